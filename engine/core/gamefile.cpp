@@ -82,6 +82,8 @@ struct OpenedFile {
 
 FilePtr TryOpen(const std::string& name, std::string* opened) {
   FilePtr file(std::fopen(name.c_str(), "rb"), std::fclose);
+  struct stat info {};
+  if (file && (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))) file.reset();
   if (file) *opened = name;
   return file;
 }
@@ -101,15 +103,14 @@ FilePtr OpenNamed(const std::string& name, const char* extension, std::string* o
 // text is tried as a file name first, then the text before its last "/".
 OpenedFile OpenSpec(const char* spec, const char* extension, const char* reader) {
   OpenedFile result;
-  std::string name = spec;
-  result.file = OpenNamed(name, extension, &result.name);
-  const std::size_t slash = name.rfind('/');
+  const std::string text = spec;
+  result.file = OpenNamed(text, extension, &result.name);
+  const std::size_t slash = text.rfind('/');
   if (!result.file && slash != std::string::npos) {
-    result.selector = name.substr(slash + 1);
-    name.resize(slash);
-    result.file = OpenNamed(name, extension, &result.name);
+    result.selector = text.substr(slash + 1);
+    result.file = OpenNamed(text.substr(0, slash), extension, &result.name);
   }
-  if (!result.file) OutError("%s: '%s' open failed", reader, name.c_str());
+  if (!result.file) OutError("%s: '%s' open failed", reader, text.c_str());
   return result;
 }
 
