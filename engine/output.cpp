@@ -96,6 +96,16 @@ void OutMess(const char* format, ...) {
   va_end(args);
 }
 
+int OutMessPrinter(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  OutMess("%s", text);
+  return length;
+}
+
 void OutFile(const char* format, ...) {
   char text[512];
   va_list args;

@@ -40,6 +40,8 @@ void OutStd(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // formatted and dropped.
 void OutMess(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void OutFile(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// OutMess as a printf-style printer, for the core's and the board's dumps.
+int OutMessPrinter(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The reply writer: one line to the log and console channels and, when
 // Xboard is set, to the host with a line feed. A line too long for the host
 // channel is cut, keeping its line feed.
