@@ -3,6 +3,7 @@
 // game-stage weights and the attack tables with the square-safety lookup.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/ccc.h"
@@ -13,11 +14,16 @@ constexpr int32_t kNoValue = 0x40000000;
 constexpr int kMaxPly = 48;           // positions on the search stack
 constexpr int kSpineHistory = 148;    // 100 game positions before the root, then one per ply
 constexpr uint32_t kNullMove = 79;
+constexpr uint32_t kMoveSearchMarks = 0xFFE000;  // bits 13-23: no move information
 constexpr int kStageUnset = 999;      // an opening weight of 999: stage not set
 
 // Piece index: the board byte's low four bits. 0 WP, 1 ZP, 2 WN, 3 ZN, 4 WB,
 // 5 ZB, 6 WR, 7 ZR, 8 WQ, 9 ZQ, 10 WK, 11 ZK.
 constexpr int PieceIndex(uint8_t code) { return code & 0x0F; }
+enum PieceIdx : int {
+  kIdxWP = 0, kIdxZP, kIdxWN, kIdxZN, kIdxWB, kIdxZB, kIdxWR, kIdxZR, kIdxWQ, kIdxZQ, kIdxWK, kIdxZK,
+  kPieceIdxCount = 12,
+};
 
 // Material counters: one nibble per kind (pawns bits 0-3, knights 4-7,
 // bishops 8-11, rooks 12-15, queens 16-19); kings are not counted.
@@ -34,12 +40,14 @@ extern const int CccOffset[16];
 // DiffTable[to - from + 77]: 0, or a kind bit (0x10 diagonal line, 0x20
 // orthogonal line, 0x40 knight jump) plus the CccOffset index of the unit
 // step from the first square to the second.
-extern const uint8_t DiffTable[155];
+extern const std::array<uint8_t, 155> DiffTable;
 constexpr int kDiffDiagonal = 0x10, kDiffOrthogonal = 0x20, kDiffKnight = 0x40;
+constexpr int kDiffLine = kDiffDiagonal | kDiffOrthogonal;
+constexpr int kDiffIndex = 0x0F;
 inline uint8_t Diff(int from, int to) { return DiffTable[to - from + 77]; }
 
 // Castling masks ANDed into flg for the from- and to-square of every move.
-extern const uint8_t m_a[80];
+extern const std::array<uint8_t, 80> m_a;
 
 // flg bits.
 constexpr uint8_t kFlgWhiteLong = 0x01, kFlgWhiteShort = 0x02, kFlgBlackLong = 0x04, kFlgBlackShort = 0x08;
@@ -47,8 +55,12 @@ constexpr uint8_t kFlgWhiteToMove = 0x10;
 
 // Starts of the twelve piece lists inside posi::lists, by piece index. Each
 // list is a zero-terminated run of squares; the king lists hold the king.
-extern const uint8_t kListStart[12];
-extern const uint8_t kListRoom[12];  // room of each list, its terminator included
+// The lists lie in the order white king, black king, white pawns, black
+// pawns, then knights, bishops, rooks and queens, white before black; a
+// king list has room for its king, a pawn list for 8 pawns, a queen list for
+// 9 queens and the other lists for 10 pieces, each with its terminator.
+inline constexpr uint8_t kListStart[12] = {4, 13, 22, 33, 44, 55, 66, 77, 88, 98, 0, 2};
+inline constexpr uint8_t kListRoom[12] = {9, 9, 11, 11, 11, 11, 11, 11, 10, 10, 2, 2};
 
 // One position of the search. The board lies inside a 120-byte mailbox with
 // 20 rim bytes before square 0 and after square 79, so a knight jump from
@@ -79,6 +91,8 @@ struct posi {
   uint8_t* list(int index) { return lists + kListStart[index]; }
   const uint8_t* list(int index) const { return lists + kListStart[index]; }
   bool white_to_move() const { return (flg & kFlgWhiteToMove) != 0; }
+  int wking() const { return lists[kListStart[kIdxWK]]; }
+  int zking() const { return lists[kListStart[kIdxZK]]; }
 };
 
 // The state word: nonpx, eps, flg and chk read as one little-endian word.
@@ -99,13 +113,19 @@ struct SpineRecord {
 extern SpineRecord Spine;
 
 // ---------------------------------------------------------------------------
-// Conversion from and to the chess core.
+// Conversion from and to the chess core. CccpToSpine clears the whole stack
+// and builds ply 0 (pcsq, vpass and vposn unset); material that no piece
+// list could hold, promotions included (more than 8 pawns, or more pieces
+// of a kind plus pawns than 10 knights, bishops or rooks or 9 queens), is
+// fatal: "CccpToSpine: too many pieces".
 void CccpToSpine(const cccpos* pos);
 void CccgToSpine(const cccgame* game);
 void PosiToCccp(const posi* p, cccpos* pos);
 
 // Making moves: from the position of ply into ply + 1. Nothing is undone:
-// the search goes back by working on the lower ply again.
+// the search goes back by working on the lower ply again. The stage weights
+// are computed anew only when the move can change them (a capture, a
+// special move, or a development square left or entered).
 void DoMove(uint32_t move, int ply);
 void DoNull(int ply);
 

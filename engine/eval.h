@@ -37,28 +37,50 @@ extern OptsRecord Opts;
 extern OptsRecord OptsTree;
 
 void OptsInit();
+// Fills Opts from a personality; every slot read is first held to its
+// range (PersonClamp), so any value the host sends is safe to evaluate.
 void OptsXlat(const person* personality);
 
-// Planner tables, rebuilt at the start of every search from the root.
-extern int32_t PlanWood[12];
-extern int8_t PlanPcsq[12][80];
-extern int32_t PlanBoth[12][80];
-extern uint32_t PlanHash0;
-extern int32_t PlanDrawOffset;  // the engine side's draw offset D
+// Planner tables, rebuilt at the start of every search from the root
+// (Spine.pos[0], whose side to move is the engine's, "my" side).
+extern int32_t PlanWood[12];        // piece values by piece index, weighted by colour
+extern int8_t PlanPcsq[12][80];     // blended piece-square values; black's mirrored by rank
+extern int32_t PlanBoth[12][80];    // PlanPcsq plus PlanWood
+extern uint32_t PlanHash0;          // the root's low key word
+extern int32_t PlanDrawOffset;      // the engine side's draw offset D
+extern int PlanMineWhite;           // 1 when the engine is white at the root
+extern uint32_t PlanRootWood[2];    // the root's material counters, white and black
+// Orders the option blocks by colour, blends values and tables by the
+// root's stage (fatal "CalcPreset: fi unset" without one) and sets the
+// root's pcsq.
 void Planner();
 
 // The term record of the last full evaluation.
 constexpr int kEdatTerms = 29;
 extern int32_t Edat[kEdatTerms];
 
+// Material: the balance white minus black of two material counters, with
+// the trade penalty and the lead bonus, cached per search.
 void WoodXClear();
 int32_t WoodXlat(uint32_t white, uint32_t black);
+// The position's piece-square balance with the kings blended by its own stage.
 int32_t AdjustPcsq(const posi* p);
+// Score for the side to move; bounds receives a lower and an upper bound
+// on the true score from the same view. The full evaluation builds the
+// attack tables, rewrites Edat and stores vpass and vposn in the position;
+// the fast one reuses them.
 int32_t EvalFull(posi* p, EvalBounds* bounds);
 int32_t EvalFast(posi* p, EvalBounds* bounds);
+// Expected gain of an ordinary capture for the mover.
 int32_t CapPredict(uint32_t move, const posi* p);
+// An upper estimate of the score after the move, from the mover's view.
 int32_t MaxEstimate(uint32_t move, const posi* p, int32_t score);
+// Nonzero for promotions and for captures that change the material's kind
+// (the victim's side down to two pawns and to a pawn victim or two pieces).
 int IsWildMove(uint32_t move, const posi* p);
+// The selective depth at the current iteration depth (RootvMaxd).
 int CalcSel(const posi* p);
-// The terms of the last full evaluation as text, for diagnostics.
+// The terms of the last full evaluation as one text line (static buffer);
+// a nonzero mode puts a line with both colours' weights, the root's
+// fifty-move count and the noise amplitude before it.
 const char* EvalReport(int mode);

@@ -1,5 +1,6 @@
 #include "personality.h"
 
+#include <cstdint>
 #include <cstring>
 
 person Person = PersonDefaults();
@@ -34,4 +35,27 @@ const PersonName* PersonFind(const char* name) {
   for (const PersonName& entry : PersonNames)
     if (std::strcmp(entry.name, name) == 0) return &entry;
   return nullptr;
+}
+
+PersonRange PersonLimits(int slot) {
+  constexpr PersonRange kPercent{0, 1000};
+  constexpr PersonRange kAny{INT32_MIN, INT32_MAX};
+  if ((slot >= kMyP && slot <= kOpQ) || (slot >= kMyCc && slot <= kOpPw)) return kPercent;
+  switch (slot) {
+    case kAvd: return {0, 1000};
+    case kSop: return {0, 100};
+    case kRnd: return {0, 1000};
+    case kSel: return {0, 46};
+    case kCfd: return {-1000, 1000};
+    case kMd: return {1, 999};
+    case kTts: return {4096, 1073741824};
+    default: return kAny;
+  }
+}
+
+int32_t PersonClamp(int slot, int32_t value) {
+  const PersonRange range = PersonLimits(slot);
+  if (value < range.low) return range.low;
+  if (value > range.high) return range.high;
+  return value;
 }

@@ -36,3 +36,16 @@ constexpr int kPersonNames = 34;
 extern const PersonName PersonNames[kPersonNames];
 // Looks a name up exactly, case included; null when unknown.
 const PersonName* PersonFind(const char* name);
+
+// The range a slot accepts. Values from the host are held to these ranges
+// so that no weight or search word can make the evaluation's arithmetic
+// overflow or divide by zero: percent weights 0..1000, avd 0..1000,
+// sop 0..100, rnd 0..1000, sel 0..46, cfd -1000..1000, md 1..999,
+// tts 4096..1073741824; the other slots take any value.
+struct PersonRange {
+  int32_t low;
+  int32_t high;
+};
+PersonRange PersonLimits(int slot);
+// The value held to the slot's range.
+int32_t PersonClamp(int slot, int32_t value);

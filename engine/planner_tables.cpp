@@ -9,4 +9,6 @@ int8_t PlanPcsq[12][80];
 int32_t PlanBoth[12][80];
 uint32_t PlanHash0;
 int32_t PlanDrawOffset;
+int PlanMineWhite;
+uint32_t PlanRootWood[2];
 int32_t Edat[kEdatTerms];

@@ -63,11 +63,11 @@ TEST_F(Output, RepliesReachTheHostOnlyAfterXboard) {
 
 TEST_F(Output, OverlongReplyIsCutKeepingItsLineFeed) {
   Xboard = 1;
-  const std::string token(400, 'x');
+  const std::string token(400, 'y');
   OutX("Error (unknown command): %s", token.c_str());
   ASSERT_EQ(gWritten.size(), 255u);
   EXPECT_EQ(gWritten.back(), '\n');
-  EXPECT_EQ(gWritten.rfind("Error (unknown command): xxx", 0), 0u);
+  EXPECT_EQ(gWritten.rfind("Error (unknown command): yyy", 0), 0u);
 }
 
 TEST_F(Output, ReadKeyTurnsCarriageReturnIntoLineFeed) {

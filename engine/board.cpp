@@ -1,0 +1,349 @@
+// The search stack and its conversion from and to the chess core, making
+// moves and null moves, and the game-stage weights.
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "board.h"
+#include "eval.h"
+#include "postest.h"
+#include "trans.h"
+
+SpineRecord Spine;
+
+const uint32_t IdxToWood[12] = {1, 1, 16, 16, 256, 256, 4096, 4096, 65536, 65536, 0, 0};
+const uint8_t IdxToAtt1[12] = {64, 64, 16, 16, 16, 16, 4, 4, 2, 2, 1, 1};
+const uint8_t IdxToAccMask[12] = {0xC0, 0xC0, 0x30, 0x30, 0x30, 0x30, 0x0C, 0x0C, 0x03, 0x03, 0, 0};
+const uint8_t IdxToAccBit[12] = {6, 6, 4, 4, 4, 4, 2, 2, 0, 0, 0, 0};
+const int CccOffset[16] = {11, -11, 9, -9, 10, -10, 1, -1, 21, -21, 19, -19, 12, -12, 8, -8};
+
+namespace {
+
+constexpr std::array<uint8_t, 155> BuildDiffTable() {
+  constexpr int kSteps[16] = {11, -11, 9, -9, 10, -10, 1, -1, 21, -21, 19, -19, 12, -12, 8, -8};
+  std::array<uint8_t, 155> table{};
+  for (int index = 0; index < 8; ++index) {
+    const int kind = index < 4 ? kDiffDiagonal : kDiffOrthogonal;
+    for (int distance = 1; distance <= 7; ++distance)
+      table[kSteps[index] * distance + 77] = static_cast<uint8_t>(kind | index);
+  }
+  for (int index = 8; index < 16; ++index) table[kSteps[index] + 77] = static_cast<uint8_t>(kDiffKnight | index);
+  return table;
+}
+
+constexpr std::array<uint8_t, 80> BuildCastlingMasks() {
+  std::array<uint8_t, 80> masks{};
+  for (int square = 0; square < 80; ++square) {
+    const int file = square % 10;
+    masks[square] = file >= 1 && file <= 8 ? 0xFF : 0;
+  }
+  masks[1] = 0xFE;   // a1: white long
+  masks[5] = 0xFC;   // e1: both white rights
+  masks[8] = 0xFD;   // h1: white short
+  masks[71] = 0xFB;  // a8: black long
+  masks[75] = 0xF3;  // e8: both black rights
+  masks[78] = 0xF7;  // h8: black short
+  return masks;
+}
+
+}  // namespace
+
+const std::array<uint8_t, 155> DiffTable = BuildDiffTable();
+const std::array<uint8_t, 80> m_a = BuildCastlingMasks();
+
+namespace {
+
+constexpr size_t kStateBegin = offsetof(posi, nonpx);
+constexpr size_t kStateSize = offsetof(posi, watt) - kStateBegin;
+
+// A square of a move code, or 0 (a rim cell) when it lies off the board.
+int SafeSquare(int square) { return square <= 79 ? square : 0; }
+
+void CheckMove(const posi* p, int from, int to, int ply) {
+  if (ply > kMaxPly - 2) OutError("CheckMove: dep oor");
+  if (!RandTableSet()) OutError("CheckMove: RandTable unset");
+  const uint8_t mover = p->board()[SafeSquare(from)];
+  const uint8_t victim = p->board()[SafeSquare(to)];
+  if (p->white_to_move()) {
+    if (!CccIsWhite(mover)) OutError("CheckMove: not white piece");
+    if ((victim & 0x21) == 0) OutError("CheckMove: not zwart victim");
+    if (victim == kZK) OutError("CheckMove: victim = ZK");
+  } else {
+    if (!CccIsBlack(mover)) OutError("CheckMove: not zwart piece");
+    if ((victim & 0x30) == 0) OutError("CheckMove: not white victim");
+    if (victim == kWK) OutError("CheckMove: victim = WK");
+  }
+}
+
+void XorKeys(posi* p, int index, int square) {
+  const uint32_t lo = RandTable.lo[index][square];
+  p->hash_lo ^= lo;
+  p->hash_hi ^= RandTable.hi[index][square];
+  if (index <= kIdxZP) p->pawn_hash ^= lo;
+}
+
+// The piece-square value of a piece, signed for the white-minus-black sum.
+int32_t SignedPcsq(int index, int square) {
+  const int32_t value = PlanPcsq[index][square];
+  return (index & 1) ? -value : value;
+}
+
+// Moves one piece: board, list, keys and piece-square sum.
+void m_o(posi* p, uint8_t piece, int from, int to) {
+  uint8_t* board = p->board();
+  board[from] = kEmpty;
+  board[to] = piece;
+  const int index = PieceIndex(piece);
+  uint8_t* entry = p->list(index);
+  while (*entry != from) {
+    if (*entry == 0) OutError("XPieMov: sold not found");
+    ++entry;
+  }
+  *entry = static_cast<uint8_t>(to);
+  const uint32_t lo = RandTable.lo[index][from] ^ RandTable.lo[index][to];
+  p->hash_lo ^= lo;
+  p->hash_hi ^= RandTable.hi[index][from] ^ RandTable.hi[index][to];
+  if (index <= kIdxZP) p->pawn_hash ^= lo;
+  const int32_t gain = PlanPcsq[index][to] - PlanPcsq[index][from];
+  p->pcsq += (index & 1) ? -gain : gain;
+}
+
+// Removes the piece standing on a square from its list, the keys, the
+// piece-square sum and the material; the board square is left to the caller.
+void m_v(posi* p, int square) {
+  const int index = PieceIndex(p->board()[square]);
+  uint8_t* entry = p->list(index);
+  while (*entry != square) {
+    if (*entry == 0) OutError("XPieSub: sold not found");
+    ++entry;
+  }
+  do {
+    entry[0] = entry[1];
+  } while (*entry++ != 0);
+  XorKeys(p, index, square);
+  p->pcsq -= SignedPcsq(index, square);
+  p->wood[index & 1] -= IdxToWood[index];
+}
+
+// Puts a new piece on a square: board, end of its list, keys, material and
+// piece-square sum.
+void AddPiece(posi* p, uint8_t piece, int square) {
+  p->board()[square] = piece;
+  const int index = PieceIndex(piece);
+  uint8_t* entry = p->list(index);
+  while (*entry != 0) ++entry;
+  entry[0] = static_cast<uint8_t>(square);
+  entry[1] = 0;
+  XorKeys(p, index, square);
+  p->pcsq += SignedPcsq(index, square);
+  p->wood[index & 1] += IdxToWood[index];
+}
+
+void MoveCastlingRook(posi* p, int king_to) {
+  switch (king_to) {
+    case 3: m_o(p, kWR, 1, 4); break;
+    case 7: m_o(p, kWR, 8, 6); break;
+    case 73: m_o(p, kZR, 71, 74); break;
+    case 77: m_o(p, kZR, 78, 76); break;
+    default: break;
+  }
+}
+
+// The special part of a move (promotion, en passant, castling), after the
+// piece has been moved.
+void MakeSpecial(posi* p, uint32_t move, uint8_t mover, int to, bool white) {
+  if (const int promo = CccMovePromo(move)) {
+    m_v(p, to);
+    AddPiece(p, static_cast<uint8_t>(mover + 2 * promo), to);
+  }
+  if (move & kMoveEnPassant) {
+    const int captured = white ? to - 10 : to + 10;
+    m_v(p, captured);
+    p->board()[captured] = kEmpty;
+  }
+  if (move & kMoveCastle) MoveCastlingRook(p, to);
+}
+
+void RecordHistory(const posi* p, int ply, uint32_t move) {
+  Spine.hist_state[100 + ply] = StateWord(p);
+  Spine.hist_hash[100 + ply] = p->hash_lo;
+  Spine.moves[ply] = move;
+}
+
+// Fills the piece lists in ascending square order and counts the material.
+// A list never runs out of room in a position of chess: pawns, and pieces
+// plus the pawns that may still promote to them, must fit their lists.
+void BuildLists(posi* p) {
+  uint8_t fill[12] = {};
+  const uint8_t* board = p->board();
+  for (int square = 0; square < 80; ++square) {
+    const uint8_t code = board[square];
+    if (code == kEmpty || code == kRim) continue;
+    const int index = PieceIndex(code);
+    if (fill[index] + 1 >= kListRoom[index]) OutError("CccpToSpine: too many pieces");
+    p->list(index)[fill[index]++] = static_cast<uint8_t>(square);
+    p->wood[index & 1] += IdxToWood[index];
+  }
+  for (int side = 0; side < 2; ++side)
+    for (int index = kIdxWN + side; index <= kIdxZQ; index += 2)
+      if (fill[index] + fill[kIdxWP + side] + 1 > kListRoom[index]) OutError("CccpToSpine: too many pieces");
+}
+
+// The stage material of one side's counter: pawns + 3 x (knights + bishops)
+// + 4 x rooks + 8 x queens. The counts are spread from nibbles into bytes
+// and weighted by one multiplication each; no byte overflows, since a side
+// has at most 8 pawns and 10 pieces of a kind.
+int StageMaterial(uint32_t wood) {
+  const uint32_t pawns_bishops_queens = wood & 0x0F0F0F;
+  const uint32_t knights_rooks = (wood >> 4) & 0x0F0F;
+  return static_cast<int>(((pawns_bishops_queens * 0x010308u) >> 16 & 0xFF) + ((knights_rooks * 0x0304u) >> 8 & 0xFF));
+}
+
+// How many of the eight bytes from a rank's a-file on equal the pattern's,
+// among the bytes the mask selects (0x80 in each byte that counts).
+int CountEqualBytes(const uint8_t* rank, uint64_t pattern, uint64_t mask) {
+  static_assert(std::endian::native == std::endian::little, "the patterns list the a-file first");
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+  uint64_t word;
+  std::memcpy(&word, rank, sizeof word);
+  const uint64_t diff = word ^ pattern;
+  const uint64_t differs = (((diff & kLow7) + kLow7) | diff) & kHigh;  // high bit of each unequal byte
+  const uint64_t equal = (~differs & mask) >> 7;                         // 1 in each equal byte
+  return static_cast<int>((equal * 0x0101010101010101ull) >> 56);       // the sum of the bytes
+}
+
+// Development: 2 for each rook, knight, bishop and queen on its starting
+// square, 1 for each pawn still on d2, e2, d7 or e7.
+int Development(const uint8_t* board) {
+  constexpr uint64_t kWhiteHome = 0x1612140018141216ull;  // R N B Q . B N R, a1 in the lowest byte
+  constexpr uint64_t kBlackHome = 0x0703050009050307ull;
+  constexpr uint64_t kWhitePawns = 0x0000001010000000ull;  // d2 and e2
+  constexpr uint64_t kBlackPawns = 0x0000000101000000ull;  // d7 and e7
+  constexpr uint64_t kNotEFile = 0x8080800080808080ull, kCentre = 0x0000008080000000ull;
+  const int pieces = CountEqualBytes(board + 1, kWhiteHome, kNotEFile) + CountEqualBytes(board + 71, kBlackHome, kNotEFile);
+  const int pawns = CountEqualBytes(board + 11, kWhitePawns, kCentre) + CountEqualBytes(board + 61, kBlackPawns, kCentre);
+  return 2 * pieces + pawns;
+}
+
+// The squares whose pieces count for the development: the home squares of
+// the rooks, knights, bishops and queens and d2, e2, d7, e7.
+constexpr std::array<bool, 80> BuildStageSquares() {
+  std::array<bool, 80> squares{};
+  for (int square : {1, 2, 3, 4, 6, 7, 8, 71, 72, 73, 74, 76, 77, 78, 14, 15, 64, 65}) squares[square] = true;
+  return squares;
+}
+constexpr std::array<bool, 80> kStageSquare = BuildStageSquares();
+
+uint8_t CoreFlags(const cccpos* pos) {
+  uint8_t flg = pos->side ? kFlgWhiteToMove : 0;
+  if (pos->castle[kCastleWhiteLong]) flg |= kFlgWhiteLong;
+  if (pos->castle[kCastleWhiteShort]) flg |= kFlgWhiteShort;
+  if (pos->castle[kCastleBlackLong]) flg |= kFlgBlackLong;
+  if (pos->castle[kCastleBlackShort]) flg |= kFlgBlackShort;
+  return flg;
+}
+
+}  // namespace
+
+void CccpToSpine(const cccpos* pos) {
+  std::memset(&Spine, 0, sizeof Spine);
+  posi* p = &Spine.pos[0];
+  std::memcpy(p->cells, pos->board, sizeof p->cells);
+  BuildLists(p);
+  p->eps = pos->eps;
+  p->flg = CoreFlags(pos);
+  p->chk = static_cast<int8_t>(CccCheckDir(pos));
+  TransSetHash(p);
+  p->pcsq = p->vpass = p->vposn = kNoValue;
+  p->scanned = 0;
+  SetStage(p);
+}
+
+void CccgToSpine(const cccgame* game) {
+  CccpToSpine(&game->start);
+  for (int i = 0; i < game->cur; ++i) {
+    DoMove(game->moves[i] & ~kMoveSearchMarks, 0);
+    Spine.pos[0] = Spine.pos[1];
+    std::memmove(Spine.hist_state, Spine.hist_state + 1, 100 * sizeof Spine.hist_state[0]);
+    std::memmove(Spine.hist_hash, Spine.hist_hash + 1, 100 * sizeof Spine.hist_hash[0]);
+  }
+}
+
+void PosiToCccp(const posi* p, cccpos* pos) {
+  std::memset(pos, 0, sizeof *pos);
+  std::memcpy(pos->board, p->cells, sizeof pos->board);
+  CccFillSqrx(pos);
+  pos->side = p->white_to_move() ? 1 : 0;
+  pos->eps = p->eps;
+  pos->castle[kCastleWhiteLong] = (p->flg & kFlgWhiteLong) ? 1 : 0;
+  pos->castle[kCastleWhiteShort] = (p->flg & kFlgWhiteShort) ? 1 : 0;
+  pos->castle[kCastleBlackLong] = (p->flg & kFlgBlackLong) ? 1 : 0;
+  pos->castle[kCastleBlackShort] = (p->flg & kFlgBlackShort) ? 1 : 0;
+}
+
+void DoMove(uint32_t move, int ply) {
+  const int from = CccMoveFrom(move), to = CccMoveTo(move);
+  posi* p = &Spine.pos[ply];
+  CheckMove(p, from, to, ply);
+  posi* q = p + 1;
+  std::memcpy(q->board(), p->board(), 80);
+  std::memcpy(reinterpret_cast<uint8_t*>(q) + kStateBegin, reinterpret_cast<const uint8_t*>(p) + kStateBegin,
+              kStateSize);
+  RecordHistory(p, ply, move);
+
+  const bool white = p->white_to_move();
+  uint8_t* board = q->board();
+  const uint8_t mover = board[from];
+  if (q->nonpx != 255) ++q->nonpx;  // saturates: any count above 99 is a fifty-move draw
+  q->eps = 0;
+  q->flg = static_cast<uint8_t>((m_a[from] & m_a[to] & p->flg) ^ kFlgWhiteToMove);
+  q->scanned = 0;
+  // The stage follows the material and the development squares; a move
+  // that changes neither keeps the weights it copied.
+  const bool stage_kept = !(move & kMoveSpecialMask) && board[to] == kEmpty && !kStageSquare[from] && !kStageSquare[to];
+  if (!stage_kept) q->stage[0] = kStageUnset;
+
+  if (PieceIndex(mover) <= kIdxZP) {
+    q->nonpx = 0;
+    const uint8_t enemy_pawn = white ? kZP : kWP;
+    if ((to - from == 20 || from - to == 20) && (board[to - 1] == enemy_pawn || board[to + 1] == enemy_pawn))
+      q->eps = static_cast<uint8_t>((from + to) / 2);
+  }
+  if (board[to] != kEmpty) {
+    q->nonpx = 0;
+    m_v(q, to);
+  }
+  m_o(q, mover, from, to);
+  if (move & kMoveSpecialMask) {
+    MakeSpecial(q, move, mover, to, white);
+    q->chk = static_cast<int8_t>(white ? CccDirWatter(&board[q->zking()]) : CccDirZatter(&board[q->wking()]));
+  } else {
+    q->chk = static_cast<int8_t>(IsCheck(move, p));
+  }
+  if (!stage_kept) SetStage(q);
+}
+
+void DoNull(int ply) {
+  if (ply > kMaxPly - 2) OutError("DoNull: dep oor");
+  posi* p = &Spine.pos[ply];
+  if (p->chk) OutError("DoNull: in check");
+  RecordHistory(p, ply, kNullMove);
+  posi* q = p + 1;
+  *q = *p;
+  if (q->nonpx != 255) ++q->nonpx;
+  q->flg ^= kFlgWhiteToMove;
+  q->eps = 0;
+}
+
+void SetStage(posi* p) {
+  if (p->stage[0] + p->stage[1] + p->stage[2] == 256) OutError("SetStage: already set");
+  const int material = StageMaterial(p->wood[0]) + StageMaterial(p->wood[1]);
+  const int development = material > 32 ? Development(p->board()) : 0;
+  int opening = 16 * development - 64;
+  opening = opening < 0 ? 0 : opening > 256 ? 256 : opening;
+  const int t = 384 - 8 * material;
+  const int endgame = t < 0 ? 0 : t <= 256 ? t * (256 - opening) / 256 : 256 - opening;
+  p->stage[0] = opening;
+  p->stage[1] = 256 - opening - endgame;
+  p->stage[2] = endgame;
+}

@@ -1,0 +1,100 @@
+// The quiescence generator: pseudo-legal captures, queen promotions,
+// en-passant captures and direct checks.
+//
+// It works on a scratch board that keeps only each square's colour and
+// empty bits (0x10 white, 0x01 black, 0x20 empty) and re-marks the empty
+// squares from which a piece would check the enemy king: 0x02 a knight,
+// 0x04 a bishop or queen (diagonals), 0x08 a rook or queen (lines). A move
+// is emitted when its square matches the mover's mask of the enemy colour
+// and its checking marks.
+#include "movegen.h"
+#include "movegen_side.h"
+
+namespace {
+
+constexpr uint8_t kCheckKnight = 0x02, kCheckDiagonal = 0x04, kCheckLine = 0x08;
+
+void MarkCheckRays(uint8_t* scratch, int king, int first_dir, int last_dir, uint8_t mark) {
+  for (int d = first_dir; d < last_dir; ++d)
+    for (int at = king + CccOffset[d]; scratch[at] & kEmpty; at += CccOffset[d]) scratch[at] |= mark;
+}
+
+// The scratch board (cells from 20 before square 0 to square 99) around the
+// enemy king.
+void BuildScratch(const posi* p, int enemy_king, uint8_t* cells) {
+  for (int i = 0; i < 120; ++i) cells[i] = p->cells[i] & 0x31;
+  uint8_t* scratch = cells + 20;
+  for (int d = 8; d < 16; ++d)
+    if (scratch[enemy_king + CccOffset[d]] == kEmpty) scratch[enemy_king + CccOffset[d]] |= kCheckKnight;
+  MarkCheckRays(scratch, enemy_king, 0, 4, kCheckDiagonal);
+  MarkCheckRays(scratch, enemy_king, 4, 8, kCheckLine);
+}
+
+uint32_t* Jumps(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
+  for (int d = 8; d < 16; ++d)
+    if (scratch[from + CccOffset[d]] & mask) *out++ = CccMakeMove(from, from + CccOffset[d]);
+  return out;
+}
+
+uint32_t* Rays(const uint8_t* scratch, int from, int first_dir, int last_dir, uint8_t mask, uint32_t* out) {
+  for (int d = first_dir; d < last_dir; ++d) {
+    const int step = CccOffset[d];
+    for (int at = from + step;; at += step) {
+      if (scratch[at] & mask) *out++ = CccMakeMove(from, at);
+      if (!(scratch[at] & kEmpty)) break;
+    }
+  }
+  return out;
+}
+
+template <bool W>
+uint32_t* QuisPawns(const posi* p, const uint8_t* scratch, int enemy_king, uint32_t* out) {
+  using S = Side<W>;
+  const uint8_t* board = p->board();
+  if (const int eps = p->eps) {
+    if (board[eps - S::kCaptureLeft] == S::kPawn) *out++ = CccMakeMove(eps - S::kCaptureLeft, eps, kMoveEnPassant);
+    if (board[eps - S::kCaptureRight] == S::kPawn) *out++ = CccMakeMove(eps - S::kCaptureRight, eps, kMoveEnPassant);
+  }
+  // Pushes that give check: onto a square diagonally in front of the king.
+  for (int to : {enemy_king - S::kCaptureLeft, enemy_king - S::kCaptureRight})
+    if (board[to] == kEmpty && board[to - S::kUp] == S::kPawn) *out++ = CccMakeMove(to - S::kUp, to);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWP); *s; ++s) {
+    const int from = *s;
+    const uint32_t promotion = S::OnSeventh(from) ? 0x400 : 0;
+    if (promotion && board[from + S::kUp] == kEmpty) *out++ = CccMakeMove(from, from + S::kUp, promotion);
+    if (scratch[from + S::kCaptureLeft] & S::kEnemyBit)
+      *out++ = CccMakeMove(from, from + S::kCaptureLeft, promotion);
+    if (scratch[from + S::kCaptureRight] & S::kEnemyBit)
+      *out++ = CccMakeMove(from, from + S::kCaptureRight, promotion);
+  }
+  return out;
+}
+
+template <bool W>
+int Quis(const posi* p) {
+  using S = Side<W>;
+  const int enemy_king = S::EnemyKing(p);
+  uint8_t cells[120];
+  BuildScratch(p, enemy_king, cells);
+  const uint8_t* scratch = cells + 20;
+  const uint8_t enemy = S::kEnemyBit;
+
+  uint32_t* out = QuisPawns<W>(p, scratch, enemy_king, GenOutput);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWN); *s; ++s) out = Jumps(scratch, *s, enemy | kCheckKnight, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
+    out = Rays(scratch, *s, 0, 4, enemy | kCheckDiagonal, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s) out = Rays(scratch, *s, 4, 8, enemy | kCheckLine, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s) {
+    out = Rays(scratch, *s, 0, 4, enemy | kCheckDiagonal | kCheckLine, out);
+    out = Rays(scratch, *s, 4, 8, enemy | kCheckDiagonal | kCheckLine, out);
+  }
+  const int king = S::OwnKing(p);
+  for (int d = 0; d < 8; ++d)
+    if (scratch[king + CccOffset[d]] & enemy) *out++ = CccMakeMove(king, king + CccOffset[d]);
+  *out = 0;
+  return static_cast<int>(out - GenOutput);
+}
+
+}  // namespace
+
+int GenQuis(const posi* p) { return p->white_to_move() ? Quis<true>(p) : Quis<false>(p); }

@@ -1,0 +1,125 @@
+// King safety: attacks on the squares around the king, the danger its
+// lines carry, the pawn shelter in front of it and the castled position.
+#include <algorithm>
+
+#include "activity.h"
+#include "eval.h"
+#include "side_view.h"
+
+namespace {
+
+// Shelter values by shelter count 0 to 24.
+constexpr int kShelter[25] = {-16, -14, -12, -10, -8, -6, -4, -2, 0,  2,  4,  6, 7,
+                              8,   10,  11,  12,  13, 13, 14, 14, 14, 14, 14, 14};
+
+// King placement penalty by square, rank 8 first (the same for both colours).
+constexpr uint8_t kPlacement[64] = {
+    0, 0, 3, 5, 5, 3, 0, 0,       0, 2, 6, 9, 9, 6, 2, 0,       5, 9, 13, 15, 15, 13, 9, 5,
+    12, 15, 18, 22, 22, 18, 15, 12, 12, 15, 18, 22, 22, 18, 15, 12, 5, 9, 13, 15, 15, 13, 9, 5,
+    0, 2, 6, 9, 9, 6, 2, 0,       0, 0, 3, 5, 5, 3, 0, 0,
+};
+
+// Weight of an enemy attack byte on a square next to the king.
+int ZoneWeight(uint8_t att) {
+  if (att & 0x02) return ((att & 0xC1) ? 48 : 20) + ((att & 0x3C) ? 18 : 0);
+  const int rooks = (att & 0x0C) == 0x0C ? 38 : (att & 0x08) ? 24 : (att & 0x04) ? 14 : 0;
+  return rooks + ((att & 0x30) ? 8 : 0);
+}
+
+int Zone(const posi* p, const SideView& s, int king) {
+  int sum = 0;
+  for (int i = 0; i < 8; ++i) {
+    const int q = king + CccOffset[i];
+    const uint8_t code = p->board()[q];
+    if (code == kRim || s.enemy_att[q] == 0) continue;
+    int h = ZoneWeight(s.enemy_att[q]);
+    if (s.own_att[q] >= 2) h >>= 1;
+    if (code == s.Own(kPawn)) h >>= 1;
+    else if (s.IsOwn(code)) h = (h * 3) >> 2;
+    sum += h;
+  }
+  return std::max(sum - 5, 0);
+}
+
+bool Shields(const posi* p, const SideView& s, int square) {
+  const uint8_t code = p->board()[square];
+  return code == s.Own(kPawn) || code == s.Own(kKnight) || code == s.Own(kBishop);
+}
+
+// Pawns, knights and bishops in front of the king.
+int ShelterCount(const posi* p, const SideView& s, int king) {
+  const int f = s.forward;
+  return 8 * Shields(p, s, king + f) + 4 * Shields(p, s, king + f - 1) + 4 * Shields(p, s, king + f + 1) +
+         4 * Shields(p, s, king + 2 * f) + 2 * Shields(p, s, king + 2 * f - 1) + 2 * Shields(p, s, king + 2 * f + 1);
+}
+
+enum Wing { kOffWing, kKingSide, kQueenSide };
+
+Wing WingOf(int white_king) {
+  switch (white_king) {
+    case 6: case 7: case 8: case 17: case 18: return kKingSide;
+    case 1: case 2: case 3: case 11: case 12: return kQueenSide;
+    default: return kOffWing;
+  }
+}
+
+// The castled-position term of a king.
+int Castled(const posi* p, const SideView& s, int king) {
+  const Wing wing = WingOf(s.White(king));
+  const int corner = s.White(wing == kQueenSide ? 1 : 8);
+  if (wing == kOffWing || p->board()[corner] == s.Own(kRook)) {
+    const int penalty = kPlacement[TableIndex(king)];
+    return CountOf(s.EnemyWood(p), kQueen) > 0 ? -2 * penalty : -penalty;
+  }
+  if (wing == kKingSide) return et_de(p, s.colour, 0);
+  return (3 * et_de(p, s.colour, 1)) >> 2;
+}
+
+int32_t KingSafety(const posi* p, int colour) {
+  const SideView s = MakeSideView(p, colour);
+  const int o = p->stage[0], m = p->stage[1], e = p->stage[2];
+  const int king = *p->list(s.OwnIndex(kKing));
+  const int32_t f = (e + 2 * o + 4 * m) >> 3;
+  int32_t a = f * (-2 * Edat[13 + colour] - Zone(p, s, king));
+  const uint32_t enemy = s.EnemyWood(p);
+  if (m >= 1 && CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) {
+    const int shelter = kShelter[ShelterCount(p, s, king)];
+    a += (CountOf(enemy, kQueen) > 0 ? shelter : shelter >> 1) * m;
+  }
+  const int r = m + (o >> 1) - e;
+  if (r < 1) return (a + 128) >> 8;
+  return (a + Castled(p, s, king) * r + 128) >> 8;
+}
+
+}  // namespace
+
+int et_de(const posi* p, int colour, int queen_side) {
+  const SideView s = MakeSideView(p, colour);
+  // A king-side square (white's view) on this colour's wing.
+  auto real = [&](int square) { return s.White(queen_side ? MirrorAH(square) : square); };
+  auto holds = [&](int square, int kind) { return p->board()[real(square)] == s.Own(kind); };
+  const int bits = holds(18, kPawn) * 1 + holds(17, kPawn) * 2 + holds(16, kPawn) * 4 + holds(28, kPawn) * 8 +
+                   holds(27, kPawn) * 16;
+  const int king = *p->list(s.OwnIndex(kKing));
+  auto king_on = [&](int square) { return king == real(square); };
+  const bool bishop_f1 = holds(6, kBishop), bishop_h1 = holds(8, kBishop), bishop_g2 = holds(17, kBishop);
+  switch (bits) {
+    case 3: return 9;
+    case 6: return 13;
+    case 7: return (king_on(8) ? 14 : king_on(7) ? 25 : king_on(6) ? 15 : 0) + (bishop_f1 ? 4 : 0);
+    case 13: return -10;
+    case 14:
+      return (king_on(18) ? 3 : king_on(8) ? 12 : king_on(7) ? 18 : king_on(6) ? 10 : 0) + (bishop_f1 ? 6 : 0);
+    case 17: return bishop_g2 ? 5 : 0;
+    case 18: case 19: case 26: return 5;
+    case 20: return std::max(0, -4 + (bishop_h1 ? 8 : 0) + (bishop_g2 ? 14 : 0));
+    case 21: case 28: return (bishop_h1 ? 8 : 0) + (bishop_g2 ? 14 : 0);
+    case 22: return 20;
+    default: return (bits & (2 | 16)) ? 0 : -10;
+  }
+}
+
+void NewKingVal(const posi* p) {
+  Edat[19] = KingSafety(p, 0);
+  Edat[20] = KingSafety(p, 1);
+}

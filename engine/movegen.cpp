@@ -1,0 +1,285 @@
+// Legal moves and check evasions from the flag board.
+//
+// The flag board marks, for the side to move, the empty squares (0x20), the
+// squares the enemy attacks (0x10, with enemy rays running through the own
+// king), the targets of a check evasion (0x40) and, on the own pieces that
+// are pinned, the direction pairs they must not move along (0x01 the +-11
+// diagonal, 0x02 the +-9 diagonal, 0x04 the file, 0x08 the rank). Legality
+// then needs no move to be made, except for en passant, which is tried on a
+// copy of the board.
+#include "movegen.h"
+
+#include <cstring>
+
+#include "movegen_side.h"
+
+uint32_t GenOutput[kGenOutputSize];
+
+namespace {
+
+uint8_t gFlagCells[120];
+uint8_t* const gFlags = gFlagCells + 20;  // indexed by square, 20 cells of margin on each side
+
+constexpr uint8_t kFlagEmpty = 0x20, kFlagAttacked = 0x10, kFlagTarget = 0x40, kFlagPins = 0x0F;
+// The pin bits an own piece gets when pinned along a line, by direction
+// index: every pair but the line's own.
+constexpr uint8_t kPinMask[8] = {14, 14, 13, 13, 11, 11, 7, 7};
+
+int FirstOccupied(const uint8_t* board, int square, int step) {
+  do {
+    square += step;
+  } while (board[square] == kEmpty);
+  return square;
+}
+
+// Marks a slider's rays as attacked and, when the slider stands on a line of
+// its kind with the king, pins the one own piece between them.
+void MarkSlider(const uint8_t* board, int slider, int first_dir, int last_dir, int king) {
+  for (int d = first_dir; d < last_dir; ++d) {
+    const int step = CccOffset[d];
+    int at = slider + step;
+    for (;;) {
+      gFlags[at] |= kFlagAttacked;
+      if (!(gFlags[at] & kFlagEmpty)) break;
+      at += step;
+    }
+  }
+  const int diff = Diff(king, slider);
+  const int line = diff & kDiffIndex;
+  if (!(diff & kDiffLine) || line < first_dir || line >= last_dir) return;
+  const int step = CccOffset[line];
+  const int blocker = FirstOccupied(board, king, step);
+  if (blocker == slider || !(gFlags[blocker] & kFlagAttacked)) return;
+  if (FirstOccupied(board, slider, -step) == blocker) gFlags[blocker] |= kPinMask[line];
+}
+
+template <bool W>
+void BuildFlags(const posi* p) {
+  using S = Side<W>;
+  const uint8_t* board = p->board();
+  std::memset(gFlagCells, 0, sizeof gFlagCells);
+  for (int square = 0; square < 80; ++square) gFlags[square] = board[square] & kFlagEmpty;
+  const int king = S::OwnKing(p);
+  gFlags[king] = kFlagEmpty;
+
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWP); *s; ++s) {
+    gFlags[*s - S::kCaptureLeft] |= kFlagAttacked;
+    gFlags[*s - S::kCaptureRight] |= kFlagAttacked;
+  }
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWN); *s; ++s)
+    for (int d = 8; d < 16; ++d) gFlags[*s + CccOffset[d]] |= kFlagAttacked;
+  const int enemy_king = S::EnemyKing(p);
+  for (int d = 0; d < 8; ++d) gFlags[enemy_king + CccOffset[d]] |= kFlagAttacked;
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWB); *s; ++s) MarkSlider(board, *s, 0, 4, king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWR); *s; ++s) MarkSlider(board, *s, 4, 8, king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWQ); *s; ++s) MarkSlider(board, *s, 0, 8, king);
+  gFlags[king] &= static_cast<uint8_t>(~kFlagEmpty);
+}
+
+// En-passant captures, each tried on a copy of the board.
+template <bool W>
+uint32_t* EnPassant(const posi* p, uint32_t* out) {
+  using S = Side<W>;
+  const int eps = p->eps;
+  if (!eps) return out;
+  const int capturers[2] = {eps - S::kCaptureLeft, eps - S::kCaptureRight};
+  for (int from : capturers) {
+    if (p->board()[from] != S::kPawn) continue;
+    uint8_t cells[120];
+    std::memcpy(cells, p->cells, sizeof cells);
+    uint8_t* trial = cells + 20;
+    trial[eps] = S::kPawn;
+    trial[from] = kEmpty;
+    trial[eps - S::kUp] = kEmpty;
+    const int king = S::OwnKing(p);
+    const int attacked = W ? CccDirZatter(&trial[king]) : CccDirWatter(&trial[king]);
+    if (!attacked) *out++ = CccMakeMove(from, eps, kMoveEnPassant);
+  }
+  return out;
+}
+
+bool SafeEmpty(int square) { return (gFlags[square] & (kFlagEmpty | kFlagAttacked)) == kFlagEmpty; }
+
+template <bool W>
+uint32_t* Castling(const posi* p, uint32_t* out) {
+  const int base = W ? 0 : 70;
+  const uint8_t long_right = W ? kFlgWhiteLong : kFlgBlackLong;
+  const uint8_t short_right = W ? kFlgWhiteShort : kFlgBlackShort;
+  if ((p->flg & long_right) && p->board()[base + 2] == kEmpty && SafeEmpty(base + 3) && SafeEmpty(base + 4))
+    *out++ = CccMakeMove(base + 5, base + 3, kMoveCastle);
+  if ((p->flg & short_right) && SafeEmpty(base + 6) && SafeEmpty(base + 7))
+    *out++ = CccMakeMove(base + 5, base + 7, kMoveCastle);
+  return out;
+}
+
+template <bool W>
+uint32_t* PawnMoves(const posi* p, uint32_t* out) {
+  using S = Side<W>;
+  const uint8_t* board = p->board();
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWP); *s; ++s) {
+    const int from = *s;
+    const uint8_t pins = gFlags[from];
+    const bool promotes = S::OnSeventh(from);
+    if ((board[from + S::kCaptureLeft] & S::kEnemyBit) && !(pins & 0x01))
+      out = EmitPawn(out, from, from + S::kCaptureLeft, promotes);
+    if ((board[from + S::kCaptureRight] & S::kEnemyBit) && !(pins & 0x02))
+      out = EmitPawn(out, from, from + S::kCaptureRight, promotes);
+    if (board[from + S::kUp] != kEmpty || (pins & 0x04)) continue;
+    out = EmitPawn(out, from, from + S::kUp, promotes);
+    if (S::OnSecond(from) && board[from + 2 * S::kUp] == kEmpty) *out++ = CccMakeMove(from, from + 2 * S::kUp);
+  }
+  return out;
+}
+
+template <bool W>
+uint32_t* KnightMoves(const posi* p, uint32_t* out) {
+  using S = Side<W>;
+  const uint8_t* board = p->board();
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWN); *s; ++s) {
+    if (gFlags[*s] & kFlagPins) continue;
+    for (int d = 8; d < 16; ++d) {
+      const int to = *s + CccOffset[d];
+      if (board[to] & S::kTargetMask) *out++ = CccMakeMove(*s, to);
+    }
+  }
+  return out;
+}
+
+// Slider moves along the direction pairs whose bit is clear in blocked.
+template <bool W>
+uint32_t* SliderMoves(const uint8_t* board, int from, int blocked, uint32_t* out) {
+  using S = Side<W>;
+  for (int d = 0; d < 8; ++d) {
+    if (blocked & (1 << (d >> 1))) continue;
+    const int step = CccOffset[d];
+    for (int to = from + step; board[to] & S::kTargetMask; to += step) {
+      *out++ = CccMakeMove(from, to);
+      if (board[to] != kEmpty) break;
+    }
+  }
+  return out;
+}
+
+template <bool W>
+uint32_t* PieceMoves(const posi* p, uint32_t* out) {
+  using S = Side<W>;
+  const uint8_t* board = p->board();
+  out = KnightMoves<W>(p, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
+    out = SliderMoves<W>(board, *s, (gFlags[*s] & kFlagPins) | 0x0C, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s)
+    out = SliderMoves<W>(board, *s, (gFlags[*s] & kFlagPins) | 0x03, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
+    out = SliderMoves<W>(board, *s, gFlags[*s] & kFlagPins, out);
+  return out;
+}
+
+template <bool W>
+uint32_t* KingMoves(const posi* p, uint32_t* out) {
+  using S = Side<W>;
+  const uint8_t* board = p->board();
+  const int king = S::OwnKing(p);
+  for (int d = 0; d < 8; ++d) {
+    const int to = king + CccOffset[d];
+    if ((board[to] & S::kTargetMask) && !(gFlags[to] & kFlagAttacked)) *out++ = CccMakeMove(king, to);
+  }
+  return out;
+}
+
+bool Unpinned(const uint8_t* board, int square, uint8_t pawn) {
+  return board[square] == pawn && !(gFlags[square] & kFlagPins);
+}
+
+// Pawn evasions of a single check: walks from the king towards the checker,
+// marking the squares between as targets and blocking them with pushes,
+// then marks the checker and captures it.
+template <bool W>
+uint32_t* PawnEvasions(const posi* p, uint32_t* out) {
+  using S = Side<W>;
+  const uint8_t* board = p->board();
+  const int step = p->chk;
+  int at = S::OwnKing(p) + step;
+  for (; board[at] == kEmpty; at += step) {
+    gFlags[at] = static_cast<uint8_t>((gFlags[at] & ~kFlagEmpty) | kFlagTarget);
+    const int below = at - S::kUp;
+    if (Unpinned(board, below, S::kPawn)) {
+      out = EmitPawn(out, below, at, S::OnSeventh(below));
+    } else if (S::OnFourth(at) && board[below] == kEmpty && Unpinned(board, below - S::kUp, S::kPawn)) {
+      *out++ = CccMakeMove(below - S::kUp, at);
+    }
+  }
+  if (!(board[at] & S::kEnemyBit)) OutError(W ? "ChkPawnW: in check not Ok" : "ChkPawnZ: in check not Ok");
+  gFlags[at] |= kFlagTarget;
+  const int capturers[2] = {at - S::kCaptureLeft, at - S::kCaptureRight};
+  for (int from : capturers)
+    if (Unpinned(board, from, S::kPawn)) out = EmitPawn(out, from, at, S::OnSeventh(from));
+  return out;
+}
+
+// Slider evasions: each ray runs over the flag board's empty squares and
+// ends on a target or on anything else.
+uint32_t* SliderEvasions(int from, int first_dir, int last_dir, uint32_t* out) {
+  for (int d = first_dir; d < last_dir; ++d) {
+    const int step = CccOffset[d];
+    int at = from + step;
+    while (gFlags[at] & kFlagEmpty) at += step;
+    if (gFlags[at] & kFlagTarget) *out++ = CccMakeMove(from, at);
+  }
+  return out;
+}
+
+template <bool W>
+uint32_t* PieceEvasions(const posi* p, uint32_t* out) {
+  using S = Side<W>;
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWN); *s; ++s) {
+    if (gFlags[*s] & kFlagPins) continue;
+    for (int d = 8; d < 16; ++d)
+      if (gFlags[*s + CccOffset[d]] & kFlagTarget) *out++ = CccMakeMove(*s, *s + CccOffset[d]);
+  }
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
+    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions(*s, 0, 4, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s)
+    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions(*s, 4, 8, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
+    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions(*s, 0, 8, out);
+  return out;
+}
+
+template <bool W>
+int Legal(const posi* p) {
+  BuildFlags<W>(p);
+  uint32_t* out = EnPassant<W>(p, GenOutput);
+  if (p->chk == 0) {
+    out = Castling<W>(p, out);
+    out = PawnMoves<W>(p, out);
+    out = PieceMoves<W>(p, out);
+  } else if (p->chk != 2) {
+    out = PawnEvasions<W>(p, out);
+    out = PieceEvasions<W>(p, out);
+  }
+  out = KingMoves<W>(p, out);
+  *out = 0;
+  return static_cast<int>(out - GenOutput);
+}
+
+template <bool W>
+int Max1(const posi* p) {
+  BuildFlags<W>(p);
+  uint32_t* out = EnPassant<W>(p, GenOutput);
+  out = KingMoves<W>(p, out);
+  if (out - GenOutput < 2 && p->chk != 2) {
+    out = PawnEvasions<W>(p, out);
+    if (out - GenOutput < 2) out = PieceEvasions<W>(p, out);
+  }
+  *out = 0;
+  return static_cast<int>(out - GenOutput);
+}
+
+}  // namespace
+
+int GenLegal(const posi* p) { return p->white_to_move() ? Legal<true>(p) : Legal<false>(p); }
+
+int GenMax1(const posi* p) {
+  if (p->chk == 0) OutError("GenMax1: not in check");
+  return p->white_to_move() ? Max1<true>(p) : Max1<false>(p);
+}

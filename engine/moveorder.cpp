@@ -1,0 +1,211 @@
+// Move lists per ply and their orderings.
+#include "moveorder.h"
+
+#include "eval.h"
+#include "history.h"
+#include "movegen.h"
+
+namespace {
+
+uint32_t gListPool[kListPoolSize];
+// The end of the list of each ply. An allocation at a ply also sets the
+// ends of all deeper plies, so a ply that allocates without its parent ply
+// having done so in this node still starts behind every live list.
+int gListEnd[kMaxPly];
+
+struct Keyed {
+  uint32_t key;
+  uint32_t move;
+};
+
+// Insertion sort of elements gap apart, larger keys first; an element never
+// passes an equal one.
+void InsertionPass(Keyed* items, int count, int gap) {
+  for (int i = gap; i < count; ++i) {
+    const Keyed item = items[i];
+    int j = i;
+    for (; j >= gap && items[j - gap].key < item.key; j -= gap) items[j] = items[j - gap];
+    items[j] = item;
+  }
+}
+
+// Copies the generator's n moves into the list of ply: the keyed ones
+// sorted at the front, those with a key below the threshold behind them in
+// generation order. Keys are given from the last move to the first.
+template <typename KeyOf>
+uint32_t* SortInto(int ply, int n, uint32_t threshold, KeyOf key_of) {
+  uint32_t* list = ListAlloc(ply, n);
+  if (!list) return nullptr;
+  Keyed keyed[kGenOutputSize];
+  int count = 0, tail = n;
+  for (int i = n - 1; i >= 0; --i) {
+    const uint32_t move = GenOutput[i];
+    const uint32_t key = key_of(move);
+    if (key < threshold) {
+      list[--tail] = move;
+    } else {
+      keyed[count++] = {key, move};
+    }
+  }
+  InsertionPass(keyed, count, 6);
+  InsertionPass(keyed, count, 1);
+  for (int i = 0; i < count; ++i) list[i] = keyed[i].move;
+  return list;
+}
+
+constexpr uint32_t kFromToMask = 0xFF0000FF;
+constexpr uint32_t kPromoBits = 0x700;
+constexpr uint32_t kSpecialCaptureBits = 0xF00;  // promotion and en passant
+// Taken off a capture's key so that cheaper movers come first.
+constexpr int32_t kTieBreak[5] = {99, 24, 25, 40, 72};  // pawn, knight, bishop, rook, queen
+
+uint32_t KillerKey(int ply, uint32_t move, uint32_t base) {
+  if (move == Killer[ply][0]) return base + 2;
+  if (move == Killer[ply][1]) return base + 1;
+  return 0;
+}
+
+uint32_t HistoryEntry(const uint8_t* board, uint32_t move) {
+  return PieceIndex(board[CccMoveFrom(move)]) * 80 + CccMoveTo(move);
+}
+
+// Squares next to the enemy king where the own queen would give a mate
+// threat: attacked by the own side beyond a king's worth, the queen among
+// the attackers.
+void MarkQueenSquares(const posi* p, bool white, bool* marked) {
+  if (!*p->list(white ? kIdxWQ : kIdxZQ)) return;
+  const uint8_t* own_att = white ? p->watt : p->zatt;
+  const int king = white ? p->zking() : p->wking();
+  for (int d = 0; d < 8; ++d) {
+    const int square = king + CccOffset[d];
+    if (p->board()[square] != kRim && own_att[square] > 2 && (own_att[square] & 0x02)) marked[square] = true;
+  }
+}
+
+bool QueenSafeOn(const posi* p, bool white, int square) {
+  const uint8_t acc = white ? CalcWCanGo(p, square, IdxToAtt1[kIdxWQ]) : CalcZCanGo(p, square, IdxToAtt1[kIdxZQ]);
+  return (acc & 0x03) == 2;
+}
+
+// Squares from which a piece of the side to move would attack the enemy
+// king, one bit per kind: pawn 1, knight 2, bishop 4, rook 8, queen 16.
+void MarkCheckSquares(const posi* p, bool white, uint8_t* marks) {
+  const uint8_t* board = p->board();
+  const int king = white ? p->zking() : p->wking();
+  for (int d = 0; d < 8; ++d) {
+    const uint8_t bits = d < 4 ? 20 : 24;
+    int at = king;
+    do {
+      at += CccOffset[d];
+      marks[at] |= bits;
+    } while (board[at] == kEmpty);
+  }
+  for (int d = 8; d < 16; ++d) marks[king + CccOffset[d]] |= 2;
+  marks[king + (white ? -11 : 11)] |= 1;
+  marks[king + (white ? -9 : 9)] |= 1;
+}
+
+}  // namespace
+
+uint32_t* ListAlloc(int ply, int n) {
+  const int start = ply == 0 ? 0 : gListEnd[ply - 1];
+  if (start + n > kListPoolSize) return nullptr;
+  for (int deeper = ply; deeper < kMaxPly; ++deeper) gListEnd[deeper] = start + n;
+  return gListPool + start;
+}
+
+int32_t CapGain(uint32_t move, const posi* p) {
+  if (!p->scanned) OutError("CapGain: not scanned");
+  const int to = CccMoveTo(move);
+  const uint8_t mover = p->board()[CccMoveFrom(move)];
+  const int mover_index = PieceIndex(mover);
+  const int32_t v = PlanBoth[PieceIndex(p->board()[to])][to];
+  if (CccKindOf(mover) == kKing) return v * 4096 - 160;
+  const int own = IdxToAtt1[mover_index];
+  const uint8_t acc = CccIsWhite(mover) ? CalcWCanGo(p, to, own) : CalcZCanGo(p, to, own);
+  const bool lost = (acc & IdxToAccMask[mover_index]) == 0;
+  int32_t g = v;
+  if (lost) g -= PlanWood[mover_index];
+  if (v >= 601) g = v;
+  const int32_t promotion = static_cast<int32_t>(move & kPromoBits);
+  int32_t key;
+  if (g >= 1 && v < 200) {
+    key = v * 4096 + promotion;
+  } else if (g > 49) {
+    key = g * 65536 + promotion;
+  } else if (g < -50) {
+    return 0;
+  } else {
+    key = v * 4096 + promotion;
+  }
+  return key - kTieBreak[CccKindOf(mover)];
+}
+
+uint32_t* SortFull(int ply, int n, uint32_t hash_move) {
+  posi* p = &Spine.pos[ply];
+  ReScan(p);
+  const bool white = p->white_to_move();
+  const uint8_t* board = p->board();
+  const uint8_t own_queen = white ? kWQ : kZQ;
+  bool marked[80] = {};
+  MarkQueenSquares(p, white, marked);
+  return SortInto(ply, n, 2, [&](uint32_t move) -> uint32_t {
+    const int to = CccMoveTo(move);
+    const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
+    if (hash_move && ((move ^ hash_move) & kFromToMask) == 0) return 0xFFFF0000u + (move & kPromoBits);
+    if (mover == own_queen && marked[to] && QueenSafeOn(p, white, to))
+      return victim == kEmpty ? 0xF0010000u
+                              : 0xF0000000u + (static_cast<uint32_t>(PlanWood[PieceIndex(victim)]) << 16);
+    if (victim != kEmpty) {
+      if (const int32_t gain = CapGain(move, p)) return 0xE0000000u + static_cast<uint32_t>(gain);
+    }
+    if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
+    if (const uint32_t killer = KillerKey(ply, move, 0xD0000000u)) return killer;
+    if (victim != kEmpty) return static_cast<uint32_t>(CccKindOf(victim)) + 2;
+    return Yistory[HistoryEntry(board, move)];
+  });
+}
+
+uint32_t* SortFast(int ply, int n) {
+  const posi* p = &Spine.pos[ply];
+  const uint8_t* board = p->board();
+  return SortInto(ply, n, 1, [&](uint32_t move) -> uint32_t {
+    const int to = CccMoveTo(move);
+    const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
+    if (victim != kEmpty) {
+      const int32_t v = PlanBoth[PieceIndex(victim)][to];
+      const int32_t a = CccKindOf(mover) == kKing ? 1500 : PlanWood[PieceIndex(mover)];
+      const uint32_t base = v < 151 ? 0xD0000000u : 0xE0000000u;
+      return base + static_cast<uint32_t>(v * 65536 - (a < 200 ? a + 300 : a));
+    }
+    if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
+    return XHistory[HistoryEntry(board, move)];
+  });
+}
+
+uint32_t* SortMate(int ply, int n) {
+  const uint8_t* board = Spine.pos[ply].board();
+  return SortInto(ply, n, 1, [&](uint32_t move) -> uint32_t {
+    if (const uint32_t killer = KillerKey(ply, move, 0xE0000000u)) return killer;
+    return XHistory[HistoryEntry(board, move)];
+  });
+}
+
+uint32_t* SortNoMate(int ply, int n) {
+  const posi* p = &Spine.pos[ply];
+  const uint8_t* board = p->board();
+  const bool white = p->white_to_move();
+  uint8_t mark_cells[120] = {};
+  uint8_t* marks = mark_cells + 20;
+  MarkCheckSquares(p, white, marks);
+  return SortInto(ply, n, 1, [&](uint32_t move) -> uint32_t {
+    const int to = CccMoveTo(move);
+    const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
+    if (marks[to] & (1 << CccKindOf(mover))) return 0xFFFF0000u;
+    if (victim != kEmpty)
+      return 0xF0000000u + static_cast<uint32_t>(PlanWood[PieceIndex(victim)] * 65536 - PlanWood[PieceIndex(mover)]);
+    if (move & kPromoBits) return 0xE0000000u + (move & kPromoBits);
+    if (const uint32_t killer = KillerKey(ply, move, 0xE0000000u)) return killer;
+    return XHistory[HistoryEntry(board, move)];
+  });
+}

@@ -1,0 +1,546 @@
+#include "node.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "eval.h"
+#include "history.h"
+#include "movegen.h"
+#include "moveorder.h"
+#include "postest.h"
+#include "search.h"
+#include "trans.h"
+
+uint32_t PvStore[kMaxPly][kPvRow];
+uint64_t Nodes = 0;
+
+namespace {
+
+constexpr int kDeepestPly = 46;  // no node runs past this ply
+constexpr int32_t kWindowMargin = 250;
+
+// Extension budgets by how many earlier moves are looked at.
+constexpr int kBudget[8] = {0, 2, 2, 3, 3, 4, 4, 5};
+constexpr int kBudgetInCheck[8] = {0, 2, 2, 4, 4, 6, 6, 7};
+
+// GenMax1 counts of the quiet checks made in the quiescence search, by the
+// ply of the position they lead to: the child reuses the reply list only
+// when it is complete.
+int gOneReplyCount[kMaxPly + 1];
+
+posi* At(int ply) { return &Spine.pos[ply]; }
+
+int Nibble(uint32_t wood, int kind) { return static_cast<int>((wood >> (4 * kind)) & 0x0F); }
+int PieceCount(uint32_t wood) { return Nibble(wood, 1) + Nibble(wood, 2) + Nibble(wood, 3) + Nibble(wood, 4); }
+
+// Each side has fewer than two pieces besides king and pawns.
+bool FewPieces(const posi* p) { return PieceCount(p->wood[0]) < 2 && PieceCount(p->wood[1]) < 2; }
+
+uint32_t OwnWood(const posi* p) { return p->wood[p->white_to_move() ? 0 : 1]; }
+uint32_t EnemyWood(const posi* p) { return p->wood[p->white_to_move() ? 1 : 0]; }
+
+uint32_t Plain(uint32_t move) { return move & ~kMoveSearchMarks; }
+bool SameMove(uint32_t a, uint32_t b) { return (Plain(a) & 0xFF0000FF) == (Plain(b) & 0xFF0000FF); }
+bool IsSpecial(uint32_t move) { return (move & kMoveSpecialMask) != 0; }
+bool IsCapture(uint32_t move, const posi* p) { return p->board()[CccMoveTo(move)] != kEmpty; }
+
+bool LastMoveWild(int ply) {
+  const uint32_t last = Plain(Spine.moves[ply - 1]);
+  return last != kNullMove && IsWildMove(last, At(ply - 1)) != 0;
+}
+
+// The frontier and quiescence evaluation: the fast evaluation, replaced by
+// the full one near the window, after a wild move, or with few pieces.
+int32_t EvaluateNear(posi* p, int ply, int32_t alpha, int32_t beta, EvalBounds* bounds) {
+  if (FewPieces(p)) return EvalFull(p, bounds);
+  const int32_t fast = EvalFast(p, bounds);
+  if ((fast > alpha - kWindowMargin && fast < beta + kWindowMargin) || LastMoveWild(ply)) return EvalFull(p, bounds);
+  return fast;
+}
+
+int ExtensionBudget(const posi* p, int ply) {
+  const int* table = p->chk ? kBudgetInCheck : kBudget;
+  int budget = table[1];
+  int spent = 0;
+  for (int k = 1; k <= 6 && k <= ply; ++k) {
+    spent += MoveExtension(Spine.moves[ply - k]);
+    budget = std::min(budget, table[k + 1] - spent);
+  }
+  return std::max(budget, 0);
+}
+
+TransProbe ProbeOf(int ply, int depth, int32_t alpha, int32_t beta, int budget) {
+  TransProbe probe{};
+  probe.ply = ply;
+  probe.depth = depth;
+  probe.alpha = alpha;
+  probe.beta = beta;
+  probe.budget = budget;
+  probe.stored_depth = -99;
+  probe.bounds = {-kInfinity, kInfinity};
+  return probe;
+}
+
+// The end of a node: the result bounded by the evaluation, the killer and
+// history of a move that raised alpha, the table entry.
+int32_t FinishNode(TransProbe* probe, int32_t best, uint32_t best_move, int ply, int depth, int32_t upper) {
+  const int32_t result = std::min(best, upper);
+  if (result > probe->alpha && best_move != 0) StoreKiller(ply, depth, best_move);
+  probe->hash_move = best_move;
+  probe->searched = 1;
+  XransStore(probe, result);
+  return result;
+}
+
+// The search's answer to a position without moves, or to a window that only
+// a mate could reach; kNoValue when the node must be searched.
+int32_t NoMovesOrMateCut(int n, const posi* p, int ply, int32_t beta) {
+  if (n == 0) return p->chk ? MatedAt(ply) : 0;
+  if (beta <= MatedAt(ply + 2)) return MatedAt(ply + 2);
+  return kNoValue;
+}
+
+// Step 5a of a full-width node: a static cut-off near the horizon.
+bool StaticCut(posi* p, int ply, int depth, int sel, int32_t fast, int32_t beta, int32_t* cut) {
+  if (ply < depth - sel || ply < depth - 2 || fast - 50 < beta) return false;
+  if (p->chk || At(ply - 1)->chk || LastMoveWild(ply) || MateThreat(p)) return false;
+  *cut = fast - 50 - WoodThreat(p);
+  return *cut >= beta;
+}
+
+// Step 6: the null move in the selective zone; kNoValue when it does not cut.
+int32_t NullMoveCut(posi* p, int ply, int depth, int32_t score, int32_t beta) {
+  constexpr int32_t kMargin[3] = {0, 5, 8};
+  int32_t t;
+  if (score < beta || p->chk) {
+    t = -kInfinity;
+  } else if (ply < depth - 2 || At(ply - 1)->chk || MateThreat(p)) {
+    if (uint32_t* list = ListAlloc(ply, 1)) list[0] = kNullMove;
+    DoNull(ply);
+    t = -Branch(ply + 1, depth - 2, -beta, 1 - beta);
+  } else {
+    t = score - WoodThreat(p) - kMargin[depth - ply];
+  }
+  return t >= beta ? t : kNoValue;
+}
+
+// Step 7: does the opponent threaten a mate that the quiescence search sees?
+bool ThreatDetected(posi* p, int ply, int depth, int budget) {
+  if (budget < 1 || ply >= depth - 1 || p->chk || EnemyWood(p) < 0x1010) return false;
+  if (ply >= depth - 3 && !At(ply - 1)->chk && !MateThreat(p)) return false;
+  DoNull(ply);
+  return Leaf(ply + 1, ply + 1, kMateScore, kMateScore + 4) >= kMateScore + 4;
+}
+
+// Step 9: a quiet check that the quiescence search proves to mate. Returns
+// the mating move (0 for none) and its score.
+uint32_t MateProbe(posi* p, TransProbe* probe, const uint32_t* list, int n, int ply, int depth, int32_t* score) {
+  if (probe->probe_flag || ply > std::min(depth - 3, depth / 2) || p->chk || OwnWood(p) <= 0x100F) return 0;
+  probe->probe_flag = 1;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t move = Plain(list[i]);
+    if (IsSpecial(move) || !IsCheck(move, p)) continue;
+    DoMove(move, ply);
+    const int32_t result = -Leaf(ply + 1, ply + 1, -(kMateScore + 4), -kMateScore);
+    if (result >= kMateScore + 4) {
+      *score = result;
+      return move;
+    }
+  }
+  return 0;
+}
+
+// Step 10: a shallower search of every move that brings the best to the front.
+void PreSearch(uint32_t* list, int n, int ply, int depth, int budget, int32_t alpha, int32_t beta) {
+  int32_t best = -kInfinity;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t move = Plain(list[i]);
+    const int e = tr_v(move, list, n, ply, budget);
+    DoMove(move | (static_cast<uint32_t>(e) << kMarkExtensionShift), ply);
+    const int32_t score = -Branch(ply + 1, depth - 2 + e, -beta, -std::max(alpha, best));
+    if (score > best) {
+      best = score;
+      if (best > alpha) {
+        std::memmove(list + 1, list, static_cast<size_t>(i) * sizeof *list);
+        list[0] = move;
+      }
+    }
+    if (score >= beta) break;
+  }
+}
+
+// A child search with the window of the main loop (step 11c).
+int32_t SearchChild(int ply, int depth, bool full_window, int32_t alpha, int32_t beta, int32_t best) {
+  if (full_window) return -Branch(ply + 1, depth, -beta, -std::max(alpha, best));
+  const int32_t narrow = std::min(best + 30, beta);
+  const int32_t score = -Branch(ply + 1, depth, -narrow, -best);
+  if (score >= best + 30 && score < beta) return -Branch(ply + 1, depth, -beta, -std::max(alpha, best));
+  return score;
+}
+
+bool IsRecaptureSquare(int to, int ply) {
+  const uint32_t last = Plain(Spine.moves[ply - 1]);
+  return last != kNullMove && CccMoveTo(last) == to && At(ply - 1)->board()[to] != kEmpty;
+}
+
+// The base extension of taking the last piece on the board (step 1 of tr_v),
+// or -1 when the move is no such capture.
+int LastPieceCapture(uint32_t move, const posi* p, int budget) {
+  const uint8_t victim = p->board()[CccMoveTo(move)];
+  if (victim == kEmpty || CccKindOf(victim) == kPawn || (move & kMovePromoMask)) return -1;
+  if (PieceCount(p->wood[0]) + PieceCount(p->wood[1]) != 1) return -1;
+  const int kind = CccKindOf(victim);
+  const int base = kind == kRook ? 3 : kind == kQueen ? 4 : 2;
+  const int white_pawns = Nibble(p->wood[0], 0), black_pawns = Nibble(p->wood[1], 0);
+  const uint8_t* wp = p->list(kIdxWP);
+  const uint8_t* zp = p->list(kIdxZP);
+  const bool far_pawn = (wp[0] && CccRank(wp[0]) >= 5) || (wp[0] && wp[1] && CccRank(wp[1]) >= 5) ||
+                        (zp[0] && CccRank(zp[0]) <= 2) || (zp[0] && zp[1] && CccRank(zp[1]) <= 2);
+  if (white_pawns >= 3 || black_pawns >= 3 || far_pawn) return base + budget - 2;
+  if (white_pawns >= 2 || black_pawns >= 2) return base + budget - 1;
+  return base + budget;
+}
+
+// A pawn reaching its seventh rank that can go on.
+bool PawnToSeventh(uint32_t move, const posi* p) {
+  const uint8_t* board = p->board();
+  const int from = CccMoveFrom(move), to = CccMoveTo(move);
+  const bool white = board[from] == kWP;
+  if (!white && board[from] != kZP) return false;
+  if (CccRank(to) != (white ? 6 : 1)) return false;
+  const int ahead = white ? 10 : -10;
+  const uint8_t enemy_king = white ? kZK : kWK;
+  const int left = to + ahead - 1, right = to + ahead + 1;
+  if (board[left] == enemy_king || board[right] == enemy_king) return false;
+  auto enemy = [&](uint8_t code) { return white ? CccIsBlack(code) : CccIsWhite(code); };
+  return board[to + ahead] == kEmpty || enemy(board[left]) || enemy(board[right]);
+}
+
+// A capture the quiescence search expects to lose the capturer on: the
+// victim is defended and the capturer's side has fewer than two attackers.
+bool CapturerLost(uint32_t move, posi* p) {
+  ReScan(p);
+  const int to = CccMoveTo(move);
+  const bool white = p->white_to_move();
+  const uint8_t own = white ? p->watt[to] : p->zatt[to];
+  const uint8_t defence = white ? p->zatt[to] : p->watt[to];
+  return defence != 0 && AttToNum[own] < 2;
+}
+
+// The moves of a quiescence node not in check (steps 2a-2e).
+int32_t QuiescenceMoves(posi* p, const uint32_t* list, int n, int ply, int depth, int32_t alpha, int32_t beta,
+                        int32_t score) {
+  int32_t best = score;
+  const uint32_t last = Plain(Spine.moves[ply - 1]);
+  const int recapture_square = last == kNullMove ? -1 : CccMoveTo(last);
+  for (int i = 0; i < n; ++i) {
+    const uint32_t move = Plain(list[i]) | kMarkQuiescence;
+    const int to = CccMoveTo(move);
+    if (ply > depth + RootvMaxd && to != recapture_square) continue;
+    bool search = IsSpecial(move);
+    if (!search && IsCapture(move, p)) {
+      int32_t estimate = score + CapPredict(move, p);
+      const int32_t floor = std::max(best, alpha);
+      const int32_t capturer = PlanWood[PieceIndex(p->board()[CccMoveFrom(move)])];
+      if (ply >= depth + (RootvMaxd - 1) / 2 && estimate > floor && estimate - capturer <= floor &&
+          CapturerLost(move, p))
+        estimate -= capturer;
+      if (estimate > floor) {
+        search = true;
+      } else {
+        best = std::max(best, estimate);
+      }
+    }
+    bool made = false;
+    if (!search) {
+      const int check = IsCheck(Plain(move), p);
+      if (!check) continue;
+      if (check == 2 || to == recapture_square) {
+        search = true;
+      } else {
+        DoMove(move | kMarkOneReplyCheck, ply);
+        made = true;
+        gOneReplyCount[ply + 1] = GenMax1(At(ply + 1));
+        search = gOneReplyCount[ply + 1] <= 1 || IsDraw(At(ply + 1), ply + 1) != 0;
+        if (!search) continue;
+      }
+    }
+    if (!made) DoMove(move, ply);
+    if (WasIllegal(Plain(move), p)) continue;
+    const int32_t result = -Leaf(ply + 1, depth, -beta, -std::max(alpha, best));
+    if (result > best) {
+      best = result;
+      if (best >= beta) break;
+      if (best > alpha) BestStore(move, ply);
+    }
+  }
+  return best;
+}
+
+// A quiescence node in check: every evasion is searched.
+int32_t QuiescenceEvasions(posi* p, int ply, int depth, int32_t alpha, int32_t beta) {
+  const bool reuse = (Spine.moves[ply - 1] & kMarkOneReplyCheck) && gOneReplyCount[ply] <= 1;
+  const int n = reuse ? gOneReplyCount[ply] : GenLegal(p);
+  if (n == 0) return MatedAt(ply);
+  if (beta <= MatedAt(ply + 2)) return MatedAt(ply + 2);
+  const uint32_t* list = SortFast(ply, n);
+  EvalBounds bounds;
+  if (list == nullptr) return EvalFast(p, &bounds);
+  int32_t best = -kInfinity;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t move = Plain(list[i]) | kMarkQuiescence | (1u << kMarkExtensionShift);
+    DoMove(move, ply);
+    const int32_t result = -Leaf(ply + 1, depth + 1, -beta, -std::max(alpha, best));
+    if (result >= beta) return result;
+    if (result > best) {
+      best = result;
+      if (best > alpha) BestStore(move, ply);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+int32_t NodeEnter(posi* p, int ply, int depth) {
+  PvStore[ply][0] = 0;
+  if ((++Nodes & 1023) == 0) CallHost(ply, depth);
+  const int draw = IsDraw(p, ply);
+  if (draw == 50 || draw >= 3) return 0;
+  if (draw == 2 && (ply > 2 || Opts.analysis == 0)) return 0;
+  Killer[ply + 1][0] = Killer[ply + 1][1] = 0;
+  return kNoValue;
+}
+
+void BestStore(uint32_t move, int ply) {
+  uint32_t* row = PvStore[ply];
+  row[0] = move;
+  int i = 0;
+  if (ply + 1 < kMaxPly) {
+    for (; i < kPvRow - 2 && PvStore[ply + 1][i] != 0; ++i) row[i + 1] = PvStore[ply + 1][i];
+  }
+  row[i + 1] = 0;
+}
+
+int tr_v(uint32_t move, const uint32_t* list, int n, int ply, int budget) {
+  const posi* p = At(ply);
+  const int last_piece = LastPieceCapture(move, p, budget);
+  if (last_piece >= 0) return last_piece;
+  if (budget < 1) return 0;
+  if (p->chk) return n == 1 && budget > 1 ? 2 : 1;
+  if (n == 1) return 1;
+  const int to = CccMoveTo(move);
+  if (IsRecaptureSquare(to, ply)) {
+    int going_there = 0;
+    for (int i = 0; i < n; ++i) going_there += CccMoveTo(list[i]) == to;
+    if (going_there == 1) return 1;
+  }
+  return PawnToSeventh(move, p) ? 1 : 0;
+}
+
+int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
+  if (ply >= depth || ply > kDeepestPly || ply >= Opts.max_depth) return Terminal(ply, depth, alpha, beta);
+  posi* p = At(ply);
+  if (NodeEnter(p, ply, depth) != kNoValue) return 0;
+  if (IsDrawable(p, ply) && beta <= 0) return 0;
+
+  const int budget = ExtensionBudget(p, ply);
+  TransProbe probe = ProbeOf(ply, depth, alpha, beta, budget);
+  const int32_t stored = XransFetch(&probe);
+  if (stored != kNoValue) return stored;
+
+  // Evaluation, with a static cut-off near the horizon.
+  const int sel = CalcSel(p);
+  EvalBounds& bounds = probe.bounds;
+  int32_t score;
+  if (FewPieces(p)) {
+    score = EvalFull(p, &bounds);
+  } else {
+    score = EvalFast(p, &bounds);
+    int32_t cut;
+    if (StaticCut(p, ply, depth, sel, score, beta, &cut)) {
+      XransStore(&probe, cut);
+      return cut;
+    }
+    if (ply < depth - 1 || (score > alpha - kWindowMargin && score < beta + kWindowMargin) || LastMoveWild(ply))
+      score = EvalFull(p, &bounds);
+  }
+  if (ply <= depth / 2) bounds = {-kInfinity, kInfinity};
+  if (bounds.lower >= beta) return bounds.lower;
+  if (bounds.upper <= alpha) return bounds.upper;
+
+  if (ply >= depth - sel) {
+    const int32_t cut = NullMoveCut(p, ply, depth, score, beta);
+    if (cut != kNoValue) {
+      XransStore(&probe, cut);
+      return cut;
+    }
+  }
+  const bool threat = ThreatDetected(p, ply, depth, budget);
+
+  const int n = GenLegal(p);
+  const int32_t settled = NoMovesOrMateCut(n, p, ply, beta);
+  if (settled != kNoValue) return settled;
+  uint32_t* list = SortFull(ply, n, probe.hash_move);
+  if (list == nullptr) return score;
+
+  int32_t mate_score = 0;
+  uint32_t best_move = MateProbe(p, &probe, list, n, ply, depth, &mate_score);
+  if (best_move != 0 && mate_score >= beta) {
+    StoreKiller(ply, depth, best_move);
+    probe.hash_move = best_move;
+    XransStore(&probe, mate_score);
+    return mate_score;
+  }
+  if (depth - ply >= 4 && probe.stored_depth < depth - ply - 2) PreSearch(list, n, ply, depth, budget, alpha, beta);
+
+  int32_t best = bounds.lower;
+  bool first = true;
+  for (int i = 0; i < n; ++i) {
+    uint32_t move = Plain(list[i]);
+    int e = tr_v(move, list, n, ply, budget);
+    if ((probe.hash_move & kMarkThreat) && SameMove(move, probe.hash_move) && e < 1 && e < budget) {
+      ++e;
+      move |= kMarkThreat;
+    }
+    move |= static_cast<uint32_t>(e) << kMarkExtensionShift;
+    list[i] = move;
+    const int child_depth = depth + e;
+    if (ply >= child_depth - 1) {
+      const int32_t estimate = MaxEstimate(Plain(move), p, score);
+      if (estimate <= std::max(best, alpha)) {
+        best = std::max(best, estimate);
+        continue;
+      }
+    }
+    DoMove(move, ply);
+    const bool full_window = first || best <= alpha || (beta < kInfinity && alpha > -kInfinity);
+    first = false;
+    int32_t result = SearchChild(ply, child_depth, full_window, alpha, beta, best);
+    if (threat && e < 1 && result > -kMateScore && result > std::max(alpha, best)) {
+      move += kMarkThreat | (1u << kMarkExtensionShift);
+      list[i] = move;
+      Spine.moves[ply] = move;
+      result = -Branch(ply + 1, child_depth + 1, -beta, -std::max(alpha, best));
+    }
+    if (result > best) {
+      best = result;
+      if (result > alpha) {
+        best_move = move;
+        if (result < beta) BestStore(move, ply);
+      }
+      if (result >= beta) break;
+    }
+  }
+  return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
+}
+
+int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
+  if (ply >= depth + 1 || ply > kDeepestPly || ply >= Opts.max_depth + 1) return Leaf(ply, depth, alpha, beta);
+  posi* p = At(ply);
+  if (NodeEnter(p, ply, depth) != kNoValue) return 0;
+  if (IsDrawable(p, ply) && beta <= 0) return 0;
+
+  TransProbe probe = ProbeOf(ply, depth, alpha, beta, 1);
+  const int32_t stored = XransFetch(&probe);
+  if (stored != kNoValue) return stored;
+  EvalBounds& bounds = probe.bounds;
+  const int32_t score = EvaluateNear(p, ply, alpha, beta, &bounds);
+  if (bounds.lower >= beta) return bounds.lower;
+  if (bounds.upper <= alpha) return bounds.upper;
+
+  const bool in_check = p->chk != 0;
+  int32_t best = bounds.lower;
+  if (!in_check) {
+    best = std::max(score, bounds.lower);
+    if (best >= beta) {
+      XransStore(&probe, best);
+      return best;
+    }
+  }
+  const int n = GenLegal(p);
+  const int32_t settled = NoMovesOrMateCut(n, p, ply, beta);
+  if (settled != kNoValue) return settled;
+  uint32_t* list = SortFull(ply, n, probe.hash_move);
+  if (list == nullptr) return score;
+
+  uint32_t best_move = 0;
+  for (int i = 0; i < n; ++i) {
+    uint32_t move = Plain(list[i]) | kMarkFrontier;
+    if (in_check) move |= 1u << kMarkExtensionShift;
+    const int32_t estimate = MaxEstimate(Plain(move), p, score);
+    if (estimate <= std::max(best, alpha)) {
+      best = std::max(best, estimate);
+      continue;
+    }
+    DoMove(move, ply);
+    const int32_t result = -Terminal(ply + 1, depth + (in_check ? 1 : 0), -beta, -std::max(alpha, best));
+    if (result > best) {
+      best = result;
+      if (result > alpha) {
+        best_move = move;
+        if (result < beta) BestStore(move, ply);
+      }
+      if (result >= beta) break;
+    }
+  }
+  return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
+}
+
+int32_t Leaf(int ply, int depth, int32_t alpha, int32_t beta) {
+  posi* p = At(ply);
+  if (NodeEnter(p, ply, depth) != kNoValue) return 0;
+  if (IsDrawable(p, ply) && beta <= 0) return 0;
+  EvalBounds bounds;
+  if (ply > kDeepestPly) return EvalFast(p, &bounds);
+  if (p->chk) return QuiescenceEvasions(p, ply, depth, alpha, beta);
+
+  const int32_t score = EvaluateNear(p, ply, alpha, beta, &bounds);
+  if (bounds.lower >= beta) return bounds.lower;
+  if (bounds.upper <= alpha) return bounds.upper;
+  if (score >= beta) return score;
+  const int n = GenQuis(p);
+  if (n == 0) return score;
+  const uint32_t* list = SortFast(ply, n);
+  if (list == nullptr) return score;
+  return std::min(QuiescenceMoves(p, list, n, ply, depth, alpha, beta, score), bounds.upper);
+}
+
+int32_t MsBranch(int ply, int depth, int32_t alpha, int32_t beta) {
+  posi* p = At(ply);
+  if (ply >= depth || ply > kDeepestPly) {
+    if (NodeEnter(p, ply, depth) != kNoValue) return 0;
+    if (ply <= kDeepestPly && p->chk && GenMax1(p) == 0 && !IsDrawable(p, ply)) return MatedAt(ply);
+    return 0;
+  }
+  if (NodeEnter(p, ply, depth) != kNoValue) return 0;
+  if (IsDrawable(p, ply) && beta <= 0) return 0;
+  TransProbe probe = ProbeOf(ply, depth, alpha, beta, 0);
+  const int32_t stored = XransFetch(&probe);
+  if (stored != kNoValue) return stored;
+
+  const int n = GenLegal(p);
+  if (n == 0) return p->chk ? MatedAt(ply) : 0;
+  uint32_t* list = ply % 2 ? SortNoMate(ply, n) : SortMate(ply, n);
+  if (list == nullptr) return 0;
+  const bool last_ply = ply >= depth - 1;
+  int32_t best = -kInfinity;
+  uint32_t best_move = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t move = Plain(list[i]);
+    int32_t result = 0;
+    if (!last_ply || IsSpecial(move) || IsCheck(move, p)) {
+      DoMove(move, ply);
+      result = -MsBranch(ply + 1, depth, -beta, -std::max(alpha, best));
+    }
+    if (result > best) {
+      best = result;
+      if (result > alpha) {
+        best_move = move;
+        if (result < beta) BestStore(move, ply);
+      }
+      if (result >= beta) break;
+    }
+  }
+  return FinishNode(&probe, best, best_move, ply, depth, kInfinity);
+}

@@ -1,0 +1,174 @@
+// Position tests of the search: check by a move, draws, reversed moves,
+// legality of pseudo-legal moves, mate threats and material threats.
+#include "postest.h"
+
+#include "eval.h"
+
+namespace {
+
+constexpr uint32_t kRepetitionMask = 0x1FFF00;  // en passant, castling and side to move
+constexpr uint32_t kReversalMask = 0x0FFF00;    // en passant and castling
+
+bool IsSliderOfLine(uint8_t code, int diff, bool white) {
+  if (code == (white ? kWQ : kZQ)) return true;
+  if (diff & kDiffDiagonal) return code == (white ? kWB : kZB);
+  return code == (white ? kWR : kZR);
+}
+
+// The first square from a square by a step that does not hold an empty cell.
+int FirstOccupied(const uint8_t* board, int square, int step) {
+  do {
+    square += step;
+  } while (board[square] == kEmpty);
+  return square;
+}
+
+int DirectCheck(const uint8_t* board, uint8_t mover, int to, int king) {
+  const bool white = CccIsWhite(mover);
+  const int diff = Diff(king, to);
+  switch (CccKindOf(mover)) {
+    case kPawn: {
+      const int left = white ? -11 : 11, right = white ? -9 : 9;
+      return to == king + left ? left : to == king + right ? right : 0;
+    }
+    case kKnight: return (diff & kDiffKnight) ? to - king : 0;
+    case kBishop:
+    case kRook:
+    case kQueen: {
+      const int kind = CccKindOf(mover);
+      const int lines = kind == kBishop ? kDiffDiagonal : kind == kRook ? kDiffOrthogonal : kDiffLine;
+      if (!(diff & lines)) return 0;
+      const int step = CccOffset[diff & kDiffIndex];
+      for (int square = king + step; square != to; square += step)
+        if (board[square] != kEmpty) return 0;
+      return step;
+    }
+    default: return 0;
+  }
+}
+
+int DiscoveredCheck(const uint8_t* board, uint8_t mover, int from, int to, int king) {
+  const int diff = Diff(king, from);
+  if (!(diff & kDiffLine) || Diff(king, to) == diff) return 0;
+  const int step = CccOffset[diff & kDiffIndex];
+  if (FirstOccupied(board, king, step) != from) return 0;
+  const uint8_t behind = board[FirstOccupied(board, from, step)];
+  return IsSliderOfLine(behind, diff, CccIsWhite(mover)) ? step : 0;
+}
+
+// Enemy attackers of a square counted from an attack byte.
+int EnemyAttackers(const posi* p, int square, bool white_to_move) {
+  return AttToNum[white_to_move ? p->zatt[square] : p->watt[square]];
+}
+
+int32_t SafetyThreat(posi* p, bool white) {
+  int32_t best = 0;
+  const uint8_t* enemy_att = white ? p->zatt : p->watt;
+  for (int index = white ? kIdxWP : kIdxZP; index <= kIdxZQ; index += 2) {
+    for (const uint8_t* s = p->list(index); *s; ++s) {
+      if (enemy_att[*s] == 0) continue;
+      const uint8_t acc = white ? CalcWCanBe(p, *s) : CalcZCanBe(p, *s);
+      const int field = (acc & IdxToAccMask[index]) >> IdxToAccBit[index];
+      if (field != 0) continue;  // safe pieces and even exchanges threaten nothing
+      int32_t value = PlanBoth[index][*s];
+      if (IsWildMove(static_cast<uint32_t>(*s), p)) value += 600;
+      if (value > best) best = value;
+    }
+  }
+  return best;
+}
+
+int32_t PawnRaceThreat(const posi* p, bool white) {
+  const uint8_t* board = p->board();
+  const int ahead = white ? -10 : 10;
+  // The passed-pawn term counts with White to move when positive, with Black
+  // to move when negative.
+  const int32_t passed = white ? (p->vpass > 0 ? p->vpass : 0) : (p->vpass < 0 ? -p->vpass : 0);
+  const int32_t value = 750 + passed;
+  for (const uint8_t* s = p->list(white ? kIdxZP : kIdxWP); *s; ++s) {
+    const bool seventh = white ? CccRank(*s) == 1 : CccRank(*s) == 6;
+    if (!seventh) continue;
+    const uint8_t own = white ? 0x10 : 0x01;  // a piece of the side to move
+    if (board[*s + ahead] == kEmpty || (board[*s + ahead - 1] & own) || (board[*s + ahead + 1] & own)) return value;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int IsCheck(uint32_t move, const posi* p) {
+  if (move & kMoveSpecialMask) OutError("IsCheck: special move");
+  const int from = CccMoveFrom(move), to = CccMoveTo(move);
+  const uint8_t* board = p->board();
+  const uint8_t mover = board[from];
+  const int king = CccIsWhite(mover) ? p->zking() : p->wking();
+  const int direct = DirectCheck(board, mover, to, king);
+  const int discovered = DiscoveredCheck(board, mover, from, to, king);
+  if (discovered) return direct ? 2 : discovered;
+  return direct;
+}
+
+int IsDraw(const posi* p, int ply) {
+  if (p->nonpx < 4) return 0;
+  if (p->nonpx > 99) return 50;
+  const uint32_t state = StateWord(p) & kRepetitionMask;
+  int count = 1;
+  for (int back = 4; back <= p->nonpx; back += 2) {
+    const int entry = 100 + ply - back;
+    if (Spine.hist_hash[entry] == p->hash_lo && (Spine.hist_state[entry] & kRepetitionMask) == state) ++count;
+  }
+  return count > 1 ? count : 0;
+}
+
+int IsDrawable(const posi* p, int ply) {
+  if (ply < 3 || p->nonpx < 3) return 0;
+  const uint32_t last = Spine.moves[ply - 1], earlier = Spine.moves[ply - 3];
+  const bool reversed = CccMoveFrom(last) == CccMoveTo(earlier) && CccMoveTo(last) == CccMoveFrom(earlier);
+  return reversed && (StateWord(p) & kReversalMask) == (Spine.hist_state[100 + ply - 3] & kReversalMask);
+}
+
+int WasIllegal(uint32_t move, const posi* p) {
+  const posi* next = p + 1;
+  const bool white = p->white_to_move();
+  const int king = white ? next->wking() : next->zking();
+  const uint8_t* board = next->board();
+  const int from = CccMoveFrom(move);
+  const int king_before = white ? p->wking() : p->zking();
+  if (from == king_before || (move & (kMoveEnPassant | kMoveCastle)) || p->chk)
+    return (white ? CccDirZatter(&board[king]) : CccDirWatter(&board[king])) != 0;
+  const int diff = Diff(king, from);
+  if (!(diff & kDiffLine)) return 0;
+  const uint8_t first = board[FirstOccupied(board, king, CccOffset[diff & kDiffIndex])];
+  return IsSliderOfLine(first, diff, !white);
+}
+
+int MateThreat(posi* p) {
+  if (p->chk) OutError("MateThreat: in check");
+  if (p == &Spine.pos[0]) return 0;  // no last move on the stack to compare with
+  posi* before = p - 1;
+  ReScan(p);
+  ReScan(before);
+  const bool white = p->white_to_move();
+  const int king = white ? p->wking() : p->zking();
+  uint8_t previous_sum = 0, current_sum = 0;
+  for (int d = 0; d < 8; ++d) {
+    const int square = king + CccOffset[d];
+    if (p->board()[square] == kRim) continue;
+    const int previous = EnemyAttackers(before, square, white);
+    const int current = EnemyAttackers(p, square, white);
+    previous_sum = static_cast<uint8_t>(previous_sum + previous);
+    if (current >= 2 && current > previous) current_sum = 99;
+    current_sum = static_cast<uint8_t>(current_sum + current);
+  }
+  return previous_sum < current_sum && current_sum > 1;
+}
+
+int32_t WoodThreat(posi* p) {
+  if (p->chk) OutError("WoodThreat: in check");
+  if (p->vpass == kNoValue) OutError("WoodThreat: vpass invalid");
+  ReScan(p);
+  const bool white = p->white_to_move();
+  const int32_t pieces = SafetyThreat(p, white);
+  const int32_t race = PawnRaceThreat(p, white);
+  return pieces > race ? pieces : race;
+}

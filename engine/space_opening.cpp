@@ -1,0 +1,69 @@
+// Control of the centre (space) and the opening rules about knights in
+// front of c-pawns, the f-pawn push and pawn chains.
+#include "activity.h"
+#include "eval.h"
+#include "squares.h"
+
+namespace {
+
+// Space weights on files c to f, ranks 2 to 7 (rank 2 first).
+constexpr int kSpaceWeight[6][4] = {
+    {8, 12, 12, 8}, {12, 16, 16, 12}, {20, 34, 34, 20}, {20, 34, 34, 20}, {12, 16, 16, 12}, {8, 12, 12, 8},
+};
+
+// Space curve by the difference of the two attack bytes (1 to 255).
+int SpaceCurve(int d) {
+  static constexpr int kLow[7] = {0, 90, 115, 130, 141, 148, 154};
+  static constexpr int kHigh[8] = {179, 183, 185, 186, 192, 195, 197, 199};  // 16 to 23
+  if (d < 7) return kLow[d];
+  if (d < 16) return 160;
+  if (d < 24) return kHigh[d - 16];
+  return d < 64 ? 203 : 225;
+}
+
+enum : int {
+  kC2 = 13, kE2 = 15, kC3 = 23, kE3 = 25, kF3 = 26, kC4 = 33, kD4 = 34, kE4 = 35, kF4 = 36,
+  kC5 = 43, kD5 = 44, kE5 = 45, kF5 = 46, kC6 = 53, kE6 = 55, kF6 = 56, kC7 = 63, kE7 = 65,
+};
+
+}  // namespace
+
+void Space(const posi* p) {
+  int32_t white = 0, black = 0;
+  for (int rank = 1; rank <= 6; ++rank) {
+    for (int file = 3; file <= 6; ++file) {
+      const int square = rank * 10 + file;
+      const int w = p->watt[square], z = p->zatt[square];
+      const int weight = kSpaceWeight[rank - 1][file - 3];
+      if (w > z) white += weight * SpaceCurve(w - z);
+      else if (z > w) black += weight * SpaceCurve(z - w);
+    }
+  }
+  Edat[16] = white >> 10;
+  Edat[17] = black >> 10;
+}
+
+int32_t OpenVal(const posi* p) {
+  const uint8_t* b = p->board();
+  auto pawn_any = [&](int square) { return b[square] == kWP || b[square] == kZP; };
+  int32_t v = 0;
+  if (b[kC3] == kWN && (b[kD4] == kWP || pawn_any(kD5))) {
+    if (b[kC4] == kWP) v += 7;
+    if (b[kC2] == kWP) v -= 12;
+  }
+  if (b[kC6] == kZN && (b[kD5] == kZP || pawn_any(kD4))) {
+    if (b[kC5] == kZP) v -= 7;
+    if (b[kC7] == kZP) v += 12;
+  }
+  if (b[kF4] == kWP && b[kF3] == kWN && (b[kE4] == kWP || b[kE5] == kWP)) v += 7;
+  if (b[kF5] == kZP && b[kF6] == kZN && (b[kE5] == kZP || b[kE4] == kZP)) v -= 7;
+  if (b[kC5] == kWP && b[kD4] == kWP) {
+    if (b[kE7] == kZP || b[kE6] == kZP || b[kE5] == kZP) v -= 18;
+    else if (b[kE4] == kZP) v -= 12;
+  }
+  if (b[kC4] == kZP && b[kD5] == kZP) {
+    if (b[kE2] == kWP || b[kE3] == kWP || b[kE4] == kWP) v += 18;
+    else if (b[kE5] == kWP) v += 12;
+  }
+  return v;
+}
