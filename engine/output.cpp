@@ -88,31 +88,11 @@ void OutStd(const char* format, ...) {
   WriteText(text);
 }
 
-void OutMess(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-}
-
-int OutMessPrinter(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  const int length = std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  OutMess("%s", text);
-  return length;
-}
-
-void OutFile(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-}
+// The engine program has neither a console nor a log: those channels drop
+// their text unformatted.
+void OutMess(const char*, ...) {}
+int OutMessPrinter(const char*, ...) { return 0; }
+void OutFile(const char*, ...) {}
 
 void OutX(const char* format, ...) {
   char text[512];

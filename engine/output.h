@@ -37,7 +37,7 @@ void TakeNap();
 // without a NUL through PipeWrite.
 void OutStd(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The console and log channels: the engine program has neither, the text is
-// formatted and dropped.
+// dropped.
 void OutMess(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void OutFile(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // OutMess as a printf-style printer, for the core's and the board's dumps.

@@ -1,6 +1,8 @@
 // Helpers shared by the chess-core tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,4 +52,25 @@ inline CccMoveCode FindXboardMove(const cccpos& pos, const std::string& text) {
   for (CccMoveCode move : LegalMoves(pos))
     if (text == CccSMoveXboard(move)) return move;
   return 0;
+}
+
+// A game from a FEN with the given coordinate moves played; it stands after
+// the last of them.
+inline cccgame GameFromMoves(const char* fen, const std::vector<std::string>& moves) {
+  cccgame game;
+  CccNewGame(&game);
+  CccFenToPos(fen, &game.start);
+  cccpos pos = game.start;
+  for (const std::string& text : moves) {
+    const CccMoveCode move = FindXboardMove(pos, text);
+    if (move == 0) {
+      ADD_FAILURE() << "illegal move " << text;
+      break;
+    }
+    game.moves[game.total++] = move;
+    CccMove(&pos, move, nullptr);
+  }
+  game.cur = game.total;
+  game.pos = pos;
+  return game;
 }

@@ -7,23 +7,6 @@
 
 namespace {
 
-// A game from a FEN with the given coordinate moves played.
-cccgame GameOf(const char* fen, const std::vector<std::string>& moves) {
-  cccgame game;
-  CccNewGame(&game);
-  CccFenToPos(fen, &game.start);
-  cccpos pos = game.start;
-  for (const std::string& text : moves) {
-    const CccMoveCode move = FindXboardMove(pos, text);
-    EXPECT_NE(move, 0u) << text;
-    game.moves[game.total++] = move;
-    CccMove(&pos, move, nullptr);
-  }
-  game.cur = game.total;
-  game.pos = pos;
-  return game;
-}
-
 struct EndCase {
   const char* name;
   const char* fen;
@@ -58,7 +41,7 @@ class CoreEndOfGame : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(CoreEndOfGame, ReportsTheResult) {
   const EndCase& c = GetParam();
-  const cccgame game = GameOf(c.fen, c.moves);
+  const cccgame game = GameFromMoves(c.fen, c.moves);
   int sign = 99;
   const char* text = CccEndOfGame(&game, &sign);
   if (c.text == nullptr) {
@@ -85,7 +68,7 @@ TEST(CoreEndOfGame, HundredQuietHalfMovesDrawAtFiftyMoves) {
     moves.push_back(kWhiteLoop[i % kWhiteLoop.size()]);
     moves.push_back(kBlackLoop[i % kBlackLoop.size()]);
   }
-  const cccgame game = GameOf("1k6/8/8/R7/8/8/8/K7 w - -", moves);
+  const cccgame game = GameFromMoves("1k6/8/8/R7/8/8/8/K7 w - -", moves);
   int sign = 99;
   EXPECT_STREQ(CccEndOfGame(&game, &sign), "Draw 50 moves");
   EXPECT_EQ(sign, 0);
@@ -97,7 +80,7 @@ TEST(CoreEndOfGame, HundredQuietHalfMovesDrawAtFiftyMoves) {
 TEST(CoreEndOfGame, RepetitionNeedsTheSameCastlingRights) {
   // The king's trip loses the castling rights: the later positions differ
   // from the first one by their rights, so only two of them count.
-  const cccgame game = GameOf("4k3/8/8/8/8/8/8/4K2R w K -",
+  const cccgame game = GameFromMoves("4k3/8/8/8/8/8/8/4K2R w K -",
                               {"e1f1", "e8d8", "f1e1", "d8e8", "e1f1", "e8d8", "f1e1", "d8e8"});
   EXPECT_EQ(CccEndOfGame(&game, nullptr), nullptr);
 }
@@ -124,7 +107,7 @@ TEST(CoreEndOfGame, FullMoveListEndsTheGame) {
       moves.push_back(kBlackLoop[black_steps++ % kBlackLoop.size()]);
     }
   }
-  const cccgame game = GameOf("1k6/8/pppppppp/8/8/PPPPPPPP/8/K7 w - -", moves);
+  const cccgame game = GameFromMoves("1k6/8/pppppppp/8/8/PPPPPPPP/8/K7 w - -", moves);
   ASSERT_EQ(game.total, kCccGameMoves);
   EXPECT_STREQ(CccEndOfGame(&game, nullptr), "Movelist full");
 }

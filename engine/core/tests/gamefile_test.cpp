@@ -176,24 +176,8 @@ TEST_F(GameFiles, EpdErrors) {
 // ---------------------------------------------------------------------------
 // JGN files.
 
-cccgame PlayedGame(const char* fen, const std::vector<std::string>& moves) {
-  cccgame game;
-  CccNewGame(&game);
-  CccFenToPos(fen, &game.start);
-  cccpos pos = game.start;
-  for (const std::string& text : moves) {
-    const CccMoveCode move = FindXboardMove(pos, text);
-    EXPECT_NE(move, 0u) << text;
-    game.moves[game.total++] = move;
-    CccMove(&pos, move, nullptr);
-  }
-  game.cur = game.total;
-  game.pos = pos;
-  return game;
-}
-
 TEST_F(GameFiles, JgnWriterLayout) {
-  const cccgame game = PlayedGame("4k3/8/8/8/8/8/4P3/4K3 b - -", {"e8d8", "e2e4"});
+  const cccgame game = GameFromMoves("4k3/8/8/8/8/8/4P3/4K3 b - -", {"e8d8", "e2e4"});
   const std::string path = (dir_ / "layout.jgn").string();
   ASSERT_EQ(CccJgnWrite(&game, path.c_str()), 1);
   const std::string block_start =
@@ -226,7 +210,7 @@ TEST_F(GameFiles, JgnWriterLayout) {
 }
 
 TEST_F(GameFiles, JgnWriteThenReadGivesTheSameGame) {
-  const cccgame game = PlayedGame(kStartFen, {"e2e4", "d7d5", "e4d5", "g8f6", "f1b5", "c7c6", "d5c6", "d8d2", "b1d2",
+  const cccgame game = GameFromMoves(kStartFen, {"e2e4", "d7d5", "e4d5", "g8f6", "f1b5", "c7c6", "d5c6", "d8d2", "b1d2",
                                               "e8d8", "c6b7", "h7h6", "b7a8q", "f6e4", "g1f3", "e7e5", "e1g1"});
   const std::string path = (dir_ / "round.jgn").string();
   ASSERT_EQ(CccJgnWrite(&game, path.c_str()), 1);
@@ -316,7 +300,7 @@ TEST_F(GameFiles, JgnErrors) {
 }
 
 TEST_F(GameFiles, JgnWriteFailureKeepsThePreviousFile) {
-  const cccgame game = PlayedGame(kStartFen, {"e2e4"});
+  const cccgame game = GameFromMoves(kStartFen, {"e2e4"});
   EXPECT_EQ(CccJgnWrite(&game, (dir_ / "no-such-dir" / "x.jgn").c_str()), 0);
   const std::string path = Write("keep.jgn", "old");
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
