@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "command.h"
 #include "core/gamefile.h"
+#include "node.h"
 #include "output.h"
 #include "personality.h"
 #include "search.h"
@@ -50,6 +52,8 @@ class Search : public ::testing::Test {
     gPipeSleep = NoSleep;
     gHostInput.clear();
     gHostOutput.clear();
+    CmdBuff[0] = '\0';
+    CmdGotten = 0;
     Xboard = 0;
     PersonDefault();
     EngineSetPerson(&Person);
@@ -210,6 +214,52 @@ TEST_F(Search, EngineClockIsProcessorTime) {
   EXPECT_LE(CentiSecs(0) - before, 5u);
   const uint32_t next = CentiSecs(1);  // waiting for the next tick spends it
   EXPECT_GT(next, before);
+}
+
+// A line from the host, as one message with its line feed and NUL.
+void HostSends(const char* line) {
+  gHostInput += line;
+  gHostInput += '\n';
+  gHostInput += '\0';
+}
+
+constexpr const char* kBusyPosition = "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq -";
+
+TEST_F(Search, MoveNowStopsWithTheBestMoveSoFar) {
+  Position(kBusyPosition);
+  HostSends("?");
+  const uint32_t move = EngineThink(0, 0, 40, 0, nullptr, 0, 0);
+  EXPECT_NE(move, 0u);
+  EXPECT_LT(Nodes, 100000u);  // it stopped at one of the first polls, far from depth 40
+  EXPECT_STREQ(CmdBuff, "");  // the poll took the line
+}
+
+TEST_F(Search, AnotherLineAbortsWithoutAMoveAndStaysForTheLoop) {
+  Position(kBusyPosition);
+  HostSends("force");
+  EXPECT_EQ(EngineThink(0, 0, 40, 0, nullptr, 0, 0), 0u);
+  EXPECT_STREQ(CmdBuff, "force\n");
+}
+
+TEST_F(Search, PeriodSendsOneStatusLineAndTheSearchGoesOn) {
+  Position(kBusyPosition);
+  Xboard = 1;
+  HostSends(".");
+  HostSends("?");
+  EXPECT_NE(EngineThink(0, 0, 40, 0, nullptr, 0, 0), 0u);
+  EXPECT_EQ(gHostOutput.rfind("stat01:", 0), 0u) << gHostOutput;
+  EXPECT_EQ(gHostOutput.find("stat01:", 1), std::string::npos) << gHostOutput;
+}
+
+TEST_F(Search, AnalysisReturnsOnlyOnAbort) {
+  Position(kBusyPosition);
+  Xboard = 1;
+  Xpost = 1;
+  HostSends("?");  // a stop ends the iterations, but analysis polls on
+  HostSends("exit");
+  EXPECT_EQ(EngineThink(0, 0, 99, 0, nullptr, 0, -3), 0u);
+  Xpost = 0;
+  EXPECT_STREQ(CmdBuff, "exit\n");
 }
 
 struct RefusalCase {
