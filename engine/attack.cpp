@@ -40,68 +40,76 @@ int Safety(int value, int enemy_pack, int own_pack) {
   return enemy_count <= own_count || value + own_value < enemy_value ? 2 : 0;
 }
 
-struct RayKinds {
-  uint8_t pass;   // own slider of the ray's kind: the ray goes on at full value
-  uint8_t queen;  // own queen: the ray goes on at value 1
-  uint8_t pawn;   // own pawn on a forward diagonal: the square beyond is backed up
-};
-
-// One slider ray: adds value on every board square it reaches.
-void Ray(const uint8_t* board, uint8_t* att, int from, int step, uint8_t value, const RayKinds& kinds,
-         bool forward) {
-  int at = from + step;
+// One slider ray: adds value on every board square it reaches. It goes on
+// at full value through an empty square and through the own slider that
+// moves along the same line (pass), at value 1 through the own queen, and
+// stops at any other piece; a forward diagonal ray that stops at an own
+// pawn also backs up the square beyond it.
+template <bool kWhite, bool kForwardDiagonal>
+inline void Ray(const uint8_t* board, uint8_t* att, int at, int step, uint8_t value, uint8_t pass) {
+  constexpr uint8_t kQueen = kWhite ? kWQ : kZQ, kPawn = kWhite ? kWP : kZP;
   for (;;) {
+    at += step;
     const uint8_t code = board[at];
     if (code == kRim) return;
     att[at] = static_cast<uint8_t>(att[at] + value);
-    if (code == kEmpty || code == kinds.pass) {
-      at += step;
-    } else if (code == kinds.queen) {
+    if (code == kEmpty || code == pass) continue;
+    if (code == kQueen) {
       value = 1;
-      at += step;
-    } else {
-      if (forward && code == kinds.pawn && board[at + step] != kRim)
-        att[at + step] = static_cast<uint8_t>(att[at + step] + value);
-      return;
+      continue;
     }
+    if (kForwardDiagonal && code == kPawn && board[at + step] != kRim)
+      att[at + step] = static_cast<uint8_t>(att[at + step] + value);
+    return;
   }
 }
 
+// The four diagonal rays of a bishop or queen: White's forward diagonals
+// are +11 and +9, Black's -11 and -9.
+template <bool kWhite>
+inline void DiagonalRays(const uint8_t* board, uint8_t* att, int from, uint8_t value) {
+  constexpr uint8_t kBishop = kWhite ? kWB : kZB;
+  constexpr int kAhead = kWhite ? 1 : -1;
+  Ray<kWhite, true>(board, att, from, 11 * kAhead, value, kBishop);
+  Ray<kWhite, false>(board, att, from, -11 * kAhead, value, kBishop);
+  Ray<kWhite, true>(board, att, from, 9 * kAhead, value, kBishop);
+  Ray<kWhite, false>(board, att, from, -9 * kAhead, value, kBishop);
+}
+
+template <bool kWhite>
+inline void OrthogonalRays(const uint8_t* board, uint8_t* att, int from, uint8_t value) {
+  constexpr uint8_t kRook = kWhite ? kWR : kZR;
+  for (int step : {10, -10, 1, -1}) Ray<kWhite, false>(board, att, from, step, value, kRook);
+}
+
 // The attack table of one side, with the enemy king lifted off the board.
-void ScanSide(posi* p, bool white) {
+template <bool kWhite>
+void ScanSide(posi* p) {
+  constexpr int kSide = kWhite ? 0 : 1;
   uint8_t* board = p->board();
-  uint8_t* att = white ? p->watt : p->zatt;
-  const int side = white ? 0 : 1;
-  const int king = white ? p->wking() : p->zking();
-  const int enemy_king = white ? p->zking() : p->wking();
+  uint8_t* att = kWhite ? p->watt : p->zatt;
+  const int king = kWhite ? p->wking() : p->zking();
+  const int enemy_king = kWhite ? p->zking() : p->wking();
   for (int d = 0; d < 8; ++d)
     if (board[king + CccOffset[d]] != kRim) att[king + CccOffset[d]] |= 1;
 
   const uint8_t enemy_king_code = board[enemy_king];
   if (enemy_king) board[enemy_king] = kEmpty;
-  const uint8_t queen = white ? kWQ : kZQ, pawn = white ? kWP : kZP;
-  const RayKinds diagonal{white ? kWB : kZB, queen, pawn};
-  const RayKinds orthogonal{white ? kWR : kZR, queen, pawn};
-  // White's forward diagonals are +11 and +9 (direction indexes 0 and 2),
-  // black's -11 and -9 (1 and 3).
-  auto forward = [&](int d) { return d < 4 && (d & 1) == side; };
-  for (const uint8_t* s = p->list(kIdxWQ + side); *s; ++s) {
-    for (int d = 0; d < 4; ++d) Ray(board, att, *s, CccOffset[d], 2, diagonal, forward(d));
-    for (int d = 4; d < 8; ++d) Ray(board, att, *s, CccOffset[d], 2, orthogonal, false);
+  for (const uint8_t* s = p->list(kIdxWQ + kSide); *s; ++s) {
+    DiagonalRays<kWhite>(board, att, *s, 2);
+    OrthogonalRays<kWhite>(board, att, *s, 2);
   }
-  for (const uint8_t* s = p->list(kIdxWR + side); *s; ++s)
-    for (int d = 4; d < 8; ++d) Ray(board, att, *s, CccOffset[d], 4, orthogonal, false);
-  for (const uint8_t* s = p->list(kIdxWB + side); *s; ++s)
-    for (int d = 0; d < 4; ++d) Ray(board, att, *s, CccOffset[d], 16, diagonal, forward(d));
+  for (const uint8_t* s = p->list(kIdxWR + kSide); *s; ++s) OrthogonalRays<kWhite>(board, att, *s, 4);
+  for (const uint8_t* s = p->list(kIdxWB + kSide); *s; ++s) DiagonalRays<kWhite>(board, att, *s, 16);
   if (enemy_king) board[enemy_king] = enemy_king_code;
 
-  for (const uint8_t* s = p->list(kIdxWN + side); *s; ++s)
+  for (const uint8_t* s = p->list(kIdxWN + kSide); *s; ++s)
     for (int d = 8; d < 16; ++d)
       if (board[*s + CccOffset[d]] != kRim) att[*s + CccOffset[d]] += 16;
-  const int left = white ? 11 : -11, right = white ? 9 : -9;
-  for (const uint8_t* s = p->list(kIdxWP + side); *s; ++s) {
-    if (board[*s + left] != kRim) att[*s + left] += 64;
-    if (board[*s + right] != kRim) att[*s + right] += 64;
+  constexpr int kLeft = kWhite ? 11 : -11, kRight = kWhite ? 9 : -9;
+  for (const uint8_t* s = p->list(kIdxWP + kSide); *s; ++s) {
+    if (board[*s + kLeft] != kRim) att[*s + kLeft] += 64;
+    if (board[*s + kRight] != kRim) att[*s + kRight] += 64;
   }
 }
 
@@ -127,25 +135,7 @@ void Scan(posi* p) {
   if (p->scanned) OutError("Scan: already scanned");
   std::memset(p->watt, 0, sizeof p->watt);
   std::memset(p->zatt, 0, sizeof p->zatt);
-  ScanSide(p, true);
-  ScanSide(p, false);
+  ScanSide<true>(p);
+  ScanSide<false>(p);
   p->scanned = 1;
-}
-
-uint8_t CalcWCanBe(const posi* p, int square) {
-  return PackToAcc[AttToPack[p->zatt[square]] * 16 + AttToPack[p->watt[square]]];
-}
-
-uint8_t CalcZCanBe(const posi* p, int square) {
-  return PackToAcc[AttToPack[p->watt[square]] * 16 + AttToPack[p->zatt[square]]];
-}
-
-uint8_t CalcWCanGo(const posi* p, int square, int own) {
-  const uint8_t own_att = static_cast<uint8_t>(p->watt[square] - own);
-  return PackToAcc[AttToPack[p->zatt[square]] * 16 + AttToPack[own_att]];
-}
-
-uint8_t CalcZCanGo(const posi* p, int square, int own) {
-  const uint8_t own_att = static_cast<uint8_t>(p->zatt[square] - own);
-  return PackToAcc[AttToPack[p->watt[square]] * 16 + AttToPack[own_att]];
 }

@@ -144,11 +144,21 @@ extern uint8_t PackToAcc[256];
 extern const uint8_t PackToCount[16];
 extern const uint8_t PackToValue[16];
 // The PackToAcc byte of a white / black piece standing on the square.
-uint8_t CalcWCanBe(const posi* p, int square);
-uint8_t CalcZCanBe(const posi* p, int square);
+inline uint8_t CalcWCanBe(const posi* p, int square) {
+  return PackToAcc[AttToPack[p->zatt[square]] * 16 + AttToPack[p->watt[square]]];
+}
+inline uint8_t CalcZCanBe(const posi* p, int square) {
+  return PackToAcc[AttToPack[p->watt[square]] * 16 + AttToPack[p->zatt[square]]];
+}
 // The same for a piece moving to the square, its own contribution removed.
-uint8_t CalcWCanGo(const posi* p, int square, int own);
-uint8_t CalcZCanGo(const posi* p, int square, int own);
+inline uint8_t CalcWCanGo(const posi* p, int square, int own) {
+  const uint8_t own_att = static_cast<uint8_t>(p->watt[square] - own);
+  return PackToAcc[AttToPack[p->zatt[square]] * 16 + AttToPack[own_att]];
+}
+inline uint8_t CalcZCanGo(const posi* p, int square, int own) {
+  const uint8_t own_att = static_cast<uint8_t>(p->zatt[square] - own);
+  return PackToAcc[AttToPack[p->watt[square]] * 16 + AttToPack[own_att]];
+}
 
 // Diagnostic dumps through a printf-style printer.
 using DumpPrinter = int (*)(const char* format, ...);

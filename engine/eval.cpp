@@ -25,6 +25,8 @@ constexpr uint8_t kBadBishopPawn[64] = {
     6, 8, 10, 14, 14, 10, 8, 6,  6, 8, 10, 10, 10, 10, 8, 6,  4, 4, 6, 8, 8, 6, 4, 4,  0, 0, 0, 0, 0, 0, 0, 0,
 };
 
+constexpr ColourSquareTable<uint8_t> kBadBishopPawnBySquare = ByColourAndSquare(kBadBishopPawn);
+
 bool OnlyPawns(const posi* p) { return ((p->wood[0] | p->wood[1]) & kPieceNibbles) == 0; }
 bool StageSet(const posi* p) { return p->stage[0] + p->stage[1] + p->stage[2] == 256; }
 
@@ -46,7 +48,7 @@ int32_t BadBishop(const posi* p, int colour) {
   int32_t sum = 0;
   for (const uint8_t* sq = p->list(s.OwnIndex(kPawn)); *sq; ++sq) {
     if (Dark(*sq) != Dark(bishop)) continue;
-    const int charge = kBadBishopPawn[TableIndex(s.White(*sq))];
+    const int charge = kBadBishopPawnBySquare[colour][*sq];
     sum += p->board()[*sq + s.forward] == s.Enemy(kPawn) ? 2 * charge : charge;
   }
   const int rank = s.RelRank(bishop);
@@ -139,7 +141,7 @@ int32_t Finish(const posi* p, int32_t score, EvalBounds* bounds, bool record) {
 
 int32_t AdjustPcsq(const posi* p) {
   const int wk = p->wking(), bk = p->zking();
-  const int w = TableIndex(wk), b = TableIndex(Mirror18(bk));
+  const int w = kViewIndex[0][wk], b = kViewIndex[1][bk];
   const int32_t* s = p->stage;
   int32_t kings = 0;
   for (int stage = 0; stage < 3; ++stage) {

@@ -22,7 +22,7 @@ void MarkCheckRays(uint8_t* scratch, int king, int first_dir, int last_dir, uint
 // The scratch board (cells from 20 before square 0 to square 99) around the
 // enemy king.
 void BuildScratch(const posi* p, int enemy_king, uint8_t* cells) {
-  for (int i = 0; i < 120; ++i) cells[i] = p->cells[i] & 0x31;
+  CopyMasked(cells, p->cells, 120, 0x31);
   uint8_t* scratch = cells + 20;
   for (int d = 8; d < 16; ++d)
     if (scratch[enemy_king + CccOffset[d]] == kEmpty) scratch[enemy_king + CccOffset[d]] |= kCheckKnight;

@@ -18,6 +18,9 @@ struct WoodEntry {
   int16_t value = 0;
 };
 WoodEntry WoodCache[kBuckets][kBucketEntries];
+// The last translation, looked at before the buckets: the search asks for
+// the same material many times in a row.
+WoodEntry LastWood;
 
 int Nibble(uint32_t counter, int kind) { return static_cast<int>((counter >> (4 * kind)) & 15); }
 
@@ -69,14 +72,8 @@ int32_t ComputeWood(uint32_t white, uint32_t black) {
   return std::clamp(r, -kWoodLimit, kWoodLimit);
 }
 
-}  // namespace
-
-void WoodXClear() {
-  for (auto& bucket : WoodCache)
-    for (WoodEntry& entry : bucket) entry = {kNoCounter, kNoCounter, 0};
-}
-
-int32_t WoodXlat(uint32_t white, uint32_t black) {
+// The value from the buckets, computed and kept on a miss.
+int32_t BucketWood(uint32_t white, uint32_t black) {
   WoodEntry* bucket = WoodCache[Bucket(white, black)];
   for (int i = 0; i < kBucketEntries; ++i) {
     if (bucket[i].white != white || bucket[i].black != black) continue;
@@ -90,4 +87,18 @@ int32_t WoodXlat(uint32_t white, uint32_t black) {
   bucket[1] = bucket[0];
   bucket[0] = {white, black, static_cast<int16_t>(value)};
   return value;
+}
+
+}  // namespace
+
+void WoodXClear() {
+  for (auto& bucket : WoodCache)
+    for (WoodEntry& entry : bucket) entry = {kNoCounter, kNoCounter, 0};
+  LastWood = {kNoCounter, kNoCounter, 0};
+}
+
+int32_t WoodXlat(uint32_t white, uint32_t black) {
+  if (white != LastWood.white || black != LastWood.black)
+    LastWood = {white, black, static_cast<int16_t>(BucketWood(white, black))};
+  return LastWood.value;
 }

@@ -58,7 +58,7 @@ void BuildFlags(const posi* p) {
   using S = Side<W>;
   const uint8_t* board = p->board();
   std::memset(gFlagCells, 0, sizeof gFlagCells);
-  for (int square = 0; square < 80; ++square) gFlags[square] = board[square] & kFlagEmpty;
+  CopyMasked(gFlags, board, 80, kFlagEmpty);
   const int king = S::OwnKing(p);
   gFlags[king] = kFlagEmpty;
 

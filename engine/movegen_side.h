@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "board.h"
 
@@ -39,4 +40,15 @@ inline uint32_t* EmitPawn(uint32_t* out, int from, int to, bool promotes) {
   }
   for (uint32_t promotion : kPromotions) *out++ = move | promotion;
   return out;
+}
+
+// Copies count bytes (a multiple of 8) ANDed with mask, eight at a time.
+inline void CopyMasked(uint8_t* to, const uint8_t* from, int count, uint8_t mask) {
+  const uint64_t word_mask = 0x0101010101010101ull * mask;
+  for (int i = 0; i < count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, from + i, sizeof word);
+    word &= word_mask;
+    std::memcpy(to + i, &word, sizeof word);
+  }
 }

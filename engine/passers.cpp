@@ -2,6 +2,7 @@
 // race of the fastest passers to promotion, and the race of passers when
 // each side keeps one queen.
 #include <algorithm>
+#include <bit>
 
 #include "pawns.h"
 #include "side_view.h"
@@ -19,6 +20,7 @@ constexpr uint8_t kPasserBase[64] = {
     55, 60, 55, 50, 50, 55, 60, 55,
     0, 0, 0, 0, 0, 0, 0, 0,
 };
+constexpr ColourSquareTable<uint8_t> kPasserBaseBySquare = ByColourAndSquare(kPasserBase);
 constexpr int kNone = 99;  // no passer: fewest steps and plies of a side without one
 
 // One side's passers: the two best values, the fewest steps to promotion,
@@ -61,7 +63,7 @@ int PathAdvantage(const posi* p, const SideView& s, int square, int promotion) {
 }
 
 int32_t BaseValue(const SideView& s, int square, int advantage) {
-  int32_t base = ((advantage >= -2 ? 11 * advantage : -22) + 44) * kPasserBase[TableIndex(s.White(square))] / 64;
+  int32_t base = ((advantage >= -2 ? 11 * advantage : -22) + 44) * kPasserBaseBySquare[s.colour][square] / 64;
   if (s.own_att[square] & 0xC0) base = base * 11 / 8;
   else if (s.own_att[square + s.forward] & 0xC0) base = base * 10 / 8;
   return base;
@@ -117,9 +119,9 @@ PasserSummary SidePassers(const posi* p, const PawnEntry* e, int colour) {
   const SideView s = MakeSideView(p, colour);
   const uint8_t* pawns = colour ? e->zpawns : e->wpawns;
   PasserSummary sum;
-  for (int i = 0; i < 8 && pawns[i]; ++i) {
-    const uint8_t flags = colour ? e->flags[i] >> 4 : e->flags[i];
-    if (!(flags & kPassedBit) || p->board()[pawns[i]] != s.Own(kPawn)) continue;
+  for (unsigned passed = e->passed[colour]; passed != 0; passed &= passed - 1) {
+    const int i = std::countr_zero(passed);
+    if (p->board()[pawns[i]] != s.Own(kPawn)) continue;
     const int32_t value = ProjectPasser(p, s, pawns[i], &sum);
     if (value > sum.best) {
       sum.second = sum.best;

@@ -2,6 +2,7 @@
 // cached by the pawn hash, then the weaknesses the pieces can attack and the
 // strong squares of knights, bishops and rooks.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "pawns.h"
@@ -37,6 +38,12 @@ constexpr uint8_t kPieceOutpost[64] = {
 // queen, king) and the defender's class (pawn or minor, rook, queen, king or
 // none).
 constexpr int kAttackedWeakness[4][4] = {{5, 10, 5, 5}, {1, 5, 5, 5}, {1, 2, 3, 2}, {1, 5, 5, 5}};
+
+constexpr ColourSquareTable<uint8_t> kIsolatedBySquare = ByColourAndSquare(kIsolated);
+constexpr ColourSquareTable<uint8_t> kStopWeightBySquare = ByColourAndSquare(kStopWeight);
+constexpr ColourSquareTable<uint8_t> kBackwardBySquare = ByColourAndSquare(kBackward);
+constexpr ColourSquareTable<uint8_t> kKnightOutpostBySquare = ByColourAndSquare(kKnightOutpost);
+constexpr ColourSquareTable<uint8_t> kPieceOutpostBySquare = ByColourAndSquare(kPieceOutpost);
 
 constexpr uint8_t kPawnBits = 0xC0, kMinorBits = 0x30, kRookBits = 0x0C, kQueenBit = 0x02;
 
@@ -97,6 +104,8 @@ int16_t SideShape(const posi* p, int colour, PawnEntry* e) {
     uint8_t flags;
     score += PawnShape(p, s, own, enemy, pawns[i], &flags, &doubled);
     e->flags[i] |= static_cast<uint8_t>(colour ? flags << 4 : flags);
+    if (flags & kWeakMask) e->weak[colour] |= static_cast<uint8_t>(1 << i);
+    if (flags & kPassedBit) e->passed[colour] |= static_cast<uint8_t>(1 << i);
   }
   score -= (doubled * 1024 + 512) >> 10;  // the doubled-pawn weight word is fixed at 100 %
   return static_cast<int16_t>(score);
@@ -166,20 +175,20 @@ int StopPressure(const posi* p, const SideView& s, int stop) {
 
 int IsolatedPenalty(const posi* p, const SideView& s, int square) {
   const int stop = square + s.forward;
-  int penalty = kIsolated[TableIndex(s.White(square))];
+  int penalty = kIsolatedBySquare[s.colour][square];
   if (p->board()[stop] != s.Enemy(kPawn)) {
     const int c = StopPressure(p, s, stop);
-    if (c > 0) penalty += 5 * (std::min(c, 4) * kStopWeight[TableIndex(s.White(stop))] / 4) / 8;
+    if (c > 0) penalty += 5 * (std::min(c, 4) * kStopWeightBySquare[s.colour][stop] / 4) / 8;
   }
   return penalty + AttackedWeakness(p, s, square);
 }
 
 int BackwardPenalty(const posi* p, const SideView& s, int square) {
   const int stop = square + s.forward;
-  int penalty = kBackward[TableIndex(s.White(square))];
+  int penalty = kBackwardBySquare[s.colour][square];
   if (p->board()[stop] != s.Enemy(kPawn)) {
     const int c = StopPressure(p, s, stop);
-    if (c > 0) penalty += std::min(c, 4) * kStopWeight[TableIndex(s.White(stop))] / 4;
+    if (c > 0) penalty += std::min(c, 4) * kStopWeightBySquare[s.colour][stop] / 4;
   }
   return penalty + AttackedWeakness(p, s, square);
 }
@@ -203,12 +212,13 @@ int WeaknessPenalty(const posi* p, const SideView& s, int square, int type) {
 }
 
 // The structure term of one side: the cached score less the weaknesses of
-// the pawns still on their squares.
+// the weak pawns still on their squares.
 int32_t StructureTerm(const posi* p, const PawnEntry* e, int colour) {
   const SideView s = MakeSideView(p, colour);
   const uint8_t* pawns = colour ? e->zpawns : e->wpawns;
   int32_t term = colour ? e->zscore : e->wscore;
-  for (int i = 0; i < 8 && pawns[i]; ++i) {
+  for (unsigned weak = e->weak[colour]; weak != 0; weak &= weak - 1) {
+    const int i = std::countr_zero(weak);
     if (p->board()[pawns[i]] != s.Own(kPawn)) continue;
     const int type = (colour ? e->flags[i] >> 4 : e->flags[i]) & kWeakMask;
     term -= WeaknessPenalty(p, s, pawns[i], type);
@@ -255,15 +265,15 @@ int32_t StrongSquares(const posi* p, const PawnEntry* e, int colour) {
   const SideView s = MakeSideView(p, colour);
   int32_t sum = 0;
   for (const uint8_t* sq = p->list(s.OwnIndex(kKnight)); *sq; ++sq) {
-    const int weight = kKnightOutpost[TableIndex(s.White(*sq))];
+    const int weight = kKnightOutpostBySquare[colour][*sq];
     if (weight > 0 && !EnemyPawnCanChase(s, e, *sq)) sum += KnightOutpostValue(p, s, e, *sq, weight);
   }
   for (const uint8_t* sq = p->list(s.OwnIndex(kBishop)); *sq; ++sq) {
-    const int weight = kPieceOutpost[TableIndex(s.White(*sq))];
+    const int weight = kPieceOutpostBySquare[colour][*sq];
     if (weight > 0 && !EnemyPawnAheadBeside(s, e, *sq)) sum += weight;
   }
   for (const uint8_t* sq = p->list(s.OwnIndex(kRook)); *sq; ++sq) {
-    const int weight = kPieceOutpost[TableIndex(s.White(*sq))];
+    const int weight = kPieceOutpostBySquare[colour][*sq];
     if (weight == 0 || EnemyPawnAheadBeside(s, e, *sq)) continue;
     const int safety = SafetyField(s.CanBe(p, *sq), s.OwnIndex(kRook));
     if (safety == 2 || (safety == 1 && (s.own_att[*sq] & kRookBits))) sum += std::min(weight, 18);
@@ -274,7 +284,7 @@ int32_t StrongSquares(const posi* p, const PawnEntry* e, int colour) {
 }  // namespace
 
 int KnightOutpostWeight(int colour, int square) {
-  return kKnightOutpost[TableIndex(colour ? Mirror18(square) : square)];
+  return kKnightOutpostBySquare[colour][square];
 }
 
 void PawnCacheClear() { std::memset(PawnCache, 0, sizeof PawnCache); }

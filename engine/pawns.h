@@ -15,6 +15,8 @@ struct PawnEntry {
   uint8_t wpawns[8];    // white pawn squares in piece-list order, 0 after the last
   uint8_t zpawns[8];
   uint8_t flags[8];     // white pawn i in the low nibble, black pawn i in the high one
+  uint8_t weak[2];      // per colour (white, black): bit i set when pawn i has a weakness type
+  uint8_t passed[2];    // per colour: bit i set when pawn i is passed
   int16_t wscore;       // white structure score
   int16_t zscore;       // black structure score
   uint32_t hash;        // pawn hash of the position described

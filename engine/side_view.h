@@ -31,12 +31,8 @@ struct SideView {
   uint32_t OwnWood(const posi* p) const { return p->wood[colour]; }
   uint32_t EnemyWood(const posi* p) const { return p->wood[1 - colour]; }
   bool OwnToMove(const posi* p) const { return p->white_to_move() == (colour == 0); }
-  // The PackToAcc byte of an own piece standing on the square, and of one
-  // moving there with its contribution taken out.
+  // The PackToAcc byte of an own piece standing on the square.
   uint8_t CanBe(const posi* p, int square) const { return colour ? CalcZCanBe(p, square) : CalcWCanBe(p, square); }
-  uint8_t CanGo(const posi* p, int square, int own) const {
-    return colour ? CalcZCanGo(p, square, own) : CalcWCanGo(p, square, own);
-  }
 };
 
 inline SideView MakeSideView(const posi* p, int colour) {

@@ -1,5 +1,8 @@
 // Control of the centre (space) and the opening rules about knights in
 // front of c-pawns, the f-pawn push and pawn chains.
+#include <array>
+#include <cstdint>
+
 #include "activity.h"
 #include "eval.h"
 #include "squares.h"
@@ -12,14 +15,20 @@ constexpr int kSpaceWeight[6][4] = {
 };
 
 // Space curve by the difference of the two attack bytes (1 to 255).
-int SpaceCurve(int d) {
-  static constexpr int kLow[7] = {0, 90, 115, 130, 141, 148, 154};
-  static constexpr int kHigh[8] = {179, 183, 185, 186, 192, 195, 197, 199};  // 16 to 23
+constexpr int SpaceCurve(int d) {
+  constexpr int kLow[7] = {0, 90, 115, 130, 141, 148, 154};
+  constexpr int kHigh[8] = {179, 183, 185, 186, 192, 195, 197, 199};  // 16 to 23
   if (d < 7) return kLow[d];
   if (d < 16) return 160;
   if (d < 24) return kHigh[d - 16];
   return d < 64 ? 203 : 225;
 }
+// The same, one entry per difference, so the square loop reads a byte.
+constexpr std::array<uint8_t, 256> kSpaceCurve = [] {
+  std::array<uint8_t, 256> curve{};
+  for (int d = 0; d < 256; ++d) curve[d] = static_cast<uint8_t>(SpaceCurve(d));
+  return curve;
+}();
 
 enum : int {
   kC2 = 13, kE2 = 15, kC3 = 23, kE3 = 25, kF3 = 26, kC4 = 33, kD4 = 34, kE4 = 35, kF4 = 36,
@@ -35,8 +44,8 @@ void Space(const posi* p) {
       const int square = rank * 10 + file;
       const int w = p->watt[square], z = p->zatt[square];
       const int weight = kSpaceWeight[rank - 1][file - 3];
-      if (w > z) white += weight * SpaceCurve(w - z);
-      else if (z > w) black += weight * SpaceCurve(z - w);
+      if (w > z) white += weight * kSpaceCurve[w - z];
+      else if (z > w) black += weight * kSpaceCurve[z - w];
     }
   }
   Edat[16] = white >> 10;

@@ -3,6 +3,8 @@
 // colour, king distance and the line test.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 
 // Rank index 0 (rank 1) to 7 (rank 8).
@@ -35,3 +37,30 @@ inline int RangeQ(int a, int b) {
 // Steps (in king moves over ranks and files together) between two squares:
 // the rank distance plus the file distance.
 inline int StepsApart(int a, int b) { return std::abs(Rank(a) - Rank(b)) + std::abs(File(a) - File(b)); }
+
+// A 64-entry table written rank 8 first from white's view, spread over the
+// square numbers for both colours: [colour][square] is the entry of the
+// square seen from that colour's side (black's squares mirrored by rank),
+// 0 on the rim squares. Built once, at compile time, so the hot paths read
+// one byte instead of working out ranks and files.
+template <typename T>
+using ColourSquareTable = std::array<std::array<T, 80>, 2>;
+
+template <typename T>
+constexpr ColourSquareTable<T> ByColourAndSquare(const T (&table)[64]) {
+  ColourSquareTable<T> spread{};
+  for (int square = 0; square < 80; ++square) {
+    if (File(square) < 1 || File(square) > 8) continue;
+    spread[0][square] = table[TableIndex(square)];
+    spread[1][square] = table[TableIndex(Mirror18(square))];
+  }
+  return spread;
+}
+
+// TableIndex of a square seen from each colour's side: [0][square] is
+// TableIndex(square), [1][square] TableIndex(Mirror18(square)).
+inline constexpr ColourSquareTable<uint8_t> kViewIndex = [] {
+  uint8_t identity[64] = {};
+  for (int i = 0; i < 64; ++i) identity[i] = static_cast<uint8_t>(i);
+  return ByColourAndSquare(identity);
+}();

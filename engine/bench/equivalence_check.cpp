@@ -12,6 +12,7 @@
 // fast and full evaluation with their bounds, all evaluation terms, the
 // positional and passed-pawn sums, the mate and material threats, the
 // generators' move lists and the main search's move order.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
