@@ -81,6 +81,20 @@ TransProbe ProbeOf(int ply, int depth, int32_t alpha, int32_t beta, int budget) 
   return probe;
 }
 
+// A searched move's result raises the node's best: above alpha it makes the
+// move the node's best move and, below beta, stores its line. True when the
+// result cuts the node off.
+bool RaiseBest(int32_t result, uint32_t move, int ply, int32_t alpha, int32_t beta, int32_t* best,
+               uint32_t* best_move) {
+  if (result <= *best) return false;
+  *best = result;
+  if (result > alpha) {
+    *best_move = move;
+    if (result < beta) BestStore(move, ply);
+  }
+  return result >= beta;
+}
+
 // The end of a node: the result bounded by the evaluation, the killer and
 // history of a move that raised alpha, the table entry.
 int32_t FinishNode(TransProbe* probe, int32_t best, uint32_t best_move, int ply, int depth, int32_t upper) {
@@ -423,14 +437,7 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
       Spine.moves[ply] = move;
       result = -Branch(ply + 1, child_depth + 1, -beta, -std::max(alpha, best));
     }
-    if (result > best) {
-      best = result;
-      if (result > alpha) {
-        best_move = move;
-        if (result < beta) BestStore(move, ply);
-      }
-      if (result >= beta) break;
-    }
+    if (RaiseBest(result, move, ply, alpha, beta, &best, &best_move)) break;
   }
   return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
 }
@@ -475,14 +482,7 @@ int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
     }
     DoMove(move, ply);
     const int32_t result = -Terminal(ply + 1, depth + (in_check ? 1 : 0), -beta, -std::max(alpha, best));
-    if (result > best) {
-      best = result;
-      if (result > alpha) {
-        best_move = move;
-        if (result < beta) BestStore(move, ply);
-      }
-      if (result >= beta) break;
-    }
+    if (RaiseBest(result, move, ply, alpha, beta, &best, &best_move)) break;
   }
   return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
 }
@@ -533,14 +533,7 @@ int32_t MsBranch(int ply, int depth, int32_t alpha, int32_t beta) {
       DoMove(move, ply);
       result = -MsBranch(ply + 1, depth, -beta, -std::max(alpha, best));
     }
-    if (result > best) {
-      best = result;
-      if (result > alpha) {
-        best_move = move;
-        if (result < beta) BestStore(move, ply);
-      }
-      if (result >= beta) break;
-    }
+    if (RaiseBest(result, move, ply, alpha, beta, &best, &best_move)) break;
   }
   return FinishNode(&probe, best, best_move, ply, depth, kInfinity);
 }
