@@ -2,7 +2,6 @@
 // against boards built from scratch, game stage, attack tables and dumps.
 #include <gtest/gtest.h>
 
-#include <functional>
 
 #include "board_test_util.h"
 
@@ -10,42 +9,10 @@ using namespace board_test;
 
 namespace {
 
-void ExpectFatal(const std::function<void()>& action, const char* text) {
-  StOutErrorHandler handler(OutErrorThrowHandler);
-  try {
-    action();
-    ADD_FAILURE() << "no fatal error, expected " << text;
-  } catch (const CccFailure& failure) {
-    EXPECT_STREQ(failure.what(), text);
-  }
-}
-
-std::vector<uint8_t> SortedList(const posi& p, int index) {
-  std::vector<uint8_t> squares;
-  for (const uint8_t* s = p.list(index); *s; ++s) squares.push_back(*s);
-  std::sort(squares.begin(), squares.end());
-  return squares;
-}
-
 // Compares an incrementally kept position with one built from scratch.
 void ExpectSamePosition(const posi& made, const posi& scratch, int nonpx, const std::string& where) {
-  SCOPED_TRACE(where);
-  EXPECT_EQ(0, std::memcmp(made.cells, scratch.cells, sizeof made.cells));
-  EXPECT_EQ(made.nonpx, nonpx);
-  EXPECT_EQ(made.eps, scratch.eps);
-  EXPECT_EQ(made.flg, scratch.flg);
-  EXPECT_EQ(made.chk, scratch.chk);
-  EXPECT_EQ(made.wood[0], scratch.wood[0]);
-  EXPECT_EQ(made.wood[1], scratch.wood[1]);
-  EXPECT_EQ(made.hash_lo, scratch.hash_lo);
-  EXPECT_EQ(made.hash_hi, scratch.hash_hi);
-  EXPECT_EQ(made.pawn_hash, scratch.pawn_hash);
-  for (int index = 0; index < 12; ++index) EXPECT_EQ(SortedList(made, index), SortedList(scratch, index)) << index;
-  EXPECT_EQ(made.pcsq, PcsqFromScratch(scratch));
-  EXPECT_EQ(made.stage[0], scratch.stage[0]);
-  EXPECT_EQ(made.stage[1], scratch.stage[1]);
-  EXPECT_EQ(made.stage[2], scratch.stage[2]);
-  EXPECT_EQ(made.scanned, 0);
+  EXPECT_TRUE(SameAsScratch(made, scratch, nonpx)) << where;
+  EXPECT_EQ(made.scanned, 0) << where;
 }
 
 posi ScratchOf(const cccpos& pos) {

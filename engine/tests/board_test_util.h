@@ -2,6 +2,8 @@
 // transposition table and move ordering.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "board.h"
+#include "core/tests/fatal_text.h"
 #include "core/ccc.h"
 #include "core/gamefile.h"
 #include "eval.h"
@@ -19,6 +22,12 @@
 #include "trans.h"
 
 namespace board_test {
+
+// Expects the call to end in the fatal error with the text.
+template <class Call>
+void ExpectFatal(Call call, const char* text) {
+  EXPECT_EQ(FatalText(call), text);
+}
 
 inline constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 inline constexpr const char* kKiwipeteFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
@@ -56,6 +65,34 @@ inline int32_t PcsqFromScratch(const posi& p) {
     sum += CccIsWhite(code) ? value : -value;
   }
   return sum;
+}
+
+// The squares of one piece list, in ascending order.
+inline std::vector<uint8_t> SortedList(const posi& p, int index) {
+  std::vector<uint8_t> squares;
+  for (const uint8_t* s = p.list(index); *s; ++s) squares.push_back(*s);
+  std::sort(squares.begin(), squares.end());
+  return squares;
+}
+
+// The fields a move keeps incrementally (board, state, material, keys,
+// piece lists, piece-square sum, stage) against a board built from scratch.
+inline ::testing::AssertionResult SameAsScratch(const posi& made, const posi& scratch, int nonpx) {
+  auto differs = [](const char* field) { return ::testing::AssertionFailure() << field << " differs"; };
+  if (std::memcmp(made.cells, scratch.cells, sizeof made.cells) != 0) return differs("board");
+  if (made.nonpx != nonpx) return differs("nonpx");
+  if (made.eps != scratch.eps) return differs("eps");
+  if (made.flg != scratch.flg) return differs("flg");
+  if (made.chk != scratch.chk) return differs("chk");
+  if (made.wood[0] != scratch.wood[0] || made.wood[1] != scratch.wood[1]) return differs("material");
+  if (made.hash_lo != scratch.hash_lo || made.hash_hi != scratch.hash_hi) return differs("hash");
+  if (made.pawn_hash != scratch.pawn_hash) return differs("pawn hash");
+  for (int index = 0; index < 12; ++index)
+    if (SortedList(made, index) != SortedList(scratch, index)) return differs("piece list");
+  if (made.pcsq != PcsqFromScratch(scratch)) return differs("pcsq");
+  for (int stage = 0; stage < 3; ++stage)
+    if (made.stage[stage] != scratch.stage[stage]) return differs("stage");
+  return ::testing::AssertionSuccess();
 }
 
 inline cccpos CoreFromFen(const char* fen) {

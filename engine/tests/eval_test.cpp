@@ -15,7 +15,6 @@
 namespace {
 
 using eval_test::Eval;
-using eval_test::FatalText;
 using eval_test::Personality;
 using eval_test::Root;
 using eval_test::RootWithStage;

@@ -10,6 +10,7 @@
 #include "board.h"
 #include "core/gamefile.h"
 #include "core/out_error.h"
+#include "core/tests/fatal_text.h"
 #include "eval.h"
 #include "pawns.h"
 #include "personality.h"
@@ -67,18 +68,6 @@ inline posi* RootWithStage(const char* fen, int o, int m, int e, const person& w
 inline int32_t Eval(posi* p, EvalBounds* bounds = nullptr) {
   EvalBounds unused;
   return EvalFull(p, bounds ? bounds : &unused);
-}
-
-// The text of the fatal error a call raises, or "" when it returns.
-template <class Call>
-std::string FatalText(Call call) {
-  StOutErrorHandler guard(OutErrorThrowHandler);
-  try {
-    call();
-  } catch (const CccFailure& failure) {
-    return failure.what();
-  }
-  return "";
 }
 
 // The position mirrored by rank with the colours swapped: pieces, side to

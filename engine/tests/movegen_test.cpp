@@ -71,20 +71,7 @@ class CheckedPerft {
     CccpToSpine(&core);
     const posi scratch = Spine.pos[0];
     std::memcpy(Spine.pos, saved, (ply + 1) * sizeof(posi));
-    const posi& made = Spine.pos[ply];
-    ASSERT_EQ(0, std::memcmp(made.cells, scratch.cells, sizeof made.cells));
-    ASSERT_EQ(made.nonpx, nonpx);
-    ASSERT_EQ(made.eps, scratch.eps);
-    ASSERT_EQ(made.flg, scratch.flg);
-    ASSERT_EQ(made.chk, scratch.chk);
-    ASSERT_EQ(made.wood[0], scratch.wood[0]);
-    ASSERT_EQ(made.wood[1], scratch.wood[1]);
-    ASSERT_EQ(made.hash_lo, scratch.hash_lo);
-    ASSERT_EQ(made.hash_hi, scratch.hash_hi);
-    ASSERT_EQ(made.pawn_hash, scratch.pawn_hash);
-    ASSERT_EQ(made.pcsq, PcsqFromScratch(scratch));
-    ASSERT_EQ(made.stage[0], scratch.stage[0]);
-    ASSERT_EQ(made.stage[2], scratch.stage[2]);
+    ASSERT_TRUE(SameAsScratch(Spine.pos[ply], scratch, nonpx));
   }
 
   void Walk(int ply, int depth, const cccpos& core, int nonpx) {

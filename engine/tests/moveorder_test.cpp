@@ -136,13 +136,7 @@ TEST_F(MoveOrderTest, SortFullPutsTheQueenNextToTheKingFirst) {
 
 TEST_F(MoveOrderTest, CapGainNeedsTheAttackTables) {
   SpineFromFen("4k3/8/8/3r1n2/4P3/8/8/3QK3 w - -");
-  StOutErrorHandler handler(OutErrorThrowHandler);
-  try {
-    CapGain(CccMakeMove(35, 44), &Spine.pos[0]);
-    ADD_FAILURE() << "no fatal error";
-  } catch (const CccFailure& failure) {
-    EXPECT_STREQ(failure.what(), "CapGain: not scanned");
-  }
+  ExpectFatal([] { CapGain(CccMakeMove(35, 44), &Spine.pos[0]); }, "CapGain: not scanned");
 }
 
 TEST_F(MoveOrderTest, SortNoMateTakesChecksFirst) {

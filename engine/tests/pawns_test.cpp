@@ -9,7 +9,6 @@
 
 namespace {
 
-using eval_test::FatalText;
 using eval_test::Root;
 using eval_test::RootWithStage;
 

@@ -2,7 +2,6 @@
 // legality of pseudo-legal moves, mate and material threats.
 #include <gtest/gtest.h>
 
-#include <functional>
 
 #include "board_test_util.h"
 #include "postest.h"
@@ -10,16 +9,6 @@
 using namespace board_test;
 
 namespace {
-
-void ExpectFatal(const std::function<void()>& action, const char* text) {
-  StOutErrorHandler handler(OutErrorThrowHandler);
-  try {
-    action();
-    ADD_FAILURE() << "no fatal error, expected " << text;
-  } catch (const CccFailure& failure) {
-    EXPECT_STREQ(failure.what(), text);
-  }
-}
 
 // Plays coordinate moves on the search stack from ply 0.
 void Play(const std::vector<const char*>& moves) {

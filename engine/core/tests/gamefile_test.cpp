@@ -10,23 +10,11 @@
 #include <sstream>
 
 #include "core_test_util.h"
+#include "fatal_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs a core call with the throwing error handler; returns the error text,
-// or "" when the call succeeded.
-template <typename Call>
-std::string ErrorOf(Call call) {
-  StOutErrorHandler thrower(OutErrorThrowHandler);
-  try {
-    call();
-  } catch (const CccFailure& failure) {
-    return failure.what();
-  }
-  return "";
-}
 
 bool SamePosition(const cccpos& a, const cccpos& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -117,14 +105,14 @@ class FenErrors : public ::testing::TestWithParam<FenErrorCase> {};
 
 TEST_P(FenErrors, ReportTheirText) {
   cccpos pos;
-  EXPECT_EQ(ErrorOf([&] { CccFenToPos(GetParam().fen, &pos); }), GetParam().error) << GetParam().fen;
+  EXPECT_EQ(FatalText([&] { CccFenToPos(GetParam().fen, &pos); }), GetParam().error) << GetParam().fen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FenErrors, ::testing::ValuesIn(kFenErrors));
 
 TEST(Fen, OverlongTextIsCutNotOverrun) {
   std::string fen = std::string(kStartFen) + std::string(5000, ' ') + "junk";
-  EXPECT_EQ(ErrorOf([&] { PositionFromFen(fen.c_str()); }), "");
+  EXPECT_EQ(FatalText([&] { PositionFromFen(fen.c_str()); }), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -163,7 +151,7 @@ TEST_F(GameFiles, EpdErrors) {
                                  "4k3/8/8/8/8/8/8/4K3 w - - xx yy\n" +
                                      std::string(300, 'x') + "\n");
   cccgame game;
-  auto error = [&](const std::string& spec) { return ErrorOf([&] { CccEpdRead(spec.c_str(), &game); }); };
+  auto error = [&](const std::string& spec) { return FatalText([&] { CccEpdRead(spec.c_str(), &game); }); };
   EXPECT_EQ(error(path + "/1"), "EpdExtra: missing bm");
   EXPECT_EQ(error(path + "/2"), "EpdExtra: missing id");
   EXPECT_EQ(error(path + "/3"), "EpdExtra: bad command [xx]");
@@ -265,7 +253,7 @@ TEST_F(GameFiles, JgnGameOfMoreThanEightHundredMovesIsRefused) {
   for (int i = 0; i < 201; ++i) text += " Ng1-f3 Ng8-f6 Nf3-g1 Nf6-g8";
   const std::string path = Write("long.jgn", text);
   cccgame game;
-  EXPECT_EQ(ErrorOf([&] { CccJgnRead(path.c_str(), &game); }), "CccJgnRead: more than 800 moves");
+  EXPECT_EQ(FatalText([&] { CccJgnRead(path.c_str(), &game); }), "CccJgnRead: more than 800 moves");
 }
 
 struct JgnErrorCase {
@@ -292,11 +280,11 @@ TEST_F(GameFiles, JgnErrors) {
   for (const JgnErrorCase& c : kJgnErrors) {
     const std::string path = Write("error.jgn", c.text);
     cccgame game;
-    EXPECT_EQ(ErrorOf([&] { CccJgnRead((path + c.spec_suffix).c_str(), &game); }), c.error) << c.name;
+    EXPECT_EQ(FatalText([&] { CccJgnRead((path + c.spec_suffix).c_str(), &game); }), c.error) << c.name;
   }
   const std::string missing = (dir_ / "missing").string();
   cccgame game;
-  EXPECT_EQ(ErrorOf([&] { CccJgnRead(missing.c_str(), &game); }), "CccJgnRead: '" + missing + "' open failed");
+  EXPECT_EQ(FatalText([&] { CccJgnRead(missing.c_str(), &game); }), "CccJgnRead: '" + missing + "' open failed");
 }
 
 TEST_F(GameFiles, JgnWriteFailureKeepsThePreviousFile) {
