@@ -2,7 +2,6 @@
 // against boards built from scratch, game stage, attack tables and dumps.
 #include <gtest/gtest.h>
 
-
 #include "board_test_util.h"
 
 using namespace board_test;

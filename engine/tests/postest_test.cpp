@@ -2,7 +2,6 @@
 // legality of pseudo-legal moves, mate and material threats.
 #include <gtest/gtest.h>
 
-
 #include "board_test_util.h"
 #include "postest.h"
 
