@@ -1,24 +1,33 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for the given number of
-# seconds (default 30) from its seed corpus. Fails when a fuzzer finds a fault.
+# Builds every libFuzzer target with clang and runs each for the given number
+# of seconds (default 30) from a copy of its seed corpus, several at a time.
+# Fails when a fuzzer finds a fault, and shows that fuzzer's log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 build=${BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORVIN_FUZZ=ON -DQUORVIN_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --parallel --target fen_fuzz gamefile_fuzz
-for target in fen gamefile; do
+cmake --build "$build" --parallel --target fuzzers
+
+run_one() {
+  local name=$1 program=$2 corpus=$3 seconds=$4 build=$5
+  local work log
   work=$(mktemp -d)
-  cp engine/core/fuzz/corpus/"$target"/* "$work"/
-  echo "fuzzing ${target} for ${seconds} s"
-  log="$build/${target}-fuzz.log"
-  if ! "$build"/engine/core/fuzz/${target}_fuzz -max_total_time="$seconds" -max_len=4096 \
-      -artifact_prefix="$build/${target}-" "$work" >"$log" 2>&1; then
+  cp -r "$corpus"/. "$work"/
+  log="$build/${name}.log"
+  if "$program" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
+      -artifact_prefix="$build/${name}-" "$work" >"$log" 2>&1; then
+    echo "${name}: $(tail -n 1 "$log")"
+    rm -rf "$work"
+  else
     cat "$log"
-    echo "the ${target} fuzzer found a fault" >&2
-    exit 1
+    echo "the ${name} fuzzer found a fault" >&2
+    rm -rf "$work"
+    return 1
   fi
-  tail -n 1 "$log"
-  rm -rf "$work"
-done
+}
+export -f run_one
+jobs=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
+tr '\t' '\n' <"$build/fuzzers.tsv" | grep -v '^$' |
+  xargs -d '\n' -n 3 -P "$jobs" bash -c 'run_one "$0" "$1" "$2" '"$seconds"' '"$build"

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test. Extra arguments go to CMake
 # (for example -DQUORVIN_SANITIZE=ON); BUILD_DIR names the build folder.
+# Without a display the tests run under a virtual X server, so that the
+# tests of real windows and OpenGL contexts run everywhere.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$build" --parallel
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+run=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+"${run[@]}" ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
