@@ -226,18 +226,22 @@ int FindMatchingMoves(const char* text, const Board88Type& board, const CHESSMOV
   if (matched) std::memset(matched, 0, static_cast<std::size_t>(count > 0 ? count : 0));
   for (int i = 0; i < count; ++i) {
     if (list[i].flags & moveflags::kLeavesKingAttacked) continue;
+    // A move matches when some level's text equals the text (or, typing,
+    // begins with it); the text is whole when some level's text is exactly it.
     char written[kMoveTextSize];
-    for (int level = 1; level <= lastLevel; ++level) {
+    bool prefix = false;
+    bool equal = false;
+    for (int level = 1; level <= lastLevel && !equal; ++level) {
       eNotateSpecMove(board, list, i, kind, punctuation, level, written);
       if (!written[0]) break;
-      const bool match = exact ? std::strcmp(written, text) == 0 : std::strncmp(written, text, length) == 0;
-      if (!match) continue;
-      if (matches++ == 0) first = i;
-      if (matched) matched[i] = 1;
-      whole = std::strlen(written) == length;
-      break;
+      equal = std::strcmp(written, text) == 0;
+      prefix = prefix || std::strncmp(written, text, length) == 0;
     }
-    if (firstOnly && matches) break;
+    if (!(exact ? equal : prefix)) continue;
+    if (matches++ == 0) first = i;
+    if (matched) matched[i] = 1;
+    whole = equal;
+    if (firstOnly) break;
   }
   if (matchCount) *matchCount = matches;
   if (firstIndex) *firstIndex = first;

@@ -37,8 +37,8 @@ char* eCaseifyParseStr(char* text, int kind);
 // Matches text against the legal entries of list (count entries, written from
 // board): exact, or as a prefix of some level's text. matched (count bytes,
 // may be null) gets 1 for each match; *firstIndex the first match (count when
-// none); *fullMatch whether text is the whole text of the last match. With
-// firstOnly the search stops at the first match. Returns the match count.
+// none); *fullMatch whether text is the whole text of the last match at one
+// of its levels ("exd" is whole for the capture exd5). With firstOnly the search stops at the first match. Returns the match count.
 int FindMatchingMoves(const char* text, const Board88Type& board, const CHESSMOVE* list, int count, int kind,
                       std::uint8_t* matched, int* matchCount, bool firstOnly, int* firstIndex, bool exact,
                       int* fullMatch);
