@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "chess_rules.h"
 #include "move_notation.h"
@@ -35,10 +36,13 @@ class FieldReader {
   char* next_;
 };
 
+// Boards hold at most one king a side (the state cells keep one square for
+// each) and no pawn on the first or last rank: other placements are refused.
 int readPlacement(const char* field, Board88Type& board) {
   eInitializeBoard(board);
   int row = 0;
   int file = 0;
+  bool kingPlaced[2] = {false, false};
   for (const char* c = field; *c; ++c) {
     if (*c == '/') {
       ++row;
@@ -58,6 +62,7 @@ int readPlacement(const char* field, Board88Type& board) {
       const auto kind = static_cast<std::uint8_t>(symbol - ForsytheSymbols);
       if (kind == kPawn && (row == 0 || row == 7)) return kForsythePlacementError;
       const std::uint8_t colour = toUpper(*c) == *c ? kWhite : kBlack;
+      if (kind == kKing && std::exchange(kingPlaced[colour == kBlack], true)) return kForsythePlacementError;
       board[squareAt(row, file)] = colour | kind;
       ++file;
     }

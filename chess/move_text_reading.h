@@ -17,7 +17,8 @@ inline constexpr std::size_t kForsytheTextLimit = 1035;
 
 // eForsytheToBoard's results.
 inline constexpr int kForsytheOk = 0;
-inline constexpr int kForsythePlacementError = 11;    // piece beyond the board, pawn on rank 1 or 8, text too long
+inline constexpr int kForsythePlacementError = 11;    // piece beyond the board, pawn on rank 1 or 8,
+                                                      // a second king of a side, text too long
 inline constexpr int kForsythePieceLetterError = 12;
 inline constexpr int kForsytheSideError = 13;
 inline constexpr int kForsytheCastlingRightError = 14;  // king or rook not on its initial square

@@ -85,6 +85,7 @@ TEST(ForsytheReader, ErrorCodes) {
       {"ranks skipped beyond the board", "99/k7 w", 11},
       {"white pawn on the last rank", "P3k3/8/8/8/8/8/8/4K3 w - -", 11},
       {"black pawn on the first rank", "4k3/8/8/8/8/8/8/p3K3 w - -", 11},
+      {"two white kings", "4k3/8/8/8/8/8/8/K3K3 w - -", 11},
       {"text longer than the reader's copy", "8/8/8/8/8/8/8/8 w - - 0 " + std::string(1100, '1'), 11},
       {"unknown piece letter", "4k3/8/8/8/8/8/8/4K2Z w - -", 12},
       {"unknown side", "4k3/8/8/8/8/8/8/4K3 x - -", 13},
