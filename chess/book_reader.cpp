@@ -1,5 +1,6 @@
 // The book reader's slots, raw access, comment lookup, sequence search and
 // the weighted choice of a book move.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -207,23 +208,51 @@ int eGetOffspringIndex(BOOKMOVE word, int index) { return (word & OBK_NO_CONTINU
 
 int eGetAlternativeIndex(int index) { return bookreader::activeSlot().alternative(index); }
 
-std::size_t GetBookCommentIndex(std::size_t start, bool onlyHere, int moveIndex, std::uint8_t type) {
-  const BookSlot& slot = bookreader::activeSlot();
+namespace {
+
+// The key of the record at offset and its size; false when it ends the
+// list (key 0) or would pass the block end.
+bool readRecordHeader(const BookSlot& slot, std::size_t offset, std::uint32_t& key, std::size_t& size) {
   const BookFileLayout& layout = slot.layout;
   const std::size_t end = slot.commentEnd();
-  if (slot.image.empty() || start < layout.commentStart) return 0;
+  if (offset >= end || end - offset < layout.recordHeaderSize()) return false;
+  const std::uint8_t* at = &slot.image[offset];
+  key = layout.keyWidth == 2 ? loadLittle16(at) : loadLittle32(at);
+  size = layout.recordHeaderSize() + at[layout.keyWidth];
+  return key != 0 && end - offset >= size;
+}
+
+void indexComments(BookSlot& slot) {
+  std::uint32_t key = 0;
+  std::size_t size = 0;
+  for (std::size_t offset = slot.layout.commentStart; readRecordHeader(slot, offset, key, size); offset += size)
+    slot.commentIndex.emplace_back(key, static_cast<std::uint32_t>(offset));
+  std::sort(slot.commentIndex.begin(), slot.commentIndex.end());
+  slot.commentIndexReady = true;
+}
+
+std::uint8_t recordType(const BookSlot& slot, std::size_t offset) {
+  return slot.image[offset + slot.layout.keyWidth + 1];
+}
+
+}  // namespace
+
+std::size_t GetBookCommentIndex(std::size_t start, bool onlyHere, int moveIndex, std::uint8_t type) {
+  BookSlot& slot = bookreader::activeSlot();
+  if (slot.image.empty() || start < slot.layout.commentStart || moveIndex < 0) return 0;
   const std::uint32_t wanted = static_cast<std::uint32_t>(moveIndex) + 1;
-  for (std::size_t offset = start; offset < end;) {
-    if (end - offset < layout.recordHeaderSize()) return 0;
-    const std::uint8_t* at = &slot.image[offset];
-    const std::uint32_t key = layout.keyWidth == 2 ? loadLittle16(at) : loadLittle32(at);
-    if (key == 0) return 0;
-    const std::size_t length = at[layout.keyWidth];
-    if (end - offset - layout.recordHeaderSize() < length) return 0;
-    if (moveIndex >= 0 && key == wanted && at[layout.keyWidth + 1] == type) return offset;
-    if (onlyHere) return 0;
-    offset += layout.recordHeaderSize() + length;
+  std::uint32_t key = 0;
+  std::size_t size = 0;
+  if (onlyHere) {
+    const bool matches = readRecordHeader(slot, start, key, size) && key == wanted && recordType(slot, start) == type;
+    return matches ? start : 0;
   }
+  // Records past a key of 0 are not in the list; the index stops there too.
+  if (!slot.commentIndexReady) indexComments(slot);
+  const auto first = std::lower_bound(slot.commentIndex.begin(), slot.commentIndex.end(),
+                                      std::make_pair(wanted, static_cast<std::uint32_t>(start)));
+  for (auto at = first; at != slot.commentIndex.end() && at->first == wanted; ++at)
+    if (recordType(slot, at->second) == type) return at->second;
   return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book_reader.h"
@@ -23,6 +24,10 @@ struct BookSlot {
   BookFileLayout layout;
   std::vector<VariationEntry> variations;
   bool namesReady = false;
+  // (key, file offset) of every comment record, sorted; built on the first
+  // comment search so that texts are found without walking the block.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> commentIndex;
+  bool commentIndexReady = false;
 
   int moveCount() const { return static_cast<int>(alternatives.size()); }
   bool holds(int index) const { return index >= 0 && index < moveCount(); }
