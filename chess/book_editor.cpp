@@ -367,26 +367,28 @@ void OBEdit::replayLineForWindows(int node, bool allWindows) {
   game_->updateStatusBar();
 }
 
-void OBEdit::treeSelectMove(int node) {
-  if (node == current_) return;
-  const int previous = current_;
+bool OBEdit::selectAsCurrent(int node, bool& firstSelection) {
+  if (node == current_) return false;
+  firstSelection = node == 0 && current_ == -1;
   current_ = node;
   dirtyTexts_ = 0;
   showReplies(node);
-  if (node == 0 && previous == -1) return;
+  return true;
+}
+
+void OBEdit::treeSelectMove(int node) {
+  bool rootFirst = false;
+  if (!selectAsCurrent(node, rootFirst) || rootFirst) return;
   replayLineForWindows(node, true);
   currentDepth_ = std::max(moves_.getMoveDepth(node), 0);
   if (game_ && game_->setMove(currentDepth_) == 0 && window_) window_->postCurrentMove(node);
 }
 
 void OBEdit::treeInternalSelectMove(int node) {
-  if (node == current_) return;
-  const int previous = current_;
-  current_ = node;
-  dirtyTexts_ = 0;
-  showReplies(node);
+  bool rootFirst = false;
+  if (!selectAsCurrent(node, rootFirst)) return;
   currentDepth_ = std::max(moves_.getMoveDepth(node), 0);
-  if (!(node == 0 && previous == -1)) setMoveInWindow(node);
+  if (!rootFirst) setMoveInWindow(node);
 }
 
 int OBEdit::setCurrentMove(int node) {

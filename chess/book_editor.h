@@ -171,6 +171,10 @@ class OBEdit {
   // filled; false (notation "ERROR") when none.
   bool moveOfNode(int node, const Board88Type& board, CHESSMOVE& move) const;
   void showReplies(int node);
+  // A user's or the program's selection: makes node current with its text
+  // bits cleared and shows its replies; false when it was current already.
+  // firstSelection tells that the root was selected with nothing current.
+  bool selectAsCurrent(int node, bool& firstSelection);
   void replayLineForWindows(int node, bool allWindows);
   void deleteNode(int node);
   void unlinkFromParent(int node, bool withAlternatives);

@@ -79,22 +79,19 @@ int OBEMove::getSiblingIdx(int node) const {
 
 int OBEMove::getParentIdx(int node) const { return live(node) ? nodes_[static_cast<std::size_t>(node)].parent : -1; }
 
-int OBEMove::setChildIdx(int node, int child) {
+int OBEMove::setLink(int node, std::int32_t Node::*link, BOOKMOVE noneBit, int target) {
   if (!live(node)) return -1;
   Node& slot = nodes_[static_cast<std::size_t>(node)];
-  const int previous = slot.child;
-  slot.child = child;
-  slot.word = child < 0 ? (slot.word | OBK_NO_CONTINUATION) : (slot.word & ~OBK_NO_CONTINUATION);
+  const int previous = slot.*link;
+  slot.*link = target;
+  slot.word = target < 0 ? (slot.word | noneBit) : (slot.word & ~noneBit);
   return previous;
 }
 
+int OBEMove::setChildIdx(int node, int child) { return setLink(node, &Node::child, OBK_NO_CONTINUATION, child); }
+
 int OBEMove::setSiblingIdx(int node, int sibling) {
-  if (!live(node)) return -1;
-  Node& slot = nodes_[static_cast<std::size_t>(node)];
-  const int previous = slot.sibling;
-  slot.sibling = sibling;
-  slot.word = sibling < 0 ? (slot.word | OBK_LAST_ALTERNATIVE) : (slot.word & ~OBK_LAST_ALTERNATIVE);
-  return previous;
+  return setLink(node, &Node::sibling, OBK_LAST_ALTERNATIVE, sibling);
 }
 
 int OBEMove::setMoveTreeItem(int node, BookTreeItem item) {

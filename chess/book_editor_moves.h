@@ -77,6 +77,8 @@ class OBEMove {
   };
 
   bool live(int node) const;
+  // Stores a link and sets noneBit in the word exactly when it is -1.
+  int setLink(int node, std::int32_t Node::*link, BOOKMOVE noneBit, int target);
   int findFreeSlot(int from) const;
   int takeSlot();
   int lastReply(int parent) const;
