@@ -78,7 +78,12 @@ void probeReader(const std::uint8_t* data, std::size_t size) {
 // The editor reads a file: the bytes go through one, and the book it
 // rebuilds from its tree must be a valid book of the same moves.
 void probeEditor(const std::uint8_t* data, std::size_t size) {
-  static const std::string input = "/tmp/book_reader_fuzz_" + std::to_string(::getpid()) + ".obk";
+  struct ScratchFile {
+    std::string path = "/tmp/book_reader_fuzz_" + std::to_string(::getpid()) + ".obk";
+    ~ScratchFile() { std::remove(path.c_str()); }
+  };
+  static const ScratchFile scratch;
+  const std::string& input = scratch.path;
   std::FILE* file = std::fopen(input.c_str(), "wb");
   if (!file) return;
   std::fwrite(data, 1, size, file);
