@@ -225,6 +225,12 @@ bool EgioSetPath(const char* path) {
   return true;
 }
 
+void EgioCloseTables() {
+  for (int i = 0; i < CacheTop; ++i)
+    if (Cache[i].jile) JarClose(Cache[i].jile);
+  CacheTop = 0;
+}
+
 int EgioLookupRecord(tag_endgame_io& io, int* byte) {
   EgioErrMsg[0] = '\0';
   return Guarded([&] {

@@ -38,6 +38,9 @@ bool EgioSetPath(const char* path);
 // -1 when no root folder holds the table), 0 on an error.
 int EgioLookupRecord(tag_endgame_io& io, int* byte);
 
+// Closes every cached table and forgets the tables found missing.
+void EgioCloseTables();
+
 // The guarded entry points: 0 when an error ended them.
 int DemoImportFEN(const char* fen, cccpos* pos);
 int DemoIsOnline(const cccpos* pos);
