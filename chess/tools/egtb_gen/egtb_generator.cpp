@@ -27,6 +27,13 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// The men of a material as the probe record writes them ("KQkr").
+std::string Letters(const GenMaterial& material) {
+  std::string letters;
+  for (int i = 0; i < material.count; ++i) letters += material.men[i].letter;
+  return letters;
+}
+
 // The materials a capture or a promotion of one man leads to, where white
 // still has a man besides its king.
 std::vector<std::pair<std::string, std::string>> Successors(const std::string& white, const std::string& black) {
@@ -262,7 +269,7 @@ bool EgtbGenerator::Generate(const std::string& white, const std::string& black)
     error_ = "no table for " + material.Name();
     return false;
   }
-  if (Table(EgtbMaterialCode((material.white + material.black).c_str(), true))) return true;
+  if (Table(EgtbMaterialCode(Letters(material).c_str(), true))) return true;
   for (const auto& [w, b] : Successors(material.white, material.black))
     if (!Generate(w, b)) return false;
   return GenerateOne(material.white, material.black);
@@ -270,8 +277,7 @@ bool EgtbGenerator::Generate(const std::string& white, const std::string& black)
 
 bool EgtbGenerator::GenerateOne(const std::string& white, const std::string& black) {
   const GenMaterial material = GenMaterial::Of(white, black);
-  std::string letters;
-  for (int i = 0; i < material.count; ++i) letters += material.men[i].letter;
+  const std::string letters = Letters(material);
   const auto started = std::chrono::steady_clock::now();
 
   auto exitValue = [this](const GenExit& exit) -> int {
