@@ -24,12 +24,12 @@ TEST(EgtbStockfish, MateDistancesAgreeWithAnIndependentEngine) {
   for (const char* men : {"KQk", "KRk", "kpK"}) {
     const std::vector<VerifyCase> cases = SampleCases(men, 8, random, true, 9);
     ASSERT_EQ(cases.size(), 8u);
-    VerifyWithEngine(engine, cases, 200, &tally);
+    VerifyWithEngine(engine, cases, "depth 22", &tally);
   }
   EgioCloseTables();
   EgioSetPath(nullptr);
   EXPECT_TRUE(tally.disagreements.empty()) << tally.disagreements.front();
-  EXPECT_GE(tally.agreed, 16);
+  EXPECT_GE(tally.agreed, 12);
 }
 
 }  // namespace

@@ -151,10 +151,10 @@ bool UciEngine::ReadLine(std::string* line) {
   return true;
 }
 
-int UciEngine::MateScore(const std::string& fen, int milliseconds) {
+int UciEngine::MateScore(const std::string& fen, const std::string& limit) {
   Send("ucinewgame");
   Send("position fen " + fen);
-  Send("go movetime " + std::to_string(milliseconds));
+  Send("go " + limit);
   int mate = 0;
   std::string line;
   while (ReadLine(&line)) {
@@ -167,11 +167,12 @@ int UciEngine::MateScore(const std::string& fen, int milliseconds) {
   return mate;
 }
 
-void VerifyWithEngine(UciEngine& engine, const std::vector<VerifyCase>& cases, int milliseconds, VerifyTally* tally) {
+void VerifyWithEngine(UciEngine& engine, const std::vector<VerifyCase>& cases, const std::string& limit,
+                      VerifyTally* tally) {
   for (const VerifyCase& c : cases) {
     const int plies = PliesOf(c.value);
     const int expected = c.value > 0 ? (plies + 1) / 2 : c.value < 0 ? -(plies / 2) : 0;
-    const int found = engine.MateScore(c.fen, milliseconds);
+    const int found = engine.MateScore(c.fen, limit);
     if (found == expected) ++tally->agreed;
     else if (found == 0 || (expected != 0 && std::abs(found) > std::abs(expected) && (found > 0) == (expected > 0)))
       ++tally->unknown;  // none found in time, or a longer mate than the shortest

@@ -37,10 +37,10 @@ class UciEngine {
  public:
   ~UciEngine();
   bool Start(const std::string& program);
-  // The engine's last mate score for the side to move after searching for
-  // the given time ("score mate M": M > 0 mates in M moves, M < 0 is mated
-  // in -M moves), 0 when it reports none.
-  int MateScore(const std::string& fen, int milliseconds);
+  // The engine's last mate score for the side to move after a search with
+  // the given limit ("depth 14", "movetime 1000"): M > 0 mates in M moves,
+  // M < 0 is mated in -M moves, 0 when it reports no mate.
+  int MateScore(const std::string& fen, const std::string& limit);
 
  private:
   void Send(const std::string& line);
@@ -59,7 +59,8 @@ struct VerifyTally {
 
 // Compares the prober's mate distances with the engine's. A draw agrees when
 // the engine finds no mate.
-void VerifyWithEngine(UciEngine& engine, const std::vector<VerifyCase>& cases, int milliseconds, VerifyTally* tally);
+void VerifyWithEngine(UciEngine& engine, const std::vector<VerifyCase>& cases, const std::string& limit,
+                      VerifyTally* tally);
 
 // The engine program of the system, or "" when none is installed.
 std::string FindStockfish();

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         if (AgreesWithPlainSearch(c)) ++plainAgreed;
         else std::printf("plain search disagrees: %s value %d\n", c.fen.c_str(), c.value);
       }
-      VerifyWithEngine(engine, cases, milliseconds, &tally);
+      VerifyWithEngine(engine, cases, "movetime " + std::to_string(milliseconds), &tally);
       std::printf("%-8s %s agreed %d unknown %d disagreed %zu\n", ("K" + white + "K" + black).c_str(),
                   letters.c_str(), tally.agreed, tally.unknown, tally.disagreements.size());
       std::fflush(stdout);
