@@ -236,9 +236,9 @@ int JarFree(void* record) {
 
 // ---- Reading ----------------------------------------------------------------
 
-jarfile* JarRopen(const char* base) {
+jarfile* JasOpenRecord(const char* caller, const char* base, const char* mode) {
   if (std::strlen(base) > kJarNameMax) {
-    JasSetError("JarRopen: name too long");
+    JasSetError("%s: name too long", caller);
     return nullptr;
   }
   jarfile* jar = JasAlloc();
@@ -246,12 +246,18 @@ jarfile* JarRopen(const char* base) {
   std::strcpy(jar->base, base);
   char name[kJarNameMax + 8];
   std::snprintf(name, sizeof name, "%s.JIX", base);
-  if (!(jar->index = JasOpen(name, "rb"))) {
+  if (!(jar->index = JasOpen(name, mode)) || !JasVbuf(jar->index, jar->indexBuffer, sizeof jar->indexBuffer)) {
+    if (jar->index) JasClose(jar->index);
     JarFree(jar);
     return nullptr;
   }
-  bool ok = JasVbuf(jar->index, jar->indexBuffer, sizeof jar->indexBuffer) &&
-            JasRead(jar->index, jar->header, kJarHeaderSize);
+  return jar;
+}
+
+jarfile* JarRopen(const char* base) {
+  jarfile* jar = JasOpenRecord("JarRopen", base, "rb");
+  if (!jar) return nullptr;
+  bool ok = JasRead(jar->index, jar->header, kJarHeaderSize);
   if (const char* fault = ok ? HeaderFault(jar) : nullptr) {
     JasSetError("%s", fault);
     ok = false;

@@ -10,6 +10,10 @@
 // runs out.
 jarfile* JasAlloc();
 
+// The record with its base name and its index file opened in the mode, with
+// its buffer; null on failure (the caller names itself in the error text).
+jarfile* JasOpenRecord(const char* caller, const char* base, const char* mode);
+
 // File helpers that set the last-error text on failure.
 std::FILE* JasOpen(const char* name, const char* mode);
 bool JasVbuf(std::FILE* file, char* buffer, size_t size);

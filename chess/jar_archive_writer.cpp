@@ -28,26 +28,14 @@ void WriteProvisionalHeader(jarfile* jar, const JarCreator& creator, int32_t blo
 }  // namespace
 
 jarfile* JarWopen(const char* base, const JarCreator& creator, int32_t blocksPerVolume, int32_t codecFlags) {
-  if (std::strlen(base) > kJarNameMax) {
-    JasSetError("JarWopen: name too long");
-    return nullptr;
-  }
   if (blocksPerVolume < 1 || blocksPerVolume > kBlocksPerVolumeMax) {
     JasSetError("JarWopen: bad blocks per volume %d", blocksPerVolume);
     return nullptr;
   }
-  jarfile* jar = JasAlloc();
+  jarfile* jar = JasOpenRecord("JarWopen", base, "wb");
   if (!jar) return nullptr;
-  std::strcpy(jar->base, base);
-  char name[kJarNameMax + 8];
-  std::snprintf(name, sizeof name, "%s.JIX", base);
-  if (!(jar->index = JasOpen(name, "wb"))) {
-    JarFree(jar);
-    return nullptr;
-  }
   WriteProvisionalHeader(jar, creator, blocksPerVolume);
-  if (!JasVbuf(jar->index, jar->indexBuffer, sizeof jar->indexBuffer) ||
-      !JasWrite(jar->index, jar->header, kJarHeaderSize)) {
+  if (!JasWrite(jar->index, jar->header, kJarHeaderSize)) {
     JasClose(jar->index);
     JarFree(jar);
     return nullptr;

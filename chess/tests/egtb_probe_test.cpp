@@ -8,6 +8,7 @@
 #include "ccc.h"
 #include "egtb_probe.h"
 #include "egtb_test_tables.h"
+#include "egtb_verify.h"
 #include "gamefile.h"
 #include "jar_archive.h"
 
@@ -25,6 +26,26 @@ class EgtbProbeTest : public ::testing::Test {
   void TearDown() override {
     EgioCloseTables();
     EgioSetPath(nullptr);
+    if (!root_.empty()) fs::remove_all(root_);
+  }
+
+  std::string root_;
+
+  // A root folder of its own for the test, empty, removed at the end.
+  std::string NewRoot() {
+    char pattern[] = "/tmp/egtb_probe_test_XXXXXX";
+    root_ = std::string(mkdtemp(pattern)) + "/";
+    EgioSetPath(nullptr);
+    EXPECT_TRUE(EgioSetPath(root_.c_str()));
+    return root_;
+  }
+  // Writes a KRKN table of the given side in which white never wins.
+  static void WriteNoWinTable(const std::string& name, int32_t format, uint32_t code) {
+    const std::vector<uint8_t> table(10 * 64 * 64 * 64, 255);
+    jarfile* jar = JarWopen(name.c_str(), JarCreator{"", format, 0, static_cast<int32_t>(code)}, 64, kJacRuns);
+    ASSERT_NE(jar, nullptr);
+    JarWrite(jar, table.data(), table.size());
+    ASSERT_EQ(JarClose(jar), 0);
   }
 
   static int32_t Value(const char* fen) {
@@ -125,10 +146,7 @@ TEST_F(EgtbProbeTest, PromotionIsChosenWithItsLetter) {
 }
 
 TEST_F(EgtbProbeTest, MissingTablesAreRememberedUntilTheyLeaveTheCache) {
-  char pattern[] = "/tmp/egtb_probe_test_XXXXXX";
-  const std::string folder = std::string(mkdtemp(pattern)) + "/";
-  EgioSetPath(nullptr);
-  ASSERT_TRUE(EgioSetPath(folder.c_str()));
+  const std::string folder = NewRoot();
   const char* fen = "8/8/8/3k4/8/8/2N5/K7 w - -";
   int32_t value = 0;
   EXPECT_FALSE(EgioPositionValueFromFen(fen, &value));  // KNK is not there yet
@@ -143,16 +161,10 @@ TEST_F(EgtbProbeTest, MissingTablesAreRememberedUntilTheyLeaveTheCache) {
   }
   EXPECT_TRUE(EgioPositionValueFromFen(fen, &value)) << EgioErrorText();
   EXPECT_EQ(value, 0);
-  EgioSetPath(nullptr);
-  fs::remove_all(folder);
 }
 
 TEST_F(EgtbProbeTest, TablesWithTheWrongCreatorAreRefused) {
-  char pattern[] = "/tmp/egtb_probe_test_XXXXXX";
-  const std::string folder = std::string(mkdtemp(pattern)) + "/";
-  EgioSetPath(nullptr);
-  ASSERT_TRUE(EgioSetPath(folder.c_str()));
-  const std::vector<uint8_t> table(10 * 64 * 64 * 64, 255);
+  const std::string folder = NewRoot();
   struct Case {
     const char* name;
     int32_t format;
@@ -162,35 +174,23 @@ TEST_F(EgtbProbeTest, TablesWithTheWrongCreatorAreRefused) {
   const uint32_t krkn = EgtbMaterialCode("KRkn", true);
   for (const Case& c : {Case{"KRKN___W", 300, krkn, "EgioJileOpen: bad format"},
                         Case{"KRKN___W", kEgtbFormat, krkn + 1, "EgioJileOpen: bad content"}}) {
-    jarfile* jar = JarWopen((folder + c.name).c_str(), JarCreator{"", c.format, 0, static_cast<int32_t>(c.code)}, 64, kJacRuns);
-    ASSERT_NE(jar, nullptr);
-    JarWrite(jar, table.data(), table.size());
-    ASSERT_EQ(JarClose(jar), 0);
+    WriteNoWinTable(folder + c.name, c.format, c.code);
     cccpos pos;
     ASSERT_EQ(DemoImportFEN("8/8/8/3k4/8/2n5/8/K1R5 w - -", &pos), 1);
     EXPECT_EQ(DemoIsOnline(&pos), 0);
     EXPECT_STREQ(EgioErrorText(), c.error);
   }
-  EgioSetPath(nullptr);
-  fs::remove_all(folder);
 }
 
 TEST_F(EgtbProbeTest, BoundsStayApartWhenOneSideHasNoTable) {
   // Only white's wins of KRKN are here (none: all 255); black's wins are
   // missing, so the value is unknown.
-  char pattern[] = "/tmp/egtb_probe_test_XXXXXX";
-  const std::string folder = std::string(mkdtemp(pattern)) + "/";
-  EgioSetPath(nullptr);
-  ASSERT_TRUE(EgioSetPath(folder.c_str()));
-  const std::vector<uint8_t> table(10 * 64 * 64 * 64, 255);
+  const std::string folder = NewRoot();
   for (bool white : {true, false}) {
     const uint32_t code = EgtbMaterialCode("KRkn", white);
     char name[kEgtbNameLength + 1];
     EgtbTableName(code, name);
-    jarfile* jar = JarWopen((folder + name).c_str(), JarCreator{"", kEgtbFormat, 0, static_cast<int32_t>(code)}, 64, kJacRuns);
-    ASSERT_NE(jar, nullptr);
-    JarWrite(jar, table.data(), table.size());
-    ASSERT_EQ(JarClose(jar), 0);
+    WriteNoWinTable(folder + name, kEgtbFormat, code);
   }
   cccpos pos;
   ASSERT_EQ(DemoImportFEN("8/8/8/3k4/3n4/8/8/K6R w - -", &pos), 1);
@@ -201,8 +201,6 @@ TEST_F(EgtbProbeTest, BoundsStayApartWhenOneSideHasNoTable) {
   EXPECT_LE(bounds.upper, 0);
   int32_t value = 0;
   EXPECT_FALSE(EgioPositionValueFromFen("8/8/8/3k4/3n4/8/8/K6R w - -", &value));
-  EgioSetPath(nullptr);
-  fs::remove_all(folder);
 }
 
 TEST(EgtbProbePaths, AtMostFiveRootsThatFitAnArchiveName) {
@@ -215,68 +213,6 @@ TEST(EgtbProbePaths, AtMostFiveRootsThatFitAnArchiveName) {
   EgioSetPath(nullptr);
 }
 
-// ---- Brute force ----------------------------------------------------------------
-
-// Whether the side to move mates within plies (odd), and whether the side to
-// move is mated within plies (even), by plain search with the chess core.
-bool Mates(const cccpos& pos, int plies);
-bool Lost(const cccpos& pos, int plies) {
-  CccMoveCode moves[kCccMoveListSize];
-  const int count = CccGenLegal(&pos, moves);
-  if (count == 0) return CccCheckDir(&pos) != 0;
-  if (plies <= 0) return false;
-  for (int i = 0; i < count; ++i) {
-    cccpos next;
-    CccMove(const_cast<cccpos*>(&pos), moves[i], &next);
-    if (!Mates(next, plies - 1)) return false;
-  }
-  return true;
-}
-bool Mates(const cccpos& pos, int plies) {
-  if (plies <= 0) return false;
-  CccMoveCode moves[kCccMoveListSize];
-  const int count = CccGenLegal(&pos, moves);
-  for (int i = 0; i < count; ++i) {
-    cccpos next;
-    CccMove(const_cast<cccpos*>(&pos), moves[i], &next);
-    if (Lost(next, plies - 1)) return true;
-  }
-  return false;
-}
-
-std::string RandomFen(std::mt19937& random, const char* men) {
-  for (;;) {
-    char board[64];
-    std::fill(board, board + 64, '.');
-    bool ok = true;
-    for (const char* m = men; *m && ok; ++m) {
-      const int square = static_cast<int>(random() % 64);
-      if (board[square] != '.' || ((*m == 'P' || *m == 'p') && (square < 8 || square >= 56))) ok = false;
-      else board[square] = *m;
-    }
-    if (!ok) continue;
-    std::string fen;
-    for (int rank = 7; rank >= 0; --rank) {
-      for (int file = 0; file < 8; ++file) fen += board[rank * 8 + file] == '.' ? '1' : board[rank * 8 + file];
-      if (rank) fen += '/';
-    }
-    fen += random() % 2 ? " w - -" : " b - -";
-    cccpos pos;
-    StOutErrorHandler errors(OutErrorThrowHandler);
-    try {
-      CccFenToPos(fen.c_str(), &pos);
-    } catch (const CccFailure&) {
-      continue;
-    }
-    // The side not to move must not stand in check.
-    cccpos passed = pos;
-    passed.side = !pos.side;
-    passed.eps = 0;
-    if (CccCheckDir(&passed)) continue;
-    return fen;
-  }
-}
-
 // Short mates in the tables agree with a plain search of the chess core:
 // the exact distance where it is at most three plies, and no mate that
 // short where the tables say there is none.
@@ -284,29 +220,11 @@ TEST_F(EgtbProbeTest, ShortMatesAgreeWithBruteForce) {
   std::mt19937 random(2024);
   int checked[3] = {};  // wins, losses, draws
   for (const char* men : {"KQk", "KRk", "KPk", "Kkq", "Kkr"}) {
-    for (int trial = 0; trial < 400; ++trial) {
-      const std::string fen = RandomFen(random, men);
-      int32_t value = 0;
-      ASSERT_TRUE(EgioPositionValueFromFen(fen.c_str(), &value)) << fen << ": " << EgioErrorText();
-      cccpos pos;
-      ASSERT_EQ(DemoImportFEN(fen.c_str(), &pos), 1);
-      SCOPED_TRACE(fen + " value " + std::to_string(value));
-      if (value > 0) {
-        const int plies = 10000 - value;
-        if (plies > 3) continue;
-        EXPECT_TRUE(Mates(pos, plies));
-        EXPECT_FALSE(Mates(pos, plies - 2));
-        ++checked[0];
-      } else if (value < 0) {
-        const int plies = 10000 + value;
-        if (plies > 2) continue;
-        EXPECT_TRUE(Lost(pos, plies));
-        EXPECT_FALSE(plies >= 2 && Lost(pos, plies - 2));
-        ++checked[1];
-      } else {
-        EXPECT_FALSE(Mates(pos, 3));
-        ++checked[2];
-      }
+    for (const VerifyCase& c : SampleCases(men, 400, random, false)) {
+      const int plies = c.value > 0 ? 10000 - c.value : c.value < 0 ? 10000 + c.value : 0;
+      if (plies > 3) continue;
+      EXPECT_TRUE(AgreesWithPlainSearch(c)) << c.fen << " value " << c.value;
+      ++checked[c.value > 0 ? 0 : c.value < 0 ? 1 : 2];
     }
   }
   EXPECT_GT(checked[0], 10);

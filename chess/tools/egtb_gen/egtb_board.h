@@ -105,6 +105,9 @@ class GenBoard {
     return -1;
   }
   bool Attacks(int man, int from, int target, uint64_t occupied) const;
+  // The directions a slider moves in: rook 0..3, bishop 4..7, queen all.
+  int FirstDirection(int man) const { return material_.men[man].kind == kGenBishop ? 4 : 0; }
+  int EndDirection(int man) const { return material_.men[man].kind == kGenRook ? 4 : 8; }
   // Whether the king of a colour is attacked; a captured man does not attack.
   bool KingAttacked(const GenPosition& position, bool whiteKing, int captured) const;
   bool PawnBeside(const GenPosition& position, int square, bool white) const;
@@ -191,10 +194,7 @@ void GenBoard::ForEachMove(const GenPosition& position, InTable&& inTable, Exit&
         break;
       }
       default: {
-        const int kind = material_.men[man].kind;
-        const int first = kind == kGenBishop ? 4 : 0;
-        const int last = kind == kGenRook ? 4 : 8;
-        for (int d = first; d < last; ++d) {
+        for (int d = FirstDirection(man); d < EndDirection(man); ++d) {
           for (const int8_t* ray = tables_.rays[d][from]; *ray >= 0; ++ray) {
             step(man, *ray);
             if ((occupied >> *ray) & 1) break;
@@ -262,10 +262,7 @@ void GenBoard::ForEachPredecessor(const GenPosition& position, Visit&& visit) co
         break;
       }
       default: {
-        const int kind = material_.men[man].kind;
-        const int first = kind == kGenBishop ? 4 : 0;
-        const int last = kind == kGenRook ? 4 : 8;
-        for (int d = first; d < last; ++d) {
+        for (int d = FirstDirection(man); d < EndDirection(man); ++d) {
           for (const int8_t* ray = tables_.rays[d][to]; *ray >= 0 && !((occupied >> *ray) & 1); ++ray)
             place(man, *ray);
         }
