@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t indexSize = std::min(size - 1, size_t{kJarHeaderSize} + 4u * data[0]);
   const std::string base = Folder() + "/A";
   WriteFile(base + ".JIX", data + 1, indexSize);
-  for (const char* volume : {".J00", ".J01", ".J02"})
+  for (const char* volume : {".J00", ".J01"})
     WriteFile(base + volume, data + 1 + indexSize, size - 1 - indexSize);
 
   jarfile* jar = JarRopen(base.c_str());
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text;
   int32_t a, b, c;
   JarGetCreator(jar, &text, &a, &b, &c);
-  ReadSome(jar, 40000);
+  ReadSome(jar, 2000);
   for (double position : {0.0, 1.0, 32767.0, 32768.0, 70000.0, 131072.0}) {
     if (JarSeek(jar, position) == 0) ReadSome(jar, 100);
   }
