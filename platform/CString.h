@@ -192,6 +192,9 @@ class CString {
 
  private:
   void FormatWithArguments(CFStringRef format, va_list arguments);
+  // The first (or with backwards the last) occurrence of `what`, ignoring
+  // case, lying wholly in the units start..end.
+  bool FindRange(const CString& what, long start, long end, bool backwards, CFRange& found) const;
   // The held text, or null.
   CFMutableStringRef mText = nullptr;
   mutable CMemBuffer mWideBuffer;
