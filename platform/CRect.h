@@ -37,6 +37,7 @@ class CSize {
  public:
   CSize() = default;
   CSize(short width, short height) : width(width), height(height) {}
+  CSize(const CSize& other) = default;
   CSize& operator=(CSize other) {
     width = other.width;
     height = other.height;
