@@ -125,6 +125,7 @@ CFStringRef CFStringCreateWithFormatAndArguments(CFStringEncoding cStringEncodin
 // one word per argument (and per * width or precision): integers from the
 // word (those without a length modifier, or with h or hh, from its low 32
 // bits), floating-point values from the word's bits as a double, pointers as
-// the word. Formatting fails when it needs more than `count` words.
+// the word. Formatting fails when it needs more than `count` words, and at
+// %@ (a block of words holds no objects).
 CFStringRef CFStringCreateWithFormatAndArgumentWords(CFStringEncoding cStringEncoding, CFStringRef format,
                                                      const uintptr_t* arguments, CFIndex count);

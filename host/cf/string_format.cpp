@@ -25,6 +25,8 @@ class Arguments {
   virtual bool Integer(Length length, bool isSigned, uint64_t& value) = 0;
   virtual bool Floating(Length length, long double& value) = 0;
   virtual bool Pointer(const void*& value) = 0;
+  // Whether an argument may be a CoreFoundation object (%@).
+  virtual bool TakesObjects() const { return true; }
 };
 
 uint64_t Narrow(uint64_t value, Length length, bool isSigned) {
@@ -99,6 +101,8 @@ class WordArguments final : public Arguments {
     value = reinterpret_cast<const void*>(words_[next_++]);
     return true;
   }
+  // A block of words (a Win32 message's arguments) holds no objects.
+  bool TakesObjects() const override { return false; }
 
  private:
   const uintptr_t* words_;
@@ -333,7 +337,7 @@ class Formatter {
 
   bool ConvertObject(const Directive& directive) {
     const void* pointer;
-    if (!arguments_.Pointer(pointer)) return false;
+    if (!arguments_.TakesObjects() || !arguments_.Pointer(pointer)) return false;
     if (pointer == nullptr) {
       AppendPadded(directive, u"(null)");
       return true;
