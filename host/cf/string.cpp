@@ -131,7 +131,7 @@ UniChar CFStringGetCharacterAtIndex(CFStringRef string, CFIndex index) {
 void CFStringGetCharacters(CFStringRef string, CFRange range, UniChar* buffer) {
   const std::u16string_view units = UnitsOf(string);
   const auto part = ClipRange(units.size(), range);
-  if (!part || buffer == nullptr) return;
+  if (!part || part->second == 0 || buffer == nullptr) return;
   std::memcpy(buffer, units.data() + part->first, part->second * sizeof(UniChar));
 }
 
