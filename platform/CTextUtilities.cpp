@@ -77,7 +77,7 @@ char* CTextUtilities::strsep(char** string, const char* delimiters) {
 // Fixed toolbox records.
 
 bool CTextUtilities::CopyStringToStr255(const CString& text, unsigned char (&record)[256], unsigned long encoding) {
-  return CopyToPascalString(text, record, sizeof record, smForceMacRomanOnStr255 ? 0UL : encoding);
+  return CopyToPascalString(text, record, sizeof record, smForceMacRomanOnStr255 ? static_cast<unsigned long>(kCFStringEncodingMacRoman) : encoding);
 }
 
 bool CTextUtilities::CopyStringToStrFileName(const CString& text, unsigned char (&record)[64],

@@ -284,6 +284,13 @@ class Formatter {
     if (directive.LeftAligned()) out_.append(padding, u' ');
   }
 
+  // The next pointer argument; a null one inserts "(null)".
+  bool NextPointerOrNull(const Directive& directive, const void*& pointer) {
+    if (!arguments_.Pointer(pointer)) return false;
+    if (pointer == nullptr) AppendPadded(directive, u"(null)");
+    return true;
+  }
+
   bool ConvertChar(const Directive& directive) {
     uint64_t value;
     if (!arguments_.Integer(Length::kNone, false, value)) return false;
@@ -304,11 +311,8 @@ class Formatter {
 
   bool ConvertCString(const Directive& directive) {
     const void* pointer;
-    if (!arguments_.Pointer(pointer)) return false;
-    if (pointer == nullptr) {
-      AppendPadded(directive, u"(null)");
-      return true;
-    }
+    if (!NextPointerOrNull(directive, pointer)) return false;
+    if (pointer == nullptr) return true;
     const char* bytes = static_cast<const char*>(pointer);
     // With a precision, no byte beyond it is read.
     const size_t length = directive.precision >= 0 ? strnlen(bytes, static_cast<size_t>(directive.precision))
@@ -322,11 +326,8 @@ class Formatter {
 
   bool ConvertUnicodeString(const Directive& directive) {
     const void* pointer;
-    if (!arguments_.Pointer(pointer)) return false;
-    if (pointer == nullptr) {
-      AppendPadded(directive, u"(null)");
-      return true;
-    }
+    if (!NextPointerOrNull(directive, pointer)) return false;
+    if (pointer == nullptr) return true;
     const UniChar* units = static_cast<const UniChar*>(pointer);
     const size_t limit = directive.precision >= 0 ? static_cast<size_t>(directive.precision) : SIZE_MAX;
     std::u16string text;
@@ -337,11 +338,8 @@ class Formatter {
 
   bool ConvertObject(const Directive& directive) {
     const void* pointer;
-    if (!arguments_.TakesObjects() || !arguments_.Pointer(pointer)) return false;
-    if (pointer == nullptr) {
-      AppendPadded(directive, u"(null)");
-      return true;
-    }
+    if (!arguments_.TakesObjects() || !NextPointerOrNull(directive, pointer)) return false;
+    if (pointer == nullptr) return true;
     const auto* object = static_cast<const cfhost::Object*>(pointer);
     if (const auto* string = dynamic_cast<const CFString*>(object)) {
       AppendPadded(directive, string->units);
