@@ -81,3 +81,5 @@ void BM_MoveChoiceSearch(benchmark::State& state) {
 BENCHMARK(BM_MoveChoiceSearch);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -29,3 +29,5 @@ void BM_Encode(benchmark::State& state) {
 BENCHMARK(BM_Encode)->Arg(kJacLz)->Arg(kJacRowsByColumn)->Arg(kJacLz | kJacThorough)->Arg(kJacTryAll);
 
 }  // namespace
+
+BENCHMARK_MAIN();
