@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "board88.h"
 #include "ccc.h"
 #include "egtb_index.h"
 
@@ -50,6 +51,11 @@ int DemoSearch(const cccpos* pos, int depth, tag_fatvalue* bounds);
 // false when the tables cannot give an exact one (more than six men,
 // castling rights, no table, bounds apart).
 bool EgioPositionValueFromFen(const char* fen, int32_t* value);
+
+// The exact value of a board position with the side to move (0x10 white,
+// 0x20 black): true with the value (0 for two bare kings, without any
+// table), false when the tables cannot give an exact one.
+bool EgioGetPositionValueFromBoard(const Board88Type& board, int side, int32_t* value);
 
 // The root moves of the last depth-2 search.
 int EgioRootMoveCount();

@@ -233,3 +233,39 @@ TEST_F(EgtbProbeTest, ShortMatesAgreeWithBruteForce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 0x88 board (a8 = 0, h1 = 119) with the given men ("Ke1" style, white
+// upper case) and state cells.
+Board88Type Board(std::initializer_list<const char*> men, uint8_t castling = 0, uint8_t doubled = 255) {
+  Board88Type board{};
+  board[board88::kWhiteKingCell] = board[board88::kBlackKingCell] = 255;
+  for (const char* man : men) {
+    const char* kinds = "KQRBNP";
+    const bool white = man[0] < 'a';
+    const int kind = static_cast<int>(std::strchr(kinds, white ? man[0] : man[0] - 32) - kinds);
+    const int square = board88::squareAt('8' - man[2], man[1] - 'a');
+    board[square] = static_cast<uint8_t>((white ? board88::kWhite : board88::kBlack) | kind);
+  }
+  board[board88::kCastlingCell] = castling;
+  board[board88::kEnPassantCell] = doubled;
+  return board;
+}
+
+TEST_F(EgtbProbeTest, BoardPositionsAnswerLikeTheirFen) {
+  int32_t value = 0;
+  ASSERT_TRUE(EgioGetPositionValueFromBoard(Board({"Ka1", "Rh1", "kd3"}), board88::kWhite, &value)) << EgioErrorText();
+  EXPECT_EQ(value, Value("8/8/8/8/8/3k4/8/K6R w - -"));
+  ASSERT_TRUE(EgioGetPositionValueFromBoard(Board({"Ka1", "Rh1", "kd3"}), board88::kBlack, &value));
+  EXPECT_EQ(value, Value("8/8/8/8/8/3k4/8/K6R b - -"));
+  EXPECT_TRUE(EgioGetPositionValueFromBoard(Board({"Ke1", "ke8"}), board88::kWhite, &value));
+  EXPECT_EQ(value, 0);
+  EXPECT_FALSE(EgioGetPositionValueFromBoard(Board({"Ke1", "Ra1", "ke8"}, board88::kWhiteQueenSide), board88::kWhite, &value));
+  EXPECT_EQ(value, 0x7FFFFFFF);
+  // A pawn that has just made its double step (d7-d5) with no white pawn to
+  // take it: the position is the plain one.
+  ASSERT_TRUE(EgioGetPositionValueFromBoard(Board({"Kc3", "kh8", "pd5"}, 0, board88::squareAt(3, 3)), board88::kWhite, &value));
+}
+
+}  // namespace
