@@ -1,0 +1,44 @@
+// The cost of one cooperative switch there and back: the application thread
+// yields to a thread that yields straight back.
+#include <benchmark/benchmark.h>
+
+#include "Threads.h"
+
+namespace {
+
+bool gStop = false;
+
+void* YieldForever(void*) {
+  while (!gStop) YieldToAnyThread();
+  return nullptr;
+}
+
+void BM_YieldToAnyThreadAndBack(benchmark::State& state) {
+  gStop = false;
+  ThreadID partner;
+  if (NewThread(kCooperativeThread, YieldForever, nullptr, 0, 0, nullptr, &partner) != 0) {
+    state.SkipWithError("no thread");
+    return;
+  }
+  for (auto _ : state) YieldToAnyThread();
+  gStop = true;
+  YieldToAnyThread();
+}
+BENCHMARK(BM_YieldToAnyThreadAndBack);
+
+void BM_YieldToThreadAndBack(benchmark::State& state) {
+  gStop = false;
+  ThreadID partner;
+  if (NewThread(kCooperativeThread, YieldForever, nullptr, 0, 0, nullptr, &partner) != 0) {
+    state.SkipWithError("no thread");
+    return;
+  }
+  for (auto _ : state) YieldToThread(partner);
+  gStop = true;
+  YieldToAnyThread();
+}
+BENCHMARK(BM_YieldToThreadAndBack);
+
+}  // namespace
+
+BENCHMARK_MAIN();
