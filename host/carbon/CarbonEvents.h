@@ -33,6 +33,14 @@ enum : OSStatus {
   eventAlreadyPostedErr = -9860,
 };
 
+// Event classes and kinds the system's own code names.
+enum : std::uint32_t {
+  kEventClassMouse = 0x6D6F7573,        // "mous"
+  kEventClassApplication = 0x6170706C,  // "appl"
+};
+enum : std::uint32_t { kEventMouseDown = 1 };
+enum : std::uint32_t { kEventAppActivated = 1, kEventAppQuit = 3 };
+
 struct EventTypeSpec {
   std::uint32_t eventClass;
   std::uint32_t eventKind;

@@ -1,0 +1,37 @@
+// A timer clock that moves only when a test moves it, and an event queue
+// left empty after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "CarbonEvents.h"
+#include "cf_time.h"
+
+namespace platformtest {
+
+inline cfhost::Clock::time_point gFakeNow;
+inline cfhost::Clock::time_point FakeNow() { return gFakeNow; }
+
+inline void Advance(std::chrono::milliseconds step) { gFakeNow += step; }
+
+class FakeClockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gFakeNow = cfhost::Clock::now();
+    cfhost::SetTimeSource(FakeNow);
+  }
+  void TearDown() override {
+    cfhost::SetTimeSource(nullptr);
+    EventRef event;
+    while (ReceiveNextEvent(0, nullptr, kEventDurationNoWait, true, &event) == 0) ReleaseEvent(event);
+  }
+};
+
+constexpr std::uint32_t FourCC(const char (&code)[5]) {
+  return static_cast<std::uint32_t>(code[0]) << 24 | static_cast<std::uint32_t>(code[1]) << 16 |
+         static_cast<std::uint32_t>(code[2]) << 8 | static_cast<std::uint32_t>(code[3]);
+}
+
+}  // namespace platformtest
