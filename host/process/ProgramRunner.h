@@ -23,3 +23,10 @@ bool StartDetached(const std::vector<std::string>& arguments);
 bool OpenWithPreferredApplication(const std::string& pathOrAddress);
 
 }  // namespace processhost
+
+namespace processhost {
+
+// The name of this process: its program file's name.
+std::string CurrentProcessName();
+
+}  // namespace processhost

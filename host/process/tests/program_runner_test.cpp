@@ -53,3 +53,9 @@ TEST(ProgramRunnerTest, DetachedProgramRunsInASessionOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProcessNameTest, IsTheProgramFileName) { EXPECT_EQ(processhost::CurrentProcessName(), "host_process_tests"); }
+
+}  // namespace
