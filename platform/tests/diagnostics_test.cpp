@@ -14,7 +14,8 @@ std::string Text(const CString& text) { return text.GetUTF8(); }
 
 TEST(HexDumpTest, ThreeBytesMakeOnePaddedLine) {
   const std::string dump = Text(CDebugLog::GetHexDump(3, "ABC", 0, false));
-  EXPECT_EQ(dump, "00000000  41 42 43" + std::string(13 * 3 + 3, ' ') + " ABC" + std::string(13, ' ') + "\n");
+  // Each column is two digits and a space; a space more before every fourth.
+  EXPECT_EQ(dump, "00000000  41 42 43 " + std::string(13 * 3 + 3, ' ') + " ABC" + std::string(13, ' ') + "\n");
   EXPECT_EQ(dump.size(), 79u);
 }
 
@@ -29,7 +30,7 @@ TEST(HexDumpTest, LinesMarkersAndBareForm) {
   const std::string sixteen = Text(CDebugLog::GetHexDump(16, bytes, 0, false));
   EXPECT_EQ(std::count(sixteen.begin(), sixteen.end(), '\n'), 1);
   const std::string bare = Text(CDebugLog::GetHexDump(2, "\x01\xFF", '>', true));
-  EXPECT_EQ(bare, " 01 FF" + std::string(14 * 3 + 3, ' ') + "\n");
+  EXPECT_EQ(bare, " 01 FF " + std::string(14 * 3 + 3, ' ') + "\n");
   EXPECT_EQ(Text(CDebugLog::GetHexDump(0, bytes, 0, false)), "");
 }
 
