@@ -115,10 +115,10 @@ TEST_F(ProcessTest, DurationRepeatsPassesUntilItHasGone) {
     int tasks = 0;
   } ticker;
   qthost::AddActiveMovie(&ticker);
-  CProcessUtilities::Yield(CProcessUtilities::kYieldMovies, 0, 0, 0, 0.05);
+  CProcessUtilities::Yield(CProcessUtilities::kYieldMovies, 0, 0, 0, 0.045);
   CProcessUtilities::Yield(CProcessUtilities::kYieldMovies);
   qthost::RemoveActiveMovie(&ticker);
-  EXPECT_EQ(ticker.tasks, 6);  // five passes for 50 ms, one for no duration
+  EXPECT_EQ(ticker.tasks, 6);  // five passes of 10 ms for 45 ms, one for no duration
 }
 
 TEST_F(ProcessTest, ProcessMaskNarrowsEveryYield) {
