@@ -6,7 +6,7 @@
 
 #include "CMutex.h"
 #include "CTimeUtilities.h"
-#include "cf_time.h"
+#include "fake_timer_clock.h"
 
 namespace {
 
@@ -108,9 +108,6 @@ TEST(MutexTest, ManyThreadsCountUnderTheLock) {
   EXPECT_EQ(counter, 8000);
 }
 
-cfhost::Clock::time_point gNow;
-cfhost::Clock::time_point FakeNow() { return gNow; }
-
 // The process keeps the first choice of clock for good, so this one test
 // makes it; both sources read the timer clock.
 TEST(TimeUtilitiesTest, FirstClockChoiceStaysAndMillisecondsWrapAfter2To32) {
@@ -118,11 +115,10 @@ TEST(TimeUtilitiesTest, FirstClockChoiceStaysAndMillisecondsWrapAfter2To32) {
   CTimeUtilities::InitialiseTimeUtils(kTimeUtilMicroseconds);
   EXPECT_EQ(CTimeUtilities::mTimerToUse, kTimeUtilUpTime);
   EXPECT_TRUE(CTimeUtilities::mInited);
-  gNow = cfhost::Clock::time_point(std::chrono::milliseconds((1ull << 32) + 5) + std::chrono::microseconds(7));
-  cfhost::SetTimeSource(FakeNow);
+  cftest::FakeTimerClock clock;
+  clock.Set(cfhost::Clock::time_point(std::chrono::milliseconds((1ull << 32) + 5) + std::chrono::microseconds(7)));
   const std::uint64_t us = CTimeUtilities::GetTimeInUS();
   const std::uint32_t ms = CTimeUtilities::GetTimeInMS();
-  cfhost::SetTimeSource(nullptr);
   EXPECT_EQ(us, ((1ull << 32) + 5) * 1000 + 7);
   EXPECT_EQ(ms, 5u);
 }

@@ -7,26 +7,21 @@
 #include <chrono>
 
 #include "CarbonEvents.h"
-#include "cf_time.h"
+#include "fake_timer_clock.h"
 
 namespace platformtest {
 
-inline cfhost::Clock::time_point gFakeNow;
-inline cfhost::Clock::time_point FakeNow() { return gFakeNow; }
-
-inline void Advance(std::chrono::milliseconds step) { gFakeNow += step; }
+inline void Advance(std::chrono::milliseconds step) { cftest::FakeTimerClock::Advance(step); }
 
 class FakeClockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gFakeNow = cfhost::Clock::now();
-    cfhost::SetTimeSource(FakeNow);
-  }
   void TearDown() override {
-    cfhost::SetTimeSource(nullptr);
     EventRef event;
     while (ReceiveNextEvent(0, nullptr, kEventDurationNoWait, true, &event) == 0) ReleaseEvent(event);
   }
+
+ private:
+  cftest::FakeTimerClock clock_;
 };
 
 constexpr std::uint32_t FourCC(const char (&code)[5]) {

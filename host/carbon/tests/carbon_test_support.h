@@ -1,4 +1,5 @@
-// A clock for the Event Manager tests that moves only when a test moves it.
+// The Event Manager tests run on a timer clock that moves only when a test
+// moves it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,30 +7,25 @@
 #include <chrono>
 
 #include "CarbonEvents.h"
-#include "cf_time.h"
+#include "fake_timer_clock.h"
 
 namespace carbontest {
 
-inline cfhost::Clock::time_point gFakeNow;
-inline cfhost::Clock::time_point FakeNow() { return gFakeNow; }
-
 class FakeClockTest : public ::testing::Test {
  public:
-  static void Advance(std::chrono::milliseconds step) { gFakeNow += step; }
+  static void Advance(std::chrono::milliseconds step) { cftest::FakeTimerClock::Advance(step); }
 
  protected:
-  void SetUp() override {
-    gFakeNow = cfhost::Clock::now();
-    cfhost::SetTimeSource(FakeNow);
-  }
   void TearDown() override {
-    cfhost::SetTimeSource(nullptr);
     // Leave no event behind for the next test.
     EventRef event;
     while (ReceiveNextEvent(0, nullptr, kEventDurationNoWait, true, &event) == 0) ReleaseEvent(event);
   }
   // One pass of the event loop that handles no queued event.
   static void Turn() { RunCurrentEventLoop(kEventDurationNoWait); }
+
+ private:
+  cftest::FakeTimerClock clock_;
 };
 
 constexpr std::uint32_t FourCC(const char (&code)[5]) {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "cf_test_support.h"
-#include "cf_time.h"
+#include "fake_timer_clock.h"
 
 namespace cftest {
 namespace {
@@ -204,21 +204,10 @@ TEST_F(RunLoopTest, PortInvalidatedInItsCallbackGetsNoMoreMessages) {
   EXPECT_EQ(inbox.messages, (std::vector<Message>{{1, "first"}}));
 }
 
-// A clock that moves only when a test moves it.
-cfhost::Clock::time_point gFakeNow;
-cfhost::Clock::time_point FakeNow() { return gFakeNow; }
-
 class FakeClockTest : public RuntimeDirTest {
  protected:
-  void SetUp() override {
-    RuntimeDirTest::SetUp();
-    gFakeNow = cfhost::Clock::now();
-    cfhost::SetTimeSource(FakeNow);
-  }
-  void TearDown() override {
-    cfhost::SetTimeSource(nullptr);
-    RuntimeDirTest::TearDown();
-  }
+  static void Advance(std::chrono::milliseconds step) { FakeTimerClock::Advance(step); }
+  FakeTimerClock clock_;
 };
 
 TEST_F(FakeClockTest, OneTurnFiresOnlyTheTimersDueOnTheTimerClock) {
@@ -227,10 +216,10 @@ TEST_F(FakeClockTest, OneTurnFiresOnlyTheTimersDueOnTheTimerClock) {
   EXPECT_EQ(CFRunLoopRunOneTurn(0), kCFRunLoopRunHandledSource);  // the wake-up of adding the timer
   EXPECT_EQ(CFRunLoopRunOneTurn(0), kCFRunLoopRunTimedOut);
   EXPECT_EQ(firings, 0);
-  gFakeNow += std::chrono::milliseconds(4999);
+  Advance(std::chrono::milliseconds(4999));
   EXPECT_EQ(CFRunLoopRunOneTurn(0), kCFRunLoopRunTimedOut);
   EXPECT_EQ(firings, 0);
-  gFakeNow += std::chrono::milliseconds(1);
+  Advance(std::chrono::milliseconds(1));
   EXPECT_EQ(CFRunLoopRunOneTurn(0), kCFRunLoopRunHandledSource);
   EXPECT_EQ(firings, 1);
   CFRelease(timer);
@@ -239,13 +228,13 @@ TEST_F(FakeClockTest, OneTurnFiresOnlyTheTimersDueOnTheTimerClock) {
 TEST_F(FakeClockTest, PeriodicTimerSkipsTheTicksItMissed) {
   int firings = 0;
   CFRunLoopTimerRef timer = AddTimer(1.0, 1.0, CountFiring, &firings);
-  gFakeNow += std::chrono::milliseconds(3500);
+  Advance(std::chrono::milliseconds(3500));
   CFRunLoopRunOneTurn(0);
   EXPECT_EQ(firings, 1);
-  gFakeNow += std::chrono::milliseconds(400);
+  Advance(std::chrono::milliseconds(400));
   CFRunLoopRunOneTurn(0);
   EXPECT_EQ(firings, 1);
-  gFakeNow += std::chrono::milliseconds(100);  // the tick at 4 s
+  Advance(std::chrono::milliseconds(100));  // the tick at 4 s
   CFRunLoopRunOneTurn(0);
   EXPECT_EQ(firings, 2);
   CFRunLoopTimerInvalidate(timer);

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "CoreServices.h"
-#include "cf_time.h"
+#include "fake_timer_clock.h"
 
 namespace {
 
@@ -14,16 +14,12 @@ constexpr OSType FourCC(const char (&code)[5]) {
 
 std::uint64_t Count(UnsignedWide wide) { return std::uint64_t{wide.hi} << 32 | wide.lo; }
 
-cfhost::Clock::time_point gNow;
-cfhost::Clock::time_point FakeNow() { return gNow; }
-
 TEST(CoreServicesClocks, FollowTheTimerClock) {
-  gNow = cfhost::Clock::time_point(std::chrono::nanoseconds(0x123456789ABCull));
-  cfhost::SetTimeSource(FakeNow);
+  cftest::FakeTimerClock clock;
+  clock.Set(cfhost::Clock::time_point(std::chrono::nanoseconds(0x123456789ABCull)));
   UnsignedWide micro;
   Microseconds(&micro);
   const std::uint64_t nanos = Count(AbsoluteToNanoseconds(UpTime()));
-  cfhost::SetTimeSource(nullptr);
   EXPECT_EQ(nanos, 0x123456789ABCull);
   EXPECT_EQ(Count(micro), 0x123456789ABCull / 1000);
 }

@@ -13,29 +13,27 @@ void* YieldForever(void*) {
   return nullptr;
 }
 
-void BM_YieldToAnyThreadAndBack(benchmark::State& state) {
+// Runs `yield` against a partner thread that yields straight back.
+template <class Yield>
+void AgainstPartner(benchmark::State& state, Yield yield) {
   gStop = false;
   ThreadID partner;
   if (NewThread(kCooperativeThread, YieldForever, nullptr, 0, 0, nullptr, &partner) != 0) {
     state.SkipWithError("no thread");
     return;
   }
-  for (auto _ : state) YieldToAnyThread();
+  for (auto _ : state) yield(partner);
   gStop = true;
   YieldToAnyThread();
+}
+
+void BM_YieldToAnyThreadAndBack(benchmark::State& state) {
+  AgainstPartner(state, [](ThreadID) { YieldToAnyThread(); });
 }
 BENCHMARK(BM_YieldToAnyThreadAndBack);
 
 void BM_YieldToThreadAndBack(benchmark::State& state) {
-  gStop = false;
-  ThreadID partner;
-  if (NewThread(kCooperativeThread, YieldForever, nullptr, 0, 0, nullptr, &partner) != 0) {
-    state.SkipWithError("no thread");
-    return;
-  }
-  for (auto _ : state) YieldToThread(partner);
-  gStop = true;
-  YieldToAnyThread();
+  AgainstPartner(state, [](ThreadID partner) { YieldToThread(partner); });
 }
 BENCHMARK(BM_YieldToThreadAndBack);
 
