@@ -6,6 +6,7 @@
 #include "CSystemUtilities.h"
 #include "CoreServices.h"
 #include "Movies.h"
+#include "ProgramRunner.h"
 #include "Threads.h"
 
 unsigned long CProcessUtilities::sYieldMask = 0xF;
@@ -126,4 +127,15 @@ bool CProcessUtilities::CheckForUpdateSystemActivityAvailable() {
   return CSystemUtilities::IsRunningOnX() && !CSystemUtilities::IsRunningInClassic() &&
          CSystemUtilities::GetLibraryFunction(CString("CoreServices.framework"), CString("UpdateSystemActivity")) !=
              nullptr;
+}
+
+CString CProcessUtilities::GetRelaunchScript(unsigned long delaySeconds) {
+  CString script;
+  script.Format("#!/bin/sh\nsleep %lu\n\"$1\" &\nrm -f -- \"$0\"", delaySeconds);
+  return script;
+}
+
+void CProcessUtilities::RelaunchSelf(unsigned long delaySeconds) {
+  processhost::StartPrivateScript("pl_relauncher", GetRelaunchScript(delaySeconds).GetUTF8(),
+                                  {processhost::CurrentProgramPath()});
 }

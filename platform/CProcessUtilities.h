@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "CString.h"
 #include "CarbonEvents.h"
 
 class CProcessUtilities {
@@ -48,6 +49,14 @@ class CProcessUtilities {
   static void UnpauseApplication();
 
   static bool CheckForUpdateSystemActivityAvailable();
+
+  // Starts a private script that waits delaySeconds, starts this program
+  // again and deletes itself; the caller then quits.
+  static void RelaunchSelf(unsigned long delaySeconds);
+  // The script's text: four lines, the last without a line feed. It gets
+  // the program as "$1" and deletes itself through "$0", so no path is
+  // written into it.
+  static CString GetRelaunchScript(unsigned long delaySeconds);
 
   static unsigned long sYieldMask;
   static double sLastYieldTime;

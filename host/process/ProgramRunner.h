@@ -30,3 +30,19 @@ namespace processhost {
 std::string CurrentProcessName();
 
 }  // namespace processhost
+
+namespace processhost {
+
+// The full path of this process's program file; empty when unknown.
+std::string CurrentProgramPath();
+
+// Writes the shell script to a new private file in the temporary folder
+// ($TMPDIR, else /tmp), readable, writable and runnable by this user alone,
+// and starts /bin/sh on it detached, with the arguments after the script's
+// path ("$0" in the script, which may delete it; "$1" on are the
+// arguments). The name starts with `namePrefix`. False when the script
+// could not be written or started; nothing is left behind then.
+bool StartPrivateScript(const std::string& namePrefix, const std::string& scriptText,
+                        const std::vector<std::string>& arguments);
+
+}  // namespace processhost

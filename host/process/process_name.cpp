@@ -3,8 +3,16 @@
 
 #include "ProgramRunner.h"
 
-std::string processhost::CurrentProcessName() {
+namespace {
+
+std::filesystem::path ProgramPath() {
   std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : program.filename().string();
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : program;
 }
+
+}  // namespace
+
+std::string processhost::CurrentProcessName() { return ProgramPath().filename().string(); }
+
+std::string processhost::CurrentProgramPath() { return ProgramPath().string(); }

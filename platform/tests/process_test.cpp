@@ -186,5 +186,10 @@ TEST_F(ProcessTest, UnpauseWithoutAPauseSendsNothing) {
   EXPECT_TRUE(gSeen.empty());
 }
 
+TEST(RelaunchTest, ScriptWaitsStartsTheProgramAndDeletesItself) {
+  EXPECT_EQ(std::string(CProcessUtilities::GetRelaunchScript(3).GetUTF8()),
+            "#!/bin/sh\nsleep 3\n\"$1\" &\nrm -f -- \"$0\"");
+}
+
 }  // namespace
 }  // namespace platformtest

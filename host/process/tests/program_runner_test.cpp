@@ -59,3 +59,39 @@ namespace {
 TEST(ProcessNameTest, IsTheProgramFileName) { EXPECT_EQ(processhost::CurrentProcessName(), "host_process_tests"); }
 
 }  // namespace
+
+namespace {
+
+// The script reports its own mode and whether its argument arrived whole,
+// then deletes itself; the named pipe hands the report over.
+TEST(PrivateScriptTest, RunsFromAPrivateFileThatItMayDelete) {
+  std::string folder = (std::filesystem::temp_directory_path() / "script-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string fifo = folder + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  setenv("TMPDIR", folder.c_str(), 1);
+  const std::string script = "#!/bin/sh\nmode=$(stat -c %a \"$0\")\nrm -f -- \"$0\"\necho \"$mode|$1|$2\" > \"$2\"";
+  const bool started = processhost::StartPrivateScript("pl_test", script, {"a \"b\" $c", fifo});
+  unsetenv("TMPDIR");
+  ASSERT_TRUE(started);
+  std::string written;
+  {
+    const int fd = open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) written.append(buffer, static_cast<size_t>(got));
+    close(fd);
+  }
+  EXPECT_EQ(written, "700|a \"b\" $c|" + fifo + "\n");
+  size_t left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) left += entry.path().filename() != "fifo";
+  EXPECT_EQ(left, 0u);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(ProgramPathTest, IsTheRunningProgram) {
+  EXPECT_EQ(std::filesystem::path(processhost::CurrentProgramPath()).filename(), "host_process_tests");
+}
+
+}  // namespace
