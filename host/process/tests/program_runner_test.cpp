@@ -11,6 +11,18 @@
 
 namespace {
 
+// Everything written into the named pipe; opening it waits for the writer.
+std::string ReadFromPipe(const std::string& fifo) {
+  std::string written;
+  const int fd = open(fifo.c_str(), O_RDONLY);
+  if (fd < 0) return written;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) written.append(buffer, static_cast<size_t>(got));
+  close(fd);
+  return written;
+}
+
 TEST(ProgramRunnerTest, ArgumentsReachTheProgramAsTheyAre) {
   std::string output;
   ASSERT_TRUE(processhost::RunAndCapture({"printf", "%s|%s|", "a \"b\" $HOME; rm -rf x", "`id`"}, output));
@@ -39,15 +51,7 @@ TEST(ProgramRunnerTest, DetachedProgramRunsInASessionOfItsOwn) {
   const std::string fifo = folder + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_TRUE(processhost::StartDetached({"sh", "-c", "f=$0; read -r l < /proc/$$/stat; set -- $l; echo $6 > \"$f\"", fifo}));
-  std::string written;
-  {
-    const int fd = open(fifo.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    char buffer[64];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) written.append(buffer, static_cast<size_t>(got));
-    close(fd);
-  }
+  const std::string written = ReadFromPipe(fifo);
   std::filesystem::remove_all(folder);
   EXPECT_NE(std::atol(written.c_str()), static_cast<long>(getsid(0)));
 }
@@ -74,15 +78,7 @@ TEST(PrivateScriptTest, RunsFromAPrivateFileThatItMayDelete) {
   const bool started = processhost::StartPrivateScript("pl_test", script, {"a \"b\" $c", fifo});
   unsetenv("TMPDIR");
   ASSERT_TRUE(started);
-  std::string written;
-  {
-    const int fd = open(fifo.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    char buffer[256];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) written.append(buffer, static_cast<size_t>(got));
-    close(fd);
-  }
+  const std::string written = ReadFromPipe(fifo);
   EXPECT_EQ(written, "700|a \"b\" $c|" + fifo + "\n");
   size_t left = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) left += entry.path().filename() != "fifo";
