@@ -70,7 +70,7 @@ void InstallEngineErrorReport() { SetOutErrorHandler(ReportFatal); }
 
 int ReadKey() {
   uint8_t byte = 0;
-  if (!PipeRead || PipeRead(hStdIn, &byte, 1) <= 0) return 0;
+  if (!PipeRead || PipeRead(hStdIn, &byte, 1) <= 0) return kNoKey;
   if (byte == 13) return 10;
   return static_cast<signed char>(byte);
 }

@@ -75,8 +75,8 @@ TEST_F(Output, ReadKeyTurnsCarriageReturnIntoLineFeed) {
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_EQ(ReadKey(), '\n');
   EXPECT_EQ(ReadKey(), '\n');
-  EXPECT_EQ(ReadKey(), 0);  // the NUL that ends a message
-  EXPECT_EQ(ReadKey(), 0);  // nothing more
+  EXPECT_EQ(ReadKey(), 0);       // the NUL that ends a message
+  EXPECT_EQ(ReadKey(), kNoKey);  // nothing more
 }
 
 TEST(FatalErrors, BeforeTheHooksTheProcessEndsSilently) {
