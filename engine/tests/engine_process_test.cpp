@@ -1,6 +1,7 @@
 // The engine program as the application runs it: a separate process,
 // started with its port name, talking over the real message ports.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -137,6 +138,17 @@ TEST_F(EngineProcess, GoneHostLeavesTheEngineResponsiveToQuit) {
   host.SendLine("bk");
   host.SendControl("MacQVXK_Quit");
   EXPECT_EQ(host.WaitExit(kReplyWait), 0);
+}
+
+TEST_F(EngineProcess, GameFileThatNeverEndsIsRefused) {
+  const std::string fifo = ports_.path() + "/game.jgn";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EngineHost host("endless");
+  Start(host);
+  for (const std::string& name : {std::string("/dev/zero"), fifo}) {
+    host.SendLine("new jgn " + name);
+    EXPECT_EQ(host.ReadLine(kReplyWait), "Error (cannot read game file): " + name);
+  }
 }
 
 struct StartCase {
