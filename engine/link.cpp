@@ -1,7 +1,11 @@
 #include "link.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -16,6 +20,39 @@
 int gEngineInitialised = 0;
 
 namespace {
+
+// The engine's own port. Every end of the process removes it, so that no
+// socket file is left in the port folder: a quit and a fatal error end the
+// process through std::quick_exit, which runs RemoveEnginePort; a signal is
+// taken by a thread of its own (WatchEndSignals).
+CFMessagePortRef gEnginePort = nullptr;
+
+void RemoveEnginePort() { CFMessagePortInvalidate(gEnginePort); }
+
+// The signals that end the engine from outside.
+sigset_t EndSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, number);
+  return signals;
+}
+
+// Waits for one of the end signals (blocked in every thread), removes the
+// engine's port and lets the signal end the process as it would have.
+void WatchEndSignals() {
+  const sigset_t signals = EndSignals();
+  int number = 0;
+  while (sigwait(&signals, &number) != 0) {
+  }
+  RemoveEnginePort();
+  std::signal(number, SIG_DFL);
+  sigset_t taken;
+  sigemptyset(&taken);
+  sigaddset(&taken, number);
+  pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+  raise(number);
+  std::_Exit(128 + number);
+}
 
 constexpr CFTimeInterval kSendTimeout = 1.0;
 constexpr char kErrorPrefix[] = "Engine Error: ";
@@ -57,7 +94,7 @@ void SetSuspended(EngineLink* link, bool suspended) {
 [[noreturn]] void InputOverflow(EngineLink* link) {
   static const char kReport[] = "Engine Error: Input buffer overflow\n";
   SendToHost(link, kReport, sizeof kReport);
-  std::_Exit(1);
+  std::quick_exit(1);
 }
 
 void AppendInput(EngineLink* link, const uint8_t* data, size_t length) {
@@ -118,7 +155,7 @@ void EngineInstallHooks(EngineLink* link) {
 void chessCallback(CFMessagePortRef, int32_t, const uint8_t* data, size_t length, void* info) {
   auto* link = static_cast<EngineLink*>(info);
   if (link == nullptr || data == nullptr || length == 0) return;
-  if (IsControl(data, length, "MacQVXK_Quit")) std::_Exit(0);
+  if (IsControl(data, length, "MacQVXK_Quit")) std::quick_exit(0);
   if (IsControl(data, length, "MacQVXK_Suspend")) {
     SetSuspended(link, true);
   } else if (IsControl(data, length, "MacQVXK_Resume")) {
@@ -186,6 +223,9 @@ int EngineMain(int argc, char** argv) {
   if (argc != 2) return 0;
   const char* name = argv[1];
   if (std::strlen(name) > kLinkPortNameMax) return 1;
+  // Blocked before any thread starts, so that only WatchEndSignals takes them.
+  const sigset_t end_signals = EndSignals();
+  pthread_sigmask(SIG_BLOCK, &end_signals, nullptr);
   auto* link = new (std::nothrow) EngineLink;
   if (link == nullptr) OutError("Allocation error\n");
   std::memset(link->input, 0, sizeof link->input);
@@ -197,6 +237,8 @@ int EngineMain(int argc, char** argv) {
   const CFMessagePortContext context{link};
   CFMessagePortRef local = CFMessagePortCreateLocal(name, chessCallback, &context);
   if (local == nullptr) OutError("Could not create engine port\n");
+  gEnginePort = local;
+  std::at_quick_exit(RemoveEnginePort);
   CFRunLoopSourceRef source = CFMessagePortCreateRunLoopSource(local);
 
   EngineInstallHooks(link);
@@ -205,6 +247,7 @@ int EngineMain(int argc, char** argv) {
   CFRunLoopAddSource(CFRunLoopGetCurrent(), source);
   CFRelease(source);
   try {
+    std::thread(WatchEndSignals).detach();
     link->worker = std::thread(thread_main, link);
   } catch (const std::system_error&) {
     OutError("Could not create worker thread\n");

@@ -53,7 +53,9 @@ extern int gEngineInitialised;
 // the exit status: 0 with a wrong argument count or when the run loop
 // returns; 1 when a port name is too long, the host's port is missing or
 // the engine's own port cannot be made (nothing is reported: the host gives
-// the engine up when its port does not appear).
+// the engine up when its port does not appear). Every end of the process
+// after the engine's port is made ("MacQVXK_Quit", a fatal error, SIGTERM,
+// SIGINT or SIGHUP) removes the port.
 int EngineMain(int argc, char** argv);
 
 // The local port's callback (main thread): the control messages

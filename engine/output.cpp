@@ -29,7 +29,7 @@ void ReportFatal(const char* text) {
     uint8_t* bytes = reinterpret_cast<uint8_t*>(const_cast<char*>(text));
     gPipeDead(hStdOut, bytes, static_cast<int>(std::strlen(text)));
   }
-  std::_Exit(1);
+  std::quick_exit(1);  // runs the process's end steps (the engine removes its port)
 }
 
 void WriteText(const char* text) {

@@ -24,7 +24,8 @@ extern void* hStdOut;
 extern int Xboard;  // set by "xboard": only from then on do replies reach the host
 
 // Makes OutError report its text through gPipeDead (when installed) and end
-// the process with status 1.
+// the process with status 1 through std::quick_exit, so that the steps
+// registered with std::at_quick_exit run first.
 void InstallEngineErrorReport();
 
 // What ReadKey returns when nothing was read: no byte has this value.

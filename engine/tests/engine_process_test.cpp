@@ -1,8 +1,10 @@
 // The engine program as the application runs it: a separate process,
 // started with its port name, talking over the real message ports.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,46 @@ TEST_F(EngineProcess, GameFileThatNeverEndsIsRefused) {
   for (const std::string& name : {std::string("/dev/zero"), fifo}) {
     host.SendLine("new jgn " + name);
     EXPECT_EQ(host.ReadLine(kReplyWait), "Error (cannot read game file): " + name);
+  }
+}
+
+// How a test ends an engine, and the exit status that follows.
+struct EndCase {
+  const char* name;
+  void (*end)(EngineHost& host);
+  int status;
+};
+
+void SendQuit(EngineHost& host) { host.SendControl("MacQVXK_Quit"); }
+
+void OverflowInput(EngineHost& host) {
+  host.SendControl("MacQVXK_Suspend");
+  const std::string line(998, 'n');
+  for (int i = 0; i < 11; ++i) host.SendLine(line);
+}
+
+template <int kSignal>
+void Signal(EngineHost& host) {
+  kill(host.pid(), kSignal);
+}
+
+TEST_F(EngineProcess, EveryEndRemovesTheEnginesPort) {
+  const EndCase cases[] = {
+      {"quit", SendQuit, 0},
+      {"fatal error", OverflowInput, 1},
+      {"SIGTERM", Signal<SIGTERM>, 128 + SIGTERM},
+      {"SIGINT", Signal<SIGINT>, 128 + SIGINT},
+      {"SIGHUP", Signal<SIGHUP>, 128 + SIGHUP},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHost host("ends");
+    Start(host);
+    const std::string port_file = ports_.path() + "/msgports/" + host.port_name();
+    ASSERT_TRUE(std::filesystem::exists(port_file));
+    c.end(host);
+    EXPECT_EQ(host.WaitExit(kReplyWait), c.status);
+    EXPECT_FALSE(std::filesystem::exists(port_file));
   }
 }
 
