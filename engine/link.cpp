@@ -56,6 +56,8 @@ void WatchEndSignals() {
 
 constexpr CFTimeInterval kSendTimeout = 1.0;
 constexpr char kErrorPrefix[] = "Engine Error: ";
+// How often the main thread looks whether the host's port is still there.
+constexpr CFTimeInterval kHostWatchInterval = 0.25;
 
 // Pauses between two attempts to deliver a queued reply: after a time-out
 // the send itself has waited, so a short pause; after any other failure
@@ -126,6 +128,21 @@ void QueueReply(EngineLink* link, const uint8_t* bytes, uint32_t length) {
 
 void RetryPause(const EngineLink* link) {
   std::this_thread::sleep_for(link->last_send == kCFMessagePortSendTimeout ? kRetryAfterTimeout : kRetryAfterFailure);
+}
+
+// Once the host's port has gone for good (its connection closed or
+// refused; a time-out does not count) nothing can reach the host again: the
+// engine ends as on "MacQVXK_Quit", so that it neither retries its replies
+// for ever nor holds its port name against a later host.
+void WatchHost(CFRunLoopTimerRef, void* info) {
+  if (!CFMessagePortIsValid(static_cast<EngineLink*>(info)->host_port)) std::quick_exit(0);
+}
+
+void StartHostWatch(EngineLink* link) {
+  const CFRunLoopTimerContext context{link};
+  CFRunLoopTimerRef timer = CFRunLoopTimerCreate(kHostWatchInterval, kHostWatchInterval, WatchHost, &context);
+  CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer);
+  CFRelease(timer);
 }
 
 // The worker thread's body: the engine's one-time set-up, then the command
@@ -246,6 +263,7 @@ int EngineMain(int argc, char** argv) {
   OutMess("%s\n", name);
   CFRunLoopAddSource(CFRunLoopGetCurrent(), source);
   CFRelease(source);
+  StartHostWatch(link);
   try {
     std::thread(WatchEndSignals).detach();
     link->worker = std::thread(thread_main, link);

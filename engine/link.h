@@ -55,7 +55,8 @@ extern int gEngineInitialised;
 // the engine's own port cannot be made (nothing is reported: the host gives
 // the engine up when its port does not appear). Every end of the process
 // after the engine's port is made ("MacQVXK_Quit", a fatal error, SIGTERM,
-// SIGINT or SIGHUP) removes the port.
+// SIGINT or SIGHUP) removes the port. The engine also ends, as on
+// "MacQVXK_Quit", once the host's port has gone for good.
 int EngineMain(int argc, char** argv);
 
 // The local port's callback (main thread): the control messages

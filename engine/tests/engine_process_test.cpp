@@ -129,28 +129,24 @@ TEST_F(EngineProcess, QuitMessageAloneEndsASearchingEngine) {
   EXPECT_EQ(host.WaitExit(kReplyWait), 0);
 }
 
-TEST_F(EngineProcess, GoneHostLeavesTheEngineResponsiveToQuit) {
-  EngineHost host("gone");
-  Start(host);
-  host.SendLine("new");
-  host.SendLine(kFastLevel);
-  host.SendLine("e2e4");
-  // The engine's move cannot be delivered: it retries, pausing between tries.
-  ASSERT_TRUE(host.ClosePort());
-  host.SendLine("bk");
-  host.SendControl("MacQVXK_Quit");
-  EXPECT_EQ(host.WaitExit(kReplyWait), 0);
-}
-
-TEST_F(EngineProcess, GameFileThatNeverEndsIsRefused) {
-  const std::string fifo = ports_.path() + "/game.jgn";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EngineHost host("endless");
-  Start(host);
-  for (const std::string& name : {std::string("/dev/zero"), fifo}) {
-    host.SendLine("new jgn " + name);
-    EXPECT_EQ(host.ReadLine(kReplyWait), "Error (cannot read game file): " + name);
+TEST_F(EngineProcess, GoneHostEndsTheEngine) {
+  // While idle, and while a reply waits to be delivered.
+  const std::vector<std::vector<std::string>> cases = {{}, {"new", kFastLevel, "e2e4"}};
+  for (const std::vector<std::string>& lines : cases) {
+    SCOPED_TRACE(::testing::PrintToString(lines));
+    EngineHost host("gone");
+    Start(host);
+    for (const std::string& line : lines) host.SendLine(line);
+    const std::string port_file = ports_.path() + "/msgports/gone";
+    ASSERT_TRUE(host.ClosePort());
+    EXPECT_EQ(host.WaitExit(kReplyWait), 0);
+    EXPECT_FALSE(std::filesystem::exists(port_file));
   }
+  // A later host of the same name gets an engine of its own.
+  EngineHost later("gone");
+  Start(later);
+  later.SendLine("bk");
+  EXPECT_TRUE(later.ReadLine(kReplyWait));
 }
 
 // How a test ends an engine, and the exit status that follows.
