@@ -323,15 +323,15 @@ bool MultiLineIteration(int depth, int lines) {
 }
 
 // One iteration of the mate search with mate depth m; true when it stops.
+// Every mate found is counted, stored as the best line and reported.
 bool MateIteration(int mate_depth, int32_t bound) {
-  bool found = false;
+  int mates = 0;
   for (int i = 0; i < gRootCount; ++i) {
     SetRootCounters(mate_depth, i);
     DoMove(gRoot[i].move, 0);
     const int32_t score = -MsBranch(1, mate_depth, bound, bound + 2);
     if (score >= -bound - 1) {
-      if (found) continue;  // the first mate found stands
-      found = true;
+      ++mates;
       BestStore(gRoot[i].move, 0);
       BestCopy(score, &BestLine);
       ShowBest(&BestLine, Anticipating, 0);
@@ -345,7 +345,7 @@ bool MateIteration(int mate_depth, int32_t bound) {
       BestShown = 1;
     }
   }
-  return found || mate_depth >= 45;
+  return mates > 0 || mate_depth >= 45;
 }
 
 void PrepareRoot() {

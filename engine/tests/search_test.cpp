@@ -140,6 +140,21 @@ std::vector<std::string> LinesWithoutTime(const std::string& output) {
   return lines;
 }
 
+TEST_F(Search, MateSearchReportsEveryMateItFinds) {
+  Position("6k1/5ppp/8/8/8/8/1R6/R5K1 w - -");  // a1a8 and b2b8 both mate
+  Xboard = 1;
+  Xpost = 1;
+  const uint32_t move = EngineThink(0, 0, 99, 1, nullptr, 0, 0);
+  Xpost = 0;
+  std::vector<std::string> mates;
+  for (const std::string& line : LinesWithoutTime(gHostOutput))
+    if (line.find(" +9999 ") != std::string::npos) mates.push_back(line.substr(line.rfind(' ') + 1));
+  std::sort(mates.begin(), mates.end());
+  EXPECT_EQ(mates, (std::vector<std::string>{"Ra8+", "Rb8+"})) << gHostOutput;
+  const std::string played = move ? CccSMoveXboard(move) : "(none)";
+  EXPECT_TRUE(played == "a1a8" || played == "b2b8") << played;
+}
+
 TEST_F(Search, SameSearchTwiceGivesTheSameMoveScoreAndLine) {
   const char* fen = "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq -";
   std::vector<std::string> runs[2];
