@@ -140,14 +140,18 @@ const Scenario kBadInput[] = {
       "Error (illegal position: too many white pieces): setboard",
       "Error (illegal position: too many white pieces): setboard"},
      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - -"},
+    // "hint" does nothing once the game is over.
     {"go, hint and qv_solve in a mated position",
      {"xboard", Setboard(kBlackMated), "go", "hint", "qv_solve"},
-     {"1-0 {Checkmate}", "1-0 {Checkmate}", "1-0 {Checkmate}"},
+     {"1-0 {Checkmate}", "1-0 {Checkmate}"},
      kBlackMated},
     {"go, hint and qv_solve in a stalemate",
      {"xboard", Setboard(kBlackStalemated), "go", "hint", "qv_solve"},
-     {"1/2-1/2 {Stalemate}", "1/2-1/2 {Stalemate}", "1/2-1/2 {Stalemate}"},
+     {"1/2-1/2 {Stalemate}", "1/2-1/2 {Stalemate}"},
      kBlackStalemated},
+    {"hint after a threefold repetition",
+     {"xboard", "force", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "hint"},
+     {"force", "1/2-1/2 {Draw 3 x position}"}},
     {"new jgn with a missing file",
      {"xboard", "force", "e2e4", "new jgn /nonexistent/no-such-game.jgn"},
      {"force", "Error (cannot read game file): /nonexistent/no-such-game.jgn"},
@@ -267,8 +271,7 @@ TEST_F(GameFile, FullMoveListTakesNoMoreMoves) {
   // its list has no room for another move, the host's or the engine's.
   Check({"full list",
          {"xboard", "new jgn " + path, "g1f3", "go", "hint", "qv_solve"},
-         {"Error (movelist full): g1f3", "1/2-1/2 {Draw 400 moves}", "1/2-1/2 {Draw 400 moves}",
-          "1/2-1/2 {Draw 400 moves}"}});
+         {"Error (movelist full): g1f3", "1/2-1/2 {Draw 400 moves}", "1/2-1/2 {Draw 400 moves}"}});
   EXPECT_EQ(Xgam.game.cur, kCccGameMoves);
 }
 
