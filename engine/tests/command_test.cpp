@@ -184,10 +184,10 @@ const Scenario kParm[] = {
       "qv_parm default mob=120 xyz"},
      {"qv_parm", "qv_parm default", "qv_parm mob=150 foo=?", "qv_parm mob=150 myp=50", "qv_parm MOB=?",
       "qv_parm default mob=120 xyz=?"}},
+    // The echo holds the values set, as " name=value" pairs and nothing else.
     {"qv_parm holds values to their ranges",
      {"xboard", "qv_parm mob=5000 sel=-3 md=0 sop=101 cfd=-2000 tts=1 rnd=99999999999 ana=7"},
-     {"qv_parm mob=1000(clamped) sel=0(clamped) md=1(clamped) sop=100(clamped) cfd=-1000(clamped) "
-      "tts=4096(clamped) rnd=1000(clamped) ana=7"}},
+     {"qv_parm mob=1000 sel=0 md=1 sop=100 cfd=-1000 tts=4096 rnd=1000 ana=7"}},
 };
 
 TEST(CommandLoop, Protocol) {
