@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "output.h"
 #include "xgam.h"
@@ -94,6 +95,12 @@ void AddLine(LineBuilder* line, const uint32_t* moves, int anticipating) {
 }
 
 }  // namespace
+
+uint32_t SearchCentiSecs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 100u + static_cast<uint64_t>(now.tv_nsec) / 10000000u);
+}
 
 void XtcDefault() {
   std::memset(Xtc, 0, sizeof Xtc);
