@@ -21,6 +21,10 @@ constexpr long kMaxBaseSeconds = 100L * 24 * 3600;
 constexpr long kMaxIncrementSeconds = 24L * 3600;
 constexpr long kMaxPeriodMoves = 9999;
 
+// Centiseconds of the time left that a move never plans to use: the time
+// the move takes to reach the host's clock.
+constexpr int32_t kLinkMargin = 10;
+
 // Reads a decimal number the way atoi/sscanf would; false when there is none.
 bool ReadNumber(const char* text, long* value) {
   if (text == nullptr) return false;
@@ -204,6 +208,15 @@ void XtcCalc(int32_t* target, int32_t* maximum) {
   OutMess("  -> %.1f %.1f\n", goal, limit);
   *target = ClampCentis(std::trunc(goal * 100));
   *maximum = ClampCentis(std::trunc(limit * 100));
+  // However the formulas come out, the move never plans to use more than
+  // the time left on the clock less the link's margin; at least a
+  // centisecond each, since the search needs a time level to stop by.
+  const double left = std::floor(XtcAllowance(done) * 100) - XgamClkUsed() - kLinkMargin;
+  if (*maximum > left) {
+    *maximum = std::max(ClampCentis(left), 1);
+    *target = std::min(*target, *maximum / 2);
+  }
+  *target = std::clamp(*target, 1, *maximum);
 }
 
 void ShowBest(const sinfo* info, int anticipating, int) {
