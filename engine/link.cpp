@@ -100,10 +100,13 @@ void SetSuspended(EngineLink* link, bool suspended) {
 }
 
 void AppendInput(EngineLink* link, const uint8_t* data, size_t length) {
-  std::lock_guard lock(link->input_mutex);
-  if (length + link->input_count > kLinkBufferSize - 1) InputOverflow(link);
-  std::memcpy(link->input + link->input_count, data, length);
-  link->input_count += static_cast<uint32_t>(length);
+  {
+    std::lock_guard lock(link->input_mutex);
+    if (length + link->input_count > kLinkBufferSize - 1) InputOverflow(link);
+    std::memcpy(link->input + link->input_count, data, length);
+    link->input_count += static_cast<uint32_t>(length);
+  }
+  link->input_arrived.notify_all();
 }
 
 // Sends the oldest queued reply; on success removes it from the queue.
@@ -223,7 +226,11 @@ int EngineSleep(void* handle, uint8_t*, int microseconds) {
     if (!SendOldest(link)) RetryPause(link);
     return 0;
   }
-  std::this_thread::sleep_for(std::chrono::microseconds(std::max(microseconds, 0)));
+  // The pause ends early when a message comes, so that the host's line is
+  // taken at once: the engine's clock is running by the host's count.
+  std::unique_lock lock(link->input_mutex);
+  link->input_arrived.wait_for(lock, std::chrono::microseconds(std::max(microseconds, 0)),
+                               [link] { return link->input_count > 0; });
   return 0;
 }
 

@@ -38,6 +38,7 @@ struct EngineLink {
   uint32_t output_count = 0;
   std::thread worker;
   std::mutex input_mutex;    // guards input and input_count
+  std::condition_variable input_arrived;  // ends the worker's idle pause
   std::mutex suspend_mutex;  // guards the suspend flag's changes and the resume wait
   std::condition_variable resume;
   uint8_t output_pending = 0;  // the output queue holds a reply (worker only)
@@ -72,7 +73,7 @@ int EngineRead(void* handle, uint8_t* bytes, int count);
 // the host does not take it.
 int EngineWrite(void* handle, uint8_t* bytes, int count);
 // EngineSleep: sends the oldest queued reply (pausing a little after a
-// failed try), or sleeps.
+// failed try), or sleeps until the time is up or a message comes.
 int EngineSleep(void* handle, uint8_t* unused, int microseconds);
 // EngineDead: the fatal report "Engine Error: " + text + NUL.
 int EngineDead(void* handle, uint8_t* text, int length);
