@@ -408,24 +408,38 @@ TEST_F(MessagePortTest, RunningOutOfDescriptorsDoesNotSpinTheLoop) {
   Inbox inbox;
   LocalPort local("engine", inbox);
   ASSERT_NE(local.get(), nullptr);
-  RemotePort remote("engine");
-  ASSERT_EQ(remote.Send(0, "hello"), kCFMessagePortSuccess);
+  // A timer fires and a first message is taken while descriptors are free,
+  // so that every call of the loop has run once: the sanitizers check the
+  // types of a call on its first run, with descriptors of their own.
+  CFRunLoopTimerRef stop = CFRunLoopTimerCreate(0.01, 0, StopLoop, nullptr);
+  CFRunLoopAddTimer(CFRunLoopGetCurrent(), stop);
+  CFRunLoopRun();
+  CFRelease(stop);
+  RemotePort first("engine");
+  ASSERT_EQ(first.Send(0, "first"), kCFMessagePortSuccess);
+  {
+    Watchdog watchdog(CFRunLoopGetCurrent());
+    CFRunLoopRun();
+  }
+  inbox.stopAfter = 2;
+  RemotePort second("engine");
+  ASSERT_EQ(second.Send(0, "second"), kCFMessagePortSuccess);
+  stop = CFRunLoopTimerCreate(0.5, 0, StopLoop, nullptr);
   {
     DescriptorsUsedUp used_up;
     ASSERT_EQ(used_up.error(), EMFILE);
-    CFRunLoopTimerRef stop = CFRunLoopTimerCreate(0.5, 0, StopLoop, nullptr);
     CFRunLoopAddTimer(CFRunLoopGetCurrent(), stop);
     const double before = ThreadProcessorSeconds();
     CFRunLoopRun();
     const double spent = ThreadProcessorSeconds() - before;
-    CFRelease(stop);
     EXPECT_LT(spent, 0.1) << "the run loop kept the processor busy";
-    EXPECT_TRUE(inbox.messages.empty());
+    EXPECT_EQ(inbox.messages.size(), 1u);
   }
+  CFRelease(stop);
   Watchdog watchdog(CFRunLoopGetCurrent());
   CFRunLoopRun();
   EXPECT_FALSE(watchdog.Fired());
-  EXPECT_EQ(inbox.messages, (std::vector<Message>{{0, "hello"}}));
+  EXPECT_EQ(inbox.messages, (std::vector<Message>{{0, "first"}, {0, "second"}}));
 }
 
 TEST_F(MessagePortTest, SendRequestRefusesWhatItCannotDo) {
