@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -29,11 +28,15 @@ CFMessagePortRef gEnginePort = nullptr;
 
 void RemoveEnginePort() { CFMessagePortInvalidate(gEnginePort); }
 
-// The signals that end the engine from outside.
+// The signals that end the engine from outside; one that the engine was
+// started to ignore (a background job ignores SIGINT) stays ignored.
 sigset_t EndSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  for (const int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, number);
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction current {};
+    if (sigaction(number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&signals, number);
+  }
   return signals;
 }
 
@@ -45,7 +48,6 @@ void WatchEndSignals() {
   while (sigwait(&signals, &number) != 0) {
   }
   RemoveEnginePort();
-  std::signal(number, SIG_DFL);
   sigset_t taken;
   sigemptyset(&taken);
   sigaddset(&taken, number);

@@ -37,9 +37,9 @@ struct EngineLink {
   uint32_t input_count = 0;
   uint32_t output_count = 0;
   std::thread worker;
-  std::mutex input_mutex;    // guards input and input_count
+  std::mutex input_mutex;                 // guards input and input_count
   std::condition_variable input_arrived;  // ends the worker's idle pause
-  std::mutex suspend_mutex;  // guards the suspend flag's changes and the resume wait
+  std::mutex suspend_mutex;               // guards the suspend flag's changes and the resume wait
   std::condition_variable resume;
   uint8_t output_pending = 0;  // the output queue holds a reply (worker only)
   std::atomic<bool> suspended{false};
