@@ -36,11 +36,28 @@ void CatchEndSignals() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-// Ends the engine the way the application does; the bridge's exit status.
+// Writes the next reply line to standard output; false when none came
+// within kPoll.
+bool PassReply(EngineHost& host) {
+  const std::optional<std::string> reply = host.ReadLine(kPoll);
+  if (!reply) return false;
+  std::fputs(reply->c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  return true;
+}
+
+// Ends the engine the way the application does and, once it has ended,
+// passes on the replies it sent before; the bridge's exit status.
 int EndEngine(EngineHost& host) {
   host.SendLine("quit");
   host.SendControl("MacQVXK_Quit");
-  return host.WaitExit(kQuitWait) == 0 ? 0 : 1;
+  const std::optional<int> status = host.WaitExit(kQuitWait);
+  if (status) {
+    while (PassReply(host)) {
+    }
+  }
+  return status == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -64,13 +81,7 @@ int main(int argc, char** argv) {
     while (std::getline(std::cin, line) && line != "quit") host.SendLine(line);
     input_ended = true;
   });
-  while (!input_ended && gEndSignal == 0) {
-    if (const std::optional<std::string> reply = host.ReadLine(kPoll)) {
-      std::fputs(reply->c_str(), stdout);
-      std::fputc('\n', stdout);
-      std::fflush(stdout);
-    }
-  }
+  while (!input_ended && gEndSignal == 0) PassReply(host);
   const int status = EndEngine(host);
   if (input_ended) {
     input.join();
