@@ -88,3 +88,20 @@ class CMathUtilities {
     return v;
   }
 };
+
+using OSStatus = int32_t;
+using EventLoopRef = struct OpaqueEventLoopRef*;
+inline EventLoopRef GetCurrentEventLoop() { return nullptr; }
+
+// The timer task's interface only: no timer fires until the foundation's
+// event-loop timers join the build.
+class CTimerTask {
+ public:
+  CTimerTask() = default;
+  virtual ~CTimerTask() = default;
+  OSStatus InstallTimer(double, double, EventLoopRef) { return 0; }
+  OSStatus RemoveTimer() { return 0; }
+
+ protected:
+  virtual void DoTask() = 0;
+};
