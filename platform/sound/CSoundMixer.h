@@ -212,6 +212,8 @@ class CSoundMixer {
   template <typename Value>
   void SetLevelParameter(unsigned long channel, Value ChannelParameters::*field, const Value& value, uint32_t bit,
                          bool commit);
+  template <typename Value>
+  void SetListenerValue(Value Listener::*field, const Value& value, uint32_t bit, bool commit);
   TQ3Point3D SwappedIfAsked(const TQ3Point3D& point) const;
   TQ3Vector3D SwappedIfAsked(const TQ3Vector3D& vector) const;
 

@@ -3,6 +3,7 @@
 // give.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "CSoundMixer.h"
 
@@ -239,32 +240,32 @@ void CSoundMixer::SetListenerOrientation(const TQ3Vector3D& front, const TQ3Vect
   mListenerBits &= ~kListenerOrientationChanged;
 }
 
-void CSoundMixer::SetListenerPosition(const TQ3Point3D& position, bool commit) {
+// Stores a listener value in the pending copy (commit false) or, when it
+// differs from the current one, makes it current (Y and Z exchanged for a
+// position, when asked) and recomputes every channel's levels.
+template <typename Value>
+void CSoundMixer::SetListenerValue(Value Listener::*field, const Value& value, uint32_t bit, bool commit) {
   if (!commit) {
-    mPendingListener.position = position;
-    mListenerBits |= kListenerPositionChanged;
+    mPendingListener.*field = value;
+    mListenerBits |= bit;
     return;
   }
-  const TQ3Point3D newPosition = SwappedIfAsked(position);
-  if (Differ(mListener.position, newPosition)) {
-    mListener.position = newPosition;
-    UpdateWorldToListener();
+  constexpr bool kIsPosition = std::is_same_v<Value, TQ3Point3D>;  // the one point of the listener
+  const Value current = kIsPosition ? SwappedIfAsked(value) : value;
+  if (Differ(mListener.*field, current)) {
+    mListener.*field = current;
+    if constexpr (kIsPosition) UpdateWorldToListener();
     RecomputeLevelsOfAllChannels();
   }
-  mListenerBits &= ~kListenerPositionChanged;
+  mListenerBits &= ~bit;
+}
+
+void CSoundMixer::SetListenerPosition(const TQ3Point3D& position, bool commit) {
+  SetListenerValue(&Listener::position, position, kListenerPositionChanged, commit);
 }
 
 void CSoundMixer::SetListenerVelocity(const TQ3Vector3D& velocity, bool commit) {
-  if (!commit) {
-    mPendingListener.velocity = velocity;
-    mListenerBits |= kListenerVelocityChanged;
-    return;
-  }
-  if (Differ(mListener.velocity, velocity)) {
-    mListener.velocity = velocity;
-    RecomputeLevelsOfAllChannels();
-  }
-  mListenerBits &= ~kListenerVelocityChanged;
+  SetListenerValue(&Listener::velocity, velocity, kListenerVelocityChanged, commit);
 }
 
 void CSoundMixer::CommitMixer() {

@@ -193,14 +193,21 @@ bool FillNumbered(void* block, unsigned long size, void* userData) {
   return --stream->blocksLeft > 0;
 }
 
+// Queues a stream of blocks of blockFrames mono frames on channel 0.
+StreamingData* QueueStream(CSoundMixer& mixer, std::vector<int16_t>& ring, size_t blockFrames, Stream& stream) {
+  ring.assign(16 * blockFrames, 0);
+  auto* streaming = new StreamingData{FillNumbered, &stream, 0, 0, 1};
+  mixer.AddWaveToChannel(0, ring.data(), blockFrames * 2, 1, 16, kRate, nullptr, Once(), streaming, nullptr,
+                         kSMNotificationNone, nullptr, 0);
+  return streaming;
+}
+
 TEST_F(MixerTest, StreamPlaysItsBlocksInOrderAndWaitsForData) {
   TestMixer mixer(1);
   mixer.InitialiseChannels();
-  std::vector<int16_t> ring(16 * 2);
+  std::vector<int16_t> ring;
   Stream stream{40};
-  auto* streaming = new StreamingData{FillNumbered, &stream, 0, 0, 1};
-  mixer.AddWaveToChannel(0, ring.data(), 4, 1, 16, kRate, nullptr, Once(), streaming, nullptr, kSMNotificationNone,
-                         nullptr, 0);
+  const StreamingData* streaming = QueueStream(mixer, ring, 2, stream);
   EXPECT_EQ(streaming->blocksWritten, 16u);
   std::vector<int16_t> heard = Render(34);
   EXPECT_EQ(heard[0], 1);
@@ -215,11 +222,9 @@ TEST_F(MixerTest, StreamPlaysItsBlocksInOrderAndWaitsForData) {
 TEST_F(MixerTest, StreamWhoseFirstFillIsTheLastPlaysOneBlock) {
   TestMixer mixer(1);
   mixer.InitialiseChannels();
-  std::vector<int16_t> ring(16 * 3);
+  std::vector<int16_t> ring;
   Stream stream{1};
-  auto* streaming = new StreamingData{FillNumbered, &stream, 0, 0, 1};
-  mixer.AddWaveToChannel(0, ring.data(), 6, 1, 16, kRate, nullptr, Once(), streaming, nullptr, kSMNotificationNone,
-                         nullptr, 0);
+  QueueStream(mixer, ring, 3, stream);
   EXPECT_EQ(Render(5), Frames({1, 1, 1, 0, 0}));
   EXPECT_EQ(mixer.GetCurrentWaveOnChannel(0), nullptr);
 }
