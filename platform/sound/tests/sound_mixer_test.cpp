@@ -285,10 +285,20 @@ TEST_F(MixerTest, ChannelsPausedBeforeAPauseStayForTheirOwnResume) {
   EXPECT_EQ(Render(3), Frames({1, 2, 0}));
 }
 
+// The dumps of this test: its rate is used by no other test.
+std::vector<std::filesystem::path> DumpsAtTellingRate(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> dumped;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().ends_with("_1_16_11111")) dumped.push_back(entry.path());
+  }
+  return dumped;
+}
+
 TEST_F(MixerTest, DumpFolderReceivesEveryPartThatIsNotSilence) {
   const std::filesystem::path folder =
       std::filesystem::read_symlink("/proc/self/exe").parent_path() / CSoundMixer::kSoundMixerDump;
   std::filesystem::create_directory(folder);
+  for (const auto& stale : DumpsAtTellingRate(folder)) std::filesystem::remove(stale);
   {
     TestMixer mixer(1);
     mixer.InitialiseChannels();
@@ -299,14 +309,11 @@ TEST_F(MixerTest, DumpFolderReceivesEveryPartThatIsNotSilence) {
     Queue(mixer, 0, sound, kTellingRate);
     Render(40);
   }
-  std::vector<std::filesystem::path> dumped;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().filename().string().ends_with("_1_16_11111")) dumped.push_back(entry.path());
-  }
+  const std::vector<std::filesystem::path> dumped = DumpsAtTellingRate(folder);
   ASSERT_EQ(dumped.size(), 1u);
   EXPECT_EQ(dumped[0].filename().string(), "1000_1_16_11111");
   EXPECT_EQ(std::filesystem::file_size(dumped[0]), 6u);
-  std::error_code ignored;
+  std::error_code ignored;  // mixers of tests running beside this one may be writing there too
   std::filesystem::remove_all(folder, ignored);
 }
 
