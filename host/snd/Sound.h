@@ -16,12 +16,10 @@
 
 #include <cstdint>
 
-using OSErr = int16_t;
-using OSStatus = int32_t;
+#include "MacTypes.h"
 
+// Besides noErr and paramErr:
 enum : OSErr {
-  noErr = 0,
-  paramErr = -50,
   notEnoughHardwareErr = -201,  // no output could be opened
   queueFull = -203,             // SndDoCommand with noWait, or from the mixing thread
   badChannel = -205,            // a null channel

@@ -230,7 +230,8 @@ OSErr CheckCommand(const SndCommand* command) {
   if (command == nullptr) return paramErr;
   if (command->cmd != bufferCmd) return noErr;
   const auto* header = reinterpret_cast<const ExtSoundHeader*>(command->param2);
-  return header != nullptr && sndhost::IsPlayableHeader(*header) ? noErr : badFormat;
+  if (header == nullptr || !sndhost::IsPlayableHeader(*header)) return badFormat;
+  return noErr;
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 #include <fstream>
 #include <new>
 
+#include "ProgramRunner.h"
+
 namespace {
 
-constexpr OSStatus kOutOfMemory = -108;
 constexpr int32_t kChannelInit = initStereo | initNoInterp;
 constexpr uint32_t kRingBlocks = 16;
 
@@ -17,9 +18,7 @@ uint32_t FrameBytes(const QueuedSound& sound) { return sound.bitsPerSample / 8 *
 
 // The folder that holds the running program.
 std::filesystem::path ApplicationFolder() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : program.parent_path();
+  return std::filesystem::path(processhost::CurrentProgramPath()).parent_path();
 }
 
 }  // namespace
@@ -69,7 +68,7 @@ OSStatus CSoundMixer::InitialiseChannels() {
   mSavedPauseMarks.reset(new (std::nothrow) uint32_t[mChannelCount]());
   if (!mChannels || !mPauseMarks || !mSavedPauseMarks) {
     TerminateChannels();
-    return kOutOfMemory;
+    return memFullErr;
   }
   mPauseOutstanding = false;
   for (unsigned long index = 0; index < mChannelCount; ++index) {
@@ -100,9 +99,9 @@ void CSoundMixer::TerminateChannels() {
 
 unsigned long CSoundMixer::GetNumChannels() const { return mChannels ? mChannelCount : 0; }
 
-void CSoundMixer::LockChannel(unsigned long channel) { ChannelLock::Acquire(mChannels[channel]); }
+void CSoundMixer::LockChannel(unsigned long channel) { mChannels[channel].lock.Lock(); }
 
-void CSoundMixer::UnlockChannel(unsigned long channel) { ChannelLock::Release(mChannels[channel]); }
+void CSoundMixer::UnlockChannel(unsigned long channel) { mChannels[channel].lock.Unlock(); }
 
 OSStatus CSoundMixer::AddWaveToChannel(unsigned long channel, void* data, unsigned long dataSize,
                                        unsigned long channels, unsigned long bitsPerSample, unsigned long sampleRate,
@@ -112,9 +111,9 @@ OSStatus CSoundMixer::AddWaveToChannel(unsigned long channel, void* data, unsign
   if (data == nullptr) return noErr;
   const bool owned = record == nullptr;
   QueuedSound* sound = owned ? new (std::nothrow) QueuedSound : record;
-  if (sound == nullptr) return kOutOfMemory;
+  if (sound == nullptr) return memFullErr;
   Channel& target = mChannels[channel];
-  ChannelLock lock(target);
+  StMutexLock lock(target.lock);
   if (mLazyChannels && target.soundChannel == nullptr) {
     if (const OSErr error = NewSoundChannel(target)) {
       if (owned) delete sound;
@@ -226,7 +225,7 @@ void CSoundMixer::SoundCallback(SndChannel*, SndCommand* command) {
   auto* mixer = reinterpret_cast<CSoundMixer*>(command->param2);
   const auto channel = static_cast<unsigned long>(static_cast<uint16_t>(command->param1));
   Channel& target = mixer->mChannels[channel];
-  ChannelLock lock(target);
+  StMutexLock lock(target.lock);
   // A flush after this completion was called has withdrawn it: the sounds
   // it was about are gone, and a sound playing now is a newer one.
   if (command->cmd != callBackCmd) return;
@@ -288,7 +287,7 @@ void CSoundMixer::Discard(QueuedSound* sound) {
 
 void CSoundMixer::RemoveFromQueue(unsigned long channel, QueuedSound* record) {
   Channel& target = mChannels[channel];
-  ChannelLock lock(target);
+  StMutexLock lock(target.lock);
   // Only a sound still on the queue is the mixer's to free: one already
   // taken off (and, when owned, freed) is left alone.
   for (QueuedSound* sound = target.head; sound != nullptr; sound = sound->qLink) {
@@ -301,7 +300,7 @@ void CSoundMixer::RemoveFromQueue(unsigned long channel, QueuedSound* record) {
 
 void CSoundMixer::UpdateChannelQueue(unsigned long channel) {
   Channel& target = mChannels[channel];
-  ChannelLock lock(target);
+  StMutexLock lock(target.lock);
   for (QueuedSound* sound = target.head; sound != nullptr; sound = sound->qLink) {
     if (sound->streaming == nullptr) continue;
     FillStream(*sound);
@@ -318,7 +317,7 @@ void CSoundMixer::UpdateChannelQueue(unsigned long channel) {
 
 OSErr CSoundMixer::FlushChannel(unsigned long channel, bool notify) {
   Channel& target = mChannels[channel];
-  ChannelLock lock(target);
+  StMutexLock lock(target.lock);
   target.stopped = 1;
   target.idleSince = CurrentTimeInMS();
   OSErr result = noErr;
@@ -344,14 +343,14 @@ OSErr CSoundMixer::FlushChannel(unsigned long channel, bool notify) {
 void* CSoundMixer::GetCurrentWaveOnChannel(unsigned long channel) {
   UpdateChannelQueue(channel);
   Channel& target = mChannels[channel];
-  ChannelLock lock(target);
+  StMutexLock lock(target.lock);
   const QueuedSound* sound = FirstInState(target, kQueuedSoundPlaying);
   return sound != nullptr ? sound->userRef : nullptr;
 }
 
 unsigned long CSoundMixer::GetChannelPlayPosition(unsigned long channel, bool inMilliseconds) {
   Channel& target = mChannels[channel];
-  ChannelLock lock(target);
+  StMutexLock lock(target.lock);
   const QueuedSound* sound = FirstInState(target, kQueuedSoundPlaying);
   if (sound == nullptr) return 0;
   const uint32_t frameBytes = FrameBytes(*sound);
@@ -376,7 +375,7 @@ unsigned long CSoundMixer::GetChannelPlayPosition(unsigned long channel, bool in
   return inMilliseconds ? milliseconds : static_cast<unsigned long>(frames) * frameBytes;
 }
 
-OSErr CSoundMixer::PauseAllMixers() {
+OSStatus CSoundMixer::PauseAllMixers() {
   OSErr lastError = noErr;
   for (CSoundMixer* mixer : Mixers()) {
     OSErr error = noErr;
@@ -391,7 +390,7 @@ OSErr CSoundMixer::PauseAllMixers() {
     for (unsigned long index = 0; index < mixer->mChannelCount && error == noErr; ++index) {
       if (mixer->mPauseMarks[index] != 0) continue;
       Channel& channel = mixer->mChannels[index];
-      ChannelLock lock(channel);
+      StMutexLock lock(channel.lock);
       if (channel.soundChannel != nullptr) {
         const SndCommand quiet = Command(quietCmd);
         const SndCommand pause = Command(pauseCmd);
@@ -413,7 +412,7 @@ void CSoundMixer::ResumeAllMixers() {
     for (unsigned long index = 0; index < mixer->mChannelCount && error == noErr; ++index) {
       if (mixer->mSavedPauseMarks[index] != 0 || mixer->mPauseMarks[index] != 1) continue;
       Channel& channel = mixer->mChannels[index];
-      ChannelLock lock(channel);
+      StMutexLock lock(channel.lock);
       if (channel.soundChannel != nullptr) {
         const SndCommand resume = Command(resumeCmd);
         error = SndDoImmediate(channel.soundChannel, &resume);

@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "CMathUtilities.h"
+#include "CMutex.h"
+#include "CTimeUtilities.h"
+#include "MacTypes.h"
 #include "Sound.h"
-#include "foundation_standins.h"
 
 // When the completion callback of a queued sound is called.
 enum SMNotification : uint32_t {
@@ -137,7 +139,8 @@ class CSoundMixer {
   void UpdateWorldToListener();
 
   // Class-wide.
-  static OSErr PauseAllMixers();
+  // The error that ended the last mixer's pause, else 0.
+  static OSStatus PauseAllMixers();
   static void ResumeAllMixers();
   static void RegisterMixer(CSoundMixer* mixer);
 
@@ -179,9 +182,9 @@ class CSoundMixer {
   };
 
   struct Channel {
-    CMutex lock{kMutexSpin, true};
-    std::atomic<std::thread::id> lockOwner{};
-    uint32_t lockDepth = 0;
+    // Re-entrant: a notification may queue on its own channel, and a caller
+    // may lock around GetCurrentWaveOnChannel, which locks again.
+    CMutex lock{kMutexTypePOSIX, true};
     ChannelParameters current{};
     ChannelParameters pending{};
     uint32_t pendingBits = 0;
@@ -192,8 +195,6 @@ class CSoundMixer {
     uint32_t staleBits = 0;
     uint32_t idleSince = 0;
   };
-  class ChannelLock;
-
   static std::vector<CSoundMixer*>& Mixers();
   static void SoundCallback(SndChannel* soundChannel, SndCommand* command);
   static void FillStream(QueuedSound& sound);
@@ -240,34 +241,4 @@ class CSoundMixer {
   TQ3Matrix4x4 mWorldToListener{};
 
   static inline std::atomic<uint32_t> mLastSoundID{0};
-};
-
-// Takes a channel's lock for a scope; the thread that holds it may take it
-// again (a notification that queues on its own channel, a caller that locks
-// around GetCurrentWaveOnChannel).
-class CSoundMixer::ChannelLock {
- public:
-  explicit ChannelLock(Channel& channel) : channel_(channel) { Acquire(channel_); }
-  ~ChannelLock() { Release(channel_); }
-  ChannelLock(const ChannelLock&) = delete;
-  ChannelLock& operator=(const ChannelLock&) = delete;
-
-  static void Acquire(Channel& channel) {
-    const std::thread::id self = std::this_thread::get_id();
-    if (channel.lockOwner.load(std::memory_order_relaxed) == self) {
-      ++channel.lockDepth;
-      return;
-    }
-    channel.lock.Lock();
-    channel.lockOwner.store(self, std::memory_order_relaxed);
-    channel.lockDepth = 1;
-  }
-  static void Release(Channel& channel) {
-    if (--channel.lockDepth != 0) return;
-    channel.lockOwner.store(std::thread::id(), std::memory_order_relaxed);
-    channel.lock.Unlock();
-  }
-
- private:
-  Channel& channel_;
 };

@@ -301,7 +301,7 @@ void CSoundMixer::UpdateWorldToListener() {
 
 void CSoundMixer::UpdateChannel3D(unsigned long channel, bool force) {
   Channel& target = mChannels[channel];
-  ChannelLock lock(target);
+  StMutexLock lock(target.lock);
   if (!force && (target.soundChannel == nullptr || target.stopped)) {
     target.staleBits |= kStaleLevels;
     return;
@@ -361,7 +361,7 @@ void CSoundMixer::SendLevels(Channel& channel, float left, float right) {
 void CSoundMixer::UpdateChannelFrequency(unsigned long channel, unsigned long baseRate, unsigned long targetRate,
                                          bool force) {
   Channel& target = mChannels[channel];
-  ChannelLock lock(target);
+  StMutexLock lock(target.lock);
   if (!force && (target.soundChannel == nullptr || target.stopped)) {
     target.staleBits |= kStaleRate;
     return;

@@ -11,10 +11,7 @@ CSoundPlayer::CSoundPlayer(std::unique_ptr<CSoundPlayerMovie> movie, double upda
   GetPlayerList().push_back(this);
 }
 
-CSoundPlayer::~CSoundPlayer() {
-  GetPlayerList().remove(this);
-  RemoveTimer();
-}
+CSoundPlayer::~CSoundPlayer() { GetPlayerList().remove(this); }
 
 std::list<CSoundPlayer*>& CSoundPlayer::GetPlayerList() {
   static std::list<CSoundPlayer*> players;

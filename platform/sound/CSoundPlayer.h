@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "CSoundPlayerMovie.h"
-#include "foundation_standins.h"
+#include "CTimerTask.h"
+#include "MacTypes.h"
 
 class CSoundPlayer : public CTimerTask {
  public:
@@ -16,7 +17,7 @@ class CSoundPlayer : public CTimerTask {
 
   // Joins the player list; the player owns the movie.
   explicit CSoundPlayer(std::unique_ptr<CSoundPlayerMovie> movie, double updateInterval = kDefaultUpdateInterval);
-  // Leaves the list and removes the timer task.
+  // Leaves the list; the timer task goes with the task base.
   ~CSoundPlayer() override;
   CSoundPlayer(const CSoundPlayer&) = delete;
   CSoundPlayer& operator=(const CSoundPlayer&) = delete;
