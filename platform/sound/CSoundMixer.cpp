@@ -120,6 +120,11 @@ OSStatus CSoundMixer::AddWaveToChannel(unsigned long channel, void* data, unsign
       return error;
     }
     ++mLazilyCreated;
+    // Made while pause-all holds the mixer: held like the channels it paused.
+    if (mPauseMarks[channel] != 0) {
+      const SndCommand pause = Command(pauseCmd);
+      SndDoImmediate(target.soundChannel, &pause);
+    }
   }
   *sound = QueuedSound{};
   sound->soundID = mLastSoundID++;
@@ -201,14 +206,25 @@ void CSoundMixer::PlayQueuedSound(unsigned long channel, QueuedSound* sound) {
   sound->loop.firstPass = 0;
   if (sound->loop.loopCount > 0) --sound->loop.loopCount;
   if (mDumpEnabled) DumpPart(*sound, bytes, static_cast<size_t>(frames) * frameBytes);
-  if (frames == 0) return;
 
   sound->state = kQueuedSoundPlaying;
+  // A part with nothing to play (no frames, or a block the Sound Manager
+  // refuses) would play the same way on every loop: the sound ends, through
+  // a completion that comes at once, instead of holding the channel.
+  if (!StartPart(channel, header)) sound->loop.loopCount = 0;
+  const SndCommand tell = Command(callBackCmd, reinterpret_cast<intptr_t>(this), static_cast<int16_t>(channel));
+  SndDoCommand(mChannels[channel].soundChannel, &tell, false);
+}
+
+bool CSoundMixer::StartPart(unsigned long channel, const ExtSoundHeader& header) {
+  if (header.numFrames == 0) return false;
   SndChannelPtr soundChannel = mChannels[channel].soundChannel;
   const SndCommand play = Command(bufferCmd, reinterpret_cast<intptr_t>(&header));
-  const SndCommand tell = Command(callBackCmd, reinterpret_cast<intptr_t>(this), static_cast<int16_t>(channel));
-  SndDoImmediate(soundChannel, &play);
-  SndDoCommand(soundChannel, &tell, false);
+  // While pause-all holds the channel, the part waits behind the pause and
+  // starts with the resume; otherwise it starts now, past the queue.
+  const OSErr error = mPauseMarks[channel] != 0 ? SndDoCommand(soundChannel, &play, false)
+                                                : SndDoImmediate(soundChannel, &play);
+  return error == noErr;
 }
 
 void CSoundMixer::DumpPart(const QueuedSound& sound, const uint8_t* bytes, size_t size) const {
@@ -355,6 +371,7 @@ unsigned long CSoundMixer::GetChannelPlayPosition(unsigned long channel, bool in
   if (sound == nullptr) return 0;
   const uint32_t frameBytes = FrameBytes(*sound);
   const uint32_t rate = sound->sampleRate;
+  if (frameBytes == 0 || rate == 0) return 0;  // a sound that cannot play, ending
   const auto duration = static_cast<uint32_t>(static_cast<float>(sound->dataSize) /
                                               static_cast<float>(frameBytes * rate) * 1000.0f);
   const uint32_t elapsed = CurrentTimeInMS() - sound->startTime;

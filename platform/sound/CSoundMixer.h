@@ -204,6 +204,8 @@ class CSoundMixer {
 
   OSErr NewSoundChannel(Channel& channel);
   void PlayQueuedSound(unsigned long channel, QueuedSound* sound);
+  // Sends the block of a part; false when it has no frames or was refused.
+  bool StartPart(unsigned long channel, const ExtSoundHeader& header);
   void CompletePart(unsigned long channel, QueuedSound* sound);
   void DumpPart(const QueuedSound& sound, const uint8_t* bytes, size_t size) const;
   void ApplySpherical(unsigned long channel, const TQ3SphericalPoint& spherical);

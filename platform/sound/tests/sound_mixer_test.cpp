@@ -36,13 +36,13 @@ TEST_F(MixerTest, QueuedSineComesOutAtItsLevelRateAndLength) {
   std::vector<int16_t> sine(2205);  // 0.1 s at 22,050 Hz
   for (size_t i = 0; i < sine.size(); ++i) sine[i] = static_cast<int16_t>(std::lround(12000 * std::sin(i * 0.2)));
   ASSERT_EQ(Queue(mixer, 1, sine, 22050), 0);
-  const std::vector<int16_t> left = Render(4410 + 100);
-  const std::vector<int16_t> right = Render(0);
+  // Each sample lasts two output frames, on both sides.
+  std::vector<int16_t> stereo(2 * (4410 + 100));
+  SndHostRender(stereo.data(), 4410 + 100);
   for (size_t i = 0; i < sine.size(); ++i) {
-    ASSERT_EQ(left[2 * i], sine[i]) << i;
-    ASSERT_EQ(left[2 * i + 1], sine[i]) << i;
+    for (size_t side = 0; side < 4; ++side) ASSERT_EQ(stereo[4 * i + side], sine[i]) << i << " " << side;
   }
-  EXPECT_EQ(std::count(left.begin() + 4410, left.end(), 0), 100);
+  EXPECT_EQ(std::count(stereo.begin() + 2 * 4410, stereo.end(), 0), 200);
 }
 
 TEST_F(MixerTest, SoundsOnAChannelPlayOneAfterTheOther) {
@@ -85,6 +85,47 @@ INSTANTIATE_TEST_SUITE_P(
                                Frames({3, 4, 5, 3, 4, 5, 3, 4, 5, 3, 4, 5, 3})},
                       LoopCase{"LoopPastTheDataStopsAtItsEnd", {1, 1, 6, 0, 0, 99}, Frames({7, 8, 0})}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A part with nothing the output can play ends its sound, loops and all,
+// so that the channel goes on to the next sound instead of waiting for a
+// completion that never comes.
+struct UnplayableCase {
+  const char* name;
+  unsigned long channels;
+  unsigned long rate;
+  SoundLoop loop;
+};
+
+class MixerUnplayableTest : public MixerTest, public ::testing::WithParamInterface<UnplayableCase> {};
+
+TEST_P(MixerUnplayableTest, SoundEndsAndTheNextPlays) {
+  TestMixer mixer(1);
+  mixer.InitialiseChannels();
+  std::vector<int16_t> data = Ramp(6);
+  std::vector<int16_t> next = Frames({7, 8});
+  Queue(mixer, 0, data, GetParam().rate, GetParam().loop, kSMNotificationNone, nullptr, nullptr, nullptr,
+        GetParam().channels);
+  Queue(mixer, 0, next);
+  EXPECT_EQ(Render(4), Frames({7, 8, 0, 0}));
+  EXPECT_EQ(mixer.GetCurrentWaveOnChannel(0), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, MixerUnplayableTest,
+                         ::testing::Values(UnplayableCase{"StartPastTheData", 1, kRate, {1, 0, 9, 0, 0, 0}},
+                                           UnplayableCase{"EmptyLoopForever", 1, kRate, {1, -1, 3, 3, 0, 0}},
+                                           UnplayableCase{"ThreeChannelsForever", 3, kRate, {1, -1, 0, 0, 0, 0}},
+                                           UnplayableCase{"NoRateForever", 1, 0, {1, -1, 0, 0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MixerTest, EmptyLoopSectionEndsTheSoundAfterItsFirstPart) {
+  TestMixer mixer(1);
+  mixer.InitialiseChannels();
+  std::vector<int16_t> data = Ramp(6);
+  std::vector<int16_t> next = Frames({9});
+  Queue(mixer, 0, data, kRate, {1, 3, 0, 0, 2, 2});
+  Queue(mixer, 0, next);
+  EXPECT_EQ(Render(5), Frames({1, 2, 9, 0, 0}));
+}
 
 TEST_F(MixerTest, FlushStopsAtOnceAndFreesOnlyTheSoundsItOwns) {
   TestMixer mixer(1);
@@ -247,6 +288,24 @@ TEST_F(MixerTest, PlayPositionFollowsTheClockAndStopsAtTheEnd) {
   EXPECT_EQ(mixer.GetChannelPlayPosition(0, true), 0u);
 }
 
+// The DirectSound emulation locks a channel around its queries, which lock
+// it again; once unlocked, the output's thread completes the sound.
+TEST_F(MixerTest, CallerMayLockAroundTheQueries) {
+  TestMixer mixer(1);
+  mixer.InitialiseChannels();
+  std::vector<int16_t> data = Ramp(4);
+  Notified notified;
+  mixer.AddWaveToChannel(0, data.data(), 8, 1, 16, kRate, &notified, Once(), nullptr, nullptr,
+                         kSMNotificationOnCompletion, RecordNotification, 0);
+  mixer.LockChannel(0);
+  EXPECT_EQ(mixer.GetCurrentWaveOnChannel(0), &notified);
+  EXPECT_EQ(mixer.GetChannelPlayPosition(0, false), 0u);
+  mixer.UnlockChannel(0);
+  std::thread output([] { Render(6); });
+  output.join();
+  EXPECT_EQ(notified.calls.size(), 1u);
+}
+
 TEST_F(MixerTest, PlayPositionOfALoopWrapsInTheLoop) {
   TestMixer mixer(1);
   mixer.InitialiseChannels();
@@ -270,6 +329,22 @@ TEST_F(MixerTest, PauseAllSilencesAndResumeAllContinues) {
   EXPECT_EQ(Render(4), std::vector<int16_t>(4, 0));
   CSoundMixer::ResumeAllMixers();
   EXPECT_EQ(Render(3), Frames({9, 9, 0}));  // the block cut by the pause counts as played
+}
+
+// A completion that comes while the mixers are paused, or a sound queued on
+// a stopped channel then, starts its block only with the resume.
+TEST_F(MixerTest, SoundStartedDuringAPauseWaitsForTheResume) {
+  for (bool lazy : {false, true}) {
+    TestMixer mixer(1, false, lazy);
+    mixer.InitialiseChannels();
+    std::vector<int16_t> data = Frames({4, 5});
+    CSoundMixer::PauseAllMixers();
+    Queue(mixer, 0, data);
+    EXPECT_EQ(Render(3), Frames({0, 0, 0})) << lazy;
+    CSoundMixer::ResumeAllMixers();
+    EXPECT_EQ(Render(3), Frames({4, 5, 0})) << lazy;
+    EXPECT_EQ(mixer.GetCurrentWaveOnChannel(0), nullptr);
+  }
 }
 
 TEST_F(MixerTest, ChannelsPausedBeforeAPauseStayForTheirOwnResume) {
