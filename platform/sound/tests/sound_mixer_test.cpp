@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "ProgramRunner.h"
 #include "mixer_test_support.h"
 
 namespace soundtest {
@@ -371,7 +372,7 @@ std::vector<std::filesystem::path> DumpsAtTellingRate(const std::filesystem::pat
 
 TEST_F(MixerTest, DumpFolderReceivesEveryPartThatIsNotSilence) {
   const std::filesystem::path folder =
-      std::filesystem::read_symlink("/proc/self/exe").parent_path() / CSoundMixer::kSoundMixerDump;
+      std::filesystem::path(processhost::CurrentProgramPath()).parent_path() / CSoundMixer::kSoundMixerDump;
   std::filesystem::create_directory(folder);
   for (const auto& stale : DumpsAtTellingRate(folder)) std::filesystem::remove(stale);
   {

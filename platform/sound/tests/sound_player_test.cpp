@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "CSoundPlayer.h"
 #include "CSoundUtilities.h"
+#include "CarbonEvents.h"
+#include "fake_timer_clock.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // A movie whose time moves only when the test says so.
 struct ScriptedMovie : CSoundPlayerMovie {
@@ -73,6 +78,33 @@ TEST(SoundPlayerTest, PlayStartsFromThePositionAndTheTaskStopsAtTheEnd) {
   EXPECT_FALSE(state.running);
 }
 
+// The player's task runs on the main event loop at the update interval
+// from the moment it plays, and ends with the movie.
+TEST(SoundPlayerTest, TaskRunsOnTheEventLoopUntilTheMovieEnds) {
+  cftest::FakeTimerClock clock;
+  auto turn = [] { RunCurrentEventLoop(kEventDurationNoWait); };
+  ScriptedMovie::State state;
+  TestPlayer player(state);
+  ASSERT_EQ(player.Play(0), 0);
+  turn();
+  EXPECT_EQ(state.tasks, 1);
+  cftest::FakeTimerClock::Advance(200ms);
+  turn();
+  EXPECT_EQ(state.tasks, 1);
+  cftest::FakeTimerClock::Advance(50ms);
+  turn();
+  EXPECT_EQ(state.tasks, 2);
+  state.time = state.duration;
+  cftest::FakeTimerClock::Advance(250ms);
+  turn();
+  EXPECT_EQ(state.tasks, 3);
+  EXPECT_FALSE(player.IsPlaying());
+  EXPECT_FALSE(state.running);
+  cftest::FakeTimerClock::Advance(1s);
+  turn();
+  EXPECT_EQ(state.tasks, 3);
+}
+
 TEST(SoundPlayerTest, PauseAllAndResumeAllContinueWhereThePlayerWas) {
   ScriptedMovie::State playing, finished, idle;
   TestPlayer first(playing), second(finished), third(idle);
@@ -85,11 +117,15 @@ TEST(SoundPlayerTest, PauseAllAndResumeAllContinueWhereThePlayerWas) {
   EXPECT_EQ(CSoundPlayer::PauseAllPlayers(), 0);  // a second pause changes nothing
   EXPECT_FALSE(playing.running);
   EXPECT_FALSE(first.IsPlaying());
-  playing.time = 0;  // whatever the movie does meanwhile
+  RunCurrentEventLoop(kEventDurationNoWait);
+  EXPECT_EQ(playing.tasks, 0);  // its task went with the pause
+  playing.time = 0;             // whatever the movie does meanwhile
 
   EXPECT_EQ(CSoundPlayer::ResumeAllPlayers(), 0);
   EXPECT_TRUE(first.IsPlaying());
   EXPECT_TRUE(playing.running);
+  RunCurrentEventLoop(kEventDurationNoWait);
+  EXPECT_EQ(playing.tasks, 1);
   EXPECT_EQ(first.GetPosition(), 2000);  // 1200 / 600 s
   EXPECT_FALSE(second.IsPlaying());
   EXPECT_FALSE(third.IsPlaying());
