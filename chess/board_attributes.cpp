@@ -1,0 +1,311 @@
+// Position attributes: capture classes, vulnerability, pins and skewers,
+// trapped pieces, pawn structure, castling and mate status.
+#include "board_attributes.h"
+
+#include <cstring>
+
+#include "board_attributes_internal.h"
+
+using namespace board88;
+using namespace boardattrdetail;
+using chessrules::colourOf;
+using chessrules::kindOf;
+
+namespace {
+
+constexpr MoveAttrType makeZeroMoveAttr() {
+  MoveAttrType attr{};
+  attr.blockadedPawn = kNoSquare;
+  attr.newPromotionThreat = kNoSquare;
+  attr.promotionThreatRemoved = kNoSquare;
+  attr.rookBehindPassedPawn = kNoSquare;
+  attr.passedPawnAdvance = kNoSquare;
+  return attr;
+}
+
+int valueOfKind(int kind) { return PieceValues[kind]; }
+
+bool isSlider(std::uint8_t piece) {
+  const int kind = kindOf(piece);
+  return kind == kQueen || kind == kRook || kind == kBishop;
+}
+
+// The squares that a piece of colour holds, visited in board order.
+template <class Visit>
+void forEachPieceOf(const Board88Type& board, std::uint8_t colour, Visit&& visit) {
+  for (int square = 0; square < 120; ++square)
+    if (onBoard(square) && board[square] && colourOf(board[square]) == colour) visit(square);
+}
+
+bool isPawnOf(const Board88Type& board, int square, std::uint8_t colour) {
+  return onBoard(square) && board[square] == (colour | kPawn);
+}
+
+// Whether a capture by their slider along its line passes through the square
+// that move M has just left, nearer to the slider than the captured piece.
+bool opensLine(const CHESSMOVE& capture, int vacated) {
+  const std::uint8_t direction = eSquareDirection(capture.from, capture.to);
+  return direction != 0 && direction == eSquareDirection(capture.from, vacated) &&
+         eSquareDistance(capture.from, vacated, direction) < eSquareDistance(capture.from, capture.to, direction);
+}
+
+// Pins for one move M of a piece: the pieces M exposes to a winning capture
+// by an enemy slider through M's from square.
+void markPinsOfMove(Board88Type& board, std::uint8_t colour, const CHESSMOVE& move, BoardAttrType& attr) {
+  const int movedValue = valueOfKind(kindOf(board[move.from]));
+  std::uint8_t exposedBy[128];
+  std::memset(exposedBy, kNoSquare, sizeof exposedBy);
+  chessrules::UndoState undo;
+  const chessrules::BareMove bare = bareMove(move);
+  chessrules::makeBareMove(board, bare, undo);
+  bool anyExposed = false;
+  for (const CHESSMOVE& capture : MoveScan(board, colour ^ kColourMask)) {
+    if (!(capture.flags & moveflags::kCapture) || !isSlider(board[capture.from]) || !opensLine(capture, move.from))
+      continue;
+    if (winsMaterial(captureClass(board, capture))) {
+      exposedBy[capture.to] = capture.from;
+      anyExposed = true;
+    }
+  }
+  bool exposesSomething = false;
+  for (int square = 0; anyExposed && square < 120; ++square) {
+    const std::uint8_t piece = board[square];
+    if (!onBoard(square) || square == move.to || !piece || kindOf(piece) == kPawn || exposedBy[square] == kNoSquare ||
+        (attr[square].flags & boardattr::kVulnerable))
+      continue;
+    exposesSomething = true;
+    SquareAttrType& entry = attr[move.from];
+    entry.flags |= valueOfKind(kindOf(piece)) < movedValue ? boardattr::kSkewered : boardattr::kPinned;
+    entry.pinner = exposedBy[square];
+    entry.shielded = static_cast<std::uint8_t>(square);
+  }
+  if (!exposesSomething) attr[move.from].flags |= boardattr::kFree;
+  chessrules::unmakeBareMove(board, bare, undo);
+}
+
+// Saveable marks for one move M: a capture of something worth at least the
+// mover, and every piece of colour that is not vulnerable after M.
+void markSaveableAfterMove(Board88Type& board, const Board88Type& original, std::uint8_t colour,
+                           const CHESSMOVE& move, BoardAttrType& attr) {
+  const int moverValue = valueOfKind(kindOf(board[move.from]));
+  if (move.flags & moveflags::kCapture) {
+    const int capturedKind = (move.flags & moveflags::kEnPassant) ? kPawn : kindOf(board[move.to]);
+    if (valueOfKind(capturedKind) >= moverValue) attr[move.from].flags |= boardattr::kSaveable;
+  }
+  BoardAttrType afterMove;
+  eClearBoardAttr(afterMove);
+  chessrules::UndoState undo;
+  const chessrules::BareMove bare = bareMove(move);
+  chessrules::makeBareMove(board, bare, undo);
+  establishVulnerability(board, colour, afterMove);
+  forEachPieceOf(board, colour, [&](int square) {
+    if (afterMove[square].flags & boardattr::kVulnerable) return;
+    if (square == move.to) attr[move.from].flags |= boardattr::kSaveable;
+    else if (board[square] == original[square]) attr[square].flags |= boardattr::kSaveable;
+  });
+  chessrules::unmakeBareMove(board, bare, undo);
+}
+
+bool castlingIsLegal(Board88Type& board, std::uint8_t colour, const CHESSMOVE& move) {
+  chessrules::UndoState undo;
+  const chessrules::BareMove bare = bareMove(move);
+  chessrules::makeBareMove(board, bare, undo);
+  const bool legal = !chessrules::kingAttacked(board, colour);
+  chessrules::unmakeBareMove(board, bare, undo);
+  return legal;
+}
+
+}  // namespace
+
+const MoveAttrType ZeroMoveAttr = makeZeroMoveAttr();
+
+EnglishCancelCallback eEnglishCancelCallback = nullptr;
+
+int eEnglishCancelRequested() { return eEnglishCancelCallback ? eEnglishCancelCallback(0) : 0; }
+
+int boardattrdetail::captureClass(Board88Type& board, const CHESSMOVE& move) {
+  const std::uint8_t target = board[move.to];
+  if (target && kindOf(target) == kKing) return kCaptureWins;
+  const int capturedKind = target ? kindOf(target) : kPawn;
+  const std::uint8_t capturer = board[move.from];
+  // A reply of the other side landing on the capture's square is exactly an
+  // attack on that square by the other side.
+  chessrules::UndoState undo;
+  const chessrules::BareMove bare = bareMove(move);
+  chessrules::makeBareMove(board, bare, undo);
+  const bool recapture = chessrules::squareAttacked(board, move.to, colourOf(capturer) ^ kColourMask);
+  chessrules::unmakeBareMove(board, bare, undo);
+  if (!recapture) return kCaptureWins;
+  const int captured = valueOfKind(capturedKind);
+  const int capturing = valueOfKind(kindOf(capturer));
+  if (captured > capturing) return kCaptureWinsTrade;
+  return captured == capturing ? kCaptureEven : kCaptureLoses;
+}
+
+bool boardattrdetail::hasLegalMove(Board88Type& board, std::uint8_t colour) {
+  for (const CHESSMOVE& move : MoveScan(board, colour)) {
+    chessrules::UndoState undo;
+    const chessrules::BareMove bare = bareMove(move);
+    chessrules::makeBareMove(board, bare, undo);
+    const bool legal = !chessrules::kingAttacked(board, colour);
+    chessrules::unmakeBareMove(board, bare, undo);
+    if (legal) return true;
+  }
+  return false;
+}
+
+void boardattrdetail::establishVulnerability(Board88Type& board, std::uint8_t colour, BoardAttrType& attr) {
+  const int enPassant = board[kEnPassantCell];
+  for (const CHESSMOVE& capture : MoveScan(board, colour ^ kColourMask)) {
+    if (!(capture.flags & moveflags::kCapture)) continue;
+    if (capture.flags & moveflags::kEnPassant) {
+      if (!onBoard(enPassant)) continue;
+      attr[enPassant].flags |= boardattr::kEnPassantTarget;
+      if (winsMaterial(captureClass(board, capture))) attr[enPassant].flags |= boardattr::kEnPassantGain;
+      continue;
+    }
+    SquareAttrType& entry = attr[capture.to];
+    entry.flags |= boardattr::kAttacked;
+    if (winsMaterial(captureClass(board, capture))) {
+      entry.flags |= boardattr::kVulnerable;
+      entry.attacker = capture.from;
+    }
+  }
+}
+
+void boardattrdetail::calcPins(Board88Type& board, std::uint8_t colour, BoardAttrType& attr) {
+  eEnglishCancelRequested();
+  for (const CHESSMOVE& move : MoveScan(board, colour)) markPinsOfMove(board, colour, move, attr);
+}
+
+void boardattrdetail::calcTraps(Board88Type& board, std::uint8_t colour, BoardAttrType& attr) {
+  eEnglishCancelRequested();
+  const Board88Type original = board;
+  for (const CHESSMOVE& move : MoveScan(board, colour)) markSaveableAfterMove(board, original, colour, move, attr);
+}
+
+void boardattrdetail::calcCastleMoveExists(BoardAttrType& attr, Board88Type& board) {
+  attr[kCastleEntryWhiteKingSide].flags = 0;
+  attr[kCastleEntryWhiteQueenSide].flags = 0;
+  attr[kCastleEntryBlackKingSide].flags = 0;
+  attr[kCastleEntryBlackQueenSide].flags = 0;
+  for (const std::uint8_t colour : {kWhite, kBlack}) {
+    for (const CHESSMOVE& move : MoveScan(board, colour)) {
+      if (!(move.flags & moveflags::kCastle) || !castlingIsLegal(board, colour, move)) continue;
+      const bool kingSide = move.flags & moveflags::kCastleKingSide;
+      const int entry = colour == kWhite ? (kingSide ? kCastleEntryWhiteKingSide : kCastleEntryWhiteQueenSide)
+                                         : (kingSide ? kCastleEntryBlackKingSide : kCastleEntryBlackQueenSide);
+      attr[entry].flags = 1;
+    }
+  }
+}
+
+void eClearBoardAttr(BoardAttrType& attr) { std::memset(&attr, 0, sizeof attr); }
+
+void eClearPartialBoardAttr(BoardAttrType& attr, std::uint16_t bits) {
+  for (int square = 0; square < 120; ++square)
+    if (onBoard(square)) attr[square].flags &= static_cast<std::uint16_t>(~bits);
+}
+
+int CharacterizeCapture(const Board88Type& board, const CHESSMOVE& move) {
+  if (!onBoard(move.from) || !onBoard(move.to)) return kCaptureWins;
+  Board88Type work = board;
+  return captureClass(work, move);
+}
+
+void eEstablishVulnerability(const Board88Type& board, std::uint8_t colour, BoardAttrType& attr) {
+  eEnglishCancelRequested();
+  Board88Type work = board;
+  establishVulnerability(work, colour, attr);
+}
+
+void eCalcPins(const Board88Type& board, std::uint8_t colour, BoardAttrType& attr) {
+  Board88Type work = board;
+  calcPins(work, colour, attr);
+}
+
+void eCalcTraps(const Board88Type& board, std::uint8_t colour, BoardAttrType& attr) {
+  Board88Type work = board;
+  calcTraps(work, colour, attr);
+}
+
+void eCalcPassedPawns(const Board88Type& board, BoardAttrType& attr) {
+  const int justAdvanced = board[kEnPassantCell];
+  for (int square = 0; square < 120; ++square) {
+    const std::uint8_t piece = board[square];
+    if (!onBoard(square) || !piece || kindOf(piece) != kPawn) continue;
+    const std::uint8_t enemyPawn = (colourOf(piece) ^ kColourMask) | kPawn;
+    const int forward = colourOf(piece) == kWhite ? -16 : 16;
+    bool passed = true;
+    for (int ahead = square == justAdvanced ? square : square + forward; passed && onBoard(ahead); ahead += forward)
+      for (int beside = -1; beside <= 1; ++beside)
+        if (onBoard(ahead + beside) && board[ahead + beside] == enemyPawn) passed = false;
+    if (passed) attr[square].flags |= boardattr::kPassed;
+  }
+}
+
+void eCalcIsolatedPawns(const Board88Type& board, BoardAttrType& attr) {
+  int pawnsOnFile[2][10] = {};  // files shifted by one, so that both neighbours exist
+  auto colourIndex = [](std::uint8_t piece) { return colourOf(piece) == kWhite ? 1 : 0; };
+  for (int square = 0; square < 120; ++square)
+    if (onBoard(square) && board[square] && kindOf(board[square]) == kPawn)
+      ++pawnsOnFile[colourIndex(board[square])][fileOf(square) + 1];
+  for (int square = 0; square < 120; ++square) {
+    if (!onBoard(square) || !board[square] || kindOf(board[square]) != kPawn) continue;
+    const int* files = pawnsOnFile[colourIndex(board[square])];
+    if (files[fileOf(square)] == 0 && files[fileOf(square) + 2] == 0) attr[square].flags |= boardattr::kIsolated;
+  }
+}
+
+void eCalcPromoteThreat(const Board88Type& board, BoardAttrType& attr) {
+  auto holdsPieceOf = [&](int square, std::uint8_t colour) {
+    return onBoard(square) && board[square] && colourOf(board[square]) == colour;
+  };
+  for (const std::uint8_t colour : {kWhite, kBlack}) {
+    const bool white = colour == kWhite;
+    const int forward = white ? -16 : 16;
+    const std::uint8_t enemy = colour ^ kColourMask;
+    for (int file = 0; file < 8; ++file) {
+      const int square = squareAt(white ? 1 : 6, file);
+      if (!isPawnOf(board, square, colour)) continue;
+      const int front = square + forward;
+      if (!board[front] || holdsPieceOf(front - 1, enemy) || holdsPieceOf(front + 1, enemy))
+        attr[square].flags |= boardattr::kPromotionThreat;
+    }
+  }
+}
+
+void eCalcCastleMoveExists(BoardAttrType& attr, const Board88Type& board) {
+  Board88Type work = board;
+  calcCastleMoveExists(attr, work);
+}
+
+int eColorIsMated(const Board88Type& board, std::uint8_t colour) {
+  Board88Type work = board;
+  return !hasLegalMove(work, colour) && chessrules::kingAttacked(work, colour) ? 1 : 0;
+}
+
+int eColorIsStaleMated(const Board88Type& board, std::uint8_t colour) {
+  Board88Type work = board;
+  return !hasLegalMove(work, colour) && !chessrules::kingAttacked(work, colour) ? 1 : 0;
+}
+
+void eCalcPositionAttr(const Board88Type& board, std::uint8_t side, BoardAttrType& attr) {
+  Board88Type work = board;
+  const std::uint8_t other = side ^ kColourMask;
+  eClearBoardAttr(attr);
+  establishVulnerability(work, side, attr);
+  establishVulnerability(work, other, attr);
+  calcPins(work, side, attr);
+  calcPins(work, other, attr);
+  eCalcPassedPawns(work, attr);
+  eCalcIsolatedPawns(work, attr);
+  eCalcPromoteThreat(work, attr);
+}
+
+void eRefreshAttrForMoves(const Board88Type& board, std::uint8_t side, BoardAttrType& attr) {
+  Board88Type work = board;
+  eClearPartialBoardAttr(attr, boardattr::kSaveable);
+  calcTraps(work, side ^ kColourMask, attr);
+  calcCastleMoveExists(attr, work);
+}
