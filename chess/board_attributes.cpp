@@ -25,11 +25,6 @@ constexpr MoveAttrType makeZeroMoveAttr() {
 
 int valueOfKind(int kind) { return PieceValues[kind]; }
 
-bool isSlider(std::uint8_t piece) {
-  const int kind = kindOf(piece);
-  return kind == kQueen || kind == kRook || kind == kBishop;
-}
-
 // The squares that a piece of colour holds, visited in board order.
 template <class Visit>
 void forEachPieceOf(const Board88Type& board, std::uint8_t colour, Visit&& visit) {
@@ -41,52 +36,71 @@ bool isPawnOf(const Board88Type& board, int square, std::uint8_t colour) {
   return onBoard(square) && board[square] == (colour | kPawn);
 }
 
-// Whether a capture by their slider along its line passes through the square
-// that move M has just left, nearer to the slider than the captured piece.
-bool opensLine(const CHESSMOVE& capture, int vacated) {
-  const std::uint8_t direction = eSquareDirection(capture.from, capture.to);
-  return direction != 0 && direction == eSquareDirection(capture.from, vacated) &&
-         eSquareDistance(capture.from, vacated, direction) < eSquareDistance(capture.from, capture.to, direction);
+// A capture that moving a piece off its square would allow: their queen,
+// rook or bishop on one side of the vacated square takes our piece on the
+// other side.
+struct Exposure {
+  std::uint8_t target;
+  std::uint8_t by;
+};
+
+bool movesAlong(std::uint8_t piece, int direction) {
+  const int kind = kindOf(piece);
+  return kind == kQueen || (kind == kRook && direction <= 4) || (kind == kBishop && direction >= 5);
+}
+
+int firstPieceFrom(const Board88Type& board, int square, int step) {
+  for (int at = square + step; onBoard(at); at += step)
+    if (board[at]) return at;
+  return kNoSquare;
+}
+
+// The winning captures of colour's pieces that pass through the vacated
+// square (on the board after the move), in board order of their targets.
+int findExposures(Board88Type& board, std::uint8_t colour, int vacated, Exposure exposures[8]) {
+  int count = 0;
+  for (int direction = 1; direction <= 8; ++direction) {
+    const int slider = firstPieceFrom(board, vacated, Travel[direction]);
+    const int target = firstPieceFrom(board, vacated, -Travel[direction]);
+    if (slider == kNoSquare || target == kNoSquare || colourOf(board[slider]) == colour ||
+        colourOf(board[target]) != colour || !movesAlong(board[slider], direction))
+      continue;
+    const BareMove capture{static_cast<std::uint8_t>(slider), static_cast<std::uint8_t>(target), moveflags::kCapture};
+    if (!winsMaterial(captureClass(board, capture))) continue;
+    int at = count++;
+    for (; at > 0 && exposures[at - 1].target > target; --at) exposures[at] = exposures[at - 1];
+    exposures[at] = {static_cast<std::uint8_t>(target), static_cast<std::uint8_t>(slider)};
+  }
+  return count;
 }
 
 // Pins for one move M of a piece: the pieces M exposes to a winning capture
 // by an enemy slider through M's from square.
-void markPinsOfMove(Board88Type& board, std::uint8_t colour, const CHESSMOVE& move, BoardAttrType& attr) {
+void markPinsOfMove(Board88Type& board, std::uint8_t colour, const BareMove& move, BoardAttrType& attr) {
   const int movedValue = valueOfKind(kindOf(board[move.from]));
-  std::uint8_t exposedBy[128];
-  std::memset(exposedBy, kNoSquare, sizeof exposedBy);
   chessrules::UndoState undo;
-  const chessrules::BareMove bare = bareMove(move);
-  chessrules::makeBareMove(board, bare, undo);
-  bool anyExposed = false;
-  for (const CHESSMOVE& capture : MoveScan(board, colour ^ kColourMask)) {
-    if (!(capture.flags & moveflags::kCapture) || !isSlider(board[capture.from]) || !opensLine(capture, move.from))
-      continue;
-    if (winsMaterial(captureClass(board, capture))) {
-      exposedBy[capture.to] = capture.from;
-      anyExposed = true;
-    }
-  }
+  chessrules::makeBareMove(board, move, undo);
+  Exposure exposures[8];
+  const int count = findExposures(board, colour, move.from, exposures);
   bool exposesSomething = false;
-  for (int square = 0; anyExposed && square < 120; ++square) {
+  for (int i = 0; i < count; ++i) {
+    const int square = exposures[i].target;
     const std::uint8_t piece = board[square];
-    if (!onBoard(square) || square == move.to || !piece || kindOf(piece) == kPawn || exposedBy[square] == kNoSquare ||
-        (attr[square].flags & boardattr::kVulnerable))
-      continue;
+    if (square == move.to || kindOf(piece) == kPawn || (attr[square].flags & boardattr::kVulnerable)) continue;
     exposesSomething = true;
     SquareAttrType& entry = attr[move.from];
     entry.flags |= valueOfKind(kindOf(piece)) < movedValue ? boardattr::kSkewered : boardattr::kPinned;
-    entry.pinner = exposedBy[square];
+    entry.pinner = exposures[i].by;
     entry.shielded = static_cast<std::uint8_t>(square);
   }
   if (!exposesSomething) attr[move.from].flags |= boardattr::kFree;
-  chessrules::unmakeBareMove(board, bare, undo);
+  chessrules::unmakeBareMove(board, move, undo);
 }
 
 // Saveable marks for one move M: a capture of something worth at least the
 // mover, and every piece of colour that is not vulnerable after M.
 void markSaveableAfterMove(Board88Type& board, const Board88Type& original, std::uint8_t colour,
-                           const CHESSMOVE& move, BoardAttrType& attr) {
+                           const BareMove& move, BoardAttrType& attr) {
   const int moverValue = valueOfKind(kindOf(board[move.from]));
   if (move.flags & moveflags::kCapture) {
     const int capturedKind = (move.flags & moveflags::kEnPassant) ? kPawn : kindOf(board[move.to]);
@@ -95,23 +109,21 @@ void markSaveableAfterMove(Board88Type& board, const Board88Type& original, std:
   BoardAttrType afterMove;
   eClearBoardAttr(afterMove);
   chessrules::UndoState undo;
-  const chessrules::BareMove bare = bareMove(move);
-  chessrules::makeBareMove(board, bare, undo);
+  chessrules::makeBareMove(board, move, undo);
   establishVulnerability(board, colour, afterMove);
   forEachPieceOf(board, colour, [&](int square) {
     if (afterMove[square].flags & boardattr::kVulnerable) return;
     if (square == move.to) attr[move.from].flags |= boardattr::kSaveable;
     else if (board[square] == original[square]) attr[square].flags |= boardattr::kSaveable;
   });
-  chessrules::unmakeBareMove(board, bare, undo);
+  chessrules::unmakeBareMove(board, move, undo);
 }
 
-bool castlingIsLegal(Board88Type& board, std::uint8_t colour, const CHESSMOVE& move) {
+bool isLegal(Board88Type& board, std::uint8_t colour, const BareMove& move) {
   chessrules::UndoState undo;
-  const chessrules::BareMove bare = bareMove(move);
-  chessrules::makeBareMove(board, bare, undo);
+  chessrules::makeBareMove(board, move, undo);
   const bool legal = !chessrules::kingAttacked(board, colour);
-  chessrules::unmakeBareMove(board, bare, undo);
+  chessrules::unmakeBareMove(board, move, undo);
   return legal;
 }
 
@@ -123,7 +135,7 @@ EnglishCancelCallback eEnglishCancelCallback = nullptr;
 
 int eEnglishCancelRequested() { return eEnglishCancelCallback ? eEnglishCancelCallback(0) : 0; }
 
-int boardattrdetail::captureClass(Board88Type& board, const CHESSMOVE& move) {
+int boardattrdetail::captureClass(Board88Type& board, const BareMove& move) {
   const std::uint8_t target = board[move.to];
   if (target && kindOf(target) == kKing) return kCaptureWins;
   const int capturedKind = target ? kindOf(target) : kPawn;
@@ -131,10 +143,9 @@ int boardattrdetail::captureClass(Board88Type& board, const CHESSMOVE& move) {
   // A reply of the other side landing on the capture's square is exactly an
   // attack on that square by the other side.
   chessrules::UndoState undo;
-  const chessrules::BareMove bare = bareMove(move);
-  chessrules::makeBareMove(board, bare, undo);
+  chessrules::makeBareMove(board, move, undo);
   const bool recapture = chessrules::squareAttacked(board, move.to, colourOf(capturer) ^ kColourMask);
-  chessrules::unmakeBareMove(board, bare, undo);
+  chessrules::unmakeBareMove(board, move, undo);
   if (!recapture) return kCaptureWins;
   const int captured = valueOfKind(capturedKind);
   const int capturing = valueOfKind(kindOf(capturer));
@@ -143,20 +154,14 @@ int boardattrdetail::captureClass(Board88Type& board, const CHESSMOVE& move) {
 }
 
 bool boardattrdetail::hasLegalMove(Board88Type& board, std::uint8_t colour) {
-  for (const CHESSMOVE& move : MoveScan(board, colour)) {
-    chessrules::UndoState undo;
-    const chessrules::BareMove bare = bareMove(move);
-    chessrules::makeBareMove(board, bare, undo);
-    const bool legal = !chessrules::kingAttacked(board, colour);
-    chessrules::unmakeBareMove(board, bare, undo);
-    if (legal) return true;
-  }
+  for (const BareMove& move : MoveScan(board, colour))
+    if (isLegal(board, colour, move)) return true;
   return false;
 }
 
 void boardattrdetail::establishVulnerability(Board88Type& board, std::uint8_t colour, BoardAttrType& attr) {
   const int enPassant = board[kEnPassantCell];
-  for (const CHESSMOVE& capture : MoveScan(board, colour ^ kColourMask)) {
+  for (const BareMove& capture : MoveScan(board, colour ^ kColourMask)) {
     if (!(capture.flags & moveflags::kCapture)) continue;
     if (capture.flags & moveflags::kEnPassant) {
       if (!onBoard(enPassant)) continue;
@@ -175,13 +180,13 @@ void boardattrdetail::establishVulnerability(Board88Type& board, std::uint8_t co
 
 void boardattrdetail::calcPins(Board88Type& board, std::uint8_t colour, BoardAttrType& attr) {
   eEnglishCancelRequested();
-  for (const CHESSMOVE& move : MoveScan(board, colour)) markPinsOfMove(board, colour, move, attr);
+  for (const BareMove& move : MoveScan(board, colour)) markPinsOfMove(board, colour, move, attr);
 }
 
 void boardattrdetail::calcTraps(Board88Type& board, std::uint8_t colour, BoardAttrType& attr) {
   eEnglishCancelRequested();
   const Board88Type original = board;
-  for (const CHESSMOVE& move : MoveScan(board, colour)) markSaveableAfterMove(board, original, colour, move, attr);
+  for (const BareMove& move : MoveScan(board, colour)) markSaveableAfterMove(board, original, colour, move, attr);
 }
 
 void boardattrdetail::calcCastleMoveExists(BoardAttrType& attr, Board88Type& board) {
@@ -190,8 +195,8 @@ void boardattrdetail::calcCastleMoveExists(BoardAttrType& attr, Board88Type& boa
   attr[kCastleEntryBlackKingSide].flags = 0;
   attr[kCastleEntryBlackQueenSide].flags = 0;
   for (const std::uint8_t colour : {kWhite, kBlack}) {
-    for (const CHESSMOVE& move : MoveScan(board, colour)) {
-      if (!(move.flags & moveflags::kCastle) || !castlingIsLegal(board, colour, move)) continue;
+    for (const BareMove& move : MoveScan(board, colour)) {
+      if (!(move.flags & moveflags::kCastle) || !isLegal(board, colour, move)) continue;
       const bool kingSide = move.flags & moveflags::kCastleKingSide;
       const int entry = colour == kWhite ? (kingSide ? kCastleEntryWhiteKingSide : kCastleEntryWhiteQueenSide)
                                          : (kingSide ? kCastleEntryBlackKingSide : kCastleEntryBlackQueenSide);
@@ -210,7 +215,7 @@ void eClearPartialBoardAttr(BoardAttrType& attr, std::uint16_t bits) {
 int CharacterizeCapture(const Board88Type& board, const CHESSMOVE& move) {
   if (!onBoard(move.from) || !onBoard(move.to)) return kCaptureWins;
   Board88Type work = board;
-  return captureClass(work, move);
+  return captureClass(work, bareMove(move));
 }
 
 void eEstablishVulnerability(const Board88Type& board, std::uint8_t colour, BoardAttrType& attr) {

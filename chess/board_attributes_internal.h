@@ -10,23 +10,28 @@
 
 namespace boardattrdetail {
 
-// The moves of colour without the legality pass, in generator order.
+using chessrules::BareMove;
+
+// The moves of colour without the legality pass, in generator order (at
+// most as many as a generated move list holds).
 struct MoveScan {
-  CHESSMOVE move[kMoveListCapacity];
-  std::uint16_t count = 0;
+  BareMove move[kMoveListCapacity];
+  int count = 0;
 
   MoveScan(const Board88Type& board, std::uint8_t colour) {
-    std::uint16_t legalCount = 0;
-    eGenerateLegalMoves(board, move, count, legalCount, colour, 0);
+    chessrules::forEachMove(board, colour, [&](int from, int to, std::uint16_t flags) {
+      move[count++] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to), flags};
+      return count < kMoveListCapacity;
+    });
   }
-  const CHESSMOVE* begin() const { return move; }
-  const CHESSMOVE* end() const { return move + count; }
+  const BareMove* begin() const { return move; }
+  const BareMove* end() const { return move + count; }
 };
 
-inline chessrules::BareMove bareMove(const CHESSMOVE& move) { return {move.from, move.to, move.flags}; }
+inline BareMove bareMove(const CHESSMOVE& move) { return {move.from, move.to, move.flags}; }
 
 // The capture class of move on board (changed and restored).
-int captureClass(Board88Type& board, const CHESSMOVE& move);
+int captureClass(Board88Type& board, const BareMove& move);
 // Whether colour has a move that does not leave its own king attacked.
 bool hasLegalMove(Board88Type& board, std::uint8_t colour);
 

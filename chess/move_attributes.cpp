@@ -215,7 +215,7 @@ void setFollowUps(Board88Type& board, const CHESSMOVE& move, const BoardAttrType
       attr.matingMove = next;
     }
     if (!(next.flags & moveflags::kCapture) || has(before[next.to], boardattr::kVulnerable) ||
-        !winsMaterial(captureClass(board, next)))
+        !winsMaterial(captureClass(board, bareMove(next))))
       continue;
     if (board[next.to] == enemyKing && next.from != move.to && !(move.flags & moveflags::kCastle))
       attr.discoveredCheck = 1;
@@ -233,7 +233,7 @@ void setGameEnd(Board88Type& board, const CHESSMOVE& move, MoveAttrType& attr) {
   if (move.flags & moveflags::kLeavesKingAttacked) return;
   const std::uint8_t enemy = colourOf(board[move.from]) ^ kColourMask;
   chessrules::UndoState undo;
-  const chessrules::BareMove bare = bareMove(move);
+  const BareMove bare = bareMove(move);
   chessrules::makeBareMove(board, bare, undo);
   if (!hasLegalMove(board, enemy)) {
     if (chessrules::kingAttacked(board, enemy)) attr.mates = 1;
@@ -275,8 +275,7 @@ void eCalcMoveAttr(const Board88Type& board, const CHESSMOVE& move, const BoardA
   setShapeOfMove(old, move, attr);
 
   chessrules::UndoState undo;
-  const chessrules::BareMove bare = bareMove(move);
-  chessrules::makeBareMove(work, bare, undo);
+  chessrules::makeBareMove(work, bareMove(move), undo);
   fillAfter(work, mover, after);
   const int movedKind = kindOf(work[move.to]);
   if (movedKind == kRook && fileOf(move.from) != fileOf(move.to))
