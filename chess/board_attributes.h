@@ -7,6 +7,7 @@
 // Every function works on a copy of the caller's board and allocates nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board88.h"
@@ -148,6 +149,11 @@ struct MoveAttrType {
   std::uint8_t queenToCorner;
   std::uint32_t fullLists;  // moveattrlist bits
 };
+// The count fields stand directly in front of their lists.
+static_assert(offsetof(MoveAttrType, ownNewPassed) == offsetof(MoveAttrType, ownNewPassedCount) + 1);
+static_assert(offsetof(MoveAttrType, enemyNewPassed) == offsetof(MoveAttrType, enemyNewPassedCount) + 1);
+static_assert(offsetof(MoveAttrType, rescued) == offsetof(MoveAttrType, rescuedCount) + 1);
+static_assert(offsetof(MoveAttrType, hanging) == offsetof(MoveAttrType, hangingCount) + 1);
 
 // The starting value of a MoveAttrType: all 0, the square fields
 // blockadedPawn, newPromotionThreat, promotionThreatRemoved,
