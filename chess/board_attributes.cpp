@@ -295,17 +295,22 @@ int eColorIsStaleMated(const Board88Type& board, std::uint8_t colour) {
   return !hasLegalMove(work, colour) && !chessrules::kingAttacked(work, colour) ? 1 : 0;
 }
 
+void boardattrdetail::calcPositionAttr(Board88Type& board, std::uint8_t side, BoardAttrType& attr) {
+  const std::uint8_t other = side ^ kColourMask;
+  establishVulnerability(board, side, attr);
+  establishVulnerability(board, other, attr);
+  eEnglishCancelRequested();
+  calcPins(board, side, attr);
+  calcPins(board, other, attr);
+  eCalcPassedPawns(board, attr);
+  eCalcIsolatedPawns(board, attr);
+  eCalcPromoteThreat(board, attr);
+}
+
 void eCalcPositionAttr(const Board88Type& board, std::uint8_t side, BoardAttrType& attr) {
   Board88Type work = board;
-  const std::uint8_t other = side ^ kColourMask;
   eClearBoardAttr(attr);
-  establishVulnerability(work, side, attr);
-  establishVulnerability(work, other, attr);
-  calcPins(work, side, attr);
-  calcPins(work, other, attr);
-  eCalcPassedPawns(work, attr);
-  eCalcIsolatedPawns(work, attr);
-  eCalcPromoteThreat(work, attr);
+  calcPositionAttr(work, side, attr);
 }
 
 void eRefreshAttrForMoves(const Board88Type& board, std::uint8_t side, BoardAttrType& attr) {

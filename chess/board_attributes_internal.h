@@ -35,6 +35,10 @@ int captureClass(Board88Type& board, const BareMove& move);
 // Whether colour has a move that does not leave its own king attacked.
 bool hasLegalMove(Board88Type& board, std::uint8_t colour);
 
+// The attributes of a position with side to move, added to attr:
+// vulnerability and pins of side and then of the other side, passed and
+// isolated pawns, promotion threats.
+void calcPositionAttr(Board88Type& board, std::uint8_t side, BoardAttrType& attr);
 void establishVulnerability(Board88Type& board, std::uint8_t colour, BoardAttrType& attr);
 void calcPins(Board88Type& board, std::uint8_t colour, BoardAttrType& attr);
 void calcTraps(Board88Type& board, std::uint8_t colour, BoardAttrType& attr);

@@ -1,6 +1,8 @@
 // The diagram command builders and the process-wide active-overlay flags.
 #include "diagram_commands.h"
 
+#include <initializer_list>
+
 #include "board88.h"
 #include "move_notation.h"
 #include "phrase_text.h"
@@ -31,6 +33,18 @@ char* writePieceCommand(char letter, std::uint8_t piece, int square, char* out, 
   return out;
 }
 
+// A command of its opening text, an optional colour character, the squares
+// and "}".
+char* writeSquaresCommand(const char* opening, char colour, std::initializer_list<int> squares, char* out,
+                          std::size_t capacity) {
+  PhraseText text(out, capacity);
+  text.put(opening);
+  if (colour) text.put(colour);
+  for (const int square : squares) text.putSquare(square);
+  text.put('}');
+  return out;
+}
+
 char* writeNumberCommand(const char* opening, int number, char* out, std::size_t capacity) {
   PhraseText text(out, capacity);
   text.put(opening);
@@ -43,11 +57,7 @@ char* writeNumberCommand(const char* opening, int number, char* out, std::size_t
 
 char* eDiagramHighlightSquare(int square, int trackArgument, char* out, std::size_t capacity) {
   track(highlightActive, trackArgument);
-  PhraseText text(out, capacity);
-  text.put("{H:");
-  text.putSquare(square);
-  text.put('}');
-  return out;
+  return writeSquaresCommand("{H:", 0, {square}, out, capacity);
 }
 
 char* eDiagramHighlightSquareList(const char* squares, int trackArgument, char* out, std::size_t capacity) {
@@ -79,31 +89,16 @@ char* eDiagramShowPiece(std::uint8_t piece, int square, char* out, std::size_t c
 }
 
 char* eDiagramClearSquare(int square, int, char* out, std::size_t capacity) {
-  PhraseText text(out, capacity);
-  text.put("{X:");
-  text.putSquare(square);
-  text.put('}');
-  return out;
+  return writeSquaresCommand("{X:", 0, {square}, out, capacity);
 }
 
 char* eDiagramArrow(int from, int to, char colour, int trackArgument, char* out, std::size_t capacity) {
   track(arrowActive, trackArgument);
-  PhraseText text(out, capacity);
-  text.put("{A:");
-  text.put(colour);
-  text.putSquare(from);
-  text.putSquare(to);
-  text.put('}');
-  return out;
+  return writeSquaresCommand("{A:", colour, {from, to}, out, capacity);
 }
 
 char* eDiagramSlidePiece(int from, int to, char* out, std::size_t capacity) {
-  PhraseText text(out, capacity);
-  text.put("{S:");
-  text.putSquare(from);
-  text.putSquare(to);
-  text.put('}');
-  return out;
+  return writeSquaresCommand("{S:", 0, {from, to}, out, capacity);
 }
 
 char* eDiagramDelay(int delay, char* out, std::size_t capacity) {

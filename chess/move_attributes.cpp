@@ -242,21 +242,6 @@ void setGameEnd(Board88Type& board, const CHESSMOVE& move, MoveAttrType& attr) {
   chessrules::unmakeBareMove(board, bare, undo);
 }
 
-// The attributes of the position after the move, as a caller prepares them
-// for the next move.
-void fillAfter(Board88Type& board, std::uint8_t mover, BoardAttrType& after) {
-  const std::uint8_t enemy = mover ^ kColourMask;
-  establishVulnerability(board, mover, after);
-  establishVulnerability(board, enemy, after);
-  eEnglishCancelRequested();
-  calcPins(board, mover, after);
-  calcPins(board, enemy, after);
-  calcTraps(board, enemy, after);
-  eCalcPassedPawns(board, after);
-  eCalcIsolatedPawns(board, after);
-  eCalcPromoteThreat(board, after);
-}
-
 }  // namespace
 
 void eCalcMoveAttr(const Board88Type& board, const CHESSMOVE& move, const BoardAttrType& before,
@@ -276,7 +261,8 @@ void eCalcMoveAttr(const Board88Type& board, const CHESSMOVE& move, const BoardA
 
   chessrules::UndoState undo;
   chessrules::makeBareMove(work, bareMove(move), undo);
-  fillAfter(work, mover, after);
+  calcPositionAttr(work, mover, after);
+  calcTraps(work, mover ^ kColourMask, after);
   const int movedKind = kindOf(work[move.to]);
   if (movedKind == kRook && fileOf(move.from) != fileOf(move.to))
     attr.rookBehindPassedPawn = passedPawnBesideRook(work, after, move.to, mover);

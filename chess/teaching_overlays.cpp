@@ -67,6 +67,15 @@ char* squaresWith(const BoardAttrType& attr, std::uint16_t bits, char* out, std:
   return out;
 }
 
+// The pawns that one of the pawn-structure markers marks with bit.
+char* pawnsMarkedBy(void (*mark)(const Board88Type&, BoardAttrType&), std::uint16_t bit, const Board88Type& board,
+                    char* out, std::size_t capacity) {
+  BoardAttrType attr;
+  eClearBoardAttr(attr);
+  mark(board, attr);
+  return squaresWith(attr, bit, out, capacity);
+}
+
 void markVulnerabilityOfBoth(const Board88Type& board, BoardAttrType& attr) {
   eClearBoardAttr(attr);
   eEstablishVulnerability(board, kWhite, attr);
@@ -142,24 +151,15 @@ char* eLearnCalcSkewers(const Board88Type& board, char* out, std::size_t capacit
 }
 
 char* eLearnCalcPassedPawns(const Board88Type& board, char* out, std::size_t capacity) {
-  BoardAttrType attr;
-  eClearBoardAttr(attr);
-  eCalcPassedPawns(board, attr);
-  return squaresWith(attr, boardattr::kPassed, out, capacity);
+  return pawnsMarkedBy(eCalcPassedPawns, boardattr::kPassed, board, out, capacity);
 }
 
 char* eLearnCalcIsolatedPawns(const Board88Type& board, char* out, std::size_t capacity) {
-  BoardAttrType attr;
-  eClearBoardAttr(attr);
-  eCalcIsolatedPawns(board, attr);
-  return squaresWith(attr, boardattr::kIsolated, out, capacity);
+  return pawnsMarkedBy(eCalcIsolatedPawns, boardattr::kIsolated, board, out, capacity);
 }
 
 char* eLearnCalcPromoteThreats(const Board88Type& board, char* out, std::size_t capacity) {
-  BoardAttrType attr;
-  eClearBoardAttr(attr);
-  eCalcPromoteThreat(board, attr);
-  return squaresWith(attr, boardattr::kPromotionThreat, out, capacity);
+  return pawnsMarkedBy(eCalcPromoteThreat, boardattr::kPromotionThreat, board, out, capacity);
 }
 
 char* eLearnCalcLegalMoves(const Board88Type& board, std::uint8_t colour, int square, char* out,
