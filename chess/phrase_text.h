@@ -33,10 +33,11 @@ class PhraseText {
 
   // Calls a library writer that writes from its output position (its last two
   // parameters are the output and its capacity) at the end of this text and
-  // takes what it wrote into the text.
+  // takes what it wrote into the text. The writer runs even when no room is
+  // left, since some writers also keep state (the active diagram overlays).
   template <class Writer, class... Args>
   void call(Writer writer, Args... args) {
-    if (length_ + 1 >= capacity_) return;
+    if (capacity_ == 0) return;
     writer(args..., out_ + length_, capacity_ - length_);
     length_ += std::strlen(out_ + length_);
   }
