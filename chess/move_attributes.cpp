@@ -263,10 +263,10 @@ void eCalcMoveAttr(const Board88Type& board, const CHESSMOVE& move, const BoardA
   chessrules::makeBareMove(work, bareMove(move), undo);
   calcPositionAttr(work, mover, after);
   calcTraps(work, mover ^ kColourMask, after);
-  const int movedKind = kindOf(work[move.to]);
+  const int movedKind = kindOf(old[move.from]);
   if (movedKind == kRook && fileOf(move.from) != fileOf(move.to))
     attr.rookBehindPassedPawn = passedPawnBesideRook(work, after, move.to, mover);
-  if (kindOf(old[move.from]) == kPawn && !(move.flags & moveflags::kPromotion) &&
+  if (movedKind == kPawn && !(move.flags & moveflags::kPromotion) &&
       has(before[move.from], boardattr::kPassed))
     attr.passedPawnAdvance = move.to;
   eEnglishCancelRequested();
