@@ -50,7 +50,7 @@ class CFileUtilities {
 
   // Names and paths.
   static CFile GenerateUniqueName(CFile const& folder, CString const& name, bool keepExtension, bool alwaysNumber);
-  // ":" for HFS, "\\" for Windows, "/" for every other style.
+  // ":" for HFS, a backslash for Windows, "/" for every other style.
   static CString PathSeparatorForPathStyle(CFURLPathStyle style);
   static void StripTrailingSeparator(CString& path, CFURLPathStyle style);
   static void AddTrailingSeparator(CString& path, CFURLPathStyle style);

@@ -16,3 +16,7 @@ OSErr GetCurrentProcess(ProcessSerialNumber* process);
 // process is known: procNotFound for any other.
 enum : OSStatus { procNotFound = -600 };
 OSStatus GetProcessBundleLocation(const ProcessSerialNumber* process, FSRef* location);
+
+// Sets both the soft and the hard limit of the files the process may hold
+// open; paramErr when the system refuses.
+OSErr HostSetOpenFileLimit(UInt32 count);

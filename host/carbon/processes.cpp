@@ -1,5 +1,7 @@
 #include "Processes.h"
 
+#include <sys/resource.h>
+
 #include "bundle_layout.h"
 #include "file_nodes.h"
 
@@ -17,4 +19,9 @@ OSStatus GetProcessBundleLocation(const ProcessSerialNumber* process, FSRef* loc
   const std::string bundle = cfhost::BundleFolderOfProgram(program);
   fmhost::MakeRef(bundle.empty() ? program : bundle, location);
   return noErr;
+}
+
+OSErr HostSetOpenFileLimit(UInt32 count) {
+  const rlimit limit{count, count};
+  return setrlimit(RLIMIT_NOFILE, &limit) == 0 ? OSErr{noErr} : OSErr{paramErr};
 }
