@@ -3,6 +3,7 @@
 // that every region points into. Regions lie inside the file.
 #pragma once
 
+#include <cstddef>
 #include <map>
 
 #include "CFile.h"
