@@ -377,6 +377,8 @@ void CMacFilePath::UpdateVolumeList(bool force) {
   }
 }
 
+void CMacFilePath::ResetTables() { State() = Tables(); }
+
 // The steps of the translation.
 
 CString CMacFilePath::NormalisePath(CString const& path, long start, bool trailingColon) {

@@ -64,6 +64,8 @@ class CMacFilePath {
   static void AppendToCurrentFileMappings(CString const& windowsName, CString const& macName);
   static void SetDirectoryMappings(FileNameMap const& map);
   static void UpdateVolumeList(bool force);
+  // Forgets every table and switch: as at the start of the program.
+  static void ResetTables();
 
   // The steps of the translation.
   static CString NormalisePath(CString const& path, long start, bool trailingColon);
