@@ -17,6 +17,7 @@
 
 #include "CFile.h"
 #include "CString.h"
+#include "string_test_support.h"
 
 namespace filetest {
 
