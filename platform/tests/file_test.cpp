@@ -240,7 +240,8 @@ TEST_F(FileTest, SpecificationsOfExistingAndPendingItems) {
   ASSERT_EQ(At("there").GetFSSpec(spec), noErr);
   EXPECT_TRUE(CFile(spec).IsSameFile(At("there")));
   ASSERT_EQ(At("later").GetFSSpec(spec), noErr);
-  EXPECT_EQ(spec.parID, static_cast<SInt32>(Folder().GetDirectoryID()));
+  const SInt32 folderID = spec.parID;  // a packed field: read, not referred to
+  EXPECT_EQ(folderID, static_cast<SInt32>(Folder().GetDirectoryID()));
   const CFile pending(spec);
   EXPECT_TRUE(pending.IsSpecified());
   EXPECT_FALSE(pending.Exists());
