@@ -1,7 +1,8 @@
 #include "CFileMap.h"
 
 #include "CFileUtilities.h"
-#include "SystemFramework.h"
+#include "BSDFunctions.h"
+#include "CSystemUtilities.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ BSDMsyncFunction gMsync = nullptr;
 
 template <class Function>
 void LookUp(Function& function, const char* name) {
-  function = reinterpret_cast<Function>(HostSystemFrameworkFunction(name));
+  function = reinterpret_cast<Function>(CSystemUtilities::GetFrameworkFunction(CString("System.framework"), CString(name)));
 }
 
 }  // namespace

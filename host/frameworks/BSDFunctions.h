@@ -1,6 +1,7 @@
 // The BSD functions of the system framework ("System.framework") that the
-// platform library looks up by name, with the flag values of the Mac's C
-// library (which are those of this one, except where said).
+// platform library looks up by name ("open", "close", "mmap", "munmap",
+// "msync"), with the flag values of the Mac's C library (which are those of
+// this one, except where said).
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,8 @@ using BSDMunmapFunction = int (*)(void* address, size_t length);
 // msync: flags 0 writes the pages back before returning.
 using BSDMsyncFunction = int (*)(void* address, size_t length, int flags);
 
-// "open", "close", "mmap", "munmap" or "msync" of the system framework, as
-// the types above; null for any other name.
-void* HostSystemFrameworkFunction(const char* name);
+int HostBSDOpen(const char* path, int flags, int mode);
+int HostBSDClose(int descriptor);
+void* HostBSDMmap(void* address, size_t length, int protection, int flags, int descriptor, int64_t offset);
+int HostBSDMunmap(void* address, size_t length);
+int HostBSDMsync(void* address, size_t length, int flags);
