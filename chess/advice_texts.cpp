@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "annotation_internal.h"
 #include "annotation_phrases.h"
 #include "book_reader.h"
 #include "chess_rules.h"
@@ -29,7 +30,6 @@ constexpr unsigned kBookMoveMessage = 9;
 
 constexpr const char* kParagraph = "\r\n\r\n";
 constexpr std::size_t kWordsSize = 1024;
-constexpr int kMainBookSlot = 0;
 
 // The legal moves of a position.
 struct LegalMoves {
@@ -60,18 +60,6 @@ void putMoveInWords(PhraseText& text, const Board88Type& board, const LegalMoves
   eCapFirstChar(words);
   text.put(words);
 }
-
-// Sets the active book slot back when it goes out of scope.
-class ActiveBookSlot {
- public:
-  explicit ActiveBookSlot(int slot) : saved_(eGetActiveBookNumber()) { eSetActiveBookNumber(slot); }
-  ~ActiveBookSlot() { eSetActiveBookNumber(saved_); }
-  ActiveBookSlot(const ActiveBookSlot&) = delete;
-  ActiveBookSlot& operator=(const ActiveBookSlot&) = delete;
-
- private:
-  int saved_;
-};
 
 // The book's note on the line that its move continues.
 void putBookNote(PhraseText& text, const CHESSMOVE* sequence, int count, std::uint8_t side) {
@@ -164,7 +152,7 @@ int eMaybeGenerateInstantEnglishAdvice(const Board88Type& board, std::uint8_t si
     emptyText(out, capacity);
     return kInstantAdviceRefused;
   }
-  const ActiveBookSlot mainBook(kMainBookSlot);
+  const annotation::ActiveBookSlot mainBook(annotation::kMainBookSlot);
   CHESSMOVE sequence[kAdviceHistoryLimit + 1];
   for (int i = 0; i < count; ++i) sequence[i] = moves[i];
   CHESSMOVE bookMove{};

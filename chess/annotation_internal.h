@@ -4,10 +4,27 @@
 #include <cstdint>
 
 #include "board88.h"
+#include "book_reader.h"
 #include "chess_move.h"
 #include "chess_rules.h"
 
 namespace annotation {
+
+// The main opening book, which the annotation texts consult.
+inline constexpr int kMainBookSlot = 0;
+
+// Makes a book slot active and sets the one active before back when it goes
+// out of scope.
+class ActiveBookSlot {
+ public:
+  explicit ActiveBookSlot(int slot) : saved_(eGetActiveBookNumber()) { eSetActiveBookNumber(slot); }
+  ~ActiveBookSlot() { eSetActiveBookNumber(saved_); }
+  ActiveBookSlot(const ActiveBookSlot&) = delete;
+  ActiveBookSlot& operator=(const ActiveBookSlot&) = delete;
+
+ private:
+  int saved_;
+};
 
 // Replays a line of count moves on a copy of board, colour moving first:
 // each move is looked up among the legal moves of its position and

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "annotation_internal.h"
 #include "annotation_phrases.h"
 #include "auto_annotator_internal.h"
 #include "book_reader.h"
@@ -50,7 +51,6 @@ constexpr int kMateInOneSelector = 22;
 constexpr int kMaterialGainedConnective = 50;
 constexpr int kRefutationDelay = 250;
 constexpr int kBlunderRefutationMoves = 3;
-constexpr int kMainBookSlot = 0;
 constexpr std::size_t kPartSize = 2048;
 
 // Room kept at the end of the text for the chess-font diagram and its line break.
@@ -172,28 +172,26 @@ class MoveText {
     if (run_.firstBookExit < 0) run_.firstBookExit = i_;
     text_.putMessage(kLeavesBookMessage, 0, 0);
     text_.put(' ');
-    const int savedSlot = eGetActiveBookNumber();
-    eSetActiveBookNumber(kMainBookSlot);
+    const annotation::ActiveBookSlot mainBook(annotation::kMainBookSlot);
     CHESSMOVE bookMove{};
-    if (eCalcNextBookMove(run_.moves.data(), i_, true, bookMove)) {
-      char moveText[kPartSize];
-      PhraseText words(moveText, sizeof moveText);
-      char notated[kMoveTextSize];
-      eNotateMove(before_, bookMove, mover_, run_.notation, notated);
-      words.put(notated);
-      words.call(eMoveToVoice, before_, mover_, bookMove, 0, 0);
-      std::string name;
-      if (i_ < kBookSequenceLimit) {
-        CHESSMOVE sequence[kBookSequenceLimit];
-        std::copy(run_.moves.begin(), run_.moves.begin() + i_, sequence);
-        sequence[i_] = bookMove;
-        eIsSequenceInBook(sequence, i_ + 1, nullptr, &name, nullptr);
-      }
-      const MessageFormat format(kBookAlternativeMessage, 0, 0);
-      text_.putFormatted(format.text, {moveText, name.c_str()});
-      text_.put(' ');
+    if (!eCalcNextBookMove(run_.moves.data(), i_, true, bookMove)) return;
+    char moveText[kPartSize];
+    PhraseText words(moveText, sizeof moveText);
+    char notated[kMoveTextSize];
+    eNotateMove(before_, bookMove, mover_, run_.notation, notated);
+    words.put(notated);
+    words.call(eMoveToVoice, before_, mover_, bookMove, 0, 0);
+    // The name the line would have had with the book's move.
+    std::string name;
+    if (i_ < kBookSequenceLimit) {
+      CHESSMOVE sequence[kBookSequenceLimit];
+      std::copy(run_.moves.begin(), run_.moves.begin() + i_, sequence);
+      sequence[i_] = bookMove;
+      eIsSequenceInBook(sequence, i_ + 1, nullptr, &name, nullptr);
     }
-    eSetActiveBookNumber(savedSlot);
+    const MessageFormat format(kBookAlternativeMessage, 0, 0);
+    text_.putFormatted(format.text, {moveText, name.c_str()});
+    text_.put(' ');
   }
 
   // C. A weak move and what was better.

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "annotation_internal.h"
 #include "board_attributes.h"
 #include "book_reader.h"
 #include "chess_rules.h"
@@ -47,7 +48,6 @@ constexpr unsigned kEnPassantMessage = 179;
 constexpr unsigned kThreatensMessage = 180;
 
 constexpr int kCoachCacheSize = 512;
-constexpr int kMainBookSlot = 0;
 
 struct CoachState {
   Board88Type board{};
@@ -140,13 +140,12 @@ void putBookName(PhraseText& text, const CHESSMOVE* moves, int count, const CHES
   CHESSMOVE sequence[kBookSequenceLimit];
   for (int i = 0; i < count; ++i) sequence[i] = moves[i];
   sequence[count] = move;
-  const int savedSlot = eGetActiveBookNumber();
-  eSetActiveBookNumber(kMainBookSlot);
   std::string name;
   std::string code;
-  const int inBook = eIsSequenceInBook(sequence, count + 1, nullptr, &name, &code);
-  eSetActiveBookNumber(savedSlot);
-  if (!inBook) return;
+  {
+    const annotation::ActiveBookSlot mainBook(annotation::kMainBookSlot);
+    if (!eIsSequenceInBook(sequence, count + 1, nullptr, &name, &code)) return;
+  }
   if (name.empty()) return text.putMessage(kUnnamedBookMoveMessage, 0, 0);
   if (!code.empty()) name = code + " " + name;
   text.put(name.c_str());
