@@ -53,6 +53,16 @@ void startAdvice(PhraseText& text) {
   text.put(' ');
 }
 
+// The opening words of advice from the engine's line, and the index of the
+// line's first move among the legal moves; -1, after saying so, when it is
+// not one of them.
+int startEngineAdvice(PhraseText& text, const LegalMoves& legal, const CHESSMOVE* line, int length) {
+  startAdvice(text);
+  const int index = length > 0 && line ? legal.find(line[0]) : -1;
+  if (index < 0) text.putMessage(kEngineMoveIllegalMessage, 0, 0);
+  return index;
+}
+
 // The advised move in words, as the sentence's start.
 void putMoveInWords(PhraseText& text, const Board88Type& board, const LegalMoves& legal, int index) {
   char words[kWordsSize];
@@ -87,12 +97,8 @@ char* eGenerateEnglishAdviceFromBestVariation(const Board88Type& board, std::uin
                                               int length, char* out, std::size_t capacity) {
   PhraseText text(out, capacity);
   const LegalMoves legal(board, side);
-  startAdvice(text);
-  const int index = length > 0 && line ? legal.find(line[0]) : -1;
-  if (index < 0) {
-    text.putMessage(kEngineMoveIllegalMessage, 0, 0);
-    return out;
-  }
+  const int index = startEngineAdvice(text, legal, line, length);
+  if (index < 0) return out;
   putMoveInWords(text, board, legal, index);
   text.put(".");
   text.put(kParagraph);
@@ -110,12 +116,8 @@ char* eGenerateBabyAdviceFromBestVariation(const Board88Type& board, std::uint8_
                                            int length, int notation, char* out, std::size_t capacity) {
   PhraseText text(out, capacity);
   const LegalMoves legal(board, side);
-  startAdvice(text);
-  const int index = length > 0 && line ? legal.find(line[0]) : -1;
-  if (index < 0) {
-    text.putMessage(kEngineMoveIllegalMessage, 0, 0);
-    return out;
-  }
+  const int index = startEngineAdvice(text, legal, line, length);
+  if (index < 0) return out;
   const CHESSMOVE& move = legal.list[index];
   char notated[kMoveTextSize];
   eNotateMove(board, move, side, notation, notated);

@@ -208,13 +208,18 @@ class MoveText {
     writeMistake(loss, severity);
   }
 
-  void writeMissedMate(int severity) {
-    text_.putMessage(kMissedMateMessage, mover_, 0);
-    text_.put(' ');
+  // The move taken back on the board and the better one played instead.
+  void offerAlternative(int severity, int end) {
     takeMoveBack();
     text_.putMessage(kBetterMoveMessage, severity, 0);
     playAlternative();
-    voiceAndNotation(line_.move[0], 0, 0);
+    voiceAndNotation(line_.move[0], 0, end);
+  }
+
+  void writeMissedMate(int severity) {
+    text_.putMessage(kMissedMateMessage, mover_, 0);
+    text_.put(' ');
+    offerAlternative(severity, 0);
     text_.putMessage(kBetterLineMessage, 0, 0);
     text_.putMessage(kBetterLineSecondMessage, 0, 0);
     showAndTakeBack(before_, line_, 1, ply_, mover_);
@@ -223,10 +228,7 @@ class MoveText {
   void writeMissedMateInOne() {
     text_.putMessage(kMissedMateInOneMessage, mover_, 0);
     spaceUnlessEmpty();
-    takeMoveBack();
-    text_.putMessage(kBetterMoveMessage, 1, 0);
-    playAlternative();
-    voiceAndNotation(line_.move[0], 0, 0);
+    offerAlternative(1, 0);
     text_.put(", ");
     text_.putMessage(kConnectiveMessage, 0, 0);
     text_.put(' ');
@@ -240,10 +242,7 @@ class MoveText {
     ++stats().allowedMates;
     text_.putMessage(kWalkedIntoMateMessage, mover_, 0);
     text_.put(' ');
-    takeMoveBack();
-    text_.putMessage(kBetterMoveMessage, severity, 0);
-    playAlternative();
-    voiceAndNotation(line_.move[0], 0, 1);
+    offerAlternative(severity, 1);
     text_.put(". ");
     takeAlternativeBack();
     playMove();

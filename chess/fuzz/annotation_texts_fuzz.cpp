@@ -19,6 +19,7 @@
 #include "chess_rules.h"
 #include "coach_texts.h"
 #include "diagram_commands.h"
+#include "fuzzed_messages.h"
 #include "move_text_reading.h"
 #include "phrase_words.h"
 #include "position_summaries.h"
@@ -26,30 +27,6 @@
 #include "why_not_move.h"
 
 namespace {
-
-class FuzzedMessages : public MessageUnitService {
- public:
-  explicit FuzzedMessages(std::vector<std::string> texts) : texts_(std::move(texts)) {}
-  void selectUnit(const char*) override {}
-  void getMessage(unsigned id, int selector1, int selector2, char* out, std::size_t capacity) override {
-    out[0] = '\0';
-    if (texts_.empty()) return;
-    const std::size_t pick = (id * 131u + static_cast<unsigned>(selector1) * 31u + static_cast<unsigned>(selector2)) %
-                             texts_.size();
-    std::strncpy(out, texts_[pick].c_str(), capacity - 1);
-    out[capacity - 1] = '\0';
-  }
-
- private:
-  std::vector<std::string> texts_;
-};
-
-template <class Write>
-void intoBuffer(std::size_t capacity, Write&& write) {
-  std::unique_ptr<char[]> buffer(new char[capacity]);
-  write(buffer.get(), capacity);
-  if (std::memchr(buffer.get(), '\0', capacity) == nullptr) std::abort();
-}
 
 // The bytes of the input, read one at a time, repeating.
 class ByteSource {
