@@ -333,24 +333,24 @@ class MoveText {
     return shown;
   }
 
+  // The position after a line played from before the move.
+  Board88Type positionAfter(const AnalysisLine& line) const {
+    Board88Type board = before_;
+    for (int k = 0; k < line.length; ++k) {
+      CHESSMOVE move = line.move[k];
+      eMakeMove(move, board);
+    }
+    return board;
+  }
+
   // With a promotion in either line: the pieces the better line would have
   // kept or won beyond what the played line gets.
   void writePromotionGain(int refutationShown) {
     const AnalysisLine played = playedLine(refutationShown);
-    Board88Type afterPlayed = before_;
-    Board88Type afterBest = before_;
-    for (int k = 0; k < played.length; ++k) {
-      CHESSMOVE move = played.move[k];
-      eMakeMove(move, afterPlayed);
-    }
-    for (int k = 0; k < line_.length; ++k) {
-      CHESSMOVE move = line_.move[k];
-      eMakeMove(move, afterBest);
-    }
     BoardEvalType playedEval;
     BoardEvalType bestEval;
-    eEvaluateBoard(afterPlayed, playedEval);
-    eEvaluateBoard(afterBest, bestEval);
+    eEvaluateBoard(positionAfter(played), playedEval);
+    eEvaluateBoard(positionAfter(line_), bestEval);
     const int c = evalIndex(mover_);
     const int o = 1 - c;
     if (playedEval.material[c] - playedEval.material[o] >= bestEval.material[c] - bestEval.material[o]) return;

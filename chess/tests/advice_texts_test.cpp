@@ -41,15 +41,7 @@ class AdviceTexts : public testing::Test {
   }
 
   static std::vector<CHESSMOVE> line(const char* fen, const std::vector<std::string>& texts) {
-    TestPosition position = positionFromFen(fen);
-    std::vector<CHESSMOVE> moves;
-    for (const std::string& text : texts) {
-      CHESSMOVE move = legalMove(position.board, position.side, text);
-      moves.push_back(move);
-      eMakeMove(move, position.board);
-      position.side ^= kColourMask;
-    }
-    return moves;
+    return legalLine(positionFromFen(fen), texts);
   }
 
   void loadMainBook(const TestBook& book) {

@@ -61,15 +61,8 @@ struct Line {
   TestPosition position;
   std::vector<CHESSMOVE> moves;
 
-  Line(const char* fen, const std::vector<std::string>& texts) : position(positionFromFen(fen)) {
-    TestPosition played = position;
-    for (const std::string& text : texts) {
-      CHESSMOVE move = legalMove(played.board, played.side, text);
-      moves.push_back(move);
-      eMakeMove(move, played.board);
-      played.side ^= kColourMask;
-    }
-  }
+  Line(const char* fen, const std::vector<std::string>& texts)
+      : position(positionFromFen(fen)), moves(legalLine(position, texts)) {}
 };
 
 class AnnotationPhrases : public testing::Test {

@@ -35,16 +35,9 @@ class PositionSummaries : public testing::Test {
   };
 
   std::string summary(const char* fen, const std::vector<std::string>& line, std::uint8_t side, Settings s) {
-    TestPosition position = positionFromFen(fen);
-    const Board88Type start = position.board;
-    std::vector<CHESSMOVE> moves;
-    for (const std::string& text : line) {
-      CHESSMOVE move = legalMove(position.board, position.side, text);
-      moves.push_back(move);
-      eMakeMove(move, position.board);
-      position.side ^= kColourMask;
-    }
-    return eBoardSummaryStr(start, moves.data(), static_cast<int>(moves.size()), side, s.mode, s.intro,
+    const TestPosition position = positionFromFen(fen);
+    const std::vector<CHESSMOVE> moves = legalLine(position, line);
+    return eBoardSummaryStr(position.board, moves.data(), static_cast<int>(moves.size()), side, s.mode, s.intro,
                             static_cast<std::int16_t>(s.most), s.first, s.last, s.closing, out, sizeof out);
   }
   // The text without its diagram commands.
