@@ -136,6 +136,72 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionCase{"OnlyLegalMove", "7k/8/8/8/8/8/6q1/7K w - - 0 1", "h1g2", 3, 0, "{W:Delay200}[m 135 0 0]."}),
     [](const testing::TestParamInfo<DescriptionCase>& info) { return std::string(info.param.name); });
 
+struct PhraseCase {
+  const char* name;
+  int phrase;
+  const char* fen;
+  const char* move;
+  int mode;
+  int ownMove;
+  const char* expected;
+};
+
+class SinglePhrases : public AnnotationPhrases, public testing::WithParamInterface<PhraseCase> {};
+
+// Each phrase as the last of a spoken sentence.
+TEST_P(SinglePhrases, SelectorsAndDiagrams) {
+  const PhraseCase& c = GetParam();
+  const TestPosition position = positionFromFen(c.fen);
+  const std::vector<CHESSMOVE> list = legalMoves(position.board, position.side);
+  int index = 0;
+  while (coordinateText(list[static_cast<std::size_t>(index)]) != c.move) ++index;
+  BoardAttrType before;
+  BoardAttrType after;
+  eCalcPositionAttr(position.board, position.side, before);
+  eRefreshAttrForMoves(position.board, position.side, before);
+  MoveAttrType attr = ZeroMoveAttr;
+  eCalcMoveAttr(position.board, list[static_cast<std::size_t>(index)], before, after, attr);
+  std::uint8_t moverHistogram[6];
+  std::uint8_t opponentHistogram[6];
+  eGenBoardHistogram(position.board, position.side, moverHistogram);
+  eGenBoardHistogram(position.board, position.side ^ kColourMask, opponentHistogram);
+  EXPECT_STREQ(GeneratePhrase(c.phrase, position.board, list.data(), index, attr, moverHistogram, opponentHistogram,
+                              c.ownMove, c.mode, 1, 0, kSpokenStyle, out, sizeof out),
+               c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phrases, SinglePhrases,
+    testing::Values(
+        PhraseCase{"MateThreat", 3, "6k1/5ppp/8/8/8/P7/R7/6K1 w - - 0 1", "a2e2", 2, 1,
+                   "[m 64 0 22 <{A:We2e8}{G:WRe8}{W:Delay150}[m 20 2 1] [m 33 0 0] [m 105 4 9]{W:Delay150}>]"},
+        PhraseCase{"Pin", 5, "4k3/8/2n5/8/8/8/8/4KB2 w - - 0 1", "f1b5", 3, 1,
+                   "[m 44 32 22 <{H:c6}{A:Wb5e8}[m 25 4 1]>]"},
+        PhraseCase{"HalfPinByTheOpponent", 6, "4k3/4r3/8/8/8/8/8/R5K1 w - - 0 1", "a1e1", 2, 0,
+                   "[m 45 0 22 <{H:e7}{A:We1e8}[m 23 2 1]>]"},
+        PhraseCase{"Skewer", 7, "k2r4/8/8/3q4/8/8/8/R3K3 w - - 0 1", "a1d1", 3, 1,
+                   "[m 46 32 22 <{H:d5}{A:Wd1d8}[m 25 1 1]>]"},
+        PhraseCase{"RescueByThePlayer", 9, "4k3/8/5n2/8/4N3/8/3P4/4K3 w - - 0 1", "d2d3", 2, 1,
+                   "[m 62 0 22 <{G:WNe4}[m 23 4 1]>]"},
+        PhraseCase{"Blockade", 11, "4k3/8/3p4/8/8/4N3/8/4K3 w - - 0 1", "e3d5", 3, 1,
+                   "[m 65 32 22 <{G:BPd6}[m 25 5 1]>]"},
+        PhraseCase{"NewPassedPawnWhereItStands", 14, "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", 3, 1,
+                   "[m 66 1 22 <{G:WPd5}{H:d8d7d6d5}[m 105 51 1]>]"},
+        PhraseCase{"IsolatedEnemyPawnWithItsSquare", 15, "4k3/8/3pp3/2P5/8/8/8/4K3 w - - 0 1", "c5d6", 3, 1,
+                   "[m 49 32 22 <{G:BPe6}[m 25 5 1] [m 32 0 1] [m 105 36 1]>]"},
+        PhraseCase{"RookBehindPassedPawn", 16, "4k3/8/8/3P4/8/8/8/R3K3 w - - 0 1", "a1d1", 3, 1,
+                   "[m 97 2 21 <[m 32 0 1] {G:WPd5}{H:d8d7d6d5d4d3d2d1}[m 105 51 2]>]"},
+        PhraseCase{"OnlyOpenFile", 18, "4k3/ppp1pppp/8/8/8/8/PPP1PPPP/R3K3 w - - 0 1", "a1d1", 3, 1,
+                   "{H:d8d7d6d5d4d3d2d1}[m 94 0 22]"},
+        PhraseCase{"EnablesCastling", 19, "4k3/8/8/8/8/8/8/4KB1R w K - 0 1", "f1e2", 3, 1, "[m 68 1 22]"},
+        PhraseCase{"PreventsCastling", 20, "4k2r/8/8/8/8/8/8/2B1K3 w k - 0 1", "c1a3", 3, 1, "[m 69 1 22]"},
+        PhraseCase{"QueenLeavesCorner", 21, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "a1a2", 3, 1, "[m 93 0 22]"},
+        PhraseCase{"DiscoveredCheckThreat", 10, "4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1", "e4c5", 3, 1,
+                   "{A:We1e8}{G:BKe8}[m 39 33 22]"},
+        PhraseCase{"TwoAttackersOfOneTarget", 10, "4k3/8/8/3n4/2R5/8/B7/4K3 w - - 0 1", "c4c5", 2, 0,
+                   "[m 61 1 222 <{A:Wc5d5}{G:BNd5}{A:Wa2d5}{G:BNd5}[m 23 4 1]>]"}),
+    [](const testing::TestParamInfo<PhraseCase>& info) { return std::string(info.param.name); });
+
 TEST_F(AnnotationPhrases, IllegalMoveCutsTheLine) {
   Line line("4k3/8/8/8/8/8/8/4K2R w K - 0 1", {"h1h2", "e8d8"});
   line.moves.push_back(line.moves[0]);  // h1h2 again: the rook is no longer on h1
