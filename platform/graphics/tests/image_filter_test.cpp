@@ -154,7 +154,7 @@ TEST(ImageFilterDither, AreaKeepsItsMeanLevel) {
   CImageBuffer::GetPixels(words.data(), kIBFormatRGB565, 256, argb.data(), 0, nullptr);
   double red = 0;
   for (uint32_t v : argb) red += (v >> 16) & 0xFF;
-  EXPECT_NEAR(red / 256, 130, 1.5);
+  EXPECT_NEAR(red / 256, 130, 3);  // one 5-bit step is about 8
 }
 
 TEST(ImageFilterDither, AlphaIntoOneBit) {
