@@ -1,6 +1,7 @@
 // Filtered rescaling with contributor lists: each destination column (and
 // row) is a weighted sum of source pixels around its centre, first across
-// into a temporary image, then down into the destination.
+// into a temporary image, then down into the destination. The lists are
+// made once per call; the passes walk memory row by row.
 //
 // Destination index i samples source centre i / scale with no half-pixel
 // offset; indices beyond the source mirror back into it; weights are not
@@ -28,34 +29,35 @@ int Mirror(int j, int n) {
   return std::clamp(j, 0, n - 1);
 }
 
+// Half away from zero: truncate, then step once more when the dropped
+// fraction is a half or more. Written without branches, since noisy
+// pictures make the fraction unpredictable.
 uint32_t RoundAndClamp(float sum) {
   auto whole = static_cast<int>(sum);
   float dropped = sum - static_cast<float>(whole);
-  if (dropped >= 0.5f) {
-    ++whole;
-  } else if (dropped <= -0.5f) {
-    --whole;
-  }
+  whole += static_cast<int>(dropped >= 0.5f) - static_cast<int>(dropped <= -0.5f);
   return static_cast<uint32_t>(std::clamp(whole, 0, 255));
 }
 
-// The weighted sum of pixels[contributor index] over one list.
+// The weighted sum of pixels[contributor index * step] over one list.
 uint32_t Resample(const CLIST& list, const uint32_t* pixels, size_t step) {
   if (list.n == 0) return pixels[0];
-  uint32_t first = pixels[list.p[0].pixel * step];
+  const CLIST::Contributor* entries = list.p.data();
+  uint32_t first = pixels[entries[0].pixel * step];
   bool flat = true;
-  for (int32_t k = 1; k < list.n && flat; ++k) flat = pixels[list.p[k].pixel * step] == first;
+  for (int32_t k = 1; k < list.n; ++k) flat &= pixels[entries[k].pixel * step] == first;
   if (flat) return first;
-  const auto& asFloat = CImageFilter::mTable8ToFloat;
-  float sums[4] = {0, 0, 0, 0};
+  const float* asFloat = CImageFilter::mTable8ToFloat.data();
+  float alpha = 0, red = 0, green = 0, blue = 0;
   for (int32_t k = 0; k < list.n; ++k) {
-    uint32_t pixel = pixels[list.p[k].pixel * step];
-    float weight = list.p[k].weight;
-    for (int c = 0; c < 4; ++c) sums[c] += weight * asFloat[(pixel >> (8 * c)) & 0xFF];
+    uint32_t pixel = pixels[entries[k].pixel * step];
+    float weight = entries[k].weight;
+    alpha += weight * asFloat[pixel >> 24];
+    red += weight * asFloat[(pixel >> 16) & 0xFF];
+    green += weight * asFloat[(pixel >> 8) & 0xFF];
+    blue += weight * asFloat[pixel & 0xFF];
   }
-  uint32_t result = 0;
-  for (int c = 0; c < 4; ++c) result |= RoundAndClamp(sums[c]) << (8 * c);
-  return result;
+  return RoundAndClamp(alpha) << 24 | RoundAndClamp(red) << 16 | RoundAndClamp(green) << 8 | RoundAndClamp(blue);
 }
 
 bool ContributorLists(std::vector<CLIST>& lists, uint32_t count, float scale, float support, int sourceSize,
@@ -71,6 +73,29 @@ bool ContributorLists(std::vector<CLIST>& lists, uint32_t count, float scale, fl
     }
   }
   return true;
+}
+
+// A run of pixels with no palette. The 1-bit format addresses one byte a
+// pixel when pixels are taken one by one, as this resampling does; every
+// other format lies in one contiguous run.
+void ReadRow(const CImageBuffer& source, uint32_t x, uint32_t y, uint32_t count, uint32_t* argb) {
+  if (source.GetFormat() != kIBFormatMono1) {
+    CImageBuffer::GetPixels(source.GetPixelPtr(x, y), source.GetFormat(), count, argb, 0, nullptr);
+    return;
+  }
+  for (uint32_t c = 0; c < count; ++c) {
+    CImageBuffer::GetPixels(source.GetPixelPtr(x + c, y), kIBFormatMono1, 1, &argb[c], 0, nullptr);
+  }
+}
+
+void WriteRow(CImageBuffer& destination, uint32_t x, uint32_t y, uint32_t count, const uint32_t* argb) {
+  if (destination.GetFormat() != kIBFormatMono1) {
+    CImageBuffer::SetPixels(destination.GetPixelPtr(x, y), destination.GetFormat(), count, argb, 0, nullptr);
+    return;
+  }
+  for (uint32_t c = 0; c < count; ++c) {
+    CImageBuffer::SetPixels(destination.GetPixelPtr(x + c, y), kIBFormatMono1, 1, &argb[c], 0, nullptr);
+  }
 }
 
 float Sinc(float u) {
@@ -109,11 +134,13 @@ void CImageFilter::ScalePerPixel(Kernel filter, float support, const CImageBuffe
   }
   std::vector<CLIST> across;
   std::vector<CLIST> down;
-  std::vector<uint32_t> pixels;
-  std::vector<uint32_t> columns;  // the horizontal pass, one destination column after another
+  std::vector<uint32_t> pixels;   // the source rectangle, row by row
+  std::vector<uint32_t> rows;     // after the horizontal pass: source height x destination width
+  std::vector<uint32_t> results;  // one destination row
   try {
     pixels.resize(size_t{from.width} * from.height);
-    columns.resize(size_t{to.width} * from.height);
+    rows.resize(size_t{to.width} * from.height);
+    results.resize(to.width);
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -122,27 +149,16 @@ void CImageFilter::ScalePerPixel(Kernel filter, float support, const CImageBuffe
   if (!ContributorLists(down, to.height, scaleDown, support, static_cast<int>(from.height), filter)) return;
   if (!ContributorLists(across, to.width, scaleAcross, support, static_cast<int>(from.width), filter)) return;
 
-  // Each pixel is read on its own, as the one-pixel addressing of the
-  // buffer has it, with no palette.
-  IBPixelFormat sourceFormat = source.GetFormat();
   for (uint32_t r = 0; r < from.height; ++r) {
-    for (uint32_t c = 0; c < from.width; ++c) {
-      CImageBuffer::GetPixels(source.GetPixelPtr(from.x + c, from.y + r), sourceFormat, 1,
-                              &pixels[size_t{r} * from.width + c], 0, nullptr);
-    }
+    ReadRow(source, from.x, from.y + r, from.width, &pixels[size_t{r} * from.width]);
   }
-  for (uint32_t k = 0; k < to.width; ++k) {
-    for (uint32_t r = 0; r < from.height; ++r) {
-      columns[size_t{k} * from.height + r] = Resample(across[k], &pixels[size_t{r} * from.width], 1);
-    }
+  for (uint32_t r = 0; r < from.height; ++r) {
+    const uint32_t* row = &pixels[size_t{r} * from.width];
+    for (uint32_t k = 0; k < to.width; ++k) rows[size_t{r} * to.width + k] = Resample(across[k], row, 1);
   }
-  IBPixelFormat destinationFormat = destination.GetFormat();
-  for (uint32_t k = 0; k < to.width; ++k) {
-    const uint32_t* column = &columns[size_t{k} * from.height];
-    for (uint32_t d = 0; d < to.height; ++d) {
-      uint32_t value = Resample(down[d], column, 1);
-      CImageBuffer::SetPixels(destination.GetPixelPtr(to.x + k, to.y + d), destinationFormat, 1, &value, 0, nullptr);
-    }
+  for (uint32_t d = 0; d < to.height; ++d) {
+    for (uint32_t k = 0; k < to.width; ++k) results[k] = Resample(down[d], &rows[k], to.width);
+    WriteRow(destination, to.x, to.y + d, to.width, results.data());
   }
 }
 
