@@ -1,19 +1,19 @@
-// CoreGraphics geometry: points, sizes and rectangles in single-precision
-// floats, as the graphics code above the host layer passes them.
+// CoreGraphics geometry: points, sizes and rectangles in floating point.
 #pragma once
 
 using CGFloat = float;
 
 struct CGPoint {
-  CGFloat x = 0;
-  CGFloat y = 0;
+  CGFloat x;
+  CGFloat y;
 };
 
 struct CGSize {
-  CGFloat width = 0;
-  CGFloat height = 0;
+  CGFloat width;
+  CGFloat height;
 };
 
+// An origin and a size.
 struct CGRect {
   CGPoint origin;
   CGSize size;

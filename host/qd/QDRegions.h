@@ -12,7 +12,18 @@
 
 #include <vector>
 
-#include "QDTypes.h"
+#include "MacTypes.h"
+
+inline bool operator==(const Rect& a, const Rect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+inline void SetRect(Rect* rect, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  *rect = Rect{top, left, bottom, right};
+}
+
+// True when the rectangle encloses no pixel.
+inline bool EmptyRect(const Rect* rect) { return rect->bottom <= rect->top || rect->right <= rect->left; }
 
 struct OpaqueRgnHandle {
   std::vector<Rect> rects;  // the bands, as above

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
+#include "MacTypes.h"
 #include "QDRegions.h"
-#include "QDTypes.h"
 
 // Pixel formats of pixel maps (the QuickDraw format codes).
 enum : uint32_t {
@@ -26,12 +26,15 @@ enum : uint32_t {
 // Flags of NewGWorld and NewGWorldFromPtr.
 enum : uint32_t { kNativeEndianPixMap = 1u << 8 };
 
-// Results.
+using QDErr = OSErr;
+
 enum : QDErr {
-  paramErr = -50,
-  memFullErr = -108,
   cDepthErr = -157  // unsupported pixel depth or format
 };
+
+inline bool operator==(const RGBColor& a, const RGBColor& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
 
 struct PixMap {
   void* baseAddr = nullptr;

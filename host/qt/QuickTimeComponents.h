@@ -13,7 +13,6 @@
 
 #include "QuickDraw.h"
 
-using OSType = uint32_t;
 using ComponentResult = int32_t;
 
 struct OpaqueComponentInstance;
