@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "image_filter.h"
+#include "CImageFilter.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "image_buffer.h"
+#include "CImageBuffer.h"
 
 namespace {
 

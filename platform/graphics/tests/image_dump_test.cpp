@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "image_buffer.h"
+#include "CImageBuffer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qd_state_guards.h"
+#include "StSaveQD.h"
 
 namespace {
 

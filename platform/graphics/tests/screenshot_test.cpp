@@ -4,7 +4,7 @@
 
 #include "QuickTimeComponents.h"
 #include "png_reader.h"
-#include "screenshot_export.h"
+#include "ScreenshotExport.h"
 
 namespace {
 

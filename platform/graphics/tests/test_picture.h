@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "image_buffer.h"
-#include "image_filter.h"
+#include "CImageBuffer.h"
+#include "CImageFilter.h"
 
 struct Picture {
   Picture(uint32_t width, uint32_t height, uint32_t fill = 0) : pixels(size_t{width} * height, fill) {

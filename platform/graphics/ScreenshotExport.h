@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "image_buffer.h"
+#include "CImageBuffer.h"
 
 // Returns 0 or the error of the step that failed; the caller reports
 // nothing, as a screenshot's failure is silent.

@@ -3,7 +3,7 @@
 // widened or narrowed through small tables.
 #include <cstring>
 
-#include "image_buffer.h"
+#include "CImageBuffer.h"
 
 namespace {
 

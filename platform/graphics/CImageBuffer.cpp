@@ -1,9 +1,9 @@
 // CImageBuffer: description, single pixels and clearing.
-#include "image_buffer.h"
+#include "CImageBuffer.h"
 
 #include <algorithm>
-#include <new>
-#include <vector>
+
+#include "CMemBuffer.h"
 
 namespace {
 
@@ -104,18 +104,16 @@ void CImageBuffer::SetPixel(uint32_t x, uint32_t y, uint32_t argb) {
 }
 
 void CImageBuffer::ClearImage(uint32_t argb) {
-  if (!RunFits(0, mWidth)) return;
-  std::vector<uint32_t> row;
-  try {
-    row.assign(mWidth, argb);
-  } catch (const std::bad_alloc&) {
-    // Without room for a row, one pixel at a time gives the same result.
+  if (!RunFits(0, mWidth) || mWidth == 0) return;
+  CMemBuffer rowMemory(0, 0);
+  if (!rowMemory.SetBufferSize(static_cast<unsigned long>(mWidth) * sizeof(uint32_t), false)) {
+    // Without room for a row, one pixel at a time.
     for (uint32_t y = 0; y < mHeight; ++y) {
       for (uint32_t x = 0; x < mWidth; ++x) SetPixel(x, y, argb);
     }
     return;
   }
-  for (uint32_t y = 0; y < mHeight; ++y) {
-    SetPixels(GetPixelPtr(0, y), mFormat, mWidth, row.data(), mPaletteSize, mPalette);
-  }
+  auto* row = static_cast<uint32_t*>(rowMemory.GetBufferData());
+  std::fill(row, row + mWidth, argb);
+  for (uint32_t y = 0; y < mHeight; ++y) SetPixels(GetPixelPtr(0, y), mFormat, mWidth, row, mPaletteSize, mPalette);
 }

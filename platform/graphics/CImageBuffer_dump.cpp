@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "image_buffer.h"
-#include "image_filter.h"
-#include "qd_state_guards.h"
+#include "CImageBuffer.h"
+#include "CImageFilter.h"
+#include "StSaveQD.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "qd_state_guards.h"
+#include "StSaveQD.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-#include "image_filter.h"
+#include "CImageFilter.h"
 
 namespace {
 

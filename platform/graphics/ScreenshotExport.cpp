@@ -1,4 +1,4 @@
-#include "screenshot_export.h"
+#include "ScreenshotExport.h"
 
 #include <memory>
 #include <new>

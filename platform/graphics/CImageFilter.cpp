@@ -1,6 +1,6 @@
 // CImageFilter: dispatch, copies, point scaling, the 2:1 box reduction,
 // dithering and convolution.
-#include "image_filter.h"
+#include "CImageFilter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -208,14 +208,9 @@ void CImageFilter::FilterScalePerPixel(Kernel filter, float support, const CImag
 }
 
 uint32_t* CImageFilter::WorkValues(size_t count) {
-  if (mWork.size() < count) {
-    try {
-      mWork.resize(count);
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
-  }
-  return mWork.data();
+  if (count == 0 || count > UINT32_MAX / sizeof(uint32_t)) return nullptr;
+  if (!mWork.GrowBufferToSize(static_cast<unsigned long>(count * sizeof(uint32_t)), false)) return nullptr;
+  return static_cast<uint32_t*>(mWork.GetBufferData());
 }
 
 void CImageFilter::Copy(const CImageBuffer& source, PixelRect from, CImageBuffer& destination, PixelRect to,

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "CGGeometry.h"
-#include "image_buffer.h"
+#include "CImageBuffer.h"
+#include "CMemBuffer.h"
 
 enum IFOperation : uint32_t {
   kIFCopy = 0,
@@ -120,8 +121,8 @@ class CImageFilter {
   void ScalePerPixel(Kernel filter, float support, const CImageBuffer& source, PixelRect from,
                      CImageBuffer& destination, PixelRect to);
   // The work buffer as room for count working values; null when it cannot
-  // grow.
+  // grow. It only grows, and lives as long as the filter.
   uint32_t* WorkValues(size_t count);
 
-  std::vector<uint32_t> mWork;
+  CMemBuffer mWork;
 };
