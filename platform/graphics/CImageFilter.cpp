@@ -306,8 +306,10 @@ void CImageFilter::Dither(bool ditherAlpha, const CImageBuffer& source, PixelRec
   // A spare column and row take the error pushed past the rectangle.
   uint32_t stride = width + 1;
   std::vector<uint32_t> area;
+  std::vector<uint32_t> row;
   try {
     area.assign(size_t{stride} * (height + 1), 0);
+    row.resize(width);
   } catch (const std::bad_alloc&) {
     Copy(source, from, destination, to, false);
     return;
@@ -333,6 +335,8 @@ void CImageFilter::Dither(bool ditherAlpha, const CImageBuffer& source, PixelRec
     }
     pixel = result;
   };
+  // Each row is stored in one run; every format dithered into keeps one
+  // pixel after the other in memory.
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x) {
       uint32_t pixel = area[size_t{y} * stride + x];
@@ -347,13 +351,15 @@ void CImageFilter::Dither(bool ditherAlpha, const CImageBuffer& source, PixelRec
         anyError |= errors[c] != 0;
         quantised |= uint32_t{storedValue[c][level]} << (8 * c);
       }
-      destination.SetPixel(to.x + x, to.y + y, quantised);
+      row[x] = quantised;
       if (!anyError) continue;
       spread(x + 1, y, errors, mTable8To7Over16);
       spread(x + 1, y + 1, errors, mTable8To1Over16);
       spread(x, y + 1, errors, mTable8To5Over16);
       if (x > 0) spread(x - 1, y + 1, errors, mTable8To3Over16);
     }
+    CImageBuffer::SetPixels(destination.GetPixelPtr(to.x, to.y + y), destination.GetFormat(), width, row.data(),
+                            destination.GetPaletteSize(), destination.GetPalette());
   }
 }
 
