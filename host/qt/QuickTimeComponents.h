@@ -29,12 +29,9 @@ enum : OSType {
 };
 
 enum : int32_t {
-  ioErr = -36,
-  fnfErr = -43,
   badComponentInstance = -2147450879,  // 0x80008001
   badComponentType = -2147450878,      // 0x80008002: no such component
-  userDataItemNotFound = -2026,
-  afpAccessDenied = -5000
+  userDataItemNotFound = -2026
 };
 
 // Components. Only the PNG graphics exporter exists.

@@ -74,7 +74,7 @@ int32_t OpenError(int error) {
     case ENOTDIR: return fnfErr;
     case EACCES:
     case EPERM:
-    case EROFS: return afpAccessDenied;
+    case EROFS: return permErr;
     default: return ioErr;
   }
 }

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+class CString;
+
 enum IBPixelFormat : uint32_t {
   kIBFormatNone = 0,
   kIBFormatMono1 = 1,      // 1 bit, 8 pixels a byte, first pixel in bit 7
@@ -79,6 +81,11 @@ class CImageBuffer {
                         uint32_t paletteSize, const uint32_t* palette);
   // Bytes that a run of count pixels of the format touches.
   static uint32_t RunBytes(IBPixelFormat format, uint32_t count);
+
+  // Writes the buffer to the user's Desktop as "<name> N.png" ("Picture"
+  // when the name is empty), the first free N from 1, with the comment in
+  // the picture's information text. Failures are silent.
+  void SaveScreenshot(const CString& name, const CString& comment) const;
 
   // Debugging aid: with save, writes "<address>_<width>x<height>.raw" (ARGB
   // words, rows top to bottom, upside down with flip) in the current

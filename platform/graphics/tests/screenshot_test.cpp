@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <optional>
+
+#include "CString.h"
 #include "QuickTimeComponents.h"
 #include "png_reader.h"
 #include "ScreenshotExport.h"
@@ -59,6 +63,47 @@ TEST_F(Screenshot, EmptyOrBadBuffersWriteNothing) {
   EXPECT_EQ(ExportScreenshotPng(CImageBuffer(1, 1, kIBFormatARGB8888, 4, pixels), (folder / "no" / "x.png").string(), ""),
             fnfErr);
   EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// SaveScreenshot with a home folder of the test's own.
+class DesktopScreenshot : public Screenshot {
+ protected:
+  void SetUp() override {
+    Screenshot::SetUp();
+    if (const char* home = std::getenv("HOME")) savedHome = home;
+    setenv("HOME", folder.c_str(), 1);
+  }
+  void TearDown() override {
+    if (savedHome) {
+      setenv("HOME", savedHome->c_str(), 1);
+    } else {
+      unsetenv("HOME");
+    }
+    Screenshot::TearDown();
+  }
+  std::optional<std::string> savedHome;
+};
+
+TEST_F(DesktopScreenshot, NumbersFromOneOnTheDesktop) {
+  uint32_t pixels[2] = {0xFF0000FF, 0xFFFFFF00};
+  CImageBuffer buffer(2, 1, kIBFormatARGB8888, 8, pixels);
+  buffer.SaveScreenshot(CString(), CString());
+  buffer.SaveScreenshot(CString(), CString("Application: Quorvin"));
+  buffer.SaveScreenshot(CString("Quorvin Picture"), CString());
+  fs::path desktop = folder / "Desktop";
+  EXPECT_TRUE(fs::exists(desktop / "Picture 1.png"));
+  EXPECT_TRUE(fs::exists(desktop / "Quorvin Picture 1.png"));
+  ReadPng second = ReadPngFile((desktop / "Picture 2.png").string());
+  ASSERT_TRUE(second.ok);
+  EXPECT_EQ(second.bytes, (std::vector<uint8_t>{0, 0, 255, 255, 255, 0}));
+  ASSERT_EQ(second.texts.size(), 1u);
+  EXPECT_EQ(second.texts[0].second, "Application: Quorvin");
+  EXPECT_EQ(std::distance(fs::directory_iterator(desktop), fs::directory_iterator()), 3);
+}
+
+TEST_F(DesktopScreenshot, EmptyBufferSavesNothing) {
+  CImageBuffer().SaveScreenshot(CString(), CString());
+  EXPECT_FALSE(fs::exists(folder / "Desktop" / "Picture 1.png"));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-#include "ScreenshotExport.h"
-
+// CImageBuffer::SaveScreenshot: the buffer as a PNG file on the Desktop.
 #include <memory>
 #include <new>
 #include <string>
 
+#include "CFileUtilities.h"
+#include "Folders.h"
 #include "QuickTimeComponents.h"
+#include "ScreenshotExport.h"
 
 namespace {
 
@@ -65,4 +67,15 @@ int32_t ExportScreenshotPng(const CImageBuffer& buffer, std::string_view posixPa
     if (int32_t error = AddComment(rawExporter, comment)) return error;
   }
   return GraphicsExportDoExport(rawExporter, nullptr);
+}
+
+void CImageBuffer::SaveScreenshot(const CString& name, const CString& comment) const {
+  if (mWidth == 0 || mHeight == 0) return;
+  CString fileName = name.IsEmpty() ? CString("Picture") : name;
+  fileName += CString(".png");
+  // The Mac always has a Desktop folder; here it is made when missing.
+  CFile desktop = CFileUtilities::FindFolder(kOnSystemDisk, kDesktopFolderType, true, CString());
+  CFile file = CFileUtilities::GenerateUniqueName(desktop, fileName, true, true);
+  if (!file.IsSpecified()) return;
+  ExportScreenshotPng(*this, file.GetFullPath(kCFURLPOSIXPathStyle).GetUTF8(), comment.GetUTF8());
 }
