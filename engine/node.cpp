@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "eval.h"
+#include "eval_cache.h"
 #include "history.h"
 #include "movegen.h"
 #include "moveorder.h"
@@ -356,6 +357,7 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
   if (ply >= depth || ply > kDeepestPly || ply >= Opts.max_depth) return Terminal(ply, depth, alpha, beta);
   posi* p = At(ply);
   TransPrefetch(p);
+  EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
   if (IsDrawable(p, ply) && beta <= 0) return 0;
 
@@ -447,6 +449,7 @@ int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
   if (ply >= depth + 1 || ply > kDeepestPly || ply >= Opts.max_depth + 1) return Leaf(ply, depth, alpha, beta);
   posi* p = At(ply);
   TransPrefetch(p);
+  EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
   if (IsDrawable(p, ply) && beta <= 0) return 0;
 
@@ -491,6 +494,7 @@ int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
 
 int32_t Leaf(int ply, int depth, int32_t alpha, int32_t beta) {
   posi* p = At(ply);
+  EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
   if (IsDrawable(p, ply) && beta <= 0) return 0;
   EvalBounds bounds;
