@@ -27,6 +27,8 @@ bool SameKey(const EvalCacheEntry* e, const posi* p) {
 void EvalCacheInit(int64_t bytes) {
   if (gEntries) munmap(gEntries, gMappedBytes);
   gEntries = nullptr;
+  gMappedBytes = 0;
+  if (bytes < static_cast<int64_t>(sizeof(EvalCacheEntry))) return;
   uint64_t count = 1;
   while (static_cast<int64_t>(2 * count * sizeof(EvalCacheEntry)) <= bytes) count *= 2;
   gMappedBytes = count * sizeof(EvalCacheEntry);

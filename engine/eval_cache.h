@@ -2,7 +2,8 @@
 // when the search reaches the same position (the same pieces in the same
 // list order, side to move, castling, en-passant square and check) under
 // the same planner tables. A hit gives exactly what a new evaluation would
-// compute, since the key holds everything the terms are computed from.
+// compute, since the key holds everything the terms are computed from: the
+// material, piece-square sum and stage weights follow from the pieces.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,9 @@ struct EvalCacheEntry {
   int32_t terms[kCachedTerms];
 };
 
-// Sizes the cache to about bytes (a power of two of entries, at least one)
-// and empties it; the search sizes it with the transposition table.
+// Sizes the cache to at most bytes (a power of two of entries) and empties
+// it; below one entry's size there is no cache. The search sizes it with
+// the transposition table.
 void EvalCacheInit(int64_t bytes);
 // Makes every entry stale: the planner tables or the weights changed.
 void EvalCacheNewGeneration();
