@@ -178,6 +178,11 @@ inline EventLoopTimerUPP NewEventLoopTimerUPP(EventLoopTimerProcPtr proc) { retu
 // The time now, on the clock of run-loop timers.
 EventTime GetCurrentEventTime();
 
+// The modifier bits now, as the keyboard input has set them (HostInput.h).
+std::uint32_t GetCurrentKeyModifiers();
+// The double-click time, in ticks of 1/60 second.
+std::uint32_t GetDblTime();
+
 // Events. CreateEvent's allocator is not used; `when` 0 stands for now.
 // An event starts with one reference, its creator's.
 OSStatus CreateEvent(void* allocator, std::uint32_t eventClass, std::uint32_t eventKind, EventTime when,
