@@ -74,10 +74,13 @@ constexpr KeyChars kUSKeys[] = {
 };
 
 // What the French and German layouts type differently from the U.S. one.
+// The key left of 1 is 0x32 and the key left of Z is 0x0A, as a PC
+// keyboard's keys come in (the grave key of an ANSI Mac keyboard, and the
+// extra key of an ISO one).
 constexpr KeyChars kFrenchKeys[] = {
     {0x00, u'q', u'Q'},
     {0x06, u'w', u'W'},
-    {0x0A, u'@', u'#'},
+    {0x0A, u'<', u'>'},
     {0x0C, u'a', u'A'},
     {0x0D, u'z', u'Z'},
     {0x12, u'&', u'1'},
@@ -101,12 +104,12 @@ constexpr KeyChars kFrenchKeys[] = {
     {0x2C, u'=', u'+'},
     {0x2E, u',', u'?'},
     {0x2F, u':', u'/'},
-    {0x32, u'<', u'>'},
+    {0x32, u'@', u'#'},
 };
 
 constexpr KeyChars kGermanKeys[] = {
     {0x06, u'y', u'Y'},
-    {0x0A, kDeadCircumflex, u'\u00B0'},
+    {0x0A, u'<', u'>'},
     {0x10, u'z', u'Z'},
     {0x13, u'2', u'"'},
     {0x14, u'3', u'\u00A7'},
@@ -125,7 +128,7 @@ constexpr KeyChars kGermanKeys[] = {
     {0x2B, u',', u';'},
     {0x2C, u'-', u'_'},
     {0x2F, u'.', u':'},
-    {0x32, u'<', u'>'},
+    {0x32, kDeadCircumflex, u'\u00B0'},
 };
 
 struct LayoutSpec {

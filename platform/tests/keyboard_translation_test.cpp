@@ -210,9 +210,11 @@ TEST_F(KeyboardLayoutTest, DeadKeyEntersItsAccentAndTheNextKeyItsCharacter) {
     UseLayout(layout);
     unsigned char table[256];
     ASSERT_TRUE(CKeyboardUtilities::InitCharTable(table));
-    const int deadKey = layout == 1 ? 0x21 : 0x0A;
+    const int deadKey = layout == 1 ? 0x21 : 0x32;
     EXPECT_EQ(table[deadKey], '^') << layout;
-    EXPECT_EQ(table[deadKey + 1], layout == 1 ? 'i' : 'b') << layout;
+    // Diaeresis as the low byte of its Unicode value; degree sign in Mac Roman.
+    EXPECT_EQ(table[127 + deadKey], layout == 1 ? 0xA8 : 0xA1) << layout;
+    EXPECT_EQ(table[0x22], 'i') << layout;  // the key after the French dead key
     EXPECT_EQ(table[254], 0);
   }
   UseLayout(3);

@@ -105,11 +105,11 @@ TEST(KeyboardLayoutTest, OldStyleDataTypesMacRomanWithDeadKeys) {
   EXPECT_EQ(KeyTranslate(german, 0x10, &state), static_cast<std::uint32_t>('z'));
   EXPECT_EQ(KeyTranslate(german, 0x27, &state), 0x8Au);          // a-umlaut in Mac Roman
   EXPECT_EQ(KeyTranslate(german, 0x27 | 0x200, &state), 0x80u);  // capital, with Shift
-  EXPECT_EQ(KeyTranslate(german, 0x0A, &state), 0u);             // dead circumflex
+  EXPECT_EQ(KeyTranslate(german, 0x32, &state), 0u);  // dead circumflex
   EXPECT_NE(state, 0u);
   EXPECT_EQ(KeyTranslate(german, kKeyA, &state), 0x89u);  // a-circumflex
   EXPECT_EQ(state, 0u);
-  KeyTranslate(german, 0x0A, &state);
+  KeyTranslate(german, 0x32, &state);
   EXPECT_EQ(KeyTranslate(german, kKeyX, &state), static_cast<std::uint32_t>('^' << 16 | 'x'));
   EXPECT_EQ(KeyTranslate(german, kKeyA | 0x80, &state), 0u);  // key up
   EXPECT_EQ(KeyTranslate(nullptr, kKeyA, &state), 0u);
