@@ -4,7 +4,9 @@
 
 #include "HostInput.h"
 #include "Keyboards.h"
+#include "Displays.h"
 #include "SDLInput.h"
+#include "SDLScreen.h"
 #include "carbon_test_support.h"
 
 namespace carbontest {
@@ -162,8 +164,9 @@ TEST_F(SDLInputTest, LayoutFollowsSDLsKeymap) {
   EXPECT_EQ(identifier, 0);
 }
 
-// A real window on the X server (the virtual one in CI): moving the
-// pointer into it comes back through the display connection.
+// A real window on the X server (the virtual one in CI), as the screen:
+// moving the cursor warps the pointer, and the move comes back through the
+// display connection.
 TEST_F(SDLInputTest, PointerMovedOnTheDisplayArrivesThroughItsConnection) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
   SDL_VideoQuit();
@@ -171,17 +174,42 @@ TEST_F(SDLInputTest, PointerMovedOnTheDisplayArrivesThroughItsConnection) {
   SDL_Window* window = SDL_CreateWindow("input", 0, 0, 200, 150, SDL_WINDOW_SHOWN);
   ASSERT_NE(window, nullptr) << SDL_GetError();
   ASSERT_TRUE(sdlhost::InputSource::WatchWindow(window));
+  ASSERT_TRUE(sdlhost::DescribeDisplays());
+  sdlhost::UseScreenCursor(window);
+  Cursor dot{};
+  dot.data[1] = dot.mask[1] = 0x6000;
+  SetCursor(&dot);
+  EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor());
   Receive();  // whatever the window's appearance brought
-  SDL_WarpMouseInWindow(window, 50, 60);
+  ASSERT_EQ(CGDisplayMoveCursorToPoint(CGMainDisplayID(), CGPoint{50, 60}), 0);
   const EventTypeSpec moved[] = {{kEventClassMouse, kEventMouseMoved}};
   EventRef event = nullptr;
   ASSERT_EQ(ReceiveNextEvent(1, moved, kEventDurationForever, true, &event), 0);
   CGPoint location{};
   GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof location, nullptr, &location);
   ReleaseEvent(event);
+  sdlhost::UseScreenCursor(nullptr);
+  displayhost::SetDisplays({displayhost::Display{1, CGRect{{0, 0}, {1024, 768}}}});
   SDL_DestroyWindow(window);
   EXPECT_EQ(location.x, 50);
   EXPECT_EQ(location.y, 60);
+}
+
+TEST_F(SDLInputTest, DisplaysAndCursorFollowTheScreen) {
+  ASSERT_TRUE(sdlhost::DescribeDisplays());
+  SDL_Rect bounds;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+  EXPECT_EQ(CGDisplayBounds(CGMainDisplayID()).size.width, bounds.w);
+  SDL_Window* screen = SDL_CreateWindow("screen", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(screen, nullptr) << SDL_GetError();
+  sdlhost::UseScreenCursor(screen);
+  HideCursor();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  ShowCursor();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  sdlhost::UseScreenCursor(nullptr);
+  SDL_DestroyWindow(screen);
+  displayhost::SetDisplays({displayhost::Display{1, CGRect{{0, 0}, {1024, 768}}}});
 }
 
 }  // namespace
