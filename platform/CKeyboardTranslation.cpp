@@ -130,34 +130,20 @@ bool IsKeyType(long space) { return space >= kKeyTypeMacKeyCode && space <= kKey
 
 bool IsCapitalLetter(unsigned long value) { return value >= 0x41 && value <= 0x5A; }
 
+// The map of a code space, which must be one of the four.
 std::map<unsigned long, const KeyInfo*>& MapOf(KeyType space) {
-  switch (space) {
-    case kKeyTypeMacKeyCode:
-      return CKeyboardTranslation::mMacScanCode;
-    case kKeyTypeWinScanCode:
-      return CKeyboardTranslation::mWinScanCode;
-    case kKeyTypeWinVirtualKey:
-      return CKeyboardTranslation::mWinVirtualKey;
-    default:
-      return CKeyboardTranslation::mWinDirectInput;
-  }
+  static std::map<unsigned long, const KeyInfo*>* const maps[] = {
+      &CKeyboardTranslation::mMacScanCode, &CKeyboardTranslation::mWinScanCode, &CKeyboardTranslation::mWinVirtualKey,
+      &CKeyboardTranslation::mWinDirectInput};
+  return *maps[space];
 }
 
 }  // namespace
 
 std::uint32_t KeyInfo::In(KeyType space) const {
-  switch (space) {
-    case kKeyTypeMacKeyCode:
-      return macKeyCode;
-    case kKeyTypeWinScanCode:
-      return winScanCode;
-    case kKeyTypeWinVirtualKey:
-      return winVirtualKey;
-    case kKeyTypeDirectInput:
-      return directInputKey;
-    default:
-      return 0;
-  }
+  if (!IsKeyType(space)) return 0;
+  const std::uint32_t values[] = {macKeyCode, winScanCode, winVirtualKey, directInputKey};
+  return values[space];
 }
 
 void CKeyboardTranslation::InitialiseTables() {
