@@ -59,7 +59,7 @@ OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType d
   if (parameter->type != desiredType) return carbonhost::kCoercionFailErr;
   if (actualType != nullptr) *actualType = parameter->type;
   if (actualSize != nullptr) *actualSize = parameter->bytes.size();
-  if (data != nullptr) {
+  if (data != nullptr && !parameter->bytes.empty()) {
     std::memcpy(data, parameter->bytes.data(), std::min<std::size_t>(bufferSize, parameter->bytes.size()));
   }
   return kNoErr;

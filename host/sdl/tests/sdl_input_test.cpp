@@ -9,6 +9,10 @@
 #include "SDLScreen.h"
 #include "carbon_test_support.h"
 
+// SDL's X11 driver opens D-Bus, which keeps a buffer to the end of the
+// process: not a leak of ours for the leak checker of sanitized runs.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace carbontest {
 namespace {
 
