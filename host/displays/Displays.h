@@ -18,15 +18,10 @@
 
 #include "CGGeometry.h"
 #include "MacTypes.h"
+#include "QuickDraw.h"
 
-// QuickDraw graphics devices.
-struct GDevice {
-  Rect gdRect{};
-  int16_t pixelSize = 32;
-};
-using GDPtr = GDevice*;
-using GDHandle = GDevice**;
-
+// The displays' QuickDraw graphics devices (GDevice, GDHandle) are
+// QuickDraw's own.
 enum : int16_t { screenDevice = 13, screenActive = 15 };
 
 // The device of the main display (the first of the model).
