@@ -94,7 +94,8 @@ using ImportAddMove = std::function<void(const CHESSMOVE& move)>;
 // receives the line, lineNumber the line counter and column the 1-based
 // position of the character being read; the game is finished with what was
 // read. Returns 1 when the input is exhausted, 0 when another game begins in
-// the line buffer.
+// the line buffer. After an error the buffer still holds the line in error:
+// a caller that reads on from there reads that line again.
 int eImportGame(int kind, ImportHeaderType& header, const ImportProtocolType& protocol, int newFile,
                 const ImportGetLine& getLine, const ImportPutComment& putComment, const ImportAddMove& addMove,
                 std::int16_t& error, int& lineNumber, int& column, char* errorLine);

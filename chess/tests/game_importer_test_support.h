@@ -83,14 +83,14 @@ inline ImportedGame importText(const std::string& text, const ImportProtocolType
 }
 
 // Every game of a text, read call after call until the input is exhausted
-// (at most limit games).
+// or a game fails (at most limit games).
 inline std::vector<ImportedGame> importAll(const std::string& text, const ImportProtocolType& protocol,
                                            int kind = kShortAlgebraic, std::size_t limit = 100000) {
   TextLines lines(text);
   std::vector<ImportedGame> games;
   do {
     games.push_back(importNext(lines, protocol, games.empty(), kind));
-  } while (!games.back().exhausted && games.size() < limit);
+  } while (!games.back().exhausted && !games.back().error && games.size() < limit);
   return games;
 }
 
