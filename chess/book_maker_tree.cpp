@@ -23,6 +23,16 @@ int weightClassOf(double ratio) {
   return 0;
 }
 
+// The per-colour sums of a development criterion; null for the others.
+const int* developmentSums(const BookGameStatistics& statistics, int criterion) {
+  switch (criterion) {
+    case kKnightDevelopment: return statistics.knightDevelopment;
+    case kQueenDevelopment: return statistics.queenDevelopment;
+    case kPawnPlay: return statistics.pawnPlay;
+    default: return nullptr;
+  }
+}
+
 bool reportEvery(const BookTreeProgress& progress, int done, int total) {
   return done % kProgressStep != 0 || !progress || progress(done, total);
 }
@@ -177,23 +187,17 @@ void BookMakerTree::update(NodeId id, std::uint8_t colour, const BookMakerGame& 
     case kShortestGames: node.statisticA += statistics.length; break;
     case kMostEarlyCaptures:
     case kFewestEarlyCaptures: node.statisticA += statistics.earlyCaptures; break;
-    case kKnightDevelopment:
-      node.statisticA += statistics.knightDevelopment[1];
-      node.statisticB += statistics.knightDevelopment[0];
-      break;
-    case kQueenDevelopment:
-      node.statisticA += statistics.queenDevelopment[1];
-      node.statisticB += statistics.queenDevelopment[0];
-      break;
-    case kPawnPlay:
-      node.statisticA += statistics.pawnPlay[1];
-      node.statisticB += statistics.pawnPlay[0];
-      break;
     case kMaterialLead:
       node.statisticA += statistics.materialLead[0];
       node.statisticB += statistics.materialLead[1];
       break;
-    default: break;
+    default:
+      // The development criteria: A sums black's figure, B white's.
+      if (const int* sums = developmentSums(statistics, criterion_)) {
+        node.statisticA += sums[1];
+        node.statisticB += sums[0];
+      }
+      break;
   }
 }
 

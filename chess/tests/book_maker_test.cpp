@@ -440,20 +440,9 @@ struct CriterionCase {
 };
 
 TEST_F(BookMakerTest, ScoresOfTheTwelveCriteria) {
-  BookGameStatistics first;
-  first.length = 40;
-  first.earlyCaptures = 2;
-  first.knightDevelopment[0] = 10, first.knightDevelopment[1] = 4;
-  first.queenDevelopment[0] = 3, first.queenDevelopment[1] = 1;
-  first.pawnPlay[0] = 20, first.pawnPlay[1] = 30;
-  first.materialLead[0] = 1, first.materialLead[1] = 0;
-  BookGameStatistics second;
-  second.length = 60;
-  second.earlyCaptures = 4;
-  second.knightDevelopment[0] = 6, second.knightDevelopment[1] = 8;
-  second.queenDevelopment[0] = 5, second.queenDevelopment[1] = 7;
-  second.pawnPlay[0] = 2, second.pawnPlay[1] = 4;
-  second.materialLead[0] = 3, second.materialLead[1] = 6;
+  // length, early captures, then knights, queens, pawns and material lead (white, black)
+  const BookGameStatistics first{40, 2, {10, 4}, {3, 1}, {20, 30}, {1, 0}};
+  const BookGameStatistics second{60, 4, {6, 8}, {5, 7}, {2, 4}, {3, 6}};
   const CriterionCase cases[] = {
       {kMostPlayed, 2, 2},
       {kBestForMover, 0, 0},  // fewer than six games

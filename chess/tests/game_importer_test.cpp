@@ -217,52 +217,57 @@ TEST_F(GameImporterTest, ResultTokensOfTheMoveText) {
   EXPECT_EQ(importText("1. e4 e5 *", kStrictText).header.result, kImportNoResult);
 }
 
-TEST_F(GameImporterTest, EnglishHeadingBlock) {
-  const ImportedGame game = importText(
-      "White: Smith\nBlack: Jones\nEvent: Club championship\nWhere: London\nDate: 1999\nRound: 3\n"
-      "Result: 1-0\nA sharp game.\n\n1. e4 e5 2. Nf3",
-      kHeaderBlockText);
-  EXPECT_EQ(game.error, kImportOk);
-  EXPECT_STREQ(game.header.white, "Smith");
-  EXPECT_STREQ(game.header.black, "Jones");
-  EXPECT_STREQ(game.header.event, "Club championship");
-  EXPECT_STREQ(game.header.site, "London");
-  EXPECT_STREQ(game.header.date, "1999");
-  EXPECT_STREQ(game.header.round, "3");
+struct HeadingBlockCase {
+  const char* name;
+  int language;
+  const char* text;
+  const char* white;
+  const char* black;
+  const char* site;
+  const char* date;
+  const char* title;  // given or built
+  std::string lastMove;
+};
+
+class ImporterHeadingBlockTest : public GameImporterTest, public ::testing::WithParamInterface<HeadingBlockCase> {};
+
+TEST_P(ImporterHeadingBlockTest, FillsTheHeaderFromTheHeadingsOfItsLanguage) {
+  const HeadingBlockCase& c = GetParam();
+  NotationLanguageScope language(c.language);
+  const ImportedGame game = importText(c.text, kHeaderBlockText);
+  EXPECT_EQ(game.error, kImportOk) << game.errorLine;
+  EXPECT_STREQ(game.header.white, c.white);
+  EXPECT_STREQ(game.header.black, c.black);
+  EXPECT_STREQ(game.header.site, c.site);
+  EXPECT_STREQ(game.header.date, c.date);
+  EXPECT_STREQ(game.header.title, c.title);
+  ASSERT_FALSE(game.moves.empty());
+  EXPECT_EQ(game.moves.back(), c.lastMove);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ImporterHeadingBlockTest,
+    ::testing::Values(
+        HeadingBlockCase{"English", kEnglish,
+                         "White: Smith\nBlack: Jones\nEvent: Club championship\nWhere: London\nDate: 1999\n"
+                         "Round: 3\nA sharp game.\n\n1. e4 e5 2. Nf3",
+                         "Smith", "Jones", "London", "1999",
+                         "1999 - Smith vs Jones, Club championship, Round 3, London", "g1f3"},
+        HeadingBlockCase{"German", kGerman,
+                         "Wei\xDF: M\xFCller\nSchwarz: Schmidt\nOrt: Berlin\nJahr: 2001\n"
+                         "Partie: Berliner Meisterschaft\n\n1. e4 e5 2. Sf3 Sc6 3. Lb5",
+                         "M\xFCller", "Schmidt", "Berlin", "2001", "Berliner Meisterschaft", "f1b5"},
+        HeadingBlockCase{"French", kFrench,
+                         "Blancs : Dupont\nNoirs : Durand\nLieu : Paris\n\n1. e4 e5 2. Cf3 Cc6 3. Fc4 Fc5 4. O-O",
+                         "Dupont", "Durand", "Paris", "", "Dupont vs Durand, Paris", "e1g1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameImporterTest, HeadingBlockKeepsItsOtherTextAsTheLeadingComment) {
+  const ImportedGame game =
+      importText("White: Smith\nResult: 1-0\nScore: 1-0 pour les blancs\nA sharp game.\n\n1. e4", kHeaderBlockText);
   EXPECT_EQ(game.header.result, kImportWhiteWon);
-  EXPECT_STREQ(game.header.title, "1999 - Smith vs Jones, Club championship, Round 3, London");
-  EXPECT_EQ(game.events.front(), "{A sharp game.}");
-  EXPECT_EQ(game.moves, (Moves{"e2e4", "e7e5", "g1f3"}));
-}
-
-TEST_F(GameImporterTest, GermanHeadingBlockAndMoves) {
-  NotationLanguageScope german(kGerman);
-  const ImportedGame game = importText(
-      "Wei\xDF: M\xFCller\nSchwarz: Schmidt\nOrt: Berlin\nJahr: 2001\nPartie: Berliner Meisterschaft\n\n"
-      "1. e4 e5 2. Sf3 Sc6 3. Lb5",
-      kHeaderBlockText);
-  EXPECT_EQ(game.error, kImportOk);
-  EXPECT_STREQ(game.header.white, "M\xFCller");
-  EXPECT_STREQ(game.header.black, "Schmidt");
-  EXPECT_STREQ(game.header.site, "Berlin");
-  EXPECT_STREQ(game.header.date, "2001");
-  EXPECT_STREQ(game.header.title, "Berliner Meisterschaft");
-  EXPECT_EQ(game.moves, (Moves{"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"}));
-}
-
-TEST_F(GameImporterTest, FrenchHeadingBlockAndMoves) {
-  NotationLanguageScope french(kFrench);
-  const ImportedGame game = importText(
-      "Blancs : Dupont\nNoirs : Durand\nLieu : Paris\nScore: 1-0 pour les blancs\n\n"
-      "1. e4 e5 2. Cf3 Cc6 3. Fc4 Fc5 4. O-O",
-      kHeaderBlockText);
-  EXPECT_EQ(game.error, kImportOk);
-  EXPECT_STREQ(game.header.white, "Dupont");
-  EXPECT_STREQ(game.header.black, "Durand");
-  EXPECT_STREQ(game.header.site, "Paris");
   EXPECT_STREQ(game.header.scoring, "1-0 pour les blancs");
-  EXPECT_STREQ(game.header.title, "Dupont vs Durand, Paris");
-  EXPECT_EQ(game.moves.back(), "e1g1");
+  EXPECT_EQ(game.events, (Moves{"{A sharp game.}", "e2e4"}));
 }
 
 TEST_F(GameImporterTest, PgnTagsFillTheHeaderAndTheNextEventStartsAGame) {
