@@ -5,7 +5,6 @@
 // every other rendering of the same games must give.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,13 +28,21 @@ std::string tagValue(const std::string& line) {
   return first < last ? line.substr(first + 1, last - first - 1) : "";
 }
 
+// A coordinate move word: e2e4, or e7e8q with the promotion piece (which
+// pgn-extract writes in capitals: e7e8Q).
+bool isCoordinateWord(const std::string& word) {
+  const auto file = [](char c) { return c >= 'a' && c <= 'h'; };
+  const auto rank = [](char c) { return c >= '1' && c <= '8'; };
+  if (word.size() != 4 && word.size() != 5) return false;
+  if (!file(word[0]) || !rank(word[1]) || !file(word[2]) || !rank(word[3])) return false;
+  return word.size() == 4 || std::string("qrbnQRBN").find(word[4]) != std::string::npos;
+}
+
 // The games of selfplay_uci.pgn: tags by name and every coordinate word.
 const std::vector<ReferenceGame>& referenceGames() {
   static const std::vector<ReferenceGame> games = [] {
     std::vector<ReferenceGame> read;
     std::istringstream in(readTextFile(importFixturePath("selfplay_uci.pgn")));
-    // pgn-extract writes the promotion piece in capitals (d7d8Q).
-    const std::regex coordinate("^[a-h][1-8][a-h][1-8][qrbnQRBN]?$");
     bool inComment = false;
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("[Event ", 0) == 0) read.emplace_back();
@@ -51,7 +58,7 @@ const std::vector<ReferenceGame>& referenceGames() {
       for (std::string word; words >> word;) {
         if (word == "{") inComment = true;
         else if (word == "}") inComment = false;
-        else if (!inComment && std::regex_match(word, coordinate))
+        else if (!inComment && isCoordinateWord(word))
           read.back().moves.push_back(word.size() == 5 ? word.substr(0, 4) + static_cast<char>(word[4] | 0x20) : word);
       }
     }
