@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "BSDFunctions.h"
 #include "CoreServices.h"
 
 struct FrameworkFunction {
@@ -21,8 +22,15 @@ const FrameworkFunction kCoreServices[] = {
     {"UpdateSystemActivity", reinterpret_cast<void*>(&UpdateSystemActivity)},
 };
 
+const FrameworkFunction kSystem[] = {
+    {"open", reinterpret_cast<void*>(&HostBSDOpen)},     {"close", reinterpret_cast<void*>(&HostBSDClose)},
+    {"mmap", reinterpret_cast<void*>(&HostBSDMmap)},     {"munmap", reinterpret_cast<void*>(&HostBSDMunmap)},
+    {"msync", reinterpret_cast<void*>(&HostBSDMsync)},
+};
+
 __CFBundle gFrameworks[] = {
     {"CoreServices.framework", kCoreServices, sizeof kCoreServices / sizeof kCoreServices[0]},
+    {"System.framework", kSystem, sizeof kSystem / sizeof kSystem[0]},
 };
 
 }  // namespace
