@@ -62,7 +62,7 @@ struct Renderer {
   GLint videoMemory = 0;  // bytes
   GLint textureMemory = 0;
   GLint colorModes = AGL_RGB565_BIT | AGL_ARGB8888_BIT;
-  std::vector<CGDirectDisplayID> displays;  // those it drives; empty: all
+  std::vector<CGDirectDisplayID> displays{};  // those it drives; empty: all
 };
 
 // Replaces the renderers.
