@@ -22,7 +22,6 @@ DisplayRecord& RecordFor(Model& model, CGDirectDisplayID id) {
   }
   DisplayRecord& made = model.records.emplace_back();
   made.master = &made.device;
-  made.transfer = IdentityTransfer();
   return made;
 }
 
@@ -38,10 +37,16 @@ Display WithModes(Display display) {
 }
 
 void Fill(Model& model, const std::vector<Display>& displays) {
-  for (DisplayRecord& record : model.records) record.active = false;
+  std::vector<DisplayRecord*> wereActive;
+  for (DisplayRecord& record : model.records) {
+    if (record.active) wereActive.push_back(&record);
+    record.active = false;
+  }
   model.order.clear();
   for (const Display& display : displays) {
     DisplayRecord& record = RecordFor(model, display.id);
+    // A display that comes (back) starts with the system's transfer table.
+    if (std::find(wereActive.begin(), wereActive.end(), &record) == wereActive.end()) record.transfer = IdentityTransfer();
     record.display = WithModes(display);
     record.active = true;
     record.modeDictionaries.clear();

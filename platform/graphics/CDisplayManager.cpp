@@ -125,7 +125,10 @@ void CDisplayManager::RemoveDMModule(CDMModuleType type) {
   if (found == mCDMModuleList->end()) return;
   delete found->second;
   mCDMModuleList->erase(found);
-  if (mCurrentModule == type) mCurrentModule = kCDMModuleTypeNone;
+  if (mCurrentModule == type) {
+    mCurrentModule = kCDMModuleTypeNone;
+    mFullscreenIsSuspended = false;  // there is no full screen left to resume
+  }
 }
 
 bool CDisplayManager::UseDMModuleType(CDMModuleType type) {

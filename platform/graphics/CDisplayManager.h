@@ -30,7 +30,8 @@ class CDisplayManager {
   // Modules. Adding replaces (and deletes) the module of that type; the
   // first module added is put in use.
   static void AddDMModule(CDMModuleType type, CDMModule* module);
-  // Deletes the module of that type; none is in use afterwards when it was.
+  // Deletes the module of that type; none is in use afterwards when it was
+  // (and a suspended full screen is forgotten).
   static void RemoveDMModule(CDMModuleType type);
   // False, changing nothing, when no module of the type is registered
   // (before Mac OS X 10.2 the type is taken as 1).
