@@ -15,6 +15,7 @@ struct StringListCase {
   short index;
   const char* expected;
 };
+void PrintTo(const StringListCase& c, std::ostream* out) { *out << c.name; }
 
 class StringList : public ::testing::TestWithParam<StringListCase> {};
 

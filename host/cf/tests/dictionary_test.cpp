@@ -56,6 +56,7 @@ struct NumberCase {
   std::int32_t asInt32;
   bool exact;
 };
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.name; }
 
 class NumberReadAsInt32 : public ::testing::TestWithParam<NumberCase> {};
 

@@ -68,6 +68,7 @@ struct BestModeCase {
   ResInfo wanted;
   int expected;  // index among the modes; -1 none
 };
+void PrintTo(const BestModeCase& c, std::ostream* out) { *out << c.name; }
 
 class BestMode : public CGDisplayModuleTest, public ::testing::WithParamInterface<BestModeCase> {};
 

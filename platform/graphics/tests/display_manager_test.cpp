@@ -1,6 +1,8 @@
 // The display manager over the CoreGraphics module and made-up displays.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,6 +26,7 @@ struct PackCase {
   unsigned long flags;
   unsigned long packed;
 };
+void PrintTo(const PackCase& c, std::ostream* out) { *out << c.name; }
 
 class PackRefreshRate : public ::testing::TestWithParam<PackCase> {};
 
@@ -48,6 +51,7 @@ struct CaptionCase {
   unsigned long width, height, depth, packed;
   const char* caption;
 };
+void PrintTo(const CaptionCase& c, std::ostream* out) { *out << c.name; }
 
 class ScreenResCaption : public DisplayManagerTest, public ::testing::WithParamInterface<CaptionCase> {};
 
@@ -257,7 +261,7 @@ TEST_F(DisplayManagerTest, DisplayReferencesNameDisplaysByTheirIds) {
 class DeviceInfoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::path(::testing::TempDir()) / "pci-devices";
+    folder_ = std::filesystem::path(::testing::TempDir()) / ("pci-devices-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder_);
   }
   void TearDown() override {

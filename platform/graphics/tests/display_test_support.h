@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -47,7 +48,7 @@ inline std::vector<std::uint8_t> CaptionStringList() {
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = ::testing::TempDir() + "captions-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".rsrc";
+    path_ = ::testing::TempDir() + "captions-" + std::to_string(::getpid()) + ".rsrc";
     rmtest::WriteFile(path_, rmtest::BuildResourceFile({{rmtest::FourCC("STR#"), kCaptionStrings, "", CaptionStringList()}}));
     resources_ = HostOpenResourceFile(path_.c_str());
     displayhost::SetDisplayController(&controller_);
