@@ -58,7 +58,13 @@ void CBKeyValueBinding::ValueChanged(const CBKeyValueStore* store, const CBStrin
   if (!found || mKeysBeingUpdated.contains(localKey)) return;
 
   CBValue value = store->GetKeyPathValue(key);
-  if (transform != nullptr) value = transform->TransformValue(value);
+  if (transform != nullptr) {
+    const CBValue transformed = transform->TransformValue(value);
+    // A transform that turns a value into none failed: storing nothing here
+    // would come back and wipe out the value it was given.
+    if (value.IsValid() && !transformed.IsValid()) return;
+    value = transformed;
+  }
   const bool logging = IsLogging();
   if (logging) {
     AddIndent();

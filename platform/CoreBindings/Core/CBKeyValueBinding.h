@@ -6,6 +6,8 @@
 // and each observes the other's key. When B's L changes, A copies the value
 // (through the binding's transform, when it has one) into K, which tells
 // B in turn; B finds an equal value already there and the exchange ends.
+// A transform that gives no value for a value failed, and the key it would
+// have set keeps its value.
 // Removing either side's record removes both. A binding never re-enters the
 // update of a key it is already updating, so cycles of bindings and
 // transforms that never settle end as well.
