@@ -134,18 +134,19 @@ OSStatus TestControlManager::SetKeyboardFocus(WindowRef window, ControlRef contr
 }
 
 OSStatus TestControlManager::SendControlEvent(ControlRef control, UInt32 kind) {
-  EventRef event = nullptr;
-  CreateEvent(nullptr, kEventClassControl, kind, 0, kEventAttributeNone, &event);
-  SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof control, &control);
-  const OSStatus status = SendEventToEventTarget(event, GetControlEventTarget(control));
-  ReleaseEvent(event);
-  return status;
+  return SendEvent(control, kEventClassControl, kind, kEventParamDirectObject, typeControlRef, sizeof control, &control);
 }
 
 OSStatus TestControlManager::SendRawKeyDown(ControlRef control, UInt32 keyCode) {
+  return SendEvent(control, kEventClassKeyboard, kEventRawKeyDown, kEventParamKeyCode, typeUInt32, sizeof keyCode,
+                   &keyCode);
+}
+
+OSStatus TestControlManager::SendEvent(ControlRef control, UInt32 eventClass, UInt32 kind, EventParamName name,
+                                       EventParamType type, unsigned long size, const void* data) {
   EventRef event = nullptr;
-  CreateEvent(nullptr, kEventClassKeyboard, kEventRawKeyDown, 0, kEventAttributeNone, &event);
-  SetEventParameter(event, kEventParamKeyCode, typeUInt32, sizeof keyCode, &keyCode);
+  CreateEvent(nullptr, eventClass, kind, 0, kEventAttributeNone, &event);
+  SetEventParameter(event, name, type, size, data);
   const OSStatus status = SendEventToEventTarget(event, GetControlEventTarget(control));
   ReleaseEvent(event);
   return status;

@@ -96,6 +96,9 @@ class TestControlManager : public CBControlManager {
 
  private:
   OSStatus SetEnabled(ControlRef control, bool enabled);
+  // Sends the control's event target an event with one parameter.
+  static OSStatus SendEvent(ControlRef control, UInt32 eventClass, UInt32 kind, EventParamName name,
+                            EventParamType type, unsigned long size, const void* data);
 };
 
 }  // namespace cbtest
