@@ -36,6 +36,8 @@ struct TemplateSize {
   long size;
 };
 
+void PrintTo(const TemplateSize& record, std::ostream* out) { *out << record.name; }
+
 class PETemplateTest : public ::testing::TestWithParam<TemplateSize> {};
 
 TEST_P(PETemplateTest, CoversItsRecordAndGivesNullForNull) {
@@ -130,6 +132,8 @@ struct Walk {
   std::string bytes;
   size_t covered;
 };
+
+void PrintTo(const Walk& walk, std::ostream* out) { *out << walk.name; }
 
 // A resource name or class of a dialog, then a 2-byte field.
 void* NameThenField_ByteSwapFunc(void* record, long) {

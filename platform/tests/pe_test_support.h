@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,17 +83,25 @@ inline int Run(const std::vector<std::string>& arguments, std::string* output = 
 
 enum class Machine { k32Bit, k64Bit };
 
-// Builds a resource-only DLL from the resource script: the script is
-// compiled by windres (preprocessed by the host's cpp) and linked by ld
-// without an entry point. The module's path, or "" when a tool failed.
-inline std::string BuildModule(const std::string& folder, const std::string& name, const std::string& script,
+// The folder of the test modules' resource scripts.
+inline std::string ModuleSources() { return std::filesystem::path(__FILE__).parent_path() / "pe_modules"; }
+
+// Builds a resource-only DLL from the resource script `name`.rc of the
+// test modules into the folder: the script is compiled by windres
+// (preprocessed by the host's cpp, files it names found beside it) and
+// linked by ld without an entry point. The module's path, or "" when a tool
+// failed.
+inline std::string BuildModule(const std::string& name, const std::string& folder,
                                Machine machine = Machine::k32Bit) {
   const std::string prefix = machine == Machine::k32Bit ? "i686-w64-mingw32-" : "x86_64-w64-mingw32-";
-  const std::string base = folder + "/" + name;
-  std::ofstream(base + ".rc") << script;
-  if (Run({prefix + "windres", "--preprocessor=cpp", base + ".rc", "-O", "coff", "-o", base + ".o"}) != 0) return "";
-  if (Run({prefix + "ld", "--dll", "-e", "0", "-s", "-o", base + ".dll", base + ".o"}) != 0) return "";
-  return base + ".dll";
+  const std::string object = folder + "/" + name + ".o";
+  const std::string module = folder + "/" + name + ".dll";
+  if (Run({prefix + "windres", "--preprocessor=cpp", "--include-dir=" + ModuleSources(),
+           ModuleSources() + "/" + name + ".rc", "-O", "coff", "-o", object}) != 0) {
+    return "";
+  }
+  if (Run({prefix + "ld", "--dll", "-e", "0", "-s", "-o", module, object}) != 0) return "";
+  return module;
 }
 
 }  // namespace petest

@@ -174,6 +174,8 @@ struct CorruptModule {
   OSStatus expected;
 };
 
+void PrintTo(const CorruptModule& module, std::ostream* out) { *out << module.name; }
+
 std::string Patched32(size_t offset, uint32_t value) {
   std::string module = Module();
   Put32(module, offset, value);

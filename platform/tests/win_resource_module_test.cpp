@@ -1,7 +1,6 @@
-// Resource modules built by Debian's MinGW tools from resource scripts,
-// read by our reader and by wrestool: both must list the same resources
-// and find the same bytes.
-#include <cstring>
+// Resource modules built by Debian's MinGW tools from the resource scripts
+// in pe_modules/, read by our reader and by wrestool: both must list the
+// same resources and find the same bytes.
 #include <regex>
 #include <sstream>
 
@@ -10,68 +9,6 @@
 #include "pe_test_support.h"
 
 namespace {
-
-// String tables, a dialog in two languages, a menu, a bitmap, custom types
-// named and numbered, and named resources.
-constexpr const char* kScript = R"(
-LANGUAGE 9, 1
-STRINGTABLE
-BEGIN
-  1 "Hello"
-  17 "World"
-END
-101 DIALOG 0, 0, 100, 50
-STYLE 0x80000000
-CAPTION "English"
-FONT 8, "MS Sans Serif"
-BEGIN
-  DEFPUSHBUTTON "OK", 1, 10, 10, 50, 14
-END
-200 MENU
-BEGIN
-  POPUP "&File"
-  BEGIN
-    MENUITEM "E&xit", 100
-  END
-END
-1 BITMAP "BITMAP_PATH"
-MyData MYTYPE
-BEGIN
-  "abc\0"
-END
-7 MYTYPE
-BEGIN
-  "xy\0"
-END
-Named 5
-BEGIN
-  "zz\0"
-END
-300 RCDATA
-BEGIN
-  0x1234, 0x5678, "xyz"
-END
-
-LANGUAGE 7, 1
-STRINGTABLE
-BEGIN
-  1 "Hallo"
-END
-101 DIALOG 0, 0, 120, 60
-STYLE 0x80000000
-CAPTION "Deutsch"
-BEGIN
-END
-)";
-
-// A 2 x 2 pixel, 24-bit BMP file.
-std::string TinyBitmapFile() {
-  const std::string pixels("\x00\x00\xFF\x00\xFF\x00\x00\x00\x00\x00\xFF\x00\xFF\x00\x00\x00", 16);
-  petest::LittleEndianBytes file;
-  file.Text("BM").U32(14 + 40 + 16).U32(0).U32(14 + 40);
-  file.U32(40).U32(2).U32(2).U16(1).U16(24).U32(0).U32(16).U32(2835).U32(2835).U32(0).U32(0);
-  return file.Text(pixels).Bytes();
-}
 
 // One resource as the listing shows it: types and names as decimal numbers
 // or quoted names, the language as a number.
@@ -90,15 +27,15 @@ std::string Shown(const CWinResourceID& id) {
   return std::to_string(id.GetNumericID());
 }
 
+// An ID as wrestool's options take it: the number, or the name unquoted.
+std::string Argument(const CWinResourceID& id) {
+  return id.IsNameID() ? std::string(id.GetNameID().GetUTF8()) : std::to_string(id.GetNumericID());
+}
+
 CWinResourceID Number(unsigned long number) {
   CWinResourceID id;
   id.SetID(number);
   return id;
-}
-
-// An ID as wrestool's option takes it: the number, or the name unquoted.
-std::string Argument(const CWinResourceID& id) {
-  return id.IsNameID() ? std::string(id.GetNameID().GetUTF8()) : std::to_string(id.GetNumericID());
 }
 
 std::vector<Listed> ListedByWrestool(const std::string& module) {
@@ -117,23 +54,33 @@ std::vector<Listed> ListedByWrestool(const std::string& module) {
 
 class WinResourceModuleTest : public filetest::ScratchTest {
  protected:
-  void SetUp() override {
-    ScratchTest::SetUp();
-    Write("tiny.bmp", TinyBitmapFile());
-    std::string script = kScript;
-    script.replace(script.find("BITMAP_PATH"), std::strlen("BITMAP_PATH"), Path("tiny.bmp"));
-    module_ = petest::BuildModule(Path(), "module", script);
-    ASSERT_FALSE(module_.empty()) << "the MinGW tools (binutils-mingw-w64-i686) could not build the module";
-    ASSERT_EQ(resources_.LoadFile(At("module.dll")), noErr);
+  // Builds the module of the resource script and loads it.
+  void Load(const std::string& name) {
+    module_ = petest::BuildModule(name, Path());
+    ASSERT_FALSE(module_.empty()) << "the MinGW tools (binutils-mingw-w64-i686) could not build " << name;
+    ASSERT_EQ(resources_.LoadFile(At(name + ".dll")), noErr);
+  }
+  std::string DataOf(const CWinResourceInfo& info) const {
+    return std::string(static_cast<const char*>(resources_.GetResourceData(info)), info.GetSize());
   }
 
   std::string module_;
   CWinResourceFile resources_;
 };
 
-TEST_F(WinResourceModuleTest, ListsWhatWrestoolLists) {
+struct ModuleSource {
+  const char* name;
+  size_t resources;
+};
+
+void PrintTo(const ModuleSource& source, std::ostream* out) { *out << source.name; }
+
+class WinResourceToolTest : public WinResourceModuleTest, public ::testing::WithParamInterface<ModuleSource> {};
+
+TEST_P(WinResourceToolTest, ListsWhatWrestoolLists) {
+  Load(GetParam().name);
   const std::vector<Listed> expected = ListedByWrestool(module_);
-  ASSERT_EQ(expected.size(), 11U);
+  ASSERT_EQ(expected.size(), GetParam().resources);
   std::vector<Listed> ours;
   for (const CWinResourceInfo& info : resources_.GetResources()) {
     ours.push_back({Shown(info.GetType()), Shown(info.GetID()), Shown(info.GetLanguage()), info.GetSize()});
@@ -148,47 +95,56 @@ TEST_F(WinResourceModuleTest, ListsWhatWrestoolLists) {
   }
 }
 
-TEST_F(WinResourceModuleTest, FindsTheBytesThatWrestoolExtracts) {
+TEST_P(WinResourceToolTest, FindsTheBytesThatWrestoolExtracts) {
+  Load(GetParam().name);
   for (const CWinResourceInfo& info : resources_.GetResources()) {
     std::string extracted;
     ASSERT_EQ(petest::Run({"wrestool", "-x", "--raw", "--type=" + Argument(info.GetType()),
                            "--name=" + Argument(info.GetID()), "--language=" + Argument(info.GetLanguage()), module_},
                           &extracted),
               0);
-    const auto* data = static_cast<const char*>(resources_.GetResourceData(info));
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(std::string(data, info.GetSize()), extracted)
+    ASSERT_NE(resources_.GetResourceData(info), nullptr);
+    EXPECT_EQ(DataOf(info), extracted)
         << Shown(info.GetType()) << "/" << Shown(info.GetID()) << "/" << Shown(info.GetLanguage());
   }
 }
 
-TEST_F(WinResourceModuleTest, LookupsIgnoreTheLanguageAndTheCaseOfNames) {
+INSTANTIATE_TEST_SUITE_P(Modules, WinResourceToolTest,
+                         ::testing::Values(ModuleSource{"strings_dialogs_menus", 6}, ModuleSource{"named_types", 4},
+                                           ModuleSource{"bitmap", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WinResourceModuleTest, LookupsTakeTheFirstLanguageInTheDirectory) {
+  Load("strings_dialogs_menus");
   CWinResourceInfo found;
   ASSERT_TRUE(resources_.GetResourceInfo(Number(101), Number(5), found));
-  // The German dialog comes first in the directory (languages are sorted).
-  EXPECT_EQ(found.GetLanguage().GetNumericID(), 0x407UL);
-  EXPECT_NE(std::string(static_cast<const char*>(resources_.GetResourceData(found)), found.GetSize()).find('D'),
-            std::string::npos);
+  // Languages are sorted: German (0x407) before English (0x409).
+  EXPECT_EQ(found.GetLanguage(), Number(0x407));
+  EXPECT_NE(DataOf(found).find(std::string("D\0e\0u\0t", 7)), std::string::npos);
+}
 
-  CWinResourceInfo named;
-  ASSERT_TRUE(resources_.GetResourceInfo(CWinResourceID("mydata"), CWinResourceID("MyType"), named));
-  EXPECT_EQ(std::string(static_cast<const char*>(resources_.GetResourceData(named)), named.GetSize()),
-            std::string("abc\0", 4));
+TEST_F(WinResourceModuleTest, LookupsIgnoreTheCaseOfNames) {
+  Load("named_types");
+  CWinResourceInfo found;
+  ASSERT_TRUE(resources_.GetResourceInfo(CWinResourceID("mydata"), CWinResourceID("MyType"), found));
+  EXPECT_EQ(DataOf(found), std::string("abc\0", 4));
+  ASSERT_TRUE(resources_.GetResourceInfo(Number(7), CWinResourceID("mytype"), found));
+  EXPECT_EQ(DataOf(found), std::string("xy\0", 3));
 }
 
 TEST_F(WinResourceModuleTest, LoadingLeavesTheFileAsItWas) {
-  const std::string before = Read("module.dll");
-  ASSERT_EQ(resources_.LoadFile(At("module.dll")), noErr);
+  Load("named_types");
+  const std::string before = Read("named_types.dll");
+  ASSERT_EQ(resources_.LoadFile(At("named_types.dll")), noErr);
   resources_.UnloadFile();
-  EXPECT_EQ(Read("module.dll"), before);
+  EXPECT_EQ(Read("named_types.dll"), before);
 }
 
 TEST_F(WinResourceModuleTest, A64BitModuleIsRefused) {
-  const std::string module = petest::BuildModule(Path(), "module64", "1 RCDATA\nBEGIN\n  \"x\"\nEND\n",
-                                                 petest::Machine::k64Bit);
+  const std::string module = petest::BuildModule("named_types", Path(), petest::Machine::k64Bit);
   ASSERT_FALSE(module.empty()) << "the MinGW tools (binutils-mingw-w64-x86-64) could not build the module";
-  ASSERT_EQ(ListedByWrestool(module).size(), 1U);
-  EXPECT_EQ(resources_.LoadFile(At("module64.dll")), CWinResourceFile::kModule64Err);
+  ASSERT_EQ(ListedByWrestool(module).size(), 4U);
+  EXPECT_EQ(resources_.LoadFile(At("named_types.dll")), CWinResourceFile::kModule64Err);
   EXPECT_TRUE(resources_.GetResources().empty());
 }
 
