@@ -145,12 +145,6 @@ struct IMAGE_RESOURCE_DATA_ENTRY {
 };
 static_assert(sizeof(IMAGE_RESOURCE_DATA_ENTRY) == 16);
 
-// Length UTF-16 units follow the length, without a terminator.
-struct IMAGE_RESOURCE_DIR_STRING_U {
-  uint16_t Length;
-  uint16_t NameString[1];
-};
-
 #pragma pack(pop)
 
 void* IMAGE_DOS_HEADER_ByteSwapFunc(void* record, long depth);
@@ -163,5 +157,6 @@ void* IMAGE_SECTION_HEADER_ByteSwapFunc(void* record, long depth);
 void* IMAGE_RESOURCE_DIRECTORY_ByteSwapFunc(void* record, long depth);
 void* IMAGE_RESOURCE_DIRECTORY_ENTRY_ByteSwapFunc(void* record, long depth);
 void* IMAGE_RESOURCE_DATA_ENTRY_ByteSwapFunc(void* record, long depth);
-// The length and then that many units.
+// A name string (IMAGE_RESOURCE_DIR_STRING_U): a 2-byte length and then
+// that many UTF-16 units, without a terminator.
 void* IMAGE_RESOURCE_DIR_STRING_U_ByteSwapFunc(void* record, long depth);
