@@ -210,13 +210,16 @@ void writeClosingSummary(Run& run, char* buffer) {
   text.put("\r\n");
 }
 
-// Each move's text handed over; false when the run was stopped.
+// Each move's text handed over; false when the run was stopped. A stop
+// asked for while the last move is written comes too late to leave
+// anything out: the run is whole, and no stopped note goes to a move after
+// the line (in a blunder check it would replace the move's own text).
 bool annotateMoves(Run& run, AnnotationTextCallback setText, void* context, char* buffer) {
   for (int i = 0; i < run.count; ++i) {
     eDiagramResetState();
     writeMoveText(run, i, buffer);
     if (setText) setText(run.firstIndex + i, buffer, context);
-    if (!stopRequested()) continue;
+    if (run.isLast(i) || !stopRequested()) continue;
     PhraseText stopped(buffer, kAnnotationTextSize);
     stopped.putMessage(kStoppedMessage, 0, 0);
     if (setText) setText(run.firstIndex + i + 1, buffer, context);

@@ -48,7 +48,8 @@ inline constexpr int kAnnotationRefused = -1;
 // initial position with white to move. In blunder mode only the first move
 // is annotated. cancel (may be null) is asked after every move; once it
 // answers nonzero the current move's text is finished, the next move gets
-// the stopped note and the closing summary follows. A move of the game that
+// the stopped note and the closing summary follows; a stop asked for during
+// the last move changes nothing, the run being whole. A move of the game that
 // is not legal where it stands ends the game there.
 int eAutoAnnotator(const Board88Type& board, std::uint8_t side, const CHESSMOVE* moves, std::uint16_t count,
                    std::uint16_t firstIndex, AnalysisType* records, AnnotationTextCallback setText, int notation,

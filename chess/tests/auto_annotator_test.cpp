@@ -364,6 +364,32 @@ TEST_F(AutoAnnotator, CancelFinishesTheMoveAndStops) {
   EXPECT_EQ(game.records()[6].scoreLoss, 300);  // the scores of every move were made
 }
 
+int alwaysStop(int) { return 1; }
+
+TEST_F(AutoAnnotator, StopDuringTheLastMoveLeavesTheRunWhole) {
+  // Stopped after the first of two moves: the second gets the note.
+  AnalysedGame game(kInitial, {"e2e4", "e7e5"});
+  EXPECT_EQ(annotate(game, {.cancel = alwaysStop}), kAnnotationCancelled);
+  EXPECT_EQ(collected.order, (std::vector<int>{0, 1, -1}));
+  EXPECT_EQ(text(1), "[m 143 0 0]");
+
+  // Asked to stop during the only move: nothing is left out.
+  AnalysedGame single(kInitial, {"e2e4"});
+  annotate(single);
+  const std::string onlyMove = text(0);
+  EXPECT_EQ(annotate(single, {.cancel = alwaysStop}), kAnnotationFinished);
+  EXPECT_EQ(collected.order, (std::vector<int>{0, -1}));
+  EXPECT_EQ(text(0), onlyMove);
+
+  // A blunder check keeps its move's text.
+  AnalysedGame checked("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", {"f1c4"});
+  checked.record(0, 60, {"f1b5"});
+  checked.record(1, 40, {"g8f6", "d2d3"});
+  EXPECT_EQ(annotate(checked, {.blunderMode = 1, .firstIndex = 4, .cancel = alwaysStop}), kAnnotationFinished);
+  EXPECT_EQ(collected.order, std::vector<int>{4});
+  EXPECT_NE(text(4).find("[m 154 1 0]"), std::string::npos) << text(4);
+}
+
 TEST_F(AutoAnnotator, BlunderCheckOfOneMove) {
   AnalysedGame game("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", {"f1c4"});
   game.record(0, 60, {"f1b5"});
