@@ -107,6 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
         ExplanationCase{"OpenFile", "4k3/ppp1pppp/8/8/8/8/PPP1PPPP/R3K3 w - - 0 1", "a1d1", "Rd1\t[m 173 0 0]"},
         ExplanationCase{"Fianchetto", "4k3/8/8/8/8/6P1/5P1P/4KB2 w - - 0 1", "f1g2", "Bg2\t[m 178 0 0]"},
         ExplanationCase{"EnPassant", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", "exd6ep\t[m 179 0 0]"},
+        ExplanationCase{"CheckAnsweringCheck", "8/k7/8/8/4r3/7Q/8/4K3 w - - 0 1", "h3e3", "Qe3+\t[m 160 0 0]"},
+        ExplanationCase{"Trap", "7n/8/4P3/7P/8/k7/8/3QK3 w - - 0 1", "d1d8", "Qd8\t[m 168 0 0 <[m 20 4 1]>]"},
+        ExplanationCase{"Unpin", "4k3/8/8/8/8/2b5/3N4/4K3 w - - 0 1", "e1f2", "Kf2\t[m 167 0 0 <[m 20 4 1]>]"},
+        ExplanationCase{"EscapeToDefended", "4k3/8/8/8/1p6/2N5/r7/3K4 w - - 0 1", "c3e2", "Ne2\t[m 161 0 0]"},
+        ExplanationCase{"PassedPawns", "4k3/8/8/3p4/5N2/8/2P1P3/4K3 w - - 0 1", "f4d5", "Nxd5\t[m 170 1 0]"},
+        ExplanationCase{"Isolates", "4k3/8/3pp3/6N1/8/8/8/4K3 w - - 0 1", "g5e6", "Nxe6\t[m 176 0 0]"},
+        ExplanationCase{"PromotionThreatRemoved", "4k3/8/8/8/8/8/pR6/4K3 w - - 0 1", "b2a2", "Rxa2\t[m 172 0 0]"},
+        ExplanationCase{"Blockade", "4k3/8/8/3p4/8/1N6/8/4K3 w - - 0 1", "b3d4", "Nd4\t[m 169 0 0]"},
+        ExplanationCase{"RookBehindPassedPawn", "4k3/8/8/3P4/8/8/8/R3K3 w - - 0 1", "a1d1", "Rd1\t[m 177 0 0]"},
+        ExplanationCase{"EnablesCastling", "4k3/8/8/8/8/8/8/4KB1R w K - 0 1", "f1d3", "Bd3\t[m 174 0 0]"},
+        ExplanationCase{"PreventsCastling", "r3k2r/8/8/8/8/8/8/4KB2 w kq - 0 1", "f1c4", "Bc4\t[m 175 0 0]"},
         ExplanationCase{"QuietMove", "4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", "b1c3", "Nc3\t"}),
     [](const testing::TestParamInfo<ExplanationCase>& info) { return std::string(info.param.name); });
 
