@@ -198,6 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
         PhraseCase{"QueenLeavesCorner", 21, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "a1a2", 3, 1, "[m 93 0 22]"},
         PhraseCase{"DiscoveredCheckThreat", 10, "4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1", "e4c5", 3, 1,
                    "{A:We1e8}{G:BKe8}[m 39 33 22]"},
+        PhraseCase{"Stalemate", 1, "7k/8/8/8/8/8/8/K4Q2 w - - 0 1", "f1f7", 3, 1, "[m 43 0 2]"},
+        PhraseCase{"Trap", 4, "7n/8/4P3/7P/8/k7/8/3QK3 w - - 0 1", "d1d8", 3, 1, "[m 48 32 22 <{G:BNh8}[m 25 4 1]>]"},
+        PhraseCase{"UnpinSpokenToThePlayer", 8, "4k3/8/8/8/8/2b5/3N4/4K3 w - - 0 1", "e1f2", 2, 1, "[m 47 0 22 <{G:WNd2}[m 23 4 1]>]"},
+        PhraseCase{"KnightLeavesRim", 22, "4k3/8/8/8/8/8/8/N3K3 w - - 0 1", "a1b3", 3, 1, "[m 92 0 22]"},
         PhraseCase{"TwoAttackersOfOneTarget", 10, "4k3/8/8/3n4/2R5/8/B7/4K3 w - - 0 1", "c4c5", 2, 0,
                    "[m 61 1 222 <{A:Wc5d5}{G:BNd5}{A:Wa2d5}{G:BNd5}[m 23 4 1]>]"}),
     [](const testing::TestParamInfo<PhraseCase>& info) { return std::string(info.param.name); });
