@@ -1,7 +1,7 @@
 // The evaluation cache: direct-mapped entries indexed by the position key.
 #include "eval_cache.h"
 
-#include <sys/mman.h>
+#include "search_memory.h"
 
 #include <cstring>
 
@@ -25,15 +25,15 @@ bool SameKey(const EvalCacheEntry* e, const posi* p) {
 }  // namespace
 
 void EvalCacheInit(int64_t bytes) {
-  if (gEntries) munmap(gEntries, gMappedBytes);
+  UnmapSearchMemory(gEntries, gMappedBytes);
   gEntries = nullptr;
   gMappedBytes = 0;
   if (bytes < static_cast<int64_t>(sizeof(EvalCacheEntry))) return;
   uint64_t count = 1;
   while (static_cast<int64_t>(2 * count * sizeof(EvalCacheEntry)) <= bytes) count *= 2;
   gMappedBytes = count * sizeof(EvalCacheEntry);
-  void* memory = mmap(nullptr, gMappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) OutError("EvalCacheInit: out of mem");
+  void* memory = MapSearchMemory(gMappedBytes);
+  if (!memory) OutError("EvalCacheInit: out of mem");
   gEntries = static_cast<EvalCacheEntry*>(memory);
   gMask = count - 1;
 }
