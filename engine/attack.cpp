@@ -1,5 +1,6 @@
 // The attack tables of a search position and the square-safety lookup built
 // on them.
+#include <cstdint>
 #include <cstring>
 
 #include "board.h"
@@ -41,13 +42,25 @@ int Safety(int value, int enemy_pack, int own_pack) {
   return enemy_count <= own_count || value + own_value < enemy_value ? 2 : 0;
 }
 
+// What one piece adds to an attack byte, by kind, and the value a slider's
+// ray goes on with behind the own queen. The table of the values taken off
+// again holds their negatives: the bytes count modulo 256, so a piece's
+// attacks come off exactly as they went on.
+struct AttackValues {
+  uint8_t by_kind[6];  // pawn, knight, bishop, rook, queen, king
+  uint8_t behind_queen;
+};
+constexpr AttackValues kAdded{{64, 16, 16, 4, 2, 1}, 1};
+constexpr AttackValues kTakenOff{{192, 240, 240, 252, 254, 255}, 255};
+
 // One slider ray: adds value on every board square it reaches. It goes on
 // at full value through an empty square and through the own slider that
-// moves along the same line (pass), at value 1 through the own queen, and
-// stops at any other piece; a forward diagonal ray that stops at an own
-// pawn also backs up the square beyond it.
+// moves along the same line (pass), at the value behind the queen through
+// the own queen, and stops at any other piece; a forward diagonal ray that
+// stops at an own pawn also backs up the square beyond it.
 template <bool kWhite, bool kForwardDiagonal>
-inline void Ray(const uint8_t* board, uint8_t* att, int at, int step, uint8_t value, uint8_t pass) {
+inline void Ray(const uint8_t* board, uint8_t* att, int at, int step, uint8_t value, uint8_t pass,
+                uint8_t behind_queen) {
   constexpr uint8_t kQueen = kWhite ? kWQ : kZQ, kPawn = kWhite ? kWP : kZP;
   for (;;) {
     at += step;
@@ -56,7 +69,7 @@ inline void Ray(const uint8_t* board, uint8_t* att, int at, int step, uint8_t va
     att[at] = static_cast<uint8_t>(att[at] + value);
     if (code == kEmpty || code == pass) continue;
     if (code == kQueen) {
-      value = 1;
+      value = behind_queen;
       continue;
     }
     if (kForwardDiagonal && code == kPawn && board[at + step] != kRim)
@@ -68,50 +81,183 @@ inline void Ray(const uint8_t* board, uint8_t* att, int at, int step, uint8_t va
 // The four diagonal rays of a bishop or queen: White's forward diagonals
 // are +11 and +9, Black's -11 and -9.
 template <bool kWhite>
-inline void DiagonalRays(const uint8_t* board, uint8_t* att, int from, uint8_t value) {
+inline void DiagonalRays(const uint8_t* board, uint8_t* att, int from, uint8_t value, uint8_t behind_queen) {
   constexpr uint8_t kBishop = kWhite ? kWB : kZB;
   constexpr int kAhead = kWhite ? 1 : -1;
-  Ray<kWhite, true>(board, att, from, 11 * kAhead, value, kBishop);
-  Ray<kWhite, false>(board, att, from, -11 * kAhead, value, kBishop);
-  Ray<kWhite, true>(board, att, from, 9 * kAhead, value, kBishop);
-  Ray<kWhite, false>(board, att, from, -9 * kAhead, value, kBishop);
+  Ray<kWhite, true>(board, att, from, 11 * kAhead, value, kBishop, behind_queen);
+  Ray<kWhite, false>(board, att, from, -11 * kAhead, value, kBishop, behind_queen);
+  Ray<kWhite, true>(board, att, from, 9 * kAhead, value, kBishop, behind_queen);
+  Ray<kWhite, false>(board, att, from, -9 * kAhead, value, kBishop, behind_queen);
 }
 
 template <bool kWhite>
-inline void OrthogonalRays(const uint8_t* board, uint8_t* att, int from, uint8_t value) {
+inline void OrthogonalRays(const uint8_t* board, uint8_t* att, int from, uint8_t value, uint8_t behind_queen) {
   constexpr uint8_t kRook = kWhite ? kWR : kZR;
-  for (int step : {10, -10, 1, -1}) Ray<kWhite, false>(board, att, from, step, value, kRook);
+  for (int step : {10, -10, 1, -1}) Ray<kWhite, false>(board, att, from, step, value, kRook, behind_queen);
 }
 
-// The attack table of one side, with the enemy king lifted off the board.
+// The attacks of one piece of a side standing on a square, added with the
+// given values. A slider's rays need the enemy king lifted off the board.
+template <bool kWhite>
+void PieceAttacks(const uint8_t* board, uint8_t* att, int kind, int square, const AttackValues& values) {
+  const uint8_t value = values.by_kind[kind];
+  switch (kind) {
+    case kPawn: {
+      constexpr int kLeft = kWhite ? 11 : -11, kRight = kWhite ? 9 : -9;
+      if (board[square + kLeft] != kRim) att[square + kLeft] = static_cast<uint8_t>(att[square + kLeft] + value);
+      if (board[square + kRight] != kRim) att[square + kRight] = static_cast<uint8_t>(att[square + kRight] + value);
+      return;
+    }
+    case kKnight:
+    case kKing:
+      for (int d = kind == kKnight ? 8 : 0, last = d + 8; d < last; ++d) {
+        const int to = square + CccOffset[d];
+        if (board[to] != kRim) att[to] = static_cast<uint8_t>(att[to] + value);
+      }
+      return;
+    case kBishop: DiagonalRays<kWhite>(board, att, square, value, values.behind_queen); return;
+    case kRook: OrthogonalRays<kWhite>(board, att, square, value, values.behind_queen); return;
+    default:
+      DiagonalRays<kWhite>(board, att, square, value, values.behind_queen);
+      OrthogonalRays<kWhite>(board, att, square, value, values.behind_queen);
+      return;
+  }
+}
+
+// The side's enemy king lifted off a board while the object lives, so that
+// the side's slider rays run through its square.
+template <bool kWhite>
+class EnemyKingLifted {
+ public:
+  explicit EnemyKingLifted(posi* p) : board_(p->board()), square_(kWhite ? p->zking() : p->wking()), code_(board_[square_]) {
+    if (square_) board_[square_] = kEmpty;
+  }
+  ~EnemyKingLifted() {
+    if (square_) board_[square_] = code_;
+  }
+  EnemyKingLifted(const EnemyKingLifted&) = delete;
+  EnemyKingLifted& operator=(const EnemyKingLifted&) = delete;
+
+ private:
+  uint8_t* board_;
+  int square_;
+  uint8_t code_;
+};
+
+// The attack table of one side, from an empty table.
 template <bool kWhite>
 void ScanSide(posi* p) {
   constexpr int kSide = kWhite ? 0 : 1;
-  uint8_t* board = p->board();
+  const uint8_t* board = p->board();
   uint8_t* att = kWhite ? p->watt : p->zatt;
-  const int king = kWhite ? p->wking() : p->zking();
-  const int enemy_king = kWhite ? p->zking() : p->wking();
-  for (int d = 0; d < 8; ++d)
-    if (board[king + CccOffset[d]] != kRim) att[king + CccOffset[d]] |= 1;
-
-  const uint8_t enemy_king_code = board[enemy_king];
-  if (enemy_king) board[enemy_king] = kEmpty;
-  for (const uint8_t* s = p->list(kIdxWQ + kSide); *s; ++s) {
-    DiagonalRays<kWhite>(board, att, *s, 2);
-    OrthogonalRays<kWhite>(board, att, *s, 2);
+  PieceAttacks<kWhite>(board, att, kKing, kWhite ? p->wking() : p->zking(), kAdded);
+  {
+    EnemyKingLifted<kWhite> lifted(p);
+    for (const uint8_t* s = p->list(kIdxWQ + kSide); *s; ++s) {
+      DiagonalRays<kWhite>(board, att, *s, 2, 1);
+      OrthogonalRays<kWhite>(board, att, *s, 2, 1);
+    }
+    for (const uint8_t* s = p->list(kIdxWR + kSide); *s; ++s) OrthogonalRays<kWhite>(board, att, *s, 4, 1);
+    for (const uint8_t* s = p->list(kIdxWB + kSide); *s; ++s) DiagonalRays<kWhite>(board, att, *s, 16, 1);
   }
-  for (const uint8_t* s = p->list(kIdxWR + kSide); *s; ++s) OrthogonalRays<kWhite>(board, att, *s, 4);
-  for (const uint8_t* s = p->list(kIdxWB + kSide); *s; ++s) DiagonalRays<kWhite>(board, att, *s, 16);
-  if (enemy_king) board[enemy_king] = enemy_king_code;
+  for (const uint8_t* s = p->list(kIdxWN + kSide); *s; ++s) PieceAttacks<kWhite>(board, att, kKnight, *s, kAdded);
+  for (const uint8_t* s = p->list(kIdxWP + kSide); *s; ++s) PieceAttacks<kWhite>(board, att, kPawn, *s, kAdded);
+}
 
-  for (const uint8_t* s = p->list(kIdxWN + kSide); *s; ++s)
-    for (int d = 8; d < 16; ++d)
-      if (board[*s + CccOffset[d]] != kRim) att[*s + CccOffset[d]] += 16;
-  constexpr int kLeft = kWhite ? 11 : -11, kRight = kWhite ? 9 : -9;
-  for (const uint8_t* s = p->list(kIdxWP + kSide); *s; ++s) {
-    if (board[*s + kLeft] != kRim) att[*s + kLeft] += 64;
-    if (board[*s + kRight] != kRim) att[*s + kRight] += 64;
+bool OfSide(bool white, uint8_t code) { return white ? CccIsWhite(code) : CccIsBlack(code); }
+
+// The direction (CccOffset index) of a line of a slider from its square
+// through another square, among the lines of the mask, or -1 when none of
+// them passes there (blockers not looked at).
+int SliderLine(int lines, int slider, int square) {
+  const int diff = Diff(slider, square);
+  return (diff & lines) ? diff & kDiffIndex : -1;
+}
+
+// One ray of a slider of a side in a direction, with the given values.
+template <bool kWhite>
+void LineRay(const uint8_t* board, uint8_t* att, int kind, int square, int direction, const AttackValues& values) {
+  constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
+  constexpr int kForwardLeft = kWhite ? 0 : 1, kForwardRight = kWhite ? 2 : 3;  // +-11, +-9
+  const int step = CccOffset[direction];
+  const uint8_t value = values.by_kind[kind];
+  if (direction == kForwardLeft || direction == kForwardRight)
+    Ray<kWhite, true>(board, att, square, step, value, kBishop, values.behind_queen);
+  else
+    Ray<kWhite, false>(board, att, square, step, value, direction < 4 ? kBishop : kRook, values.behind_queen);
+}
+
+// The rays of the side's sliders of a kind (their squares in list) along a
+// line through from or to, taken off as they stood before the move and put
+// on as they stand after it; the mover, now on to, is left out.
+template <bool kWhite, int kKind>
+void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att, const uint8_t* list, int from, int to) {
+  constexpr int kLines = kKind == kBishop ? kDiffDiagonal : kKind == kRook ? kDiffOrthogonal : kDiffLine;
+  for (; *list; ++list) {
+    const int square = *list;
+    if (square == to) continue;
+    const int through_from = SliderLine(kLines, square, from), through_to = SliderLine(kLines, square, to);
+    if (through_from >= 0) {
+      LineRay<kWhite>(before, att, kKind, square, through_from, kTakenOff);
+      LineRay<kWhite>(after, att, kKind, square, through_from, kAdded);
+    }
+    if (through_to >= 0 && through_to != through_from) {
+      LineRay<kWhite>(before, att, kKind, square, through_to, kTakenOff);
+      LineRay<kWhite>(after, att, kKind, square, through_to, kAdded);
+    }
   }
+}
+
+// The attack table of one side of a position made by an ordinary move
+// (from, to) from a parent, from the parent's table: the attacks of the
+// pieces the move can change (the mover and the captured piece) and the
+// slider rays along a line through either square are taken off as they
+// stood before the move and put on as they stand after it. Nothing else
+// depends on the two squares: a ray's squares are those of its line.
+template <bool kWhite>
+void UpdateSide(posi* parent, posi* child, int from, int to) {
+  constexpr int kSide = kWhite ? 0 : 1;
+  uint8_t* att = kWhite ? child->watt : child->zatt;
+  const uint8_t* before = parent->board();
+  const uint8_t* after = child->board();
+  const uint8_t mover = before[from], victim = before[to];
+  EnemyKingLifted<kWhite> lifted_before(parent);
+  EnemyKingLifted<kWhite> lifted_after(child);
+  if (OfSide(kWhite, mover)) {
+    PieceAttacks<kWhite>(before, att, CccKindOf(mover), from, kTakenOff);
+    PieceAttacks<kWhite>(after, att, CccKindOf(mover), to, kAdded);
+  } else if (victim != kEmpty) {
+    PieceAttacks<kWhite>(before, att, CccKindOf(victim), to, kTakenOff);
+  }
+  UpdateRaysThrough<kWhite, kBishop>(before, after, att, child->list(kIdxWB + kSide), from, to);
+  UpdateRaysThrough<kWhite, kRook>(before, after, att, child->list(kIdxWR + kSide), from, to);
+  UpdateRaysThrough<kWhite, kQueen>(before, after, att, child->list(kIdxWQ + kSide), from, to);
+}
+
+// The position a position was made from on the search stack, when the
+// parent's attack tables are built and still describe the board the move
+// was made on; null otherwise.
+posi* ScannedParent(posi* p) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  if (at < reinterpret_cast<uintptr_t>(&Spine.pos[1]) || at > reinterpret_cast<uintptr_t>(&Spine.pos[kMaxPly - 1]))
+    return nullptr;
+  posi* parent = p - 1;
+  if (p->parent_serial == 0 || p->parent_serial != parent->serial || !parent->scanned) return nullptr;
+  return parent;
+}
+
+// Builds the tables from the parent's when the position was made by a null
+// move or an ordinary move from a scanned parent; false otherwise.
+bool ScanFromParent(posi* p) {
+  posi* parent = ScannedParent(p);
+  if (parent == nullptr || (p->made_by & kMoveSpecialMask)) return false;
+  std::memcpy(p->watt, parent->watt, sizeof p->watt);
+  std::memcpy(p->zatt, parent->zatt, sizeof p->zatt);
+  if (p->made_by == kNullMove) return true;
+  const int from = CccMoveFrom(p->made_by), to = CccMoveTo(p->made_by);
+  UpdateSide<true>(parent, p, from, to);
+  UpdateSide<false>(parent, p, from, to);
+  return true;
 }
 
 }  // namespace
@@ -136,9 +282,11 @@ void ScanInit() {
 
 void Scan(posi* p) {
   if (p->scanned) OutError("Scan: already scanned");
-  std::memset(p->watt, 0, sizeof p->watt);
-  std::memset(p->zatt, 0, sizeof p->zatt);
-  ScanSide<true>(p);
-  ScanSide<false>(p);
+  if (!ScanFromParent(p)) {
+    std::memset(p->watt, 0, sizeof p->watt);
+    std::memset(p->zatt, 0, sizeof p->zatt);
+    ScanSide<true>(p);
+    ScanSide<false>(p);
+  }
   p->scanned = 1;
 }

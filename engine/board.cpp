@@ -164,6 +164,15 @@ void MakeSpecial(posi* p, uint32_t move, uint8_t mover, int to, bool white) {
   if (move & kMoveCastle) MoveCastlingRook(p, to);
 }
 
+uint64_t gLastSerial = 0;  // never wraps: 2^64 moves are not made
+
+// Links a position made from a parent to it.
+void LinkToParent(posi* q, const posi* parent, uint32_t move) {
+  q->serial = ++gLastSerial;
+  q->parent_serial = parent->serial;
+  q->made_by = move & ~kMoveSearchMarks;
+}
+
 void RecordHistory(const posi* p, int ply, uint32_t move) {
   Spine.hist_state[100 + ply] = StateWord(p);
   Spine.hist_hash[100 + ply] = p->hash_lo;
@@ -256,6 +265,7 @@ void CccpToSpine(const cccpos* pos) {
   TransSetHash(p);
   p->pcsq = p->vpass = p->vposn = kNoValue;
   p->scanned = 0;
+  p->serial = ++gLastSerial;
   SetStage(p);
 }
 
@@ -298,6 +308,7 @@ void DoMove(uint32_t move, int ply) {
   q->eps = 0;
   q->flg = static_cast<uint8_t>((m_a[from] & m_a[to] & p->flg) ^ kFlgWhiteToMove);
   q->scanned = 0;
+  LinkToParent(q, p, move);
   // The stage follows the material and the development squares; a move
   // that changes neither keeps the weights it copied.
   const bool stage_kept = !(move & kMoveSpecialMask) && board[to] == kEmpty && !kStageSquare[from] && !kStageSquare[to];
@@ -330,6 +341,7 @@ void DoNull(int ply) {
   RecordHistory(p, ply, kNullMove);
   posi* q = p + 1;
   *q = *p;
+  LinkToParent(q, p, kNullMove);
   if (q->nonpx != 255) ++q->nonpx;
   q->flg ^= kFlgWhiteToMove;
   q->eps = 0;

@@ -85,6 +85,13 @@ struct posi {
   // The attack tables, built on demand.
   uint8_t watt[80];
   uint8_t zatt[80];
+  // How the position was made, so that its attack tables can be derived
+  // from its parent's: a serial number of its own (nonzero), its parent's
+  // (0 for a position set up from scratch) and the move made (kNullMove
+  // for a null move).
+  uint64_t serial;
+  uint64_t parent_serial;
+  uint32_t made_by;
 
   uint8_t* board() { return cells + 20; }
   const uint8_t* board() const { return cells + 20; }
@@ -132,7 +139,8 @@ void DoNull(int ply);
 // Stage weights.
 void SetStage(posi* p);
 
-// Attack tables.
+// Attack tables. A position made by a null move or an ordinary move from a
+// parent whose tables are built gets its tables from the parent's.
 void ScanInit();
 void Scan(posi* p);
 inline void ReScan(posi* p) {

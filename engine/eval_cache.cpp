@@ -1,20 +1,25 @@
-// The evaluation cache: direct-mapped entries indexed by the position key.
+// The evaluation cache: direct-mapped entries indexed by the position key,
+// as many as fit in the memory given.
 #include "eval_cache.h"
 
-#include <sys/mman.h>
+#include "search_memory.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 EvalCacheEntry* gEntries = nullptr;
-uint64_t gMask = 0;          // entry count - 1
+uint64_t gCount = 0;
 size_t gMappedBytes = 0;
 uint32_t gGeneration = 1;    // 0 never matches: a fresh entry is stale
 
 EvalCacheEntry* Slot(const posi* p) {
   const uint32_t key = p->hash_hi ^ (static_cast<uint32_t>(p->flg) << 24) ^ (static_cast<uint32_t>(p->eps) << 16);
-  return gEntries + (key & gMask);
+  // The key scaled to the entry count: a multiplication instead of a
+  // division, and every entry of the memory in use.
+  return gEntries + ((static_cast<uint64_t>(key) * gCount) >> 32);
 }
 
 bool SameKey(const EvalCacheEntry* e, const posi* p) {
@@ -25,17 +30,17 @@ bool SameKey(const EvalCacheEntry* e, const posi* p) {
 }  // namespace
 
 void EvalCacheInit(int64_t bytes) {
-  if (gEntries) munmap(gEntries, gMappedBytes);
+  UnmapSearchMemory(gEntries, gMappedBytes);
   gEntries = nullptr;
   gMappedBytes = 0;
   if (bytes < static_cast<int64_t>(sizeof(EvalCacheEntry))) return;
-  uint64_t count = 1;
-  while (static_cast<int64_t>(2 * count * sizeof(EvalCacheEntry)) <= bytes) count *= 2;
+  // At most 2^32 - 1 entries, which the 32-bit key reaches.
+  const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(bytes) / sizeof(EvalCacheEntry), UINT32_MAX);
   gMappedBytes = count * sizeof(EvalCacheEntry);
-  void* memory = mmap(nullptr, gMappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) OutError("EvalCacheInit: out of mem");
+  void* memory = MapSearchMemory(gMappedBytes);
+  if (!memory) OutError("EvalCacheInit: out of mem");
   gEntries = static_cast<EvalCacheEntry*>(memory);
-  gMask = count - 1;
+  gCount = count;
 }
 
 void EvalCacheNewGeneration() {

@@ -26,7 +26,7 @@ struct EvalCacheEntry {
   int32_t terms[kCachedTerms];
 };
 
-// Sizes the cache to at most bytes (a power of two of entries) and empties
+// Sizes the cache to at most bytes (as many entries as fit) and empties
 // it; below one entry's size there is no cache. The search sizes it with
 // the transposition table.
 void EvalCacheInit(int64_t bytes);

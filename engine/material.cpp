@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr int kBuckets = 64;
-constexpr int kBucketEntries = 3;
+constexpr int kWoodSlotBits = 10;
+constexpr int kWoodEntries = 1 << kWoodSlotBits;  // direct-mapped
 constexpr uint32_t kNoCounter = 0xFFFFFFFF;  // no material counter has bits 20-31 set
 constexpr int32_t kWoodLimit = 7000;
 constexpr uint32_t kPieceNibbles = 0xFFFF0;   // knights, bishops, rooks and queens
@@ -17,16 +17,16 @@ struct WoodEntry {
   uint32_t black = kNoCounter;
   int16_t value = 0;
 };
-WoodEntry WoodCache[kBuckets][kBucketEntries];
+WoodEntry WoodCache[kWoodEntries];
 // The last translation, looked at before the buckets: the search asks for
 // the same material many times in a row.
 WoodEntry LastWood;
 
 int Nibble(uint32_t counter, int kind) { return static_cast<int>((counter >> (4 * kind)) & 15); }
 
-int Bucket(uint32_t white, uint32_t black) {
-  const uint32_t h = 3 * white + black;
-  return static_cast<int>(((h >> 13) ^ (h >> 7) ^ h) & (kBuckets - 1));
+int Slot(uint32_t white, uint32_t black) {
+  const uint32_t h = (3 * white + black) * 0x9E3779B1u;
+  return static_cast<int>(h >> (32 - kWoodSlotBits));
 }
 
 // Knights, bishops, rooks and queens of one colour with the planned values.
@@ -72,33 +72,23 @@ int32_t ComputeWood(uint32_t white, uint32_t black) {
   return std::clamp(r, -kWoodLimit, kWoodLimit);
 }
 
-// The value from the buckets, computed and kept on a miss.
-int32_t BucketWood(uint32_t white, uint32_t black) {
-  WoodEntry* bucket = WoodCache[Bucket(white, black)];
-  for (int i = 0; i < kBucketEntries; ++i) {
-    if (bucket[i].white != white || bucket[i].black != black) continue;
-    const WoodEntry hit = bucket[i];
-    for (int j = i; j > 0; --j) bucket[j] = bucket[j - 1];  // most recently used first
-    bucket[0] = hit;
-    return hit.value;
-  }
-  const int32_t value = ComputeWood(white, black);
-  bucket[2] = bucket[1];
-  bucket[1] = bucket[0];
-  bucket[0] = {white, black, static_cast<int16_t>(value)};
-  return value;
+// The value from the cache, computed and kept on a miss.
+int32_t CachedWood(uint32_t white, uint32_t black) {
+  WoodEntry& entry = WoodCache[Slot(white, black)];
+  if (entry.white != white || entry.black != black)
+    entry = {white, black, static_cast<int16_t>(ComputeWood(white, black))};
+  return entry.value;
 }
 
 }  // namespace
 
 void WoodXClear() {
-  for (auto& bucket : WoodCache)
-    for (WoodEntry& entry : bucket) entry = {kNoCounter, kNoCounter, 0};
+  for (WoodEntry& entry : WoodCache) entry = {kNoCounter, kNoCounter, 0};
   LastWood = {kNoCounter, kNoCounter, 0};
 }
 
 int32_t WoodXlat(uint32_t white, uint32_t black) {
   if (white != LastWood.white || black != LastWood.black)
-    LastWood = {white, black, static_cast<int16_t>(BucketWood(white, black))};
+    LastWood = {white, black, static_cast<int16_t>(CachedWood(white, black))};
   return LastWood.value;
 }

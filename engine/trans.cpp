@@ -1,7 +1,7 @@
 // Zobrist keys and the transposition table.
 #include "trans.h"
 
-#include <sys/mman.h>
+#include "search_memory.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,15 +27,9 @@ bool IsOddPrime(int64_t n) {
   return true;
 }
 
-// Anonymous memory, zeroed; null when it cannot be had.
-void* MapMemory(int64_t bytes) {
-  void* memory = mmap(nullptr, static_cast<size_t>(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return memory == MAP_FAILED ? nullptr : memory;
-}
-
 void FreeTable() {
-  if (TransTable) munmap(TransTable, static_cast<size_t>(XransRows) * sizeof(TransRow));
-  if (TransBit) munmap(TransBit, static_cast<size_t>(gTransBitBytes));
+  UnmapSearchMemory(TransTable, static_cast<size_t>(XransRows) * sizeof(TransRow));
+  UnmapSearchMemory(TransBit, static_cast<size_t>(gTransBitBytes));
   TransTable = nullptr;
   TransBit = nullptr;
   XransRows = 0;
@@ -105,11 +99,11 @@ const char* TransInit(int64_t bytes) {
   FreeTable();
   gTransBytes = 0;
   const int64_t bit_bytes = (rows + 7) / 8;
-  TransBit = static_cast<uint8_t*>(MapMemory(bit_bytes));
+  TransBit = static_cast<uint8_t*>(MapSearchMemory(static_cast<size_t>(bit_bytes)));
   if (!TransBit) OutError("TransInit: out of mem (1)");
   gTransBitBytes = bit_bytes;
   const int64_t table_bytes = rows * static_cast<int64_t>(sizeof(TransRow));
-  TransTable = static_cast<TransRow*>(MapMemory(table_bytes));
+  TransTable = static_cast<TransRow*>(MapSearchMemory(static_cast<size_t>(table_bytes)));
   if (!TransTable) OutError("TransInit: out of mem (2)");
   XransRows = rows;
   // ceil(2^64 / rows); 0 (plain division) for counts the method does not cover.

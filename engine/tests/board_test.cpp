@@ -373,6 +373,43 @@ TEST_F(BoardTest, ScanBattery) {
   EXPECT_EQ(p->watt[45], 0);        // e5: beyond that, nothing
 }
 
+// The tables a position derives from its parent's, after ordinary moves,
+// captures, special moves and null moves deep down the stack, equal the
+// tables of the same board built from scratch.
+TEST_F(BoardTest, ScanFromTheParentMatchesScanFromScratch) {
+  std::mt19937 random(77);
+  const char* starts[] = {kStartFen, kKiwipeteFen, kPromotionFen, kEndgameFen, kTalkchessFen,
+                          "q2r1rk1/1b1qbppp/8/8/1P6/1Q1B4/PB1R1PPP/N2R2K1 w - -"};
+  int compared = 0;
+  for (int game = 0; game < 120; ++game) {
+    SpineFromFen(starts[game % 6]);
+    for (int ply = 0; ply < kMaxPly - 2; ++ply) {
+      posi* p = &Spine.pos[ply];
+      if (!p->scanned) Scan(p);
+      const int n = GenLegal(p);
+      if (n == 0) break;
+      if (p->chk == 0 && random() % 8 == 0) {
+        p->scanned = 0;  // a null move from a parent scanned only afterwards
+        DoNull(ply);
+        Scan(p);
+      } else {
+        DoMove(GenOutput[random() % static_cast<uint32_t>(n)], ply);
+      }
+      posi* child = p + 1;
+      Scan(child);
+      posi scratch = *child;
+      scratch.scanned = 0;
+      Scan(&scratch);  // outside the stack: built from scratch
+      ASSERT_EQ(std::vector<uint8_t>(child->watt, child->watt + 80), std::vector<uint8_t>(scratch.watt, scratch.watt + 80))
+          << starts[game % 6] << " game " << game << " ply " << ply;
+      ASSERT_EQ(std::vector<uint8_t>(child->zatt, child->zatt + 80), std::vector<uint8_t>(scratch.zatt, scratch.zatt + 80))
+          << starts[game % 6] << " game " << game << " ply " << ply;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 3000);
+}
+
 TEST_F(BoardTest, PackTablesFromTheirDefinitions) {
   EXPECT_EQ(AttToNum[0xFF], 11);
   EXPECT_EQ(AttToNum[0x08], 2);

@@ -1,0 +1,38 @@
+#include "search_memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kPage = 4096;
+
+uintptr_t RoundUp(uintptr_t address, size_t unit) { return (address + unit - 1) & ~(uintptr_t{unit} - 1); }
+
+}  // namespace
+
+void* MapSearchMemory(size_t bytes) {
+  if (bytes == 0) return nullptr;
+  // Tables below a huge page gain nothing from one: plain pages.
+  const size_t spare = bytes >= kHugePage ? kHugePage : 0;
+  void* memory = mmap(nullptr, bytes + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return nullptr;
+  if (spare == 0) return memory;
+  // Trim the mapping to a huge-page boundary so that whole huge pages cover it.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+  const uintptr_t aligned = RoundUp(start, kHugePage);
+  if (aligned > start) munmap(memory, aligned - start);
+  const uintptr_t used_end = RoundUp(aligned + bytes, kPage), mapped_end = RoundUp(start + bytes + spare, kPage);
+  if (mapped_end > used_end) munmap(reinterpret_cast<void*>(used_end), mapped_end - used_end);
+  void* table = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  madvise(table, bytes, MADV_HUGEPAGE);  // a hint: without huge pages the table works the same
+#endif
+  return table;
+}
+
+void UnmapSearchMemory(void* memory, size_t bytes) {
+  if (memory) munmap(memory, bytes);
+}
