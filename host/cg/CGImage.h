@@ -21,24 +21,20 @@ using CGBitmapInfo = uint32_t;
 using CGImageAlphaInfo = uint32_t;
 using CGColorRenderingIntent = int32_t;
 
-enum : CGImageAlphaInfo {
-  kCGImageAlphaNone = 0,
-  kCGImageAlphaPremultipliedLast = 1,
-  kCGImageAlphaPremultipliedFirst = 2,
-  kCGImageAlphaLast = 3,
-  kCGImageAlphaFirst = 4,
-  kCGImageAlphaNoneSkipLast = 5,
-  kCGImageAlphaNoneSkipFirst = 6,
-};
+constexpr CGImageAlphaInfo kCGImageAlphaNone = 0;
+constexpr CGImageAlphaInfo kCGImageAlphaPremultipliedLast = 1;
+constexpr CGImageAlphaInfo kCGImageAlphaPremultipliedFirst = 2;
+constexpr CGImageAlphaInfo kCGImageAlphaLast = 3;
+constexpr CGImageAlphaInfo kCGImageAlphaFirst = 4;
+constexpr CGImageAlphaInfo kCGImageAlphaNoneSkipLast = 5;
+constexpr CGImageAlphaInfo kCGImageAlphaNoneSkipFirst = 6;
 
-enum : CGBitmapInfo {
-  kCGBitmapAlphaInfoMask = 0x1F,
-  kCGBitmapByteOrderMask = 0x7000,
-  kCGBitmapByteOrder32Little = 2u << 12,
-  kCGBitmapByteOrder32Big = 4u << 12,
-  // Words in this machine's byte order.
-  kCGBitmapByteOrder32Host = kCGBitmapByteOrder32Little,
-};
+constexpr CGBitmapInfo kCGBitmapAlphaInfoMask = 0x1F;
+constexpr CGBitmapInfo kCGBitmapByteOrderMask = 0x7000;
+constexpr CGBitmapInfo kCGBitmapByteOrder32Little = 2u << 12;
+constexpr CGBitmapInfo kCGBitmapByteOrder32Big = 4u << 12;
+// Words in this machine's byte order.
+constexpr CGBitmapInfo kCGBitmapByteOrder32Host = kCGBitmapByteOrder32Little;
 
 enum : CGColorRenderingIntent { kCGRenderingIntentDefault = 0 };
 

@@ -34,3 +34,7 @@ const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
 
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, int16_t mode,
               RgnHandle maskRgn);
+
+// Paints the rectangle of the current port with its background colour
+// (opaque), cut as CopyBits cuts; recorded while a picture is open.
+void EraseRect(const Rect* rect);
