@@ -18,7 +18,7 @@ struct MemoryInput {
 int ReadMemory(GifFileType* gif, GifByteType* out, int count) {
   auto* input = static_cast<MemoryInput*>(gif->UserData);
   const size_t taken = std::min(static_cast<size_t>(std::max(count, 0)), input->size - input->at);
-  std::memcpy(out, input->data + input->at, taken);
+  if (taken > 0) std::memcpy(out, input->data + input->at, taken);
   input->at += taken;
   return static_cast<int>(taken);
 }

@@ -163,14 +163,18 @@ ComponentResult GraphicsImportGetImageDescription(GraphicsImportComponent import
   d.depth = facts.depth;
   d.clutID = indexed ? 0 : -1;
   if (indexed) {
-    auto* table = reinterpret_cast<ColorTable*>(reinterpret_cast<char*>(*made) + sizeof(ImageDescription));
-    table->ctSize = static_cast<int16_t>(entries - 1);
+    // The table follows the 86-byte description, so it is not aligned for
+    // its fields: it is written byte-wise.
+    char* table = reinterpret_cast<char*>(*made) + sizeof(ImageDescription);
+    const auto lastIndex = static_cast<int16_t>(entries - 1);
+    std::memcpy(table + offsetof(ColorTable, ctSize), &lastIndex, sizeof lastIndex);
     for (size_t i = 0; i < entries; ++i) {
       const uint32_t colour = facts.palette[i];
-      table->ctTable[i].value = static_cast<int16_t>(i);
-      table->ctTable[i].rgb = RGBColor{static_cast<uint16_t>(((colour >> 16) & 0xFF) * 257),
-                                       static_cast<uint16_t>(((colour >> 8) & 0xFF) * 257),
-                                       static_cast<uint16_t>((colour & 0xFF) * 257)};
+      const ColorSpec spec{static_cast<int16_t>(i),
+                           RGBColor{static_cast<uint16_t>(((colour >> 16) & 0xFF) * 257),
+                                    static_cast<uint16_t>(((colour >> 8) & 0xFF) * 257),
+                                    static_cast<uint16_t>((colour & 0xFF) * 257)}};
+      std::memcpy(table + offsetof(ColorTable, ctTable) + i * sizeof(ColorSpec), &spec, sizeof spec);
     }
   }
   *description = made;
@@ -182,9 +186,13 @@ OSErr GetImageDescriptionCTable(ImageDescriptionHandle description, CTabHandle* 
   *table = nullptr;
   const Size size = GetHandleSize(reinterpret_cast<Handle>(description));
   if (size < static_cast<Size>(sizeof(ImageDescription)) || (**description).clutID == -1) return paramErr;
-  const auto* stored = reinterpret_cast<const ColorTable*>(reinterpret_cast<const char*>(*description) + sizeof(ImageDescription));
-  if (size < static_cast<Size>(sizeof(ImageDescription) + offsetof(ColorTable, ctTable)) || stored->ctSize < 0) return paramErr;
-  const size_t entries = static_cast<size_t>(stored->ctSize) + 1;
+  // The table follows the 86-byte description unaligned: read byte-wise.
+  const char* stored = reinterpret_cast<const char*>(*description) + sizeof(ImageDescription);
+  if (size < static_cast<Size>(sizeof(ImageDescription) + offsetof(ColorTable, ctTable))) return paramErr;
+  int16_t lastIndex = 0;
+  std::memcpy(&lastIndex, stored + offsetof(ColorTable, ctSize), sizeof lastIndex);
+  if (lastIndex < 0) return paramErr;
+  const size_t entries = static_cast<size_t>(lastIndex) + 1;
   if (static_cast<size_t>(size) < sizeof(ImageDescription) + offsetof(ColorTable, ctTable) + entries * sizeof(ColorSpec)) {
     return paramErr;
   }

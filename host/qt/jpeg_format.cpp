@@ -31,15 +31,18 @@ void LimitScans(j_common_ptr info) {
   if (decompress->is_decompressor && decompress->input_scan_number > kMostScans) Fail(info);
 }
 
-// A decompressor on the bytes; the caller sets the jump and destroys it.
-void Start(jpeg_decompress_struct& info, ErrorManager& errors, jpeg_progress_mgr& progress,
-           const std::vector<uint8_t>& bytes) {
+// A decompressor; the caller sets the jump before it gives the bytes (a
+// source of no bytes fails at once) and destroys it.
+void Start(jpeg_decompress_struct& info, ErrorManager& errors, jpeg_progress_mgr& progress) {
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = Fail;
   errors.manager.emit_message = IgnoreMessage;
   jpeg_create_decompress(&info);
   progress.progress_monitor = LimitScans;
   info.progress = &progress;
+}
+
+void GiveBytes(jpeg_decompress_struct& info, const std::vector<uint8_t>& bytes) {
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
 }
 
@@ -70,11 +73,12 @@ class JpegReader final : public qthost::ImageReader {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     jpeg_progress_mgr progress{};
-    Start(info, errors, progress, bytes_);
+    Start(info, errors, progress);
     if (setjmp(errors.jump) != 0) {
       jpeg_destroy_decompress(&info);
       return codecBadDataErr;
     }
+    GiveBytes(info, bytes_);
     jpeg_read_header(&info, TRUE);
     const int32_t error = qthost::CheckImageSize(info.image_width, info.image_height);
     facts_.width = static_cast<int32_t>(info.image_width);
@@ -95,11 +99,12 @@ class JpegReader final : public qthost::ImageReader {
     ErrorManager errors{};
     jpeg_progress_mgr progress{};
     std::vector<JSAMPLE> row;
-    Start(info, errors, progress, bytes_);
+    Start(info, errors, progress);
     if (setjmp(errors.jump) != 0) {
       jpeg_destroy_decompress(&info);
       return codecBadDataErr;
     }
+    GiveBytes(info, bytes_);
     jpeg_read_header(&info, TRUE);
     if (int32_t error = qthost::CheckImageSize(info.image_width, info.image_height)) {
       jpeg_destroy_decompress(&info);
@@ -146,11 +151,11 @@ bool qthost::WriteJpeg(std::FILE* file, const EncodeRequest& request) {
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = Fail;
   errors.manager.emit_message = IgnoreMessage;
-  jpeg_create_compress(&info);
   if (setjmp(errors.jump) != 0) {
     jpeg_destroy_compress(&info);
     return false;
   }
+  jpeg_create_compress(&info);
   jpeg_stdio_dest(&info, file);
   info.image_width = static_cast<JDIMENSION>(image.width);
   info.image_height = static_cast<JDIMENSION>(image.height);

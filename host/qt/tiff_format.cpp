@@ -25,7 +25,7 @@ tmsize_t ReadMemory(thandle_t handle, void* out, tmsize_t count) {
   if (count < 0) return -1;
   const toff_t left = file->at < file->size ? file->size - file->at : 0;
   const auto taken = static_cast<tmsize_t>(std::min<toff_t>(left, static_cast<toff_t>(count)));
-  std::memcpy(out, file->data + file->at, static_cast<size_t>(taken));
+  if (taken > 0) std::memcpy(out, file->data + file->at, static_cast<size_t>(taken));
   file->at += static_cast<toff_t>(taken);
   return taken;
 }
