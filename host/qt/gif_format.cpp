@@ -107,6 +107,7 @@ class GifReader final : public qthost::ImageReader {
       } else if (record == IMAGE_DESC_RECORD_TYPE) {
         if (DGifGetImageDesc(gif) == GIF_ERROR) break;
         const GifImageDesc& desc = gif->Image;
+        if (desc.Width <= 0 || desc.Height <= 0) break;  // a frame without pixels ends the file
         pixelsRead += uint64_t(desc.Width) * uint64_t(desc.Height);
         if (pixelsRead > qthost::kMostImagePixels) return memFullErr;
         if (frames_.size() == qthost::kMostImages) break;
