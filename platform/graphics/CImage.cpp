@@ -158,7 +158,10 @@ void CImage::Dispose() {
 
 void CImage::UpdateFromImageBuffer() {
   PixMapHandle pixMap = GetPixMap();
-  if (pixMap == nullptr) return;
+  if (pixMap != nullptr) DescribeFromPixMap(pixMap);
+}
+
+void CImage::DescribeFromPixMap(PixMap** pixMap) {
   Rect bounds;
   GetPixBounds(pixMap, &bounds);
   mNaturalBounds = bounds;
@@ -203,19 +206,11 @@ OSStatus CImage::CreateFromGWorld(OpaqueGrafPtr* world) {
   PixMapHandle pixMap = GetGWorldPixMap(world);
   if (pixMap == nullptr) return paramErr;
   LockPortBits(world);
-  Rect bounds;
-  GetPixBounds(pixMap, &bounds);
-  mNaturalBounds = bounds;
-  mWorldBounds = bounds;
-  mDepth = GetPixDepth(pixMap);
-  mSourceDepth = mDepth;
-  mRowBytes = GetPixRowBytes(pixMap);
-  mDataSize = static_cast<unsigned long>(bounds.bottom - bounds.top) * mRowBytes;
-  mResolution = CSize(WholeDotsPerInch((*pixMap)->hRes), WholeDotsPerInch((*pixMap)->vRes));
+  DescribeFromPixMap(pixMap);
   OSStatus result = paramErr;
   if (::LockPixels(pixMap)) {
-    result = AllocatePixels(static_cast<unsigned long>(bounds.right - bounds.left),
-                            static_cast<unsigned long>(bounds.bottom - bounds.top),
+    result = AllocatePixels(static_cast<unsigned long>(mWorldBounds.right - mWorldBounds.left),
+                            static_cast<unsigned long>(mWorldBounds.bottom - mWorldBounds.top),
                             static_cast<unsigned short>(mDepth), mRowBytes, GetPixBaseAddr(pixMap));
     ::UnlockPixels(pixMap);
   }

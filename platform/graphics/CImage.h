@@ -125,6 +125,8 @@ class CImage {
 
  private:
   void MakeLayerCurrent(unsigned long layer);
+  // Bounds, depths, row bytes, data size and resolution of the pixel map.
+  void DescribeFromPixMap(PixMap** pixMap);
 
   std::vector<OpaqueGrafPtr*> mLayerWorlds;
   OpaqueGrafPtr* mCurrentWorld = nullptr;

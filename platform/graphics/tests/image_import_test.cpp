@@ -46,6 +46,64 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 }
 
+void PutBig32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+
+uint32_t Crc32(const uint8_t* bytes, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A PNG file of the chunks (type, data); a length above the data's size
+// stands in the length field when given.
+struct PngChunk {
+  const char* type;
+  std::vector<uint8_t> data;
+  uint32_t statedLength = 0;
+};
+std::vector<uint8_t> PngOf(const std::vector<PngChunk>& chunks) {
+  std::vector<uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  for (const PngChunk& chunk : chunks) {
+    PutBig32(file, chunk.statedLength != 0 ? chunk.statedLength : uint32_t(chunk.data.size()));
+    std::vector<uint8_t> body(chunk.type, chunk.type + 4);
+    body.insert(body.end(), chunk.data.begin(), chunk.data.end());
+    file.insert(file.end(), body.begin(), body.end());
+    PutBig32(file, Crc32(body.data(), body.size()));
+  }
+  return file;
+}
+
+std::vector<uint8_t> Header(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> data;
+  PutBig32(data, width);
+  PutBig32(data, height);
+  data.insert(data.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
+  return data;
+}
+
+// A GIF whose screen and only frame claim the size, with no pixel data.
+std::vector<uint8_t> GifClaiming(uint16_t width, uint16_t height) {
+  std::vector<uint8_t> file{'G', 'I', 'F', '8', '9', 'a'};
+  const auto put16 = [&](uint16_t value) {
+    file.push_back(uint8_t(value));
+    file.push_back(uint8_t(value >> 8));
+  };
+  put16(width);
+  put16(height);
+  file.insert(file.end(), {0, 0, 0, 0x2C});
+  put16(0);
+  put16(0);
+  put16(width);
+  put16(height);
+  file.insert(file.end(), {0, 2, 0, 0x3B});
+  return file;
+}
+
 class ImageImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -217,6 +275,10 @@ TEST_F(ImageImportTest, DamagedAndHostileFilesFailWithoutPixels) {
       {"cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 3))},
       {"huge.bmp", hugeBitmap},
       {"unknown.bin", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}},
+      {"absurd.png", PngOf({{"IHDR", Header(60000, 60000)}, {"IEND", {}}})},
+      {"bomb.png", PngOf({{"IHDR", Header(8000, 8000)}, {"IDAT", {0x78, 0x9C, 0x03, 0x00}}, {"IEND", {}}})},
+      {"long_chunk.png", PngOf({{"IHDR", Header(2, 2)}, {"IDAT", {0x78, 0x9C}, 0x7FFFFFF0u}, {"IEND", {}}})},
+      {"huge.gif", GifClaiming(0xFFFF, 0xFFFF)},
       {"empty.png", {}},
   };
   for (const Case& c : cases) {
