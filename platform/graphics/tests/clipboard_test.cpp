@@ -113,39 +113,37 @@ TEST_F(CoreGraphicsUtilitiesTest, TheLookupRunsOnceEvenWhenNothingWasFound) {
   CFRelease(data);
 }
 
+// An image of one row of the provider's 32-bit pixels; null when they do
+// not fit in what the provider spans.
+CGImageRef RowOf(CGDataProvider* provider, size_t width) {
+  return CGImageCreate(width, 1, 8, 32, 4 * width, nullptr, kCGImageAlphaFirst | kCGBitmapByteOrder32Host, provider,
+                       nullptr, false, kCGRenderingIntentDefault);
+}
+
 TEST_F(CoreGraphicsUtilitiesTest, AProviderSpansTheDataFromItsStartAndKeepsItAlive) {
   CCoreGraphicsUtilities::Initialise();
-  const UInt8 bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const UInt8 bytes[8] = {1, 2, 3, 0xFF, 5, 6, 7, 0xFF};
   CFDataRef data = CFDataCreate(nullptr, bytes, 8);
   const UInt8* stored = CFDataGetBytePtr(data);
-  struct Case {
-    const UInt8* start;
-    size_t pixelsThatFit;
-  };
-  for (const Case& c : {Case{nullptr, 2}, Case{stored + 4, 1}}) {
-    CGDataProvider* provider = CCoreGraphicsUtilities::CreateCGDataProviderForCFData(data, const_cast<UInt8*>(c.start));
-    ASSERT_NE(provider, nullptr);
-    const auto layout = kCGImageAlphaFirst | kCGBitmapByteOrder32Host;
-    CGImageRef fits = CGImageCreate(c.pixelsThatFit, 1, 8, 32, 4 * c.pixelsThatFit, nullptr, layout, provider, nullptr,
-                                    false, kCGRenderingIntentDefault);
-    CGImageRef tooWide = CGImageCreate(c.pixelsThatFit + 1, 1, 8, 32, 4 * c.pixelsThatFit + 4, nullptr, layout,
-                                       provider, nullptr, false, kCGRenderingIntentDefault);
-    ASSERT_NE(fits, nullptr);
-    EXPECT_EQ(tooWide, nullptr);
-    EXPECT_EQ(cghost::ImageBytes(fits), c.start != nullptr ? c.start : stored);
-    CGDataProviderRelease(provider);
-    if (c.start == nullptr) {
-      CFRelease(data);  // the image's provider holds the last reference now
-      uint32_t pixels[2];
-      EXPECT_TRUE(cghost::CopyPremultipliedPixels(fits, pixels));
-      CGImageRelease(fits);
-      data = CFDataCreate(nullptr, bytes, 8);
-      stored = CFDataGetBytePtr(data);
-    } else {
-      CGImageRelease(fits);
-    }
-  }
-  CFRelease(data);
+  CGDataProvider* whole = CCoreGraphicsUtilities::CreateCGDataProviderForCFData(data, nullptr);
+  CGDataProvider* tail = CCoreGraphicsUtilities::CreateCGDataProviderForCFData(data, const_cast<UInt8*>(stored + 4));
+  ASSERT_NE(whole, nullptr);
+  ASSERT_NE(tail, nullptr);
+  CFRelease(data);  // the providers hold it now
+  CGImageRef wholeImage = RowOf(whole, 2), tailImage = RowOf(tail, 1);
+  ASSERT_NE(wholeImage, nullptr);
+  ASSERT_NE(tailImage, nullptr);
+  EXPECT_EQ(RowOf(whole, 3), nullptr);
+  EXPECT_EQ(RowOf(tail, 2), nullptr);
+  EXPECT_EQ(cghost::ImageBytes(wholeImage), stored);
+  EXPECT_EQ(cghost::ImageBytes(tailImage), stored + 4);
+  CGDataProviderRelease(whole);
+  CGDataProviderRelease(tail);
+  CGImageRelease(wholeImage);
+  uint32_t pixel = 0;
+  ASSERT_TRUE(cghost::CopyPremultipliedPixels(tailImage, &pixel));
+  EXPECT_EQ(pixel, 0xFF070605u);
+  CGImageRelease(tailImage);
 }
 
 }  // namespace
