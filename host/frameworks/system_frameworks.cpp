@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "BSDFunctions.h"
+#include "CGContext.h"
 #include "CoreServices.h"
 
 struct FrameworkFunction {
@@ -28,7 +29,26 @@ const FrameworkFunction kSystem[] = {
     {"msync", reinterpret_cast<void*>(&HostBSDMsync)},
 };
 
+// CoreGraphics: data providers, colour spaces, images and drawing them.
+const FrameworkFunction kApplicationServices[] = {
+    {"CGDataProviderCreateWithData", reinterpret_cast<void*>(&CGDataProviderCreateWithData)},
+    {"CGDataProviderRelease", reinterpret_cast<void*>(&CGDataProviderRelease)},
+    {"CGColorSpaceCreateDeviceRGB", reinterpret_cast<void*>(&CGColorSpaceCreateDeviceRGB)},
+    {"CGColorSpaceRelease", reinterpret_cast<void*>(&CGColorSpaceRelease)},
+    {"CGImageRelease", reinterpret_cast<void*>(&CGImageRelease)},
+    {"CGContextDrawImage", reinterpret_cast<void*>(&CGContextDrawImage)},
+};
+
+// The QuickDraw bridges to CoreGraphics contexts.
+const FrameworkFunction kCarbon[] = {
+    {"QDBeginCGContext", reinterpret_cast<void*>(&QDBeginCGContext)},
+    {"QDEndCGContext", reinterpret_cast<void*>(&QDEndCGContext)},
+    {"CGContextFlush", reinterpret_cast<void*>(&CGContextFlush)},
+};
+
 __CFBundle gFrameworks[] = {
+    {"ApplicationServices.framework", kApplicationServices, sizeof kApplicationServices / sizeof kApplicationServices[0]},
+    {"Carbon.framework", kCarbon, sizeof kCarbon / sizeof kCarbon[0]},
     {"CoreServices.framework", kCoreServices, sizeof kCoreServices / sizeof kCoreServices[0]},
     {"System.framework", kSystem, sizeof kSystem / sizeof kSystem[0]},
 };

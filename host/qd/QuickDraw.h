@@ -18,7 +18,8 @@
 
 // Pixel formats of pixel maps (the QuickDraw format codes).
 enum : uint32_t {
-  k16BE555PixelFormat = 16,   // 16-bit words: unused bit 15, red 14-10, green 9-5, blue 4-0
+  k16BE555PixelFormat = 16,   // 16-bit words: red 14-10, green 9-5, blue 4-0; bit 15 is
+                              // written 1 for opaque colours (an alpha bit) and ignored on reading
   k32ARGBPixelFormat = 32,    // 32-bit words 0xAARRGGBB
   k8IndexedGrayPixelFormat = 40  // one byte a pixel
 };

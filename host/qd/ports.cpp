@@ -57,6 +57,14 @@ namespace qd {
 
 OpaqueGrafPtr* CurrentPort() { return LivePort(State().currentPort); }
 
+OpaqueGrafPtr* PortOfPixMap(PixMapHandle pixMap) {
+  if (pixMap == nullptr) return nullptr;
+  for (const OpaqueGrafPtr* port : State().livePorts) {
+    if (&port->pixMapPointer == pixMap) return const_cast<OpaqueGrafPtr*>(port);
+  }
+  return nullptr;
+}
+
 }  // namespace qd
 
 CGrafPtr CreateNewPort() { return MakePort(Rect{}); }

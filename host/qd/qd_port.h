@@ -5,6 +5,10 @@
 
 #include "QuickDraw.h"
 
+namespace qd {
+class PictureRecorder;
+}
+
 struct OpaqueGrafPtr {
   OpaqueGrafPtr() = default;
   OpaqueGrafPtr(const OpaqueGrafPtr&) = delete;
@@ -17,6 +21,9 @@ struct OpaqueGrafPtr {
   RGBColor foreColour{0, 0, 0};
   RGBColor backColour{0xFFFF, 0xFFFF, 0xFFFF};
   std::unique_ptr<uint8_t[]> ownPixels;  // pixels of a world made by NewGWorld
+  uint32_t pixelsState = 0;              // GWorldFlags of the pixels (QDOffscreen.h)
+  uint32_t portBitsLocks = 0;
+  std::shared_ptr<qd::PictureRecorder> picture;  // the picture being recorded, while one is open
 };
 
 namespace qd {
@@ -26,5 +33,7 @@ constexpr Rect kWideOpenRect{-32767, -32767, 32767, 32767};
 
 // The current port when it is live, else null.
 OpaqueGrafPtr* CurrentPort();
+// The live port whose pixel map this is, else null.
+OpaqueGrafPtr* PortOfPixMap(PixMapHandle pixMap);
 
 }  // namespace qd

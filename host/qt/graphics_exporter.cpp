@@ -1,71 +1,46 @@
-// The PNG graphics exporter, over libpng.
-#include <png.h>
-
+// Graphics exporters: the input world's pixels written by the format's
+// writer.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <new>
-#include <vector>
+#include <filesystem>
+#include <system_error>
 
+#include "QDTransfer.h"
 #include "qt_internal.h"
 
 namespace {
 
-struct PngImage {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  int channels = 0;  // 3 or 4
-  std::vector<uint8_t> bytes;
-  std::vector<png_bytep> rows;
-  std::vector<png_text> texts;
-};
+bool IsExporter(GraphicsExportComponent exporter) {
+  return exporter != nullptr && exporter->type == GraphicsExporterComponentType;
+}
 
-// Converts the world's ARGB words to R, G, B (and A) bytes, row by row.
-bool ConvertWorld(GWorldPtr world, int channels, PngImage& image) {
-  PixMapHandle pixMap = GetGWorldPixMap(world);
-  if (!pixMap || (*pixMap)->pixelFormat != k32ARGBPixelFormat) return false;
-  Rect bounds;
-  GetPixBounds(pixMap, &bounds);
-  image.width = static_cast<uint32_t>(bounds.right - bounds.left);
-  image.height = static_cast<uint32_t>(bounds.bottom - bounds.top);
-  image.channels = channels;
-  image.bytes.resize(size_t{image.width} * image.height * channels);
-  image.rows.resize(image.height);
-  const auto* base = static_cast<const uint8_t*>(GetPixBaseAddr(pixMap));
-  uint32_t rowBytes = GetPixRowBytes(pixMap);
-  for (uint32_t y = 0; y < image.height; ++y) {
-    uint8_t* out = &image.bytes[size_t{y} * image.width * channels];
-    image.rows[y] = out;
-    for (uint32_t x = 0; x < image.width; ++x) {
-      uint32_t argb;
-      std::memcpy(&argb, base + size_t{y} * rowBytes + size_t{x} * 4, 4);
-      *out++ = static_cast<uint8_t>(argb >> 16);
-      *out++ = static_cast<uint8_t>(argb >> 8);
-      *out++ = static_cast<uint8_t>(argb);
-      if (channels == 4) *out++ = static_cast<uint8_t>(argb >> 24);
-    }
-  }
+// The world's pixels as working colours.
+bool ReadWorld(GWorldPtr world, qthost::DecodedImage& image) {
+  const BitMap* source = GetPortBitMapForCopyBits(world);
+  if (source == nullptr || source->baseAddr == nullptr) return false;
+  const Rect bounds = source->bounds;
+  image.width = bounds.right - bounds.left;
+  image.height = bounds.bottom - bounds.top;
+  if (image.width <= 0 || image.height <= 0) return false;
+  image.pixels.assign(size_t(image.width) * image.height, 0);
+  PixMap destination;
+  destination.baseAddr = image.pixels.data();
+  destination.rowBytes = static_cast<uint32_t>(image.width) * 4;
+  destination.bounds = bounds;
+  destination.pixelFormat = k32ARGBPixelFormat;
+  destination.pixelSize = 32;
+  CopyBits(source, &destination, &bounds, &bounds, srcCopy, nullptr);
   return true;
 }
 
-// libpng reports errors by a long jump; nothing here owns resources that a
-// jump would skip.
-bool EncodePng(std::FILE* file, PngImage& image) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
+bool Write(OSType type, std::FILE* file, const qthost::EncodeRequest& request) {
+  switch (type) {
+    case kQTFileTypePNG: return qthost::WritePng(file, request);
+    case kQTFileTypeTIFF: return qthost::WriteTiff(file, request);
+    case kQTFileTypeJPEG: return qthost::WriteJpeg(file, request);
+    case kQTFileTypeBMP: return qthost::WriteBmp(file, request);
+    default: return false;
   }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, image.width, image.height, 8, image.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!image.texts.empty()) png_set_text(png, info, image.texts.data(), static_cast<int>(image.texts.size()));
-  png_set_rows(png, info, image.rows.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
 }
 
 int32_t OpenError(int error) {
@@ -81,79 +56,77 @@ int32_t OpenError(int error) {
 
 }  // namespace
 
-int16_t OpenADefaultComponent(OSType componentType, OSType componentSubType, ComponentInstance* instance) {
-  if (!instance) return paramErr;
-  *instance = nullptr;
-  if (componentType != GraphicsExporterComponentType || componentSubType != kQTFileTypePNG) {
-    return static_cast<int16_t>(badComponentType);
-  }
-  *instance = new (std::nothrow) OpaqueComponentInstance;
-  return *instance ? 0 : memFullErr;
-}
-
-int16_t CloseComponent(ComponentInstance instance) {
-  delete instance;
-  return 0;
-}
-
 ComponentResult GraphicsExportSetInputGWorld(GraphicsExportComponent exporter, GWorldPtr world) {
-  if (!exporter) return badComponentInstance;
-  exporter->input = world;
+  if (!IsExporter(exporter)) return badComponentInstance;
+  exporter->exporter.input = world;
   return 0;
 }
 
 ComponentResult GraphicsExportSetOutputFile(GraphicsExportComponent exporter, std::string_view posixPath) {
-  if (!exporter) return badComponentInstance;
-  exporter->outputPath = posixPath;
+  if (!IsExporter(exporter)) return badComponentInstance;
+  exporter->exporter.outputPath = posixPath;
   return 0;
 }
 
 ComponentResult GraphicsExportSetDepth(GraphicsExportComponent exporter, int32_t depth) {
-  if (!exporter) return badComponentInstance;
+  if (!IsExporter(exporter)) return badComponentInstance;
   if (depth != 24 && depth != 32) return paramErr;
-  exporter->depth = depth;
+  exporter->exporter.depth = depth;
+  return 0;
+}
+
+ComponentResult GraphicsExportSetCompressionMethod(GraphicsExportComponent exporter, int32_t method) {
+  if (!IsExporter(exporter)) return badComponentInstance;
+  if (method < 0) return paramErr;
+  exporter->exporter.compressionMethod = method;
+  return 0;
+}
+
+ComponentResult GraphicsExportSetCompressionQuality(GraphicsExportComponent exporter, CodecQ quality) {
+  if (!IsExporter(exporter)) return badComponentInstance;
+  exporter->exporter.quality = std::min<CodecQ>(quality, codecLosslessQuality);
   return 0;
 }
 
 ComponentResult GraphicsExportGetMetaData(GraphicsExportComponent exporter, UserData userData) {
-  if (!exporter) return badComponentInstance;
+  if (!IsExporter(exporter)) return badComponentInstance;
   if (!userData) return paramErr;
-  userData->items.insert(userData->items.end(), exporter->metadata.items.begin(), exporter->metadata.items.end());
+  const auto& items = exporter->exporter.metadata.items;
+  userData->items.insert(userData->items.end(), items.begin(), items.end());
   return 0;
 }
 
 ComponentResult GraphicsExportSetMetaData(GraphicsExportComponent exporter, UserData userData) {
-  if (!exporter) return badComponentInstance;
+  if (!IsExporter(exporter)) return badComponentInstance;
   if (!userData) return paramErr;
-  exporter->metadata = *userData;
+  exporter->exporter.metadata = *userData;
   return 0;
 }
 
 ComponentResult GraphicsExportDoExport(GraphicsExportComponent exporter, unsigned long* bytesWritten) {
-  if (!exporter) return badComponentInstance;
+  if (!IsExporter(exporter)) return badComponentInstance;
   if (bytesWritten) *bytesWritten = 0;
-  if (!IsValidPort(exporter->input) || exporter->outputPath.empty()) return paramErr;
-  PngImage image;
-  if (!ConvertWorld(exporter->input, exporter->depth == 32 ? 4 : 3, image)) return paramErr;
-  static char kComment[] = "Comment";
-  for (auto& [type, text] : exporter->metadata.items) {
-    if (type != kUserDataTextInformation) continue;
-    png_text chunk{};
-    chunk.compression = PNG_ITXT_COMPRESSION_NONE;
-    chunk.key = kComment;
-    chunk.text = text.data();
-    chunk.itxt_length = text.size();
-    image.texts.push_back(chunk);
+  const qthost::ExporterState& state = exporter->exporter;
+  qthost::DecodedImage image;
+  if (!IsValidPort(state.input) || state.outputPath.empty() || !ReadWorld(state.input, image)) return paramErr;
+  qthost::EncodeRequest request;
+  request.image = &image;
+  request.withAlpha = state.depth == 32;
+  request.quality = state.quality;
+  request.compressionMethod = state.compressionMethod;
+  for (const auto& [type, text] : state.metadata.items) {
+    if (type == kUserDataTextInformation) request.comments.push_back(text);
   }
-  std::FILE* file = std::fopen(exporter->outputPath.c_str(), "wb");
+  std::FILE* file = std::fopen(state.outputPath.c_str(), "wb");
   if (!file) return OpenError(errno);
-  bool written = EncodePng(file, image);
-  long size = std::ftell(file);
+  bool written = Write(exporter->subType, file, request);
   written = std::fclose(file) == 0 && written;
   if (!written) {
-    std::remove(exporter->outputPath.c_str());
+    std::remove(state.outputPath.c_str());
     return ioErr;
   }
-  if (bytesWritten && size > 0) *bytesWritten = static_cast<unsigned long>(size);
+  std::error_code error;
+  const auto size = std::filesystem::file_size(state.outputPath, error);
+  if (bytesWritten && !error) *bytesWritten = static_cast<unsigned long>(size);
   return 0;
 }

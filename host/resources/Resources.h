@@ -11,12 +11,11 @@
 
 #include <cstdint>
 
+#include "MacMemory.h"
 #include "MacTypes.h"
 
 using ResID = std::int16_t;
 using ResFileRefNum = std::int16_t;
-using Size = long;
-using Handle = char**;
 
 // eofErr and fnfErr are the shared ones of MacTypes.h.
 enum : OSErr {
@@ -50,11 +49,9 @@ std::int16_t CountResources(ResType type);
 std::int16_t Count1Resources(ResType type);
 Handle GetIndResource(ResType type, std::int16_t index);
 Handle Get1IndResource(ResType type, std::int16_t index);
-// Frees a loaded resource; its handle is no longer valid.
+// Frees a loaded resource; its handle is no longer valid. A loaded
+// resource is a Memory Manager block (GetHandleSize tells its size).
 void ReleaseResource(Handle resource);
 // The id, type and name (a Pascal string) of a loaded resource; any of the
 // three may be null.
 void GetResInfo(Handle resource, ResID* id, ResType* type, unsigned char* name);
-
-// The size in bytes of a handle's block.
-Size GetHandleSize(Handle handle);

@@ -12,11 +12,13 @@
 
 namespace {
 
-// A loaded resource: its handle points at `data`, the block's master
-// pointer.
+// A loaded resource: a Memory Manager block holding its bytes.
 struct LoadedResource {
-  char* data;  // first: a Handle is the address of this member
-  std::vector<char> bytes;
+  LoadedResource() = default;
+  LoadedResource(const LoadedResource&) = delete;
+  LoadedResource& operator=(const LoadedResource&) = delete;
+  ~LoadedResource() { DisposeHandle(handle); }
+  Handle handle = nullptr;
   rmhost::ResourceEntry entry;
 };
 
@@ -55,14 +57,19 @@ std::vector<OpenFile*> Searched(bool currentOnly) {
 Handle Load(OpenFile& file, std::size_t index) {
   std::unique_ptr<LoadedResource>& slot = file.loaded[index];
   if (!slot) {
-    slot = std::make_unique<LoadedResource>();
     const std::vector<std::uint8_t> data = file.map.Data(file.map.Entries()[index]);
-    slot->bytes.assign(data.begin(), data.end());
-    slot->data = slot->bytes.data();
+    Handle handle = nullptr;
+    if (PtrToHand(data.data(), &handle, static_cast<long>(data.size())) != noErr) {
+      file.loaded.erase(index);
+      TheChain().lastError = memFullErr;
+      return nullptr;
+    }
+    slot = std::make_unique<LoadedResource>();
+    slot->handle = handle;
     slot->entry = file.map.Entries()[index];
   }
   TheChain().lastError = 0;
-  return &slot->data;
+  return slot->handle;
 }
 
 Handle Find(ResType type, ResID id, bool currentOnly) {
@@ -102,7 +109,7 @@ LoadedResource* Loaded(Handle resource) {
   if (resource == nullptr) return nullptr;
   for (OpenFile& file : TheChain().files) {
     for (auto& [index, loaded] : file.loaded) {
-      if (&loaded->data == resource) return loaded.get();
+      if (loaded->handle == resource) return loaded.get();
     }
   }
   return nullptr;
@@ -164,7 +171,7 @@ Handle Get1IndResource(ResType type, std::int16_t index) { return FindIndexed(ty
 void ReleaseResource(Handle resource) {
   for (OpenFile& file : TheChain().files) {
     for (auto it = file.loaded.begin(); it != file.loaded.end(); ++it) {
-      if (&it->second->data == resource) {
+      if (it->second->handle == resource) {
         file.loaded.erase(it);
         TheChain().lastError = 0;
         return;
@@ -188,9 +195,4 @@ void GetResInfo(Handle resource, ResID* id, ResType* type, unsigned char* name) 
     std::memcpy(name + 1, loaded->entry.name.data(), length);
   }
   TheChain().lastError = 0;
-}
-
-Size GetHandleSize(Handle handle) {
-  const LoadedResource* loaded = Loaded(handle);
-  return loaded != nullptr ? static_cast<Size>(loaded->bytes.size()) : 0;
 }

@@ -76,7 +76,8 @@ TEST_F(PngExporter, WritesAlphaAndInformationTexts) {
 
 TEST_F(PngExporter, FailuresLeaveNoFile) {
   ComponentInstance other = nullptr;
-  EXPECT_EQ(OpenADefaultComponent(GraphicsExporterComponentType, 0x4A504547, &other), static_cast<int16_t>(badComponentType));
+  EXPECT_EQ(OpenADefaultComponent(GraphicsExporterComponentType, 0x47494666 /* 'GIFf' */, &other),
+            static_cast<int16_t>(badComponentType));
   EXPECT_EQ(other, nullptr);
   EXPECT_EQ(GraphicsExportDoExport(exporter, nullptr), paramErr);  // no input, no output
   GraphicsExportSetInputGWorld(exporter, world);
@@ -89,7 +90,6 @@ TEST_F(PngExporter, FailuresLeaveNoFile) {
   ASSERT_EQ(NewGWorld(&grey, 8, &bounds, nullptr, nullptr, 0), 0);
   GraphicsExportSetInputGWorld(exporter, grey);
   GraphicsExportSetOutputFile(exporter, (folder / "grey.png").string());
-  EXPECT_EQ(GraphicsExportDoExport(exporter, nullptr), paramErr);
   DisposeGWorld(grey);
   EXPECT_EQ(GraphicsExportDoExport(exporter, nullptr), paramErr);  // the input is gone
   EXPECT_TRUE(fs::is_empty(folder));

@@ -1,0 +1,117 @@
+// CopyBits over the pixel maps of live ports and callers' pixel maps.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "QDTransfer.h"
+#include "picture_recorder.h"
+#include "qd_pixels.h"
+#include "qd_port.h"
+
+namespace {
+
+// Where destination pixels take their source pixels from: one axis of the
+// mapping of the destination rectangle onto the source rectangle.
+struct AxisMap {
+  int32_t destinationStart;
+  int32_t destinationSize;
+  int32_t sourceStart;
+  int32_t sourceSize;
+  int32_t SourceOf(int32_t destination) const {
+    return sourceStart +
+           static_cast<int32_t>(int64_t{destination - destinationStart} * sourceSize / destinationSize);
+  }
+};
+
+bool Inside(int32_t value, int16_t low, int16_t high) { return value >= low && value < high; }
+
+bool ModeDraws(int16_t mode) { return mode == srcCopy || mode == ditherCopy || mode == transparent; }
+
+// The rows of the source rectangle (cut to the source bounds) as working
+// colours, taken before anything is written, so that a copy within one
+// pixel map reads the pixels as they were.
+class SourceBlock {
+ public:
+  SourceBlock(const BitMap& source, const Rect& rect)
+      : area_{std::max(rect.top, source.bounds.top), std::max(rect.left, source.bounds.left),
+              std::min(rect.bottom, source.bounds.bottom), std::min(rect.right, source.bounds.right)} {
+    if (EmptyRect(&area_)) return;
+    width_ = area_.right - area_.left;
+    pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(area_.bottom - area_.top));
+    for (int16_t v = area_.top; v < area_.bottom; ++v) {
+      qd::ReadRun(source, area_.left, v, width_, &pixels_[static_cast<size_t>(v - area_.top) * width_]);
+    }
+  }
+  bool Has(int32_t h, int32_t v) const { return Inside(h, area_.left, area_.right) && Inside(v, area_.top, area_.bottom); }
+  uint32_t At(int32_t h, int32_t v) const {
+    return pixels_[static_cast<size_t>(v - area_.top) * width_ + static_cast<size_t>(h - area_.left)];
+  }
+
+ private:
+  Rect area_;
+  int32_t width_ = 0;
+  std::vector<uint32_t> pixels_;
+};
+
+// The destination area that may be drawn.
+void DrawableArea(const BitMap& destination, const Rect& dstRect, const OpaqueGrafPtr* port, RgnHandle mask,
+                  OpaqueRgnHandle& area) {
+  Rect limit{std::max(dstRect.top, destination.bounds.top), std::max(dstRect.left, destination.bounds.left),
+             std::min(dstRect.bottom, destination.bounds.bottom), std::min(dstRect.right, destination.bounds.right)};
+  if (port != nullptr) {
+    limit = Rect{std::max(limit.top, port->portRect.top), std::max(limit.left, port->portRect.left),
+                 std::min(limit.bottom, port->portRect.bottom), std::min(limit.right, port->portRect.right)};
+  }
+  if (EmptyRect(&limit)) return;
+  RectRgn(&area, &limit);
+  if (port != nullptr) SectRgn(&area, const_cast<OpaqueRgnHandle*>(&port->clip), &area);
+  if (mask != nullptr) SectRgn(&area, mask, &area);
+}
+
+void CopyBand(const BitMap& destination, const Rect& band, const SourceBlock& source, const AxisMap& across,
+              const AxisMap& down, bool keyed, uint32_t key) {
+  const int32_t width = band.right - band.left;
+  std::vector<uint32_t> run(static_cast<size_t>(width));
+  std::vector<int32_t> columns(static_cast<size_t>(width));
+  for (int32_t i = 0; i < width; ++i) columns[i] = across.SourceOf(band.left + i);
+  for (int16_t v = band.top; v < band.bottom; ++v) {
+    const int32_t sourceRow = down.SourceOf(v);
+    qd::ReadRun(destination, band.left, v, width, run.data());
+    bool changed = false;
+    for (int32_t i = 0; i < width; ++i) {
+      if (!source.Has(columns[i], sourceRow)) continue;
+      const uint32_t pixel = source.At(columns[i], sourceRow);
+      if (keyed && (pixel & 0xFFFFFFu) == key) continue;
+      run[i] = pixel;
+      changed = true;
+    }
+    if (changed) qd::WriteRun(destination, band.left, v, width, run.data());
+  }
+}
+
+}  // namespace
+
+const BitMap* GetPortBitMapForCopyBits(CGrafPtr port) { return IsValidPort(port) ? &port->pixMap : nullptr; }
+
+void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, int16_t mode,
+              RgnHandle maskRgn) {
+  if (srcBits == nullptr || dstBits == nullptr || srcRect == nullptr || dstRect == nullptr) return;
+  if (srcBits->baseAddr == nullptr || dstBits->baseAddr == nullptr || !ModeDraws(mode)) return;
+  if (EmptyRect(srcRect) || EmptyRect(dstRect)) return;
+  OpaqueGrafPtr* port = qd::CurrentPort();
+  if (port != nullptr && &port->pixMap != dstBits) port = nullptr;
+  if (port != nullptr && port->picture) {
+    port->picture->RecordCopyBits(*srcBits, *srcRect, *dstRect, mode);
+    return;
+  }
+  OpaqueRgnHandle area;
+  DrawableArea(*dstBits, *dstRect, port, maskRgn, area);
+  if (area.rects.empty()) return;
+  const SourceBlock source(*srcBits, *srcRect);
+  const AxisMap across{dstRect->left, dstRect->right - dstRect->left, srcRect->left, srcRect->right - srcRect->left};
+  const AxisMap down{dstRect->top, dstRect->bottom - dstRect->top, srcRect->top, srcRect->bottom - srcRect->top};
+  RGBColor background{0xFFFF, 0xFFFF, 0xFFFF};
+  if (OpaqueGrafPtr* current = qd::CurrentPort()) background = current->backColour;
+  const uint32_t key = qd::QuantiseARGB(qd::ColourToARGB(background), srcBits->pixelFormat) & 0xFFFFFFu;
+  for (const Rect& band : area.rects) CopyBand(*dstBits, band, source, across, down, mode == transparent, key);
+}
