@@ -2,6 +2,7 @@
 #include "COpenGLUtilities.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "CDisplayManager.h"
 
@@ -90,6 +91,39 @@ void COpenGLUtilities::ResumeOpenGL() {
   }
   mGLSuspendDrawable = nullptr;
   mGLSuspendContext = nullptr;
+}
+
+bool COpenGLUtilities::ReadContextFrame(COpenGLContext* context, const CRect& rectangle, CMemBuffer& pixels) {
+  COpenGLContext* remembered = GetCurrentContext();
+  if (context == nullptr) context = mGLSuspendContext;
+  if (context == nullptr || aglGetDrawable(context->GetAGLContext()) == nullptr) return false;
+  const int width = rectangle.right - rectangle.left;
+  const int height = rectangle.bottom - rectangle.top;
+  if (width <= 0 || height <= 0) return false;
+  const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<std::uint32_t> frame(count);
+  SetCurrentContext(context);
+  aglSwapBuffers(context->GetAGLContext());
+  glReadBuffer(GL_FRONT);
+  glFinish();
+  // Rows packed as the buffer holds them, whatever the caller's settings.
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glReadPixels(rectangle.left, rectangle.top, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, frame.data());
+  glPopClientAttrib();
+  glReadBuffer(GL_BACK);
+  SetCurrentContext(remembered);
+  if (!pixels.SetBufferSize(count * 4, false)) return false;
+  auto* to = static_cast<std::uint32_t*>(pixels.GetBufferData(0));
+  // OpenGL gives the bottom row first.
+  for (int row = 0; row < height; ++row) {
+    const std::uint32_t* from = frame.data() + static_cast<std::size_t>(height - 1 - row) * width;
+    for (int column = 0; column < width; ++column) *to++ = from[column] | 0xFF000000u;
+  }
+  return true;
 }
 
 void COpenGLUtilities::SetDockIconToContext(std::uint32_t, std::uint32_t, COpenGLContext*) {}

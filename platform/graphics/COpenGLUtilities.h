@@ -17,10 +17,9 @@
 #include <map>
 
 #include "CDMModule.h"
+#include "CMemBuffer.h"
 #include "COpenGLContext.h"
 #include "CRect.h"
-
-class CImage;
 
 // Known driver bugs by card and system version; only the first is asked.
 enum GLDriverBugs : std::uint32_t {
@@ -87,10 +86,13 @@ class COpenGLUtilities {
   static bool SuspendOpenGL(CGrafPtr port);
   // Attaches the context detached by SuspendOpenGL again.
   static void ResumeOpenGL();
-  // Reads a rectangle of the context's frame (null: the suspended one),
-  // in OpenGL window coordinates, into a 32-bit image, top row first and
-  // opaque. The image is untouched without a context or drawable.
-  static void GetImageOfContext(COpenGLContext* context, CRect rectangle, CImage& image);
+  // Reads a rectangle of the context's frame (null: the suspended one), in
+  // OpenGL window coordinates, after finishing the frame with a swap: the
+  // pixels become width x height 0xAARRGGBB words (kIBFormatARGB8888, row
+  // bytes width x 4), top row first and opaque. False, with the pixels
+  // untouched, without a context or drawable or for an empty rectangle.
+  // The library's current context afterwards is the one before.
+  static bool ReadContextFrame(COpenGLContext* context, const CRect& rectangle, CMemBuffer& pixels);
   // There is no Dock: these change nothing.
   static void SetDockIconToContext(std::uint32_t width, std::uint32_t height, COpenGLContext* context);
   static void SetDockIconToCurrentContext(std::uint32_t width, std::uint32_t height);
