@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "CTextUtilities.h"
 #include "CarbonEvents.h"
@@ -31,12 +32,15 @@ void COpenGLProfiler::SetDimensions(std::uint32_t width, std::uint32_t height) {
 }
 
 void COpenGLProfiler::SetDebugString(const char* format, ...) {
-  char text[1024];
-  va_list arguments;
+  va_list arguments, measuring;
   va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
+  va_copy(measuring, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, measuring);
+  va_end(measuring);
+  std::vector<char> text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size(), format, arguments);
   va_end(arguments);
-  mDebugString = CString(text, -1, CTextUtilities::GetDefaultTextEncoding());
+  mDebugString = CString(text.data(), -1, CTextUtilities::GetDefaultTextEncoding());
 }
 
 void COpenGLProfiler::LogDrawPrimitive(GLenum type, std::uint32_t count) {

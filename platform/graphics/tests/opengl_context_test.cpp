@@ -28,6 +28,19 @@ class OpenGLContextTest : public OpenGLTest {
     glDeleteTextures(1, &texture);
     return seen;
   }
+  // The same for a buffer object.
+  static bool SeesBuffersOf(COpenGLContext& maker, COpenGLContext& viewer) {
+    maker.SetCurrent();
+    GLuint buffer = 0;
+    COpenGLUtilities::glGenBuffersARB(1, &buffer);
+    COpenGLUtilities::glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
+    COpenGLUtilities::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    viewer.SetCurrent();
+    const bool seen = glIsBufferARB(buffer) == GL_TRUE;
+    maker.SetCurrent();
+    glDeleteBuffersARB(1, &buffer);
+    return seen;
+  }
 };
 
 struct FormatCase {
@@ -120,6 +133,7 @@ TEST_F(OpenGLContextTest, ContextsOfADisplayShareTheirObjects) {
   ASSERT_NE(second.CreateAGLContext(8, 8, 8, 8, 0, 0, 0, 0, nullptr, false), nullptr);
   EXPECT_TRUE(SeesTexturesOf(first, second));
   EXPECT_TRUE(SeesTexturesOf(second, first));
+  EXPECT_TRUE(SeesBuffersOf(first, second));
   COpenGLContext* shared = COpenGLContext::GetSharedContext(Display(0));
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(COpenGLContext::GetSharedContext(Display(0)), shared);
@@ -143,6 +157,7 @@ TEST_F(OpenGLContextTest, EachDisplayHasItsOwnSharedContext) {
   EXPECT_TRUE(sharedOfSecond->GetDisplay() == second);
   EXPECT_TRUE(SeesTexturesOf(onSecond, *sharedOfSecond));
   EXPECT_FALSE(SeesTexturesOf(onFirst, onSecond));
+  EXPECT_FALSE(SeesBuffersOf(onFirst, onSecond));
   EXPECT_FALSE(SeesTexturesOf(onFirst, notShared));
   COpenGLUtilities::SetCurrentContext(nullptr);
 }

@@ -87,6 +87,17 @@ TEST_F(OpenGLTextTest, EachByteCallsItsOwnList) {
   glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
   EXPECT_FLOAT_EQ(position[0], 110.375f);
   EXPECT_FLOAT_EQ(position[1], 40 - 20 - 0.375f);  // window y grows upwards
+
+  // A space draws nothing but moves on as far as a letter of the
+  // fixed-width font does.
+  text.DrawString(10, 20, kOpaqueRed, "A");
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+  const GLfloat advance = position[0] - 10.375f;
+  EXPECT_GT(advance, 3.0f);
+  text.DrawString(10, 20, kOpaqueRed, "A B");
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+  EXPECT_FLOAT_EQ(position[0], 10.375f + 3 * advance);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(OpenGLTextTest, AStringIsDrawnInItsColourAndTheStatesAreKept) {
