@@ -186,6 +186,7 @@ TEST_F(OpenGLCurrentContextTest, AFrameIsReadBackTopRowFirstAndOpaque) {
     }
   }
   EXPECT_EQ(COpenGLUtilities::GetCurrentContext(), &other);
+  drawn->SetCurrent();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   COpenGLUtilities::SetCurrentContext(nullptr);
 }
