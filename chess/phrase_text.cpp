@@ -64,3 +64,16 @@ void PhraseText::putFormatted(const char* format, std::initializer_list<Argument
     }
   }
 }
+
+char* eDropOpenCommand(char* text) {
+  char* open = std::strrchr(text, '{');
+  if (open && !std::strchr(open, '}')) *open = '\0';
+  return text;
+}
+
+char* eCopyTextCut(const char* text, char* out, std::size_t capacity) {
+  PhraseText copy(out, capacity);
+  copy.put(text);
+  if (copy.truncated() && capacity) eDropOpenCommand(out);
+  return out;
+}

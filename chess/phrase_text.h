@@ -56,3 +56,10 @@ class PhraseText {
   std::size_t length_ = 0;
   bool truncated_ = false;
 };
+
+// Ends text before its last "{" when no "}" follows it: a text cut to fit
+// its buffer keeps no half of an embedded command. Returns text.
+char* eDropOpenCommand(char* text);
+// Copies text into out (capacity bytes), cut to fit without leaving half a
+// command; returns out.
+char* eCopyTextCut(const char* text, char* out, std::size_t capacity);

@@ -130,6 +130,12 @@ int eWhereIsPctS(const char* text) {
   return placeholder[2] == '\0' ? kPctSAtEnd : kPctSInside;
 }
 
+MessageFormat::MessageFormat(unsigned id, int selector1, int selector2) {
+  eGetMessage(id, selector1, selector2, text, sizeof text);
+  grammarCase = eGetGrammarCase(text);
+  placeholder = eWhereIsPctS(text);
+}
+
 char* eHistogramStr(const std::uint8_t histogram[6], int context, int last, char* out, std::size_t capacity) {
   PhraseText text(out, capacity);
   const int kinds = eCountNZHistogram(histogram);

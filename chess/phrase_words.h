@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "board88.h"
+#include "text_source.h"
 
 // Conjunction kinds of message 34 that the callers of this Part pass.
 inline constexpr int kConjunctionPieceList = 13;
@@ -47,6 +48,17 @@ char* ePieceName(std::uint8_t piece, int square, const std::uint8_t histogram[6]
 // Cuts a case mark ("\D", "\G", "\A") off text; returns the case number.
 int eGetGrammarCase(char* text);
 int eWhereIsPctS(const char* text);
+
+// A message used as a format: its text with the case mark cut off, the case
+// and where its "%s" stands.
+struct MessageFormat {
+  MessageFormat(unsigned id, int selector1, int selector2);
+  bool placeholderEndsText() const { return placeholder == kPctSAtEnd; }
+
+  char text[kMessageTextSize];
+  int grammarCase;
+  int placeholder;
+};
 // The pieces a histogram counts, as a list ("two rooks and a knight").
 char* eHistogramStr(const std::uint8_t histogram[6], int context, int last, char* out, std::size_t capacity);
 // The material that changed hands over a line, from the side of colour.

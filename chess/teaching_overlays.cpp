@@ -88,19 +88,6 @@ void markPinsOfBoth(const Board88Type& board, BoardAttrType& attr) {
   eCalcPins(board, kBlack, attr);
 }
 
-// The message of a list sentence with its case mark cut off.
-struct SentenceFormat {
-  char text[kMessageTextSize];
-  int grammarCase;
-  bool listEndsSentence;  // the "%s" stands at the end
-
-  SentenceFormat(unsigned id, int selector1, int selector2) {
-    eGetMessage(id, selector1, selector2, text, sizeof text);
-    grammarCase = eGetGrammarCase(text);
-    listEndsSentence = eWhereIsPctS(text) == kPctSAtEnd;
-  }
-};
-
 void startList(PhraseText& list) { list.call(eDiagramClearActive, 1); }
 
 }  // namespace
@@ -177,7 +164,7 @@ char* PinnedStr(const Board88Type& board, const std::uint8_t histogram[6], unsig
                 const std::uint8_t* squares, const std::uint8_t* pinners, const std::uint8_t* shields, int neutral,
                 int emphasis, int variant, char* out, std::size_t capacity) {
   const std::uint8_t firstColour = count > 0 ? colourOf(pieceOn(board, squares[0])) : 0;
-  const SentenceFormat format(messageId, neutral ? 0 : firstColour, (emphasis ? 2 : 1) + 10 * variant);
+  const MessageFormat format(messageId, neutral ? 0 : firstColour, (emphasis ? 2 : 1) + 10 * variant);
   char listText[kListTextSize];
   PhraseText list(listText, sizeof listText);
   startList(list);
@@ -191,7 +178,7 @@ char* PinnedStr(const Board88Type& board, const std::uint8_t histogram[6], unsig
     } else {
       list.call(eDiagramGhostPiece, pieceOn(board, square), square, 1);
     }
-    const bool lastItem = i == count - 1 && emphasis && format.listEndsSentence;
+    const bool lastItem = i == count - 1 && emphasis && format.placeholderEndsText();
     list.call(ePieceName, pieceOn(board, square), square, histogram, neutral ? 1 : 2, format.grammarCase, lastItem ? 1 : 0);
   }
   PhraseText text(out, capacity);
@@ -202,7 +189,7 @@ char* PinnedStr(const Board88Type& board, const std::uint8_t histogram[6], unsig
 char* PassedPawnStr(unsigned messageId, const Board88Type& board, const std::uint8_t* pawns, std::uint8_t colour,
                     int emphasis, int variant, char* out, std::size_t capacity) {
   const int count = pawns[0];
-  const SentenceFormat format(messageId, count == 1 ? 1 : 0, (emphasis ? 2 : 1) + 10 * variant);
+  const MessageFormat format(messageId, count == 1 ? 1 : 0, (emphasis ? 2 : 1) + 10 * variant);
   char listText[kListTextSize];
   PhraseText list(listText, sizeof listText);
   startList(list);
@@ -213,7 +200,7 @@ char* PassedPawnStr(unsigned messageId, const Board88Type& board, const std::uin
     list.call(eDiagramGhostPiece, pieceOn(board, square), square, 1);
     if (colour == kWhite) list.call(eDiagramHighlightCol, fileOf(square), 0, row, 1);
     else list.call(eDiagramHighlightCol, fileOf(square), row, 7, 1);
-    const bool lastItem = i == count - 1 && emphasis && format.listEndsSentence;
+    const bool lastItem = i == count - 1 && emphasis && format.placeholderEndsText();
     list.putMessage(kSquareNameMessage, square, lastItem ? 2 : 1);
   }
   PhraseText text(out, capacity);
@@ -224,7 +211,7 @@ char* PassedPawnStr(unsigned messageId, const Board88Type& board, const std::uin
 char* GenericOwnStr(const Board88Type& board, int count, const std::uint8_t* squares, const std::uint8_t* arrowFrom,
                     const std::uint8_t* arrowTo, const std::uint8_t histogram[6], unsigned messageId, int emphasis,
                     char* out, std::size_t capacity) {
-  const SentenceFormat format(messageId, 1, emphasis ? 12 : 11);
+  const MessageFormat format(messageId, 1, emphasis ? 12 : 11);
   char listText[kListTextSize];
   PhraseText list(listText, sizeof listText);
   startList(list);

@@ -116,14 +116,7 @@ class TestBook {
 inline std::vector<CHESSMOVE> sequence(const std::vector<std::string>& coordinates) {
   TestPosition position;
   eSetupInitialBoard(position.board);
-  std::vector<CHESSMOVE> moves;
-  for (const std::string& text : coordinates) {
-    CHESSMOVE move = legalMove(position.board, position.side, text);
-    moves.push_back(move);
-    eMakeMove(move, position.board);
-    position.side ^= board88::kColourMask;
-  }
-  return moves;
+  return legalLine(position, coordinates);
 }
 
 inline std::vector<std::string> coordinateTexts(const std::vector<CHESSMOVE>& moves) {

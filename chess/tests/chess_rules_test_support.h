@@ -64,3 +64,15 @@ inline void playMoves(TestPosition& position, const std::vector<std::string>& mo
     position.side ^= board88::kColourMask;
   }
 }
+
+// The legal moves of a line of coordinate texts played from position.
+inline std::vector<CHESSMOVE> legalLine(TestPosition position, const std::vector<std::string>& moves) {
+  std::vector<CHESSMOVE> line;
+  for (const std::string& text : moves) {
+    CHESSMOVE move = legalMove(position.board, position.side, text);
+    line.push_back(move);
+    eMakeMove(move, position.board);
+    position.side ^= board88::kColourMask;
+  }
+  return line;
+}

@@ -151,14 +151,22 @@ bool UciEngine::ReadLine(std::string* line) {
   return true;
 }
 
-int UciEngine::MateScore(const std::string& fen, const std::string& limit) {
+std::vector<std::string> UciEngine::Search(const std::string& position, const std::string& limit) {
   Send("ucinewgame");
-  Send("position fen " + fen);
+  Send("position " + position);
   Send("go " + limit);
-  int mate = 0;
+  std::vector<std::string> lines;
   std::string line;
   while (ReadLine(&line)) {
+    lines.push_back(line);
     if (line.rfind("bestmove", 0) == 0) break;
+  }
+  return lines;
+}
+
+int UciEngine::MateScore(const std::string& fen, const std::string& limit) {
+  int mate = 0;
+  for (const std::string& line : Search("fen " + fen, limit)) {
     const size_t at = line.find(" score ");
     if (at == std::string::npos) continue;
     const size_t score = line.find("mate ", at);

@@ -41,6 +41,10 @@ class UciEngine {
   // the given limit ("depth 14", "movetime 1000"): M > 0 mates in M moves,
   // M < 0 is mated in -M moves, 0 when it reports no mate.
   int MateScore(const std::string& fen, const std::string& limit);
+  // Searches a position given as the engine's "position" arguments
+  // ("startpos moves e2e4", "fen ...") with the limit, after "ucinewgame";
+  // returns the lines the engine wrote up to and including "bestmove".
+  std::vector<std::string> Search(const std::string& position, const std::string& limit);
 
  private:
   void Send(const std::string& line);
