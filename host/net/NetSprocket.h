@@ -12,9 +12,10 @@
 // or overtake others. Clients' messages reach other players through the
 // host, which sets their sender.
 //
-// Nothing runs in the background: the kit moves traffic whenever its owner
-// calls NSpMessage_Get or NSpMessage_SendTo on a game, so a game is polled
-// from one thread. A received message is one block: the header followed by
+// Nothing runs in the background: a send goes to the sockets at once (what
+// they do not take waits for later calls), and the kit reads, answers joins
+// and relays whenever its owner asks NSpMessage_Get for a message and none
+// is waiting. A game is polled from one thread. A received message is one block: the header followed by
 // the body, `messageLen` bytes in all; NSpMessage_Release frees it.
 //
 // On the wire every message is a 28-byte header of seven big-endian words

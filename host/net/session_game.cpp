@@ -46,7 +46,8 @@ void SetKitJoinHandler(NSpJoinRequestHandlerProcPtr handler, void* context) {
 }  // namespace nethost
 
 nethost::MessageBlock NSpGame::Next() {
-  Pump();
+  // Traffic moves when the owner has taken everything that came before.
+  if (received_.empty()) Pump();
   if (received_.empty()) return nullptr;
   nethost::MessageBlock message = std::move(received_.front());
   received_.pop_front();

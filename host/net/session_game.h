@@ -53,7 +53,8 @@ struct NSpGame {
   // Ends the game on the wire (the work of NSpGame_Dispose before the free).
   virtual void End() = 0;
 
-  // Moves traffic, then hands over the oldest received message.
+  // Hands over the oldest received message, moving traffic first when none
+  // waits.
   nethost::MessageBlock Next();
 
  protected:
