@@ -58,6 +58,11 @@ uint16_t BoundPort(int fd);
 
 // Sends a whole datagram; false when it could not be sent at once.
 bool SendDatagram(int fd, const void* data, size_t size, const sockaddr_in* to);
+// The same from the given local address (0: the system's choice), so that a
+// peer that connected to that address accepts it on a machine with several.
+bool SendDatagramFrom(int fd, const void* data, size_t size, const sockaddr_in& to, uint32_t fromIp);
+// The local address of a connected socket (0 when unknown).
+uint32_t LocalIp(int fd);
 
 // A random number for session tokens and query nonces.
 uint64_t RandomNumber();

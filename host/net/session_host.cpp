@@ -200,7 +200,8 @@ bool HostGame::Full() const {
 }
 
 void HostGame::AddClient(Joiner& joiner, const NSpJoinRequestMessage& request) {
-  auto client = std::make_unique<Client>(Client{{nextId_++, request.type, request.name}, joiner.ip, 0,
+  const uint32_t localIp = LocalIp(joiner.connection.Fd());
+  auto client = std::make_unique<Client>(Client{{nextId_++, request.type, request.name}, joiner.ip, localIp, 0,
                                                 std::move(joiner.connection), std::nullopt});
   do client->token = RandomNumber();
   while (tokens_.contains(client->token));
@@ -295,7 +296,9 @@ void HostGame::SendToClient(Client& client, const NSpMessageHeader& header, std:
                             bool normal) {
   if (normal && body.size() <= kMaxDatagramBody && client.datagramPeer) {
     const std::vector<uint8_t> datagram = EncodeDatagram(client.token, header, body);
-    if (SendDatagram(datagrams_.Get(), datagram.data(), datagram.size(), &*client.datagramPeer)) return;
+    if (SendDatagramFrom(datagrams_.Get(), datagram.data(), datagram.size(), *client.datagramPeer, client.localIp)) {
+      return;
+    }
   }
   client.connection.Send(EncodeMessage(header, body));
 }

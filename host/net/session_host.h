@@ -39,6 +39,7 @@ class HostGame final : public NSpGame {
   struct Client {
     NSpPlayerInfo info;
     uint32_t ip = 0;
+    uint32_t localIp = 0;  // where the client reached us: our datagrams come from there
     uint64_t token = 0;
     StreamConnection connection;
     std::optional<sockaddr_in> datagramPeer;  // known once a valid datagram came
