@@ -123,11 +123,11 @@ void HostGame::Pump() {
 }
 
 void HostGame::AcceptJoiners() {
-  for (;;) {
+  // Beyond kMaxJoiners, connections wait in the system's backlog.
+  while (joiners_.size() < kMaxJoiners) {
     sockaddr_in peer;
     UniqueFd fd = AcceptTcp(listener_.Get(), peer);
     if (!fd.Valid()) return;
-    if (joiners_.size() >= kMaxJoiners) continue;  // closed at once: too many waiting to join
     auto joiner = std::make_unique<Joiner>(Joiner{StreamConnection(std::move(fd)), AddressIp(peer), Clock::now()});
     joiners_.push_back(std::move(joiner));
   }
