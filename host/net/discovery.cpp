@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <deque>
 #include <map>
 #include <memory>
@@ -29,16 +28,6 @@ constexpr int kDatagramsPerIdle = 64;
 
 std::atomic<uint16_t> discoveryPort{kNMDefaultDiscoveryPort};
 std::atomic<bool> discoveryLoopbackOnly{false};
-
-// Receives one datagram if one waits; its size, or -1.
-ssize_t ReceiveDatagram(int fd, std::vector<uint8_t>& buffer, sockaddr_in& source) {
-  buffer.resize(kMaxDiscoveryDatagram + 1);
-  for (;;) {
-    socklen_t length = sizeof source;
-    const ssize_t got = recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&source), &length);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
 
 std::set<uint32_t> QueryTargets(bool loopbackOnly) {
   std::set<uint32_t> targets{kLoopbackBroadcast};
@@ -80,7 +69,7 @@ class Browser {
   };
 
   void ReadAnswers() {
-    std::vector<uint8_t> buffer;
+    std::vector<uint8_t> buffer(kMaxDiscoveryDatagram + 1);
     for (int count = 0; count < kDatagramsPerIdle; ++count) {
       sockaddr_in source;
       const ssize_t got = ReceiveDatagram(socket_.Get(), buffer, source);
@@ -240,7 +229,7 @@ OSStatus ProtocolStartAdvertising(PEndpointRef endpoint) {
 OSStatus ProtocolIdle(PEndpointRef endpoint) {
   if (endpoint == nullptr) return kNMParameterErr;
   if (!endpoint->socket.Valid()) return kNMStateErr;
-  std::vector<uint8_t> buffer;
+  std::vector<uint8_t> buffer(nethost::kMaxDiscoveryDatagram + 1);
   for (int count = 0; count < nethost::kDatagramsPerIdle; ++count) {
     sockaddr_in source;
     const ssize_t got = nethost::ReceiveDatagram(endpoint->socket.Get(), buffer, source);

@@ -147,6 +147,15 @@ uint16_t BoundPort(int fd) {
   return AddressPort(address);
 }
 
+ssize_t ReceiveDatagram(int fd, std::span<uint8_t> buffer, sockaddr_in& source) {
+  for (;;) {
+    socklen_t length = sizeof source;
+    const ssize_t got =
+        recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&source), &length);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
 bool SendDatagram(int fd, const void* data, size_t size, const sockaddr_in* to) {
   const ssize_t sent = sendto(fd, data, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(to),
                               to != nullptr ? sizeof *to : 0);

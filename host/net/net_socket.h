@@ -2,9 +2,11 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -55,6 +57,11 @@ UniqueFd BindUdp(uint32_t ip, uint16_t port, bool shared, bool broadcast);
 bool ConnectUdp(int fd, uint32_t ip, uint16_t port);
 // The port a socket is bound to (0 when unknown).
 uint16_t BoundPort(int fd);
+
+// Receives the next waiting datagram into the buffer, with its sender; its
+// size, or -1 when none waits (or on an error). A datagram larger than the
+// buffer is cut to it.
+ssize_t ReceiveDatagram(int fd, std::span<uint8_t> buffer, sockaddr_in& source);
 
 // Sends a whole datagram; false when it could not be sent at once.
 bool SendDatagram(int fd, const void* data, size_t size, const sockaddr_in* to);

@@ -1,8 +1,6 @@
 #include "session_client.h"
 
-#include <sys/socket.h>
 
-#include <cerrno>
 
 #include "session_frames.h"
 
@@ -115,11 +113,9 @@ void ClientGame::ServiceDatagrams() {
   if (!datagrams_.Valid()) return;
   uint8_t buffer[kDatagramTokenSize + kHeaderSize + kMaxDatagramBody + 1];
   for (int count = 0; count < kDatagramsPerPoll && !QueueFull(); ++count) {
-    const ssize_t got = recv(datagrams_.Get(), buffer, sizeof buffer, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
+    sockaddr_in source;  // the socket takes datagrams from the host only
+    const ssize_t got = ReceiveDatagram(datagrams_.Get(), buffer, source);
+    if (got < 0) return;
     uint64_t token = 0;
     NSpMessageHeader header;
     std::span<const uint8_t> body;

@@ -243,12 +243,8 @@ void HostGame::ServiceDatagrams() {
   uint8_t buffer[kDatagramTokenSize + kHeaderSize + kMaxDatagramBody + 1];
   for (int count = 0; count < kDatagramsPerPoll && !QueueFull(); ++count) {
     sockaddr_in source;
-    socklen_t length = sizeof source;
-    const ssize_t got = recvfrom(datagrams_.Get(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&source), &length);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
+    const ssize_t got = ReceiveDatagram(datagrams_.Get(), buffer, source);
+    if (got < 0) return;
     uint64_t token = 0;
     NSpMessageHeader header;
     std::span<const uint8_t> body;
