@@ -29,6 +29,15 @@ CFRunLoopRef CFRunLoopGetCurrent();
 // may run the loop again); a stop ends the innermost run. A stop requested
 // while the loop is not running ends the next run at once.
 void CFRunLoopRun();
+// Runs the calling thread's run loop for one turn, which the event loop on
+// top of it is made of: waits at most `maxWait` seconds (0: not at all) for
+// a source to be ready, a timer to fall due or a wake-up, then services what
+// is ready. A loop without sources and timers still waits for a wake-up.
+// A turn neither ends at nor clears a stop, which is meant for the run of
+// CFRunLoopRun. Returns kCFRunLoopRunHandledSource when a source was
+// serviced, a timer fired or the loop was woken, else kCFRunLoopRunTimedOut.
+enum CFRunLoopRunResult : int32_t { kCFRunLoopRunTimedOut = 3, kCFRunLoopRunHandledSource = 4 };
+CFRunLoopRunResult CFRunLoopRunOneTurn(CFTimeInterval maxWait);
 // Stops the run loop; callable from any thread.
 void CFRunLoopStop(CFRunLoopRef loop);
 // Makes a waiting run loop look at its sources and timers again; callable

@@ -19,6 +19,7 @@ struct CFRunLoop final : cfhost::Object {
 
   bool IsUsable() const { return wake_.IsOpen(); }
   void Run();
+  bool RunOneTurn(Clock::duration maxWait);
   void Stop() {
     stopRequested_ = true;
     wake_.Signal();
@@ -43,8 +44,9 @@ struct CFRunLoop final : cfhost::Object {
   };
 
   bool PrepareWait(Wait& wait);
-  void DispatchSources(const Wait& wait);
-  void FireDueTimers();
+  bool Turn(Wait& wait, bool endAtStop);
+  bool DispatchSources(const Wait& wait, bool endAtStop);
+  bool FireDueTimers(bool endAtStop);
   bool HasSourceLocked(const CFRunLoopSource* source) const;
   void DropInvalidLocked(std::vector<Ref<CFRunLoopSource>>& sources, std::vector<Ref<CFRunLoopTimer>>& timers);
   int TimeoutToNextTimerLocked() const;
@@ -103,23 +105,42 @@ void CFRunLoop::Run() {
   Wait wait;
   while (!stopRequested_ && PrepareWait(wait)) {
     if (poll(wait.fds.data(), wait.fds.size(), wait.timeoutMs) < 0 && errno != EINTR) break;
-    if (wait.fds[0].revents != 0) wake_.Drain();
-    DispatchSources(wait);
-    FireDueTimers();
+    Turn(wait, true);
   }
   stopRequested_ = false;
 }
 
-// Collects what the next wait covers; false when the loop has no sources
-// and no timers left.
+bool CFRunLoop::RunOneTurn(Clock::duration maxWait) {
+  const Ref<CFRunLoop> keepAlive = Ref<CFRunLoop>::Share(this);
+  Wait wait;
+  PrepareWait(wait);
+  const int maxWaitMs = cfhost::PollTimeoutFor(maxWait);
+  if (wait.timeoutMs < 0 || wait.timeoutMs > maxWaitMs) wait.timeoutMs = maxWaitMs;
+  if (poll(wait.fds.data(), wait.fds.size(), wait.timeoutMs) < 0) return false;
+  return Turn(wait, false);
+}
+
+// Services what the last poll found ready; true when the loop was woken, a
+// source was serviced or a timer fired.
+bool CFRunLoop::Turn(Wait& wait, bool endAtStop) {
+  const bool woken = wait.fds[0].revents != 0;
+  if (woken) wake_.Drain();
+  const bool serviced = DispatchSources(wait, endAtStop);
+  const bool fired = FireDueTimers(endAtStop);
+  return woken || serviced || fired;
+}
+
+// Collects what the next wait covers (at least the wake-up pipe); false
+// when the loop has no sources and no timers left.
 bool CFRunLoop::PrepareWait(Wait& wait) {
   std::vector<Ref<CFRunLoopSource>> droppedSources;
   std::vector<Ref<CFRunLoopTimer>> droppedTimers;
   std::vector<Ref<CFRunLoopSource>> sources;
+  bool hasWork;
   {
     std::lock_guard guard(cfhost::RunLoopLock());
     DropInvalidLocked(droppedSources, droppedTimers);
-    if (sources_.empty() && timers_.empty()) return false;
+    hasWork = !sources_.empty() || !timers_.empty();
     sources = sources_;
     wait.timeoutMs = TimeoutToNextTimerLocked();
   }
@@ -130,7 +151,7 @@ bool CFRunLoop::PrepareWait(Wait& wait) {
     source->AppendPollFds(wait.fds);
     wait.slices.push_back(Slice{std::move(source), first, wait.fds.size() - first});
   }
-  return true;
+  return hasWork;
 }
 
 void CFRunLoop::DropInvalidLocked(std::vector<Ref<CFRunLoopSource>>& sources,
@@ -148,7 +169,7 @@ int CFRunLoop::TimeoutToNextTimerLocked() const {
   if (timers_.empty()) return -1;
   const auto next = std::min_element(timers_.begin(), timers_.end(),
                                      [](const auto& a, const auto& b) { return a->fireAt < b->fireAt; });
-  return cfhost::PollTimeoutUntil((*next)->fireAt);
+  return cfhost::PollTimeoutFor((*next)->fireAt - cfhost::TimerNow());
 }
 
 bool CFRunLoop::HasSourceLocked(const CFRunLoopSource* source) const {
@@ -156,10 +177,11 @@ bool CFRunLoop::HasSourceLocked(const CFRunLoopSource* source) const {
 }
 
 // Services each ready source that is still in the loop (an earlier
-// callback may have removed it).
-void CFRunLoop::DispatchSources(const Wait& wait) {
+// callback may have removed it); true when one was serviced.
+bool CFRunLoop::DispatchSources(const Wait& wait, bool endAtStop) {
+  bool serviced = false;
   for (const Slice& slice : wait.slices) {
-    if (stopRequested_) return;
+    if (endAtStop && stopRequested_) break;
     const std::span<const pollfd> fds(wait.fds.data() + slice.first, slice.count);
     if (std::none_of(fds.begin(), fds.end(), [](const pollfd& fd) { return fd.revents != 0; })) continue;
     {
@@ -167,34 +189,40 @@ void CFRunLoop::DispatchSources(const Wait& wait) {
       if (!HasSourceLocked(slice.source.get())) continue;
     }
     slice.source->Dispatch(fds);
+    serviced = true;
   }
+  return serviced;
 }
 
-// Fires the timers that are due, earliest first. A one-shot timer turns
-// invalid as it fires; a periodic one is set to its next tick.
-void CFRunLoop::FireDueTimers() {
+// Fires the timers that are due, earliest first; true when one fired. A
+// one-shot timer turns invalid as it fires; a periodic one is set to its
+// next tick.
+bool CFRunLoop::FireDueTimers(bool endAtStop) {
   std::vector<Ref<CFRunLoopTimer>> due;
   {
     std::lock_guard guard(cfhost::RunLoopLock());
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = cfhost::TimerNow();
     for (const Ref<CFRunLoopTimer>& timer : timers_) {
       if (timer->valid && timer->fireAt <= now) due.push_back(timer);
     }
     std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a->fireAt < b->fireAt; });
   }
+  bool fired = false;
   for (const Ref<CFRunLoopTimer>& timer : due) {
-    if (stopRequested_) return;
+    if (endAtStop && stopRequested_) break;
     {
       std::lock_guard guard(cfhost::RunLoopLock());
       if (!timer->valid || timer->owner != this) continue;
       if (timer->IsPeriodic()) {
-        timer->ScheduleAfter(Clock::now());
+        timer->ScheduleAfter(cfhost::TimerNow());
       } else {
         timer->valid = false;
       }
     }
     timer->callout(timer.get(), timer->info);
+    fired = true;
   }
+  return fired;
 }
 
 void CFRunLoop::AddSource(CFRunLoopSource* source) {
@@ -240,6 +268,12 @@ CFRunLoopRef CFRunLoopGetCurrent() {
 
 void CFRunLoopRun() {
   if (CFRunLoopRef loop = CFRunLoopGetCurrent()) loop->Run();
+}
+
+CFRunLoopRunResult CFRunLoopRunOneTurn(CFTimeInterval maxWait) {
+  CFRunLoopRef loop = CFRunLoopGetCurrent();
+  if (loop == nullptr || !loop->RunOneTurn(cfhost::DurationFromSeconds(maxWait))) return kCFRunLoopRunTimedOut;
+  return kCFRunLoopRunHandledSource;
 }
 
 void CFRunLoopStop(CFRunLoopRef loop) {

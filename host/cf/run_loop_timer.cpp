@@ -11,7 +11,7 @@ CFRunLoopTimerRef CFRunLoopTimerCreate(CFTimeInterval delay, CFTimeInterval inte
   Clock::duration period = DurationFromSeconds(interval);
   // An interval too short for the clock still makes a periodic timer.
   if (interval > 0 && period == Clock::duration::zero()) period = Clock::duration(1);
-  return new CFRunLoopTimer(Clock::now() + DurationFromSeconds(delay), period, callout,
+  return new CFRunLoopTimer(cfhost::TimerNow() + DurationFromSeconds(delay), period, callout,
                             context != nullptr ? context->info : nullptr);
 }
 

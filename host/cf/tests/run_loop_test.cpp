@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "cf_test_support.h"
+#include "fake_timer_clock.h"
 
 namespace cftest {
 namespace {
@@ -201,6 +202,72 @@ TEST_F(RunLoopTest, PortInvalidatedInItsCallbackGetsNoMoreMessages) {
   CFRunLoopRun();
   EXPECT_FALSE(watchdog.Fired());
   EXPECT_EQ(inbox.messages, (std::vector<Message>{{1, "first"}}));
+}
+
+class FakeClockTest : public RuntimeDirTest {
+ protected:
+  static void Advance(std::chrono::milliseconds step) { FakeTimerClock::Advance(step); }
+  FakeTimerClock clock_;
+};
+
+TEST_F(FakeClockTest, OneTurnFiresOnlyTheTimersDueOnTheTimerClock) {
+  int firings = 0;
+  CFRunLoopTimerRef timer = AddTimer(5.0, 0, CountFiring, &firings);
+  EXPECT_EQ(CFRunLoopRunOneTurn(0), kCFRunLoopRunHandledSource);  // the wake-up of adding the timer
+  EXPECT_EQ(CFRunLoopRunOneTurn(0), kCFRunLoopRunTimedOut);
+  EXPECT_EQ(firings, 0);
+  Advance(std::chrono::milliseconds(4999));
+  EXPECT_EQ(CFRunLoopRunOneTurn(0), kCFRunLoopRunTimedOut);
+  EXPECT_EQ(firings, 0);
+  Advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(CFRunLoopRunOneTurn(0), kCFRunLoopRunHandledSource);
+  EXPECT_EQ(firings, 1);
+  CFRelease(timer);
+}
+
+TEST_F(FakeClockTest, PeriodicTimerSkipsTheTicksItMissed) {
+  int firings = 0;
+  CFRunLoopTimerRef timer = AddTimer(1.0, 1.0, CountFiring, &firings);
+  Advance(std::chrono::milliseconds(3500));
+  CFRunLoopRunOneTurn(0);
+  EXPECT_EQ(firings, 1);
+  Advance(std::chrono::milliseconds(400));
+  CFRunLoopRunOneTurn(0);
+  EXPECT_EQ(firings, 1);
+  Advance(std::chrono::milliseconds(100));  // the tick at 4 s
+  CFRunLoopRunOneTurn(0);
+  EXPECT_EQ(firings, 2);
+  CFRunLoopTimerInvalidate(timer);
+  CFRelease(timer);
+}
+
+// The turn waits on the wake-up pipe alone, so only the wake-up ends it
+// before its hour is up.
+TEST_F(RunLoopTest, OneTurnOfAnEmptyLoopEndsAtAWakeUp) {
+  CFRunLoopRef loop = CFRetain(CFRunLoopGetCurrent());
+  std::promise<void> returned;
+  std::thread waker([&] {
+    auto finished = returned.get_future();
+    while (finished.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) CFRunLoopWakeUp(loop);
+  });
+  EXPECT_EQ(CFRunLoopRunOneTurn(3600), kCFRunLoopRunHandledSource);
+  returned.set_value();
+  waker.join();
+  CFRelease(loop);
+}
+
+TEST_F(RunLoopTest, OneTurnIgnoresAPendingStopAndLeavesItForTheNextRun) {
+  int firings = 0;
+  CFRunLoopTimerRef timer = AddTimer(0, 0, CountFiring, &firings);
+  CFRunLoopStop(CFRunLoopGetCurrent());
+  EXPECT_EQ(CFRunLoopRunOneTurn(0), kCFRunLoopRunHandledSource);
+  EXPECT_EQ(firings, 1);
+  Inbox inbox;
+  LocalPort idle("idle", inbox);
+  Watchdog watchdog(CFRunLoopGetCurrent());
+  CFRunLoopRun();  // ends at once at the stop
+  EXPECT_FALSE(watchdog.Fired());
+  CFRelease(timer);
 }
 
 }  // namespace

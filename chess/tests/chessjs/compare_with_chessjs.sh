@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs chess.js from npm (the version package-lock.json pins) into a work
+# folder, lets it play seeded random games and compares them with the chess
+# library. Fails when Node.js or npm is missing.
+#   compare_with_chessjs.sh SOURCE-FOLDER WORK-FOLDER COMPARE-PROGRAM
+set -euo pipefail
+source_dir=$1
+work=$2
+compare=$3
+for tool in node npm; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool is missing: the chess.js comparison needs Node.js and npm" >&2
+    exit 1
+  fi
+done
+mkdir -p "$work"
+for file in package.json package-lock.json random_games.mjs; do
+  cp "$source_dir/$file" "$work/$file"
+done
+if ! grep -qs '"version": "1.4.0"' "$work/node_modules/chess.js/package.json"; then
+  (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+(cd "$work" && node random_games.mjs 300 20 30 >games.txt)
+"$compare" "$work/games.txt"

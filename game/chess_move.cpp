@@ -1,0 +1,115 @@
+#include "chess_move.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Offsets of the stored record.
+constexpr std::size_t kFromOffset = 0;
+constexpr std::size_t kToOffset = 1;
+constexpr std::size_t kReserved1Offset = 2;
+constexpr std::size_t kAnnotationSlotsOffset = 4;
+constexpr std::size_t kAnnotationSlotSize = 4;
+constexpr std::size_t kNotationOffset = kAnnotationSlotsOffset + kMoveAnnotationCount * kAnnotationSlotSize;
+constexpr std::size_t kMoveTimeOffset = kNotationOffset + kMoveNotationSize;
+constexpr std::size_t kRepSignatureOffset = kMoveTimeOffset + 4;
+constexpr std::size_t kFlagsOffset = kRepSignatureOffset + 4;
+constexpr std::size_t kUndoBytesOffset = kFlagsOffset + 2;   // castling, en passant, captured square and piece
+constexpr std::size_t kReserved3Offset = kUndoBytesOffset + 4;
+constexpr std::size_t kMentorEvalOffset = kReserved3Offset + 2;
+static_assert(kNotationOffset == 24 && kMoveTimeOffset == 44 && kFlagsOffset == 52 && kMentorEvalOffset == 60);
+static_assert(kMentorEvalOffset + 4 == kStoredChessMoveSize);
+
+void storeU16(std::uint8_t* out, std::uint16_t value) {
+  out[0] = static_cast<std::uint8_t>(value);
+  out[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void storeU32(std::uint8_t* out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint16_t loadU16(const std::uint8_t* in) { return static_cast<std::uint16_t>(in[0] | in[1] << 8); }
+
+std::uint32_t loadU32(const std::uint8_t* in) {
+  return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
+}
+
+char* copyText(const char* text) {
+  const std::size_t size = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(std::malloc(size));
+  if (copy) std::memcpy(copy, text, size);
+  return copy;
+}
+
+void freeAnnotations(CHESSMOVE& move) {
+  for (char*& text : move.annotations) {
+    std::free(text);
+    text = nullptr;
+  }
+}
+
+}  // namespace
+
+CHESSMOVE* MVcreateMoveCopy(const CHESSMOVE* move) {
+  auto* copy = static_cast<CHESSMOVE*>(std::calloc(1, sizeof(CHESSMOVE)));
+  if (!copy || !move) return copy;
+  *copy = *move;
+  for (int i = 0; i < kMoveAnnotationCount; ++i) {
+    const char* text = move->annotations[i];
+    copy->annotations[i] = nullptr;
+    if (!text || !*text) continue;
+    copy->annotations[i] = copyText(text);
+    if (!copy->annotations[i]) {
+      MVdelMove(copy);
+      return nullptr;
+    }
+  }
+  return copy;
+}
+
+void MVdelMove(CHESSMOVE* move) {
+  if (!move) return;
+  freeAnnotations(*move);
+  std::free(move);
+}
+
+int MVcmpMoves(const CHESSMOVE* a, const CHESSMOVE* b) {
+  return a && b && a->from == b->from && a->to == b->to && a->flags == b->flags;
+}
+
+void storeChessMove(const CHESSMOVE& move, std::uint8_t* out) {
+  std::memset(out, 0, kStoredChessMoveSize);
+  out[kFromOffset] = move.from;
+  out[kToOffset] = move.to;
+  std::memcpy(out + kReserved1Offset, move.reserved1, 2);
+  std::memcpy(out + kNotationOffset, move.notation, kMoveNotationSize);
+  storeU32(out + kMoveTimeOffset, move.moveTime);
+  storeU32(out + kRepSignatureOffset, move.repSignature);
+  storeU16(out + kFlagsOffset, move.flags);
+  out[kUndoBytesOffset + 0] = move.prevCastling;
+  out[kUndoBytesOffset + 1] = move.prevEnPassant;
+  out[kUndoBytesOffset + 2] = move.capturedSquare;
+  out[kUndoBytesOffset + 3] = move.capturedPiece;
+  std::memcpy(out + kReserved3Offset, move.reserved3, 2);
+  storeU32(out + kMentorEvalOffset, move.mentorEval);
+}
+
+void loadChessMove(const std::uint8_t* in, CHESSMOVE& move) {
+  move = CHESSMOVE{};
+  move.from = in[kFromOffset];
+  move.to = in[kToOffset];
+  std::memcpy(move.reserved1, in + kReserved1Offset, 2);
+  std::memcpy(move.notation, in + kNotationOffset, kMoveNotationSize);
+  move.notation[kMoveNotationSize - 1] = '\0';
+  move.moveTime = loadU32(in + kMoveTimeOffset);
+  move.repSignature = loadU32(in + kRepSignatureOffset);
+  move.flags = loadU16(in + kFlagsOffset);
+  move.prevCastling = in[kUndoBytesOffset + 0];
+  move.prevEnPassant = in[kUndoBytesOffset + 1];
+  move.capturedSquare = in[kUndoBytesOffset + 2];
+  move.capturedPiece = in[kUndoBytesOffset + 3];
+  std::memcpy(move.reserved3, in + kReserved3Offset, 2);
+  move.mentorEval = loadU32(in + kMentorEvalOffset);
+}

@@ -1,0 +1,17 @@
+// CoreFoundation data: a growable block of bytes.
+#pragma once
+
+#include "CFBase.h"
+
+using CFDataRef = const struct CFData*;
+using CFMutableDataRef = struct CFData*;
+
+// An empty block; null when memory runs out.
+CFMutableDataRef CFDataCreateMutable(CFIndex capacity);
+CFIndex CFDataGetLength(CFDataRef data);
+// The bytes (null while the block is empty); valid until the length changes.
+const UInt8* CFDataGetBytePtr(CFDataRef data);
+UInt8* CFDataGetMutableBytePtr(CFMutableDataRef data);
+// Sets the length; added bytes are 0. Returns false, leaving the block as it
+// was, when the storage cannot be had (or for a negative length).
+bool CFDataSetLength(CFMutableDataRef data, CFIndex length);

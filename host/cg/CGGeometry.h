@@ -1,0 +1,20 @@
+// CoreGraphics geometry: points, sizes and rectangles in floating point.
+#pragma once
+
+using CGFloat = float;
+
+struct CGPoint {
+  CGFloat x;
+  CGFloat y;
+};
+
+struct CGSize {
+  CGFloat width;
+  CGFloat height;
+};
+
+// An origin and a size.
+struct CGRect {
+  CGPoint origin;
+  CGSize size;
+};

@@ -1,0 +1,44 @@
+#include "SystemFrameworks.h"
+
+#include <cstring>
+
+#include "CoreServices.h"
+
+struct FrameworkFunction {
+  const char* name;
+  void* address;
+};
+
+struct __CFBundle {
+  const char* name;
+  const FrameworkFunction* functions;
+  unsigned count;
+};
+
+namespace {
+
+const FrameworkFunction kCoreServices[] = {
+    {"UpdateSystemActivity", reinterpret_cast<void*>(&UpdateSystemActivity)},
+};
+
+__CFBundle gFrameworks[] = {
+    {"CoreServices.framework", kCoreServices, sizeof kCoreServices / sizeof kCoreServices[0]},
+};
+
+}  // namespace
+
+CFBundleRef HostLoadSystemFramework(const char* bundleName) {
+  if (bundleName == nullptr) return nullptr;
+  for (__CFBundle& framework : gFrameworks) {
+    if (std::strcmp(framework.name, bundleName) == 0) return &framework;
+  }
+  return nullptr;
+}
+
+void* HostFrameworkFunction(CFBundleRef framework, const char* functionName) {
+  if (framework == nullptr || functionName == nullptr) return nullptr;
+  for (unsigned i = 0; i < framework->count; ++i) {
+    if (std::strcmp(framework->functions[i].name, functionName) == 0) return framework->functions[i].address;
+  }
+  return nullptr;
+}
