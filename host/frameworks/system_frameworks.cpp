@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CoreServices.h"
+#include "InternetServices.h"
 
 struct FrameworkFunction {
   const char* name;
@@ -21,8 +22,14 @@ const FrameworkFunction kCoreServices[] = {
     {"UpdateSystemActivity", reinterpret_cast<void*>(&UpdateSystemActivity)},
 };
 
+const FrameworkFunction kSystemConfiguration[] = {
+    {"SCNetworkCheckReachabilityByName", reinterpret_cast<void*>(&SCNetworkCheckReachabilityByName)},
+};
+
 __CFBundle gFrameworks[] = {
     {"CoreServices.framework", kCoreServices, sizeof kCoreServices / sizeof kCoreServices[0]},
+    {"SystemConfiguration.framework", kSystemConfiguration,
+     sizeof kSystemConfiguration / sizeof kSystemConfiguration[0]},
 };
 
 }  // namespace

@@ -30,6 +30,10 @@ enum : uint32_t {
   kSCNetworkFlagsConnectionRequired = 1u << 2,
 };
 
-// Whether the named host can be reached: it resolves to an IPv4 address and
-// the machine has a route to it. False (flags 0) when it cannot be told.
-bool SCNetworkCheckReachabilityByName(const char* name, uint32_t& flags);
+// Whether the named host can be reached: true when the answer could be told,
+// with the flags saying it (reachable: the name resolves to an IPv4 address
+// and the machine has a route to it); false, flags 0, when it could not.
+// Offered by the system framework "SystemConfiguration.framework", where
+// callers look it up by name.
+bool SCNetworkCheckReachabilityByName(const char* name, uint32_t* flags);
+using SCNetworkCheckReachabilityByNameProcPtr = bool (*)(const char* name, uint32_t* flags);

@@ -34,14 +34,15 @@ OSStatus OTInetStringToAddress(const char* name, uint32_t& address) {
   return 0;
 }
 
-bool SCNetworkCheckReachabilityByName(const char* name, uint32_t& flags) {
-  flags = 0;
+bool SCNetworkCheckReachabilityByName(const char* name, uint32_t* flags) {
+  if (flags == nullptr) return false;
+  *flags = 0;
   uint32_t address = 0;
   if (OTInetStringToAddress(name, address) != 0) return false;
   // Connecting a datagram socket sends nothing; it succeeds when the
   // machine has a route to the address.
   nethost::UniqueFd probe = nethost::BindUdp(INADDR_ANY, 0, false, false);
   if (!probe.Valid()) return false;
-  if (nethost::ConnectUdp(probe.Get(), address, 80)) flags = kSCNetworkFlagsReachable;
+  if (nethost::ConnectUdp(probe.Get(), address, 80)) *flags = kSCNetworkFlagsReachable;
   return true;
 }

@@ -42,9 +42,9 @@ TEST(InternetServices, ResolvesDottedTextAndLocalNames) {
 // (Names that need a name server are left out: the tests stay on this machine.)
 TEST(InternetServices, LoopbackIsReachableAndNoNameIsNot) {
   uint32_t flags = 0;
-  EXPECT_TRUE(SCNetworkCheckReachabilityByName("localhost", flags));
+  EXPECT_TRUE(SCNetworkCheckReachabilityByName("localhost", &flags));
   EXPECT_EQ(flags, kSCNetworkFlagsReachable);
-  EXPECT_FALSE(SCNetworkCheckReachabilityByName("", flags));
+  EXPECT_FALSE(SCNetworkCheckReachabilityByName("", &flags));
   EXPECT_EQ(flags, 0u);
 }
 
