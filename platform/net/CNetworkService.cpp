@@ -29,7 +29,6 @@ OSStatus CNetworkService::Register(unsigned long ip, unsigned short port, const 
   Unregister();
   if (ip == 0) ip = CInternetUtilities::GetIPAddress(-1);
   if (data == nullptr && dataSize != 0) return paramErr;
-  if (dataSize > kNMMaxEnumerationData) return kNMTooMuchDataErr;
   HFSUniStr255 serviceName{};
   CTextUtilities::CopyStringToHFSUniStr255(name, serviceName);
   std::vector<uint8_t> record;
