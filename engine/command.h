@@ -52,7 +52,8 @@ void ExeQv_parm(char** args);
 void ExeGoNormal(int go);
 // Ponders on the expected reply while the opponent thinks.
 void ExeGoAnti();
-// "hint": a short search of the current position.
+// "hint": a short search of the current position; nothing once the game
+// is over.
 void ExeHint();
 // "qv_solve": a mate search of the current position.
 void ExeSolve();

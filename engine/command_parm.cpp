@@ -1,5 +1,5 @@
 // "qv_parm": the host sets the personality's parameters by name.
-#include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -31,27 +31,20 @@ class Echo {
 };
 
 // The value's leading decimal digits, as atoi reads them, held to 32 bits.
-int32_t ReadValue(const char* text, bool* cut) {
-  errno = 0;
+int32_t ReadValue(const char* text) {
   const long long value = std::strtoll(text, nullptr, 10);
-  *cut = errno == ERANGE || value < INT32_MIN || value > INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  if (value > INT32_MAX) return INT32_MAX;
-  return static_cast<int32_t>(value);
+  return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
-// One name=value item. A value outside the slot's range is held to it, and
-// the echo says so.
+// One name=value item. A value outside the slot's range is held to it; the
+// echo gives the value set.
 void SetItem(const PersonName& entry, const char* value, Echo* echo) {
-  bool clamped = false;
   if (value != nullptr) {
-    const int32_t read = ReadValue(value, &clamped);
-    const int32_t held = PersonClamp(entry.primary, read);
-    clamped = clamped || held != read;
-    Person.slot[entry.primary] = held;
+    const int32_t read = ReadValue(value);
+    Person.slot[entry.primary] = PersonClamp(entry.primary, read);
     if (entry.secondary >= 0) Person.slot[entry.secondary] = PersonClamp(entry.secondary, read);
   }
-  echo->Add(" %s=%d%s", entry.name, Person.slot[entry.primary], clamped ? "(clamped)" : "");
+  echo->Add(" %s=%d", entry.name, Person.slot[entry.primary]);
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ void TakeKey(int key) {
   }
 }
 
-bool FullWithLine() { return std::strlen(CmdBuff) >= kCmdFull && std::strchr(CmdBuff, '\n') != nullptr; }
+bool HoldsLine() { return std::strchr(CmdBuff, '\n') != nullptr; }
+
+bool FullWithLine() { return std::strlen(CmdBuff) >= kCmdFull && HoldsLine(); }
 
 const char* UiModeTag() {
   static const char* const kTags[] = {"[H-H]", "[C-H]", "[H-C]", "[ANA-wait]", "[ANA-go]", "[EDIT]"};
@@ -98,12 +100,19 @@ int CmdSlice() {
   bool took = false;
   while (!FullWithLine()) {
     const int key = ReadKey();
-    if (key == 0) break;
+    if (key == kNoKey) break;
     took = true;
+    // The NUL that ends a message ends the pass once a line is complete,
+    // so that a pass takes in one message; any other NUL is dropped like
+    // the other control characters, and the pass goes on without a pause.
+    if (key == 0) {
+      if (HoldsLine()) break;
+      continue;
+    }
     TakeKey(key);
   }
   if (took || CentiSecs(0) / 100 != gShownSecond) CmdReshow();
-  return std::strchr(CmdBuff, '\n') != nullptr;
+  return HoldsLine();
 }
 
 void CmdGet(char* args[kCmdArgs + 1]) {

@@ -129,11 +129,8 @@ void ExeGoAnti() {
 }
 
 void ExeHint() {
-  if (!XgamCanMove()) {
-    SendResult();
-    return;
-  }
-  if (Xgam.end_text) return;
+  // Once the game is over there is no hint to give.
+  if (Xgam.end_text || !XgamCanMove()) return;
   const int post = Xpost;
   Xpost = 0;
   const uint32_t move = RunSearch(kEnThinking, &Xgam.game, 50, 100, 0, 0, nullptr, 0, 0);

@@ -1,5 +1,8 @@
 #include "link.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -17,8 +20,46 @@ int gEngineInitialised = 0;
 
 namespace {
 
+// The engine's own port. Every end of the process removes it, so that no
+// socket file is left in the port folder: a quit and a fatal error end the
+// process through std::quick_exit, which runs RemoveEnginePort; a signal is
+// taken by a thread of its own (WatchEndSignals).
+CFMessagePortRef gEnginePort = nullptr;
+
+void RemoveEnginePort() { CFMessagePortInvalidate(gEnginePort); }
+
+// The signals that end the engine from outside; one that the engine was
+// started to ignore (a background job ignores SIGINT) stays ignored.
+sigset_t EndSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction current {};
+    if (sigaction(number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&signals, number);
+  }
+  return signals;
+}
+
+// Waits for one of the end signals (blocked in every thread), removes the
+// engine's port and lets the signal end the process as it would have.
+void WatchEndSignals() {
+  const sigset_t signals = EndSignals();
+  int number = 0;
+  while (sigwait(&signals, &number) != 0) {
+  }
+  RemoveEnginePort();
+  sigset_t taken;
+  sigemptyset(&taken);
+  sigaddset(&taken, number);
+  pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+  raise(number);
+  std::_Exit(128 + number);
+}
+
 constexpr CFTimeInterval kSendTimeout = 1.0;
 constexpr char kErrorPrefix[] = "Engine Error: ";
+// How often the main thread looks whether the host's port is still there.
+constexpr CFTimeInterval kHostWatchInterval = 0.25;
 
 // Pauses between two attempts to deliver a queued reply: after a time-out
 // the send itself has waited, so a short pause; after any other failure
@@ -57,14 +98,17 @@ void SetSuspended(EngineLink* link, bool suspended) {
 [[noreturn]] void InputOverflow(EngineLink* link) {
   static const char kReport[] = "Engine Error: Input buffer overflow\n";
   SendToHost(link, kReport, sizeof kReport);
-  std::_Exit(1);
+  std::quick_exit(1);
 }
 
 void AppendInput(EngineLink* link, const uint8_t* data, size_t length) {
-  std::lock_guard lock(link->input_mutex);
-  if (length + link->input_count > kLinkBufferSize - 1) InputOverflow(link);
-  std::memcpy(link->input + link->input_count, data, length);
-  link->input_count += static_cast<uint32_t>(length);
+  {
+    std::lock_guard lock(link->input_mutex);
+    if (length + link->input_count > kLinkBufferSize - 1) InputOverflow(link);
+    std::memcpy(link->input + link->input_count, data, length);
+    link->input_count += static_cast<uint32_t>(length);
+  }
+  link->input_arrived.notify_all();
 }
 
 // Sends the oldest queued reply; on success removes it from the queue.
@@ -89,6 +133,21 @@ void QueueReply(EngineLink* link, const uint8_t* bytes, uint32_t length) {
 
 void RetryPause(const EngineLink* link) {
   std::this_thread::sleep_for(link->last_send == kCFMessagePortSendTimeout ? kRetryAfterTimeout : kRetryAfterFailure);
+}
+
+// Once the host's port has gone for good (its connection closed or
+// refused; a time-out does not count) nothing can reach the host again: the
+// engine ends as on "MacQVXK_Quit", so that it neither retries its replies
+// for ever nor holds its port name against a later host.
+void WatchHost(CFRunLoopTimerRef, void* info) {
+  if (!CFMessagePortIsValid(static_cast<EngineLink*>(info)->host_port)) std::quick_exit(0);
+}
+
+void StartHostWatch(EngineLink* link) {
+  const CFRunLoopTimerContext context{link};
+  CFRunLoopTimerRef timer = CFRunLoopTimerCreate(kHostWatchInterval, kHostWatchInterval, WatchHost, &context);
+  CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer);
+  CFRelease(timer);
 }
 
 // The worker thread's body: the engine's one-time set-up, then the command
@@ -118,7 +177,7 @@ void EngineInstallHooks(EngineLink* link) {
 void chessCallback(CFMessagePortRef, int32_t, const uint8_t* data, size_t length, void* info) {
   auto* link = static_cast<EngineLink*>(info);
   if (link == nullptr || data == nullptr || length == 0) return;
-  if (IsControl(data, length, "MacQVXK_Quit")) std::_Exit(0);
+  if (IsControl(data, length, "MacQVXK_Quit")) std::quick_exit(0);
   if (IsControl(data, length, "MacQVXK_Suspend")) {
     SetSuspended(link, true);
   } else if (IsControl(data, length, "MacQVXK_Resume")) {
@@ -169,7 +228,11 @@ int EngineSleep(void* handle, uint8_t*, int microseconds) {
     if (!SendOldest(link)) RetryPause(link);
     return 0;
   }
-  std::this_thread::sleep_for(std::chrono::microseconds(std::max(microseconds, 0)));
+  // The pause ends early when a message comes, so that the host's line is
+  // taken at once: the engine's clock is running by the host's count.
+  std::unique_lock lock(link->input_mutex);
+  link->input_arrived.wait_for(lock, std::chrono::microseconds(std::max(microseconds, 0)),
+                               [link] { return link->input_count > 0; });
   return 0;
 }
 
@@ -186,6 +249,9 @@ int EngineMain(int argc, char** argv) {
   if (argc != 2) return 0;
   const char* name = argv[1];
   if (std::strlen(name) > kLinkPortNameMax) return 1;
+  // Blocked before any thread starts, so that only WatchEndSignals takes them.
+  const sigset_t end_signals = EndSignals();
+  pthread_sigmask(SIG_BLOCK, &end_signals, nullptr);
   auto* link = new (std::nothrow) EngineLink;
   if (link == nullptr) OutError("Allocation error\n");
   std::memset(link->input, 0, sizeof link->input);
@@ -197,6 +263,8 @@ int EngineMain(int argc, char** argv) {
   const CFMessagePortContext context{link};
   CFMessagePortRef local = CFMessagePortCreateLocal(name, chessCallback, &context);
   if (local == nullptr) OutError("Could not create engine port\n");
+  gEnginePort = local;
+  std::at_quick_exit(RemoveEnginePort);
   CFRunLoopSourceRef source = CFMessagePortCreateRunLoopSource(local);
 
   EngineInstallHooks(link);
@@ -204,7 +272,9 @@ int EngineMain(int argc, char** argv) {
   OutMess("%s\n", name);
   CFRunLoopAddSource(CFRunLoopGetCurrent(), source);
   CFRelease(source);
+  StartHostWatch(link);
   try {
+    std::thread(WatchEndSignals).detach();
     link->worker = std::thread(thread_main, link);
   } catch (const std::system_error&) {
     OutError("Could not create worker thread\n");

@@ -37,8 +37,9 @@ struct EngineLink {
   uint32_t input_count = 0;
   uint32_t output_count = 0;
   std::thread worker;
-  std::mutex input_mutex;    // guards input and input_count
-  std::mutex suspend_mutex;  // guards the suspend flag's changes and the resume wait
+  std::mutex input_mutex;                 // guards input and input_count
+  std::condition_variable input_arrived;  // ends the worker's idle pause
+  std::mutex suspend_mutex;               // guards the suspend flag's changes and the resume wait
   std::condition_variable resume;
   uint8_t output_pending = 0;  // the output queue holds a reply (worker only)
   std::atomic<bool> suspended{false};
@@ -53,7 +54,10 @@ extern int gEngineInitialised;
 // the exit status: 0 with a wrong argument count or when the run loop
 // returns; 1 when a port name is too long, the host's port is missing or
 // the engine's own port cannot be made (nothing is reported: the host gives
-// the engine up when its port does not appear).
+// the engine up when its port does not appear). Every end of the process
+// after the engine's port is made ("MacQVXK_Quit", a fatal error, SIGTERM,
+// SIGINT or SIGHUP) removes the port. The engine also ends, as on
+// "MacQVXK_Quit", once the host's port has gone for good.
 int EngineMain(int argc, char** argv);
 
 // The local port's callback (main thread): the control messages
@@ -69,7 +73,7 @@ int EngineRead(void* handle, uint8_t* bytes, int count);
 // the host does not take it.
 int EngineWrite(void* handle, uint8_t* bytes, int count);
 // EngineSleep: sends the oldest queued reply (pausing a little after a
-// failed try), or sleeps.
+// failed try), or sleeps until the time is up or a message comes.
 int EngineSleep(void* handle, uint8_t* unused, int microseconds);
 // EngineDead: the fatal report "Engine Error: " + text + NUL.
 int EngineDead(void* handle, uint8_t* text, int length);

@@ -29,7 +29,7 @@ void ReportFatal(const char* text) {
     uint8_t* bytes = reinterpret_cast<uint8_t*>(const_cast<char*>(text));
     gPipeDead(hStdOut, bytes, static_cast<int>(std::strlen(text)));
   }
-  std::_Exit(1);
+  std::quick_exit(1);  // runs the process's end steps (the engine removes its port)
 }
 
 void WriteText(const char* text) {
@@ -70,7 +70,7 @@ void InstallEngineErrorReport() { SetOutErrorHandler(ReportFatal); }
 
 int ReadKey() {
   uint8_t byte = 0;
-  if (!PipeRead || PipeRead(hStdIn, &byte, 1) <= 0) return 0;
+  if (!PipeRead || PipeRead(hStdIn, &byte, 1) <= 0) return kNoKey;
   if (byte == 13) return 10;
   return static_cast<signed char>(byte);
 }

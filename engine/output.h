@@ -24,11 +24,14 @@ extern void* hStdOut;
 extern int Xboard;  // set by "xboard": only from then on do replies reach the host
 
 // Makes OutError report its text through gPipeDead (when installed) and end
-// the process with status 1.
+// the process with status 1 through std::quick_exit, so that the steps
+// registered with std::at_quick_exit run first.
 void InstallEngineErrorReport();
 
-// One byte of input: 0 when nothing was read, a carriage return as a line
-// feed, any other byte as a signed character.
+// What ReadKey returns when nothing was read: no byte has this value.
+constexpr int kNoKey = -256;
+// One byte of input: kNoKey when nothing was read, a carriage return as a
+// line feed, any other byte (a NUL as 0) as a signed character.
 int ReadKey();
 // One idle pause: gPipeSleep with 100,000 microseconds.
 void TakeNap();

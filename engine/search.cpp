@@ -26,7 +26,8 @@ constexpr double kNoLimit = 9.99e8;
 constexpr int kLastIteration = 46;
 constexpr uint64_t kEarlyNodes = 25000;
 
-// The time record of the running search: limits in seconds.
+// The time record of the running search, on the search's time base
+// (SearchCentiSecs): limits in seconds.
 struct LevelRecord {
   uint32_t start;
   int32_t ave;
@@ -57,14 +58,14 @@ bool gEasyDone = false;
 
 posi* Root() { return &Spine.pos[0]; }
 
-double Elapsed() { return static_cast<uint32_t>(CentiSecs(0) - Level.start) / 100.0; }
+double Elapsed() { return static_cast<uint32_t>(SearchCentiSecs() - Level.start) / 100.0; }
 
 void ReportTime(const char* tag) {
   ShowTime(tag, Level.iteration_limit, Level.move_limit, Level.hard_limit, Level.depth_limit);
 }
 
 void TimeInit(int32_t ave, int32_t max, int32_t depth, bool root_in_check, bool pondering) {
-  Level = {CentiSecs(0), ave, kNoLimit, kNoLimit, kNoLimit, 999};
+  Level = {SearchCentiSecs(), ave, kNoLimit, kNoLimit, kNoLimit, 999};
   if (ave > 0) {
     if (depth) OutError("TimeInit: multiple levels");
     if (ave > max) OutError("TimeInit: max < ave");
@@ -89,7 +90,7 @@ int32_t ExternalScore(int32_t score) {
 }
 
 void FillStatistics(sinfo* info) {
-  info->time = static_cast<int32_t>(CentiSecs(0) - Level.start);
+  info->time = static_cast<int32_t>(SearchCentiSecs() - Level.start);
   info->nodes = static_cast<double>(Nodes);
   info->fuld = RootvFuld;
   info->maxd = RootvMaxd;
@@ -323,15 +324,15 @@ bool MultiLineIteration(int depth, int lines) {
 }
 
 // One iteration of the mate search with mate depth m; true when it stops.
+// Every mate found is counted, stored as the best line and reported.
 bool MateIteration(int mate_depth, int32_t bound) {
-  bool found = false;
+  int mates = 0;
   for (int i = 0; i < gRootCount; ++i) {
     SetRootCounters(mate_depth, i);
     DoMove(gRoot[i].move, 0);
     const int32_t score = -MsBranch(1, mate_depth, bound, bound + 2);
     if (score >= -bound - 1) {
-      if (found) continue;  // the first mate found stands
-      found = true;
+      ++mates;
       BestStore(gRoot[i].move, 0);
       BestCopy(score, &BestLine);
       ShowBest(&BestLine, Anticipating, 0);
@@ -345,7 +346,7 @@ bool MateIteration(int mate_depth, int32_t bound) {
       BestShown = 1;
     }
   }
-  return found || mate_depth >= 45;
+  return mates > 0 || mate_depth >= 45;
 }
 
 void PrepareRoot() {

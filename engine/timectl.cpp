@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "output.h"
 #include "xgam.h"
@@ -19,6 +20,10 @@ namespace {
 constexpr long kMaxBaseSeconds = 100L * 24 * 3600;
 constexpr long kMaxIncrementSeconds = 24L * 3600;
 constexpr long kMaxPeriodMoves = 9999;
+
+// Centiseconds of the time left that a move never plans to use: the time
+// the move takes to reach the host's clock.
+constexpr int32_t kLinkMargin = 10;
 
 // Reads a decimal number the way atoi/sscanf would; false when there is none.
 bool ReadNumber(const char* text, long* value) {
@@ -94,6 +99,12 @@ void AddLine(LineBuilder* line, const uint32_t* moves, int anticipating) {
 }
 
 }  // namespace
+
+uint32_t SearchCentiSecs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 100u + static_cast<uint64_t>(now.tv_nsec) / 10000000u);
+}
 
 void XtcDefault() {
   std::memset(Xtc, 0, sizeof Xtc);
@@ -197,6 +208,15 @@ void XtcCalc(int32_t* target, int32_t* maximum) {
   OutMess("  -> %.1f %.1f\n", goal, limit);
   *target = ClampCentis(std::trunc(goal * 100));
   *maximum = ClampCentis(std::trunc(limit * 100));
+  // However the formulas come out, the move never plans to use more than
+  // the time left on the clock less the link's margin; at least a
+  // centisecond each, since the search needs a time level to stop by.
+  const double left = std::floor(XtcAllowance(done) * 100) - XgamClkUsed() - kLinkMargin;
+  if (*maximum > left) {
+    *maximum = std::max(ClampCentis(left), 1);
+    *target = std::min(*target, *maximum / 2);
+  }
+  *target = std::clamp(*target, 1, *maximum);
 }
 
 void ShowBest(const sinfo* info, int anticipating, int) {

@@ -7,6 +7,12 @@
 
 #include "search.h"
 
+// The search's time base: the monotonic wall clock in centiseconds. The
+// search measures its limits and its reported times on it, so that they hold
+// in real time however little processor time a busy machine leaves the
+// engine. The engine clock of the game stays on the time base CentiSecs.
+uint32_t SearchCentiSecs();
+
 // One period of the level table: moves (999: the rest of the game), base
 // seconds added at its start, increment seconds added per move. A period
 // with moves 0 ends the table; the last period repeats.

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,31 +75,58 @@ void EnPassantToText(const char* field, char* board) {
   if (square == '.') square = 'e';  // an occupied square cannot be the en-passant square
 }
 
-// A file opened by the EPD and JGN readers, with the name it was opened
-// under and the selector that followed it.
+// A file opened by the EPD and JGN readers: its bytes, read whole, with a
+// stream over them; the name it was opened under and the selector that
+// followed it.
 struct OpenedFile {
+  std::vector<char> contents;  // declared before the stream, which reads it
   FilePtr file{nullptr, std::fclose};
   std::string name;
   std::string selector{"1"};
 };
 
-FilePtr TryOpen(const std::string& name, std::string* opened) {
-  FilePtr file(std::fopen(name.c_str(), "rb"), std::fclose);
+// Reads a regular file of at most kGameFileLimit bytes whole. The open does
+// not block (a FIFO would wait for a writer), and anything but a regular
+// file (a FIFO, a device, a folder) is refused: its reading might never end.
+bool ReadRegularFile(const std::string& name, std::vector<char>* contents) {
+  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat info {};
-  if (file && (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))) file.reset();
-  if (file) *opened = name;
-  return file;
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            static_cast<std::uintmax_t>(info.st_size) <= kGameFileLimit;
+  contents->clear();
+  char chunk[1 << 16];
+  while (ok) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    contents->insert(contents->end(), chunk, chunk + got);
+    ok = contents->size() <= kGameFileLimit;  // the file grew while it was read
+  }
+  close(fd);
+  return ok;
+}
+
+bool TryOpen(const std::string& name, OpenedFile* opened) {
+  if (!ReadRegularFile(name, &opened->contents)) return false;
+  opened->contents.reserve(1);  // an empty file still needs a buffer for its stream
+  opened->file.reset(fmemopen(opened->contents.data(), opened->contents.size(), "rb"));
+  if (opened->file) opened->name = name;
+  return opened->file != nullptr;
 }
 
 // Tries the name, the name with the extension, and both below the engine's
 // positions folder.
-FilePtr OpenNamed(const std::string& name, const char* extension, std::string* opened) {
+bool OpenNamed(const std::string& name, const char* extension, OpenedFile* opened) {
   static const std::string kPositionsFolder = "\\MONTREL\\00POS\\";
   for (const std::string& candidate :
        {name, name + extension, kPositionsFolder + name, kPositionsFolder + name + extension}) {
-    if (FilePtr file = TryOpen(candidate, opened)) return file;
+    if (TryOpen(candidate, opened)) return true;
   }
-  return FilePtr(nullptr, std::fclose);
+  return false;
 }
 
 // "file" or "file/selector". Paths here contain "/" themselves, so the whole
@@ -104,13 +134,13 @@ FilePtr OpenNamed(const std::string& name, const char* extension, std::string* o
 OpenedFile OpenSpec(const char* spec, const char* extension, const char* reader) {
   OpenedFile result;
   const std::string text = spec;
-  result.file = OpenNamed(text, extension, &result.name);
+  bool opened = OpenNamed(text, extension, &result);
   const std::size_t slash = text.rfind('/');
-  if (!result.file && slash != std::string::npos) {
+  if (!opened && slash != std::string::npos) {
     result.selector = text.substr(slash + 1);
-    result.file = OpenNamed(text.substr(0, slash), extension, &result.name);
+    opened = OpenNamed(text.substr(0, slash), extension, &result);
   }
-  if (!result.file) OutError("%s: '%s' open failed", reader, text.c_str());
+  if (!opened) OutError("%s: '%s' open failed", reader, text.c_str());
   return result;
 }
 

@@ -3,9 +3,14 @@
 // it with CccJtextPos. Errors are reported through OutError.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "ccc.h"
+
+// The EPD and JGN readers read regular files only, and only files of at
+// most this many bytes.
+constexpr std::size_t kGameFileLimit = 16 << 20;
 
 // Reads the first four blank-separated fields of a FEN line or EPD record
 // (the text is split in place) and sets the position. Returns the rest of

@@ -140,14 +140,18 @@ const Scenario kBadInput[] = {
       "Error (illegal position: too many white pieces): setboard",
       "Error (illegal position: too many white pieces): setboard"},
      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - -"},
+    // "hint" does nothing once the game is over.
     {"go, hint and qv_solve in a mated position",
      {"xboard", Setboard(kBlackMated), "go", "hint", "qv_solve"},
-     {"1-0 {Checkmate}", "1-0 {Checkmate}", "1-0 {Checkmate}"},
+     {"1-0 {Checkmate}", "1-0 {Checkmate}"},
      kBlackMated},
     {"go, hint and qv_solve in a stalemate",
      {"xboard", Setboard(kBlackStalemated), "go", "hint", "qv_solve"},
-     {"1/2-1/2 {Stalemate}", "1/2-1/2 {Stalemate}", "1/2-1/2 {Stalemate}"},
+     {"1/2-1/2 {Stalemate}", "1/2-1/2 {Stalemate}"},
      kBlackStalemated},
+    {"hint after a threefold repetition",
+     {"xboard", "force", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "hint"},
+     {"force", "1/2-1/2 {Draw 3 x position}"}},
     {"new jgn with a missing file",
      {"xboard", "force", "e2e4", "new jgn /nonexistent/no-such-game.jgn"},
      {"force", "Error (cannot read game file): /nonexistent/no-such-game.jgn"},
@@ -180,10 +184,10 @@ const Scenario kParm[] = {
       "qv_parm default mob=120 xyz"},
      {"qv_parm", "qv_parm default", "qv_parm mob=150 foo=?", "qv_parm mob=150 myp=50", "qv_parm MOB=?",
       "qv_parm default mob=120 xyz=?"}},
+    // The echo holds the values set, as " name=value" pairs and nothing else.
     {"qv_parm holds values to their ranges",
      {"xboard", "qv_parm mob=5000 sel=-3 md=0 sop=101 cfd=-2000 tts=1 rnd=99999999999 ana=7"},
-     {"qv_parm mob=1000(clamped) sel=0(clamped) md=1(clamped) sop=100(clamped) cfd=-1000(clamped) "
-      "tts=4096(clamped) rnd=1000(clamped) ana=7"}},
+     {"qv_parm mob=1000 sel=0 md=1 sop=100 cfd=-1000 tts=4096 rnd=1000 ana=7"}},
 };
 
 TEST(CommandLoop, Protocol) {
@@ -267,8 +271,7 @@ TEST_F(GameFile, FullMoveListTakesNoMoreMoves) {
   // its list has no room for another move, the host's or the engine's.
   Check({"full list",
          {"xboard", "new jgn " + path, "g1f3", "go", "hint", "qv_solve"},
-         {"Error (movelist full): g1f3", "1/2-1/2 {Draw 400 moves}", "1/2-1/2 {Draw 400 moves}",
-          "1/2-1/2 {Draw 400 moves}"}});
+         {"Error (movelist full): g1f3", "1/2-1/2 {Draw 400 moves}", "1/2-1/2 {Draw 400 moves}"}});
   EXPECT_EQ(Xgam.game.cur, kCccGameMoves);
 }
 

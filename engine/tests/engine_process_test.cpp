@@ -1,7 +1,10 @@
 // The engine program as the application runs it: a separate process,
 // started with its port name, talking over the real message ports.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,17 +129,64 @@ TEST_F(EngineProcess, QuitMessageAloneEndsASearchingEngine) {
   EXPECT_EQ(host.WaitExit(kReplyWait), 0);
 }
 
-TEST_F(EngineProcess, GoneHostLeavesTheEngineResponsiveToQuit) {
-  EngineHost host("gone");
-  Start(host);
-  host.SendLine("new");
-  host.SendLine(kFastLevel);
-  host.SendLine("e2e4");
-  // The engine's move cannot be delivered: it retries, pausing between tries.
-  ASSERT_TRUE(host.ClosePort());
-  host.SendLine("bk");
-  host.SendControl("MacQVXK_Quit");
-  EXPECT_EQ(host.WaitExit(kReplyWait), 0);
+TEST_F(EngineProcess, GoneHostEndsTheEngine) {
+  // While idle, and while a reply waits to be delivered.
+  const std::vector<std::vector<std::string>> cases = {{}, {"new", kFastLevel, "e2e4"}};
+  for (const std::vector<std::string>& lines : cases) {
+    SCOPED_TRACE(::testing::PrintToString(lines));
+    EngineHost host("gone");
+    Start(host);
+    for (const std::string& line : lines) host.SendLine(line);
+    const std::string port_file = ports_.path() + "/msgports/gone";
+    ASSERT_TRUE(host.ClosePort());
+    EXPECT_EQ(host.WaitExit(kReplyWait), 0);
+    EXPECT_FALSE(std::filesystem::exists(port_file));
+  }
+  // A later host of the same name gets an engine of its own.
+  EngineHost later("gone");
+  Start(later);
+  later.SendLine("bk");
+  EXPECT_TRUE(later.ReadLine(kReplyWait));
+}
+
+// How a test ends an engine, and the exit status that follows.
+struct EndCase {
+  const char* name;
+  void (*end)(EngineHost& host);
+  int status;
+};
+
+void SendQuit(EngineHost& host) { host.SendControl("MacQVXK_Quit"); }
+
+void OverflowInput(EngineHost& host) {
+  host.SendControl("MacQVXK_Suspend");
+  const std::string line(998, 'n');
+  for (int i = 0; i < 11; ++i) host.SendLine(line);
+}
+
+template <int kSignal>
+void Signal(EngineHost& host) {
+  kill(host.pid(), kSignal);
+}
+
+TEST_F(EngineProcess, EveryEndRemovesTheEnginesPort) {
+  const EndCase cases[] = {
+      {"quit", SendQuit, 0},
+      {"fatal error", OverflowInput, 1},
+      {"SIGTERM", Signal<SIGTERM>, 128 + SIGTERM},
+      {"SIGINT", Signal<SIGINT>, 128 + SIGINT},
+      {"SIGHUP", Signal<SIGHUP>, 128 + SIGHUP},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHost host("ends");
+    Start(host);
+    const std::string port_file = ports_.path() + "/msgports/" + host.port_name();
+    ASSERT_TRUE(std::filesystem::exists(port_file));
+    c.end(host);
+    EXPECT_EQ(host.WaitExit(kReplyWait), c.status);
+    EXPECT_FALSE(std::filesystem::exists(port_file));
+  }
 }
 
 struct StartCase {

@@ -183,6 +183,14 @@ TEST_F(Link, SleepSendsAQueuedReplyInsteadOfSleeping) {
   EXPECT_EQ(received_, (std::vector<std::string>{std::string(reply, sizeof reply)}));
 }
 
+TEST_F(Link, AMessageEndsTheIdlePause) {
+  std::future<int> nap = std::async(std::launch::async, [this] {
+    return EngineSleep(link_.get(), nullptr, 10 * 1000 * 1000);  // ten seconds, were they slept
+  });
+  Deliver(WithNul("go\n"));
+  EXPECT_EQ(nap.wait_for(5s), std::future_status::ready);
+}
+
 TEST_F(Link, FatalReportIsPrefixTextAndNul) {
   std::string text = "Think: no legal moves";
   EngineDead(link_.get(), reinterpret_cast<uint8_t*>(text.data()), static_cast<int>(text.size()));

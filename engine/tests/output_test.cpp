@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -75,8 +76,8 @@ TEST_F(Output, ReadKeyTurnsCarriageReturnIntoLineFeed) {
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_EQ(ReadKey(), '\n');
   EXPECT_EQ(ReadKey(), '\n');
-  EXPECT_EQ(ReadKey(), 0);  // the NUL that ends a message
-  EXPECT_EQ(ReadKey(), 0);  // nothing more
+  EXPECT_EQ(ReadKey(), 0);       // the NUL that ends a message
+  EXPECT_EQ(ReadKey(), kNoKey);  // nothing more
 }
 
 TEST(FatalErrors, BeforeTheHooksTheProcessEndsSilently) {
@@ -99,6 +100,23 @@ TEST(FatalErrors, EngineHookReportsThroughTheLinkAndExits) {
         CccFenToPos("8/8/8/8/8/8/8/8 w - x9", &pos);
       },
       ::testing::ExitedWithCode(1), "^\\[Engine Error: EpdSpos: bad ep\\]$");
+}
+
+void SayEnded() {
+  std::fputs("[ended]", stderr);
+  std::fflush(stderr);
+}
+
+TEST(FatalErrors, TheProcessEndStepsRunAfterTheReport) {
+  // The engine program removes its port in such a step.
+  EXPECT_EXIT(
+      {
+        gPipeDead = DeadToStderr;
+        InstallEngineErrorReport();
+        std::at_quick_exit(SayEnded);
+        OutError("Think: no legal moves");
+      },
+      ::testing::ExitedWithCode(1), "^\\[Engine Error: Think: no legal moves\\]\\[ended\\]$");
 }
 
 TEST(FatalErrors, ThrowingHookReturnsToTheCaller) {

@@ -140,6 +140,21 @@ std::vector<std::string> LinesWithoutTime(const std::string& output) {
   return lines;
 }
 
+TEST_F(Search, MateSearchReportsEveryMateItFinds) {
+  Position("6k1/5ppp/8/8/8/8/1R6/R5K1 w - -");  // a1a8 and b2b8 both mate
+  Xboard = 1;
+  Xpost = 1;
+  const uint32_t move = EngineThink(0, 0, 99, 1, nullptr, 0, 0);
+  Xpost = 0;
+  std::vector<std::string> mates;
+  for (const std::string& line : LinesWithoutTime(gHostOutput))
+    if (line.find(" +9999 ") != std::string::npos) mates.push_back(line.substr(line.rfind(' ') + 1));
+  std::sort(mates.begin(), mates.end());
+  EXPECT_EQ(mates, (std::vector<std::string>{"Ra8+", "Rb8+"})) << gHostOutput;
+  const std::string played = move ? CccSMoveXboard(move) : "(none)";
+  EXPECT_TRUE(played == "a1a8" || played == "b2b8") << played;
+}
+
 TEST_F(Search, SameSearchTwiceGivesTheSameMoveScoreAndLine) {
   const char* fen = "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq -";
   std::vector<std::string> runs[2];
@@ -194,8 +209,10 @@ TEST_F(Search, SingleLegalMoveIsStillSearched) {
   EXPECT_EQ(ThinkToDepth(3), "h1g2");
 }
 
+constexpr const char* kBusyPosition = "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq -";
+
 TEST_F(Search, ShortAllotmentStopsWithinItsMaximum) {
-  Position("r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq -");
+  Position(kBusyPosition);
   const uint32_t start = CentiSecs(0);
   const uint32_t move = EngineThink(10, 20, 0, 0, nullptr, 0, 0);
   const uint32_t spent = CentiSecs(0) - start;
@@ -206,6 +223,24 @@ TEST_F(Search, ShortAllotmentStopsWithinItsMaximum) {
   EXPECT_NE(std::find(legal, legal + n, move), legal + n);
   // The hard limit is checked every 1,024 nodes: allow for one such stretch.
   EXPECT_LE(spent, 20u + 10u);
+}
+
+// The host poll of a machine that gives the engine no processor time for a
+// while: each poll takes 50 ms of real time but none of the engine's.
+int gPolls = 0;
+int SlowEmptyPoll(void*, uint8_t*, int) {
+  ++gPolls;
+  usleep(50000);
+  return 0;
+}
+
+TEST_F(Search, LimitsHoldInRealTimeOnABusyMachine) {
+  Position("8/8/8/4k3/8/8/8/4K2R w - -");
+  PipeRead = SlowEmptyPoll;
+  gPolls = 0;
+  EXPECT_NE(EngineThink(10, 20, 0, 0, nullptr, 0, 0), 0u);
+  // A hard limit of 0.2 s: the search stops at the fourth poll at the latest.
+  EXPECT_LE(gPolls, 4);
 }
 
 TEST_F(Search, EngineClockIsProcessorTime) {
@@ -222,8 +257,6 @@ void HostSends(const char* line) {
   gHostInput += '\n';
   gHostInput += '\0';
 }
-
-constexpr const char* kBusyPosition = "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq -";
 
 TEST_F(Search, MoveNowStopsWithTheBestMoveSoFar) {
   Position(kBusyPosition);

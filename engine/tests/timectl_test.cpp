@@ -95,12 +95,37 @@ TEST_F(Allotment, DefaultLevelAtTheStart) {
 }
 
 TEST_F(Allotment, ShortTargetBecomesHalfASecond) {
-  // 1 second for the whole game: the curve target is below 0.5 s.
-  Level({"0", "0:1", "0"});
+  // 2 seconds for the whole game: the curve target is below 0.5 s.
+  Level({"0", "0:2", "0"});
   int32_t target = 0, maximum = 0;
   XtcCalc(&target, &maximum);
   EXPECT_EQ(target, 50);   // 0.5 s
-  EXPECT_EQ(maximum, 100); // the limit never goes below 1 s
+  EXPECT_EQ(maximum, 100); // the limit never goes below 1 s while the clock has it
+}
+
+struct TimeLeftCase {
+  const char* left;  // "time": centiseconds left on the engine's clock
+  int32_t target;
+  int32_t maximum;
+};
+
+// 10 seconds for the game: however the curve comes out, the maximum stays
+// 0.1 s below the time left (the link's latency), and at least 1 cs.
+const TimeLeftCase kTimeLeft[] = {
+    {"100", 45, 90}, {"20", 5, 10}, {"11", 1, 1}, {"10", 1, 1}, {"0", 1, 1}, {"-500", 1, 1},
+};
+
+TEST_F(Allotment, NeverPlansBeyondTheTimeLeft) {
+  Level({"0", "0:10", "0"});
+  EnginePlayWhite = 1;  // the engine plays White and is to move: no move done
+  for (const TimeLeftCase& c : kTimeLeft) {
+    std::vector<std::string> words = {c.left};
+    ExeTime(Args(words).data());
+    int32_t target = 0, maximum = 0;
+    XtcCalc(&target, &maximum);
+    EXPECT_EQ(target, c.target) << c.left;
+    EXPECT_EQ(maximum, c.maximum) << c.left;
+  }
 }
 
 TEST_F(Allotment, TargetNeverExceedsHalfTheMaximum) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "message_wire.h"
 #include "port_directory.h"
@@ -19,10 +20,15 @@ class MessagePortSource final : public CFRunLoopSource {
   bool IsValid() const override { return port_->IsValid(); }
   void AppendPollFds(std::vector<pollfd>& fds) override { port_->AppendPollFds(fds); }
   void Dispatch(std::span<const pollfd> fds) override { port_->Service(fds); }
+  Clock::time_point NextLook() override { return port_->NextLook(); }
 
  private:
   const Ref<LocalMessagePort> port_;
 };
+
+// How long a listening socket rests after accepting failed for want of a
+// resource.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -65,8 +71,13 @@ Ref<CFRunLoopSource> LocalMessagePort::CreateSource() {
 void LocalMessagePort::AppendPollFds(std::vector<pollfd>& fds) {
   std::lock_guard guard(mutex_);
   if (!valid_) return;
-  fds.push_back(pollfd{listenFd_, POLLIN, 0});
+  if (Clock::now() >= acceptPausedUntil_) fds.push_back(pollfd{listenFd_, POLLIN, 0});
   for (const int fd : connections_) fds.push_back(pollfd{fd, POLLIN, 0});
+}
+
+Clock::time_point LocalMessagePort::NextLook() {
+  std::lock_guard guard(mutex_);
+  return valid_ && Clock::now() < acceptPausedUntil_ ? acceptPausedUntil_ : Clock::time_point::max();
 }
 
 // A descriptor is looked up again before it is used: the port may have been
@@ -91,8 +102,15 @@ void LocalMessagePort::AcceptConnections() {
   std::lock_guard guard(mutex_);
   while (valid_) {
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;  // none waiting, or out of descriptors until one is closed
-    connections_.push_back(fd);
+    if (fd >= 0) {
+      connections_.push_back(fd);
+      continue;
+    }
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    // Out of descriptors or memory: the connection stays waiting, and the
+    // socket with it readable, until the pause is over.
+    if (errno != EAGAIN && errno != EWOULDBLOCK) acceptPausedUntil_ = Clock::now() + kAcceptPause;
+    return;
   }
 }
 

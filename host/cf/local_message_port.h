@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cf_time.h"
 #include "message_port_base.h"
 #include "port_socket.h"
 #include "run_loop_internal.h"
@@ -31,9 +32,11 @@ class LocalMessagePort final : public CFMessagePort {
 
   // A run-loop source servicing this port.
   Ref<CFRunLoopSource> CreateSource();
-  // For the source: the descriptors to wait on, and servicing them.
+  // For the source: the descriptors to wait on, servicing them, and when to
+  // look again at a listening socket left out of the wait.
   void AppendPollFds(std::vector<pollfd>& fds);
   void Service(std::span<const pollfd> fds);
+  Clock::time_point NextLook();
 
  private:
   enum class Receipt { kPacket, kNothing, kClosed };
@@ -53,9 +56,13 @@ class LocalMessagePort final : public CFMessagePort {
   const CFMessagePortCallBack callout_;
   void* const info_;
   std::atomic<bool> valid_{true};
-  std::mutex mutex_;  // guards the descriptors
+  std::mutex mutex_;  // guards the descriptors and the pause
   int listenFd_;
   std::vector<int> connections_;
+  // Accepting failed for want of a resource (descriptors, memory): the
+  // listening socket, still readable, is left out of the wait until then,
+  // so that the run loop does not spin on it.
+  Clock::time_point acceptPausedUntil_{};
 };
 
 }  // namespace cfhost

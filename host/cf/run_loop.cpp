@@ -146,10 +146,16 @@ bool CFRunLoop::PrepareWait(Wait& wait) {
   }
   wait.fds.assign(1, pollfd{wake_.ReadFd(), POLLIN, 0});
   wait.slices.clear();
+  Clock::time_point nextLook = Clock::time_point::max();
   for (Ref<CFRunLoopSource>& source : sources) {
     const size_t first = wait.fds.size();
     source->AppendPollFds(wait.fds);
+    nextLook = std::min(nextLook, source->NextLook());
     wait.slices.push_back(Slice{std::move(source), first, wait.fds.size() - first});
+  }
+  if (nextLook != Clock::time_point::max()) {
+    const int lookMs = cfhost::PollTimeoutUntil(nextLook);
+    wait.timeoutMs = wait.timeoutMs < 0 ? lookMs : std::min(wait.timeoutMs, lookMs);
   }
   return hasWork;
 }

@@ -36,6 +36,10 @@ struct CFRunLoopSource : cfhost::Object {
   // Services the descriptors of the last AppendPollFds, as poll left them.
   // Runs on the run loop's thread and calls the source's callbacks.
   virtual void Dispatch(std::span<const pollfd> fds) = 0;
+  // When the loop must look at the source again although none of its
+  // descriptors became ready (a source that left one out of the wait for a
+  // while); the time point's maximum when never.
+  virtual cfhost::Clock::time_point NextLook() { return cfhost::Clock::time_point::max(); }
 };
 
 struct CFRunLoopTimer final : cfhost::Object {

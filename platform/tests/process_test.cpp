@@ -1,10 +1,14 @@
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CProcessUtilities.h"
+#include "CSoundMixer.h"
+#include "CSoundPlayer.h"
 #include "CThread.h"
 #include "Movies.h"
+#include "SoundOutput.h"
 #include "platform_test_support.h"
 
 namespace platformtest {
@@ -177,6 +181,57 @@ TEST_F(ProcessTest, PauseThatTimesOutStaysPaused) {
   EXPECT_EQ(gSeen, (std::vector<std::string>{"dispatcher Pevq"}));
   CProcessUtilities::UnpauseApplication();
   EXPECT_FALSE(CProcessUtilities::IsApplicationPaused());
+}
+
+// A sound file's movie that plays while it is started and never ends.
+struct EndlessMovie : CSoundPlayerMovie {
+  bool IsValid() const override { return true; }
+  std::int32_t GetTime() const override { return 0; }
+  std::int32_t GetTimeScale() const override { return 600; }
+  void SetTime(std::int64_t) override {}
+  void Start() override { running = true; }
+  void Stop() override { running = false; }
+  bool IsDone() const override { return false; }
+  void Task() override {}
+  bool running = false;
+};
+
+// The left side of the next frames of the sound output.
+std::vector<std::int16_t> Heard(size_t frames) {
+  std::vector<std::int16_t> stereo(2 * frames);
+  SndHostRender(stereo.data(), frames);
+  std::vector<std::int16_t> left(frames);
+  for (size_t i = 0; i < frames; ++i) left[i] = stereo[2 * i];
+  return left;
+}
+
+TEST_F(ProcessTest, PauseSilencesSoundsAndUnpausePlaysThemAgain) {
+  ASSERT_EQ(SndHostUseRenderedOutput(44100), 0);
+  CSoundMixer mixer(1, 22050, false, 0, true);
+  ASSERT_EQ(mixer.InitialiseChannels(), 0);
+  std::vector<std::int16_t> tone(8, 1000);
+  const SoundLoop forever{1, -1, 0, 0, 0, 0};
+  ASSERT_EQ(mixer.AddWaveToChannel(0, tone.data(), tone.size() * sizeof(std::int16_t), 1, 16, 44100, nullptr, forever,
+                                   nullptr, nullptr, kSMNotificationNone, nullptr, 0),
+            0);
+  auto movie = std::make_unique<EndlessMovie>();
+  const EndlessMovie& played = *movie;
+  CSoundPlayer player(std::move(movie));
+  ASSERT_EQ(player.Play(0), 0);
+  const std::vector<std::int16_t> sounding(4, 1000), silent(4, 0);
+  EXPECT_EQ(Heard(4), sounding);
+
+  double timeout = 0;
+  CProcessUtilities::PauseApplication(&timeout);
+  EXPECT_EQ(Heard(4), silent);
+  EXPECT_FALSE(player.IsPlaying());
+  EXPECT_FALSE(played.running);
+
+  CProcessUtilities::UnpauseApplication();
+  EXPECT_EQ(Heard(4), sounding);
+  EXPECT_TRUE(player.IsPlaying());
+  EXPECT_TRUE(played.running);
+  mixer.TerminateChannels();
 }
 
 TEST_F(ProcessTest, UnpauseWithoutAPauseSendsNothing) {

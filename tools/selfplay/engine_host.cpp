@@ -160,16 +160,18 @@ bool EngineHost::WaitForMessages(size_t count, double timeout) {
   return RunUntil([this, count] { return messages_.size() >= count; }, timeout);
 }
 
-std::optional<int> EngineHost::WaitExit(double timeout) {
-  if (pid_ <= 0 || exit_status_) return exit_status_;
+std::optional<int> WaitForChildExit(pid_t pid, double timeout) {
   const Clock::time_point deadline = Deadline(timeout);
   for (;;) {
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return exit_status_;
-    }
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (Clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+std::optional<int> EngineHost::WaitExit(double timeout) {
+  if (pid_ <= 0 || exit_status_) return exit_status_;
+  exit_status_ = WaitForChildExit(pid_, timeout);
+  return exit_status_;
 }

@@ -17,6 +17,11 @@
 
 #include "CFMessagePort.h"
 
+// The exit status of a child process (128 + the signal when a signal ended
+// it), waiting up to `timeout` seconds and reaping it; none while it still
+// runs.
+std::optional<int> WaitForChildExit(pid_t pid, double timeout);
+
 class EngineHost {
  public:
   explicit EngineHost(std::string port_name);

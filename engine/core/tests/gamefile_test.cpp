@@ -1,6 +1,7 @@
 // FEN and EPD positions, EPD files and JGN game files: reading, writing and
 // every error text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -285,6 +286,25 @@ TEST_F(GameFiles, JgnErrors) {
   const std::string missing = (dir_ / "missing").string();
   cccgame game;
   EXPECT_EQ(FatalText([&] { CccJgnRead(missing.c_str(), &game); }), "CccJgnRead: '" + missing + "' open failed");
+}
+
+TEST_F(GameFiles, OnlyRegularFilesWithinTheSizeLimitAreRead) {
+  // A FIFO without a writer would block the open; a device would never end.
+  const std::string fifo = (dir_ / "fifo.jgn").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string game_text = "[game A] e2-e4";
+  const std::string at_limit = Write("limit.jgn", game_text);
+  fs::resize_file(at_limit, kGameFileLimit);  // blanks (NULs) after the game
+  const std::string oversized = Write("oversized.jgn", game_text);
+  fs::resize_file(oversized, kGameFileLimit + 1);
+  for (const std::string& refused : {fifo, std::string("/dev/zero"), dir_.string(), oversized}) {
+    cccgame game;
+    EXPECT_EQ(FatalText([&] { CccJgnRead(refused.c_str(), &game); }), "CccJgnRead: '" + refused + "' open failed");
+  }
+  cccgame game;
+  EXPECT_EQ(FatalText([&] { CccJgnRead(at_limit.c_str(), &game); }), "");
+  EXPECT_EQ(game.total, 1);
+  EXPECT_EQ(FatalText([&] { CccEpdRead(fifo.c_str(), &game); }), "CccEpdRead: '" + fifo + "' open failed");
 }
 
 TEST_F(GameFiles, JgnWriteFailureKeepsThePreviousFile) {

@@ -1,12 +1,16 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -357,6 +361,85 @@ TEST_F(MessagePortTest, SendToPortThatTakesNothingTimesOut) {
   EXPECT_EQ(result, kCFMessagePortSendTimeout);
   EXPECT_TRUE(CFMessagePortIsValid(remote.get()));
   CFRelease(local);
+}
+
+// Takes every descriptor the process may still open, under a lowered
+// limit, and gives them back (and the limit) when it goes.
+class DescriptorsUsedUp {
+ public:
+  DescriptorsUsedUp() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(HighestOpenDescriptor() + 16);
+    setrlimit(RLIMIT_NOFILE, &lowered);
+    for (int fd; (fd = dup(STDERR_FILENO)) >= 0;) taken_.push_back(fd);
+    error_ = errno;
+  }
+  ~DescriptorsUsedUp() {
+    for (const int fd : taken_) close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+  int error() const { return error_; }
+
+ private:
+  static int HighestOpenDescriptor() {
+    int highest = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+      highest = std::max(highest, std::stoi(entry.path().filename().string()));
+    return highest;
+  }
+
+  rlimit saved_{};
+  std::vector<int> taken_;
+  int error_ = 0;
+};
+
+double ThreadProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void StopLoop(CFRunLoopTimerRef, void*) { CFRunLoopStop(CFRunLoopGetCurrent()); }
+
+// A connection waits to be accepted while the process has no descriptor
+// left: the loop must wait for descriptors without spinning, then take it.
+TEST_F(MessagePortTest, RunningOutOfDescriptorsDoesNotSpinTheLoop) {
+  Inbox inbox;
+  LocalPort local("engine", inbox);
+  ASSERT_NE(local.get(), nullptr);
+  // A timer fires and a first message is taken while descriptors are free,
+  // so that every call of the loop has run once: the sanitizers check the
+  // types of a call on its first run, with descriptors of their own.
+  CFRunLoopTimerRef stop = CFRunLoopTimerCreate(0.01, 0, StopLoop, nullptr);
+  CFRunLoopAddTimer(CFRunLoopGetCurrent(), stop);
+  CFRunLoopRun();
+  CFRelease(stop);
+  RemotePort first("engine");
+  ASSERT_EQ(first.Send(0, "first"), kCFMessagePortSuccess);
+  {
+    Watchdog watchdog(CFRunLoopGetCurrent());
+    CFRunLoopRun();
+  }
+  inbox.stopAfter = 2;
+  RemotePort second("engine");
+  ASSERT_EQ(second.Send(0, "second"), kCFMessagePortSuccess);
+  stop = CFRunLoopTimerCreate(0.5, 0, StopLoop, nullptr);
+  {
+    DescriptorsUsedUp used_up;
+    ASSERT_EQ(used_up.error(), EMFILE);
+    CFRunLoopAddTimer(CFRunLoopGetCurrent(), stop);
+    const double before = ThreadProcessorSeconds();
+    CFRunLoopRun();
+    const double spent = ThreadProcessorSeconds() - before;
+    EXPECT_LT(spent, 0.1) << "the run loop kept the processor busy";
+    EXPECT_EQ(inbox.messages.size(), 1u);
+  }
+  CFRelease(stop);
+  Watchdog watchdog(CFRunLoopGetCurrent());
+  CFRunLoopRun();
+  EXPECT_FALSE(watchdog.Fired());
+  EXPECT_EQ(inbox.messages, (std::vector<Message>{{0, "first"}, {0, "second"}}));
 }
 
 TEST_F(MessagePortTest, SendRequestRefusesWhatItCannotDo) {

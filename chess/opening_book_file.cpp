@@ -1,0 +1,212 @@
+// Reading and writing the bytes of ".OBK" book files.
+#include "opening_book_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char kNewMagic[4] = {'B', 'O', 'O', '!'};
+constexpr char kOldMagic[4] = {'U', 'G', 'W', 'S'};
+
+// Checks the records from the block start up to its end or a key of 0.
+BookFileError checkCommentRecords(std::span<const std::uint8_t> image, const BookFileLayout& layout) {
+  const std::size_t end = layout.commentStart + layout.commentSize;
+  std::size_t offset = layout.commentStart;
+  while (offset < end) {
+    if (end - offset < layout.recordHeaderSize()) return BookFileError::kRecordPastEnd;
+    const std::uint32_t key =
+        layout.keyWidth == 2 ? loadLittle16(&image[offset]) : loadLittle32(&image[offset]);
+    if (key == 0) break;
+    const std::size_t length = image[offset + layout.keyWidth];
+    const std::size_t size = layout.recordHeaderSize() + length;
+    if (end - offset < size) return BookFileError::kRecordPastEnd;
+    offset += size;
+  }
+  return BookFileError::kNone;
+}
+
+bool isAccessDenied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+BookSaveError saveErrorFromErrno() {
+  return isAccessDenied(errno) ? BookSaveError::kAccessDenied : BookSaveError::kCannotWrite;
+}
+
+bool writeAll(int descriptor, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(descriptor, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Opens a new, uniquely named file beside path; -1 when none can be made.
+int createTemporaryBeside(const std::string& path, mode_t mode, std::string& temporary) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  return -1;
+}
+
+}  // namespace
+
+const char* describeBookFileError(BookFileError error) {
+  switch (error) {
+    case BookFileError::kNone: return "no error";
+    case BookFileError::kCannotOpen: return "the book file cannot be opened";
+    case BookFileError::kCannotRead: return "the book file cannot be read";
+    case BookFileError::kBadMagic: return "not an opening book (the file starts with neither \"BOO!\" nor \"UGWS\")";
+    case BookFileError::kTruncatedHeader: return "the book's header is cut short";
+    case BookFileError::kMovesPastEnd: return "the book's move count runs past the end of the file";
+    case BookFileError::kCommentsPastEnd: return "the book's comment block runs past the end of the file";
+    case BookFileError::kRecordPastEnd: return "a comment record of the book runs past the end of its block";
+    case BookFileError::kTooManyPending: return "the book's lines keep too many alternatives open at once";
+    case BookFileError::kNoMemory: return "not enough memory for the book";
+  }
+  return "unknown book error";
+}
+
+BookFileError readBookFileLayout(std::span<const std::uint8_t> image, BookFileLayout& layout) {
+  layout = BookFileLayout{};
+  if (image.size() < 4) return BookFileError::kBadMagic;
+  if (std::memcmp(image.data(), kNewMagic, 4) == 0) {
+    layout.oldFormat = false;
+    layout.headerSize = kBookHeaderSize;
+    layout.keyWidth = 4;
+  } else if (std::memcmp(image.data(), kOldMagic, 4) == 0) {
+    layout.oldFormat = true;
+    layout.headerSize = kOldBookHeaderSize;
+    layout.keyWidth = 2;
+  } else {
+    return BookFileError::kBadMagic;
+  }
+  if (image.size() < layout.headerSize) return BookFileError::kTruncatedHeader;
+  std::uint64_t moveCount = 0;
+  std::uint64_t commentSize = 0;
+  if (layout.oldFormat) {
+    moveCount = loadLittle16(&image[4]);
+    commentSize = loadLittle16(&image[6]);
+  } else {
+    moveCount = loadLittle32(&image[4]);
+    commentSize = loadLittle32(&image[8]);
+  }
+  const std::uint64_t commentStart = layout.headerSize + 2 * moveCount;
+  if (commentStart > image.size()) return BookFileError::kMovesPastEnd;
+  if (commentSize == 0) commentSize = image.size() - commentStart;
+  if (commentStart + commentSize > image.size()) return BookFileError::kCommentsPastEnd;
+  layout.moveCount = static_cast<std::uint32_t>(moveCount);
+  layout.commentStart = static_cast<std::size_t>(commentStart);
+  layout.commentSize = static_cast<std::size_t>(commentSize);
+  return checkCommentRecords(image, layout);
+}
+
+bool viewBookComment(std::span<const std::uint8_t> block, std::size_t offset, BookCommentView& record) {
+  if (offset > block.size() || block.size() - offset < kBookCommentHeaderSize) return false;
+  const std::uint8_t* at = block.data() + offset;
+  const std::size_t length = at[4];
+  if (block.size() - offset - kBookCommentHeaderSize < length) return false;
+  record.key = loadLittle32(at);
+  record.type = at[5];
+  record.text = std::string_view(reinterpret_cast<const char*>(at + kBookCommentHeaderSize), length);
+  return true;
+}
+
+std::size_t writeBookComment(std::uint8_t* out, std::uint32_t key, std::uint8_t type, std::string_view text) {
+  const std::size_t length = std::min(text.size(), kBookCommentTextLimit);
+  storeLittle32(out, key);
+  out[4] = static_cast<std::uint8_t>(length);
+  out[5] = type;
+  std::memcpy(out + kBookCommentHeaderSize, text.data(), length);
+  return kBookCommentHeaderSize + length;
+}
+
+void appendBookComment(std::vector<std::uint8_t>& block, std::uint32_t moveIndex, std::uint8_t type,
+                       std::string_view text) {
+  const std::uint32_t key = moveIndex + 1;
+  if (type != OBK_COMMENT_TEXT) text = text.substr(0, kBookCommentTextLimit);
+  while (!text.empty()) {
+    const std::string_view part = text.substr(0, kBookCommentTextLimit);
+    const std::size_t at = block.size();
+    block.resize(at + kBookCommentHeaderSize + part.size());
+    writeBookComment(block.data() + at, key, type, part);
+    text.remove_prefix(part.size());
+  }
+}
+
+std::vector<std::uint8_t> encodeOpeningBook(std::span<const BOOKMOVE> moves,
+                                            std::span<const std::uint8_t> comments) {
+  std::vector<std::uint8_t> bytes(kBookHeaderSize + 2 * moves.size() + comments.size());
+  std::memcpy(bytes.data(), kNewMagic, 4);
+  storeLittle32(&bytes[4], static_cast<std::uint32_t>(moves.size()));
+  const std::uint32_t sizeField =
+      comments.size() <= kBookCommentSizeFieldLimit ? static_cast<std::uint32_t>(comments.size()) : 0;
+  storeLittle32(&bytes[8], sizeField);
+  std::uint8_t* at = bytes.data() + kBookHeaderSize;
+  for (const BOOKMOVE word : moves) {
+    storeLittle16(at, word);
+    at += 2;
+  }
+  if (!comments.empty()) std::memcpy(at, comments.data(), comments.size());
+  return bytes;
+}
+
+BookSaveError writeOpeningBookFile(const char* path, std::span<const BOOKMOVE> moves,
+                                   std::span<const std::uint8_t> comments) {
+  if (!path || !*path) return BookSaveError::kNoPath;
+  const std::string target(path);
+  struct stat existing {};
+  const bool replacing = ::stat(path, &existing) == 0;
+  const mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
+  std::string temporary;
+  const int descriptor = createTemporaryBeside(target, mode, temporary);
+  if (descriptor < 0) return saveErrorFromErrno();
+  const std::vector<std::uint8_t> bytes = encodeOpeningBook(moves, comments);
+  bool written = writeAll(descriptor, bytes.data(), bytes.size());
+  if (written && replacing) written = ::fchmod(descriptor, mode) == 0;
+  if (written) written = ::fsync(descriptor) == 0;
+  BookSaveError result = written ? BookSaveError::kNone : saveErrorFromErrno();
+  if (::close(descriptor) != 0 && result == BookSaveError::kNone) result = saveErrorFromErrno();
+  if (result == BookSaveError::kNone && ::rename(temporary.c_str(), path) != 0) result = saveErrorFromErrno();
+  if (result != BookSaveError::kNone) ::unlink(temporary.c_str());
+  return result;
+}
+
+bool readWholeBookFile(const char* path, std::vector<std::uint8_t>& bytes, BookFileError& error) {
+  bytes.clear();
+  if (!path || !*path) {
+    error = BookFileError::kCannotOpen;
+    return false;
+  }
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) {
+    error = BookFileError::kCannotOpen;
+    return false;
+  }
+  std::uint8_t chunk[30000];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    error = BookFileError::kCannotRead;
+    bytes.clear();
+    return false;
+  }
+  error = BookFileError::kNone;
+  return true;
+}
