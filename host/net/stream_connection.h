@@ -15,7 +15,7 @@ namespace nethost {
 class StreamConnection {
  public:
   // Bytes allowed to wait for the peer before Queue refuses more.
-  static constexpr size_t kMaxPendingOutput = 16u << 20;
+  static constexpr size_t kMaxPendingOutput = 4u << 20;
 
   explicit StreamConnection(UniqueFd fd) : fd_(std::move(fd)) {}
 
