@@ -234,6 +234,21 @@ TEST_F(SessionTest, LeavingRemovingAndEndingAreAnnounced) {
   EXPECT_EQ(logs_.WaitFor(c, kNSpGameTerminated).what, kNSpGameTerminated);
 }
 
+TEST_F(SessionTest, AClientThatReadsNothingIsDroppedOnceItsBacklogPassesTheLimit) {
+  NSpGameReference idle = Joined("idle");
+  const NSpPlayerID idleId = NSpPlayer_GetMyID(idle);
+  logs_.Forget(idle);  // from now on nobody reads for it
+  const std::vector<uint8_t> large(kNSpMaxMessageBody, 'x');
+  OSStatus result = 0;
+  for (int count = 0; count < 40 && result == 0; ++count) {
+    result = NSpMessage_SendTo(host_, idleId, 1000, large.data(), static_cast<uint32_t>(large.size()),
+                               kNSpSendFlag_Registered);
+  }
+  const Received left = logs_.WaitFor(host_, kNSpPlayerLeft);
+  EXPECT_EQ(left.body, (std::vector<uint8_t>{0, 0, 0, static_cast<uint8_t>(idleId)}));
+  EXPECT_EQ(NSpMessage_SendTo(host_, idleId, 1000, nullptr, 0, kNSpSendFlag_Registered), kNSpInvalidPlayerIDErr);
+}
+
 // A peer that speaks the wire by hand.
 class RawPeer {
  public:
