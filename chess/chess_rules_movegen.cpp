@@ -30,110 +30,13 @@ bool attacksAlongRay(std::uint8_t piece, int direction, int steps) {
   }
 }
 
-// Visits the moves of colour in the generator's order and hands each to emit
-// (from, to, flags); emit returns false to stop. Returns false when stopped.
-template <class Emit>
-bool forEachMove(const Board88Type& board, std::uint8_t colour, Emit&& emit) {
-  const std::uint8_t them = colour ^ kOtherSide;
-  const bool white = colour == kWhite;
-  const int forward = white ? -16 : 16;
-  const int startRow = white ? 6 : 1;
-  const int promotionRow = white ? 0 : 7;
-  const int captureTowardA = white ? -17 : 15;
-  const int captureTowardH = white ? -15 : 17;
-  const std::uint8_t enPassant = board[kEnPassantCell];
-  auto isEnemy = [&](int square) { return board[square] && colourOf(board[square]) == them; };
-  auto emitPawnMove = [&](int from, int to, std::uint16_t flags) {
-    if (rowOf(to) != promotionRow) return emit(from, to, flags);
-    for (std::uint16_t kind = kQueen; kind <= kKnight; ++kind)
-      if (!emit(from, to, static_cast<std::uint16_t>(flags | moveflags::kPromotion | kind))) return false;
-    return true;
-  };
-  auto emitStep = [&](int from, int to) {
-    if (!onBoard(to)) return true;
-    if (!board[to]) return emit(from, to, 0);
-    return colourOf(board[to]) == colour || emit(from, to, moveflags::kCapture);
-  };
-
-  for (int from = 0; from < 120; ++from) {
-    const std::uint8_t piece = board[from];
-    if (!onBoard(from) || !piece || colourOf(piece) != colour) continue;
-    switch (kindOf(piece)) {
-      case kPawn: {
-        const int one = from + forward;
-        if (onBoard(one) && !board[one]) {
-          if (!emitPawnMove(from, one, 0)) return false;
-          const int two = one + forward;
-          if (rowOf(from) == startRow && !board[two] && !emit(from, two, 0)) return false;
-        }
-        for (int capture : {captureTowardA, captureTowardH}) {
-          const int to = from + capture;
-          if (onBoard(to) && isEnemy(to) && !emitPawnMove(from, to, moveflags::kCapture)) return false;
-        }
-        // The pawn beside on the h-file side is examined before the one on
-        // the a-file side; the square behind it must be empty, as it always
-        // is after a double advance, so that no capture can land on a piece.
-        if (enPassant != kNoSquare) {
-          auto emitEnPassant = [&](int beside, int to) {
-            if (beside != enPassant || !isEnemy(beside) || !onBoard(to) || board[to]) return true;
-            return emit(from, to, moveflags::kCapture | moveflags::kEnPassant);
-          };
-          if (!emitEnPassant(from + 1, from + captureTowardH) || !emitEnPassant(from - 1, from + captureTowardA))
-            return false;
-        }
-        break;
-      }
-      case kKnight:
-        for (int d = 1; d <= 8; ++d)
-          if (!emitStep(from, from + KnightTravel[d])) return false;
-        break;
-      case kKing:
-        for (int d = 1; d <= 8; ++d)
-          if (!emitStep(from, from + Travel[d])) return false;
-        break;
-      default: {
-        const std::uint8_t kind = kindOf(piece);
-        const int first = kind == kBishop ? 5 : 1;
-        const int last = kind == kRook ? 4 : 8;
-        for (int d = first; d <= last; ++d) {
-          for (int to = from + Travel[d]; onBoard(to); to += Travel[d]) {
-            if (!board[to]) {
-              if (!emit(from, to, 0)) return false;
-              continue;
-            }
-            if (colourOf(board[to]) == them && !emit(from, to, moveflags::kCapture)) return false;
-            break;
-          }
-        }
-      }
-    }
-  }
-
-  // Castling, king side first. The king must stand on its initial square
-  // (the rights say so on every board the program makes; the check keeps the
-  // neighbour squares inside the board on any other).
-  const int king = board[kingCell(colour)];
-  if (king != (white ? squareAt(7, 4) : squareAt(0, 4)) || board[king] != (colour | kKing)) return true;
-  const std::uint8_t rights = board[kCastlingCell];
-  const std::uint8_t rook = colour | kRook;
-  if ((rights & (white ? kWhiteKingSide : kBlackKingSide)) && !board[king + 1] && !board[king + 2] &&
-      board[king + 3] == rook && !chessrules::squareAttacked(board, king, them) &&
-      !chessrules::squareAttacked(board, king + 1, them) && !emit(king, king + 2, moveflags::kCastleKingSide))
-    return false;
-  if ((rights & (white ? kWhiteQueenSide : kBlackQueenSide)) && !board[king - 1] && !board[king - 2] &&
-      !board[king - 3] && board[king - 4] == rook && !chessrules::squareAttacked(board, king, them) &&
-      !chessrules::squareAttacked(board, king - 1, them) && !emit(king, king - 2, moveflags::kCastleQueenSide))
-    return false;
-  return true;
-}
-
 // Whether colour, whose king stands attacked, has a reply after which it is
 // not. Like the reply list of the mate test, only the first
 // kMoveListCapacity replies are tried; the search stops at the first escape.
 bool hasEscapeFromCheck(Board88Type& board, std::uint8_t colour) {
   int replies = 0;
   bool escaped = false;
-  forEachMove(board, colour, [&](int from, int to, std::uint16_t flags) {
+  chessrules::forEachMove(board, colour, [&](int from, int to, std::uint16_t flags) {
     if (replies++ == kMoveListCapacity) return false;
     const BareMove reply{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to), flags};
     UndoState undo;
@@ -244,7 +147,7 @@ int eEndGameStatus(const Board88Type& board, int moveCount, std::uint8_t colour)
 void eGenerateLegalMoves(const Board88Type& board, CHESSMOVE* list, std::uint16_t& count,
                          std::uint16_t& legalCount, std::uint8_t colour, int full) {
   int stored = 0;
-  forEachMove(board, colour, [&](int from, int to, std::uint16_t flags) {
+  chessrules::forEachMove(board, colour, [&](int from, int to, std::uint16_t flags) {
     resetGeneratedRecord(list[stored++], from, to, flags);
     return stored < kMoveListCapacity;
   });

@@ -141,7 +141,7 @@ class JarCodec {
     if (flags & kJacFlippedByRow) return 8;
     if (flags & kJacFlippedByColumn) return 7;
     if (flags & kJacRowsByRow) return 6;
-    if (flags & kJacRowsByColumn) return 5;
+    if (flags & kJacRowsByColumn) return kFirstRowsMethod;
     if (flags & kJacLz) return kLzMethod;
     if (flags & kJacRuns) return kRunsMethod;
     return kSpecialsMethod;

@@ -10,6 +10,10 @@
 #include "MacTypes.h"
 
 using CFTypeRef = const void*;
+// Memory allocators are not chosen on this platform: every call that takes
+// one accepts null (kCFAllocatorDefault) and uses the ordinary heap.
+using CFAllocatorRef = const struct __CFAllocator*;
+inline constexpr CFAllocatorRef kCFAllocatorDefault = nullptr;
 using CFIndex = long;
 using CFHashCode = unsigned long;
 

@@ -21,11 +21,39 @@ using FourCharCode = UInt32;
 using OSType = FourCharCode;
 using ResType = FourCharCode;
 
+// Status codes shared by the managers.
 enum : OSErr {
   noErr = 0,
+  dskFulErr = -34,         // the disk is full
+  nsvErr = -35,            // no such volume
+  ioErr = -36,             // input or output failed
+  bdNamErr = -37,          // a name the file system cannot hold
+  eofErr = -39,            // end of file
+  posErr = -40,            // a position before the start of a file
+  fnfErr = -43,            // no such file or folder
+  fBsyErr = -47,           // busy: an open file, a folder that is not empty
+  dupFNErr = -48,          // the name is taken
   paramErr = -50,
+  rfNumErr = -51,          // not an open fork's reference number
+  permErr = -54,           // the file cannot be opened as asked
+  wrPermErr = -61,         // the fork is not open for writing
   memFullErr = -108,
+  dirNFErr = -120,         // a folder is missing
+  userCanceledErr = -128,
+  notAFileErr = -1302,     // a folder where a file is needed
+  diffVolErr = -1303,      // the items lie on different volumes
+  errFSBadFSRef = -1401,   // a file reference names nothing
+  errFSBadForkName = -1402,
+  errFSNoMoreItems = -1417,
+  errFSRefsDifferent = -1420,
+  errAECoercionFail = -1700,
+  errAEDescNotFound = -1701,
 };
+
+using TextEncoding = UInt32;
+using ScriptCode = SInt16;
+using ItemCount = unsigned long;
+using ByteCount = unsigned long;
 
 // A UTF-16 code unit.
 using UniChar = UInt16;

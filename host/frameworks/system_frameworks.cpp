@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "BSDFunctions.h"
 #include "CoreServices.h"
 #include "InternetServices.h"
 
@@ -22,12 +23,19 @@ const FrameworkFunction kCoreServices[] = {
     {"UpdateSystemActivity", reinterpret_cast<void*>(&UpdateSystemActivity)},
 };
 
+const FrameworkFunction kSystem[] = {
+    {"open", reinterpret_cast<void*>(&HostBSDOpen)},     {"close", reinterpret_cast<void*>(&HostBSDClose)},
+    {"mmap", reinterpret_cast<void*>(&HostBSDMmap)},     {"munmap", reinterpret_cast<void*>(&HostBSDMunmap)},
+    {"msync", reinterpret_cast<void*>(&HostBSDMsync)},
+};
+
 const FrameworkFunction kSystemConfiguration[] = {
     {"SCNetworkCheckReachabilityByName", reinterpret_cast<void*>(&SCNetworkCheckReachabilityByName)},
 };
 
 __CFBundle gFrameworks[] = {
     {"CoreServices.framework", kCoreServices, sizeof kCoreServices / sizeof kCoreServices[0]},
+    {"System.framework", kSystem, sizeof kSystem / sizeof kSystem[0]},
     {"SystemConfiguration.framework", kSystemConfiguration,
      sizeof kSystemConfiguration / sizeof kSystemConfiguration[0]},
 };

@@ -11,16 +11,15 @@
 
 #include <cstdint>
 
-using OSErr = std::int16_t;
-using ResType = std::uint32_t;
+#include "MacTypes.h"
+
 using ResID = std::int16_t;
 using ResFileRefNum = std::int16_t;
 using Size = long;
 using Handle = char**;
 
+// eofErr and fnfErr are the shared ones of MacTypes.h.
 enum : OSErr {
-  eofErr = -39,
-  fnfErr = -43,
   resNotFound = -192,
   resFNotFound = -193,
   mapReadErr = -199,
