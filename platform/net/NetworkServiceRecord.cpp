@@ -3,25 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "net_wire.h"
+
+using nethost::LoadBE16;
+using nethost::LoadBE32;
+using nethost::StoreBE16;
+using nethost::StoreBE32;
+
 namespace {
 
 constexpr size_t kNameOffset = 6;
 constexpr size_t kUUIDOffset = 518;
 constexpr size_t kDataPointerOffset = 538;
 constexpr size_t kNameUnits = 255;
-
-void Store16(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value >> 8);
-  at[1] = static_cast<uint8_t>(value);
-}
-
-void Store32(uint8_t* at, uint32_t value) {
-  Store16(at, static_cast<uint16_t>(value >> 16));
-  Store16(at + 2, static_cast<uint16_t>(value));
-}
-
-uint16_t Load16(const uint8_t* at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
-uint32_t Load32(const uint8_t* at) { return static_cast<uint32_t>(Load16(at)) << 16 | Load16(at + 2); }
 
 }  // namespace
 
@@ -33,28 +27,28 @@ static_assert(kDataPointerOffset + 4 == kServiceRecordHeaderSize);
 std::vector<uint8_t> EncodeServiceRecord(uint32_t address, uint16_t port, const HFSUniStr255& name,
                                          const CFUUIDBytes& uuid, std::span<const uint8_t> data) {
   std::vector<uint8_t> bytes(kServiceRecordHeaderSize + data.size(), 0);
-  Store32(&bytes[0], address);
-  Store16(&bytes[4], port);
+  StoreBE32(&bytes[0], address);
+  StoreBE16(&bytes[4], port);
   const uint16_t length = std::min<uint16_t>(name.length, kNameUnits);
-  Store16(&bytes[kNameOffset], length);
-  for (size_t unit = 0; unit < length; ++unit) Store16(&bytes[kNameOffset + 2 + 2 * unit], name.unicode[unit]);
+  StoreBE16(&bytes[kNameOffset], length);
+  for (size_t unit = 0; unit < length; ++unit) StoreBE16(&bytes[kNameOffset + 2 + 2 * unit], name.unicode[unit]);
   std::memcpy(&bytes[kUUIDOffset], &uuid, sizeof uuid);
-  Store32(&bytes[kServiceRecordDataSizeOffset], static_cast<uint32_t>(data.size()));
+  StoreBE32(&bytes[kServiceRecordDataSizeOffset], static_cast<uint32_t>(data.size()));
   std::copy(data.begin(), data.end(), bytes.begin() + kServiceRecordHeaderSize);
   return bytes;
 }
 
 std::unique_ptr<ServiceRecord> DecodeServiceRecord(std::span<const uint8_t> bytes) {
   if (bytes.size() < kServiceRecordHeaderSize) return nullptr;
-  const uint32_t dataSize = Load32(&bytes[kServiceRecordDataSizeOffset]);
+  const uint32_t dataSize = LoadBE32(&bytes[kServiceRecordDataSizeOffset]);
   if (dataSize != bytes.size() - kServiceRecordHeaderSize) return nullptr;
-  const uint16_t nameLength = Load16(&bytes[kNameOffset]);
+  const uint16_t nameLength = LoadBE16(&bytes[kNameOffset]);
   if (nameLength > kNameUnits) return nullptr;
   auto record = std::make_unique<ServiceRecord>();
-  record->address = Load32(&bytes[0]);
-  record->port = Load16(&bytes[4]);
+  record->address = LoadBE32(&bytes[0]);
+  record->port = LoadBE16(&bytes[4]);
   record->name.length = nameLength;
-  for (size_t unit = 0; unit < nameLength; ++unit) record->name.unicode[unit] = Load16(&bytes[kNameOffset + 2 + 2 * unit]);
+  for (size_t unit = 0; unit < nameLength; ++unit) record->name.unicode[unit] = LoadBE16(&bytes[kNameOffset + 2 + 2 * unit]);
   std::memcpy(&record->uuid, &bytes[kUUIDOffset], sizeof record->uuid);
   record->dataSize = dataSize;
   record->storage_.assign(bytes.begin() + kServiceRecordHeaderSize, bytes.end());
@@ -64,7 +58,7 @@ std::unique_ptr<ServiceRecord> DecodeServiceRecord(std::span<const uint8_t> byte
 
 std::span<uint8_t> ServiceRecordData(std::span<uint8_t> bytes) {
   if (bytes.size() < kServiceRecordHeaderSize) return {};
-  const uint32_t dataSize = Load32(&bytes[kServiceRecordDataSizeOffset]);
+  const uint32_t dataSize = LoadBE32(&bytes[kServiceRecordDataSizeOffset]);
   if (dataSize > bytes.size() - kServiceRecordHeaderSize) return {};
   return bytes.subspan(kServiceRecordHeaderSize, dataSize);
 }
