@@ -71,27 +71,22 @@ struct Walker {
   int kind;
   int index;
   uint8_t own_attack;      // the piece's own share of an attack byte
-  uint8_t field_mask;      // its safety field in a PackToAcc byte
-  uint8_t field_shift;
+  uint8_t field_shift;     // its safety field in a PackToAcc byte
   uint8_t unit_mark[4];    // control mark by unit
   Reach reach;
 
   Walker(const posi* position, const SideView& view, uint8_t* mark_table, const uint8_t* weight_table, int piece_kind)
       : p(position), s(view), marks(mark_table), weights(weight_table), kind(piece_kind),
-        index(view.OwnIndex(piece_kind)), own_attack(IdxToAtt1[index]), field_mask(IdxToAccMask[index]),
+        index(view.OwnIndex(piece_kind)), own_attack(IdxToAtt1[index]),
         field_shift(IdxToAccBit[index]),
         unit_mark{kLowMark[piece_kind], kLowMark[piece_kind], kHighMark[piece_kind], kHighMark[piece_kind]} {}
 
   int Weight(int square) const { return weights[square]; }
-  int Field(int enemy_att, uint8_t own_att) const {
-    const uint8_t acc = PackToAcc[AttToPack[enemy_att] * 16 + AttToPack[own_att]];
-    return (acc & field_mask) >> field_shift;
-  }
-  // Safety of the piece moving to the square (its own attack taken out).
+  int Field(uint8_t enemy_att, uint8_t own_att) const { return (SafetyOf(enemy_att, own_att) >> field_shift) & 3; }
+  // Safety of the piece moving to the square (its own attack taken out);
+  // a square the enemy does not attack is safe (2) through the table.
   int MoveUnit(int square) const {
-    const uint8_t enemy = s.enemy_att[square];
-    if (enemy == 0) return 2;
-    return Field(enemy, static_cast<uint8_t>(s.own_att[square] - own_attack));
+    return Field(s.enemy_att[square], static_cast<uint8_t>(s.own_att[square] - own_attack));
   }
   // Safety with the own side's full attack byte, for squares seen through.
   int XrayUnit(int square) const { return Field(s.enemy_att[square], s.own_att[square]); }

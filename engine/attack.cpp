@@ -7,6 +7,7 @@
 uint8_t AttToNum[256];
 uint8_t AttToPack[256];
 uint8_t PackToAcc[256];
+uint8_t SafetyAcc[256 * 256];
 const uint8_t PackToCount[16] = {0, 1, 1, 2, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
 const uint8_t PackToValue[16] = {99, 99, 9, 9, 5, 5, 5, 5, 3, 3, 3, 3, 1, 1, 1, 1};
 
@@ -129,6 +130,8 @@ void ScanInit() {
       PackToAcc[enemy * 16 + own] = static_cast<uint8_t>(acc);
     }
   }
+  for (int enemy = 0; enemy < 256; ++enemy)
+    for (int own = 0; own < 256; ++own) SafetyAcc[enemy * 256 + own] = PackToAcc[AttToPack[enemy] * 16 + AttToPack[own]];
 }
 
 void Scan(posi* p) {

@@ -143,21 +143,20 @@ extern uint8_t AttToPack[256];
 extern uint8_t PackToAcc[256];
 extern const uint8_t PackToCount[16];
 extern const uint8_t PackToValue[16];
+// PackToAcc by the two attack bytes themselves: [enemy * 256 + own] is
+// PackToAcc[AttToPack[enemy] * 16 + AttToPack[own]], one load where the
+// evaluation asks for a square's safety.
+extern uint8_t SafetyAcc[256 * 256];
+inline uint8_t SafetyOf(uint8_t enemy_att, uint8_t own_att) { return SafetyAcc[enemy_att * 256 + own_att]; }
 // The PackToAcc byte of a white / black piece standing on the square.
-inline uint8_t CalcWCanBe(const posi* p, int square) {
-  return PackToAcc[AttToPack[p->zatt[square]] * 16 + AttToPack[p->watt[square]]];
-}
-inline uint8_t CalcZCanBe(const posi* p, int square) {
-  return PackToAcc[AttToPack[p->watt[square]] * 16 + AttToPack[p->zatt[square]]];
-}
+inline uint8_t CalcWCanBe(const posi* p, int square) { return SafetyOf(p->zatt[square], p->watt[square]); }
+inline uint8_t CalcZCanBe(const posi* p, int square) { return SafetyOf(p->watt[square], p->zatt[square]); }
 // The same for a piece moving to the square, its own contribution removed.
 inline uint8_t CalcWCanGo(const posi* p, int square, int own) {
-  const uint8_t own_att = static_cast<uint8_t>(p->watt[square] - own);
-  return PackToAcc[AttToPack[p->zatt[square]] * 16 + AttToPack[own_att]];
+  return SafetyOf(p->zatt[square], static_cast<uint8_t>(p->watt[square] - own));
 }
 inline uint8_t CalcZCanGo(const posi* p, int square, int own) {
-  const uint8_t own_att = static_cast<uint8_t>(p->zatt[square] - own);
-  return PackToAcc[AttToPack[p->watt[square]] * 16 + AttToPack[own_att]];
+  return SafetyOf(p->watt[square], static_cast<uint8_t>(p->zatt[square] - own));
 }
 
 // Diagnostic dumps through a printf-style printer.

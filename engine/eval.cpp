@@ -8,6 +8,7 @@
 
 #include "activity.h"
 #include "eval.h"
+#include "eval_cache.h"
 #include "pawns.h"
 #include "pcsq_tables.h"
 #include "side_view.h"
@@ -137,6 +138,24 @@ int32_t Finish(const posi* p, int32_t score, EvalBounds* bounds, bool record) {
   return -score;
 }
 
+// The positional terms of the term record: mobility, structure, space,
+// king safety, bishops and the opening rules.
+int32_t PositionalSum() { return Edat[15] + Edat[9] + Edat[18] + Edat[21] + Edat[22] + Edat[23]; }
+
+// Terms 0 to 25 of the term record, from the attack tables.
+void ComputeTerms(posi* p) {
+  ReScan(p);
+  std::memset(Edat, 0, sizeof Edat);
+  const int32_t* stage = p->stage;
+  Edat[0] = WoodXlat(p->wood[0], p->wood[1]);
+  Edat[1] = AdjustPcsq(p);
+  int32_t fw, fb;
+  MaterialFactors(Edat[0], &fw, &fb);
+  PawnTerms(p, stage, fw, fb);
+  PieceTerms(p, stage, fw, fb);
+  Edat[25] = PositionalSum() + Edat[0] + Edat[1] + Edat[10] + Edat[24];
+}
+
 }  // namespace
 
 int32_t AdjustPcsq(const posi* p) {
@@ -153,19 +172,16 @@ int32_t AdjustPcsq(const posi* p) {
 }
 
 int32_t EvalFull(posi* p, EvalBounds* bounds) {
-  ReScan(p);
   if (!StageSet(p)) OutError("EvalFull: fi unset");
-  std::memset(Edat, 0, sizeof Edat);
-  const int32_t* stage = p->stage;
-  Edat[0] = WoodXlat(p->wood[0], p->wood[1]);
-  Edat[1] = AdjustPcsq(p);
-  int32_t fw, fb;
-  MaterialFactors(Edat[0], &fw, &fb);
-  PawnTerms(p, stage, fw, fb);
-  PieceTerms(p, stage, fw, fb);
-  p->vposn = Edat[15] + Edat[9] + Edat[18] + Edat[21] + Edat[22] + Edat[23];
+  if (const EvalCacheEntry* cached = EvalCacheFind(p)) {
+    std::memcpy(Edat, cached->terms, sizeof cached->terms);
+    std::memset(Edat + kCachedTerms, 0, sizeof Edat - sizeof cached->terms);
+  } else {
+    ComputeTerms(p);
+    EvalCacheStore(p, Edat);
+  }
+  p->vposn = PositionalSum();
   p->vpass = Edat[10];
-  Edat[25] = p->vposn + Edat[0] + Edat[1] + Edat[10] + Edat[24];
   return Finish(p, Edat[25], bounds, true);
 }
 

@@ -10,8 +10,22 @@ namespace {
 uint32_t gListPool[kListPoolSize];
 // The end of the list of each ply. An allocation at a ply also sets the
 // ends of all deeper plies, so a ply that allocates without its parent ply
-// having done so in this node still starts behind every live list.
-int gListEnd[kMaxPly];
+// having done so in this node still starts behind every live list. The ends
+// are kept as the stack of allocations that still set some ply: plies
+// rising from the bottom, so the end of a ply is that of the topmost entry
+// at or below it, and an allocation first drops the entries it overwrites.
+struct ListFill {
+  int ply;
+  int end;
+};
+ListFill gFills[kMaxPly];
+int gFillCount = 0;
+
+int ListEnd(int ply) {
+  for (int i = gFillCount - 1; i >= 0; --i)
+    if (gFills[i].ply <= ply) return gFills[i].end;
+  return 0;
+}
 
 struct Keyed {
   uint32_t key;
@@ -108,9 +122,10 @@ void MarkCheckSquares(const posi* p, bool white, uint8_t* marks) {
 }  // namespace
 
 uint32_t* ListAlloc(int ply, int n) {
-  const int start = ply == 0 ? 0 : gListEnd[ply - 1];
+  const int start = ply == 0 ? 0 : ListEnd(ply - 1);
   if (start + n > kListPoolSize) return nullptr;
-  for (int deeper = ply; deeper < kMaxPly; ++deeper) gListEnd[deeper] = start + n;
+  while (gFillCount > 0 && gFills[gFillCount - 1].ply >= ply) --gFillCount;
+  gFills[gFillCount++] = {ply, start + n};
   return gListPool + start;
 }
 

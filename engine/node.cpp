@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "eval.h"
+#include "eval_cache.h"
 #include "history.h"
 #include "movegen.h"
 #include "moveorder.h"
@@ -355,6 +356,8 @@ int tr_v(uint32_t move, const uint32_t* list, int n, int ply, int budget) {
 int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
   if (ply >= depth || ply > kDeepestPly || ply >= Opts.max_depth) return Terminal(ply, depth, alpha, beta);
   posi* p = At(ply);
+  TransPrefetch(p);
+  EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
   if (IsDrawable(p, ply) && beta <= 0) return 0;
 
@@ -445,6 +448,8 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
 int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
   if (ply >= depth + 1 || ply > kDeepestPly || ply >= Opts.max_depth + 1) return Leaf(ply, depth, alpha, beta);
   posi* p = At(ply);
+  TransPrefetch(p);
+  EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
   if (IsDrawable(p, ply) && beta <= 0) return 0;
 
@@ -489,6 +494,7 @@ int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
 
 int32_t Leaf(int ply, int depth, int32_t alpha, int32_t beta) {
   posi* p = At(ply);
+  EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
   if (IsDrawable(p, ply) && beta <= 0) return 0;
   EvalBounds bounds;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "eval.h"
+#include "eval_cache.h"
 #include "pcsq_tables.h"
 #include "squares.h"
 
@@ -166,4 +167,5 @@ void Planner() {
   for (int kind = 0; kind < 6; ++kind) FillKind(kind, stage);
   root->pcsq = PcsqSum(root);
   PlanHash0 = root->hash_lo;
+  EvalCacheNewGeneration();
 }

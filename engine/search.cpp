@@ -10,6 +10,7 @@
 
 #include "core/gamefile.h"
 #include "eval.h"
+#include "eval_cache.h"
 #include "history.h"
 #include "movegen.h"
 #include "moveorder.h"
@@ -475,7 +476,10 @@ void EngineInit() {
 
 const char* EngineAlloc(int64_t bytes) {
   const char* status = TransInit(bytes);
-  if (status != nullptr) TransClear();
+  if (status != nullptr) {
+    TransClear();
+    EvalCacheInit(bytes / kEvalCacheShare);
+  }
   return status;
 }
 

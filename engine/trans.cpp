@@ -10,6 +10,7 @@ ZobristKeys RandTable;
 TransRow* TransTable = nullptr;
 int64_t XransRows = 0;
 uint8_t* TransBit = nullptr;
+uint64_t TransRowReciprocal = 0;
 
 namespace {
 
@@ -38,6 +39,7 @@ void FreeTable() {
   TransTable = nullptr;
   TransBit = nullptr;
   XransRows = 0;
+  TransRowReciprocal = 0;
   gTransBitBytes = 0;
 }
 
@@ -110,6 +112,8 @@ const char* TransInit(int64_t bytes) {
   TransTable = static_cast<TransRow*>(MapMemory(table_bytes));
   if (!TransTable) OutError("TransInit: out of mem (2)");
   XransRows = rows;
+  // ceil(2^64 / rows); 0 (plain division) for counts the method does not cover.
+  TransRowReciprocal = rows < (int64_t{1} << 32) ? UINT64_MAX / static_cast<uint64_t>(rows) + 1 : 0;
   gTransBytes = bytes;
 
   static char text[160];
@@ -140,10 +144,6 @@ void TransSetHash(posi* p) {
 
 void TransClear() {
   if (TransBit) std::memset(TransBit, 0, static_cast<size_t>(gTransBitBytes));
-}
-
-int64_t TransRowOf(const posi* p) {
-  return static_cast<int64_t>(((StateWord(p) & 0x1FFF00u) ^ p->hash_lo) % static_cast<uint64_t>(XransRows));
 }
 
 int32_t XransFetch(TransProbe* probe) {

@@ -55,8 +55,26 @@ const char* TransInit(int64_t bytes);
 void TransSetHash(posi* p);
 // Marks every row free.
 void TransClear();
-// The row of a position.
-int64_t TransRowOf(const posi* p);
+// The row of a position: its index word modulo the row count, by a
+// multiplication with the count's precomputed reciprocal (exact for every
+// 32-bit word and every count below 2^32), so that no division is made at
+// each node.
+extern uint64_t TransRowReciprocal;
+inline int64_t TransRowOf(const posi* p) {
+  const uint32_t word = (StateWord(p) & 0x1FFF00u) ^ p->hash_lo;
+  if (TransRowReciprocal == 0) return static_cast<int64_t>(word % static_cast<uint64_t>(XransRows));
+  const uint64_t fraction = TransRowReciprocal * word;
+  return static_cast<int64_t>((static_cast<unsigned __int128>(fraction) * static_cast<uint64_t>(XransRows)) >> 64);
+}
+// Starts loading the row of a position and its in-use bit into the cache,
+// so that the fetch that follows finds them there.
+inline void TransPrefetch(const posi* p) {
+  const int64_t row = TransRowOf(p);
+  const char* bytes = reinterpret_cast<const char*>(TransTable + row);
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + sizeof(TransRow) - 1);
+  __builtin_prefetch(TransBit + (row >> 3));
+}
 
 // One probe of a node, kept by the searching function.
 struct TransProbe {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <cstdio>
+#include <random>
 #include <fstream>
 
 #include "board_test_util.h"
@@ -64,6 +66,26 @@ TEST(TransTable, RowsArePrimeAndTheTextDescribesThem) {
   EXPECT_EQ(status.substr(status.size() - 34), "     13 +     4656     4.5k  0.00M");
   TransInit(4096);
   EXPECT_EQ(XransRows, 83);  // 85 = 5 * 17, 84 even
+  TransInit(1 << 20);
+}
+
+// The row is the index word modulo the row count, for row counts from the
+// smallest table up and index words over their whole range.
+TEST(TransTable, RowIsTheIndexWordModuloTheRowCount) {
+  EnsureKeys();
+  std::mt19937 random(7);
+  for (int64_t bytes : {int64_t{4096}, int64_t{4800}, int64_t{1} << 20, int64_t{1} << 28}) {
+    TransInit(bytes);
+    posi p{};
+    for (int i = 0; i < 20000; ++i) {
+      p.hash_lo = i < 4 ? std::array<uint32_t, 4>{0u, 1u, 0xFFFFFFFEu, 0xFFFFFFFFu}[i] : random();
+      p.eps = static_cast<uint8_t>(random());
+      p.flg = static_cast<uint8_t>(random());
+      const uint32_t word = (StateWord(&p) & 0x1FFF00u) ^ p.hash_lo;
+      ASSERT_EQ(TransRowOf(&p), static_cast<int64_t>(word % static_cast<uint64_t>(XransRows)))
+          << "rows " << XransRows << " word " << word;
+    }
+  }
   TransInit(1 << 20);
 }
 

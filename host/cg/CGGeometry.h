@@ -18,3 +18,7 @@ struct CGRect {
   CGPoint origin;
   CGSize size;
 };
+
+inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height) {
+  return CGRect{CGPoint{x, y}, CGSize{width, height}};
+}

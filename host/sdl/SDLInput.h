@@ -1,0 +1,49 @@
+// SDL2 keyboard and mouse events as Carbon events. The screen's SDL window
+// is the screen: its window coordinates are global coordinates.
+//
+// The input source receives SDL's events on the main thread's run loop:
+// it waits on a pipe that every event SDL queues (also one pushed by
+// another thread or a test) makes readable, and on the display connection
+// of a watched window, so the loop sleeps in poll(2) until input comes.
+// Keyboard and mouse events go through TranslateEvent into the Event
+// Manager's input translation (HostInput.h); the others go to the handler
+// the window system sets.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace sdlhost {
+
+// The Mac key code of the key at the scan code's place on the keyboard;
+// kNoMacKeyCode for a key a Mac keyboard does not have.
+constexpr std::uint16_t kNoMacKeyCode = 0xFFFF;
+std::uint16_t MacKeyCodeOfScancode(SDL_Scancode scancode);
+
+// Hands a keyboard or mouse event to the input translation; false for any
+// other event (and for a key a Mac keyboard lacks).
+bool TranslateEvent(const SDL_Event& event);
+
+// Makes the keyboard layout whose letters agree best with SDL's key map the
+// current one (the U.S. layout on a tie).
+void ChooseKeyboardLayoutFromKeymap();
+
+class InputSource {
+ public:
+  // Starts receiving on the calling thread's run loop, which must be the
+  // main thread's; SDL's event subsystem must be initialised. False when
+  // the source cannot be made. Starting again changes nothing.
+  static bool Start();
+  // Stops receiving; SDL's queue is left as it is.
+  static void Stop();
+  // Also waits on the display connection of the window's video driver (X11);
+  // false when the driver has none to wait on.
+  static bool WatchWindow(SDL_Window* window);
+  // Where events other than keyboard and mouse input go (null: dropped).
+  using EventHandler = std::function<void(const SDL_Event& event)>;
+  static void SetOtherEventHandler(EventHandler handler);
+};
+
+}  // namespace sdlhost

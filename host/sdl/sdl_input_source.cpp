@@ -1,0 +1,109 @@
+// SDL's event queue as a source of the main run loop.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <utility>
+
+#include "CFRunLoop.h"
+#include "HostInput.h"
+#include "SDLInput.h"
+#include "run_loop_internal.h"
+#include "wake_pipe.h"
+
+namespace {
+
+class SDLEventSource final : public CFRunLoopSource {
+ public:
+  bool IsOpen() const { return wake_.IsOpen(); }
+  void Invalidate() {
+    valid_ = false;
+    cfhost::WakeAllRunLoops();
+  }
+  void SetDisplayFd(int fd) { displayFd_ = fd; }
+  // Called on any thread that queues an event in SDL.
+  void Signal() const { wake_.Signal(); }
+
+  bool IsValid() const override { return valid_; }
+
+  // Events SDL holds already (read from the display meanwhile, or queued
+  // before the loop went to sleep) must not wait for the next wake-up.
+  void AppendPollFds(std::vector<pollfd>& fds) override {
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) wake_.Signal();
+    fds.push_back(pollfd{wake_.ReadFd(), POLLIN, 0});
+    if (displayFd_ >= 0) fds.push_back(pollfd{displayFd_, POLLIN, 0});
+  }
+
+  void Dispatch(std::span<const pollfd>) override {
+    wake_.Drain();
+    SDL_Event event;
+    while (valid_ && SDL_PollEvent(&event) == 1) Deliver(event);
+  }
+
+  sdlhost::InputSource::EventHandler otherEvents;
+
+ private:
+  void Deliver(const SDL_Event& event) {
+    if (sdlhost::TranslateEvent(event)) return;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      carbonhost::ResetInputState();
+    }
+    if (otherEvents) otherEvents(event);
+  }
+
+  cfhost::WakePipe wake_;
+  std::atomic<bool> valid_{true};
+  int displayFd_ = -1;
+};
+
+// The running source, or null. Main thread only.
+SDLEventSource* gSource = nullptr;
+sdlhost::InputSource::EventHandler gOtherEvents;
+
+int SignalSource(void* source, SDL_Event*) {
+  static_cast<SDLEventSource*>(source)->Signal();
+  return 0;
+}
+
+}  // namespace
+
+bool sdlhost::InputSource::Start() {
+  if (gSource != nullptr) return true;
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+  auto* source = new SDLEventSource;
+  if (!source->IsOpen()) {
+    source->Release();
+    return false;
+  }
+  source->otherEvents = gOtherEvents;
+  SDL_AddEventWatch(&SignalSource, source);
+  CFRunLoopAddSource(CFRunLoopGetCurrent(), source);
+  gSource = source;
+  return true;
+}
+
+void sdlhost::InputSource::Stop() {
+  if (gSource == nullptr) return;
+  SDL_DelEventWatch(&SignalSource, gSource);
+  gSource->Invalidate();
+  CFRunLoopRemoveSource(CFRunLoopGetCurrent(), gSource);
+  gSource->Release();
+  gSource = nullptr;
+}
+
+bool sdlhost::InputSource::WatchWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (gSource == nullptr || window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  gSource->SetDisplayFd(ConnectionNumber(info.info.x11.display));
+  CFRunLoopWakeUp(CFRunLoopGetCurrent());
+  return true;
+}
+
+void sdlhost::InputSource::SetOtherEventHandler(EventHandler handler) {
+  gOtherEvents = std::move(handler);
+  if (gSource != nullptr) gSource->otherEvents = gOtherEvents;
+}
