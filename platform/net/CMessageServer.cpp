@@ -129,7 +129,7 @@ OSStatus CMessageServer::SendMessageTo(EntityID to, unsigned long flags, Message
                            static_cast<int>(NSpPlayer_GetMyID(mGame)), static_cast<int>(to));
     mTrafficLog.DumpString("* Sent %d bytes, flags %d, result %d", static_cast<int>(size), static_cast<int>(flags), 0);
     mTrafficLog.DumpHex(size, data, '>');
-    mTrafficLog.DumpString("");
+    mTrafficLog.DumpString("%s", "");  // the empty line that ends an entry
   }
   return result;
 }
@@ -156,7 +156,7 @@ void CMessageServer::LogReceived(const CNSpMessage& message) {
   // A join answer is the host's reply to a password: its bytes stay out of
   // the log.
   if (message.GetMsgID() != kMsgIDJoinResponse) mTrafficLog.DumpHex(message.GetDataSize(), message.GetData(), '<');
-  mTrafficLog.DumpString("");
+  mTrafficLog.DumpString("%s", "");  // the empty line that ends an entry
 }
 
 void CMessageServer::LogInternal(const NSpMessageHeader& message) {
@@ -168,7 +168,7 @@ void CMessageServer::LogInternal(const NSpMessageHeader& message) {
   // internal message (a join request holds a password) stays out.
   const unsigned long shown = message.what == kNSpPeerFault ? message.messageLen : sizeof message;
   mTrafficLog.DumpHex(shown, &message, '<');
-  mTrafficLog.DumpString("");
+  mTrafficLog.DumpString("%s", "");  // the empty line that ends an entry
 }
 
 OSStatus CMessageServer::GetClientInfo(EntityID id, ClientInfo& info) {
