@@ -34,7 +34,7 @@ class OpenResFileTest : public filetest::ScratchTest {
 };
 
 TEST_F(OpenResFileTest, AFullPathOpensTheFileOnTopOfTheChain) {
-  rmtest::WriteFile(Path("Mac Strings"), rmtest::ResourceFileBytes({{FourCC("STR#"), 1007, "", kStrings}}));
+  rmtest::WriteFile(Path("Mac Strings"), rmtest::BuildResourceFile({{FourCC("STR#"), 1007, "", kStrings}}));
   const ResFileRefNum file = Open(HfsPath("Mac Strings"));
   ASSERT_GT(file, 0);
   EXPECT_EQ(CurResFile(), file);
@@ -46,7 +46,7 @@ TEST_F(OpenResFileTest, APathFromColonStartsInTheApplicationsFolder) {
   const std::filesystem::path beside =
       std::filesystem::path(CFileUtilities::GetApplicationFile().GetParent().GetFullPath(kCFURLPOSIXPathStyle).GetUTF8()) /
       name;
-  rmtest::WriteFile(beside, rmtest::ResourceFileBytes({{FourCC("STR#"), 1012, "", kStrings}}));
+  rmtest::WriteFile(beside, rmtest::BuildResourceFile({{FourCC("STR#"), 1012, "", kStrings}}));
   const ResFileRefNum file = Open(U((":" + name).c_str()));
   std::filesystem::remove(beside);
   ASSERT_GT(file, 0);
@@ -65,7 +65,7 @@ TEST_F(OpenResFileTest, NoFileOrNoResourceFileGivesMinusOne) {
 TEST(AppResFileTest, TheBundlesFileIsOpenedOnceAndKept) {
   const std::filesystem::path program = CFileUtilities::GetApplicationFile().GetFullPath(kCFURLPOSIXPathStyle).GetUTF8();
   const std::filesystem::path resources = program.string() + ".rsrc";
-  rmtest::WriteFile(resources, rmtest::ResourceFileBytes({{FourCC("vers"), 1, "", {1, 0, 0x80, 0, 0, 0}}}));
+  rmtest::WriteFile(resources, rmtest::BuildResourceFile({{FourCC("vers"), 1, "", {1, 0, 0x80, 0, 0, 0}}}));
   const ResFileRefNum file = CSystemUtilities::GetAppResFile();
   std::filesystem::remove(resources);
   ASSERT_GT(file, 0);

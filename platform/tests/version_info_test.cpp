@@ -22,7 +22,7 @@ class VersionInfoTest : public ::testing::Test {
     std::filesystem::remove_all(folder_);
   }
   void Open(const std::vector<rmtest::Resource>& resources) {
-    rmtest::WriteFile(folder_ + "/app.rsrc", rmtest::ResourceFileBytes(resources));
+    rmtest::WriteFile(folder_ + "/app.rsrc", rmtest::BuildResourceFile(resources));
     file_ = HostOpenResourceFile((folder_ + "/app.rsrc").c_str());
     ASSERT_GT(file_, 0);
   }

@@ -46,7 +46,7 @@ class BundleResourcesTest : public ::testing::Test {
 
 TEST_F(BundleResourcesTest, TheFileNamedAfterTheExecutableOpensAndBecomesCurrent) {
   WriteInfoList("Game Engine");
-  WriteFile(Resources() + "Game Engine.rsrc", ResourceFileBytes({{FourCC("vers"), 1, "", {1, 2, 3}}}));
+  WriteFile(Resources() + "Game Engine.rsrc", rmtest::BuildResourceFile({{FourCC("vers"), 1, "", {1, 2, 3}}}));
   const ResFileRefNum file = CFBundleOpenBundleResourceMap(Bundle());
   ASSERT_GT(file, 0) << ResError();
   EXPECT_EQ(CurResFile(), file);
@@ -56,7 +56,7 @@ TEST_F(BundleResourcesTest, TheFileNamedAfterTheExecutableOpensAndBecomesCurrent
 
 TEST_F(BundleResourcesTest, WithoutItsFileNothingOpens) {
   WriteInfoList("Game");
-  WriteFile(Resources() + "Other.rsrc", ResourceFileBytes({{FourCC("vers"), 1, "", {1}}}));
+  WriteFile(Resources() + "Other.rsrc", rmtest::BuildResourceFile({{FourCC("vers"), 1, "", {1}}}));
   const ResFileRefNum before = CurResFile();
   EXPECT_EQ(CFBundleOpenBundleResourceMap(Bundle()), -1);
   EXPECT_EQ(ResError(), resFNotFound);
@@ -64,7 +64,7 @@ TEST_F(BundleResourcesTest, WithoutItsFileNothingOpens) {
 }
 
 TEST_F(BundleResourcesTest, ABundleWithoutAnExecutableNameHasNoResourceFile) {
-  WriteFile(Resources() + ".rsrc", ResourceFileBytes({{FourCC("vers"), 1, "", {1}}}));
+  WriteFile(Resources() + ".rsrc", rmtest::BuildResourceFile({{FourCC("vers"), 1, "", {1}}}));
   EXPECT_EQ(CFBundleOpenBundleResourceMap(Bundle()), -1);
   EXPECT_EQ(ResError(), resFNotFound);
   EXPECT_EQ(CFBundleOpenBundleResourceMap(nullptr), -1);

@@ -13,8 +13,15 @@ namespace rmtest {
 
 using Resource = rmhost::NewResource;
 
-// Resources of one type stay together in the order given.
-inline std::vector<std::uint8_t> ResourceFileBytes(const std::vector<Resource>& resources) {
+// Big-endian numbers, for resource data laid out by hand.
+inline void Put16(std::vector<std::uint8_t>& out, unsigned value) {
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  out.push_back(static_cast<std::uint8_t>(value));
+}
+
+// Resources of one type stay together in the order given. (Called
+// qualified: rmhost's own is found by its argument type as well.)
+inline std::vector<std::uint8_t> BuildResourceFile(const std::vector<Resource>& resources) {
   return rmhost::BuildResourceFile(resources).value();
 }
 
