@@ -1,5 +1,9 @@
 #include "CProcessUtilities.h"
 
+#include <string>
+#include <vector>
+
+#include "CFile.h"
 #include "CMoviePlayer.h"
 #include "CSoundMixer.h"
 #include "CSoundPlayer.h"
@@ -138,4 +142,36 @@ CString CProcessUtilities::GetRelaunchScript(unsigned long delaySeconds) {
 void CProcessUtilities::RelaunchSelf(unsigned long delaySeconds) {
   processhost::StartPrivateScript("pl_relauncher", GetRelaunchScript(delaySeconds).GetUTF8(),
                                   {processhost::CurrentProgramPath()});
+}
+
+OSErr CProcessUtilities::FinderOpen(long count, const FSSpec* specs) {
+  if (count <= 0 || specs == nullptr) return paramErr;
+  std::vector<std::string> paths;
+  for (long index = 0; index < count; ++index) {
+    const CFile file(specs[index]);
+    if (!file.Exists()) return fnfErr;
+    paths.emplace_back(file.GetFullPath(kCFURLPOSIXPathStyle).GetUTF8());
+  }
+  for (const std::string& path : paths) {
+    if (!processhost::OpenWithPreferredApplication(path)) return procNotFound;
+  }
+  return noErr;
+}
+
+OSErr CProcessUtilities::GetProcessInfo(ProcessInfoRec& info) {
+  static Str255 name;
+  static FSSpec application;
+  info.processInfoLength = sizeof info;
+  info.processName = name;
+  info.processAppSpec = &application;
+  ProcessSerialNumber process;
+  const OSErr error = GetCurrentProcess(&process);
+  if (error != noErr) return error;
+  return GetProcessInformation(&process, &info);
+}
+
+OSType CProcessUtilities::GetProcessCreatorCode() {
+  constexpr OSType kUnknownCreator = 0x3F3F3F3F;  // '????'
+  ProcessInfoRec info;
+  return GetProcessInfo(info) == noErr ? info.processSignature : kUnknownCreator;
 }

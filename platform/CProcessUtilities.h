@@ -7,6 +7,7 @@
 
 #include "CString.h"
 #include "CarbonEvents.h"
+#include "Processes.h"
 
 class CProcessUtilities {
  public:
@@ -49,6 +50,16 @@ class CProcessUtilities {
   static void UnpauseApplication();
 
   static bool CheckForUpdateSystemActivityAvailable();
+
+  // Opens the files with the applications the user prefers for them, as
+  // the Finder opens documents: -50 for no files, -43 when one is missing
+  // (nothing is opened then), -600 when the opener cannot be started.
+  static OSErr FinderOpen(long count, const FSSpec* specs);
+  // The Process Manager's record of this process; its name and file point
+  // to buffers of this class that the next call overwrites.
+  static OSErr GetProcessInfo(ProcessInfoRec& info);
+  // This process's signature; '????' when it cannot be read.
+  static OSType GetProcessCreatorCode();
 
   // Starts a private script that waits delaySeconds, starts this program
   // again and deletes itself; the caller then quits.

@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "BundleResources.h"
+#include "CFile.h"
 #include "CoreServices.h"
 #include "ProgramRunner.h"
 
 unsigned long CSystemUtilities::mSystemVersion = 0;
+ResFileRefNum CSystemUtilities::mAppResFile = CurResFile();
 
 namespace {
 
@@ -124,4 +127,17 @@ CString CSystemUtilities::BsdSystemOutput(const CStringList& arguments) {
   std::vector<std::string> words;
   for (const CString& argument : arguments) words.emplace_back(argument.GetUTF8());
   return RunArguments(words);
+}
+
+ResFileRefNum CSystemUtilities::GetAppResFile() {
+  static bool opened = false;
+  if (!opened) mAppResFile = CFBundleOpenBundleResourceMap(CFBundleGetMainBundle());
+  opened = true;
+  return mAppResFile;
+}
+
+ResFileRefNum CSystemUtilities::OpenResFile(const CString& path) {
+  const CFile file(path, kCFURLHFSPathStyle);
+  if (!file.IsSpecified()) return -1;
+  return HostOpenResourceFile(file.GetFullPath(kCFURLPOSIXPathStyle).GetUTF8());
 }

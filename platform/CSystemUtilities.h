@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CFString.h"
+#include "Resources.h"
 #include "CString.h"
 #include "SystemFrameworks.h"
 
@@ -47,5 +48,16 @@ class CSystemUtilities {
   // the program exactly as they are.
   static CString BsdSystemOutput(const CStringList& arguments);
 
+  // The application's own resource file, opened on the first call from the
+  // main bundle (see CFBundleOpenBundleResourceMap) and kept open; -1 when
+  // it has none.
+  static ResFileRefNum GetAppResFile();
+  // Opens the resource file at the HFS path (a path that starts with ":"
+  // is taken from the application's folder) read-only, on top of the
+  // resource chain; -1 when the path names no place or the file is not a
+  // resource file.
+  static ResFileRefNum OpenResFile(const CString& path);
+
   static unsigned long mSystemVersion;
+  static ResFileRefNum mAppResFile;
 };

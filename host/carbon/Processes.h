@@ -17,6 +17,25 @@ OSErr GetCurrentProcess(ProcessSerialNumber* process);
 enum : OSStatus { procNotFound = -600 };
 OSStatus GetProcessBundleLocation(const ProcessSerialNumber* process, FSRef* location);
 
+// What the Process Manager tells of a process. The caller points the name
+// and the application's file at buffers of its own (either may be null).
+struct ProcessInfoRec {
+  UInt32 processInfoLength;   // the record's size, set by the caller
+  StringPtr processName;      // a Pascal string of up to 255 bytes
+  ProcessSerialNumber processNumber;
+  OSType processType;
+  OSType processSignature;
+  FSSpec* processAppSpec;
+};
+
+// The current process's record: its name is the program file's name (in
+// Mac Roman, "?" for what Mac Roman lacks), its type 'APPL', its signature
+// the four characters of the main bundle's "CFBundleSignature" (see
+// CFBundle.h), or '????' when the bundle names none or not four Mac Roman
+// characters; its file is the one GetProcessBundleLocation gives.
+// procNotFound for another process; paramErr for a null argument.
+OSErr GetProcessInformation(const ProcessSerialNumber* process, ProcessInfoRec* info);
+
 // Sets both the soft and the hard limit of the files the process may hold
 // open; paramErr when the system refuses.
 OSErr HostSetOpenFileLimit(UInt32 count);

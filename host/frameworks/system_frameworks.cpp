@@ -7,6 +7,7 @@
 #include "BSDFunctions.h"
 #include "CGContext.h"
 #include "CoreServices.h"
+#include "InternetServices.h"
 
 struct FrameworkFunction {
   const char* name;
@@ -56,11 +57,17 @@ void* OpenGLFunction(const char* name) {
   return library != nullptr ? dlsym(library, name) : nullptr;
 }
 
+const FrameworkFunction kSystemConfiguration[] = {
+    {"SCNetworkCheckReachabilityByName", reinterpret_cast<void*>(&SCNetworkCheckReachabilityByName)},
+};
+
 __CFBundle gFrameworks[] = {
     {"ApplicationServices.framework", kApplicationServices, sizeof kApplicationServices / sizeof kApplicationServices[0], nullptr},
     {"Carbon.framework", kCarbon, sizeof kCarbon / sizeof kCarbon[0], nullptr},
     {"CoreServices.framework", kCoreServices, sizeof kCoreServices / sizeof kCoreServices[0], nullptr},
     {"System.framework", kSystem, sizeof kSystem / sizeof kSystem[0], nullptr},
+    {"SystemConfiguration.framework", kSystemConfiguration,
+     sizeof kSystemConfiguration / sizeof kSystemConfiguration[0], nullptr},
     {"OpenGL.framework", nullptr, 0, &OpenGLFunction},
 };
 

@@ -117,6 +117,8 @@ LoadedResource* Loaded(Handle resource) {
 
 }  // namespace
 
+void rmhost::RecordResError(OSErr error) { TheChain().lastError = error; }
+
 ResFileRefNum HostOpenResourceFile(const char* posixPath) {
   Chain& chain = TheChain();
   std::ifstream in(posixPath != nullptr ? posixPath : "", std::ios::binary);

@@ -18,6 +18,10 @@ struct ResourceEntry {
   std::uint32_t dataOffset;  // of its length word, from the start of the data
 };
 
+// Sets what ResError() tells, for a call that fails before it reaches the
+// chain.
+void RecordResError(OSErr error);
+
 class ResourceMap {
  public:
   // The map of the file's bytes; nothing when they are not a well-formed

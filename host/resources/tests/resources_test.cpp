@@ -26,7 +26,7 @@ class ResourcesTest : public ::testing::Test {
   }
   ResFileRefNum Open(const std::string& name, const std::vector<Resource>& resources) {
     const std::string path = folder_ + "/" + name;
-    WriteFile(path, BuildResourceFile(resources));
+    WriteFile(path, rmtest::BuildResourceFile(resources));
     const ResFileRefNum file = HostOpenResourceFile(path.c_str());
     EXPECT_GT(file, 0) << ResError();
     opened_.push_back(file);
@@ -93,7 +93,7 @@ TEST_F(ResourcesTest, FilesThatCannotBeOpened) {
 // sanitizer build checks the second).
 TEST(ResourceMapTest, DamagedFilesAreRefusedOrReadSafely) {
   const std::vector<std::uint8_t> good =
-      BuildResourceFile({{kSTR, 1, "one", Bytes("first")}, {kVers, 2, "", Bytes("12345678")}});
+      rmtest::BuildResourceFile({{kSTR, 1, "one", Bytes("first")}, {kVers, 2, "", Bytes("12345678")}});
   ASSERT_TRUE(rmhost::ResourceMap::Read(good));
   for (std::size_t length = 0; length < good.size(); ++length) {
     EXPECT_FALSE(rmhost::ResourceMap::Read(std::vector<std::uint8_t>(good.begin(), good.begin() + length))) << length;

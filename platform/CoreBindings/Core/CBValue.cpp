@@ -73,12 +73,15 @@ bool CBValue::SetPoint(CGPoint value) { return SetBlock(kTypePoint, value); }
 bool CBValue::SetSize(CGSize value) { return SetBlock(kTypeSize, value); }
 bool CBValue::SetRect(CGRect value) { return SetBlock(kTypeRect, value); }
 
-bool CBValue::SetString(CFStringRef value, bool release) {
+bool CBValue::SetDate(CFDateRef value, bool release) { return SetObject(kTypeDate, value, release); }
+bool CBValue::SetString(CFStringRef value, bool release) { return SetObject(kTypeString, value, release); }
+
+bool CBValue::SetObject(UInt32 type, CFTypeRef object, bool release) {
   // Retained before the old value goes, which may hold the last other
-  // reference to the same string.
-  CFRetain(value);
-  SetInline(kTypeString, reinterpret_cast<std::uintptr_t>(value));
-  if (release) CFRelease(value);
+  // reference to the same object.
+  CFRetain(object);
+  SetInline(type, reinterpret_cast<std::uintptr_t>(object));
+  if (release) CFRelease(object);
   return true;
 }
 
@@ -200,6 +203,11 @@ UInt64 CBValue::GetUInt64() const { return GetNumber<UInt64>(); }
 SInt64 CBValue::GetSInt64() const { return GetNumber<SInt64>(); }
 double CBValue::GetDouble() const { return GetNumber<double>(); }
 
+CFDateRef CBValue::GetDate() const {
+  if (!CBRequire(mType == kTypeDate, "IsDate()")) return nullptr;
+  return reinterpret_cast<CFDateRef>(mData);
+}
+
 CFStringRef CBValue::GetString() const {
   if (!CBRequire(mType == kTypeString, "IsString()")) return nullptr;
   return reinterpret_cast<CFStringRef>(mData);
@@ -253,9 +261,8 @@ bool CBValue::operator==(const CBValue& other) const {
     case kTypePointer:
       return mData == other.mData;
     case kTypeDate:
-      // The host has no date objects to compare by time: the same date
-      // object is equal to itself.
-      return mData != 0 && mData == other.mData;
+      return mData != 0 && other.mData != 0 &&
+             CFDateCompare(GetDate(), other.GetDate(), nullptr) == kCFCompareEqualTo;
     case kTypeString:
       return mData != 0 && other.mData != 0 &&
              CFStringCompare(GetString(), other.GetString(), 0) == kCFCompareEqualTo;

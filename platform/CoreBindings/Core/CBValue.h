@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "CFDate.h"
 #include "CFString.h"
 #include "CGGeometry.h"
 #include "MacTypes.h"
@@ -51,8 +52,9 @@ class CBValue {
   bool SetSInt64(SInt64 value);
   bool SetDouble(double value);
   bool SetPointer(void* value);
-  // Keeps the string (null too), with a reference of its own; with release,
-  // the value takes over the caller's reference instead.
+  // Keep the date or string (null too), with a reference of their own; with
+  // release, the value takes over the caller's reference instead.
+  bool SetDate(CFDateRef value, bool release);
   bool SetString(CFStringRef value, bool release);
   bool SetPoint(CGPoint value);
   bool SetSize(CGSize value);
@@ -70,6 +72,7 @@ class CBValue {
 
   // The value of that kind; another kind is reported and gives null or
   // zeros.
+  CFDateRef GetDate() const;
   CFStringRef GetString() const;
   void* GetPointer() const;
   CGPoint GetPoint() const;
@@ -80,7 +83,8 @@ class CBValue {
   // conversions are (so true, 1 and 1.7 are equal). Two doubles compare as
   // doubles; invalid values are equal; pointers when identical; strings when
   // both are non-null and equal; geometry when all floats are equal (NaN
-  // equals NaN, so that bound keys holding it settle).
+  // equals NaN, so that bound keys holding it settle); dates when both are
+  // non-null and of the same time.
   bool operator==(const CBValue& other) const;
   bool operator!=(const CBValue& other) const { return !(*this == other); }
 
@@ -92,6 +96,7 @@ class CBValue {
   template <typename Block>
   bool SetBlock(UInt32 type, const Block& value);
   bool SetInline(UInt32 type, std::uintptr_t data);
+  bool SetObject(UInt32 type, CFTypeRef object, bool release);
   // Releases the old value and makes room for one of the type: a heap
   // block for 64-bit numbers, doubles and geometry. False, leaving the
   // value invalid, when the block cannot be had.

@@ -128,6 +128,10 @@ TEST_P(CBValueEquality, ComparesByTypeAndValue) {
 }
 
 CBValue Double(double number) { return Make([number](CBValue& v) { v.SetDouble(number); }); }
+// A value holding a new date of that absolute time (the value's reference).
+CBValue Date(CFAbsoluteTime at) {
+  return Make([at](CBValue& v) { v.SetDate(CFDateCreate(kCFAllocatorDefault, at), true); });
+}
 CBValue Point(float x, float y) { return Make([x, y](CBValue& v) { v.SetPoint(CGPoint{x, y}); }); }
 int gPointee[2];
 
@@ -154,6 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         EqualityCase{"StringsDifferInCase", [] { return StringValue("return"); },
                      [] { return StringValue("Return"); }, false},
+        EqualityCase{"DatesOfTheSameTime", [] { return Date(86400.25); }, [] { return Date(86400.25); }, true},
+        EqualityCase{"DatesOfOtherTimes", [] { return Date(86400.25); }, [] { return Date(86400.5); }, false},
+        EqualityCase{"NullDateDiffersFromTimeZero",
+                     [] { return Make([](CBValue& v) { v.SetDate(nullptr, false); }); }, [] { return Date(0); },
+                     false},
+        EqualityCase{"NullDates", [] { return Make([](CBValue& v) { v.SetDate(nullptr, false); }); },
+                     [] { return Make([](CBValue& v) { v.SetDate(nullptr, false); }); }, false},
+        EqualityCase{"DateDiffersFromNumber", [] { return Date(1); }, [] { return Double(1); }, false},
         EqualityCase{"EqualPoints", [] { return Point(1.5f, 2); }, [] { return Point(1.5f, 2); }, true},
         EqualityCase{"PointsDiffer", [] { return Point(1.5f, 2); }, [] { return Point(1.5f, 3); }, false},
         EqualityCase{"PointDiffersFromSize", [] { return Point(1, 2); },
@@ -202,6 +214,33 @@ TEST(CBValue, SetStringTakesOverOrSharesTheReference) {
   owner.SetString(given, true);  // takes the caller's reference over
   owner.SetString(owner.GetString(), false);  // its own string again: kept alive
   EXPECT_EQ(CFStringGetLength(owner.GetString()), 5);
+}
+
+// Leak and use-after-free checks of the sanitizer build guard these.
+TEST(CBValue, SetDateTakesOverOrSharesTheReference) {
+  CFDateRef given = CFDateCreate(kCFAllocatorDefault, -3600.0);
+  {
+    CBValue value;
+    EXPECT_TRUE(value.SetDate(given, false));
+    EXPECT_EQ(value.GetType(), CBValue::kTypeDate);
+    EXPECT_FALSE(value.IsNumber());
+    const CBValue copy = value;
+    EXPECT_EQ(copy.GetDate(), given);
+  }
+  EXPECT_EQ(CFDateGetAbsoluteTime(given), -3600.0);  // the caller's reference is still there
+
+  CBValue owner;
+  owner.SetDate(given, true);
+  owner.SetDate(owner.GetDate(), false);
+  EXPECT_EQ(CFDateGetAbsoluteTime(owner.GetDate()), -3600.0);
+}
+
+TEST(CBValue, ADateIsNoNumber) {
+  StderrCapture errors;
+  const CBValue date = Date(10);
+  EXPECT_EQ(date.GetSInt32(), 0);
+  EXPECT_EQ(UInt32Value(3).GetDate(), nullptr);
+  EXPECT_EQ(errors.Reports(), (std::vector<std::string>{"IsNumber()", "IsDate()"}));
 }
 
 }  // namespace

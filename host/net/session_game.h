@@ -1,0 +1,77 @@
+// What hosted and joined games share: the queue of received messages, the
+// message numbering, the kit's process-wide settings.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "NetSprocket.h"
+
+namespace nethost {
+
+// Kit-private message type: a client's datagram that tells the host where
+// its datagrams come from.
+inline constexpr uint32_t kDatagramHello = 0x80300001u;
+// How much a game reads from one connection in one poll.
+inline constexpr size_t kReadBudget = 256 * 1024;
+
+struct MessageBlockDeleter {
+  void operator()(NSpMessageHeader* message) const;
+};
+// A received message as the owner gets it: header and body in one block.
+using MessageBlock = std::unique_ptr<NSpMessageHeader, MessageBlockDeleter>;
+// Null when out of memory. Sets the header's length.
+MessageBlock MakeMessageBlock(NSpMessageHeader header, std::span<const uint8_t> body);
+
+struct KitSettings {
+  uint32_t queueLimit = 1000;
+  uint32_t gameID = 0;
+  NSpJoinRequestHandlerProcPtr joinHandler = nullptr;
+  void* joinHandlerContext = nullptr;
+};
+KitSettings CurrentKitSettings();
+void SetKitSetup(uint32_t queueLimit, uint32_t gameID);
+void SetKitJoinHandler(NSpJoinRequestHandlerProcPtr handler, void* context);
+
+}  // namespace nethost
+
+struct NSpGame {
+ public:
+  NSpGame(const NSpGame&) = delete;
+  NSpGame& operator=(const NSpGame&) = delete;
+  virtual ~NSpGame() = default;
+
+  virtual OSStatus SendTo(NSpPlayerID to, uint32_t what, std::span<const uint8_t> body, uint32_t flags) = 0;
+  virtual NSpPlayerID MyID() const = 0;
+  virtual OSStatus GetInfo(NSpGameInfo& info) const = 0;
+  virtual OSStatus GetPlayerInfo(NSpPlayerID id, NSpPlayerInfo& info) const = 0;
+  virtual OSStatus GetPlayerAddress(NSpPlayerID id, std::string& text) const = 0;
+  virtual OSStatus RemovePlayer(NSpPlayerID id) = 0;
+  // Ends the game on the wire (the work of NSpGame_Dispose before the free).
+  virtual void End() = 0;
+
+  // Hands over the oldest received message, moving traffic first when none
+  // waits.
+  nethost::MessageBlock Next();
+
+ protected:
+  explicit NSpGame(uint32_t queueLimit) : queueLimit_(queueLimit) {}
+
+  // Sends what waits, reads what arrived (while the queue has room) and acts
+  // on it.
+  virtual void Pump() = 0;
+
+  bool QueueFull() const { return received_.size() >= queueLimit_; }
+  void Deliver(const NSpMessageHeader& header, std::span<const uint8_t> body);
+  // Tells the owner that a peer broke the protocol.
+  void ReportFault(const std::string& text);
+  NSpMessageHeader NewHeader(uint32_t what, NSpPlayerID from, NSpPlayerID to);
+
+ private:
+  const uint32_t queueLimit_;
+  std::deque<nethost::MessageBlock> received_;
+  uint32_t nextMessageId_ = 1;
+};

@@ -1,0 +1,344 @@
+#include "session_host.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "session_frames.h"
+
+namespace nethost {
+namespace {
+
+constexpr size_t kMaxJoiners = 16;
+constexpr size_t kMaxClients = 1000;
+constexpr auto kJoinTimeout = std::chrono::seconds(10);
+constexpr auto kLeaveTimeout = std::chrono::seconds(1);
+constexpr size_t kJoinRequestBudget = 80 + kNSpMaxJoinCustomData;
+constexpr int kDatagramsPerPoll = 256;
+
+std::string PlayerText(NSpPlayerID id) { return "player " + std::to_string(id); }
+
+}  // namespace
+
+OSStatus HostGame::Create(const Options& options, std::unique_ptr<HostGame>& game) {
+  UniqueFd listener = ListenTcp(options.port);
+  if (!listener.Valid()) return errno == EADDRINUSE ? kNSpAddressInUseErr : kNSpHostFailedErr;
+  UniqueFd datagrams = BindUdp(INADDR_ANY, BoundPort(listener.Get()), false, false);
+  if (!datagrams.Valid()) return errno == EADDRINUSE ? kNSpAddressInUseErr : kNSpHostFailedErr;
+  game.reset(new HostGame(options, std::move(listener), std::move(datagrams)));
+  return 0;
+}
+
+HostGame::HostGame(const Options& options, UniqueFd listener, UniqueFd datagrams)
+    : NSpGame(CurrentKitSettings().queueLimit), options_(options), listener_(std::move(listener)),
+      datagrams_(std::move(datagrams)) {
+  const NSpMessageHeader header = NewHeader(kNSpPlayerJoined, kNSpHostOnly, kNSpHostID);
+  Deliver(header, EncodePlayerJoined(options_.self));
+}
+
+OSStatus HostGame::SendTo(NSpPlayerID to, uint32_t what, std::span<const uint8_t> body, uint32_t flags) {
+  if (ended_) return kNSpGameTerminatedErr;
+  if ((what & kNSpSystemMessagePrefix) != 0) return kNSpInvalidParameterErr;
+  if (body.size() > kNSpMaxMessageBody) return kNSpMessageTooBigErr;
+  const bool normal = (flags & kNSpSendFlag_Registered) == 0;
+  const NSpMessageHeader header = NewHeader(what, kNSpHostID, to);
+  if (to == kNSpAllPlayers) {
+    Broadcast(header, body, normal, false, kNSpHostID);
+  } else if (to != kNSpHostOnly && to != kNSpHostID) {
+    const auto client = clients_.find(to);
+    if (client == clients_.end()) return kNSpInvalidPlayerIDErr;
+    SendToClient(*client->second, header, body, normal);
+  }
+  if ((flags & kNSpSendFlag_SelfSend) != 0) Deliver(header, body);
+  return 0;
+}
+
+OSStatus HostGame::GetInfo(NSpGameInfo& info) const {
+  info.port = BoundPort(listener_.Get());
+  info.maxPlayers = options_.maxPlayers;
+  info.currentPlayers = static_cast<uint32_t>(1 + clients_.size());
+  info.name = options_.name;
+  info.password = options_.password;
+  return 0;
+}
+
+OSStatus HostGame::GetPlayerInfo(NSpPlayerID id, NSpPlayerInfo& info) const {
+  if (id == kNSpHostID || id == kNSpHostOnly) {
+    info = options_.self;
+    return 0;
+  }
+  const auto client = clients_.find(id);
+  if (client == clients_.end()) return kNSpInvalidPlayerIDErr;
+  info = client->second->info;
+  return 0;
+}
+
+OSStatus HostGame::GetPlayerAddress(NSpPlayerID id, std::string& text) const {
+  if (id == kNSpHostID || id == kNSpHostOnly) {
+    text = DottedText(INADDR_LOOPBACK);
+    return 0;
+  }
+  const auto client = clients_.find(id);
+  if (client == clients_.end()) return kNSpInvalidPlayerIDErr;
+  text = DottedText(client->second->ip);
+  return 0;
+}
+
+OSStatus HostGame::RemovePlayer(NSpPlayerID id) {
+  if (ended_ || clients_.find(id) == clients_.end()) return kNSpInvalidPlayerIDErr;
+  DropClient(id, true);
+  return 0;
+}
+
+void HostGame::End() {
+  if (ended_) return;
+  ended_ = true;
+  std::vector<StreamConnection*> connections;
+  for (auto& [id, client] : clients_) {
+    client->connection.Send(EncodeMessage(NewHeader(kNSpGameTerminated, kNSpHostOnly, id), {}));
+    connections.push_back(&client->connection);
+  }
+  for (auto& leaver : leavers_) connections.push_back(&leaver->connection);
+  DrainConnections(connections, Clock::now() + kLeaveTimeout);
+  clients_.clear();
+  tokens_.clear();
+  joiners_.clear();
+  leavers_.clear();
+  listener_.Reset();
+  datagrams_.Reset();
+}
+
+void HostGame::Pump() {
+  if (pumping_ || ended_) return;
+  pumping_ = true;
+  AcceptJoiners();
+  ServiceJoiners();
+  ServiceClients();
+  ServiceDatagrams();
+  for (auto& [id, client] : clients_) client->connection.Flush();
+  DropBrokenClients();
+  ServiceLeavers();
+  pumping_ = false;
+}
+
+void HostGame::AcceptJoiners() {
+  // Beyond kMaxJoiners, connections wait in the system's backlog.
+  while (joiners_.size() < kMaxJoiners) {
+    sockaddr_in peer;
+    UniqueFd fd = AcceptTcp(listener_.Get(), peer);
+    if (!fd.Valid()) return;
+    auto joiner = std::make_unique<Joiner>(Joiner{StreamConnection(std::move(fd)), AddressIp(peer), Clock::now()});
+    joiners_.push_back(std::move(joiner));
+  }
+}
+
+void HostGame::ServiceJoiners() {
+  const auto now = Clock::now();
+  for (size_t index = 0; index < joiners_.size();) {
+    Joiner& joiner = *joiners_[index];
+    joiner.connection.ReadAvailable(kJoinRequestBudget);
+    NSpMessageHeader header;
+    std::span<const uint8_t> body;
+    const FrameReader::Status status = joiner.connection.Frames().Next(header, body);
+    if (status == FrameReader::Status::kMessage) {
+      std::unique_ptr<Joiner> answered = std::move(joiners_[index]);
+      joiners_.erase(joiners_.begin() + static_cast<std::ptrdiff_t>(index));
+      AnswerJoinRequest(*answered, header, body);
+      continue;
+    }
+    if (status == FrameReader::Status::kMalformed) {
+      ReportFault("join request from " + DottedText(joiner.ip) + " refused: " + joiner.connection.Frames().Fault());
+    }
+    const bool give_up = status == FrameReader::Status::kMalformed || joiner.connection.Broken() ||
+                         now - joiner.since > kJoinTimeout;
+    if (give_up) {
+      joiners_.erase(joiners_.begin() + static_cast<std::ptrdiff_t>(index));
+    } else {
+      ++index;
+    }
+  }
+}
+
+void HostGame::AnswerJoinRequest(Joiner& joiner, const NSpMessageHeader& header, std::span<const uint8_t> body) {
+  NSpJoinRequestMessage request;
+  uint32_t gameID = 0;
+  if (header.what != kNSpJoinRequest || !DecodeJoinRequest(body, request, gameID)) {
+    ReportFault("join request from " + DottedText(joiner.ip) + " refused: malformed");
+    return;
+  }
+  NSpJoinResponseMessage response;
+  const bool approved = Approve(request, gameID, response);
+  if (!response.data.empty()) {
+    joiner.connection.Send(EncodeMessage(NewHeader(kNSpJoinResponseWithData, kNSpHostOnly, 0),
+                                         EncodeJoinResponse(response.data)));
+  }
+  if (approved) {
+    AddClient(joiner, request);
+  } else {
+    joiner.connection.Send(EncodeMessage(NewHeader(kNSpJoinDenied, kNSpHostOnly, 0), {}));
+    AddLeaver(std::move(joiner.connection));
+  }
+}
+
+bool HostGame::Approve(const NSpJoinRequestMessage& request, uint32_t gameID, NSpJoinResponseMessage& response) {
+  const KitSettings settings = CurrentKitSettings();
+  if (gameID != settings.gameID || Full()) return false;
+  const bool approved = settings.joinHandler != nullptr
+                            ? settings.joinHandler(this, request, settings.joinHandlerContext, response)
+                            : NSpPasswordsMatch(request.password, options_.password);
+  if (response.data.size() > kNSpMaxJoinResponseData) {
+    response.data.clear();
+    return false;
+  }
+  return approved && !ended_;
+}
+
+bool HostGame::Full() const {
+  const size_t players = 1 + clients_.size();
+  return players >= kMaxClients || (options_.maxPlayers != 0 && players >= options_.maxPlayers);
+}
+
+void HostGame::AddClient(Joiner& joiner, const NSpJoinRequestMessage& request) {
+  const uint32_t localIp = LocalIp(joiner.connection.Fd());
+  auto client = std::make_unique<Client>(Client{{nextId_++, request.type, request.name}, joiner.ip, localIp, 0,
+                                                std::move(joiner.connection), std::nullopt});
+  do client->token = RandomNumber();
+  while (tokens_.contains(client->token));
+  const NSpPlayerID id = client->info.id;
+  client->connection.Send(
+      EncodeMessage(NewHeader(kNSpJoinApproved, kNSpHostOnly, id), EncodeJoinApproved(client->token)));
+  client->connection.Send(
+      EncodeMessage(NewHeader(kNSpPlayerJoined, kNSpHostOnly, id), EncodePlayerJoined(options_.self)));
+  for (const auto& [otherId, other] : clients_) {
+    client->connection.Send(
+        EncodeMessage(NewHeader(kNSpPlayerJoined, kNSpHostOnly, id), EncodePlayerJoined(other->info)));
+  }
+  tokens_[client->token] = id;
+  const NSpPlayerInfo info = client->info;
+  clients_[id] = std::move(client);
+  Broadcast(NewHeader(kNSpPlayerJoined, kNSpHostOnly, kNSpAllPlayers), EncodePlayerJoined(info), false, true, 0);
+}
+
+void HostGame::ServiceClients() {
+  for (auto& [id, client] : clients_) {
+    if (QueueFull()) return;
+    StreamConnection& connection = client->connection;
+    if (connection.Broken()) continue;
+    connection.ReadAvailable(kReadBudget);
+    NSpMessageHeader header;
+    std::span<const uint8_t> body;
+    FrameReader::Status status = FrameReader::Status::kNeedMore;
+    while (!QueueFull() && (status = connection.Frames().Next(header, body)) == FrameReader::Status::kMessage) {
+      Route(*client, header, body, false);
+    }
+    if (status == FrameReader::Status::kMalformed) {
+      ReportFault(PlayerText(id) + " disconnected: " + connection.Frames().Fault());
+      connection.MarkBroken();
+    }
+  }
+}
+
+void HostGame::ServiceDatagrams() {
+  uint8_t buffer[kDatagramTokenSize + kHeaderSize + kMaxDatagramBody + 1];
+  for (int count = 0; count < kDatagramsPerPoll && !QueueFull(); ++count) {
+    sockaddr_in source;
+    const ssize_t got = ReceiveDatagram(datagrams_.Get(), buffer, source);
+    if (got < 0) return;
+    uint64_t token = 0;
+    NSpMessageHeader header;
+    std::span<const uint8_t> body;
+    // Datagrams that do not carry a player's token from that player's
+    // address are ignored without a word: anyone can send them.
+    if (!DecodeDatagram({buffer, static_cast<size_t>(got)}, token, header, body)) continue;
+    const auto owner = tokens_.find(token);
+    if (owner == tokens_.end()) continue;
+    Client& client = *clients_.at(owner->second);
+    if (AddressIp(source) != client.ip) continue;
+    client.datagramPeer = source;
+    if (header.what != kDatagramHello) Route(client, header, body, true);
+  }
+}
+
+void HostGame::ServiceLeavers() {
+  const auto now = Clock::now();
+  std::erase_if(leavers_, [now](const std::unique_ptr<Leaver>& leaver) {
+    StreamConnection& connection = leaver->connection;
+    connection.Flush();
+    if (connection.HasPendingOutput() && !connection.Broken() && now < leaver->deadline) return false;
+    connection.Close();
+    return true;
+  });
+}
+
+void HostGame::Route(const Client& sender, NSpMessageHeader header, std::span<const uint8_t> body, bool normal) {
+  if ((header.what & kNSpSystemMessagePrefix) != 0) {
+    ReportFault(PlayerText(sender.info.id) + " sent a message of system type " + std::to_string(header.what) +
+                ": dropped");
+    return;
+  }
+  header.from = sender.info.id;
+  if (header.to == kNSpAllPlayers) {
+    Broadcast(header, body, normal, true, sender.info.id);
+  } else if (header.to == kNSpHostOnly || header.to == kNSpHostID) {
+    Deliver(header, body);
+  } else if (header.to != sender.info.id) {
+    const auto receiver = clients_.find(header.to);
+    if (receiver != clients_.end()) SendToClient(*receiver->second, header, body, normal);
+  }
+}
+
+void HostGame::SendToClient(Client& client, const NSpMessageHeader& header, std::span<const uint8_t> body,
+                            bool normal) {
+  if (normal && body.size() <= kMaxDatagramBody && client.datagramPeer) {
+    const std::vector<uint8_t> datagram = EncodeDatagram(client.token, header, body);
+    if (SendDatagramFrom(datagrams_.Get(), datagram.data(), datagram.size(), *client.datagramPeer, client.localIp)) {
+      return;
+    }
+  }
+  client.connection.Send(EncodeMessage(header, body));
+}
+
+void HostGame::Broadcast(const NSpMessageHeader& header, std::span<const uint8_t> body, bool normal,
+                         bool includeHost, NSpPlayerID except) {
+  std::vector<uint8_t> stream;
+  for (auto& [id, client] : clients_) {
+    if (id == except) continue;
+    if (normal && body.size() <= kMaxDatagramBody && client->datagramPeer) {
+      SendToClient(*client, header, body, true);
+      continue;
+    }
+    if (stream.empty()) stream = EncodeMessage(header, body);
+    client->connection.Send(stream);
+  }
+  if (includeHost) Deliver(header, body);
+}
+
+void HostGame::DropClient(NSpPlayerID id, bool tellIt) {
+  const auto found = clients_.find(id);
+  std::unique_ptr<Client> client = std::move(found->second);
+  clients_.erase(found);
+  tokens_.erase(client->token);
+  if (tellIt) {
+    client->connection.Send(EncodeMessage(NewHeader(kNSpGameTerminated, kNSpHostOnly, id), {}));
+    AddLeaver(std::move(client->connection));
+  }
+  Broadcast(NewHeader(kNSpPlayerLeft, kNSpHostOnly, kNSpAllPlayers), EncodePlayerLeft(id), false, true, 0);
+}
+
+void HostGame::DropBrokenClients() {
+  // Dropping one client can break another (its send queue overflowing), so
+  // look again until none is left.
+  for (;;) {
+    const auto broken = std::find_if(clients_.begin(), clients_.end(),
+                                     [](const auto& entry) { return entry.second->connection.Broken(); });
+    if (broken == clients_.end()) return;
+    DropClient(broken->first, false);
+  }
+}
+
+void HostGame::AddLeaver(StreamConnection connection) {
+  leavers_.push_back(std::make_unique<Leaver>(Leaver{std::move(connection), Clock::now() + kLeaveTimeout}));
+}
+
+}  // namespace nethost
