@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "Files.h"  // fsRdPerm
 #include "MacTypes.h"
 #include "QuickDraw.h"
 
@@ -71,7 +72,6 @@ enum : std::int16_t {
   nextTimeEdgeOK = 0x4000,  // a sample starting at the given time counts
 };
 enum : std::int16_t { newMovieActive = 1 };
-enum : std::int8_t { fsRdPerm = 1 };
 enum : long { movieDrawingCallWhenChanged = 0 };
 
 // The movie toolbox session. EnterMovies may be called again; each call

@@ -23,16 +23,21 @@ constexpr OSType kTextType = 0x54455854;   // kTextType
 cfhost::Clock::time_point gNow;
 cfhost::Clock::time_point FakeNow() { return gNow; }
 
-// Movies run on a clock the test moves.
+constexpr std::uint32_t kRate = 44100;
+
+// Movies run on a clock the test moves; their sound is mixed only when a
+// test asks for the mix.
 class MovieTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gNow = cfhost::Clock::time_point{} + std::chrono::hours(1);
     cfhost::SetTimeSource(FakeNow);
+    SndHostUseRenderedOutput(kRate);
   }
   void TearDown() override {
     if (movie_ != nullptr) DisposeMovie(movie_);
     if (world_ != nullptr) DisposeGWorld(world_);
+    SndHostUseDeviceOutput();
     cfhost::SetTimeSource(nullptr);
   }
 
@@ -231,8 +236,6 @@ double CrossingsPerSecond(const std::vector<std::int16_t>& frames, std::uint32_t
 }
 
 TEST_F(MovieTest, ItsSoundReachesTheMixer) {
-  constexpr std::uint32_t kRate = 44100;
-  ASSERT_EQ(SndHostUseRenderedOutput(kRate), noErr);
   for (const char* name : {"tone.wav", "colours.mp4", "tone.mp3"}) {
     SCOPED_TRACE(name);
     LoadFile(name);
@@ -249,7 +252,6 @@ TEST_F(MovieTest, ItsSoundReachesTheMixer) {
     DisposeMovie(movie_);
     movie_ = nullptr;
   }
-  SndHostUseDeviceOutput();
 }
 
 TEST_F(MovieTest, StoppingSilencesAndStartingAgainGoesOnFromThere) {
