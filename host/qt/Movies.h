@@ -144,6 +144,16 @@ QTCallBack NewCallBack(TimeBase timeBase, std::int16_t callBackType);
 OSErr CallMeWhen(QTCallBack callBack, QTCallBackUPP procedure, long refCon, long param1, long param2, long param3);
 void DisposeCallBack(QTCallBack callBack);
 
+// What can open a file, decided from its name's extension alone (flag
+// kQTDontUseDataToFindImporter; the data is never read): the graphics
+// importers read PNG, JPEG, BMP and TIFF pictures, the movie importers the
+// containers above. fnfErr for a missing file. The file and extension
+// types are not used.
+enum : std::uint32_t { kQTDontUseDataToFindImporter = 1 };
+OSErr CanQuickTimeOpenFile(std::string_view posixPath, OSType fileType, OSType fileNameExtension,
+                           bool* outCanOpenWithGraphicsImporter, bool* outCanOpenAsMovie,
+                           bool* outPreferGraphicsImporter, std::uint32_t inFlags);
+
 namespace qthost {
 
 // The active movies, which MoviesTask(null) serves in the order they came.
