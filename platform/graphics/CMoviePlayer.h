@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 
 #include "CFile.h"
 #include "CMemBuffer.h"
 #include "CMsgBroadcaster.h"
+#include "COpenGLContext.h"
 #include "CQuickTimeMovie.h"
+#include "CRect.h"
 #include "CString.h"
 #include "CTimerTask.h"
 
@@ -21,7 +24,9 @@ class CMoviePlayer : public CTimerTask, public CMsgBroadcaster {
  public:
   // Options.
   enum : std::uint32_t {
-    kOptionRunsNoTimer = 0x8,  // the movie advances only where something else gives movies time
+    kOptionClearContextOnUnload = 0x2,  // unloading clears the context to black and swaps
+    kOptionPresentToContext = 0x4,      // the timer task presents each new picture in the context
+    kOptionRunsNoTimer = 0x8,           // the movie advances only where something else gives movies time
   };
 
   CMoviePlayer();
@@ -47,6 +52,18 @@ class CMoviePlayer : public CTimerTask, public CMsgBroadcaster {
   OSStatus PrepareMovie();
   void DoTask() override;
 
+  // Makes the loaded movie's pictures go to the context, whose drawable is
+  // drawableWidth x drawableHeight pixels: the movie draws at its natural
+  // size into an offscreen of the player's, each new picture is uploaded
+  // into a rectangle texture, and option 0x4 is set. Unloading undoes it.
+  // -2010 without a movie, -50 for a movie without pictures or no
+  // context, -108 when the memory cannot be had.
+  OSStatus PresentToContext(COpenGLContext* context, float drawableWidth, float drawableHeight);
+  // Draws the current picture over the drawable (or the destination
+  // rectangle), uploading it first when a new one waits; only with
+  // option 0x4. Nothing when the context cannot be made current.
+  void PresentCurrentFrameToContext(bool swap, bool clear, const CRect* destination);
+
   bool IsPlaying() const { return mPlaying; }
   bool IsInEndNotification() const { return mInEndNotification; }
   std::uint32_t GetOptions() const { return mOptions; }
@@ -71,6 +88,8 @@ class CMoviePlayer : public CTimerTask, public CMsgBroadcaster {
  private:
   // Stop's work on a player that plays.
   void Halt();
+  static OSErr MovieDrawn(Movie movie, long player);
+  void UnloadPresentation();
 
   CQuickTimeMovie mMovie;
   double mTimerInterval;
@@ -81,6 +100,17 @@ class CMoviePlayer : public CTimerTask, public CMsgBroadcaster {
   std::uint32_t mPosition = 0;
   bool mPausedByPauseAll = false;
   std::uint32_t mOptions = 0;
+  COpenGLContext* mContext = nullptr;
+  std::int32_t mFrameWidth = 0;
+  std::int32_t mFrameHeight = 0;
+  float mDrawableWidth = 0;
+  float mDrawableHeight = 0;
+  GLuint mTexture = 0;
+  GWorldPtr mOffscreen = nullptr;
+  std::unique_ptr<std::uint8_t[]> mPixelBuffer;
+  std::int32_t mRowBytes = 0;
+  float mQuad[4][5] = {{-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}, {-1, 1, 0, 0, 0}};
+  static constexpr std::uint16_t kQuadIndices[4] = {0, 1, 2, 3};
   long mFrameCount = 0;
   // Set by the destructor when an end broadcast is running, which then
   // leaves the destroyed player alone.

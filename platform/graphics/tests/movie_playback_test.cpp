@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CMoviePlayer.h"
 #include "CQuickTimeUtilities.h"
 #include "HostInput.h"
 #include "SoundOutput.h"
@@ -214,6 +215,44 @@ TEST_F(MoviePlaybackTest, OpenGLStreamsThePicturesIntoTheContext) {
   // The quad reaches the movie's own width in the 16-pixel-aligned texture.
   EXPECT_EQ(CQuickTimeUtilities::vert_array[2][3], 64.0f);
   EXPECT_EQ(CQuickTimeUtilities::vert_array[2][4], 48.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A player presenting into the canvas's context under its timer task.
+TEST_F(MoviePlaybackTest, APlayerPresentsItsPicturesIntoAContext) {
+  QUORVIN_REQUIRE_OPENGL();
+  gltest::ContextPointer context = canvas_.NewContext();
+  COpenGLUtilities::SetCurrentContext(nullptr);
+  CMoviePlayer player;
+  EXPECT_EQ(player.PresentToContext(context.get(), 128, 96), -2010);
+  ASSERT_EQ(player.SetSource(FixtureFile("colours.avi")), noErr);
+  ASSERT_EQ(player.PresentToContext(context.get(), 128, 96), 0);
+  player.SetOptions(player.GetOptions() | CMoviePlayer::kOptionClearContextOnUnload);
+  ASSERT_EQ(player.Play(0), 0);
+  bool sawRed = false, sawBlue = false;
+  for (int step = 0; step < 10; ++step) {
+    Advance(player.GetTimerInterval() / 2);
+    RunCurrentEventLoop(kEventDurationNoWait);
+    sawRed = sawRed || IsRed(canvas_.Pixel(64, 48));
+    sawBlue = sawBlue || IsBlue(canvas_.Pixel(64, 48));
+  }
+  EXPECT_TRUE(sawRed);
+  EXPECT_TRUE(sawBlue);
+  EXPECT_TRUE(IsBlue(canvas_.Pixel(0, 0)));
+  EXPECT_EQ(COpenGLUtilities::GetCurrentContext(), nullptr);
+
+  // Into a destination rectangle only.
+  const CRect destination(32, 24, 96, 72);
+  player.PresentCurrentFrameToContext(true, true, &destination);
+  EXPECT_TRUE(IsBlack(canvas_.Pixel(10, 10)));
+  EXPECT_TRUE(IsBlue(canvas_.Pixel(64, 48)));
+
+  player.Unload();
+  EXPECT_TRUE(IsBlack(canvas_.Pixel(64, 48)));
+  EXPECT_EQ(player.GetOptions() & CMoviePlayer::kOptionPresentToContext, 0u);
 }
 
 }  // namespace
