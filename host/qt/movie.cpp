@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -166,7 +167,11 @@ class HostMovie final : public MovieType {
     const int height = mBox.bottom - mBox.top;
     if (width <= 0 || height <= 0) return false;
     const int rowBytes = width * bytesPerPixel;
-    mScratch.resize(static_cast<std::size_t>(rowBytes) * height);
+    try {
+      mScratch.resize(static_cast<std::size_t>(rowBytes) * height);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
     if (!mMedia->ConvertPicture(layout, width, height, mScratch.data(), rowBytes)) return false;
     PixMapHandle pixMap = GetPortPixMap(mPort);
     const Rect& bounds = (*pixMap)->bounds;

@@ -33,6 +33,13 @@ constexpr OSErr kNoMovieFound = -2048;
 constexpr int kIOBufferSize = 4096;
 // A decoder that fails this many times in a row has nothing more to give.
 constexpr int kMaxDecodeErrors = 16;
+// Sound at rates outside these is no sound this reader plays (nor one that
+// should turn a few samples into millions when converted).
+constexpr int kMinSoundRate = 1000;
+constexpr int kMaxSoundRate = 768000;
+// Pictures larger than this either way are refused: a movie box is 16-bit,
+// and a few bytes of a file must not make the reader ask for gigabytes.
+constexpr int kMaxPictureSide = 4096;
 
 // The bytes of a track: a file of its own, or the caller's memory.
 struct ByteReader {
@@ -184,6 +191,8 @@ struct MovieMedia::Track {
     const int found = av_find_best_stream(format, type, -1, -1, &decoder, 0);
     if (found < 0 || decoder == nullptr) return;
     AVStream* chosen = format->streams[found];
+    const int rate = chosen->codecpar->sample_rate;
+    if (type == AVMEDIA_TYPE_AUDIO && (rate < kMinSoundRate || rate > kMaxSoundRate)) return;
     codec = avcodec_alloc_context3(decoder);
     if (codec == nullptr || avcodec_parameters_to_context(codec, chosen->codecpar) < 0 ||
         avcodec_open2(codec, decoder, nullptr) < 0) {
@@ -299,7 +308,10 @@ OSErr MovieMedia::Open(const MediaSource& source, std::unique_ptr<MovieMedia>* m
   if (video->Usable()) {
     made->mWidth = video->codec->width;
     made->mHeight = video->codec->height;
-    if (made->mWidth <= 0 || made->mHeight <= 0) return kNoMovieFound;
+    if (made->mWidth <= 0 || made->mHeight <= 0 || made->mWidth > kMaxPictureSide ||
+        made->mHeight > kMaxPictureSide) {
+      return kNoMovieFound;
+    }
     Track scan;
     if (OSErr error = scan.Open(source, AVMEDIA_TYPE_VIDEO); error != noErr) return error;
     scan.ScanSamples(&made->mVideoSampleTimes, &end);
@@ -375,7 +387,8 @@ bool MovieMedia::NextSound(std::uint32_t rate, std::vector<std::int16_t>* frames
     if (!track.DecodeNext(piece)) return false;
     const double start = track.SecondsOf(piece->best_effort_timestamp);
     const double length = piece->sample_rate > 0 ? static_cast<double>(piece->nb_samples) / piece->sample_rate : 0;
-    if (length <= 0 || start + length <= track.skipUntil) {
+    const bool playable = piece->sample_rate >= kMinSoundRate && piece->sample_rate <= kMaxSoundRate;
+    if (!playable || length <= 0 || start + length <= track.skipUntil) {
       av_frame_unref(piece);
       continue;
     }

@@ -1,11 +1,16 @@
-// Reads a movie from the bytes, counts its pictures and draws the first and
-// the last into a small world: nothing the bytes say may crash the reader.
+// Reads a movie from the bytes, counts its pictures, draws the first and
+// the last into a small world and decodes its sound: nothing the bytes say
+// may crash the reader.
 #include <cstddef>
 #include <cstdint>
 
 #include "Movies.h"
+#include "SoundOutput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Sound is mixed only when asked for: no audio device is opened.
+  static const bool rendered = SndHostUseRenderedOutput(8000) == noErr;
+  (void)rendered;
   Movie movie = nullptr;
   if (NewMovieFromMemory(&movie, data, size, "", newMovieActive) != noErr) return 0;
   const OSType video = VideoMediaType;
@@ -16,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) == noErr) {
     SetMovieGWorld(movie, world, nullptr);
     MoviesTask(movie, 0);
+    StartMovie(movie);
+    MoviesTask(movie, 0);
+    StopMovie(movie);
     SetMovieTimeValue(movie, GetMovieDuration(movie));
     MoviesTask(movie, 0);
   }
