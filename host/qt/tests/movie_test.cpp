@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -317,6 +318,16 @@ TEST_F(MovieTest, BadFilesAreReportedNotPlayed) {
     CloseMovieFile(refNum);
     EXPECT_EQ(NewMovieFromMemory(&movie_, bad.bytes.data(), bad.bytes.size(), bad.what, 0), noMovieFound);
   }
+}
+
+TEST_F(MovieTest, AMovieWithNeitherPicturesNorSoundIsNoMovie) {
+  const std::string captions = WriteFile("captions.srt", "1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+  const std::string path = (moviefixtures::ScratchFolder() / "captions.mkv").string();
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i '" + captions + "' '" + path + "'").c_str()), 0);
+  std::int16_t refNum = 0;
+  ASSERT_EQ(OpenMovieFile(path, &refNum, fsRdPerm), noErr);
+  EXPECT_EQ(NewMovieFromFile(&movie_, refNum, nullptr, nullptr, 0, nullptr), noMovieFound);
+  CloseMovieFile(refNum);
 }
 
 TEST_F(MovieTest, AMovieNeverOpensWhatItNames) {
