@@ -180,9 +180,9 @@ TEST_F(MoviePlayerTest, WithoutATimerTheMovieAdvancesOnlyWhereMoviesGetTime) {
 // Records the end messages; may destroy the player when one comes.
 struct EndListener : CMsgListener {
   void DoMessage(unsigned long message, void* parameter) override {
-    auto* player = static_cast<CMoviePlayer*>(parameter);
     seen.push_back(message);
-    inNotification = player->IsInEndNotification();
+    if (message != kMoviePlayerEndMessage) return;  // a player going away says so too
+    inNotification = static_cast<CMoviePlayer*>(parameter)->IsInEndNotification();
     if (owned) owned.reset();
   }
   std::vector<unsigned long> seen;
