@@ -33,6 +33,8 @@ constexpr OSErr kNoMovieFound = -2048;
 constexpr int kIOBufferSize = 4096;
 // A decoder that fails this many times in a row has nothing more to give.
 constexpr int kMaxDecodeErrors = 16;
+// Rows the scaler writes are this many bytes apart at least.
+constexpr int kRowAlignment = 64;
 // Sound at rates outside these is no sound this reader plays (nor one that
 // should turn a few samples into millions when converted).
 constexpr int kMinSoundRate = 1000;
@@ -121,6 +123,7 @@ struct MovieMedia::Track {
   double currentTime = 0;
   double nextTime = 0;
   SwsContext* scaler = nullptr;
+  std::vector<std::uint8_t> converted;  // the scaler's output rows
   // Sound: converted to stereo 16-bit; what lies before skipUntil is dropped.
   SwrContext* resampler = nullptr;
   std::uint32_t resamplerRate = 0;
@@ -363,13 +366,26 @@ bool MovieMedia::ConvertPicture(PictureLayout layout, int width, int height, std
   if (!HasPicture() || width <= 0 || height <= 0) return false;
   Track& track = *mVideo;
   const AVFrame* picture = track.current;
+  if (picture->data[0] == nullptr || picture->width <= 0 || picture->height <= 0) return false;
   track.scaler = sws_getCachedContext(track.scaler, picture->width, picture->height,
                                       static_cast<AVPixelFormat>(picture->format), width, height,
                                       FormatOfLayout(layout), SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (track.scaler == nullptr) return false;
-  std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
-  int strides[4] = {rowBytes, 0, 0, 0};
-  return sws_scale(track.scaler, picture->data, picture->linesize, 0, picture->height, planes, strides) > 0;
+  // The scaler may write whole vectors past a row's end: it writes into
+  // padded rows of its own, and the rows are then copied.
+  const int used = width * (layout == PictureLayout::kNativeARGB32 ? 4 : 2);
+  const int stride = (used + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+  track.converted.resize(static_cast<std::size_t>(stride) * (height + 2));
+  std::uint8_t* planes[4] = {track.converted.data(), nullptr, nullptr, nullptr};
+  int strides[4] = {stride, 0, 0, 0};
+  if (sws_scale(track.scaler, picture->data, picture->linesize, 0, picture->height, planes, strides) <= 0) {
+    return false;
+  }
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(pixels + static_cast<std::size_t>(y) * rowBytes,
+                track.converted.data() + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(used));
+  }
+  return true;
 }
 
 void MovieMedia::SeekSound(double seconds) {
