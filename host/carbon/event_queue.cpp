@@ -97,3 +97,9 @@ OSStatus ReceiveNextEvent(std::uint32_t numTypes, const EventTypeSpec* list, Eve
     CFRunLoopRunOneTurn(forever ? 3600.0 : std::chrono::duration<double>(left).count());
   }
 }
+
+OSStatus FlushEventsMatchingListFromQueue(EventQueueRef queue, std::uint32_t numTypes, const EventTypeSpec* list) {
+  if (queue == nullptr || (numTypes != 0 && list == nullptr)) return kParamErr;
+  while (EventRef event = FindEvent(queue, numTypes, list, true)) ReleaseEvent(event);
+  return kNoErr;
+}

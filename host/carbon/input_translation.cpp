@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "CFString.h"
+#include "Events.h"
 #include "HostInput.h"
 #include "Keyboards.h"
 
@@ -249,3 +250,24 @@ void carbonhost::ResetInputState() {
 std::uint32_t GetCurrentKeyModifiers() { return State().modifiers; }
 
 std::uint32_t GetDblTime() { return kDoubleClickTicks; }
+
+void GetKeys(KeyMap keys) {
+  struct HeldModifier {
+    std::uint32_t modifier;
+    std::uint16_t keyCode;
+  };
+  static constexpr HeldModifier kModifierKeys[] = {
+      {cmdKey, 55},         {shiftKey, 56},        {optionKey, 58},        {controlKey, 59},
+      {rightShiftKey, 60}, {rightOptionKey, 61}, {rightControlKey, 62},
+  };
+  std::bitset<kKeyCodeCount> held = State().keysDown;
+  for (const HeldModifier& key : kModifierKeys) {
+    if ((State().modifiers & key.modifier) != 0) held.set(key.keyCode);
+  }
+  for (std::uint32_t byte = 0; byte < kKeyCodeCount / 8; ++byte) {
+    keys[byte] = 0;
+    for (std::uint32_t bit = 0; bit < 8; ++bit) keys[byte] |= static_cast<std::uint8_t>(held[byte * 8 + bit] << bit);
+  }
+}
+
+bool Button() { return State().buttonsDown != 0; }

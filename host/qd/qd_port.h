@@ -20,6 +20,7 @@ struct OpaqueGrafPtr {
   OpaqueRgnHandle clip;
   RGBColor foreColour{0, 0, 0};
   RGBColor backColour{0xFFFF, 0xFFFF, 0xFFFF};
+  Point globalOrigin{0, 0};  // where the port's (0, 0) lies on the screen: a window's content origin
   std::unique_ptr<uint8_t[]> ownPixels;  // pixels of a world made by NewGWorld
   uint32_t pixelsState = 0;              // GWorldFlags of the pixels (QDOffscreen.h)
   uint32_t portBitsLocks = 0;

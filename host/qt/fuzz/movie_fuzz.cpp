@@ -1,0 +1,33 @@
+// Reads a movie from the bytes, counts its pictures, draws the first and
+// the last into a small world and decodes its sound: nothing the bytes say
+// may crash the reader.
+#include <cstddef>
+#include <cstdint>
+
+#include "Movies.h"
+#include "SoundOutput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Sound is mixed only when asked for: no audio device is opened.
+  static const bool rendered = SndHostUseRenderedOutput(8000) == noErr;
+  (void)rendered;
+  Movie movie = nullptr;
+  if (NewMovieFromMemory(&movie, data, size, "", newMovieActive) != noErr) return 0;
+  const OSType video = VideoMediaType;
+  TimeValue time = 0;
+  GetMovieNextInterestingTime(movie, nextTimeMediaSample | nextTimeEdgeOK, 1, &video, time, 0, &time, nullptr);
+  const Rect bounds{0, 0, 24, 32};
+  GWorldPtr world = nullptr;
+  if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) == noErr) {
+    SetMovieGWorld(movie, world, nullptr);
+    MoviesTask(movie, 0);
+    StartMovie(movie);
+    MoviesTask(movie, 0);
+    StopMovie(movie);
+    SetMovieTimeValue(movie, GetMovieDuration(movie));
+    MoviesTask(movie, 0);
+  }
+  DisposeMovie(movie);
+  DisposeGWorld(world);
+  return 0;
+}
