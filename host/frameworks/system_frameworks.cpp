@@ -1,5 +1,7 @@
 #include "SystemFrameworks.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "BSDFunctions.h"
@@ -14,6 +16,8 @@ struct __CFBundle {
   const char* name;
   const FrameworkFunction* functions;
   unsigned count;
+  // For a framework that stands for a shared library: its functions by name.
+  void* (*lookUp)(const char* name);
 };
 
 namespace {
@@ -28,9 +32,16 @@ const FrameworkFunction kSystem[] = {
     {"msync", reinterpret_cast<void*>(&HostBSDMsync)},
 };
 
+// OpenGL's functions are those the system's OpenGL library exports.
+void* OpenGLFunction(const char* name) {
+  static void* library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+  return library != nullptr ? dlsym(library, name) : nullptr;
+}
+
 __CFBundle gFrameworks[] = {
-    {"CoreServices.framework", kCoreServices, sizeof kCoreServices / sizeof kCoreServices[0]},
-    {"System.framework", kSystem, sizeof kSystem / sizeof kSystem[0]},
+    {"CoreServices.framework", kCoreServices, sizeof kCoreServices / sizeof kCoreServices[0], nullptr},
+    {"System.framework", kSystem, sizeof kSystem / sizeof kSystem[0], nullptr},
+    {"OpenGL.framework", nullptr, 0, &OpenGLFunction},
 };
 
 }  // namespace
@@ -45,6 +56,7 @@ CFBundleRef HostLoadSystemFramework(const char* bundleName) {
 
 void* HostFrameworkFunction(CFBundleRef framework, const char* functionName) {
   if (framework == nullptr || functionName == nullptr) return nullptr;
+  if (framework->lookUp != nullptr) return framework->lookUp(functionName);
   for (unsigned i = 0; i < framework->count; ++i) {
     if (std::strcmp(framework->functions[i].name, functionName) == 0) return framework->functions[i].address;
   }

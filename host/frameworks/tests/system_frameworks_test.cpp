@@ -19,3 +19,15 @@ TEST(SystemFrameworksTest, FunctionsByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SystemFrameworksTest, OpenGLFunctionsAreThoseOfTheSystemLibrary) {
+  CFBundleRef openGL = HostLoadSystemFramework("OpenGL.framework");
+  ASSERT_NE(openGL, nullptr);
+  EXPECT_NE(HostFrameworkFunction(openGL, "glBindBufferARB"), nullptr);
+  EXPECT_NE(HostFrameworkFunction(openGL, "glMapBufferARB"), nullptr);
+  EXPECT_EQ(HostFrameworkFunction(openGL, "glNoSuchFunctionARB"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "AGL.h"
+#include "Displays.h"
+
+// Fontconfig keeps a cache of its own until the program ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+#define REQUIRE_OPENGL()                                                           \
+  do {                                                                             \
+    GLint major = 0;                                                               \
+    aglGetVersion(&major, nullptr);                                                \
+    if (major == 0) {                                                              \
+      if (std::getenv("CI") != nullptr) FAIL() << "OpenGL is missing in CI";       \
+      GTEST_SKIP() << "this machine has no OpenGL (no driver that EGL can load)";  \
+    }                                                                              \
+  } while (false)
+
+class AGLTest : public ::testing::Test {
+ protected:
+  void SetUp() override { aglGetError(); }
+  void TearDown() override {
+    for (AGLContext context : mContexts) aglDestroyContext(context);
+    for (GWorldPtr world : mWorlds) DisposeGWorld(world);
+    aglhost::SimulateNoOpenGL(false);
+  }
+
+  AGLContext NewContext(std::vector<GLint> attributes = {AGL_RGBA, AGL_DEPTH_SIZE, 16}) {
+    attributes.push_back(AGL_NONE);
+    AGLPixelFormat format = aglChoosePixelFormat(nullptr, 0, attributes.data());
+    EXPECT_NE(format, nullptr);
+    AGLContext context = aglCreateContext(format, nullptr);
+    aglDestroyPixelFormat(format);
+    if (context != nullptr) mContexts.push_back(context);
+    return context;
+  }
+  GWorldPtr NewWorld(short width, short height, short depth = 32) {
+    const Rect bounds{0, 0, height, width};
+    GWorldPtr world = nullptr;
+    EXPECT_EQ(NewGWorld(&world, depth, &bounds, nullptr, nullptr, 0), noErr);
+    mWorlds.push_back(world);
+    return world;
+  }
+  static std::uint32_t Pixel(GWorldPtr world, int x, int y) {
+    PixMapHandle pixMap = GetGWorldPixMap(world);
+    const auto* row = static_cast<const std::uint8_t*>(GetPixBaseAddr(pixMap)) + y * GetPixRowBytes(pixMap);
+    return reinterpret_cast<const std::uint32_t*>(row)[x];
+  }
+
+  std::vector<AGLContext> mContexts;
+  std::vector<GWorldPtr> mWorlds;
+};
+
+TEST_F(AGLTest, RequestsThatCannotBeMetAreErrors) {
+  REQUIRE_OPENGL();
+  const GLint unknown[] = {AGL_RGBA, 9999, AGL_NONE};
+  EXPECT_EQ(aglChoosePixelFormat(nullptr, 0, unknown), nullptr);
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_ATTRIBUTE));
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_NO_ERROR));
+
+  GDHandle notADisplay = reinterpret_cast<GDHandle>(&mContexts);
+  const GLint plain[] = {AGL_RGBA, AGL_NONE};
+  EXPECT_EQ(aglChoosePixelFormat(&notADisplay, 1, plain), nullptr);
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_GDEV));
+
+  const GLint otherRenderer[] = {AGL_RGBA, AGL_RENDERER_ID, 0x7777, AGL_NONE};
+  EXPECT_EQ(aglChoosePixelFormat(nullptr, 0, otherRenderer), nullptr);
+
+  AGLPixelFormat stale = reinterpret_cast<AGLPixelFormat>(&mWorlds);
+  EXPECT_EQ(aglCreateContext(stale, nullptr), nullptr);
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_PIXELFMT));
+}
+
+TEST_F(AGLTest, TheGenericAndTheAcceleratedRendererAreTheDriver) {
+  REQUIRE_OPENGL();
+  GDHandle main = GetMainDevice();
+  const GLint generic[] = {AGL_RGBA, AGL_RENDERER_ID, AGL_RENDERER_GENERIC_ID, AGL_NONE};
+  const GLint accelerated[] = {AGL_RGBA, AGL_ACCELERATED, AGL_NO_RECOVERY, AGL_DOUBLEBUFFER, AGL_NONE};
+  for (const GLint* attributes : {generic, accelerated}) {
+    AGLPixelFormat format = aglChoosePixelFormat(&main, 1, attributes);
+    EXPECT_NE(format, nullptr);
+    aglDestroyPixelFormat(format);
+  }
+}
+
+TEST_F(AGLTest, AContextDrawsIntoItsPortAtThePortsSize) {
+  REQUIRE_OPENGL();
+  AGLContext context = NewContext();
+  GWorldPtr world = NewWorld(5, 3);
+  ASSERT_TRUE(aglSetDrawable(context, world));
+  ASSERT_TRUE(aglSetCurrentContext(context));
+  EXPECT_EQ(aglGetCurrentContext(), context);
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 5);
+  EXPECT_EQ(viewport[3], 3);
+  glClearColor(1, 0, 0, 0);  // alpha 0: the port still gets opaque pixels
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 2, 1, 1);  // the top-left pixel
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  aglSwapBuffers(context);
+  EXPECT_EQ(Pixel(world, 0, 0), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(world, 4, 2), 0xFFFF0000u);
+}
+
+TEST_F(AGLTest, DrawablesThatAreNotPortsAreRefused) {
+  REQUIRE_OPENGL();
+  AGLContext context = NewContext();
+  auto notAPort = reinterpret_cast<CGrafPtr>(&mWorlds);
+  EXPECT_FALSE(aglSetDrawable(context, notAPort));
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_DRAWABLE));
+  EXPECT_EQ(aglGetDrawable(context), nullptr);
+  aglSwapBuffers(context);  // nothing to show
+}
+
+TEST_F(AGLTest, AFrameIsCutToThePort) {
+  GWorldPtr world = NewWorld(2, 2);
+  const std::uint32_t frame[3 * 3] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  aglhost::PresentFrame(world, frame, 3, 3);
+  EXPECT_EQ(Pixel(world, 0, 0), 0xFF000001u);
+  EXPECT_EQ(Pixel(world, 1, 1), 0xFF000005u);
+  GWorldPtr wide = NewWorld(4, 1);
+  aglhost::PresentFrame(wide, frame, 3, 3);
+  EXPECT_EQ(Pixel(wide, 2, 0), 0xFF000003u);
+  EXPECT_EQ(Pixel(wide, 3, 0), 0u);  // beyond the frame
+  GWorldPtr shallow = NewWorld(2, 2, 16);
+  aglhost::PresentFrame(shallow, frame, 3, 3);  // takes no frames
+}
+
+TEST_F(AGLTest, DestroyingTheCurrentContextLeavesNone) {
+  REQUIRE_OPENGL();
+  AGLContext context = NewContext();
+  ASSERT_TRUE(aglSetCurrentContext(context));
+  ASSERT_TRUE(aglDestroyContext(context));
+  mContexts.clear();
+  EXPECT_EQ(aglGetCurrentContext(), nullptr);
+  EXPECT_FALSE(aglDestroyContext(context));
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_CONTEXT));
+}
+
+TEST_F(AGLTest, FullScreenNeedsAFullScreenFormat) {
+  REQUIRE_OPENGL();
+  AGLContext windowed = NewContext();
+  EXPECT_FALSE(aglSetFullScreen(windowed, 0, 0, 0, 0));
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_FULLSCREEN));
+  AGLContext full = NewContext({AGL_RGBA, AGL_FULLSCREEN});
+  ASSERT_TRUE(aglSetFullScreen(full, 0, 0, 0, 0));
+  ASSERT_TRUE(aglSetCurrentContext(full));
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const Rect screen = (*GetMainDevice())->gdRect;
+  EXPECT_EQ(viewport[2], screen.right - screen.left);
+  EXPECT_EQ(viewport[3], screen.bottom - screen.top);
+}
+
+TEST_F(AGLTest, OptionsAndParameters) {
+  REQUIRE_OPENGL();
+  AGLContext context = NewContext();
+  EXPECT_TRUE(aglIsEnabled(context, AGL_FS_CAPTURE_SINGLE));
+  EXPECT_TRUE(aglDisable(context, AGL_FS_CAPTURE_SINGLE));
+  EXPECT_FALSE(aglIsEnabled(context, AGL_FS_CAPTURE_SINGLE));
+  EXPECT_FALSE(aglEnable(context, 12345));
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_ENUM));
+  GLint value = 4;
+  EXPECT_FALSE(aglSetInteger(context, 510, &value));
+  EXPECT_FALSE(aglGetInteger(context, 510, &value));
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_ENUM));
+}
+
+struct FontValueCase {
+  const char* name;
+  GLint size, first, count, base;
+};
+
+TEST_F(AGLTest, FontsWithImpossibleValuesAreRefused) {
+  REQUIRE_OPENGL();
+  AGLContext context = NewContext();
+  const FontValueCase cases[] = {
+      {"NoSize", 0, 0, 256, 1},    {"PastTheLastByte", 10, 1, 256, 1}, {"NegativeFirst", 10, -1, 2, 1},
+      {"NegativeCount", 10, 0, -1, 1}, {"NoListBase", 10, 0, 256, 0},
+  };
+  for (const FontValueCase& font : cases) {
+    EXPECT_FALSE(aglUseFont(context, kFontIDMonaco, 0, font.size, font.first, font.count, font.base)) << font.name;
+    EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_VALUE)) << font.name;
+  }
+}
+
+TEST_F(AGLTest, EveryFontNumberHasAFont) {
+  REQUIRE_OPENGL();
+  AGLContext context = NewContext();
+  ASSERT_TRUE(aglSetCurrentContext(context));
+  const GLuint base = glGenLists(2);
+  for (GLint fontID : {kFontIDGeneva, kFontIDMonaco, kFontIDTimes, kFontIDHelvetica, kFontIDCourier}) {
+    for (Style face : {Style{0}, Style{kStyleBold}, Style{kStyleItalic}}) {
+      EXPECT_TRUE(aglUseFont(context, fontID, face, 12, 'A', 2, static_cast<GLint>(base)))
+          << fontID << " style " << int{face};
+    }
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(AGLTest, WithoutOpenGLNothingCanBeMade) {
+  aglhost::SimulateNoOpenGL(true);
+  GLint major = -1, minor = -1;
+  aglGetVersion(&major, &minor);
+  EXPECT_EQ(major, 0);
+  EXPECT_EQ(minor, 0);
+  const GLint plain[] = {AGL_RGBA, AGL_NONE};
+  EXPECT_EQ(aglChoosePixelFormat(nullptr, 0, plain), nullptr);
+  EXPECT_FALSE(aglSetCurrentContext(reinterpret_cast<AGLContext>(&mWorlds)));
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_CONTEXT));
+}
+
+}  // namespace
