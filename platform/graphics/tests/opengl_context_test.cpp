@@ -247,7 +247,9 @@ TEST_F(OpenGLContextTest, AnswersAreCachedAndAnEmptyStringIsReadAgain) {
   QUORVIN_REQUIRE_OPENGL();
   COpenGLContext context;
   ASSERT_NE(context.CreateAGLContext(8, 8, 8, 8, 0, 0, 0, kOpenGLContextAccelerated, nullptr, false), nullptr);
-  COpenGLUtilities::GetGLVersion();  // the version read before no context is current
+  // The version is read on the first extension question of the run (which
+  // makes a context current), before no context is current here.
+  COpenGLUtilities::HaveExtension(CString("GL_ARB_multitexture"));
   aglSetCurrentContext(nullptr);
   // No current context: no extension string; the version still implies some.
   EXPECT_TRUE(context.HaveExtension(CString("GL_ARB_multitexture")));
