@@ -42,6 +42,7 @@ class OpenGLRenderTest : public OpenGLTest {
     mVertices.reset();
     mIndices.reset();
     COpenGLBufferManager::ForgetPools();
+    COpenGLVertexProgram::SetShoudlUsePLVP(false);
     mContext.reset();
     mCanvas.reset();
     OpenGLTest::TearDown();
