@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CDisplayManager.h"
+#include "CImage.h"
 
 bool COpenGLUtilities::IsOpenGLAvailable(std::uint32_t major, std::uint32_t minor) {
   GLint aglMajor = 0, aglMinor = 0;
@@ -124,6 +125,14 @@ bool COpenGLUtilities::ReadContextFrame(COpenGLContext* context, const CRect& re
     for (int column = 0; column < width; ++column) *to++ = from[column] | 0xFF000000u;
   }
   return true;
+}
+
+void COpenGLUtilities::GetImageOfContext(COpenGLContext* context, const CRect& rectangle, CImage& image) {
+  CMemBuffer pixels;
+  if (!ReadContextFrame(context, rectangle, pixels)) return;
+  const auto width = static_cast<unsigned long>(rectangle.right - rectangle.left);
+  const auto height = static_cast<unsigned long>(rectangle.bottom - rectangle.top);
+  image.CreateFromData(width, height, kIBFormatARGB8888, width * 4, pixels.GetBufferData(0));
 }
 
 void COpenGLUtilities::SetDockIconToContext(std::uint32_t, std::uint32_t, COpenGLContext*) {}

@@ -21,6 +21,8 @@
 #include "COpenGLContext.h"
 #include "CRect.h"
 
+class CImage;
+
 // Known driver bugs by card and system version; only the first is asked.
 enum GLDriverBugs : std::uint32_t {
   kGLDriverBugTextureEnvCombine3 = 0,  // ATI_texture_env_combine3 must not be used
@@ -93,6 +95,9 @@ class COpenGLUtilities {
   // untouched, without a context or drawable or for an empty rectangle.
   // The library's current context afterwards is the one before.
   static bool ReadContextFrame(COpenGLContext* context, const CRect& rectangle, CMemBuffer& pixels);
+  // The same rectangle of the frame made into a 32-bit image (its pixels
+  // copied); the image is left untouched when nothing could be read.
+  static void GetImageOfContext(COpenGLContext* context, const CRect& rectangle, CImage& image);
   // There is no Dock: these change nothing.
   static void SetDockIconToContext(std::uint32_t width, std::uint32_t height, COpenGLContext* context);
   static void SetDockIconToCurrentContext(std::uint32_t width, std::uint32_t height);

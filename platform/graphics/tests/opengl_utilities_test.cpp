@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "CImage.h"
+#include "CImageBuffer.h"
 #include "CSystemUtilities.h"
 #include "gl_test_support.h"
 
@@ -189,6 +191,33 @@ TEST_F(OpenGLCurrentContextTest, AFrameIsReadBackTopRowFirstAndOpaque) {
   drawn->SetCurrent();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   COpenGLUtilities::SetCurrentContext(nullptr);
+}
+
+TEST_F(OpenGLCurrentContextTest, TheImageOfAContextHoldsItsFrameTopRowFirst) {
+  QUORVIN_REQUIRE_OPENGL();
+  Canvas canvas(4, 3);
+  ContextPointer drawn = canvas.NewContext();
+  DrawPattern(4, 3);
+  COpenGLUtilities::SetCurrentContext(nullptr);
+  COpenGLContext* before = COpenGLUtilities::GetCurrentContext();
+
+  CImage image(0, 0, 32, 1);
+  COpenGLUtilities::GetImageOfContext(drawn.get(), CRect(0, 0, 4, 3), image);
+  CImageBuffer* pixels = image.GetImageBuffer();
+  ASSERT_NE(pixels, nullptr);
+  ASSERT_EQ(pixels->GetWidth(), 4u);
+  ASSERT_EQ(pixels->GetHeight(), 3u);
+  for (uint32_t row = 0; row < 3; ++row) {
+    for (uint32_t x = 0; x < 4; ++x) {
+      EXPECT_EQ(pixels->GetPixel(x, row), PatternPixel(static_cast<int>(x), static_cast<int>(row)))
+          << "at " << x << ", " << row;
+    }
+  }
+  EXPECT_EQ(COpenGLUtilities::GetCurrentContext(), before);
+
+  CImage untouched(0, 0, 32, 1);
+  COpenGLUtilities::GetImageOfContext(drawn.get(), CRect(0, 0, 0, 3), untouched);
+  EXPECT_EQ(untouched.GetPixMap(), nullptr);
 }
 
 TEST_F(OpenGLCurrentContextTest, ReadingNeedsAContextWithADrawable) {
