@@ -225,8 +225,8 @@ OSStatus CreateUserPaneControl(WindowRef window, const Rect* bounds, std::uint32
 
 OSStatus HIViewAddSubview(HIViewRef parent, HIViewRef child) {
   if (wshost::LiveView(parent) == nullptr || wshost::LiveView(child) == nullptr) return paramErr;
-  if (IsAncestor(child, parent)) return errCantEmbedIntoSelf;
   if (child->parent == nullptr && child->window != nullptr) return errCantEmbedRoot;
+  if (IsAncestor(child, parent)) return errCantEmbedIntoSelf;
   if (child->parent == parent) return noErr;
   if (child->parent != nullptr) {
     Detach(child);
