@@ -14,7 +14,9 @@
 // top-left corner of the window's structure; the root view lies at the
 // content's place in them. The Control Manager's bounds (GetControlBounds,
 // SetControlBounds) are in the window's port coordinates, whose origin is
-// the top-left corner of the content.
+// the top-left corner of the content; in a window without compositing,
+// SetControlBounds leaves the views embedded in the control where they are
+// in the window, as the Control Manager did.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,11 @@ using HIViewRef = ControlRef;
 using HIObjectClassRef = struct OpaqueHIObjectClassRef*;
 using ControlPartCode = std::int16_t;
 using HIViewPartCode = ControlPartCode;
+
+// A view is an HIObject: the two references name the same object, as a
+// cast does on the Mac.
+inline HIObjectRef HIObjectOfView(HIViewRef view) { return reinterpret_cast<HIObjectRef>(view); }
+inline HIViewRef ViewOfHIObject(HIObjectRef object) { return reinterpret_cast<HIViewRef>(object); }
 
 enum : OSStatus {
   hiObjectClassExistsErr = -22080,

@@ -22,6 +22,7 @@
 #include "MacTypes.h"
 #include "QuickDraw.h"
 
+using HISize = CGSize;
 using WindowClass = std::uint32_t;
 using WindowAttributes = std::uint32_t;
 using WindowRegionCode = std::uint16_t;

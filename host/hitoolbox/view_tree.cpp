@@ -367,7 +367,17 @@ void SetControlBounds(ControlRef control, const Rect* bounds) {
   if (control->parent != nullptr) origin = FromTop(control->parent, origin);
   const HIRect frame{origin, {static_cast<CGFloat>(bounds->right - bounds->left),
                               static_cast<CGFloat>(bounds->bottom - bounds->top)}};
+  const HIPoint before = control->frame.origin;
   HIViewSetFrame(control, &frame);
+  // Without compositing, embedded views keep their place in the window
+  // when their container is moved this way.
+  if (control->window != nullptr && (control->window->attributes & kWindowCompositingAttribute) == 0) {
+    const HIPoint moved{control->frame.origin.x - before.x, control->frame.origin.y - before.y};
+    for (ControlRef child : control->children) {
+      child->frame.origin.x -= moved.x;
+      child->frame.origin.y -= moved.y;
+    }
+  }
 }
 
 OSStatus GetBestControlRect(ControlRef control, Rect* outRect, std::int16_t* outBaselineOffset) {
