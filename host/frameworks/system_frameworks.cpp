@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "BSDFunctions.h"
+#include "CGContext.h"
 #include "CoreServices.h"
 
 struct FrameworkFunction {
@@ -28,7 +29,18 @@ const FrameworkFunction kSystem[] = {
     {"msync", reinterpret_cast<void*>(&HostBSDMsync)},
 };
 
+const FrameworkFunction kApplicationServices[] = {
+    {"CGContextSetRGBFillColor", reinterpret_cast<void*>(&CGContextSetRGBFillColor)},
+    {"CGContextSetRGBStrokeColor", reinterpret_cast<void*>(&CGContextSetRGBStrokeColor)},
+    {"CGContextDrawImage", reinterpret_cast<void*>(&CGContextDrawImage)},
+    {"CGContextFlush", reinterpret_cast<void*>(&CGContextFlush)},
+    {"CGImageRelease", reinterpret_cast<void*>(&CGImageRelease)},
+    {"QDBeginCGContext", reinterpret_cast<void*>(&QDBeginCGContext)},
+    {"QDEndCGContext", reinterpret_cast<void*>(&QDEndCGContext)},
+};
+
 __CFBundle gFrameworks[] = {
+    {"ApplicationServices.framework", kApplicationServices, sizeof kApplicationServices / sizeof kApplicationServices[0]},
     {"CoreServices.framework", kCoreServices, sizeof kCoreServices / sizeof kCoreServices[0]},
     {"System.framework", kSystem, sizeof kSystem / sizeof kSystem[0]},
 };

@@ -108,3 +108,14 @@ void GetClip(RgnHandle region);
 void SetClip(RgnHandle region);
 void ClipRect(const Rect* rect);
 RgnHandle GetPortClipRegion(CGrafPtr port, RgnHandle region);
+
+// Points of the current port to and from global (screen) coordinates. A
+// window's port lies at its content's place on the screen; an offscreen
+// world at the origin. Without a current port nothing changes.
+void LocalToGlobal(Point* point);
+void GlobalToLocal(Point* point);
+
+// Fill a rectangle of the current port with its background colour (erase)
+// or foreground colour (paint), within the port's bounds and clip region.
+void EraseRect(const Rect* rect);
+void PaintRect(const Rect* rect);

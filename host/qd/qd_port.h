@@ -16,6 +16,7 @@ struct OpaqueGrafPtr {
   OpaqueRgnHandle clip;
   RGBColor foreColour{0, 0, 0};
   RGBColor backColour{0xFFFF, 0xFFFF, 0xFFFF};
+  Point globalOrigin{0, 0};  // where the port's (0, 0) lies on the screen: a window's content origin
   std::unique_ptr<uint8_t[]> ownPixels;  // pixels of a world made by NewGWorld
 };
 

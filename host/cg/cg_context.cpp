@@ -1,0 +1,321 @@
+// CoreGraphics contexts over cairo image surfaces.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "CGContext.h"
+#include "QDRegions.h"
+
+struct CGContext {
+  struct Colours {
+    double fill[4] = {0, 0, 0, 1};
+    double stroke[4] = {0, 0, 0, 1};
+  };
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cairo = nullptr;
+  Colours colours;
+  std::vector<Colours> savedColours;  // cairo saves the rest of the state
+  int references = 1;
+  ~CGContext() {
+    if (cairo != nullptr) cairo_destroy(cairo);
+    if (surface != nullptr) cairo_surface_destroy(surface);
+  }
+};
+
+struct CGImage {
+  cairo_surface_t* surface = nullptr;
+  int references = 1;
+  ~CGImage() {
+    if (surface != nullptr) cairo_surface_destroy(surface);
+  }
+};
+
+namespace {
+
+bool LayoutSupported(size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow, CGBitmapInfo info) {
+  const CGBitmapInfo alpha = info & 0x1F;
+  return width > 0 && height > 0 && width <= 32767 && height <= 32767 && bitsPerComponent == 8 &&
+         bytesPerRow >= width * 4 && bytesPerRow % 4 == 0 &&
+         (alpha == kCGImageAlphaPremultipliedFirst || alpha == kCGImageAlphaNoneSkipFirst);
+}
+
+// A context on the pixels, with its origin at the top-left corner.
+CGContextRef MakeContext(void* data, size_t width, size_t height, size_t bytesPerRow, CGBitmapInfo info) {
+  if (data == nullptr || !LayoutSupported(width, height, 8, bytesPerRow, info)) return nullptr;
+  const cairo_format_t format =
+      (info & 0x1F) == kCGImageAlphaNoneSkipFirst ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+  auto context = std::unique_ptr<CGContext>(new (std::nothrow) CGContext);
+  if (context == nullptr) return nullptr;
+  context->surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format,
+                                                         static_cast<int>(width), static_cast<int>(height),
+                                                         static_cast<int>(bytesPerRow));
+  context->cairo = cairo_create(context->surface);
+  if (cairo_status(context->cairo) != CAIRO_STATUS_SUCCESS) return nullptr;
+  cairo_select_font_face(context->cairo, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(context->cairo, 12);
+  return context.release();
+}
+
+void FlipVertically(CGContextRef context, size_t height) {
+  cairo_translate(context->cairo, 0, static_cast<double>(height));
+  cairo_scale(context->cairo, 1, -1);
+}
+
+void Rectangle(CGContextRef context, CGRect rect) {
+  cairo_rectangle(context->cairo, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+}
+
+void SetSource(CGContextRef context, const double (&colour)[4]) {
+  cairo_set_source_rgba(context->cairo, colour[0], colour[1], colour[2], colour[3]);
+}
+
+void SetColour(double (&colour)[4], CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) {
+  colour[0] = std::clamp<double>(red, 0, 1);
+  colour[1] = std::clamp<double>(green, 0, 1);
+  colour[2] = std::clamp<double>(blue, 0, 1);
+  colour[3] = std::clamp<double>(alpha, 0, 1);
+}
+
+// Text is drawn upright whichever way the user space runs.
+void ShowUprightText(CGContextRef context, CGFloat x, CGFloat y, const std::string& text) {
+  cairo_t* cr = context->cairo;
+  cairo_save(cr);
+  double deviceX = x, deviceY = y;
+  cairo_user_to_device(cr, &deviceX, &deviceY);
+  cairo_matrix_t fontMatrix;
+  cairo_get_font_matrix(cr, &fontMatrix);
+  cairo_identity_matrix(cr);
+  cairo_set_font_matrix(cr, &fontMatrix);
+  cairo_move_to(cr, deviceX, deviceY);
+  SetSource(context, context->colours.fill);
+  cairo_show_text(cr, text.c_str());
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
+                                   size_t bytesPerRow, CGColorSpaceRef, CGBitmapInfo bitmapInfo) {
+  if (bitsPerComponent != 8) return nullptr;
+  CGContextRef context = MakeContext(data, width, height, bytesPerRow, bitmapInfo);
+  if (context != nullptr) FlipVertically(context, height);
+  return context;
+}
+
+CGContextRef cghost::CreateFlippedContext(void* data, size_t width, size_t height, size_t bytesPerRow,
+                                          CGBitmapInfo bitmapInfo) {
+  return MakeContext(data, width, height, bytesPerRow, bitmapInfo);
+}
+
+CGImageRef CGBitmapContextCreateImage(CGContextRef context) {
+  if (context == nullptr) return nullptr;
+  cairo_surface_flush(context->surface);
+  const int width = cairo_image_surface_get_width(context->surface);
+  const int height = cairo_image_surface_get_height(context->surface);
+  auto image = std::unique_ptr<CGImage>(new (std::nothrow) CGImage);
+  if (image == nullptr) return nullptr;
+  image->surface = cairo_image_surface_create(cairo_image_surface_get_format(context->surface), width, height);
+  if (cairo_surface_status(image->surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+  const int fromStride = cairo_image_surface_get_stride(context->surface);
+  const int toStride = cairo_image_surface_get_stride(image->surface);
+  const unsigned char* from = cairo_image_surface_get_data(context->surface);
+  unsigned char* to = cairo_image_surface_get_data(image->surface);
+  for (int y = 0; y < height; ++y) std::memcpy(to + y * toStride, from + y * fromStride, static_cast<size_t>(width) * 4);
+  cairo_surface_mark_dirty(image->surface);
+  return image.release();
+}
+
+CGContextRef CGContextRetain(CGContextRef context) {
+  if (context != nullptr) ++context->references;
+  return context;
+}
+
+void CGContextRelease(CGContextRef context) {
+  if (context != nullptr && --context->references == 0) {
+    cairo_surface_flush(context->surface);
+    delete context;
+  }
+}
+
+void CGContextSaveGState(CGContextRef context) {
+  if (context == nullptr) return;
+  cairo_save(context->cairo);
+  context->savedColours.push_back(context->colours);
+}
+
+void CGContextRestoreGState(CGContextRef context) {
+  if (context == nullptr || context->savedColours.empty()) return;
+  cairo_restore(context->cairo);
+  context->colours = context->savedColours.back();
+  context->savedColours.pop_back();
+}
+
+void CGContextTranslateCTM(CGContextRef context, CGFloat tx, CGFloat ty) {
+  if (context != nullptr) cairo_translate(context->cairo, tx, ty);
+}
+
+void CGContextScaleCTM(CGContextRef context, CGFloat sx, CGFloat sy) {
+  if (context != nullptr && sx != 0 && sy != 0) cairo_scale(context->cairo, sx, sy);
+}
+
+void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) {
+  if (context != nullptr) SetColour(context->colours.fill, red, green, blue, alpha);
+}
+
+void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) {
+  if (context != nullptr) SetColour(context->colours.stroke, red, green, blue, alpha);
+}
+
+void CGContextSetLineWidth(CGContextRef context, CGFloat width) {
+  if (context != nullptr && width >= 0) cairo_set_line_width(context->cairo, width);
+}
+
+void CGContextSetShouldAntialias(CGContextRef context, bool shouldAntialias) {
+  if (context != nullptr) {
+    cairo_set_antialias(context->cairo, shouldAntialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  }
+}
+
+void CGContextFillRect(CGContextRef context, CGRect rect) {
+  if (context == nullptr) return;
+  Rectangle(context, rect);
+  SetSource(context, context->colours.fill);
+  cairo_fill(context->cairo);
+}
+
+void CGContextStrokeRect(CGContextRef context, CGRect rect) {
+  if (context == nullptr) return;
+  Rectangle(context, rect);
+  SetSource(context, context->colours.stroke);
+  cairo_stroke(context->cairo);
+}
+
+void CGContextStrokeRectWithWidth(CGContextRef context, CGRect rect, CGFloat width) {
+  if (context == nullptr) return;
+  cairo_save(context->cairo);
+  cairo_set_line_width(context->cairo, width);
+  CGContextStrokeRect(context, rect);
+  cairo_restore(context->cairo);
+}
+
+void CGContextFillEllipseInRect(CGContextRef context, CGRect rect) {
+  if (context == nullptr || rect.size.width <= 0 || rect.size.height <= 0) return;
+  cairo_t* cr = context->cairo;
+  cairo_save(cr);
+  cairo_translate(cr, rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2);
+  cairo_scale(cr, rect.size.width / 2, rect.size.height / 2);
+  cairo_arc(cr, 0, 0, 1, 0, 6.283185307179586);
+  cairo_restore(cr);
+  SetSource(context, context->colours.fill);
+  cairo_fill(cr);
+}
+
+void CGContextClipToRect(CGContextRef context, CGRect rect) {
+  if (context == nullptr) return;
+  Rectangle(context, rect);
+  cairo_clip(context->cairo);
+}
+
+void CGContextClipToRects(CGContextRef context, const CGRect* rects, size_t count) {
+  if (context == nullptr || (rects == nullptr && count != 0)) return;
+  for (size_t i = 0; i < count; ++i) Rectangle(context, rects[i]);
+  cairo_clip(context->cairo);
+}
+
+CGRect CGContextGetClipBoundingBox(CGContextRef context) {
+  if (context == nullptr) return CGRect{};
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(context->cairo, &x1, &y1, &x2, &y2);
+  return CGRectMake(static_cast<CGFloat>(x1), static_cast<CGFloat>(y1), static_cast<CGFloat>(x2 - x1),
+                    static_cast<CGFloat>(y2 - y1));
+}
+
+void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
+  if (context == nullptr || image == nullptr || rect.size.width <= 0 || rect.size.height <= 0) return;
+  cairo_t* cr = context->cairo;
+  const double width = cairo_image_surface_get_width(image->surface);
+  const double height = cairo_image_surface_get_height(image->surface);
+  cairo_save(cr);
+  Rectangle(context, rect);
+  cairo_clip(cr);
+  cairo_translate(cr, rect.origin.x, rect.origin.y);
+  cairo_scale(cr, rect.size.width / width, rect.size.height / height);
+  cairo_set_source_surface(cr, image->surface, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+void CGContextFlush(CGContextRef context) {
+  if (context != nullptr) cairo_surface_flush(context->surface);
+}
+
+void CGContextSelectFont(CGContextRef context, const char* name, CGFloat size, CGTextEncoding) {
+  if (context == nullptr || name == nullptr || size <= 0) return;
+  cairo_select_font_face(context->cairo, name, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(context->cairo, size);
+}
+
+void CGContextShowTextAtPoint(CGContextRef context, CGFloat x, CGFloat y, const char* string, size_t length) {
+  if (context == nullptr || string == nullptr || length == 0) return;
+  ShowUprightText(context, x, y, std::string(string, length));
+}
+
+CGFloat HostTextWidth(CGContextRef context, const char* string, size_t length) {
+  if (context == nullptr || string == nullptr || length == 0) return 0;
+  cairo_text_extents_t extents;
+  cairo_text_extents(context->cairo, std::string(string, length).c_str(), &extents);
+  return static_cast<CGFloat>(extents.x_advance);
+}
+
+OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) {
+  if (context == nullptr) return paramErr;
+  *context = nullptr;
+  PixMapHandle pixMap = GetPortPixMap(port);
+  if (pixMap == nullptr || GetPixDepth(pixMap) != 32) return paramErr;
+  Rect bounds;
+  GetPixBounds(pixMap, &bounds);
+  const size_t width = static_cast<size_t>(bounds.right - bounds.left);
+  const size_t height = static_cast<size_t>(bounds.bottom - bounds.top);
+  CGContextRef made =
+      MakeContext(GetPixBaseAddr(pixMap), width, height, GetPixRowBytes(pixMap), kCGImageAlphaNoneSkipFirst);
+  if (made == nullptr) return paramErr;
+  OpaqueRgnHandle clip;
+  GetPortClipRegion(port, &clip);
+  for (const Rect& band : clip.rects) {
+    cairo_rectangle(made->cairo, band.left - bounds.left, band.top - bounds.top, band.right - band.left,
+                    band.bottom - band.top);
+  }
+  cairo_clip(made->cairo);
+  FlipVertically(made, height);
+  *context = made;
+  return noErr;
+}
+
+OSStatus QDEndCGContext(CGrafPtr, CGContextRef* context) {
+  if (context == nullptr) return paramErr;
+  CGContextRelease(*context);
+  *context = nullptr;
+  return noErr;
+}
+
+CGImageRef CGImageRetain(CGImageRef image) {
+  if (image != nullptr) ++image->references;
+  return image;
+}
+
+void CGImageRelease(CGImageRef image) {
+  if (image != nullptr && --image->references == 0) delete image;
+}
+
+size_t CGImageGetWidth(CGImageRef image) {
+  return image != nullptr ? static_cast<size_t>(cairo_image_surface_get_width(image->surface)) : 0;
+}
+
+size_t CGImageGetHeight(CGImageRef image) {
+  return image != nullptr ? static_cast<size_t>(cairo_image_surface_get_height(image->surface)) : 0;
+}

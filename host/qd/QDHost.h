@@ -1,0 +1,18 @@
+// What the window system asks of QuickDraw beyond the Mac's calls: a
+// window's port draws into the window's backing store, which moves when the
+// window is resized, and lies at the window's place on the screen.
+#pragma once
+
+#include "QuickDraw.h"
+
+namespace qdhost {
+
+// Points the live port at 32-bit pixels of the given size (rows of
+// rowBytes); its port rectangle becomes (0, 0, height, width) and its clip
+// the widest rectangle. paramErr for a port that is not live, null pixels
+// or rows too short.
+OSErr AttachPortPixels(CGrafPtr port, void* pixels, uint32_t rowBytes, int16_t width, int16_t height);
+// Sets where the port's (0, 0) lies in global coordinates.
+void SetPortGlobalOrigin(CGrafPtr port, Point origin);
+
+}  // namespace qdhost

@@ -1,0 +1,56 @@
+// Filling rectangles with the port's colours.
+#include <algorithm>
+
+#include "qd_port.h"
+
+namespace {
+
+// The colour as a pixel of the pixel map's format.
+uint32_t PixelOf(const RGBColor& colour, uint32_t pixelFormat) {
+  const uint32_t red = colour.red >> 8, green = colour.green >> 8, blue = colour.blue >> 8;
+  switch (pixelFormat) {
+    case k32ARGBPixelFormat: return 0xFF000000u | red << 16 | green << 8 | blue;
+    case k16BE555PixelFormat: return (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3;
+    default: return (red * 77 + green * 151 + blue * 28) >> 8;  // grey level
+  }
+}
+
+void FillSpan(const PixMap& pixMap, int16_t y, int16_t left, int16_t right, uint32_t pixel) {
+  auto* row = static_cast<uint8_t*>(pixMap.baseAddr) + static_cast<size_t>(y - pixMap.bounds.top) * pixMap.rowBytes;
+  const size_t first = static_cast<size_t>(left - pixMap.bounds.left), count = static_cast<size_t>(right - left);
+  switch (pixMap.pixelSize) {
+    case 32: std::fill_n(reinterpret_cast<uint32_t*>(row) + first, count, pixel); break;
+    case 16: std::fill_n(reinterpret_cast<uint16_t*>(row) + first, count, static_cast<uint16_t>(pixel)); break;
+    case 8: std::fill_n(row + first, count, static_cast<uint8_t>(pixel)); break;
+    default: break;
+  }
+}
+
+// Fills the rectangle, cut to the port's rectangle, pixels and clip.
+void FillRect(const Rect* rect, const RGBColor& colour) {
+  OpaqueGrafPtr* port = qd::CurrentPort();
+  if (rect == nullptr || port == nullptr || port->pixMap.baseAddr == nullptr) return;
+  const PixMap& pixMap = port->pixMap;
+  Rect limit{std::max({rect->top, port->portRect.top, pixMap.bounds.top}),
+             std::max({rect->left, port->portRect.left, pixMap.bounds.left}),
+             std::min({rect->bottom, port->portRect.bottom, pixMap.bounds.bottom}),
+             std::min({rect->right, port->portRect.right, pixMap.bounds.right})};
+  if (EmptyRect(&limit)) return;
+  OpaqueRgnHandle area;
+  RectRgn(&area, &limit);
+  SectRgn(&area, &port->clip, &area);
+  const uint32_t pixel = PixelOf(colour, pixMap.pixelFormat);
+  for (const Rect& band : area.rects) {
+    for (int16_t y = band.top; y < band.bottom; ++y) FillSpan(pixMap, y, band.left, band.right, pixel);
+  }
+}
+
+}  // namespace
+
+void EraseRect(const Rect* rect) {
+  if (OpaqueGrafPtr* port = qd::CurrentPort()) FillRect(rect, port->backColour);
+}
+
+void PaintRect(const Rect* rect) {
+  if (OpaqueGrafPtr* port = qd::CurrentPort()) FillRect(rect, port->foreColour);
+}
