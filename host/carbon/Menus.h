@@ -16,11 +16,20 @@ using MenuItemAttributes = std::uint32_t;
 OSStatus CreateNewMenu(MenuID menuID, MenuAttributes attributes, MenuRef* outMenu);
 void DisposeMenu(MenuRef menu);
 MenuID GetMenuID(MenuRef menu);
+// A menu is made with one reference; DisposeMenu deletes it whatever the
+// count, the last ReleaseMenu too.
+OSStatus RetainMenu(MenuRef menu);
+OSStatus ReleaseMenu(MenuRef menu);
 
 // Appends an enabled item with a copy of the text (null: empty); its index
 // (from 1) goes to outIndex when that is not null.
 OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemAttributes attributes,
                                         MenuCommand commandID, MenuItemIndex* outIndex);
+// Inserts an enabled item after the item (0: first; past the end: last).
+OSStatus InsertMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemIndex afterItem,
+                                        MenuItemAttributes attributes, MenuCommand commandID);
+// Removes the item; nothing for an item the menu lacks.
+void DeleteMenuItem(MenuRef menu, MenuItemIndex item);
 std::uint16_t CountMenuItems(MenuRef menu);
 // A new string of the item's text; paramErr for an item the menu lacks.
 OSStatus CopyMenuItemTextAsCFString(MenuRef menu, MenuItemIndex item, CFStringRef* outString);

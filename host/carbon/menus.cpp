@@ -20,6 +20,7 @@ struct OpaqueMenuRef {
   std::vector<Item> items;
   std::vector<UniChar> title;
   bool enabled = true;
+  int references = 1;
 
   Item* FindCommand(MenuCommand commandID) {
     const auto it =
@@ -55,7 +56,7 @@ OpaqueMenuRef::Item* ItemOf(MenuRef menu, MenuItemIndex item) { return menu != n
 
 OSStatus CreateNewMenu(MenuID menuID, MenuAttributes, MenuRef* outMenu) {
   if (outMenu == nullptr) return paramErr;
-  *outMenu = new (std::nothrow) OpaqueMenuRef{menuID, {}, {}};
+  *outMenu = new (std::nothrow) OpaqueMenuRef{menuID, {}, {}, true, 1};
   return *outMenu != nullptr ? OSStatus{noErr} : memFullErr;
 }
 
@@ -66,6 +67,31 @@ void DisposeMenu(MenuRef menu) {
 }
 
 MenuID GetMenuID(MenuRef menu) { return menu != nullptr ? menu->id : 0; }
+
+OSStatus RetainMenu(MenuRef menu) {
+  if (menu == nullptr) return paramErr;
+  ++menu->references;
+  return noErr;
+}
+
+OSStatus ReleaseMenu(MenuRef menu) {
+  if (menu == nullptr) return paramErr;
+  if (--menu->references <= 0) DisposeMenu(menu);
+  return noErr;
+}
+
+OSStatus InsertMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemIndex afterItem,
+                                        MenuItemAttributes, MenuCommand commandID) {
+  if (menu == nullptr) return paramErr;
+  const size_t at = std::min<size_t>(afterItem, menu->items.size());
+  menu->items.insert(menu->items.begin() + static_cast<std::ptrdiff_t>(at),
+                     OpaqueMenuRef::Item{UnitsOf(text), commandID, true, noMark, {}});
+  return noErr;
+}
+
+void DeleteMenuItem(MenuRef menu, MenuItemIndex item) {
+  if (ItemOf(menu, item) != nullptr) menu->items.erase(menu->items.begin() + (item - 1));
+}
 
 OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemAttributes, MenuCommand commandID,
                                         MenuItemIndex* outIndex) {

@@ -2,6 +2,7 @@
 // mouse, and each window's standard handling of clicks.
 #include <algorithm>
 
+#include "Controls.h"
 #include "HostInput.h"
 #include "window_system_internal.h"
 
@@ -237,6 +238,7 @@ OSStatus StandardWindowHandler(EventHandlerCallRef, EventRef event, void* userDa
 }  // namespace
 
 void wshost::InstallStandardWindowHandler(WindowRecord& window) {
+  InstallKeyboardFocusHandler(&window);
   static const EventTypeSpec kTypes[] = {{kEventClassMouse, kEventMouseDown}};
   InstallEventHandler(GetWindowEventTarget(&window), &StandardWindowHandler, 1, kTypes, &window, nullptr);
 }

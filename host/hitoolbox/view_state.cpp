@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Controls.h"
 #include "window_system_internal.h"
 
 namespace {
@@ -10,6 +11,12 @@ namespace {
 using wshost::LiveView;
 
 void Redraw(ControlRef view) { HIViewSetNeedsDisplay(view, true); }
+
+// Redraws the view and tells its event target what changed.
+void Changed(ControlRef view, std::uint32_t kind) {
+  Redraw(view);
+  wshost::NotifyControlChanged(view, kind);
+}
 
 OSStatus ReadBytes(const std::vector<std::uint8_t>& bytes, std::uint32_t bufferSize, std::uint32_t* actualSize,
                    void* buffer) {
@@ -45,6 +52,7 @@ OSStatus HIViewSetVisible(HIViewRef view, bool visible) {
   if (!visible) Redraw(view);  // while it still shows
   view->visible = visible;
   if (visible) Redraw(view);
+  wshost::NotifyControlChanged(view, kEventControlVisibilityChanged);
   return noErr;
 }
 
@@ -62,7 +70,7 @@ OSStatus EnableControl(ControlRef control) {
   if (LiveView(control) == nullptr) return controlHandleInvalidErr;
   if (!control->enabled) {
     control->enabled = true;
-    Redraw(control);
+    Changed(control, kEventControlEnabledStateChanged);
   }
   return noErr;
 }
@@ -71,7 +79,7 @@ OSStatus DisableControl(ControlRef control) {
   if (LiveView(control) == nullptr) return controlHandleInvalidErr;
   if (control->enabled) {
     control->enabled = false;
-    Redraw(control);
+    Changed(control, kEventControlEnabledStateChanged);
   }
   return noErr;
 }
@@ -91,7 +99,7 @@ void SetControl32BitValue(ControlRef control, std::int32_t value) {
   value = std::clamp(value, control->minimum, std::max(control->minimum, control->maximum));
   if (control->value == value) return;
   control->value = value;
-  Redraw(control);
+  Changed(control, kEventControlValueFieldChanged);
 }
 
 std::int32_t GetControl32BitValue(ControlRef control) { return LiveView(control) != nullptr ? control->value : 0; }
@@ -101,7 +109,7 @@ void SetControl32BitMinimum(ControlRef control, std::int32_t minimum) {
   control->minimum = minimum;
   control->maximum = std::max(control->maximum, minimum);
   control->value = std::clamp(control->value, control->minimum, control->maximum);
-  Redraw(control);
+  Changed(control, kEventControlValueFieldChanged);
 }
 
 std::int32_t GetControl32BitMinimum(ControlRef control) { return LiveView(control) != nullptr ? control->minimum : 0; }
@@ -111,7 +119,7 @@ void SetControl32BitMaximum(ControlRef control, std::int32_t maximum) {
   control->maximum = maximum;
   control->minimum = std::min(control->minimum, maximum);
   control->value = std::clamp(control->value, control->minimum, control->maximum);
-  Redraw(control);
+  Changed(control, kEventControlValueFieldChanged);
 }
 
 std::int32_t GetControl32BitMaximum(ControlRef control) { return LiveView(control) != nullptr ? control->maximum : 0; }
@@ -121,7 +129,7 @@ OSStatus SetControlTitleWithCFString(ControlRef control, CFStringRef title) {
   CFStringRef copy = title != nullptr ? CFStringCreateCopy(title) : nullptr;
   if (control->title != nullptr) CFRelease(control->title);
   control->title = copy;
-  Redraw(control);
+  Changed(control, kEventControlTitleChanged);
   return noErr;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "Controls.h"
 #include "window_system_internal.h"
 
 namespace {
@@ -214,6 +215,7 @@ OSStatus CreateUserPaneControl(WindowRef window, const Rect* bounds, std::uint32
   HIObjectRef object = nullptr;
   if (OSStatus status = HIObjectCreate(kHIUserPaneClassID, nullptr, &object)) return status;
   auto* pane = static_cast<ControlRef>(object);
+  wshost::InstallUserPaneHandler(pane);
   if (record != nullptr) {
     HIViewAddSubview(record->root, pane);
     CFRelease(pane);  // the window's views belong to the window

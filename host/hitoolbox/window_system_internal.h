@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,7 @@ struct OpaqueHIObjectRef : cfhost::Object {
   PropertyBytes properties;
   PropertyBytes data;  // control data kept for views whose handler does not
   bool needsDisplay = false;
+  std::shared_ptr<void> kindState;  // what a standard control kind keeps (Controls.h)
 };
 
 struct OpaqueControlRef : OpaqueHIObjectRef {
