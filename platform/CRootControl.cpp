@@ -3,13 +3,13 @@
 #include "MacWindows.h"
 #include "StSaveQD.h"
 
-CRootControl::CRootControl(OpaqueWindowPtr* window) : CHIView(nullptr) {
+CRootControl::CRootControl(OpaqueWindowPtr* window) {
   WindowAttributes attributes = 0;
   GetWindowAttributes(window, &attributes);
   mCompositing = (attributes & kWindowCompositingAttribute) != 0;
   ControlRef root = nullptr;
   if (GetRootControl(window, &root) != noErr) CreateRootControl(window, &root);
-  if (root != nullptr) SetHIViewRef(root);
+  if (root != nullptr) SetControlRef(root);
   SetWindowRef(window);
   SetLayoutOptions(0, 27, CRect());
   if (!mCompositing) AddEvent(kEventClassControl, kEventControlDraw);

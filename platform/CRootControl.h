@@ -1,14 +1,11 @@
 // The wrapper of a window's root view: it follows the window's content
 // (resize options 27), reports the content's bounds, and in a window
 // without compositing erases its bounds when drawn.
-//
-// It stands on CHIView until the control classes exist; their CControl
-// will come between the two.
 #pragma once
 
-#include "CHIView.h"
+#include "CControl.h"
 
-class CRootControl : public CHIView {
+class CRootControl : public CControl {
  public:
   explicit CRootControl(OpaqueWindowPtr* window);
   ~CRootControl() override = default;

@@ -61,8 +61,10 @@ void CGContextClipToRect(CGContextRef context, CGRect rect);
 void CGContextClipToRects(CGContextRef context, const CGRect* rects, size_t count);
 // The clip's bounding box in user space.
 CGRect CGContextGetClipBoundingBox(CGContextRef context);
-// Draws the image scaled into the rectangle.
+// Draws the image scaled into the rectangle, at the context's alpha.
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image);
+// The opacity (0 to 1) images are drawn with; saved with the state.
+void CGContextSetAlpha(CGContextRef context, CGFloat alpha);
 // Finishes pending drawing into the pixels.
 void CGContextFlush(CGContextRef context);
 
@@ -83,6 +85,9 @@ CGImageRef CGImageRetain(CGImageRef image);
 void CGImageRelease(CGImageRef image);
 size_t CGImageGetWidth(CGImageRef image);
 size_t CGImageGetHeight(CGImageRef image);
+
+// A new image of a PNG file at a POSIX path; null when it cannot be read.
+CGImageRef HostCreateImageFromPNGFile(const char* posixPath);
 
 namespace cghost {
 

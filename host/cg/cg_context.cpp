@@ -15,6 +15,7 @@ struct CGContext {
   struct Colours {
     double fill[4] = {0, 0, 0, 1};
     double stroke[4] = {0, 0, 0, 1};
+    double alpha = 1;  // of images drawn
   };
   cairo_surface_t* surface = nullptr;
   cairo_t* cairo = nullptr;
@@ -246,8 +247,28 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
   cairo_translate(cr, rect.origin.x, rect.origin.y);
   cairo_scale(cr, rect.size.width / width, rect.size.height / height);
   cairo_set_source_surface(cr, image->surface, 0, 0);
-  cairo_paint(cr);
+  cairo_paint_with_alpha(cr, context->colours.alpha);
   cairo_restore(cr);
+}
+
+void CGContextSetAlpha(CGContextRef context, CGFloat alpha) {
+  if (context != nullptr) context->colours.alpha = std::clamp(static_cast<double>(alpha), 0.0, 1.0);
+}
+
+CGImageRef HostCreateImageFromPNGFile(const char* posixPath) {
+  if (posixPath == nullptr) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(posixPath);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  auto* image = new (std::nothrow) CGImage;
+  if (image == nullptr) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  image->surface = surface;
+  return image;
 }
 
 void CGContextFlush(CGContextRef context) {

@@ -4,6 +4,7 @@
 
 #include "BSDFunctions.h"
 #include "CGContext.h"
+#include "Controls.h"
 #include "CoreServices.h"
 
 struct FrameworkFunction {
@@ -39,8 +40,13 @@ const FrameworkFunction kApplicationServices[] = {
     {"QDEndCGContext", reinterpret_cast<void*>(&QDEndCGContext)},
 };
 
+const FrameworkFunction kCarbon[] = {
+    {"CreateEditUnicodeTextControl", reinterpret_cast<void*>(&CreateEditUnicodeTextControl)},
+};
+
 __CFBundle gFrameworks[] = {
     {"ApplicationServices.framework", kApplicationServices, sizeof kApplicationServices / sizeof kApplicationServices[0]},
+    {"Carbon.framework", kCarbon, sizeof kCarbon / sizeof kCarbon[0]},
     {"CoreServices.framework", kCoreServices, sizeof kCoreServices / sizeof kCoreServices[0]},
     {"System.framework", kSystem, sizeof kSystem / sizeof kSystem[0]},
 };

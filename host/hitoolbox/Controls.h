@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+#include "CGContext.h"
 #include "HIView.h"
 #include "Menus.h"
 
@@ -216,6 +217,10 @@ OSStatus SetWindowDefaultButton(WindowRef window, ControlRef control);
 OSStatus SetWindowCancelButton(WindowRef window, ControlRef control);
 OSStatus GetWindowDefaultButton(WindowRef window, ControlRef* outControl);
 OSStatus GetWindowCancelButton(WindowRef window, ControlRef* outControl);
+
+// Draws the image upright, scaled into the rectangle of a view's (flipped)
+// context; paramErr for a null context, rectangle or image.
+OSStatus HIViewDrawCGImage(CGContextRef context, const HIRect* rect, CGImageRef image);
 
 // Redraws the window's controls (all of them here: a region is not kept).
 void UpdateControls(WindowRef window, RgnHandle region);

@@ -252,3 +252,9 @@ double wshost::TextWidth(const std::u16string& units) {
   const std::string utf8 = Utf8OfUnits(units);
   return HostTextWidth(measure, utf8.data(), utf8.size());
 }
+
+OSStatus HIViewDrawCGImage(CGContextRef context, const HIRect* rect, CGImageRef image) {
+  if (context == nullptr || rect == nullptr || image == nullptr) return paramErr;
+  CGContextDrawImage(context, *rect, image);
+  return noErr;
+}
