@@ -69,6 +69,14 @@ class CTextUtilities {
   static OSType GetOSTypeFromString(const CString& text);
   // The text with " & ' < > written as XML entities.
   static CString XMLEncodeString(const CString& text);
+  // The index-th string (from 1) of the 'STR#' resource listID, decoded in
+  // the resource text encoding; empty when the resource or the string is
+  // not there.
+  static CString GetLocalisedIndString(short listID, short index);
+  // The same from the bytes of a 'STR#' resource: a big-endian count, then
+  // that many Pascal strings. Empty for an index outside the list or a list
+  // cut short.
+  static CString GetIndStringFromList(const unsigned char* list, long size, short index);
   // The pieces between occurrences of the separator (found ignoring case).
   // Empty pieces count, except after a trailing separator.
   static CStringList SplitString(const CString& text, const CString& separator);

@@ -22,6 +22,14 @@ CFMutableDataRef CFDataCreateMutable(CFIndex capacity) {
   }
 }
 
+CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length) {
+  if (length < 0 || (bytes == nullptr && length > 0)) return nullptr;
+  CFMutableDataRef data = CFDataCreateMutable(length);
+  if (data == nullptr) return nullptr;
+  if (length > 0) data->bytes.assign(bytes, bytes + length);
+  return data;
+}
+
 CFIndex CFDataGetLength(CFDataRef data) { return data != nullptr ? static_cast<CFIndex>(data->bytes.size()) : 0; }
 
 const UInt8* CFDataGetBytePtr(CFDataRef data) {

@@ -4,15 +4,16 @@
 // a display exists) and tests fill with made-up ones; until then there is
 // one display of 1024 x 768 pixels. Each display is a graphics device of
 // QuickDraw, a Display Manager display id and a CoreGraphics display id
-// (the same number), with its bounds in global coordinates. A device
-// handle stays valid for the life of the process: a display that goes away
-// keeps its device, marked inactive.
+// (the same number), with its bounds in global coordinates and its display
+// modes (CGDirectDisplay.h). A device handle stays valid for the life of
+// the process: a display that goes away keeps its device, marked inactive.
 //
 // The cursor is a state (position, hide level, image, whether the mouse
 // moves it) that the screen shows through its cursor device. Everything
 // here belongs to the main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,10 @@ enum : OSErr { kDMDisplayNotFoundErr = -6229 };
 // the main display's instead of kDMDisplayNotFoundErr.
 OSErr DMGetGDeviceByDisplayID(DisplayIDType displayID, GDHandle* device, Boolean failToMain);
 OSErr DMGetDisplayIDByGDevice(GDHandle device, DisplayIDType* displayID, Boolean failToMain);
+// The screen devices in the device list's order; with activeOnly, those of
+// displays that exist now. Null after the last.
+GDHandle DMGetFirstScreenDevice(Boolean activeOnly);
+GDHandle DMGetNextScreenDevice(GDHandle device, Boolean activeOnly);
 
 // CoreGraphics displays.
 using CGDirectDisplayID = uint32_t;
@@ -74,14 +79,30 @@ void ShowCursor();
 
 namespace displayhost {
 
+// One mode a display can be set to.
+struct DisplayMode {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t bitsPerPixel = 32;
+  double refreshRate = 0;  // Hz; 0 when the display does not say
+  bool stretched = false;
+  bool interlaced = false;
+  bool safeForHardware = true;
+  bool operator==(const DisplayMode&) const = default;
+};
+
 struct Display {
   CGDirectDisplayID id;  // not 0
   CGRect bounds;         // global
   int16_t depth = 32;
+  // The modes it offers, in the order the system lists them, and the one
+  // in use. No modes: the one mode of its bounds' size and its depth.
+  std::vector<DisplayMode> modes{};
+  size_t currentMode = 0;
 };
 
-// Replaces the displays; the first is the main one. Counts one more
-// configuration change.
+// Replaces the displays; the first is the main one. A display's bounds and
+// depth follow its current mode. Counts one more configuration change.
 void SetDisplays(const std::vector<Display>& displays);
 // Goes up with every change of the displays.
 uint32_t ConfigurationChangeCount();

@@ -1,26 +1,13 @@
 // The display model and its devices.
-#include "Displays.h"
-
 #include <algorithm>
 #include <deque>
 #include <memory>
 
+#include "Displays.h"
+#include "display_model.h"
+
+namespace displayhost {
 namespace {
-
-// A display ever known, with its device; the record stays when the display
-// goes away, so that device handles stay valid.
-struct DisplayRecord {
-  displayhost::Display display;
-  GDevice device;
-  GDPtr master;  // what the device handle points at
-  bool active = true;
-};
-
-struct Model {
-  std::deque<DisplayRecord> records;  // stable addresses
-  std::vector<DisplayRecord*> order;  // every record; the active ones in the model's order first
-  uint32_t changes = 0;
-};
 
 int16_t Clamp16(CGFloat value) { return static_cast<int16_t>(std::clamp<CGFloat>(value, INT16_MIN, INT16_MAX)); }
 
@@ -38,15 +25,36 @@ DisplayRecord& RecordFor(Model& model, CGDirectDisplayID id) {
   return made;
 }
 
-void Fill(Model& model, const std::vector<displayhost::Display>& displays) {
-  for (DisplayRecord& record : model.records) record.active = false;
+// A display given without modes has the one of its bounds and depth.
+Display WithModes(Display display) {
+  if (display.modes.empty()) {
+    display.modes.push_back(DisplayMode{static_cast<uint32_t>(display.bounds.size.width),
+                                        static_cast<uint32_t>(display.bounds.size.height),
+                                        static_cast<uint32_t>(display.depth)});
+  }
+  if (display.currentMode >= display.modes.size()) display.currentMode = 0;
+  return display;
+}
+
+void Fill(Model& model, const std::vector<Display>& displays) {
+  std::vector<DisplayRecord*> wereActive;
+  for (DisplayRecord& record : model.records) {
+    if (record.active) wereActive.push_back(&record);
+    record.active = false;
+  }
   model.order.clear();
-  for (const displayhost::Display& display : displays) {
+  for (const Display& display : displays) {
     DisplayRecord& record = RecordFor(model, display.id);
-    record.display = display;
-    record.device.gdRect = DeviceRect(display.bounds);
-    record.device.pixelSize = display.depth;
+    // A display that comes (back) starts with the system's transfer table.
+    if (std::find(wereActive.begin(), wereActive.end(), &record) == wereActive.end()) record.transfer = IdentityTransfer();
+    record.display = WithModes(display);
     record.active = true;
+    record.modeDictionaries.clear();
+    for (const DisplayMode& mode : record.display.modes) record.modeDictionaries.push_back(ModeDictionary(mode));
+    if (record.availableModes != nullptr) CFRelease(record.availableModes);
+    record.availableModes = CFArrayCreateMutable(0, nullptr);
+    for (CFDictionaryRef dictionary : record.modeDictionaries) CFArrayAppendValue(record.availableModes, dictionary);
+    ApplyCurrentMode(record);
     model.order.push_back(&record);
   }
   for (DisplayRecord& record : model.records) {
@@ -55,25 +63,9 @@ void Fill(Model& model, const std::vector<displayhost::Display>& displays) {
   ++model.changes;
 }
 
-Model& TheModel() {
-  static Model* model = [] {
-    auto* made = new Model;
-    Fill(*made, {displayhost::Display{1, CGRect{{0, 0}, {1024, 768}}}});
-    return made;
-  }();
-  return *model;
-}
-
 DisplayRecord* RecordOfDevice(GDHandle device) {
   for (DisplayRecord* record : TheModel().order) {
     if (&record->master == device) return record;
-  }
-  return nullptr;
-}
-
-DisplayRecord* ActiveRecordOfId(CGDirectDisplayID id) {
-  for (DisplayRecord* record : TheModel().order) {
-    if (record->active && record->display.id == id) return record;
   }
   return nullptr;
 }
@@ -85,12 +77,41 @@ DisplayRecord* MainRecord() {
 
 }  // namespace
 
-void displayhost::SetDisplays(const std::vector<Display>& displays) { Fill(TheModel(), displays); }
+Model& TheModel() {
+  static Model* model = [] {
+    auto* made = new Model;
+    Fill(*made, {Display{1, CGRect{{0, 0}, {1024, 768}}}});
+    return made;
+  }();
+  return *model;
+}
 
-uint32_t displayhost::ConfigurationChangeCount() { return TheModel().changes; }
+DisplayRecord* ActiveRecordOfId(CGDirectDisplayID id) {
+  for (DisplayRecord* record : TheModel().order) {
+    if (record->active && record->display.id == id) return record;
+  }
+  return nullptr;
+}
+
+void ApplyCurrentMode(DisplayRecord& record) {
+  const DisplayMode& mode = record.display.modes[record.display.currentMode];
+  record.display.bounds.size = CGSize{static_cast<CGFloat>(mode.width), static_cast<CGFloat>(mode.height)};
+  record.display.depth = static_cast<int16_t>(mode.bitsPerPixel);
+  record.device.gdRect = DeviceRect(record.display.bounds);
+  record.device.pixelSize = record.display.depth;
+}
+
+void SetDisplays(const std::vector<Display>& displays) { Fill(TheModel(), displays); }
+
+uint32_t ConfigurationChangeCount() { return TheModel().changes; }
+
+}  // namespace displayhost
+
+using displayhost::DisplayRecord;
+using displayhost::TheModel;
 
 GDHandle GetMainDevice() {
-  DisplayRecord* main = MainRecord();
+  DisplayRecord* main = displayhost::MainRecord();
   return main != nullptr ? &main->master : nullptr;
 }
 
@@ -103,15 +124,28 @@ GDHandle GetNextDevice(GDHandle device) {
 }
 
 bool TestDeviceAttribute(GDHandle device, int16_t attribute) {
-  const DisplayRecord* record = RecordOfDevice(device);
+  const DisplayRecord* record = displayhost::RecordOfDevice(device);
   if (record == nullptr) return false;
   return attribute == screenDevice || (attribute == screenActive && record->active);
 }
 
+GDHandle DMGetFirstScreenDevice(Boolean activeOnly) {
+  GDHandle device = GetDeviceList();
+  while (device != nullptr && activeOnly && !TestDeviceAttribute(device, screenActive)) device = GetNextDevice(device);
+  return device;
+}
+
+GDHandle DMGetNextScreenDevice(GDHandle device, Boolean activeOnly) {
+  do {
+    device = GetNextDevice(device);
+  } while (device != nullptr && activeOnly && !TestDeviceAttribute(device, screenActive));
+  return device;
+}
+
 OSErr DMGetGDeviceByDisplayID(DisplayIDType displayID, GDHandle* device, Boolean failToMain) {
   if (device == nullptr) return paramErr;
-  DisplayRecord* record = ActiveRecordOfId(displayID);
-  if (record == nullptr && failToMain) record = MainRecord();
+  DisplayRecord* record = displayhost::ActiveRecordOfId(displayID);
+  if (record == nullptr && failToMain) record = displayhost::MainRecord();
   if (record == nullptr) return kDMDisplayNotFoundErr;
   *device = &record->master;
   return noErr;
@@ -119,20 +153,20 @@ OSErr DMGetGDeviceByDisplayID(DisplayIDType displayID, GDHandle* device, Boolean
 
 OSErr DMGetDisplayIDByGDevice(GDHandle device, DisplayIDType* displayID, Boolean failToMain) {
   if (displayID == nullptr) return paramErr;
-  DisplayRecord* record = RecordOfDevice(device);
-  if ((record == nullptr || !record->active) && failToMain) record = MainRecord();
+  DisplayRecord* record = displayhost::RecordOfDevice(device);
+  if ((record == nullptr || !record->active) && failToMain) record = displayhost::MainRecord();
   if (record == nullptr || !record->active) return kDMDisplayNotFoundErr;
   *displayID = record->display.id;
   return noErr;
 }
 
 CGDirectDisplayID CGMainDisplayID() {
-  DisplayRecord* main = MainRecord();
+  DisplayRecord* main = displayhost::MainRecord();
   return main != nullptr ? main->display.id : 0;
 }
 
 CGRect CGDisplayBounds(CGDirectDisplayID display) {
-  const DisplayRecord* record = ActiveRecordOfId(display);
+  const DisplayRecord* record = displayhost::ActiveRecordOfId(display);
   return record != nullptr ? record->display.bounds : CGRect{};
 }
 

@@ -1,9 +1,13 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "HostInput.h"
 #include "Keyboards.h"
+#include "CFNumber.h"
+#include "CGDirectDisplay.h"
 #include "Displays.h"
 #include "SDLInput.h"
 #include "SDLScreen.h"
@@ -213,6 +217,19 @@ TEST_F(SDLInputTest, DisplaysAndCursorFollowTheScreen) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
   sdlhost::UseScreenCursor(nullptr);
   SDL_DestroyWindow(screen);
+  displayhost::SetDisplays({displayhost::Display{1, CGRect{{0, 0}, {1024, 768}}}});
+}
+
+TEST_F(SDLInputTest, DisplayModesComeFromSDL) {
+  ASSERT_TRUE(sdlhost::DescribeDisplays());
+  SDL_DisplayMode current;
+  ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &current), 0);
+  CFDictionaryRef inUse = CGDisplayCurrentMode(CGMainDisplayID());
+  ASSERT_NE(inUse, nullptr);
+  std::int32_t width = 0;
+  CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(inUse, CFSTR("Width"))), kCFNumberSInt32Type, &width);
+  EXPECT_EQ(width, current.w);
+  EXPECT_GE(CFArrayGetCount(CGDisplayAvailableModes(CGMainDisplayID())), std::max(1, SDL_GetNumDisplayModes(0)));
   displayhost::SetDisplays({displayhost::Display{1, CGRect{{0, 0}, {1024, 768}}}});
 }
 

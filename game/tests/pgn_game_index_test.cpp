@@ -1,0 +1,156 @@
+// The game-start index of PGN files: tag lines, game starts with their byte
+// offsets and line numbers over every kind of line end, sidecar indexes and
+// the errors.
+#include "pgn_game_index.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PgnGameIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("quorvin-pgn-index-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    DoneWithPreppedPGNFile();
+    std::filesystem::remove_all(folder_);
+  }
+
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string path = (folder_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  // Prepares the file and gives every game's offset.
+  std::vector<long long> offsetsOf(const std::string& path) {
+    int count = -1;
+    EXPECT_EQ(PrepMultiplePGNFileForImportAllAtOnce(path.c_str(), &count), 0);
+    std::vector<long long> offsets;
+    for (int n = 1; n <= count; ++n) offsets.push_back(GetPGNGameFileposFromHeader(n));
+    return offsets;
+  }
+
+  std::filesystem::path folder_;
+};
+
+const std::string kTwoGames =
+    "[Event \"A\"]\n[White \"x\"]\n\n1. e4 e5 1-0\n\n\n[Event \"B\"]\n[Site \"y\"]\n\n1. d4 *\n";
+
+TEST_F(PgnGameIndexTest, TagLines) {
+  const struct {
+    const char* text;
+    bool tag;
+  } cases[] = {
+      {"[Event \"A\"]", true},    {"  [Event \"A\"]\r", true}, {"[Ev \"\"]", true},   {"[E \"A\"]", true},
+      {"[Event \"A\" ]", false},  {"[Event A]", false},         {"[\"A\"]", false},   {"[Ev\"x\"]", true},
+      {"[Ev\"]", false},          {"Event \"A\"]", false},      {"[\"\"]xx\"]", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextIsHeader(c.text), c.tag) << c.text;
+}
+
+TEST_F(PgnGameIndexTest, SidecarIndexNames) {
+  EXPECT_EQ(PGNSidecarIndexPath("/data/games.pgn"), "/data/games.IDX");
+  EXPECT_EQ(PGNSidecarIndexPath("/data/my.games/Games"), "/data/my.games/Games.idx");
+  EXPECT_EQ(PGNSidecarIndexPath("a.b.pgn"), "a.b.IDX");
+}
+
+TEST_F(PgnGameIndexTest, GamesStartAtTheirFirstTagLines) {
+  const std::string path = write("two.pgn", kTwoGames);
+  const std::vector<long long> offsets = offsetsOf(path);
+  ASSERT_EQ(offsets.size(), 2u);
+  EXPECT_EQ(offsets[0], 0);
+  EXPECT_EQ(offsets[1], static_cast<long long>(kTwoGames.find("[Event \"B\"]")));
+  EXPECT_EQ(GetPGNGameFileposFromHeader(0), -1);
+  EXPECT_EQ(GetPGNGameFileposFromHeader(3), -1);
+}
+
+TEST_F(PgnGameIndexTest, EveryKindOfLineEnd) {
+  for (const std::string end : {"\r\n", "\r", "\n\r"}) {
+    std::string text = kTwoGames;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + end.size()))
+      text.replace(at, 1, end);
+    const std::vector<long long> offsets = offsetsOf(write("ends.pgn", text));
+    ASSERT_EQ(offsets.size(), 2u);
+    EXPECT_EQ(offsets[1], static_cast<long long>(text.find("[Event \"B\"]")));
+  }
+}
+
+TEST_F(PgnGameIndexTest, FileWithoutTagLinesHasNoGames) {
+  int count = -1;
+  EXPECT_EQ(PrepMultiplePGNFileForImportAllAtOnce(write("plain.pgn", "1. e4 e5\n% [Event \"x\"]\n").c_str(), &count),
+            0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(GetPGNGameFileposFromHeader(1), -1);
+}
+
+TEST_F(PgnGameIndexTest, LongLinesAreReadInPieces) {
+  const std::string text = std::string(kPGNIndexLineLimit, 'x') + "[Event \"A\"]\n1. e4\n";
+  const std::vector<long long> offsets = offsetsOf(write("long.pgn", text));
+  ASSERT_EQ(offsets.size(), 1u);
+  EXPECT_EQ(offsets[0], kPGNIndexLineLimit);
+}
+
+TEST_F(PgnGameIndexTest, PreparedLineByLine) {
+  const std::string path = write("steps.pgn", kTwoGames);
+  int count = -1;
+  EXPECT_EQ(PrepMultiplePGNFileForImportLineAtATime(path.c_str(), &count, 0), kPGNPrepareContinue);
+  int steps = 0;
+  int result = kPGNPrepareContinue;
+  while ((result = PrepMultiplePGNFileForImportLineAtATime(path.c_str(), &count, 1)) == kPGNPrepareContinue) {
+    ++steps;
+    // A lookup between steps does not disturb the index being written.
+    if (count > 0) {
+      EXPECT_EQ(GetPGNGameFileposFromHeader(1), 0);
+    }
+  }
+  EXPECT_EQ(result, kPGNPrepareComplete);
+  EXPECT_EQ(steps, 10);  // one step a line
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(GetPGNGameFileposFromHeader(2), static_cast<long long>(kTwoGames.find("[Event \"B\"]")));
+}
+
+TEST_F(PgnGameIndexTest, SidecarIndexIsUsedAsItIs) {
+  const std::string path = write("games.pgn", kTwoGames);
+  std::string records(8 * 3 + 5, '\0');  // three whole records and a torn one
+  const long long offsets[3] = {7, 0x01020304, 42};
+  for (int i = 0; i < 3; ++i)
+    storePGNIndexRecord({static_cast<std::uint32_t>(offsets[i]), static_cast<std::uint32_t>(i + 1)},
+                        reinterpret_cast<std::uint8_t*>(&records[8 * static_cast<std::size_t>(i)]));
+  write("games.IDX", records);
+  EXPECT_EQ(offsetsOf(path), (std::vector<long long>{7, 0x01020304, 42}));
+}
+
+TEST_F(PgnGameIndexTest, RecordsAreLittleEndian) {
+  std::uint8_t bytes[kPGNIndexRecordSize];
+  storePGNIndexRecord({0x11223344, 0x55667788}, bytes);
+  const std::uint8_t expected[kPGNIndexRecordSize] = {0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55};
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 8), std::vector<std::uint8_t>(expected, expected + 8));
+  const PGNIndexType record = loadPGNIndexRecord(expected);
+  EXPECT_EQ(record.offset, 0x11223344u);
+  EXPECT_EQ(record.line, 0x55667788u);
+}
+
+TEST_F(PgnGameIndexTest, Errors) {
+  int count = 0;
+  EXPECT_EQ(PrepMultiplePGNFileForImportAllAtOnce((folder_ / "missing.pgn").c_str(), &count), kPGNErrorCannotOpen);
+  EXPECT_EQ(PrepMultiplePGNFileForImportAllAtOnce("", &count), kPGNErrorCannotOpen);
+  EXPECT_EQ(PrepMultiplePGNFileForImportLineAtATime("x", &count, 1), kPGNErrorNotPrepared);
+  const std::string path = write("folder.pgn", kTwoGames);
+  std::filesystem::create_directory(folder_ / "folder.IDX");
+  EXPECT_EQ(GetPGNGameFileposFromHeader(1), -1);
+  EXPECT_EQ(PrepMultiplePGNFileForImportAllAtOnce(path.c_str(), &count), 0);  // a folder is no sidecar
+  EXPECT_EQ(count, 2);
+}
+
+}  // namespace
