@@ -214,7 +214,8 @@ OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title);
 OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle);
 OSStatus SetWindowAlpha(WindowRef window, float alpha);  // 0 (clear) to 1 (opaque)
 OSStatus GetWindowAlpha(WindowRef window, float* outAlpha);
-// The theme brush the content is erased with (0: white).
+// The theme brush the content and the port erase with (0: white; the
+// dialog and sheet brushes 49 and 53: light grey; others: grey).
 OSStatus SetThemeWindowBackground(WindowRef window, std::int16_t brush, bool update);
 OSStatus SetAutomaticControlDragTrackingEnabledForWindow(WindowRef window, bool enabled);
 

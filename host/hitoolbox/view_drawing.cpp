@@ -20,13 +20,6 @@ Rect ContentRect(const WindowRecord& window) {
   return Rect{0, 0, static_cast<int16_t>(window.ContentHeight()), static_cast<int16_t>(window.ContentWidth())};
 }
 
-// The theme brushes of dialogs and sheets are a light grey, others white.
-std::uint32_t BackgroundOf(std::int16_t brush) {
-  constexpr std::int16_t kMovableModalBackground = 49, kSheetBackground = 53;
-  if (brush == kMovableModalBackground || brush == kSheetBackground) return 0xFFE8E8E8u;
-  return brush == 0 ? 0xFFFFFFFFu : 0xFFDDDDDDu;
-}
-
 void FillArea(WindowRecord& window, const OpaqueRgnHandle& area, std::uint32_t colour) {
   const size_t width = static_cast<size_t>(window.pixelsWidth);
   for (const Rect& band : area.rects) {
@@ -100,6 +93,13 @@ void MovePixels(WindowRecord& window, const Rect& area, int dx, int dy) {
 
 }  // namespace
 
+// The theme brushes of dialogs and sheets are a light grey, others white.
+std::uint32_t wshost::ThemeBrushColour(std::int16_t brush) {
+  constexpr std::int16_t kMovableModalBackground = 49, kSheetBackground = 53;
+  if (brush == kMovableModalBackground || brush == kSheetBackground) return 0xFFE8E8E8u;
+  return brush == 0 ? 0xFFFFFFFFu : 0xFFDDDDDDu;
+}
+
 void wshost::VisibleViewArea(ControlRef view, OpaqueRgnHandle& area) {
   SetEmptyRgn(&area);
   if (view->window == nullptr || !HIViewIsVisible(view)) return;
@@ -141,7 +141,7 @@ bool wshost::DrawWindow(WindowRecord& window) {
   OpaqueRgnHandle update;
   CopyRgn(&window.update, &update);
   SetEmptyRgn(&window.update);
-  FillArea(window, update, BackgroundOf(window.themeBrush));
+  FillArea(window, update, ThemeBrushColour(window.themeBrush));
   CGrafPtr savedPort = nullptr;
   GDHandle savedDevice = nullptr;
   GetGWorld(&savedPort, &savedDevice);

@@ -138,6 +138,8 @@ std::vector<ControlRef> ViewPath(ControlRef view);
 void SendControlEvent(ControlRef view, std::uint32_t kind, ControlPartCode part);
 
 // Drawing and the screen.
+// The colour a theme brush erases with (0xFFRRGGBB).
+std::uint32_t ThemeBrushColour(std::int16_t brush);
 void InvalidateWindowArea(WindowRecord& window, const OpaqueRgnHandle& portArea);
 // Marks the whole visible view as needing display.
 void InvalidateView(ControlRef view);
