@@ -15,7 +15,7 @@
 #include "CSlider.h"
 #include "CTabsControl.h"
 #include "Controls.h"
-#include "window_test_support.h"
+#include "controls_test_support.h"
 
 namespace {
 
@@ -31,28 +31,7 @@ const unsigned char kRedPicture[] = {
     0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x47, 0x0C, 0xC4, 0x71, 0x00, 0xAE, 0x93, 0x0F, 0xF1,
     0xD0, 0x5F, 0x23, 0x9E, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
-class InteractiveControlTest : public wstest::WindowSystemTest {
- protected:
-  void SetUp() override {
-    WindowSystemTest::SetUp();
-    window_ = NewWindow(kDocumentWindowClass, Rect{100, 100, 500, 700});
-    SelectWindow(window_);
-    DispatchAll();
-  }
-  static float X(int x) { return 100.0f + static_cast<float>(x); }
-  static float Y(int y) { return 100.0f + static_cast<float>(y); }
-  static void Key(std::uint16_t code) {
-    carbonhost::TranslateKeyInput({KeyAction::kDown, code});
-    carbonhost::TranslateKeyInput({KeyAction::kUp, code});
-  }
-  std::uint32_t WindowPixel(int x, int y) {
-    int width = 0, height = 0;
-    const std::vector<std::uint32_t> pixels = wshost::WindowPixels(window_, &width, &height);
-    // A document window's content starts below its 22-pixel title bar, inside a 1-pixel border.
-    return pixels[static_cast<size_t>((y + 22) * width + x + 1)];
-  }
-  WindowRef window_ = nullptr;
-};
+using InteractiveControlTest = wstest::ControlWindowTest;
 
 TEST_F(InteractiveControlTest, SelectTabShowsOnlyItsPane) {
   auto* tabs = new CTabsControl(window_, CRect(10, 10, 400, 300), 0, 0, 0, nullptr);
@@ -215,16 +194,16 @@ TEST_F(PictureTest, PictureShowsDarkensWhilePressedAndFadesWhenDisabled) {
   button->SetContent(CFile(CString(path_.c_str()), kCFURLPOSIXPathStyle));
   ASSERT_NE(button->GetPicture(), nullptr);
   wshost::UpdateNow();
-  EXPECT_EQ(WindowPixel(35, 35), 0xFFFF0000u);
+  EXPECT_EQ(ContentPixel(35, 35), 0xFFFF0000u);
   HiliteControl(button->GetControlRef(), kControlButtonPart);
   wshost::UpdateNow();
-  const std::uint32_t pressed = WindowPixel(35, 35);
+  const std::uint32_t pressed = ContentPixel(35, 35);
   EXPECT_EQ(pressed >> 16 & 0xFF, 0xA6u);  // red under 35 % black
   EXPECT_EQ(pressed & 0xFFFF, 0u);
   HiliteControl(button->GetControlRef(), 0);
   button->SetEnabled(false);
   wshost::UpdateNow();
-  const std::uint32_t faded = WindowPixel(35, 35);
+  const std::uint32_t faded = ContentPixel(35, 35);
   // Half red over the light face: strongly red, with half the face's blue.
   EXPECT_GT(faded >> 16 & 0xFF, (faded & 0xFF) + 0x50);
   EXPECT_GT(faded & 0xFF, 0x60u);

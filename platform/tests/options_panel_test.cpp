@@ -8,26 +8,13 @@
 #include "CGDirectDisplay.h"
 #include "CTabsControl.h"
 #include "Controls.h"
-#include "window_test_support.h"
+#include "controls_test_support.h"
 
 namespace {
 
 using carbonhost::KeyAction;
 
-class PanelTest : public wstest::WindowSystemTest {
- protected:
-  void SetUp() override {
-    WindowSystemTest::SetUp();
-    window_ = NewWindow(kDocumentWindowClass, Rect{100, 100, 500, 700});
-    SelectWindow(window_);
-    DispatchAll();
-  }
-  void ClickAt(int x, int y) {
-    Click(100.0f + static_cast<float>(x), 100.0f + static_cast<float>(y));
-    DispatchAll();
-  }
-  WindowRef window_ = nullptr;
-};
+using PanelTest = wstest::ControlWindowTest;
 
 class RecordingPanel : public COptionsPanel {
  public:

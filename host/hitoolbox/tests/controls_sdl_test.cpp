@@ -5,7 +5,7 @@
 
 #include "Controls.h"
 #include "SDLInput.h"
-#include "window_test_support.h"
+#include "controls_test_support.h"
 
 // SDL's X11 driver opens D-Bus, which keeps a buffer to the end of the
 // process: not a leak of ours for the leak checker of sanitized runs.
@@ -13,7 +13,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
-class SDLControlsTest : public wstest::WindowSystemTest {
+class SDLControlsTest : public wstest::ControlWindowTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
@@ -21,20 +21,17 @@ class SDLControlsTest : public wstest::WindowSystemTest {
       ASSERT_EQ(SDL_VideoInit("offscreen"), 0) << SDL_GetError();
     }
     ASSERT_TRUE(sdlhost::InputSource::Start());
-    WindowSystemTest::SetUp();
-    window_ = NewWindow(kDocumentWindowClass, Rect{100, 100, 500, 700});
-    SelectWindow(window_);
-    DispatchAll();
+    ControlWindowTest::SetUp();
   }
   void TearDown() override {
-    WindowSystemTest::TearDown();
+    ControlWindowTest::TearDown();
     sdlhost::InputSource::Stop();
     SDL_VideoQuit();
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
   }
   static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
   // A click at a point of the window's content (the SDL window is the screen).
-  static void Click(int x, int y) {
+  static void PushClick(int x, int y) {
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
       SDL_Event event{};
       event.button.type = type;
@@ -52,7 +49,6 @@ class SDLControlsTest : public wstest::WindowSystemTest {
       Push(event);
     }
   }
-  WindowRef window_ = nullptr;
 };
 
 TEST_F(SDLControlsTest, ClicksAndTypingReachTheControls) {
@@ -60,8 +56,8 @@ TEST_F(SDLControlsTest, ClicksAndTypingReachTheControls) {
   const Rect boxBounds{10, 10, 30, 200}, fieldBounds{50, 10, 72, 300};
   ASSERT_EQ(CreateCheckBoxControl(window_, &boxBounds, CFSTR("Sound"), 0, true, &box), noErr);
   ASSERT_EQ(CreateEditUnicodeTextControl(window_, &fieldBounds, CFSTR(""), false, nullptr, &field), noErr);
-  Click(15, 20);
-  Click(20, 60);
+  PushClick(15, 20);
+  PushClick(20, 60);
   Type(SDL_SCANCODE_O);
   Type(SDL_SCANCODE_K);
   DispatchAll();

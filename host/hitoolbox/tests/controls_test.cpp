@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Controls.h"
-#include "window_test_support.h"
+#include "controls_test_support.h"
 
 namespace {
 
@@ -15,28 +15,8 @@ using carbonhost::MouseAction;
 constexpr std::uint16_t kKeyA = 0, kKeyB = 11, kKeyC = 8, kKeyV = 9, kKeyReturn = 36, kKeyBackspace = 51,
                         kKeyEscape = 53, kKeyCommand = 55, kKeyLeft = 123;
 
-class ControlsTest : public wstest::WindowSystemTest {
+class ControlsTest : public wstest::ControlWindowTest {
  protected:
-  void SetUp() override {
-    WindowSystemTest::SetUp();
-    window_ = NewWindow(kDocumentWindowClass, Rect{100, 100, 500, 700});
-    SelectWindow(window_);
-    DispatchAll();
-  }
-
-  // A global point of the window's content.
-  static float X(int x) { return 100.0f + static_cast<float>(x); }
-  static float Y(int y) { return 100.0f + static_cast<float>(y); }
-
-  void ClickAt(int x, int y) {
-    Click(X(x), Y(y));
-    DispatchAll();
-  }
-
-  static void Key(std::uint16_t code) {
-    carbonhost::TranslateKeyInput({KeyAction::kDown, code});
-    carbonhost::TranslateKeyInput({KeyAction::kUp, code});
-  }
   static void CommandKey(std::uint16_t code) {
     carbonhost::TranslateKeyInput({KeyAction::kDown, kKeyCommand});
     Key(code);
@@ -54,8 +34,6 @@ class ControlsTest : public wstest::WindowSystemTest {
     if (text != nullptr) CFRelease(text);
     return utf8;
   }
-
-  WindowRef window_ = nullptr;
 };
 
 TEST_F(ControlsTest, CheckBoxTogglesOnClickAndHits) {
