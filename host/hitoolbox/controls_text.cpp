@@ -193,15 +193,20 @@ std::u16string wshost::ShownText(const ControlKindState& state) {
 }
 
 void wshost::PlaceCaret(ControlRef control, ControlKindState& state, HIPoint point, bool extend) {
+  // The first character whose middle lies right of the point; widths of
+  // prefixes grow with their length, so a binary search finds it.
   const std::u16string shown = ShownText(state);
-  int at = static_cast<int>(shown.size());
-  for (size_t i = 0; i < shown.size(); ++i) {
+  size_t low = 0, high = shown.size();
+  while (low < high) {
+    const size_t i = (low + high) / 2;
     const double middle = 3 + (TextWidth(shown.substr(0, i)) + TextWidth(shown.substr(0, i + 1))) / 2;
     if (point.x < middle) {
-      at = static_cast<int>(i);
-      break;
+      high = i;
+    } else {
+      low = i + 1;
     }
   }
+  const int at = static_cast<int>(low);
   if (!extend) state.selectionStart = at;
   state.selectionEnd = at;
   HIViewSetNeedsDisplay(control, true);
@@ -267,7 +272,8 @@ bool wshost::EditTextKey(ControlRef control, ControlKindState& state, std::uint3
                          std::uint32_t modifiers) {
   if (state.keyFilter != nullptr) {
     std::int16_t filterKey = static_cast<std::int16_t>(keyCode);
-    std::int16_t filterChar = static_cast<std::int16_t>(character < 0x80 ? character : ToMacRoman(std::u16string(1, character)).front());
+    const std::vector<std::uint8_t> macRoman = ToMacRoman(std::u16string(1, character));
+    std::int16_t filterChar = static_cast<std::int16_t>(macRoman.empty() ? '?' : macRoman.front());
     std::uint16_t filterModifiers = static_cast<std::uint16_t>(modifiers);
     if (state.keyFilter(control, &filterKey, &filterChar, &filterModifiers) == kControlKeyFilterBlockKey) return true;
     if (LiveView(control) == nullptr) return true;
