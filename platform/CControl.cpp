@@ -151,7 +151,11 @@ CControl* CControl::GetSubControl(UInt16 index) const {
   CHIView* sub = GetSubHIView(index);
   if (sub == nullptr) return nullptr;
   if (auto* control = dynamic_cast<CControl*>(sub)) return control;
-  return new (std::nothrow) CControl(sub->GetHIObjectRef());
+  // The plain control takes the view over; a view keeps one wrapper, so the
+  // plain view wrapper it replaces goes (a subclass's own wrapper stays).
+  OpaqueHIObjectRef* object = sub->GetHIObjectRef();
+  if (!sub->GetIsCustomClass()) delete sub;
+  return new (std::nothrow) CControl(object);
 }
 
 CControl* CControl::GetCControl(OpaqueControlRef* control) {

@@ -43,8 +43,9 @@ class CControl : public CHIView {
   void SetVisible(bool visible);
   void AddSubControl(CControl* control);
   // The wrapper of the sub-view at the 1-based index; a sub-view whose
-  // wrapper is no control gets a plain control wrapper, which becomes its
-  // wrapper and goes with the view. Null when there is none.
+  // wrapper is no control gets a plain control wrapper in place of its
+  // plain view wrapper, which is deleted; the new one goes with the view.
+  // Null when there is none.
   CControl* GetSubControl(UInt16 index) const;
   CBControlBinding* GetBinding() const { return mBinding; }
 
