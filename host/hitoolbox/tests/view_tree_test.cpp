@@ -54,8 +54,14 @@ TEST_F(ViewTreeTest, EmbeddingRules) {
   EXPECT_EQ(GetIndexedSubControl(a, 2, &sub), paramErr);
   EXPECT_EQ(HIViewGetSuperview(b), a);
   EXPECT_EQ(HIViewGetWindow(b), window);
-  EXPECT_EQ(HIViewRemoveFromSuperview(a), noErr);  // the parent's reference was the only one
-  EXPECT_FALSE(IsValidControlHandle(a) && HIViewGetWindow(a) != nullptr);
+  // Hold a reference of our own so that the removed view can be looked at.
+  CFRetain(a);
+  EXPECT_EQ(HIViewRemoveFromSuperview(a), noErr);
+  EXPECT_EQ(HIViewGetSuperview(a), nullptr);
+  EXPECT_EQ(HIViewGetSuperview(b), a);
+  EXPECT_EQ(CountSubControls(root, &count), noErr);
+  EXPECT_EQ(count, 0);
+  CFRelease(a);
 }
 
 TEST_F(ViewTreeTest, HitTestingFindsTheDeepestShownView) {
