@@ -1,6 +1,9 @@
-// The Menu Manager: menus of items, each with a text and a command id that
-// can be enabled and disabled. Menus are used on the main thread.
+// The Menu Manager: menus of items, each with a text, a command id, a mark
+// and properties, that can be enabled and disabled; and the menu bar, the
+// menus the screen shows along its top. Menus are used on the main thread.
 #pragma once
+
+#include <vector>
 
 #include "CFString.h"
 #include "CarbonEvents.h"
@@ -13,11 +16,20 @@ using MenuItemAttributes = std::uint32_t;
 OSStatus CreateNewMenu(MenuID menuID, MenuAttributes attributes, MenuRef* outMenu);
 void DisposeMenu(MenuRef menu);
 MenuID GetMenuID(MenuRef menu);
+// A menu is made with one reference; DisposeMenu deletes it whatever the
+// count, the last ReleaseMenu too.
+OSStatus RetainMenu(MenuRef menu);
+OSStatus ReleaseMenu(MenuRef menu);
 
 // Appends an enabled item with a copy of the text (null: empty); its index
 // (from 1) goes to outIndex when that is not null.
 OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemAttributes attributes,
                                         MenuCommand commandID, MenuItemIndex* outIndex);
+// Inserts an enabled item after the item (0: first; past the end: last).
+OSStatus InsertMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemIndex afterItem,
+                                        MenuItemAttributes attributes, MenuCommand commandID);
+// Removes the item; nothing for an item the menu lacks.
+void DeleteMenuItem(MenuRef menu, MenuItemIndex item);
 std::uint16_t CountMenuItems(MenuRef menu);
 // A new string of the item's text; paramErr for an item the menu lacks.
 OSStatus CopyMenuItemTextAsCFString(MenuRef menu, MenuItemIndex item, CFStringRef* outString);
@@ -28,3 +40,53 @@ void EnableMenuCommand(MenuRef menu, MenuCommand commandID);
 void DisableMenuCommand(MenuRef menu, MenuCommand commandID);
 // False also when no item has the command.
 bool IsMenuCommandEnabled(MenuRef menu, MenuCommand commandID);
+
+// Item 0 stands for the whole menu: a disabled menu disables every item.
+void EnableMenuItem(MenuRef menu, MenuItemIndex item);
+void DisableMenuItem(MenuRef menu, MenuItemIndex item);
+bool IsMenuItemEnabled(MenuRef menu, MenuItemIndex item);
+OSStatus SetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand commandID);
+OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* outCommandID);
+// The `index`th item (from 1) with the command, searching this menu only;
+// menuItemNotFoundErr when there is none.
+OSStatus GetIndMenuItemWithCommandID(MenuRef menu, MenuCommand commandID, std::uint32_t index, MenuRef* outMenu,
+                                     MenuItemIndex* outIndex);
+OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex item, CFStringRef text);
+
+// Marks: a character shown before the item (0: none; checkMark 18).
+enum : std::uint16_t { noMark = 0, checkMark = 0x12 };
+void SetItemMark(MenuRef menu, MenuItemIndex item, std::uint16_t mark);
+void GetItemMark(MenuRef menu, MenuItemIndex item, std::uint16_t* outMark);
+void CheckMenuItem(MenuRef menu, MenuItemIndex item, bool checked);
+
+// Item properties: bytes by creator and tag.
+enum : OSStatus { menuPropertyNotFoundErr = -5604, menuItemNotFoundErr = -5620, menuNotFoundErr = -5623 };
+OSStatus SetMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType creator, OSType tag, std::uint32_t size,
+                             const void* data);
+OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType creator, OSType tag, std::uint32_t bufferSize,
+                             std::uint32_t* actualSize, void* buffer);
+OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, OSType creator, OSType tag, std::uint32_t* size);
+OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType creator, OSType tag);
+
+OSStatus SetMenuTitleWithCFString(MenuRef menu, CFStringRef title);
+OSStatus CopyMenuTitleAsCFString(MenuRef menu, CFStringRef* outTitle);
+
+// The menu bar. InsertMenu puts the menu before the one with beforeID (at
+// the end when none has it); a menu is in the bar at most once, and
+// DisposeMenu of a menu in the bar takes it out first.
+void InsertMenu(MenuRef menu, MenuID beforeID);
+void DeleteMenu(MenuID menuID);
+void ClearMenuBar();
+MenuRef GetMenuRef(MenuID menuID);  // of a menu in the bar; null when none
+// Asks the screen to show the menu bar again after changes.
+void DrawMenuBar();
+
+namespace carbonhost {
+
+// The menus of the bar, left to right.
+const std::vector<MenuRef>& MenuBarMenus();
+// Called by DrawMenuBar (the window system's screen sets it).
+using MenuBarChangedProc = void (*)();
+void SetMenuBarChangedProc(MenuBarChangedProc proc);
+
+}  // namespace carbonhost

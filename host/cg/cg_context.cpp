@@ -1,76 +1,117 @@
-// Bitmap contexts as cairo image surfaces over the caller's pixels.
+// CoreGraphics contexts over cairo image surfaces.
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <memory>
 #include <new>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "CGContext.h"
-#include "QDOffscreen.h"
+#include "QDRegions.h"
 
 struct CGContext {
+  struct Colours {
+    double fill[4] = {0, 0, 0, 1};
+    double stroke[4] = {0, 0, 0, 1};
+    double alpha = 1;  // of images drawn
+  };
   cairo_surface_t* surface = nullptr;
   cairo_t* cairo = nullptr;
-  size_t height = 0;
-  double fill[4] = {0, 0, 0, 1};
-  double stroke[4] = {0, 0, 0, 1};
+  Colours colours;
+  std::vector<Colours> savedColours;  // cairo saves the rest of the state
   int references = 1;
+  ~CGContext() {
+    if (cairo != nullptr) cairo_destroy(cairo);
+    if (surface != nullptr) cairo_surface_destroy(surface);
+  }
 };
 
 namespace {
 
-cairo_format_t CairoFormat(size_t bitsPerComponent, CGBitmapInfo info) {
-  if (bitsPerComponent != 8 || (info & kCGBitmapByteOrderMask) != kCGBitmapByteOrder32Host) return CAIRO_FORMAT_INVALID;
-  switch (info & kCGBitmapAlphaInfoMask) {
-    case kCGImageAlphaPremultipliedFirst: return CAIRO_FORMAT_ARGB32;
-    case kCGImageAlphaNoneSkipFirst: return CAIRO_FORMAT_RGB24;
-    default: return CAIRO_FORMAT_INVALID;
-  }
+bool LayoutSupported(size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow, CGBitmapInfo info) {
+  const CGBitmapInfo alpha = info & kCGBitmapAlphaInfoMask;
+  const CGBitmapInfo order = info & kCGBitmapByteOrderMask;
+  return width > 0 && height > 0 && width <= 32767 && height <= 32767 && bitsPerComponent == 8 &&
+         bytesPerRow >= width * 4 && bytesPerRow % 4 == 0 && bytesPerRow <= INT32_MAX &&
+         (order == 0 || order == kCGBitmapByteOrder32Host) &&
+         (alpha == kCGImageAlphaPremultipliedFirst || alpha == kCGImageAlphaNoneSkipFirst);
+}
+
+// A context on the pixels, with its origin at the top-left corner.
+CGContextRef MakeContext(void* data, size_t width, size_t height, size_t bytesPerRow, CGBitmapInfo info) {
+  if (data == nullptr || !LayoutSupported(width, height, 8, bytesPerRow, info)) return nullptr;
+  const cairo_format_t format =
+      (info & kCGBitmapAlphaInfoMask) == kCGImageAlphaNoneSkipFirst ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+  auto context = std::unique_ptr<CGContext>(new (std::nothrow) CGContext);
+  if (context == nullptr) return nullptr;
+  context->surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format,
+                                                         static_cast<int>(width), static_cast<int>(height),
+                                                         static_cast<int>(bytesPerRow));
+  context->cairo = cairo_create(context->surface);
+  if (cairo_status(context->cairo) != CAIRO_STATUS_SUCCESS) return nullptr;
+  cairo_set_line_width(context->cairo, 1.0);
+  cairo_select_font_face(context->cairo, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(context->cairo, 12);
+  return context.release();
+}
+
+void FlipVertically(CGContextRef context, size_t height) {
+  cairo_translate(context->cairo, 0, static_cast<double>(height));
+  cairo_scale(context->cairo, 1, -1);
+}
+
+void Rectangle(CGContextRef context, CGRect rect) {
+  cairo_rectangle(context->cairo, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+}
+
+void SetSource(CGContextRef context, const double (&colour)[4]) {
+  cairo_set_source_rgba(context->cairo, colour[0], colour[1], colour[2], colour[3]);
 }
 
 void SetColour(double (&colour)[4], CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) {
-  const CGFloat components[4] = {red, green, blue, alpha};
-  for (int i = 0; i < 4; ++i) colour[i] = std::clamp(static_cast<double>(components[i]), 0.0, 1.0);
+  colour[0] = std::clamp<double>(red, 0, 1);
+  colour[1] = std::clamp<double>(green, 0, 1);
+  colour[2] = std::clamp<double>(blue, 0, 1);
+  colour[3] = std::clamp<double>(alpha, 0, 1);
 }
 
-void UseColour(cairo_t* cairo, const double (&colour)[4]) {
-  cairo_set_source_rgba(cairo, colour[0], colour[1], colour[2], colour[3]);
+bool UserSpaceRunsUp(cairo_t* cr) {
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  return matrix.yy < 0;
 }
 
-// Cairo's y runs down from the top row; the context's runs up from the
-// bottom one.
-void RectanglePath(CGContext* context, CGRect rect) {
-  const double top = static_cast<double>(context->height) - (rect.origin.y + rect.size.height);
-  cairo_rectangle(context->cairo, rect.origin.x, top, rect.size.width, rect.size.height);
+// Text is drawn upright whichever way the user space runs.
+void ShowUprightText(CGContextRef context, CGFloat x, CGFloat y, const std::string& text) {
+  cairo_t* cr = context->cairo;
+  cairo_save(cr);
+  double deviceX = x, deviceY = y;
+  cairo_user_to_device(cr, &deviceX, &deviceY);
+  cairo_matrix_t fontMatrix;
+  cairo_get_font_matrix(cr, &fontMatrix);
+  cairo_identity_matrix(cr);
+  cairo_set_font_matrix(cr, &fontMatrix);
+  cairo_move_to(cr, deviceX, deviceY);
+  SetSource(context, context->colours.fill);
+  cairo_show_text(cr, text.c_str());
+  cairo_restore(cr);
 }
 
 }  // namespace
 
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bytesPerRow, CGColorSpaceRef, CGBitmapInfo bitmapInfo) {
-  const cairo_format_t format = CairoFormat(bitsPerComponent, bitmapInfo);
-  if (data == nullptr || format == CAIRO_FORMAT_INVALID || width == 0 || height == 0) return nullptr;
-  if (width > INT32_MAX / 4 || height > INT32_MAX || bytesPerRow > INT32_MAX || bytesPerRow < width * 4 ||
-      bytesPerRow % 4 != 0) {
-    return nullptr;
-  }
-  cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format, static_cast<int>(width),
-                                          static_cast<int>(height), static_cast<int>(bytesPerRow));
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
-  auto* context = new (std::nothrow) CGContext;
-  if (context == nullptr) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
-  context->surface = surface;
-  context->cairo = cairo_create(surface);
-  context->height = height;
+  if (bitsPerComponent != 8) return nullptr;
+  CGContextRef context = MakeContext(data, width, height, bytesPerRow, bitmapInfo);
+  if (context != nullptr) FlipVertically(context, height);
   return context;
+}
+
+CGContextRef cghost::CreateFlippedContext(void* data, size_t width, size_t height, size_t bytesPerRow,
+                                          CGBitmapInfo bitmapInfo) {
+  return MakeContext(data, width, height, bytesPerRow, bitmapInfo);
 }
 
 CGContextRef CGContextRetain(CGContextRef context) {
@@ -79,34 +120,103 @@ CGContextRef CGContextRetain(CGContextRef context) {
 }
 
 void CGContextRelease(CGContextRef context) {
-  if (context == nullptr || --context->references > 0) return;
-  cairo_destroy(context->cairo);
-  cairo_surface_finish(context->surface);
-  cairo_surface_destroy(context->surface);
-  delete context;
+  if (context != nullptr && --context->references == 0) {
+    cairo_surface_flush(context->surface);
+    delete context;
+  }
+}
+
+void CGContextSaveGState(CGContextRef context) {
+  if (context == nullptr) return;
+  cairo_save(context->cairo);
+  context->savedColours.push_back(context->colours);
+}
+
+void CGContextRestoreGState(CGContextRef context) {
+  if (context == nullptr || context->savedColours.empty()) return;
+  cairo_restore(context->cairo);
+  context->colours = context->savedColours.back();
+  context->savedColours.pop_back();
+}
+
+void CGContextTranslateCTM(CGContextRef context, CGFloat tx, CGFloat ty) {
+  if (context != nullptr) cairo_translate(context->cairo, tx, ty);
+}
+
+void CGContextScaleCTM(CGContextRef context, CGFloat sx, CGFloat sy) {
+  if (context != nullptr && sx != 0 && sy != 0) cairo_scale(context->cairo, sx, sy);
 }
 
 void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) {
-  if (context != nullptr) SetColour(context->fill, red, green, blue, alpha);
+  if (context != nullptr) SetColour(context->colours.fill, red, green, blue, alpha);
 }
 
 void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) {
-  if (context != nullptr) SetColour(context->stroke, red, green, blue, alpha);
+  if (context != nullptr) SetColour(context->colours.stroke, red, green, blue, alpha);
+}
+
+void CGContextSetLineWidth(CGContextRef context, CGFloat width) {
+  if (context != nullptr && width >= 0) cairo_set_line_width(context->cairo, width);
+}
+
+void CGContextSetShouldAntialias(CGContextRef context, bool shouldAntialias) {
+  if (context != nullptr) {
+    cairo_set_antialias(context->cairo, shouldAntialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  }
 }
 
 void CGContextFillRect(CGContextRef context, CGRect rect) {
   if (context == nullptr) return;
-  RectanglePath(context, rect);
-  UseColour(context->cairo, context->fill);
+  Rectangle(context, rect);
+  SetSource(context, context->colours.fill);
   cairo_fill(context->cairo);
 }
 
 void CGContextStrokeRect(CGContextRef context, CGRect rect) {
   if (context == nullptr) return;
-  RectanglePath(context, rect);
-  UseColour(context->cairo, context->stroke);
-  cairo_set_line_width(context->cairo, 1.0);
+  Rectangle(context, rect);
+  SetSource(context, context->colours.stroke);
   cairo_stroke(context->cairo);
+}
+
+void CGContextStrokeRectWithWidth(CGContextRef context, CGRect rect, CGFloat width) {
+  if (context == nullptr) return;
+  cairo_save(context->cairo);
+  cairo_set_line_width(context->cairo, width);
+  CGContextStrokeRect(context, rect);
+  cairo_restore(context->cairo);
+}
+
+void CGContextFillEllipseInRect(CGContextRef context, CGRect rect) {
+  if (context == nullptr || rect.size.width <= 0 || rect.size.height <= 0) return;
+  cairo_t* cr = context->cairo;
+  cairo_save(cr);
+  cairo_translate(cr, rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2);
+  cairo_scale(cr, rect.size.width / 2, rect.size.height / 2);
+  cairo_arc(cr, 0, 0, 1, 0, 6.283185307179586);
+  cairo_restore(cr);
+  SetSource(context, context->colours.fill);
+  cairo_fill(cr);
+}
+
+void CGContextClipToRect(CGContextRef context, CGRect rect) {
+  if (context == nullptr) return;
+  Rectangle(context, rect);
+  cairo_clip(context->cairo);
+}
+
+void CGContextClipToRects(CGContextRef context, const CGRect* rects, size_t count) {
+  if (context == nullptr || (rects == nullptr && count != 0)) return;
+  for (size_t i = 0; i < count; ++i) Rectangle(context, rects[i]);
+  cairo_clip(context->cairo);
+}
+
+CGRect CGContextGetClipBoundingBox(CGContextRef context) {
+  if (context == nullptr) return CGRect{};
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(context->cairo, &x1, &y1, &x2, &y2);
+  return CGRectMake(static_cast<CGFloat>(x1), static_cast<CGFloat>(y1), static_cast<CGFloat>(x2 - x1),
+                    static_cast<CGFloat>(y2 - y1));
 }
 
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
@@ -118,46 +228,81 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
   } catch (const std::bad_alloc&) {
     return;
   }
-  cghost::CopyPremultipliedPixels(image, pixels.data());
+  if (!cghost::CopyPremultipliedPixels(image, pixels.data())) return;
   cairo_surface_t* source =
       cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32,
                                           static_cast<int>(width), static_cast<int>(height), static_cast<int>(width * 4));
-  cairo_t* cairo = context->cairo;
-  cairo_save(cairo);
-  const double top = static_cast<double>(context->height) - (rect.origin.y + rect.size.height);
-  cairo_translate(cairo, rect.origin.x, top);
-  cairo_scale(cairo, rect.size.width / static_cast<double>(width), rect.size.height / static_cast<double>(height));
-  cairo_set_source_surface(cairo, source, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cairo, 0, 0, static_cast<double>(width), static_cast<double>(height));
-  cairo_fill(cairo);
-  cairo_restore(cairo);
+  cairo_t* cr = context->cairo;
+  cairo_save(cr);
+  Rectangle(context, rect);
+  cairo_clip(cr);
+  cairo_translate(cr, rect.origin.x, rect.origin.y);
+  cairo_scale(cr, rect.size.width / static_cast<double>(width), rect.size.height / static_cast<double>(height));
+  // The first row goes at the top as the pixels are seen, whichever way the
+  // user space runs.
+  if (UserSpaceRunsUp(cr)) {
+    cairo_translate(cr, 0, static_cast<double>(height));
+    cairo_scale(cr, 1, -1);
+  }
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint_with_alpha(cr, context->colours.alpha);
+  cairo_restore(cr);
   cairo_surface_destroy(source);
-  cairo_surface_flush(context->surface);
+}
+
+void CGContextSetAlpha(CGContextRef context, CGFloat alpha) {
+  if (context != nullptr) context->colours.alpha = std::clamp(static_cast<double>(alpha), 0.0, 1.0);
 }
 
 void CGContextFlush(CGContextRef context) {
   if (context != nullptr) cairo_surface_flush(context->surface);
 }
 
+void CGContextSelectFont(CGContextRef context, const char* name, CGFloat size, CGTextEncoding) {
+  if (context == nullptr || name == nullptr || size <= 0) return;
+  cairo_select_font_face(context->cairo, name, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(context->cairo, size);
+}
+
+void CGContextShowTextAtPoint(CGContextRef context, CGFloat x, CGFloat y, const char* string, size_t length) {
+  if (context == nullptr || string == nullptr || length == 0) return;
+  ShowUprightText(context, x, y, std::string(string, length));
+}
+
+CGFloat HostTextWidth(CGContextRef context, const char* string, size_t length) {
+  if (context == nullptr || string == nullptr || length == 0) return 0;
+  cairo_text_extents_t extents;
+  cairo_text_extents(context->cairo, std::string(string, length).c_str(), &extents);
+  return static_cast<CGFloat>(extents.x_advance);
+}
+
 OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) {
   if (context == nullptr) return paramErr;
+  *context = nullptr;
   PixMapHandle pixMap = GetPortPixMap(port);
-  if (pixMap == nullptr || GetPixDepth(pixMap) != 32 || GetPixBaseAddr(pixMap) == nullptr) return paramErr;
+  if (pixMap == nullptr || GetPixDepth(pixMap) != 32) return paramErr;
   Rect bounds;
   GetPixBounds(pixMap, &bounds);
-  CGContextRef made = CGBitmapContextCreate(GetPixBaseAddr(pixMap), static_cast<size_t>(bounds.right - bounds.left),
-                                            static_cast<size_t>(bounds.bottom - bounds.top), 8,
-                                            GetPixRowBytes(pixMap), nullptr,
-                                            kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Host);
+  const size_t width = static_cast<size_t>(bounds.right - bounds.left);
+  const size_t height = static_cast<size_t>(bounds.bottom - bounds.top);
+  CGContextRef made =
+      MakeContext(GetPixBaseAddr(pixMap), width, height, GetPixRowBytes(pixMap), kCGImageAlphaNoneSkipFirst);
   if (made == nullptr) return paramErr;
+  OpaqueRgnHandle clip;
+  GetPortClipRegion(port, &clip);
+  for (const Rect& band : clip.rects) {
+    cairo_rectangle(made->cairo, band.left - bounds.left, band.top - bounds.top, band.right - band.left,
+                    band.bottom - band.top);
+  }
+  cairo_clip(made->cairo);
+  FlipVertically(made, height);
   *context = made;
   return noErr;
 }
 
 OSStatus QDEndCGContext(CGrafPtr, CGContextRef* context) {
   if (context == nullptr) return paramErr;
-  CGContextFlush(*context);
   CGContextRelease(*context);
   *context = nullptr;
   return noErr;

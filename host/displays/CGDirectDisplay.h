@@ -62,6 +62,10 @@ CGError CGGetDisplayTransferByTable(CGDirectDisplayID display, CGTableCount capa
 CGError CGSetDisplayTransferByTable(CGDirectDisplayID display, CGTableCount tableSize, const CGGammaValue* red,
                                     const CGGammaValue* green, const CGGammaValue* blue);
 
+// Puts every active display's gamma table back to its calibrated state
+// (the identity here), as a transfer request.
+void CGDisplayRestoreColorSyncSettings();
+
 // Fades of all the displays towards a solid colour, under a reservation
 // that one holder at a time may have. A blend of 0 is the normal picture,
 // 1 the solid colour. Releasing the reservation brings the picture back.

@@ -6,6 +6,7 @@
 
 #include "BSDFunctions.h"
 #include "CGContext.h"
+#include "Controls.h"
 #include "CoreServices.h"
 #include "InternetServices.h"
 
@@ -41,14 +42,17 @@ const FrameworkFunction kApplicationServices[] = {
     {"CGColorSpaceCreateDeviceRGB", reinterpret_cast<void*>(&CGColorSpaceCreateDeviceRGB)},
     {"CGColorSpaceRelease", reinterpret_cast<void*>(&CGColorSpaceRelease)},
     {"CGImageRelease", reinterpret_cast<void*>(&CGImageRelease)},
+    {"CGContextSetRGBFillColor", reinterpret_cast<void*>(&CGContextSetRGBFillColor)},
+    {"CGContextSetRGBStrokeColor", reinterpret_cast<void*>(&CGContextSetRGBStrokeColor)},
     {"CGContextDrawImage", reinterpret_cast<void*>(&CGContextDrawImage)},
 };
 
-// The QuickDraw bridges to CoreGraphics contexts.
+// The QuickDraw bridges to CoreGraphics contexts, and the text fields.
 const FrameworkFunction kCarbon[] = {
     {"QDBeginCGContext", reinterpret_cast<void*>(&QDBeginCGContext)},
     {"QDEndCGContext", reinterpret_cast<void*>(&QDEndCGContext)},
     {"CGContextFlush", reinterpret_cast<void*>(&CGContextFlush)},
+    {"CreateEditUnicodeTextControl", reinterpret_cast<void*>(&CreateEditUnicodeTextControl)},
 };
 
 // OpenGL's functions are those the system's OpenGL library exports.

@@ -1,0 +1,193 @@
+// The keyboard focus, default and cancel buttons, keys to the focused
+// control, and user panes that call their procs.
+#include "controls_internal.h"
+
+namespace {
+
+// Window properties of the window system: the focused control and the
+// default and cancel buttons, each a ControlRef.
+constexpr OSType kHostCreator = 0x686F7374;  // "host"
+constexpr OSType kFocusTag = 0x666F6375;     // "focu"
+constexpr OSType kDefaultTag = 0x64666C74;   // "dflt"
+constexpr OSType kCancelTag = 0x636E636C;    // "cncl"
+
+ControlRef ControlProperty(WindowRef window, OSType tag) {
+  ControlRef control = nullptr;
+  if (GetWindowProperty(window, kHostCreator, tag, sizeof control, nullptr, &control) != noErr) return nullptr;
+  return wshost::LiveView(control) != nullptr && control->window == window ? control : nullptr;
+}
+
+OSStatus SetControlProperty(WindowRef window, OSType tag, ControlRef control) {
+  if (wshost::LiveWindow(window) == nullptr) return errInvalidWindowPtr;
+  if (control != nullptr && wshost::LiveView(control) == nullptr) return controlHandleInvalidErr;
+  return SetWindowProperty(window, kHostCreator, tag, sizeof control, &control);
+}
+
+template <typename T>
+T Read(EventRef event, EventParamName name, EventParamType type, T fallback = T{}) {
+  T value = fallback;
+  GetEventParameter(event, name, type, nullptr, sizeof value, nullptr, &value);
+  return value;
+}
+
+template <typename Proc>
+Proc ProcOf(ControlRef pane, OSType tag) {
+  Proc proc = nullptr;
+  std::int32_t size = 0;
+  if (GetControlData(pane, 0, tag, sizeof proc, &proc, &size) != noErr || size != sizeof proc) return nullptr;
+  return proc;
+}
+
+// Presses the button as a click does: hit and command, without tracking.
+void PressButton(ControlRef button) {
+  if (button == nullptr || !IsControlEnabled(button)) return;
+  CFRetain(button);
+  wshost::SendControlEvent(button, kEventControlHit, kControlButtonPart);
+  MenuCommand command = 0;
+  if (wshost::LiveView(button) != nullptr && GetControlCommandID(button, &command) == noErr && command != 0) {
+    EventRef event = nullptr;
+    if (CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, 0, &event) == noErr) {
+      HICommandExtended hiCommand{};
+      hiCommand.commandID = command;
+      hiCommand.source.control = button;
+      SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof hiCommand, &hiCommand);
+      SendEventToEventTarget(event, GetControlEventTarget(button));
+      ReleaseEvent(event);
+    }
+  }
+  CFRelease(button);
+}
+
+// A key for the focused control; true when it took the key.
+bool KeyToFocus(ControlRef focus, std::uint32_t keyCode, char16_t character, std::uint8_t macChar,
+                std::uint32_t modifiers) {
+  if (wshost::ControlKindState* state = wshost::KindState(focus)) {
+    const bool editable = state->kind == kControlKindEditText || state->kind == kControlKindEditUnicodeText;
+    return editable && focus->enabled && wshost::EditTextKey(focus, *state, keyCode, character, modifiers);
+  }
+  auto keyDown = ProcOf<ControlUserPaneKeyDownUPP>(focus, kControlUserPaneKeyDownProcTag);
+  if (keyDown == nullptr) return false;
+  return keyDown(focus, static_cast<std::int16_t>(keyCode), macChar, static_cast<std::int16_t>(modifiers)) != 0;
+}
+
+OSStatus KeyboardHandler(EventHandlerCallRef, EventRef event, void* userData) {
+  auto window = static_cast<WindowRef>(userData);
+  if (wshost::LiveWindow(window) == nullptr) return eventNotHandledErr;
+  const auto keyCode = Read<std::uint32_t>(event, kEventParamKeyCode, typeUInt32);
+  const auto modifiers = Read<std::uint32_t>(event, kEventParamKeyModifiers, typeUInt32);
+  const auto macChar = Read<std::uint8_t>(event, kEventParamKeyMacCharCodes, typeChar);
+  const auto character = Read<char16_t>(event, kEventParamKeyUnicodes, typeUnicodeText, macChar);
+  if (ControlRef focus = ControlProperty(window, kFocusTag)) {
+    if (KeyToFocus(focus, keyCode, character, macChar, modifiers)) return noErr;
+  }
+  constexpr char16_t kReturn = 13, kEnter = 3, kEscape = 27;
+  if (character == kReturn || character == kEnter) {
+    if (ControlRef button = ControlProperty(window, kDefaultTag)) {
+      PressButton(button);
+      return noErr;
+    }
+  }
+  if (character == kEscape) {
+    if (ControlRef button = ControlProperty(window, kCancelTag)) {
+      PressButton(button);
+      return noErr;
+    }
+  }
+  return eventNotHandledErr;
+}
+
+// The port point of a point in the pane's coordinates.
+Point PortPoint(ControlRef pane, HIPoint point) {
+  const HIRect inPort = wshost::ViewRectInPort(pane);
+  return Point{static_cast<std::int16_t>(inPort.origin.y + point.y - pane->boundsOrigin.y),
+               static_cast<std::int16_t>(inPort.origin.x + point.x - pane->boundsOrigin.x)};
+}
+
+OSStatus UserPaneHandler(EventHandlerCallRef, EventRef event, void* userData) {
+  auto pane = static_cast<ControlRef>(userData);
+  if (wshost::LiveView(pane) == nullptr || GetEventClass(event) != kEventClassControl) return eventNotHandledErr;
+  const auto point = Read<HIPoint>(event, kEventParamMouseLocation, typeHIPoint);
+  switch (GetEventKind(event)) {
+    case kEventControlDraw: {
+      auto draw = ProcOf<ControlUserPaneDrawUPP>(pane, kControlUserPaneDrawProcTag);
+      if (draw == nullptr) return eventNotHandledErr;
+      draw(pane, 0);
+      return noErr;
+    }
+    case kEventControlHitTest: {
+      auto hitTest = ProcOf<ControlUserPaneHitTestUPP>(pane, kControlUserPaneHitTestProcTag);
+      if (hitTest == nullptr) return eventNotHandledErr;
+      const ControlPartCode part = hitTest(pane, PortPoint(pane, point));
+      SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+      return noErr;
+    }
+    case kEventControlTrack: {
+      auto track = ProcOf<ControlUserPaneTrackingUPP>(pane, kControlUserPaneTrackingProcTag);
+      if (track == nullptr) return eventNotHandledErr;
+      const ControlPartCode part = track(pane, PortPoint(pane, point), GetControlAction(pane));
+      SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+      return noErr;
+    }
+    default: return eventNotHandledErr;
+  }
+}
+
+}  // namespace
+
+void wshost::InstallUserPaneHandler(ControlRef pane) {
+  static const EventTypeSpec kTypes[] = {{kEventClassControl, kEventControlDraw},
+                                         {kEventClassControl, kEventControlHitTest},
+                                         {kEventClassControl, kEventControlTrack}};
+  InstallEventHandler(GetControlEventTarget(pane), &UserPaneHandler, std::size(kTypes), kTypes, pane, nullptr);
+}
+
+void wshost::InstallKeyboardFocusHandler(WindowRef window) {
+  static const EventTypeSpec kTypes[] = {{kEventClassKeyboard, kEventRawKeyDown},
+                                         {kEventClassKeyboard, kEventRawKeyRepeat}};
+  InstallEventHandler(GetWindowEventTarget(window), &KeyboardHandler, std::size(kTypes), kTypes, window, nullptr);
+}
+
+OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart part) {
+  if (wshost::LiveWindow(window) == nullptr) return errInvalidWindowPtr;
+  if (part == kControlFocusNoPart) return ClearKeyboardFocus(window);
+  if (wshost::LiveView(control) == nullptr || control->window != window) return controlHandleInvalidErr;
+  ControlRef before = ControlProperty(window, kFocusTag);
+  OSStatus status = SetControlProperty(window, kFocusTag, control);
+  if (before != nullptr && before != control) HIViewSetNeedsDisplay(before, true);
+  HIViewSetNeedsDisplay(control, true);
+  return status;
+}
+
+OSStatus GetKeyboardFocus(WindowRef window, ControlRef* outControl) {
+  if (outControl == nullptr) return paramErr;
+  *outControl = nullptr;
+  if (wshost::LiveWindow(window) == nullptr) return errInvalidWindowPtr;
+  *outControl = ControlProperty(window, kFocusTag);
+  return noErr;
+}
+
+OSStatus ClearKeyboardFocus(WindowRef window) {
+  if (wshost::LiveWindow(window) == nullptr) return errInvalidWindowPtr;
+  if (ControlRef before = ControlProperty(window, kFocusTag)) HIViewSetNeedsDisplay(before, true);
+  return SetControlProperty(window, kFocusTag, nullptr);
+}
+
+OSStatus SetWindowDefaultButton(WindowRef window, ControlRef control) {
+  return SetControlProperty(window, kDefaultTag, control);
+}
+
+OSStatus SetWindowCancelButton(WindowRef window, ControlRef control) {
+  return SetControlProperty(window, kCancelTag, control);
+}
+
+OSStatus GetWindowDefaultButton(WindowRef window, ControlRef* outControl) {
+  if (outControl == nullptr) return paramErr;
+  *outControl = ControlProperty(window, kDefaultTag);
+  return wshost::LiveWindow(window) != nullptr ? OSStatus{noErr} : errInvalidWindowPtr;
+}
+
+OSStatus GetWindowCancelButton(WindowRef window, ControlRef* outControl) {
+  if (outControl == nullptr) return paramErr;
+  *outControl = ControlProperty(window, kCancelTag);
+  return wshost::LiveWindow(window) != nullptr ? OSStatus{noErr} : errInvalidWindowPtr;
+}
