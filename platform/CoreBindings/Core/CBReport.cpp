@@ -2,25 +2,19 @@
 
 #include <cstdio>
 
-namespace {
-
-int LineOf(const std::source_location& where) { return static_cast<int>(where.line()); }
-
-}  // namespace
-
-bool CBRequire(bool holds, const char* condition, std::source_location where) {
-  if (!holds) std::fprintf(stderr, "%s, line %d: %s\n", where.file_name(), LineOf(where), condition);
+bool CBRequire(bool holds, const char* condition, const char* file, int line) {
+  if (!holds) std::fprintf(stderr, "%s, line %d: %s\n", file, line, condition);
   return holds;
 }
 
-void CBReportError(long status, std::source_location where) {
-  std::fprintf(stderr, "%s, line %d: Error %ld\n", where.file_name(), LineOf(where), status);
+void CBReportError(long status, const char* file, int line) {
+  std::fprintf(stderr, "%s, line %d: Error %ld\n", file, line, status);
 }
 
-void CBReportIfError(long status, std::source_location where) {
-  if (status != 0) CBReportError(status, where);
+void CBReportIfError(long status, const char* file, int line) {
+  if (status != 0) CBReportError(status, file, line);
 }
 
-void CBReportUnknownType(int type, std::source_location where) {
-  std::fprintf(stderr, "%s, line %d: Unknown type: %d\n", where.file_name(), LineOf(where), type);
+void CBReportUnknownType(int type, const char* file, int line) {
+  std::fprintf(stderr, "%s, line %d: Unknown type: %d\n", file, line, type);
 }
