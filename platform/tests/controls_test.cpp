@@ -18,10 +18,6 @@
 #include "Controls.h"
 #include "controls_test_support.h"
 
-// fontconfig keeps its font caches to the end of the process: not a leak
-// of ours for the leak checker of sanitized runs.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 using ControlWrapperTest = wstest::ControlWindowTest;

@@ -7,9 +7,6 @@
 #include "AGL.h"
 #include "Displays.h"
 
-// Fontconfig keeps a cache of its own until the program ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 #define REQUIRE_OPENGL()                                                           \

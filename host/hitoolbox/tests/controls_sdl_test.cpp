@@ -7,11 +7,6 @@
 #include "SDLInput.h"
 #include "controls_test_support.h"
 
-// SDL's X11 driver opens D-Bus, and fontconfig (under cairo's text) keeps
-// its font caches, to the end of the process: not leaks of ours for the leak
-// checker of sanitized runs.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
-
 namespace {
 
 class SDLControlsTest : public wstest::ControlWindowTest {

@@ -9,10 +9,6 @@
 
 #include "Scrap.h"
 
-// SDL's video may open D-Bus, which keeps a buffer to the end of the
-// process: not a leak of ours for the leak checker of sanitized runs.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace {
 
 std::vector<uint8_t> Flavour(ScrapRef scrap, ScrapFlavorType flavour, OSStatus* result = nullptr) {

@@ -13,11 +13,6 @@
 #include "SDLScreen.h"
 #include "carbon_test_support.h"
 
-// SDL's X11 driver opens D-Bus, and fontconfig (under cairo's text) keeps
-// its font caches, to the end of the process: not leaks of ours for the leak
-// checker of sanitized runs.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
-
 namespace carbontest {
 namespace {
 

@@ -8,12 +8,6 @@
 #include "StOpenGLUtilStateSaver.h"
 #include "gl_test_support.h"
 
-// Mesa keeps the glyph bitmaps of display lists behind pointers that the
-// leak checker cannot follow, and the font lists live as long as the
-// display's shared context: the program's end. Fontconfig keeps a cache
-// of its own for as long.
-extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\nleak:libfontconfig.so\n"; }
-
 namespace gltest {
 namespace {
 
