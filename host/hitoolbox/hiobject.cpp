@@ -107,7 +107,7 @@ OSStatus Construct(HIObjectRef object, const std::u16string& classID) {
 OpaqueHIObjectRef::OpaqueHIObjectRef(CFStringRef classID, bool isView) : classID(classID), isView(isView) {}
 
 OpaqueHIObjectRef::~OpaqueHIObjectRef() {
-  if (isView) wshost::ForgetViewInInput(static_cast<ControlRef>(this));
+  if (isView) wshost::ForgetViewInInput(this);
   EventRef destruct = nullptr;
   if (CreateEvent(nullptr, kEventClassHIObject, kEventHIObjectDestruct, 0, 0, &destruct) == noErr) {
     SendEventToEventTarget(destruct, HIObjectGetEventTarget(this));

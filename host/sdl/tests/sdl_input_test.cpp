@@ -14,8 +14,9 @@
 #include "carbon_test_support.h"
 
 // SDL's X11 driver opens D-Bus, which keeps a buffer to the end of the
-// process: not a leak of ours for the leak checker of sanitized runs.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// process, and fontconfig keeps the fonts the title bars were drawn with:
+// not leaks of ours for the leak checker of sanitized runs.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
 
 namespace carbontest {
 namespace {
