@@ -107,9 +107,7 @@ OSStatus Construct(HIObjectRef object, const std::u16string& classID) {
 OpaqueHIObjectRef::OpaqueHIObjectRef(CFStringRef classID, bool isView) : classID(classID), isView(isView) {}
 
 OpaqueHIObjectRef::~OpaqueHIObjectRef() {
-  // Only the address is compared: the record is no longer a whole view
-  // here, so it is not cast down as one.
-  if (isView) wshost::ForgetViewInInput(reinterpret_cast<ControlRef>(this));
+  if (isView) wshost::ForgetViewInInput(this);
   EventRef destruct = nullptr;
   if (CreateEvent(nullptr, kEventClassHIObject, kEventHIObjectDestruct, 0, 0, &destruct) == noErr) {
     SendEventToEventTarget(destruct, HIObjectGetEventTarget(this));

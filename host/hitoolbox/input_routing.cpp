@@ -249,7 +249,9 @@ void wshost::ForgetWindowInInput(WindowRecord* window) {
   state.hovered.clear();
 }
 
-void wshost::ForgetViewInInput(ControlRef view) { std::erase(State().hovered, view); }
+void wshost::ForgetViewInInput(const OpaqueHIObjectRef* view) {
+  std::erase_if(State().hovered, [view](ControlRef hovered) { return hovered == view; });
+}
 
 void wshost::RouteInputToWindows(bool on) {
   carbonhost::SetInputEventSink(on ? carbonhost::InputEventSink(&RouteInput) : carbonhost::InputEventSink());

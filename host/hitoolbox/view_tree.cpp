@@ -104,6 +104,8 @@ HIRect NormalisedFrame(const HIRect& frame) {
 
 }  // namespace
 
+OpaqueControlRef::~OpaqueControlRef() { LiveViews().erase(this); }
+
 OpaqueHIObjectRef* wshost::LiveView(ControlRef view) {
   return view != nullptr && LiveViews().count(view) != 0 && view->live ? view : nullptr;
 }

@@ -54,6 +54,9 @@ struct OpaqueHIObjectRef : cfhost::Object {
 
 struct OpaqueControlRef : OpaqueHIObjectRef {
   using OpaqueHIObjectRef::OpaqueHIObjectRef;
+  // A view released for the last time without being disposed of (taken
+  // from its parent) turns invalid too.
+  ~OpaqueControlRef() override;
 };
 
 namespace wshost {
@@ -153,7 +156,9 @@ void ScheduleUpdate();
 bool DrawWindow(WindowRecord& window);
 // Called when a window is closed: forgets it in the input routing.
 void ForgetWindowInInput(WindowRecord* window);
-void ForgetViewInInput(ControlRef view);
+// Takes the object as a base: a view's base destructor calls it when its
+// view part is already gone.
+void ForgetViewInInput(const OpaqueHIObjectRef* view);
 
 // Menu bar: drawn in the screen's top row while shown and holding menus.
 bool MenuBarShown();
