@@ -87,6 +87,10 @@ class ScreenWindowTest : public ::testing::Test {
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    // The window surface stays the X server's own framebuffer: SDL would
+    // otherwise try an OpenGL one, find the software rasteriser and unload
+    // it again, and the leak checker could no longer name what it kept.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_VideoInit("x11") != 0) GTEST_SKIP() << SDL_GetError();
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr);
