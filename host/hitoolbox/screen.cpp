@@ -164,6 +164,25 @@ void wshost::DamageGlobal(const Rect& global) {
   ScheduleUpdate();
 }
 
+void wshost::FlushWindowPort(CGrafPtr port, const OpaqueRgnHandle& area) {
+  for (WindowRecord* window : WindowsFrontToBack()) {
+    if (window->port != port) continue;
+    if (!window->visible) return;
+    // Only the flushed pixels go to the screen: pending updates (which
+    // would erase what the caller drew) wait for the event loop.
+    Screen& screen = TheScreen();
+    FollowDisplay(screen);
+    OpaqueRgnHandle global, onScreen;
+    CopyRgn(const_cast<RgnHandle>(&area), &global);
+    OffsetRgn(&global, window->content.left, window->content.top);
+    RectRgn(&onScreen, &screen.bounds);
+    SectRgn(&global, &onScreen, &global);
+    Composite(screen, global);
+    Present(screen, global);
+    return;
+  }
+}
+
 void wshost::DamageScreen() {
   Screen& screen = TheScreen();
   FollowDisplay(screen);

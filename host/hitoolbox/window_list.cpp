@@ -99,6 +99,7 @@ OSStatus MakeWindow(WindowClass windowClass, WindowAttributes attributes, const 
   window->definition = definition;
   window->content = *bounds;
   window->port = CreateNewPort();
+  qdhost::SetPortFlusher(&wshost::FlushWindowPort);  // window ports show their drawing from now on
   window->order = List().nextOrder++;
   List().live.insert(window);
   List().windows.push_back(window);

@@ -151,6 +151,10 @@ void InvalidateView(ControlRef view);
 void VisibleViewArea(ControlRef view, OpaqueRgnHandle& area);
 void DamageGlobal(const Rect& global);
 void ScheduleUpdate();
+// QuickDraw's flush of a window's port: the area (port coordinates) is
+// composited and shown now, without drawing pending updates. Other ports
+// show nothing.
+void FlushWindowPort(CGrafPtr port, const OpaqueRgnHandle& area);
 // Draws the window's update region (and frame) into its backing store;
 // true when something was drawn.
 bool DrawWindow(WindowRecord& window);

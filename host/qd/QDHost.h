@@ -15,4 +15,10 @@ OSErr AttachPortPixels(CGrafPtr port, void* pixels, uint32_t rowBytes, int16_t w
 // Sets where the port's (0, 0) lies in global coordinates.
 void SetPortGlobalOrigin(CGrafPtr port, Point origin);
 
+// What QDFlushPortBuffer hands a port and the area to show (port
+// coordinates, within the port rectangle, not empty) to: the window system,
+// which knows where the port is on the screen. Null: nothing is shown.
+using PortFlusher = void (*)(CGrafPtr port, const OpaqueRgnHandle& area);
+void SetPortFlusher(PortFlusher flusher);
+
 }  // namespace qdhost

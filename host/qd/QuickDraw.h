@@ -79,6 +79,11 @@ CGrafPtr GetWindowPort(WindowRef window);
 Rect* GetPortBounds(CGrafPtr port, Rect* bounds);
 PixMapHandle GetPortPixMap(CGrafPtr port);
 
+// Shows what was drawn into the port within the region (port coordinates;
+// null: the whole port) where the port is on the screen, now: a window's
+// port on the screen, nothing for other ports.
+void QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
+
 // Offscreen worlds. Depth 8, 16 or 32 (formats 40, 16, 32); others give
 // cDepthErr. NewGWorld owns zeroed pixels of its own; NewGWorldFromPtr
 // draws into the caller's memory (rowBytes must hold a row).

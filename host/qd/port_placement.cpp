@@ -1,6 +1,13 @@
-// Ports of windows: their pixels and their place on the screen.
+// Ports of windows: their pixels, their place on the screen, and showing
+// what was drawn into them.
 #include "QDHost.h"
 #include "qd_port.h"
+
+namespace {
+
+qdhost::PortFlusher gFlusher = nullptr;
+
+}  // namespace
 
 OSErr qdhost::AttachPortPixels(CGrafPtr port, void* pixels, uint32_t rowBytes, int16_t width, int16_t height) {
   if (!IsValidPort(port) || pixels == nullptr || width <= 0 || height <= 0 ||
@@ -34,4 +41,14 @@ void GlobalToLocal(Point* point) {
   if (point == nullptr || port == nullptr) return;
   point->h = static_cast<int16_t>(point->h - port->globalOrigin.h);
   point->v = static_cast<int16_t>(point->v - port->globalOrigin.v);
+}
+
+void qdhost::SetPortFlusher(PortFlusher flusher) { gFlusher = flusher; }
+
+void QDFlushPortBuffer(CGrafPtr port, RgnHandle region) {
+  if (gFlusher == nullptr || !IsValidPort(port)) return;
+  OpaqueRgnHandle area;
+  RectRgn(&area, &port->portRect);
+  if (region != nullptr) SectRgn(&area, region, &area);
+  if (!EmptyRgn(&area)) gFlusher(port, area);
 }

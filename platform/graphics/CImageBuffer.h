@@ -87,9 +87,12 @@ class CImageBuffer {
   // the picture's information text. Failures are silent.
   void SaveScreenshot(const CString& name, const CString& comment) const;
 
-  // Debugging aid: with save, writes "<address>_<width>x<height>.raw" (ARGB
-  // words, rows top to bottom, upside down with flip) in the current
-  // folder; small buffers are enlarged first while sScaleSmall is on.
+  // Debugging aid. With show, the pixels (rows upside down with flip), and
+  // for formats with alpha the alpha as grey beside them, appear in a
+  // window "CImageBuffer" until the next click. With save, writes
+  // "<address>_<width>x<height>.raw" (ARGB words, rows top to bottom, upside
+  // down with flip) in the current folder. Small buffers are enlarged first
+  // while sScaleSmall is on.
   void DumpImage(bool show, bool save, bool flip) const;
   static inline bool sScaleSmall = true;
 

@@ -120,6 +120,38 @@ TEST_F(DrawingTest, TitleBarShowsAndScreenshotMatchesTheScreen) {
   EXPECT_EQ(wshost::SaveWindowPng(nullptr, path), errInvalidWindowPtr);
 }
 
+TEST_F(DrawingTest, FlushShowsQuickDrawPixelsAndLeavesUpdatesPending) {
+  WindowRef window = NewWindow(kPlainWindowClass, Rect{100, 100, 300, 300});
+  wshost::UpdateNow();
+  const std::uint32_t before = ScreenPixel(110, 110);
+  SetPort(GetWindowPort(window));
+  const RGBColor red{0xFFFF, 0, 0};
+  RGBForeColor(&red);
+  const Rect painted{0, 0, 50, 50};
+  PaintRect(&painted);
+  EXPECT_EQ(ScreenPixel(110, 110), before);  // drawn, not shown yet
+  OpaqueRgnHandle corner;
+  SetRectRgn(&corner, 0, 0, 20, 20);
+  QDFlushPortBuffer(GetWindowPort(window), &corner);
+  EXPECT_EQ(ScreenPixel(110, 110), kRed);
+  EXPECT_EQ(ScreenPixel(130, 130), before);  // outside the flushed region
+  // A pending update is not drawn by a flush, so it cannot erase the drawing.
+  const Rect invalid{0, 40, 10, 50};
+  InvalWindowRect(window, &invalid);
+  QDFlushPortBuffer(GetWindowPort(window), nullptr);
+  EXPECT_EQ(ScreenPixel(130, 130), kRed);
+  EXPECT_EQ(ScreenPixel(145, 105), kRed);
+  wshost::UpdateNow();
+  EXPECT_EQ(ScreenPixel(145, 105), kWhite);  // the update erased its area
+  // An offscreen world is on no screen.
+  GWorldPtr world = nullptr;
+  const Rect bounds{0, 0, 8, 8};
+  ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+  QDFlushPortBuffer(world, nullptr);
+  DisposeGWorld(world);
+  SetPort(nullptr);
+}
+
 TEST_F(DrawingTest, MenuBarDrawnWhileShownWithMenus) {
   wshost::UpdateNow();
   const std::uint32_t desktop = ScreenPixel(600, 10);
