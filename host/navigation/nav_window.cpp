@@ -254,6 +254,8 @@ bool navhost::BuildDialogWindow(NavDialogRef dialog) {
       dialog->cancelButton == nullptr || (save && dialog->nameField == nullptr)) {
     return false;
   }
+  const Boolean isDefault = true;
+  SetControlData(dialog->actionButton, 0, kControlPushButtonDefaultTag, sizeof isDefault, &isDefault);
   SetWindowDefaultButton(dialog->window, dialog->actionButton);
   SetWindowCancelButton(dialog->window, dialog->cancelButton);
   return true;

@@ -355,6 +355,26 @@ TEST_F(NavigationTest, FoldersThatCannotBeListedLeaveTheDialogWhereItWas) {
   NavDialogDispose(dialog);
 }
 
+TEST_F(NavigationTest, BrowserDrawsTheSelection) {
+  Write("a.pgn");
+  Write("b.pgn");
+  Caller caller{Path()};
+  NavDialogRef dialog = NewOpenDialog(caller);
+  std::uint32_t selectedRow = 0, otherRow = 0;
+  Script script({[] { ClickRow(1); },
+                 [&] {
+                   wshost::UpdateNow();
+                   const Rect browser = GlobalBounds(DialogControl(navhost::kBrowserListID));
+                   const int x = browser.right - 10;
+                   selectedRow = ScreenPixel(x, browser.top + navhost::kBrowserRowHeight + 9);
+                   otherRow = ScreenPixel(x, browser.top + 9);
+                   Key(kKeyEscape);
+                 }});
+  ASSERT_EQ(NavDialogRun(dialog), noErr);
+  EXPECT_EQ(selectedRow, 0xFF2E59B8u);
+  EXPECT_EQ(otherRow, 0xFFFFFFFFu);
+}
+
 TEST_F(NavigationTest, BadArgumentsAreRefused) {
   NavDialogCreationOptions options;
   NavGetDefaultDialogCreationOptions(&options);
