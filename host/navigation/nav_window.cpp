@@ -240,8 +240,13 @@ bool navhost::BuildDialogWindow(NavDialogRef dialog) {
   SetThemeWindowBackground(dialog->window, sheet ? kSheetBrush : kDialogBrush, false);
   const bool save = dialog->kind == DialogKind::kPutFile;
   if (save) dialog->nameField = NewNameField(dialog);
-  dialog->pathPopup = NewPopup(dialog->window, kPathPopup, {}, kPathPopupID);
-  CreateUserPaneControl(dialog->window, &kBrowser, 0, &dialog->browser);
+  // Without the name row the path pop-up moves up and the browser grows.
+  const std::int16_t lift = save ? 0 : static_cast<std::int16_t>(kPathPopup.top - kNameField.top);
+  const Rect pathPopup{static_cast<std::int16_t>(kPathPopup.top - lift), kPathPopup.left,
+                       static_cast<std::int16_t>(kPathPopup.bottom - lift), kPathPopup.right};
+  const Rect browser{static_cast<std::int16_t>(kBrowser.top - lift), kBrowser.left, kBrowser.bottom, kBrowser.right};
+  dialog->pathPopup = NewPopup(dialog->window, pathPopup, {}, kPathPopupID);
+  CreateUserPaneControl(dialog->window, &browser, 0, &dialog->browser);
   Tagged(dialog->browser, kBrowserListID);
   if (!dialog->formats.empty()) {
     NewLabel(dialog->window, kFormatLabel, CFSTR("Format:"));
@@ -300,7 +305,11 @@ void navhost::UpdateActionButton(NavDialogRef dialog) {
 
 void navhost::RedrawBrowser(NavDialogRef dialog) { HIViewSetNeedsDisplay(dialog->browser, true); }
 
-int navhost::VisibleRows(NavDialogRef) { return (kBrowser.bottom - kBrowser.top) / kBrowserRowHeight; }
+int navhost::VisibleRows(NavDialogRef dialog) {
+  Rect bounds{};
+  GetControlBounds(dialog->browser, &bounds);
+  return std::max(1, (bounds.bottom - bounds.top) / kBrowserRowHeight);
+}
 
 void navhost::Select(NavDialogRef dialog, int index) {
   dialog->selected = index;

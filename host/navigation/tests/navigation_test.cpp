@@ -197,6 +197,31 @@ TEST_F(NavigationTest, KeysMoveTheSelectionAndBetweenFolders) {
   EXPECT_EQ(PathOf(caller.SelectedRef()), Path("inner/deep.pgn"));
 }
 
+TEST_F(NavigationTest, LongFoldersScrollWithTheSelectionAndTheWheel) {
+  for (int i = 0; i < 30; ++i) Write((i < 10 ? "f0" : "f") + std::to_string(i));
+  Caller byKeys{Path()};
+  {
+    Script keys({[] {
+                   for (int i = 0; i < 20; ++i) Key(kKeyDown);
+                 },
+                 [] { Key(kKeyReturn); }});
+    ASSERT_EQ(NavDialogRun(NewOpenDialog(byKeys)), noErr);
+  }
+  EXPECT_EQ(PathOf(byKeys.SelectedRef()), Path("f19"));
+
+  Caller byWheel{Path()};
+  Script wheel({[] {
+                  const Rect browser = GlobalBounds(DialogControl(navhost::kBrowserListID));
+                  carbonhost::MouseInput input{MouseAction::kWheel, CGPoint{browser.left + 20.0f, browser.top + 20.0f},
+                                               CGPoint{0, 0}};
+                  input.wheelDelta = -3;  // towards the user: further down the list
+                  carbonhost::TranslateMouseInput(input);
+                },
+                [] { ClickRow(0, 2); }});
+  ASSERT_EQ(NavDialogRun(NewOpenDialog(byWheel)), noErr);
+  EXPECT_EQ(PathOf(byWheel.SelectedRef()), Path("f03"));
+}
+
 TEST_F(NavigationTest, PathPopupGoesUpTheChain) {
   MakeFolder("one/two");
   Write("top.pgn");
