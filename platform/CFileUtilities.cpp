@@ -419,6 +419,18 @@ OSStatus CFileUtilities::GetNavReplyFile(NavReplyRecord const& reply, CFile& fil
 }
 
 OSStatus CFileUtilities::GetAEDescFile(AEDesc const* desc, CFile& file) {
+  // A file reference names its item whatever its name; going through a
+  // file specification would lose names that Mac Roman cannot hold or
+  // that are longer than a specification keeps.
+  if (desc != nullptr && desc->descriptorType == typeFSRef && AEGetDescDataSize(desc) == sizeof(FSRef)) {
+    FSRef ref;
+    const OSStatus result = AEGetDescData(desc, &ref, sizeof ref);
+    if (result != noErr) return result;
+    FSCatalogInfo info;
+    if (FSGetCatalogInfo(&ref, kFSCatInfoNone, &info, nullptr, nullptr, nullptr) != noErr) return errAECoercionFail;
+    file.SetFSRef(ref, nullptr);
+    return noErr;
+  }
   AEDesc specDesc{typeNull, nullptr};
   OSStatus result = AECoerceDesc(desc, typeFSS, &specDesc);
   if (result != noErr) return result;

@@ -83,6 +83,8 @@ class CFileUtilities {
 
   // Dialog replies and Apple events.
   static OSStatus GetNavReplyFile(NavReplyRecord const& reply, CFile& file);
+  // An 'fsrf' descriptor names its item directly (any name); others are
+  // coerced to a file specification.
   static OSStatus GetAEDescFile(AEDesc const* desc, CFile& file);
   static OSStatus GetAEDescFromFile(CFile const& file, AEDesc* desc);
 };

@@ -232,6 +232,26 @@ OSStatus InvalWindowRect(WindowRef window, const Rect* bounds);
 OSStatus InvalWindowRgn(WindowRef window, RgnHandle region);
 OSStatus ValidWindowRect(WindowRef window, const Rect* bounds);
 
+// Sheets: a sheet window shown on a parent window hangs from the top of
+// the parent's content, centred, and becomes the active window; the parent
+// hears "wind" 210 (sheet opening) before and "wind" 212 (sheet closing)
+// after, and takes no clicks or keys while the sheet is shown (the sheet
+// is window-modal). paramErr for a window that is not a sheet or a parent
+// that holds a sheet already; errInvalidWindowPtr for windows that are not
+// live.
+using WindowModality = std::uint32_t;
+enum : WindowModality {
+  kWindowModalityNone = 0,
+  kWindowModalitySystemModal = 1,
+  kWindowModalityAppModal = 2,
+  kWindowModalityWindowModal = 3,
+};
+OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parentWindow);
+// Hides the sheet and gives the activation back to its parent.
+OSStatus HideSheetWindow(WindowRef sheet);
+// The parent of a shown sheet; null when the sheet is not shown.
+OSStatus GetSheetWindowParent(WindowRef sheet, WindowRef* outParentWindow);
+
 // Application-modal loops: while one runs, only the window (and windows in
 // front of it) take clicks and keys. Loops nest; a quit ends the window's.
 OSStatus RunAppModalLoopForWindow(WindowRef window);

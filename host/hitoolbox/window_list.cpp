@@ -121,6 +121,7 @@ OSStatus MakeWindow(WindowClass windowClass, WindowAttributes attributes, const 
 }
 
 void CloseWindow(WindowRecord* window) {
+  if (window->sheetParent != nullptr) HideSheetWindow(window);
   HideWindow(window);
   if (window->root != nullptr) {
     ControlRef root = window->root;

@@ -376,6 +376,32 @@ TEST_F(FileUtilitiesTest, AppleEventFileDescriptors) {
   AEDisposeDesc(&desc);
 }
 
+// A file reference keeps names that a file specification cannot hold:
+// characters beyond Mac Roman, and more than 63 bytes.
+TEST_F(FileUtilitiesTest, FileReferenceDescriptorsNameTheirItemWhateverItsName) {
+  for (const std::string& name : {std::string("\xE2\x98\x83 snow.pgn"), std::string(100, 'n')}) {
+    SCOPED_TRACE(name);
+    Write(name, "x");
+    FSRef ref;
+    At(name).GetFSRef(ref);
+    AEDesc desc{typeNull, nullptr};
+    ASSERT_EQ(AECreateDesc(typeFSRef, &ref, sizeof ref, &desc), noErr);
+    CFile file;
+    ASSERT_EQ(CFileUtilities::GetAEDescFile(&desc, file), noErr);
+    EXPECT_EQ(PosixPath(file), Path(name));
+    AEDisposeDesc(&desc);
+  }
+  FSRef gone;
+  Write("gone", "x");
+  At("gone").GetFSRef(gone);
+  std::remove(Path("gone").c_str());
+  AEDesc desc{typeNull, nullptr};
+  AECreateDesc(typeFSRef, &gone, sizeof gone, &desc);
+  CFile file;
+  EXPECT_EQ(CFileUtilities::GetAEDescFile(&desc, file), errAECoercionFail);
+  AEDisposeDesc(&desc);
+}
+
 TEST_F(FileUtilitiesTest, StdioFiles) {
   Write("lines", "one\r\ntwo");
   CFile file = At("lines");

@@ -263,5 +263,29 @@ TEST_F(WindowManagerTest, ModalLoopKeepsClicksFromOtherWindows) {
   EXPECT_EQ(dialogClicks.seen.size(), 1u);
 }
 
+TEST_F(WindowManagerTest, SheetsHangFromTheirParentOneAtATime) {
+  WindowRef parent = NewWindow(kDocumentWindowClass, Rect{100, 100, 400, 700});
+  WindowRef sheet = NewWindow(kSheetWindowClass, Rect{0, 0, 100, 200}, false);
+  WindowRef second = NewWindow(kSheetWindowClass, Rect{0, 0, 100, 200}, false);
+  WindowRef document = NewWindow(kDocumentWindowClass, Rect{0, 0, 100, 200}, false);
+  EXPECT_EQ(ShowSheetWindow(document, parent), paramErr);
+  EXPECT_EQ(ShowSheetWindow(sheet, nullptr), errInvalidWindowPtr);
+  ASSERT_EQ(ShowSheetWindow(sheet, parent), noErr);
+  EXPECT_EQ(ShowSheetWindow(second, parent), paramErr);
+  Rect structure{};
+  GetWindowBounds(sheet, kWindowStructureRgn, &structure);
+  EXPECT_EQ(structure.top, 100);
+  EXPECT_EQ(structure.left + structure.right, 100 + 700);  // centred on the parent
+  EXPECT_TRUE(IsWindowActive(sheet));
+  WindowRef shownOn = nullptr;
+  EXPECT_EQ(GetSheetWindowParent(sheet, &shownOn), noErr);
+  EXPECT_EQ(shownOn, parent);
+  DisposeWindow(sheet);  // closing a shown sheet gives the parent back
+  EXPECT_TRUE(IsWindowActive(parent));
+  EXPECT_EQ(ShowSheetWindow(second, parent), noErr);
+  EXPECT_EQ(HideSheetWindow(second), noErr);
+  EXPECT_EQ(HideSheetWindow(second), paramErr);
+}
+
 }  // namespace
 }  // namespace wstest
