@@ -116,10 +116,10 @@ bool Dialog::MakeWindow() {
   return true;
 }
 
-ControlRef Dialog::AddControl(OSStatus status, ControlRef control, std::int32_t id) {
-  if (status != noErr) return nullptr;
+ControlRef Dialog::Identify(OSStatus creation, ControlRef control, std::int32_t id) {
+  if (creation != noErr) return nullptr;
   const ControlID controlID{kPMDialogControlSignature, id};
-  if (id != 0) SetControlID(control, &controlID);
+  SetControlID(control, &controlID);
   return control;
 }
 
@@ -132,7 +132,8 @@ void Dialog::AddLabel(const Rect& bounds, const char* text) {
 
 ControlRef Dialog::AddPopup(const Rect& bounds, std::int32_t id, const std::vector<std::string>& items, int value) {
   ControlRef popup = nullptr;
-  popup = AddControl(CreatePopupButtonControl(window_, &bounds, CFSTR(""), -12345, false, 0, 0, 0, &popup), popup, id);
+  const OSStatus creation = CreatePopupButtonControl(window_, &bounds, CFSTR(""), -12345, false, 0, 0, 0, &popup);
+  popup = Identify(creation, popup, id);
   MenuRef menu = nullptr;
   if (popup == nullptr || CreateNewMenu(static_cast<MenuID>(kFirstMenuID + id), 0, &menu) != noErr) return popup;
   for (const std::string& item : items) {
@@ -149,9 +150,9 @@ ControlRef Dialog::AddPopup(const Rect& bounds, std::int32_t id, const std::vect
 ControlRef Dialog::AddField(const Rect& bounds, std::int32_t id, const std::string& text) {
   CFStringRef string = cfhost::Utf8ToString(text);
   ControlRef field = nullptr;
-  field = AddControl(CreateEditUnicodeTextControl(window_, &bounds, string != nullptr ? string : CFSTR(""), false,
-                                                  nullptr, &field),
-                     field, id);
+  const OSStatus creation =
+      CreateEditUnicodeTextControl(window_, &bounds, string != nullptr ? string : CFSTR(""), false, nullptr, &field);
+  field = Identify(creation, field, id);
   if (string != nullptr) CFRelease(string);
   const Boolean singleLine = 1;
   if (field != nullptr) SetControlData(field, 0, kControlEditTextSingleLineTag, sizeof singleLine, &singleLine);
@@ -163,9 +164,10 @@ void Dialog::AddButtons(short top, short right) {
                                    static_cast<short>(right - 90));
   const Rect okBounds = Bounds(top, static_cast<short>(right - 80), static_cast<short>(top + 20), right);
   ControlRef cancel = nullptr, ok = nullptr;
-  cancel = AddControl(CreatePushButtonControl(window_, &cancelBounds, CFSTR("Cancel"), &cancel), cancel,
-                      kPMDialogCancelButton);
-  ok = AddControl(CreatePushButtonControl(window_, &okBounds, CFSTR("OK"), &ok), ok, kPMDialogOKButton);
+  OSStatus creation = CreatePushButtonControl(window_, &cancelBounds, CFSTR("Cancel"), &cancel);
+  cancel = Identify(creation, cancel, kPMDialogCancelButton);
+  creation = CreatePushButtonControl(window_, &okBounds, CFSTR("OK"), &ok);
+  ok = Identify(creation, ok, kPMDialogOKButton);
   SetControlCommandID(cancel, kCommandCancel);
   SetControlCommandID(ok, kCommandOK);
   SetWindowCancelButton(window_, cancel);

@@ -32,7 +32,8 @@ class Dialog {
   bool MakeWindow();
   void AddPageSetupControls();
   void AddPrintControls();
-  ControlRef AddControl(OSStatus status, ControlRef control, std::int32_t id);
+  // The control, given the dialog's id, when its creation succeeded.
+  static ControlRef Identify(OSStatus creation, ControlRef control, std::int32_t id);
   void AddLabel(const Rect& bounds, const char* text);
   ControlRef AddPopup(const Rect& bounds, std::int32_t id, const std::vector<std::string>& items, int value);
   ControlRef AddField(const Rect& bounds, std::int32_t id, const std::string& text);
