@@ -121,7 +121,9 @@ OSStatus PMSessionCopyDestinationPrinterName(PMPrintSession session, PMPrintSett
 // the print dialog the destination (a printer, or a PDF file at a path
 // the user types) and the copies. Accepting stores the choices in the
 // format and settings; cancelling leaves them. kPMOutOfScope while the
-// session already shows a dialog.
+// session already shows a dialog. PMSessionUseSheets with a null window
+// makes the session's dialogs application-modal again; a window that is
+// not live gives kPMInvalidParameter.
 // Their controls carry these ids (signature kPMDialogControlSignature),
 // for whoever drives them by script.
 constexpr OSType kPMDialogControlSignature = 0x504D6467;  // "PMdg"

@@ -347,7 +347,9 @@ using printhost::Live;
 
 OSStatus PMSessionUseSheets(PMPrintSession session, WindowRef documentWindow, PMSheetDoneUPP sheetDone) {
   if (Live(session) == nullptr) return kPMInvalidParameter;
-  if (!IsValidWindowPtr(documentWindow)) return printhost::Fail(session, kPMInvalidParameter);
+  if (documentWindow != nullptr && !IsValidWindowPtr(documentWindow)) {
+    return printhost::Fail(session, kPMInvalidParameter);
+  }
   session->sheetParent = documentWindow;
   session->sheetDone = sheetDone;
   return kPMNoError;
