@@ -13,6 +13,10 @@ namespace {
 
 // A PDF context carries its page state beside the drawing state.
 struct PDFContext : CGContext {
+  // The document's last bytes are written while the context is still whole.
+  ~PDFContext() override {
+    if (surface != nullptr) cairo_surface_finish(surface);
+  }
   int fileDescriptor = -1;
   CGRect defaultMediaBox{};
   bool pageOpen = false;
