@@ -214,12 +214,16 @@ void Dialog::AddPrintControls() {
   FollowDestination();
 }
 
+const std::string* Dialog::ChosenPrinter() const {
+  const std::int32_t item = GetControl32BitValue(FindControl(window_, kPMDialogDestinationPopup));
+  if (item < 1 || item > static_cast<std::int32_t>(printers_.size())) return nullptr;
+  return &printers_[static_cast<size_t>(item - 1)];
+}
+
 // The file field serves only the PDF destination.
 void Dialog::FollowDestination() {
   ControlRef field = FindControl(window_, kPMDialogFileField);
-  const bool toFile = GetControl32BitValue(FindControl(window_, kPMDialogDestinationPopup)) >
-                      static_cast<std::int32_t>(printers_.size());
-  if (toFile) {
+  if (ChosenPrinter() == nullptr) {
     EnableControl(field);
   } else {
     DisableControl(field);
@@ -240,7 +244,8 @@ bool Dialog::ApplyPageSetup() {
     Focus(window_, scaleField);
     return false;
   }
-  format_->paper = GetControl32BitValue(FindControl(window_, kPMDialogPaperPopup)) - 1;
+  const int paper = GetControl32BitValue(FindControl(window_, kPMDialogPaperPopup)) - 1;
+  if (paper >= 0 && paper < kPMPaperCount) format_->paper = paper;
   const int orientation = GetControl32BitValue(FindControl(window_, kPMDialogOrientationPopup));
   if (orientation != initialOrientationItem_) format_->orientation = orientation == 2 ? kPMLandscape : kPMPortrait;
   format_->scale = scale;
@@ -256,8 +261,8 @@ bool Dialog::ApplyPrint() {
     Focus(window_, copiesField);
     return false;
   }
-  const int destination = GetControl32BitValue(FindControl(window_, kPMDialogDestinationPopup));
-  const bool toFile = destination > static_cast<int>(printers_.size());
+  const std::string* printer = ChosenPrinter();
+  const bool toFile = printer == nullptr;
   const std::string path = ResolvePdfPath(FieldText(fileField));
   if (toFile && (path.empty() || path.back() == '/')) {
     Focus(window_, fileField);
@@ -268,7 +273,7 @@ bool Dialog::ApplyPrint() {
   if (toFile) {
     settings_->filePath = path;
   } else {
-    settings_->printer = printers_[static_cast<size_t>(destination - 1)];
+    settings_->printer = *printer;
   }
   return true;
 }

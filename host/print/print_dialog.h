@@ -38,6 +38,8 @@ class Dialog {
   ControlRef AddPopup(const Rect& bounds, std::int32_t id, const std::vector<std::string>& items, int value);
   ControlRef AddField(const Rect& bounds, std::int32_t id, const std::string& text);
   void AddButtons(short top, short right);
+  // The printer the destination pop-up names; null for the PDF file.
+  const std::string* ChosenPrinter() const;
   void FollowDestination();
   // Takes the controls' values into the format or settings; false (the
   // dialog stays open, the faulty field focused) when a value is not valid.
