@@ -10,23 +10,7 @@
 
 #include "CGContext.h"
 #include "QDRegions.h"
-
-struct CGContext {
-  struct Colours {
-    double fill[4] = {0, 0, 0, 1};
-    double stroke[4] = {0, 0, 0, 1};
-    double alpha = 1;  // of images drawn
-  };
-  cairo_surface_t* surface = nullptr;
-  cairo_t* cairo = nullptr;
-  Colours colours;
-  std::vector<Colours> savedColours;  // cairo saves the rest of the state
-  int references = 1;
-  ~CGContext() {
-    if (cairo != nullptr) cairo_destroy(cairo);
-    if (surface != nullptr) cairo_surface_destroy(surface);
-  }
-};
+#include "cg_context_object.h"
 
 namespace {
 
@@ -49,17 +33,8 @@ CGContextRef MakeContext(void* data, size_t width, size_t height, size_t bytesPe
   context->surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format,
                                                          static_cast<int>(width), static_cast<int>(height),
                                                          static_cast<int>(bytesPerRow));
-  context->cairo = cairo_create(context->surface);
-  if (cairo_status(context->cairo) != CAIRO_STATUS_SUCCESS) return nullptr;
-  cairo_set_line_width(context->cairo, 1.0);
-  cairo_select_font_face(context->cairo, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(context->cairo, 12);
+  if (!cghost::StartDrawing(*context)) return nullptr;
   return context.release();
-}
-
-void FlipVertically(CGContextRef context, size_t height) {
-  cairo_translate(context->cairo, 0, static_cast<double>(height));
-  cairo_scale(context->cairo, 1, -1);
 }
 
 void Rectangle(CGContextRef context, CGRect rect) {
@@ -101,11 +76,28 @@ void ShowUprightText(CGContextRef context, CGFloat x, CGFloat y, const std::stri
 
 }  // namespace
 
+void cghost::FlipVertically(CGContext& context, double height) {
+  cairo_translate(context.cairo, 0, height);
+  cairo_scale(context.cairo, 1, -1);
+}
+
+bool cghost::StartDrawing(CGContext& context) {
+  if (context.cairo != nullptr) cairo_destroy(context.cairo);
+  context.cairo = cairo_create(context.surface);
+  context.colours = CGContext::Colours{};
+  context.savedColours.clear();
+  if (cairo_status(context.cairo) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_set_line_width(context.cairo, 1.0);
+  cairo_select_font_face(context.cairo, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(context.cairo, 12);
+  return true;
+}
+
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bytesPerRow, CGColorSpaceRef, CGBitmapInfo bitmapInfo) {
   if (bitsPerComponent != 8) return nullptr;
   CGContextRef context = MakeContext(data, width, height, bytesPerRow, bitmapInfo);
-  if (context != nullptr) FlipVertically(context, height);
+  if (context != nullptr) cghost::FlipVertically(*context, static_cast<double>(height));
   return context;
 }
 
@@ -296,7 +288,7 @@ OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) {
                     band.bottom - band.top);
   }
   cairo_clip(made->cairo);
-  FlipVertically(made, height);
+  cghost::FlipVertically(*made, static_cast<double>(height));
   *context = made;
   return noErr;
 }

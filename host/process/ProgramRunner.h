@@ -10,8 +10,9 @@ namespace processhost {
 // Runs the program (searched on PATH when its name has no "/") with the
 // arguments (the first is the program's own name), its standard input
 // empty, and waits for it to end. What it writes to standard output lands
-// in `output`. False when it could not be started.
-bool RunAndCapture(const std::vector<std::string>& arguments, std::string& output);
+// in `output`, and its exit status in `exitStatus` when given (-1 when it
+// did not exit normally). False when it could not be started.
+bool RunAndCapture(const std::vector<std::string>& arguments, std::string& output, int* exitStatus = nullptr);
 
 // Starts the program in a session of its own and does not wait for it; it
 // goes on when this process ends. False when it could not be started.

@@ -50,14 +50,18 @@ pid_t Spawn(const std::vector<std::string>& arguments, int outputFd, bool newSes
   return failed == 0 ? pid : -1;
 }
 
-void Reap(pid_t pid) {
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+// Waits for the process to end; its exit status, or -1.
+int Reap(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
   }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
 
-bool RunAndCapture(const std::vector<std::string>& arguments, std::string& output) {
+bool RunAndCapture(const std::vector<std::string>& arguments, std::string& output, int* exitStatus) {
   output.clear();
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return false;
@@ -77,7 +81,8 @@ bool RunAndCapture(const std::vector<std::string>& arguments, std::string& outpu
     }
   }
   close(ends[0]);
-  Reap(pid);
+  const int status = Reap(pid);
+  if (exitStatus != nullptr) *exitStatus = status;
   return true;
 }
 

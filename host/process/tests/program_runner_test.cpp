@@ -35,6 +35,17 @@ TEST(ProgramRunnerTest, OnlyStandardOutputIsCaptured) {
   EXPECT_EQ(output, "out\n");
 }
 
+TEST(ProgramRunnerTest, ExitStatusIsReported) {
+  std::string output;
+  int status = 99;
+  ASSERT_TRUE(processhost::RunAndCapture({"sh", "-c", "exit 3"}, output, &status));
+  EXPECT_EQ(status, 3);
+  ASSERT_TRUE(processhost::RunAndCapture({"sh", "-c", "kill -9 $$"}, output, &status));
+  EXPECT_EQ(status, -1);
+  ASSERT_TRUE(processhost::RunAndCapture({"true"}, output, &status));
+  EXPECT_EQ(status, 0);
+}
+
 TEST(ProgramRunnerTest, MissingProgramCannotStart) {
   std::string output = "old";
   EXPECT_FALSE(processhost::RunAndCapture({"no-such-program-anywhere"}, output));

@@ -1,0 +1,165 @@
+// Printing: the session's document calls, and the PDF file behind them.
+#include "print_document.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "CGPDFContext.h"
+
+namespace printhost {
+namespace {
+
+OSStatus StatusOfErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return dirNFErr;
+    case EACCES:
+    case EPERM:
+    case EROFS: return permErr;
+    case ENOSPC:
+    case EDQUOT: return dskFulErr;
+    default: return ioErr;
+  }
+}
+
+// A new file beside the chosen one, made with the usual permissions; -1
+// with errno set when it cannot be made.
+int CreateBeside(const std::string& path, std::string* temporaryPath) {
+  const size_t slash = path.rfind('/');
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+    *temporaryPath = path.substr(0, slash + 1) + "." + path.substr(slash + 1, 200) + suffix;
+    const int fd = open(temporaryPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// A new private file in the temporary folder; -1 with errno set.
+int CreatePrivateTemporary(std::string* temporaryPath) {
+  const char* folder = std::getenv("TMPDIR");
+  *temporaryPath = std::string(folder != nullptr && folder[0] == '/' ? folder : "/tmp") + "/print-XXXXXX.pdf";
+  return mkostemps(temporaryPath->data(), 4, O_CLOEXEC);
+}
+
+CGRect MediaBox(const OpaquePMPageFormat& format) {
+  double width = 0, height = 0;
+  OrientedPaperSize(format, &width, &height);
+  return CGRectMake(0, 0, static_cast<CGFloat>(width), static_cast<CGFloat>(height));
+}
+
+}  // namespace
+
+std::unique_ptr<Document> Document::Begin(const OpaquePMPrintSettings& settings, const OpaquePMPageFormat& format,
+                                          OSStatus* status) {
+  std::unique_ptr<Document> document(new Document);
+  document->destination_ = settings.destination;
+  document->filePath_ = settings.filePath;
+  document->printer_ = settings.printer;
+  document->copies_ = settings.copies;
+  const bool toFile = settings.destination == kPMDestinationFile;
+  if (toFile && (settings.filePath.empty() || settings.filePath.front() != '/' || settings.filePath.back() == '/')) {
+    *status = kPMInvalidParameter;
+    return nullptr;
+  }
+  document->fd_ = toFile ? CreateBeside(settings.filePath, &document->temporaryPath_)
+                         : CreatePrivateTemporary(&document->temporaryPath_);
+  if (document->fd_ < 0) {
+    document->temporaryPath_.clear();
+    *status = StatusOfErrno(errno);
+    return nullptr;
+  }
+  document->context_ = cghost::CreatePDFContext(document->fd_, MediaBox(format));
+  *status = document->context_ != nullptr ? kPMNoError : kPMGeneralError;
+  return document->context_ != nullptr ? std::move(document) : nullptr;
+}
+
+Document::~Document() {
+  if (context_ != nullptr) CGContextRelease(context_);
+  if (fd_ >= 0) close(fd_);
+  if (!temporaryPath_.empty()) unlink(temporaryPath_.c_str());
+}
+
+OSStatus Document::BeginPage(const OpaquePMPageFormat& format) {
+  if (pageOpen_) return kPMOutOfScope;
+  const CGRect box = MediaBox(format);
+  CGContextBeginPage(context_, &box);
+  const CGFloat scale = static_cast<CGFloat>(format.scale / 100);
+  CGContextScaleCTM(context_, scale, scale);
+  pageOpen_ = true;
+  return kPMNoError;
+}
+
+OSStatus Document::EndPage() {
+  if (!pageOpen_) return kPMOutOfScope;
+  CGContextEndPage(context_);
+  pageOpen_ = false;
+  return kPMNoError;
+}
+
+OSStatus Document::Finish() {
+  pageOpen_ = false;
+  OSStatus status = cghost::ClosePDFContext(context_);
+  CGContextRelease(context_);
+  context_ = nullptr;
+  if (status == noErr && fsync(fd_) != 0) status = StatusOfErrno(errno);
+  if (close(fd_) != 0 && status == noErr) status = StatusOfErrno(errno);
+  fd_ = -1;
+  return status == noErr ? Deliver() : status;
+}
+
+OSStatus Document::Deliver() {
+  if (destination_ == kPMDestinationFile) {
+    if (rename(temporaryPath_.c_str(), filePath_.c_str()) != 0) return StatusOfErrno(errno);
+    temporaryPath_.clear();
+    return kPMNoError;
+  }
+  return SendToPrinter(printer_, copies_, temporaryPath_) ? kPMNoError : kPMGeneralError;
+}
+
+void AbandonDocument(OpaquePMPrintSession& session) { session.document.reset(); }
+
+}  // namespace printhost
+
+using printhost::Live;
+
+OSStatus PMSessionBeginCGDocument(PMPrintSession session, PMPrintSettings settings, PMPageFormat format) {
+  if (Live(session) == nullptr || Live(settings) == nullptr || Live(format) == nullptr) return kPMInvalidParameter;
+  if (session->document != nullptr) return printhost::Fail(session, kPMOutOfScope);
+  OSStatus status = kPMNoError;
+  session->document = printhost::Document::Begin(*settings, *format, &status);
+  return printhost::Fail(session, status);
+}
+
+OSStatus PMSessionBeginPage(PMPrintSession session, PMPageFormat format, const PMRect*) {
+  if (Live(session) == nullptr || Live(format) == nullptr) return kPMInvalidParameter;
+  if (session->document == nullptr) return printhost::Fail(session, kPMOutOfScope);
+  return printhost::Fail(session, session->document->BeginPage(*format));
+}
+
+OSStatus PMSessionGetCGGraphicsContext(PMPrintSession session, CGContextRef* outContext) {
+  if (Live(session) == nullptr || outContext == nullptr) return kPMInvalidParameter;
+  *outContext = session->document != nullptr ? session->document->PageContext() : nullptr;
+  return *outContext != nullptr ? kPMNoError : printhost::Fail(session, kPMOutOfScope);
+}
+
+OSStatus PMSessionEndPage(PMPrintSession session) {
+  if (Live(session) == nullptr) return kPMInvalidParameter;
+  if (session->document == nullptr) return printhost::Fail(session, kPMOutOfScope);
+  return printhost::Fail(session, session->document->EndPage());
+}
+
+OSStatus PMSessionEndDocument(PMPrintSession session) {
+  if (Live(session) == nullptr) return kPMInvalidParameter;
+  if (session->document == nullptr) return printhost::Fail(session, kPMOutOfScope);
+  const OSStatus status = session->document->Finish();
+  session->document.reset();
+  return printhost::Fail(session, status);
+}

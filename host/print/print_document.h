@@ -1,0 +1,42 @@
+// A document being printed: a PDF written page by page into a new file,
+// which ends up as the chosen file or goes to a printer.
+#pragma once
+
+#include <string>
+
+#include "print_internal.h"
+
+namespace printhost {
+
+class Document {
+ public:
+  // A new document for the settings' destination; null with the error in
+  // `status` when its file cannot be made.
+  static std::unique_ptr<Document> Begin(const OpaquePMPrintSettings& settings, const OpaquePMPageFormat& format,
+                                         OSStatus* status);
+  // Deletes the file unless the document was finished.
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  OSStatus BeginPage(const OpaquePMPageFormat& format);
+  CGContextRef PageContext() const { return pageOpen_ ? context_ : nullptr; }
+  OSStatus EndPage();
+  // Writes the rest of the document and delivers it.
+  OSStatus Finish();
+
+ private:
+  Document() = default;
+  OSStatus Deliver();
+
+  int fd_ = -1;
+  std::string temporaryPath_;
+  CGContextRef context_ = nullptr;
+  bool pageOpen_ = false;
+  PMDestinationType destination_ = kPMDestinationFile;
+  std::string filePath_;
+  std::string printer_;
+  std::uint32_t copies_ = 1;
+};
+
+}  // namespace printhost
