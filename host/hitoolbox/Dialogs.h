@@ -3,8 +3,8 @@
 // and up to three push buttons, run as an application-modal loop.
 //
 // Layout: the content is 420 pixels wide; the icon (32 x 32) stands at the
-// top left, the texts to its right (wrapped at spaces to the width left),
-// the buttons in one row at the bottom: the default button at the right,
+// top left, the texts to its right (wrapped at spaces to the width left;
+// at most 50 lines of each), the buttons in one row at the bottom: the default button at the right,
 // the cancel button to its left, the other button at the left under the
 // texts. Return and Enter press the default button; Escape presses the
 // button named as the cancel button.

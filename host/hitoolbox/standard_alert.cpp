@@ -28,6 +28,7 @@ constexpr int kLineHeight = static_cast<int>(wshost::kControlFontSize) + 3;
 constexpr int kButtonHeight = 20;
 constexpr int kButtonGap = 12;
 constexpr int kShortestButton = 70;
+constexpr size_t kMostLines = 50;  // of each text
 
 bool IsStandardText(CFStringRef text) { return text == kAlertDefaultOKText; }
 
@@ -37,27 +38,43 @@ std::u16string ButtonText(CFStringRef text, const char16_t* standard) {
   return IsStandardText(text) ? std::u16string(standard) : wshost::UnitsOf(text);
 }
 
-// The text broken into lines no wider than `width`: at its own line breaks,
-// then at the last space that fits, else (one long word) at the last unit
-// that fits.
+// The longest start of the text (at least one unit) no wider than
+// `width`, never ending between the two halves of a surrogate pair.
+size_t FittingPrefix(const std::u16string& text, double width) {
+  size_t low = 1, high = text.size();
+  while (low < high) {
+    const size_t middle = (low + high + 1) / 2;
+    if (wshost::TextWidth(text.substr(0, middle)) <= width) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  const bool splitsPair = low < text.size() && low > 1 && text[low] >= 0xDC00 && text[low] <= 0xDFFF;
+  return splitsPair ? low - 1 : low;
+}
+
+// The text broken into lines no wider than `width` (at most kMostLines):
+// at its own line breaks, then at the last space that fits, else (one long
+// word) after the last unit that fits.
 std::vector<std::u16string> WrapText(const std::u16string& text, double width) {
   std::vector<std::u16string> lines;
   size_t start = 0;
-  while (start <= text.size()) {
+  while (start <= text.size() && lines.size() < kMostLines) {
     size_t end = text.find_first_of(u"\r\n", start);
     if (end == std::u16string::npos) end = text.size();
     std::u16string rest = text.substr(start, end - start);
-    while (wshost::TextWidth(rest) > width) {
-      size_t cut = rest.size();
-      while (cut > 1 && wshost::TextWidth(rest.substr(0, cut)) > width) --cut;
+    while (wshost::TextWidth(rest) > width && lines.size() < kMostLines) {
+      const size_t cut = FittingPrefix(rest, width);
       const size_t space = rest.rfind(u' ', cut);
-      const size_t breakAt = space != std::u16string::npos && space > 0 ? space : cut;
-      lines.push_back(rest.substr(0, breakAt));
-      rest.erase(0, breakAt + (breakAt == space ? 1 : 0));
+      const bool atSpace = space != std::u16string::npos && space > 0;
+      lines.push_back(rest.substr(0, atSpace ? space : cut));
+      rest.erase(0, atSpace ? space + 1 : cut);
     }
     lines.push_back(rest);
     start = end + 1;
   }
+  if (lines.size() > kMostLines) lines.resize(kMostLines);
   return lines;
 }
 

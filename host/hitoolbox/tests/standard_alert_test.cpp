@@ -115,6 +115,22 @@ TEST_F(StandardAlertTest, LongTextsWrapAndTheAlertGrows) {
   EXPECT_NE(wrapped.text.find("Averylongword"), std::string::npos);
 }
 
+TEST_F(StandardAlertTest, HugeTextsAreCutToFiftyLines) {
+  std::u16string huge(20000, u'w');
+  for (int i = 0; i < 100; ++i) huge += u"\r";
+  CFStringRef text = CFStringCreateWithCharacters(reinterpret_cast<const UniChar*>(huge.data()),
+                                                  static_cast<CFIndex>(huge.size()));
+  std::string shown;
+  Run(ThreeButtons(),
+      [&](WindowRef alert) {
+        shown = alerttest::StaticTexts(alert).at(0);
+        alerttest::PressKey(alerttest::kKeyReturn);
+      },
+      kAlertPlainAlert, text, nullptr);
+  CFRelease(text);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\r'), 49);
+}
+
 TEST_F(StandardAlertTest, TheAlertShowsItsIconTextAndDefaultButton) {
   std::vector<std::uint32_t> pixels;
   int width = 0, height = 0;
