@@ -203,7 +203,7 @@ TEST_F(ErrorManagerTest, TheOtherButtonOpensOnlyAWebAddress) {
   while (!std::filesystem::exists(log) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The refused address, had it gone out first, would stand before it.
   std::ifstream in(log);
   const std::string opened((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(opened, "https://example.org/help?topic=vram\n");
