@@ -73,6 +73,10 @@ class CTextUtilities {
   // the resource text encoding; empty when the resource or the string is
   // not there.
   static CString GetLocalisedIndString(short listID, short index);
+  // Index 1 or more: the index-th string of the 'STR#' resource id, as
+  // GetLocalisedIndString; index 0 or less: the 'STR ' resource id (a Pascal
+  // string). Decoded in the resource text encoding; empty when missing.
+  static CString LoadStringFromStringList(short id, short index);
   // The same from the bytes of a 'STR#' resource: a big-endian count, then
   // that many Pascal strings. Empty for an index outside the list or a list
   // cut short.

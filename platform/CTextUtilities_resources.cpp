@@ -6,6 +6,7 @@
 namespace {
 
 constexpr ResType kStringListType = 0x53545223;  // 'STR#'
+constexpr ResType kStringType = 0x53545220;      // 'STR '
 
 }  // namespace
 
@@ -26,4 +27,14 @@ CString CTextUtilities::GetLocalisedIndString(short listID, short index) {
   Handle list = GetResource(kStringListType, listID);
   if (list == nullptr) return CString();
   return GetIndStringFromList(reinterpret_cast<const unsigned char*>(*list), GetHandleSize(list), index);
+}
+
+CString CTextUtilities::LoadStringFromStringList(short id, short index) {
+  if (index >= 1) return GetLocalisedIndString(id, index);
+  Handle string = GetResource(kStringType, id);
+  if (string == nullptr) return CString();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(*string);
+  const long size = GetHandleSize(string);
+  if (size < 1 || 1 + bytes[0] > size) return CString();
+  return CString(reinterpret_cast<const char*>(bytes + 1), bytes[0], GetResourceTextEncoding());
 }

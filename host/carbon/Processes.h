@@ -8,7 +8,7 @@ struct ProcessSerialNumber {
   UInt32 lowLongOfPSN;
 };
 
-enum : UInt32 { kCurrentProcess = 2 };
+enum : UInt32 { kNoProcess = 0, kCurrentProcess = 2 };
 
 OSErr GetCurrentProcess(ProcessSerialNumber* process);
 // The application's bundle folder (see CFBundle.h) when the process runs a
@@ -35,6 +35,12 @@ struct ProcessInfoRec {
 // characters; its file is the one GetProcessBundleLocation gives.
 // procNotFound for another process; paramErr for a null argument.
 OSErr GetProcessInformation(const ProcessSerialNumber* process, ProcessInfoRec* info);
+
+// The process list: the process after the given one ({0, kNoProcess}
+// starts the list). The list holds this process alone (as {0,
+// kCurrentProcess}): other programs of the machine are not applications
+// of this host, so procNotFound follows it. paramErr for a null argument.
+OSErr GetNextProcess(ProcessSerialNumber* process);
 
 // Sets both the soft and the hard limit of the files the process may hold
 // open; paramErr when the system refuses.

@@ -59,6 +59,16 @@ OSErr GetCurrentProcess(ProcessSerialNumber* process) {
   return noErr;
 }
 
+OSErr GetNextProcess(ProcessSerialNumber* process) {
+  if (process == nullptr) return paramErr;
+  if (process->highLongOfPSN == 0 && process->lowLongOfPSN == kNoProcess) {
+    *process = {0, kCurrentProcess};
+    return noErr;
+  }
+  *process = {0, kNoProcess};
+  return procNotFound;
+}
+
 OSStatus GetProcessBundleLocation(const ProcessSerialNumber* process, FSRef* location) {
   if (process == nullptr || location == nullptr) return paramErr;
   if (!IsCurrentProcess(*process)) return procNotFound;
