@@ -430,6 +430,7 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
         continue;
       }
     }
+    TransPrefetchChild(p, move);
     DoMove(move, ply);
     const bool full_window = first || best <= alpha || (beta < kInfinity && alpha > -kInfinity);
     first = false;

@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr int kPawnEntries = 128;
+// Entries selected by the low bits of the pawn hash. An entry depends only
+// on the pawns, so its count changes nothing but how often the structure is
+// worked out again: 1,024 keep most structures of a search (48 KB).
+constexpr int kPawnEntries = 1024;
 PawnEntry PawnCache[kPawnEntries];
 
 // Square tables, white's view, rank 8 first.

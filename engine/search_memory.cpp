@@ -11,6 +11,18 @@ constexpr size_t kPage = 4096;
 
 uintptr_t RoundUp(uintptr_t address, size_t unit) { return (address + unit - 1) & ~(uintptr_t{unit} - 1); }
 
+// Faults the table's pages in now, while the table is made, so that the
+// search does not wait for the kernel to clear them at their first touch:
+// a search right after a new table size otherwise spends a good part of
+// its time there. Best effort: a page left out is faulted in when first
+// used, as without this.
+void* Populated(void* table, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  madvise(table, bytes, MADV_POPULATE_WRITE);
+#endif
+  return table;
+}
+
 }  // namespace
 
 void* MapSearchMemory(size_t bytes) {
@@ -19,7 +31,7 @@ void* MapSearchMemory(size_t bytes) {
   const size_t spare = bytes >= kHugePage ? kHugePage : 0;
   void* memory = mmap(nullptr, bytes + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) return nullptr;
-  if (spare == 0) return memory;
+  if (spare == 0) return Populated(memory, bytes);
   // Trim the mapping to a huge-page boundary so that whole huge pages cover it.
   const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
   const uintptr_t aligned = RoundUp(start, kHugePage);
@@ -30,7 +42,7 @@ void* MapSearchMemory(size_t bytes) {
 #ifdef MADV_HUGEPAGE
   madvise(table, bytes, MADV_HUGEPAGE);  // a hint: without huge pages the table works the same
 #endif
-  return table;
+  return Populated(table, bytes);
 }
 
 void UnmapSearchMemory(void* memory, size_t bytes) {

@@ -60,20 +60,42 @@ void TransClear();
 // 32-bit word and every count below 2^32), so that no division is made at
 // each node.
 extern uint64_t TransRowReciprocal;
-inline int64_t TransRowOf(const posi* p) {
-  const uint32_t word = (StateWord(p) & 0x1FFF00u) ^ p->hash_lo;
+inline int64_t TransRowOfWord(uint32_t word) {
   if (TransRowReciprocal == 0) return static_cast<int64_t>(word % static_cast<uint64_t>(XransRows));
   const uint64_t fraction = TransRowReciprocal * word;
   return static_cast<int64_t>((static_cast<unsigned __int128>(fraction) * static_cast<uint64_t>(XransRows)) >> 64);
 }
-// Starts loading the row of a position and its in-use bit into the cache,
-// so that the fetch that follows finds them there.
-inline void TransPrefetch(const posi* p) {
-  const int64_t row = TransRowOf(p);
+inline int64_t TransRowOf(const posi* p) { return TransRowOfWord((StateWord(p) & 0x1FFF00u) ^ p->hash_lo); }
+// Starts loading a row and its in-use bit into the cache, so that the
+// fetch that follows finds them there. Always inlined: GCC takes a call of
+// a function that only prefetches for one without effect and drops it.
+[[gnu::always_inline]] inline void TransPrefetchRow(int64_t row) {
   const char* bytes = reinterpret_cast<const char*>(TransTable + row);
   __builtin_prefetch(bytes);
   __builtin_prefetch(bytes + sizeof(TransRow) - 1);
   __builtin_prefetch(TransBit + (row >> 3));
+}
+[[gnu::always_inline]] inline void TransPrefetch(const posi* p) { TransPrefetchRow(TransRowOf(p)); }
+// The row of the position an ordinary move leads to, foreseen before the
+// move is made: the key follows from the moved and the captured piece and
+// the castling rights. An en-passant square the move opens is not foreseen.
+// -1 for a special move.
+inline int64_t TransRowOfChild(const posi* p, uint32_t move) {
+  if (move & kMoveSpecialMask) return -1;
+  const int from = CccMoveFrom(move), to = CccMoveTo(move);
+  const uint8_t* board = p->board();
+  const int mover = PieceIndex(board[from]);
+  uint32_t lo = p->hash_lo ^ RandTable.lo[mover][from] ^ RandTable.lo[mover][to];
+  if (board[to] != kEmpty) lo ^= RandTable.lo[PieceIndex(board[to])][to];
+  const uint32_t flg = (m_a[from] & m_a[to] & p->flg) ^ kFlgWhiteToMove;
+  return TransRowOfWord(((flg << 16) & 0x1F0000u) ^ lo);
+}
+// Starts loading the row of the position a move leads to before the move is
+// made, so that the load overlaps making it and entering the child; a row
+// foreseen wrongly costs only the load.
+[[gnu::always_inline]] inline void TransPrefetchChild(const posi* p, uint32_t move) {
+  const int64_t row = TransRowOfChild(p, move);
+  if (row >= 0) TransPrefetchRow(row);
 }
 
 // One probe of a node, kept by the searching function.

@@ -1,5 +1,6 @@
 // Memory of the search's large tables: zeroed, writable over its whole
-// length, aligned to huge pages when it is at least one, and returned whole.
+// length, aligned to huge pages when it is at least one, resident before the
+// search touches it, and returned whole.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -33,6 +34,36 @@ TEST(SearchMemory, LargeTablesAreZeroedWritableAndOnHugePageBoundaries) {
     UnmapSearchMemory(memory, bytes);
     EXPECT_FALSE(Mapped(memory, bytes)) << "the whole table is returned";
   }
+}
+
+// True when every page of the range is resident.
+bool Resident(const void* memory, size_t bytes) {
+  const size_t pages = (bytes + 4095) / 4096;
+  std::vector<unsigned char> residency(pages);
+  if (mincore(const_cast<void*>(memory), bytes, residency.data()) != 0) return false;
+  for (unsigned char page : residency)
+    if (!(page & 1)) return false;
+  return true;
+}
+
+// The pages are faulted in when the table is made, not at the search's
+// first touches (where the kernel can fault pages in ahead).
+TEST(SearchMemory, TablesAreResidentBeforeTheirFirstTouch) {
+#ifdef MADV_POPULATE_WRITE
+  void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(probe, MAP_FAILED);
+  const bool supported = madvise(probe, 4096, MADV_POPULATE_WRITE) == 0;
+  munmap(probe, 4096);
+  if (!supported) GTEST_SKIP() << "the kernel does not fault pages in ahead";
+  for (size_t bytes : {size_t{4800}, 3 * kHugePage + 4096}) {
+    void* memory = MapSearchMemory(bytes);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_TRUE(Resident(memory, bytes)) << bytes;
+    UnmapSearchMemory(memory, bytes);
+  }
+#else
+  GTEST_SKIP() << "the system headers do not offer faulting pages in ahead";
+#endif
 }
 
 TEST(SearchMemory, SmallTablesAndNothing) {

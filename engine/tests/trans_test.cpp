@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdio>
 #include <random>
+#include <vector>
 #include <fstream>
 
 #include "board_test_util.h"
+#include "movegen.h"
 
 using namespace board_test;
 
@@ -109,6 +111,28 @@ class TransProbeTest : public ::testing::Test {
 
   static TransSlot* Slots(int ply) { return TransTable[TransRowOf(&Spine.pos[ply])].slot; }
 };
+
+// The row foreseen before a move is the row of the position it makes, for
+// every ordinary move of a position with captures, castling rights that
+// king and rook moves take away, and pawn steps that open no en-passant
+// square; special moves foresee none.
+TEST_F(TransProbeTest, ChildRowIsForeseenBeforeTheMove) {
+  const int n = GenLegal(&Spine.pos[0]);
+  const std::vector<uint32_t> moves(GenOutput, GenOutput + n);
+  int ordinary = 0;
+  for (uint32_t move : moves) {
+    const int64_t foreseen = TransRowOfChild(&Spine.pos[0], move);
+    DoMove(move, 0);
+    if (move & kMoveSpecialMask) {
+      EXPECT_EQ(foreseen, -1) << CccSMoveXboard(move);
+      continue;
+    }
+    if (Spine.pos[1].eps != 0) continue;  // a double step beside an enemy pawn: not foreseen
+    EXPECT_EQ(foreseen, TransRowOf(&Spine.pos[1])) << CccSMoveXboard(move);
+    ++ordinary;
+  }
+  EXPECT_GT(ordinary, 40);
+}
 
 TEST_F(TransProbeTest, StoredBoundsSettleOnlyTheirSide) {
   TransProbe store = Probe(0, 5, -100, 100);
