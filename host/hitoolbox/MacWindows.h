@@ -236,7 +236,9 @@ OSStatus ValidWindowRect(WindowRef window, const Rect* bounds);
 // the parent's content, centred, and becomes the active window; the parent
 // hears "wind" 210 (sheet opening) before and "wind" 212 (sheet closing)
 // after, and takes no clicks or keys while the sheet is shown (the sheet
-// is window-modal). paramErr for a window that is not a sheet or a parent
+// is window-modal): a click on the parent brings it forward with the sheet
+// active. A parent that closes leaves its sheet shown: the sheet's owner
+// hears the parent's kEventWindowClosed and decides. paramErr for a window that is not a sheet or a parent
 // that holds a sheet already; errInvalidWindowPtr for windows that are not
 // live.
 using WindowModality = std::uint32_t;

@@ -91,13 +91,26 @@ WindowRecord* MouseWindow(EventRef event, HIPoint location) {
   return window;
 }
 
+// A click on a window under a sheet brings the window forward with its
+// sheet active, unless a modal loop keeps input from the sheet as well.
+void BringSheetForward(EventRef event, WindowRecord& parent) {
+  if (GetEventKind(event) != kEventMouseDown) return;
+  WindowRecord* sheet = wshost::ShownSheet(parent);
+  if (sheet == nullptr || !wshost::TakesInput(*sheet)) return;
+  BringToFront(&parent);
+  SelectWindow(sheet);
+}
+
 void RouteInput(EventRef event) {
   WindowRecord* window = nullptr;
   if (GetEventClass(event) == kEventClassMouse) {
     const HIPoint location = Read<HIPoint>(event, kEventParamMouseLocation, typeHIPoint);
     wshost::NoteMouseLocation(location);
     window = MouseWindow(event, location);
-    if (window != nullptr && !wshost::TakesInput(*window)) return;  // a modal loop keeps it from the window
+    if (window != nullptr && !wshost::TakesInput(*window)) {  // a modal loop or a sheet keeps it from the window
+      BringSheetForward(event, *window);
+      return;
+    }
   } else {
     window = wshost::ModalWindow() != nullptr ? wshost::ModalWindow() : wshost::ActiveWindow();
   }

@@ -5,13 +5,6 @@ namespace {
 
 using wshost::LiveWindow;
 
-bool HoldsSheet(const WindowRecord& parent) {
-  for (WindowRecord* window : wshost::WindowsFrontToBack()) {
-    if (window->visible && window->sheetParent == &parent) return true;
-  }
-  return false;
-}
-
 // The sheet's structure sits at the top of the parent's content, centred.
 void PlaceSheet(WindowRecord& sheet, const WindowRecord& parent) {
   const Rect structure = sheet.Structure();
@@ -27,7 +20,7 @@ OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parentWindow) {
   WindowRecord* parent = LiveWindow(parentWindow);
   if (record == nullptr || parent == nullptr) return errInvalidWindowPtr;
   if (record == parent || record->windowClass != kSheetWindowClass || record->sheetParent != nullptr ||
-      HoldsSheet(*parent)) {
+      wshost::ShownSheet(*parent) != nullptr) {
     return paramErr;
   }
   wshost::SendWindowEvent(*parent, kEventWindowSheetOpening);
@@ -61,4 +54,9 @@ OSStatus GetSheetWindowParent(WindowRef sheet, WindowRef* outParentWindow) {
   return noErr;
 }
 
-bool wshost::HasShownSheet(const WindowRecord& window) { return HoldsSheet(window); }
+WindowRecord* wshost::ShownSheet(const WindowRecord& parent) {
+  for (WindowRecord* window : WindowsFrontToBack()) {
+    if (window->visible && window->sheetParent == &parent) return window;
+  }
+  return nullptr;
+}

@@ -157,7 +157,7 @@ WindowRecord* wshost::ModalWindow() {
 }
 
 bool wshost::TakesInput(const WindowRecord& window) {
-  if (HasShownSheet(window)) return false;
+  if (ShownSheet(window) != nullptr) return false;
   WindowRecord* modal = ModalWindow();
   if (modal == nullptr || modal == &window) return true;
   for (WindowRecord* other : WindowsFrontToBack()) {

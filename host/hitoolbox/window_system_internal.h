@@ -126,8 +126,8 @@ WindowRecord* ModalWindow();
 // True when input may reach the window (no modal loop, or the window is
 // the modal one or in front of it).
 bool TakesInput(const WindowRecord& window);
-// True while a sheet is shown on the window.
-bool HasShownSheet(const WindowRecord& window);
+// The sheet shown on the window; null when none is.
+WindowRecord* ShownSheet(const WindowRecord& parent);
 
 // Views.
 ControlRef NewView(CFStringRef classID);

@@ -17,7 +17,6 @@ constexpr MenuCommand kCommandCancel = 0x6E6F7421;  // "not!"
 constexpr MenuID kFirstMenuID = 31000;
 
 const EventTypeSpec kCommandEvents[] = {{kEventClassCommand, kEventCommandProcess}};
-const EventTypeSpec kMouseDownEvents[] = {{kEventClassMouse, kEventMouseDown}};
 const EventTypeSpec kClosedEvents[] = {{kEventClassWindow, kEventWindowClosed}};
 const EventTypeSpec kValueEvents[] = {{kEventClassControl, kEventControlValueFieldChanged}};
 
@@ -83,7 +82,7 @@ std::unique_ptr<Dialog> Dialog::Make(OpaquePMPrintSession& session, Kind kind, P
 }
 
 Dialog::~Dialog() {
-  for (EventHandlerRef handler : parentHandlers_) RemoveEventHandler(handler);
+  if (parentClosedHandler_ != nullptr) RemoveEventHandler(parentClosedHandler_);
   if (window_ != nullptr) DisposeWindow(window_);
   PMRelease(format_);
   if (settings_ != nullptr) PMRelease(settings_);
@@ -91,15 +90,7 @@ Dialog::~Dialog() {
 
 bool Dialog::MakeWindow() {
   const short width = kind_ == Kind::kPageSetup ? 380 : 420;
-  const short height = 170;
-  Rect content = Bounds(0, 0, height, width);
-  if (parent_ != nullptr) {
-    Rect parentContent{};
-    GetWindowBounds(parent_, kWindowContentRgn, &parentContent);
-    const short left = static_cast<short>(parentContent.left + (parentContent.right - parentContent.left - width) / 2);
-    content = Bounds(parentContent.top, left, static_cast<short>(parentContent.top + height),
-                     static_cast<short>(left + width));
-  }
+  const Rect content = Bounds(0, 0, 170, width);
   const WindowClass windowClass = parent_ != nullptr ? kSheetWindowClass : kMovableModalWindowClass;
   if (CreateNewWindow(windowClass, kWindowCompositingAttribute, &content, &window_) != noErr) return false;
   if (parent_ == nullptr) RepositionWindow(window_, nullptr, kWindowAlertPositionOnMainScreen);
@@ -107,11 +98,8 @@ bool Dialog::MakeWindow() {
   SetWindowTitleWithCFString(window_, kind_ == Kind::kPageSetup ? CFSTR("Page Setup") : CFSTR("Print"));
   InstallEventHandler(GetWindowEventTarget(window_), &HandleCommand, 1, kCommandEvents, this, nullptr);
   if (parent_ != nullptr) {
-    EventHandlerRef handler = nullptr;
-    InstallEventHandler(GetWindowEventTarget(parent_), &HandleParentClick, 1, kMouseDownEvents, this, &handler);
-    parentHandlers_.push_back(handler);
-    InstallEventHandler(GetWindowEventTarget(parent_), &HandleParentClosed, 1, kClosedEvents, this, &handler);
-    parentHandlers_.push_back(handler);
+    InstallEventHandler(GetWindowEventTarget(parent_), &HandleParentClosed, 1, kClosedEvents, this,
+                        &parentClosedHandler_);
   }
   return true;
 }
@@ -230,9 +218,13 @@ void Dialog::FollowDestination() {
   }
 }
 
-void Dialog::Show() {
+// A sheet hangs from its document window, which takes no input until the
+// sheet closes.
+OSStatus Dialog::Show() {
+  if (parent_ != nullptr) return ShowSheetWindow(window_, parent_);
   ShowWindow(window_);
   SelectWindow(window_);
+  return noErr;
 }
 
 bool Dialog::Apply() { return kind_ == Kind::kPageSetup ? ApplyPageSetup() : ApplyPrint(); }
@@ -302,14 +294,7 @@ OSStatus Dialog::HandleCommand(EventHandlerCallRef, EventRef event, void* dialog
   return noErr;
 }
 
-// The document window under a sheet takes no clicks: they bring the sheet
-// forward instead.
-OSStatus Dialog::HandleParentClick(EventHandlerCallRef, EventRef, void* dialog) {
-  SelectWindow(static_cast<Dialog*>(dialog)->window_);
-  return noErr;
-}
-
-// A sheet goes with its document window, telling nobody.
+// A sheet goes with its document window, telling no sheet-done procedure.
 OSStatus Dialog::HandleParentClosed(EventHandlerCallRef, EventRef, void* dialog) {
   static_cast<Dialog*>(dialog)->session_.dialog.reset();
   return eventNotHandledErr;
@@ -333,7 +318,12 @@ OSStatus RunDialog(PMPrintSession session, Dialog::Kind kind, PMPageFormat forma
   if (made == nullptr) return Fail(session, kPMGeneralError);
   Dialog* dialog = made.get();
   session->dialog = std::move(made);
-  dialog->Show();
+  if (const OSStatus shown = dialog->Show(); shown != noErr) {
+    // Whoever heard of the sheet may have closed its window (and so the
+    // dialog) or let the session go.
+    if (Live(session) != nullptr && session->dialog.get() == dialog) session->dialog.reset();
+    return Fail(session, shown);
+  }
   if (asSheet) return kPMNoError;
   PMRetain(session);  // the loop may run code that lets the session go
   const OSStatus status = RunAppModalLoopForWindow(dialog->Window());

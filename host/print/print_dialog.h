@@ -22,7 +22,9 @@ class Dialog {
   Dialog(const Dialog&) = delete;
   Dialog& operator=(const Dialog&) = delete;
 
-  void Show();
+  // Shows the dialog; a sheet's failure (its window holds a sheet already,
+  // or closed while hearing of this one) leaves it hidden.
+  OSStatus Show();
   WindowRef Window() const { return window_; }
   bool Accepted() const { return accepted_; }
 
@@ -49,7 +51,6 @@ class Dialog {
   void End(bool ok);
 
   static OSStatus HandleCommand(EventHandlerCallRef, EventRef event, void* dialog);
-  static OSStatus HandleParentClick(EventHandlerCallRef, EventRef event, void* dialog);
   static OSStatus HandleParentClosed(EventHandlerCallRef, EventRef event, void* dialog);
   static OSStatus HandleDestinationChanged(EventHandlerCallRef, EventRef event, void* dialog);
 
@@ -59,7 +60,7 @@ class Dialog {
   PMPrintSettings settings_;
   WindowRef parent_;  // null for an application-modal dialog
   WindowRef window_ = nullptr;
-  std::vector<EventHandlerRef> parentHandlers_;
+  EventHandlerRef parentClosedHandler_ = nullptr;
   std::vector<std::string> printers_;
   int initialOrientationItem_ = 1;
   bool accepted_ = false;

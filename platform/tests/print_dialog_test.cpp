@@ -1,6 +1,6 @@
 // The print dialog object: its session made on first need, application-
-// modal dialogs and their cancel status, sheets reported through "pdre",
-// and a print asked for during "pdre" opened by the timer afterwards.
+// modal dialogs and their cancel status, sheets reported through "pdre"
+// and flagged on their document window, and a print asked for during "pdre" opened by the timer afterwards.
 #include <chrono>
 
 #include "CMacWindow.h"
@@ -176,6 +176,21 @@ TEST_F(CPrintSheetTest, PrintAskedDuringTheMessageOpensHalfASecondLater) {
   EXPECT_TRUE(PrintSheetInFront());
   EXPECT_FALSE(dialog_.IsInstalled());
   EXPECT_EQ(dialog_.GetResult().type, kPrintDialogPrint);
+}
+
+TEST_F(CPrintSheetTest, ParentWindowKnowsWhileTheSheetIsOpen) {
+  CMacWindow window(parent_);
+  ASSERT_EQ(dialog_.DoPrint(), noErr);
+  EXPECT_TRUE(window.IsSheetOpen());
+  Key(kKeyEscape);
+  DispatchAll();
+  EXPECT_FALSE(window.IsSheetOpen());
+  auto dialog = std::make_unique<CPrintDialog>();
+  dialog->SetParentWindow(parent_);
+  ASSERT_EQ(dialog->DoPageSetup(), noErr);
+  EXPECT_TRUE(window.IsSheetOpen());
+  dialog.reset();
+  EXPECT_FALSE(window.IsSheetOpen());
 }
 
 TEST_F(CPrintSheetTest, DialogDestroyedWithItsSheetOpenLeavesNoTrace) {

@@ -287,5 +287,23 @@ TEST_F(WindowManagerTest, SheetsHangFromTheirParentOneAtATime) {
   EXPECT_EQ(HideSheetWindow(second), paramErr);
 }
 
+TEST_F(WindowManagerTest, ClickOnASheetsParentBringsTheSheetForward) {
+  WindowRef parent = NewWindow(kDocumentWindowClass, Rect{100, 100, 400, 700});
+  WindowRef other = NewWindow(kDocumentWindowClass, Rect{450, 100, 550, 300});
+  WindowRef sheet = NewWindow(kSheetWindowClass, Rect{0, 0, 100, 200}, false);
+  Recorder parentClicks(GetWindowEventTarget(parent), {{kEventClassMouse, kEventMouseDown}});
+  ASSERT_EQ(ShowSheetWindow(sheet, parent), noErr);
+  Click(150, 500);  // on the other window
+  DispatchAll();
+  EXPECT_TRUE(IsWindowActive(other));
+  Click(150, 350);  // on the parent, below the sheet
+  DispatchAll();
+  EXPECT_TRUE(parentClicks.seen.empty());
+  EXPECT_TRUE(IsWindowActive(sheet));
+  EXPECT_FALSE(IsWindowActive(parent));
+  EXPECT_EQ(FrontWindow(), sheet);
+  EXPECT_EQ(GetFrontWindowOfClass(kDocumentWindowClass, true), parent);  // in front of the other window
+}
+
 }  // namespace
 }  // namespace wstest

@@ -357,6 +357,27 @@ TEST_F(NavigationTest, SheetReturnsAtOnceKeepsItsParentAndEndsLater) {
   EXPECT_TRUE(IsWindowActive(parent));
 }
 
+// The window system leaves a sheet to its owner when the parent closes:
+// the file dialog stays until the user ends it, and its caller hears so.
+TEST_F(NavigationTest, SheetOutlivesItsClosedParentUntilTheUserEndsIt) {
+  WindowRef parent = NewWindow(kDocumentWindowClass, Rect{100, 100, 600, 800});
+  Caller caller{Path()};
+  NavDialogCreationOptions options;
+  NavGetDefaultDialogCreationOptions(&options);
+  options.modality = kWindowModalityWindowModal;
+  options.parentWindow = parent;
+  NavDialogRef dialog = NewOpenDialog(caller, nullptr, &options);
+  ASSERT_EQ(NavDialogRun(dialog), noErr);
+  WindowRef sheet = NavDialogGetWindow(dialog);
+  DisposeWindow(parent);
+  EXPECT_TRUE(IsWindowVisible(sheet));
+  EXPECT_TRUE(IsWindowActive(sheet));
+  EXPECT_EQ(caller.selectors, (std::vector<long>{kNavCBStart}));
+  Key(kKeyEscape);
+  DispatchAll();
+  EXPECT_EQ(caller.selectors, (std::vector<long>{kNavCBStart, kNavCBUserAction, kNavCBTerminate}));
+}
+
 TEST_F(NavigationTest, FoldersThatCannotBeListedLeaveTheDialogWhereItWas) {
   MakeFolder("gone");
   MakeFolder("locked");

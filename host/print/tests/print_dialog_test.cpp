@@ -156,6 +156,9 @@ class PrintSheetTest : public PrintDialogTest {
 };
 
 TEST_F(PrintSheetTest, SheetReturnsAtOnceAndReportsWhenClosed) {
+  wstest::Recorder parentEvents(GetWindowEventTarget(parent_), {{kEventClassWindow, kEventWindowSheetOpening},
+                                                                {kEventClassWindow, kEventWindowSheetClosing},
+                                                                {kEventClassMouse, kEventMouseDown}});
   Boolean accepted = true;
   ASSERT_EQ(PMSessionPageSetupDialog(session_, format_, &accepted), noErr);
   EXPECT_FALSE(accepted);
@@ -163,6 +166,9 @@ TEST_F(PrintSheetTest, SheetReturnsAtOnceAndReportsWhenClosed) {
   WindowClass windowClass = 0;
   GetWindowClass(gSheet, &windowClass);
   EXPECT_EQ(windowClass, kSheetWindowClass);
+  WindowRef shownOn = nullptr;
+  EXPECT_EQ(GetSheetWindowParent(gSheet, &shownOn), noErr);
+  EXPECT_EQ(shownOn, parent_);
   Rect sheetContent{}, parentContent{};
   GetWindowBounds(gSheet, kWindowContentRgn, &sheetContent);
   GetWindowBounds(parent_, kWindowContentRgn, &parentContent);
@@ -183,6 +189,10 @@ TEST_F(PrintSheetTest, SheetReturnsAtOnceAndReportsWhenClosed) {
   EXPECT_EQ(gSheetEnds[0].window, parent_);
   EXPECT_TRUE(gSheetEnds[0].accepted);
   EXPECT_TRUE(gSheetEnds[0].sheetClosed);
+  const std::vector<wstest::Seen> expected{{kEventClassWindow, kEventWindowSheetOpening, parent_},
+                                           {kEventClassWindow, kEventWindowSheetClosing, parent_}};
+  EXPECT_EQ(parentEvents.seen, expected);
+  EXPECT_TRUE(IsWindowActive(parent_));
   PMOrientation orientation = 0;
   PMGetOrientation(format_, &orientation);
   EXPECT_EQ(orientation, kPMLandscape);
@@ -192,6 +202,23 @@ TEST_F(PrintSheetTest, CancelledSheetReportsNotAccepted) {
   ASSERT_EQ(PMSessionPrintDialog(session_, settings_, format_, nullptr), noErr);
   gSheet = FrontWindow();
   ClickControl(gSheet, kPMDialogCancelButton);
+  DispatchAll();
+  ASSERT_EQ(gSheetEnds.size(), 1u);
+  EXPECT_FALSE(gSheetEnds[0].accepted);
+}
+
+TEST_F(PrintSheetTest, WindowHoldingASheetTakesNoOther) {
+  WindowRef other = NewWindow(kSheetWindowClass, Rect{0, 0, 100, 200}, false);
+  ASSERT_EQ(ShowSheetWindow(other, parent_), noErr);
+  EXPECT_EQ(PMSessionPrintDialog(session_, settings_, format_, nullptr), paramErr);
+  EXPECT_EQ(PMSessionError(session_), paramErr);
+  EXPECT_EQ(FrontWindow(), other);
+  HideSheetWindow(other);
+  // The refused dialog is gone: the session can show the next one.
+  ASSERT_EQ(PMSessionPageSetupDialog(session_, format_, nullptr), noErr);
+  gSheet = FrontWindow();
+  EXPECT_NE(gSheet, other);
+  Key(kKeyEscape);
   DispatchAll();
   ASSERT_EQ(gSheetEnds.size(), 1u);
   EXPECT_FALSE(gSheetEnds[0].accepted);
