@@ -73,11 +73,17 @@ constexpr uint32_t kSpecialCaptureBits = 0xF00;  // promotion and en passant
 // Taken off a capture's key so that cheaper movers come first.
 constexpr int32_t kTieBreak[5] = {99, 24, 25, 40, 72};  // pawn, knight, bishop, rook, queen
 
-uint32_t KillerKey(int ply, uint32_t move, uint32_t base) {
-  if (move == Killer[ply][0]) return base + 2;
-  if (move == Killer[ply][1]) return base + 1;
-  return 0;
-}
+// The two killers of a ply, read once per sort: the list being written
+// could alias them, so reading them per move would reload them each time.
+struct Killers {
+  uint32_t first, second;
+  explicit Killers(int ply) : first(Killer[ply][0]), second(Killer[ply][1]) {}
+  uint32_t KeyOf(uint32_t move, uint32_t base) const {
+    if (move == first) return base + 2;
+    if (move == second) return base + 1;
+    return 0;
+  }
+};
 
 uint32_t HistoryEntry(const uint8_t* board, uint32_t move) {
   return PieceIndex(board[CccMoveFrom(move)]) * 80 + CccMoveTo(move);
@@ -164,6 +170,7 @@ uint32_t* SortFull(int ply, int n, uint32_t hash_move) {
   const uint8_t own_queen = white ? kWQ : kZQ;
   bool marked[80] = {};
   MarkQueenSquares(p, white, marked);
+  const Killers killers(ply);
   return SortInto(ply, n, 2, [&](uint32_t move) -> uint32_t {
     const int to = CccMoveTo(move);
     const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
@@ -175,7 +182,7 @@ uint32_t* SortFull(int ply, int n, uint32_t hash_move) {
       if (const int32_t gain = CapGain(move, p)) return 0xE0000000u + static_cast<uint32_t>(gain);
     }
     if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
-    if (const uint32_t killer = KillerKey(ply, move, 0xD0000000u)) return killer;
+    if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
     if (victim != kEmpty) return static_cast<uint32_t>(CccKindOf(victim)) + 2;
     return Yistory[HistoryEntry(board, move)];
   });
@@ -200,8 +207,9 @@ uint32_t* SortFast(int ply, int n) {
 
 uint32_t* SortMate(int ply, int n) {
   const uint8_t* board = Spine.pos[ply].board();
+  const Killers killers(ply);
   return SortInto(ply, n, 1, [&](uint32_t move) -> uint32_t {
-    if (const uint32_t killer = KillerKey(ply, move, 0xE0000000u)) return killer;
+    if (const uint32_t killer = killers.KeyOf(move, 0xE0000000u)) return killer;
     return XHistory[HistoryEntry(board, move)];
   });
 }
@@ -213,6 +221,7 @@ uint32_t* SortNoMate(int ply, int n) {
   uint8_t mark_cells[120] = {};
   uint8_t* marks = mark_cells + 20;
   MarkCheckSquares(p, white, marks);
+  const Killers killers(ply);
   return SortInto(ply, n, 1, [&](uint32_t move) -> uint32_t {
     const int to = CccMoveTo(move);
     const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
@@ -220,7 +229,7 @@ uint32_t* SortNoMate(int ply, int n) {
     if (victim != kEmpty)
       return 0xF0000000u + static_cast<uint32_t>(PlanWood[PieceIndex(victim)] * 65536 - PlanWood[PieceIndex(mover)]);
     if (move & kPromoBits) return 0xE0000000u + (move & kPromoBits);
-    if (const uint32_t killer = KillerKey(ply, move, 0xE0000000u)) return killer;
+    if (const uint32_t killer = killers.KeyOf(move, 0xE0000000u)) return killer;
     return XHistory[HistoryEntry(board, move)];
   });
 }
