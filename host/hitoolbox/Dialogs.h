@@ -28,6 +28,7 @@ enum : DialogItemIndex {
   kAlertStdAlertOtherButton = 3,
 };
 enum : std::uint16_t { kWindowDefaultPosition = 0 };
+enum : OSStatus { errItemNotControl = -30596 };  // no such item in the dialog
 enum : std::uint32_t { kStdCFStringAlertVersionOne = 1 };
 
 // A button's text: a string, null or empty for no such button, or the
@@ -65,3 +66,6 @@ OSStatus CreateStandardAlert(AlertType alertType, CFStringRef error, CFStringRef
 OSStatus RunStandardAlert(DialogRef alert, ModalFilterUPP filterProc, DialogItemIndex* outItemHit);
 // The alert's window, while the alert lives.
 WindowRef GetDialogWindow(DialogRef alert);
+// The alert's button of that number (1 default, 2 cancel, 3 other);
+// errItemNotControl where the alert has no such button.
+OSStatus GetDialogItemAsControl(DialogRef alert, DialogItemIndex item, ControlRef* outControl);

@@ -17,6 +17,7 @@ struct OpaqueDialogPtr {
   WindowRef window = nullptr;
   DialogItemIndex itemHit = 0;
   std::array<AlertButtonHit, 3> hits{};  // by button number - 1
+  std::array<ControlRef, 3> buttons{};   // by button number - 1; null where there is none
 };
 
 namespace {
@@ -209,7 +210,7 @@ OSStatus CreateStandardAlert(AlertType alertType, CFStringRef error, CFStringRef
   const OSStatus created =
       CreateNewWindow(chosen.movable ? kMovableAlertWindowClass : kAlertWindowClass, kWindowNoAttributes, &initial, &window);
   if (created != noErr) return created;
-  auto* alert = new OpaqueDialogPtr{window, 0, {}};
+  auto* alert = new OpaqueDialogPtr{window, 0, {}, {}};
   const bool hasIcon = alertType != kAlertPlainAlert;
   const int textLeft = hasIcon ? kMargin + kIconSize + kMargin : kMargin;
   if (hasIcon) PlaceIcon(window, alertType);
@@ -219,7 +220,8 @@ OSStatus CreateStandardAlert(AlertType alertType, CFStringRef error, CFStringRef
   }
   if (hasIcon) bottom = std::max(bottom, kMargin + kIconSize);
   const int buttonsTop = bottom + kMargin;
-  const std::array<ControlRef, 3> buttons = PlaceButtons(alert, chosen, textLeft, buttonsTop);
+  alert->buttons = PlaceButtons(alert, chosen, textLeft, buttonsTop);
+  const std::array<ControlRef, 3>& buttons = alert->buttons;
   ControlRef defaultButton = ButtonNumbered(buttons, chosen.defaultButton);
   if (defaultButton == nullptr) defaultButton = buttons[0];
   const Boolean on = true;
@@ -248,3 +250,9 @@ OSStatus RunStandardAlert(DialogRef alert, ModalFilterUPP filterProc, DialogItem
 }
 
 WindowRef GetDialogWindow(DialogRef alert) { return alert != nullptr ? alert->window : nullptr; }
+
+OSStatus GetDialogItemAsControl(DialogRef alert, DialogItemIndex item, ControlRef* outControl) {
+  if (outControl == nullptr) return paramErr;
+  *outControl = alert != nullptr ? ButtonNumbered(alert->buttons, item) : nullptr;
+  return *outControl != nullptr ? OSStatus{noErr} : OSStatus{errItemNotControl};
+}

@@ -55,6 +55,26 @@ TEST_F(StandardAlertTest, EachButtonReportsItsNumber) {
   for (const Case& c : cases) EXPECT_EQ(Run(ThreeButtons(), c.action), c.expected) << c.name;
 }
 
+TEST_F(StandardAlertTest, ButtonsCanBeReachedByTheirNumbers) {
+  AlertStdCFStringAlertParamRec param{};
+  GetStandardAlertDefaultParams(&param, kStdCFStringAlertVersionOne);
+  param.cancelText = kAlertDefaultCancelText;
+  DialogRef alert = nullptr;
+  ASSERT_EQ(CreateStandardAlert(kAlertNoteAlert, CFSTR("Saved."), nullptr, &param, &alert), noErr);
+  ControlRef button = nullptr;
+  ASSERT_EQ(GetDialogItemAsControl(alert, kAlertStdAlertOKButton, &button), noErr);
+  EXPECT_EQ(alerttest::TitleOf(button), "OK");
+  ASSERT_EQ(GetDialogItemAsControl(alert, kAlertStdAlertCancelButton, &button), noErr);
+  EXPECT_EQ(alerttest::TitleOf(button), "Cancel");
+  EXPECT_EQ(GetDialogItemAsControl(alert, kAlertStdAlertOtherButton, &button), errItemNotControl);
+  EXPECT_EQ(button, nullptr);
+  EXPECT_EQ(GetDialogItemAsControl(alert, 0, &button), errItemNotControl);
+  AlertScript script({[](WindowRef window) { alerttest::ClickButton(window, "OK"); }});
+  DialogItemIndex item = 0;
+  EXPECT_EQ(RunStandardAlert(alert, nullptr, &item), noErr);
+  EXPECT_EQ(item, kAlertStdAlertOKButton);
+}
+
 TEST_F(StandardAlertTest, EscapePressesTheNamedCancelButtonAndADefaultButtonCanBeChosen) {
   AlertStdCFStringAlertParamRec param = ThreeButtons();
   param.cancelButton = kAlertStdAlertCancelButton;
