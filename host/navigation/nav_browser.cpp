@@ -101,16 +101,7 @@ std::vector<FSRef> ChainOf(const FSRef& folder, std::vector<std::u16string>& nam
 void RebuildPathPopup(NavDialogRef dialog) {
   std::vector<std::u16string> names;
   dialog->locationChain = ChainOf(dialog->location, names);
-  MenuRef menu = nullptr;
-  if (CreateNewMenu(0, 0, &menu) != noErr) return;
-  for (const std::u16string& name : names) {
-    CFStringRef text = navhost::StringOfUnits(name);
-    AppendMenuItemTextWithCFString(menu, text, 0, 0, nullptr);
-    if (text != nullptr) CFRelease(text);
-  }
-  SetControlData(dialog->pathPopup, kControlMenuPart, kControlPopupButtonMenuHandleTag, sizeof menu, &menu);
-  ReleaseMenu(menu);
-  SetControl32BitValue(dialog->pathPopup, 1);
+  navhost::SetPopupItems(dialog->pathPopup, names);
 }
 
 void TellNewLocation(NavDialogRef dialog) {
@@ -258,6 +249,19 @@ void navhost::MakeNewFolder(NavDialogRef dialog) {
     if (error == noErr) MoveTo(dialog, made);
     return;
   }
+}
+
+void navhost::SetPopupItems(ControlRef popup, const std::vector<std::u16string>& items) {
+  MenuRef menu = nullptr;
+  if (CreateNewMenu(0, 0, &menu) != noErr) return;
+  for (const std::u16string& item : items) {
+    CFStringRef text = StringOfUnits(item);
+    AppendMenuItemTextWithCFString(menu, text, 0, 0, nullptr);
+    if (text != nullptr) CFRelease(text);
+  }
+  SetControlData(popup, kControlMenuPart, kControlPopupButtonMenuHandleTag, sizeof menu, &menu);
+  ReleaseMenu(menu);
+  SetControl32BitValue(popup, 1);
 }
 
 CFStringRef navhost::StringOfUnits(const std::u16string& units) {

@@ -120,6 +120,8 @@ bool ConfirmReplace(NavDialogRef dialog, const std::u16string& name);
 
 // Text helpers.
 CFStringRef StringOfUnits(const std::u16string& units);
+// Gives a pop-up a new menu of these items, the first one chosen.
+void SetPopupItems(ControlRef popup, const std::vector<std::u16string>& items);
 std::u16string UnitsOfString(CFStringRef string);
 std::string Utf8OfUnits(const std::u16string& units);
 

@@ -43,17 +43,7 @@ ControlRef NewButton(WindowRef window, const Rect& bounds, CFStringRef title, st
 ControlRef NewPopup(WindowRef window, const Rect& bounds, const std::vector<std::u16string>& items, std::int32_t id) {
   ControlRef popup = nullptr;
   if (CreatePopupButtonControl(window, &bounds, CFSTR(""), -12345, false, 0, 0, 0, &popup) != noErr) return nullptr;
-  MenuRef menu = nullptr;
-  if (!items.empty() && CreateNewMenu(0, 0, &menu) == noErr) {
-    for (const std::u16string& item : items) {
-      CFStringRef text = navhost::StringOfUnits(item);
-      AppendMenuItemTextWithCFString(menu, text, 0, 0, nullptr);
-      if (text != nullptr) CFRelease(text);
-    }
-    SetControlData(popup, kControlMenuPart, kControlPopupButtonMenuHandleTag, sizeof menu, &menu);
-    ReleaseMenu(menu);
-    SetControl32BitValue(popup, 1);
-  }
+  if (!items.empty()) navhost::SetPopupItems(popup, items);
   return Tagged(popup, id);
 }
 
