@@ -199,13 +199,19 @@ TEST_F(ErrorManagerTest, TheOtherButtonOpensOnlyAWebAddress) {
                  }),
             3);
   EXPECT_EQ(titles, (std::vector<std::string>{"Retry", "Cancel", "Help"}));
+  // The opener runs on its own: the shell makes the log before printf
+  // writes to it, so wait for a whole line rather than for the file.
+  const auto readLog = [&log] {
+    std::ifstream in(log);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!std::filesystem::exists(log) && std::chrono::steady_clock::now() < deadline) {
+  std::string opened = readLog();
+  while ((opened.empty() || opened.back() != '\n') && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    opened = readLog();
   }
   // The refused address, had it gone out first, would stand before it.
-  std::ifstream in(log);
-  const std::string opened((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(opened, "https://example.org/help?topic=vram\n");
   std::filesystem::remove_all(folder);
 }
