@@ -3,6 +3,7 @@
 // squares make around the enemy king.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "activity.h"
@@ -55,62 +56,80 @@ constexpr std::array<uint8_t, 256> kMarkWeight = [] {
   return weights;
 }();
 
+// Square numbers as the walks use them: a pointer-wide type, so that
+// board[q] needs no sign extension of q.
+using Index = std::ptrdiff_t;
+
 struct Reach {
   int count = 0;   // units of the squares reached
   int weight = 0;  // units times square weights
 };
 
-// One piece's walk over the squares it reaches. The piece's constants
-// (its square weights, its own attack contribution, its safety field and
-// its control marks) are looked up once, when the walk starts.
+// The piece codes of one colour's side, known at compile time.
+template <int kColour>
+struct Colour {
+  static constexpr int kForward = kColour ? -10 : 10;
+  static constexpr uint8_t kEnemyBit = kColour ? 0x10 : 0x01;
+  static constexpr uint8_t Own(int kind) { return static_cast<uint8_t>(kColour ? 0x01 + 2 * kind : 0x10 + 2 * kind); }
+  static constexpr uint8_t Enemy(int kind) { return static_cast<uint8_t>(kColour ? 0x10 + 2 * kind : 0x01 + 2 * kind); }
+  static constexpr bool IsEnemy(uint8_t code) { return (code & kEnemyBit) != 0; }
+};
+
+// One piece's walk over the squares it reaches. Colour and kind are
+// template arguments so that their constants (piece codes, the piece's own
+// share of an attack byte, its safety field and its control marks) are
+// folded into the code.
+template <int kColour, int kKind>
 struct Walker {
-  const posi* p;
-  SideView s;
+  using Side = Colour<kColour>;
+  static constexpr uint8_t kOwnAttack = IdxToAtt1[2 * kKind];
+  static constexpr int kFieldShift = IdxToAccBit[2 * kKind];
+  static constexpr uint8_t kUnitMark[4] = {kLowMark[kKind], kLowMark[kKind], kHighMark[kKind], kHighMark[kKind]};
+
+  const uint8_t* board;
+  const uint8_t* own_att;
+  const uint8_t* enemy_att;
   uint8_t* marks;
   const uint8_t* weights;  // square weights of the piece's colour, by square
-  int kind;
-  int index;
-  uint8_t own_attack;      // the piece's own share of an attack byte
-  uint8_t field_shift;     // its safety field in a PackToAcc byte
-  uint8_t unit_mark[4];    // control mark by unit
   Reach reach;
 
-  Walker(const posi* position, const SideView& view, uint8_t* mark_table, const uint8_t* weight_table, int piece_kind)
-      : p(position), s(view), marks(mark_table), weights(weight_table), kind(piece_kind),
-        index(view.OwnIndex(piece_kind)), own_attack(IdxToAtt1[index]),
-        field_shift(IdxToAccBit[index]),
-        unit_mark{kLowMark[piece_kind], kLowMark[piece_kind], kHighMark[piece_kind], kHighMark[piece_kind]} {}
-
-  int Weight(int square) const { return weights[square]; }
-  int Field(uint8_t enemy_att, uint8_t own_att) const { return (SafetyOf(enemy_att, own_att) >> field_shift) & 3; }
+  int Weight(Index square) const { return weights[square]; }
+  // The piece's field of the square's safety byte; unsigned arithmetic
+  // spares the compiler the sign extensions of the table index.
+  static unsigned Field(unsigned enemy, unsigned own) { return (SafetyAcc[(enemy << 8) | own] >> kFieldShift) & 3; }
   // Safety of the piece moving to the square (its own attack taken out);
   // a square the enemy does not attack is safe (2) through the table.
-  int MoveUnit(int square) const {
-    return Field(s.enemy_att[square], static_cast<uint8_t>(s.own_att[square] - own_attack));
+  unsigned MoveUnit(Index square) const {
+    return Field(enemy_att[square], static_cast<uint8_t>(own_att[square] - kOwnAttack));
   }
   // Safety with the own side's full attack byte, for squares seen through.
-  int XrayUnit(int square) const { return Field(s.enemy_att[square], s.own_att[square]); }
-  int CaptureUnit(int square) const {
-    const int victim = CccKindOf(p->board()[square]);
-    if (kind == kQueen) return victim == kQueen ? 2 : MoveUnit(square);
-    if (kind == kRook) return victim <= kBishop ? MoveUnit(square) : victim == kRook ? 2 : 3;
+  unsigned XrayUnit(Index square) const { return Field(enemy_att[square], own_att[square]); }
+  unsigned CaptureUnit(Index square) const {
+    const int victim = CccKindOf(board[square]);
+    if (kKind == kQueen) return victim == kQueen ? 2 : MoveUnit(square);
+    if (kKind == kRook) return victim <= kBishop ? MoveUnit(square) : victim == kRook ? 2 : 3;
     return victim == kPawn ? MoveUnit(square) : victim <= kBishop ? 2 : 3;
   }
-  void Count(int square, int unit) {
+  void Count(Index square, unsigned unit) {
     reach.count += unit;
     reach.weight += unit * Weight(square);
-    marks[square] |= unit_mark[unit];
+    marks[square] |= kUnitMark[unit];
   }
 };
 
-bool BishopSeesThrough(const SideView& s, uint8_t code) {
-  return s.IsEnemy(code) || code == s.Own(kKnight) || code == s.Own(kRook);
+// The pieces a bishop's or rook's ray goes on through (for weight only).
+template <int kColour>
+bool BishopSeesThrough(uint8_t code) {
+  using Side = Colour<kColour>;
+  return Side::IsEnemy(code) || code == Side::Own(kKnight) || code == Side::Own(kRook);
 }
 
-bool RookSeesThrough(const SideView& s, uint8_t code, bool forward) {
-  if (s.IsEnemy(code)) return code != s.Enemy(kPawn);
-  if (code == s.Own(kRook)) return true;
-  return forward && (code == s.Own(kKnight) || code == s.Own(kBishop) || code == s.Own(kQueen));
+template <int kColour>
+bool RookSeesThrough(uint8_t code, bool forward) {
+  using Side = Colour<kColour>;
+  if (Side::IsEnemy(code)) return code != Side::Enemy(kPawn);
+  if (code == Side::Own(kRook)) return true;
+  return forward && (code == Side::Own(kKnight) || code == Side::Own(kBishop) || code == Side::Own(kQueen));
 }
 
 // A bishop or rook ray: squares up to the first piece, which counts when it
@@ -121,58 +140,74 @@ bool RookSeesThrough(const SideView& s, uint8_t code, bool forward) {
 // walker stays a local object: the compiler then keeps its fields in
 // registers, which it may not do behind a pointer, since a store into the
 // byte-wide mark table might alias them.
-template <int kKind>
-[[gnu::always_inline]] inline void SliderRay(Walker* w, int from, int step, bool forward) {
+template <int kColour, int kKind>
+[[gnu::always_inline]] inline void SliderRay(Walker<kColour, kKind>* w, Index from, Index step, bool forward) {
+  using Side = Colour<kColour>;
   auto sees_through = [&](uint8_t code) {
-    return kKind == kBishop ? BishopSeesThrough(w->s, code) : RookSeesThrough(w->s, code, forward);
+    return kKind == kBishop ? BishopSeesThrough<kColour>(code) : RookSeesThrough<kColour>(code, forward);
   };
-  const uint8_t* board = w->p->board();
-  int q = from + step;
+  const uint8_t* board = w->board;
+  Index q = from + step;
   for (; board[q] == kEmpty; q += step) w->Count(q, w->MoveUnit(q));
   uint8_t code = board[q];
   if (code == kRim) return;
-  if (w->s.IsEnemy(code)) w->Count(q, w->CaptureUnit(q));
+  if (Side::IsEnemy(code)) w->Count(q, w->CaptureUnit(q));
   while (sees_through(code)) {
     for (q += step; board[q] == kEmpty; q += step) w->reach.weight += w->XrayUnit(q) * w->Weight(q);
     code = board[q];
     if (code == kRim) return;
-    if (w->s.IsEnemy(code)) {
+    if (Side::IsEnemy(code)) {
       w->reach.weight += w->XrayUnit(q) * w->Weight(q);
       return;
     }
   }
 }
 
-void KnightJumps(Walker* w, int from) {
-  for (int i = 8; i < 16; ++i) {
-    const int q = from + CccOffset[i];
-    const uint8_t code = w->p->board()[q];
+template <int kColour>
+[[gnu::always_inline]] inline void KnightJumps(Walker<kColour, kKnight>* w, Index from) {
+  static constexpr Index kJumps[8] = {21, -21, 19, -19, 12, -12, 8, -8};
+#pragma GCC unroll 8
+  for (Index jump : kJumps) {
+    const Index q = from + jump;
+    const uint8_t code = w->board[q];
     if (code == kEmpty) w->Count(q, w->MoveUnit(q));
-    else if (w->s.IsEnemy(code)) w->Count(q, w->CaptureUnit(q));
+    else if (Colour<kColour>::IsEnemy(code)) w->Count(q, w->CaptureUnit(q));
   }
 }
 
-void BishopRays(Walker* w, int from) {
-  for (int i = 0; i < 4; ++i) SliderRay<kBishop>(w, from, CccOffset[i], false);
+template <int kColour>
+[[gnu::always_inline]] inline void BishopRays(Walker<kColour, kBishop>* w, Index from) {
+  for (int i = 0; i < 4; ++i) SliderRay(w, from, CccOffset[i], false);
 }
 
-void RookRays(Walker* w, int from) {
-  SliderRay<kRook>(w, from, w->s.forward, true);
-  SliderRay<kRook>(w, from, -w->s.forward, false);
+template <int kColour>
+[[gnu::always_inline]] inline void RookRays(Walker<kColour, kRook>* w, Index from) {
+  constexpr int kForward = Colour<kColour>::kForward;
+  SliderRay(w, from, kForward, true);
+  SliderRay(w, from, -kForward, false);
   w->reach.weight *= 2;  // the file counts twice
-  SliderRay<kRook>(w, from, 1, false);
-  SliderRay<kRook>(w, from, -1, false);
+  SliderRay(w, from, 1, false);
+  SliderRay(w, from, -1, false);
 }
 
-void QueenRays(Walker* w, int from) {
+template <int kColour>
+[[gnu::always_inline]] inline void QueenRays(Walker<kColour, kQueen>* w, Index from) {
   for (int i = 0; i < 8; ++i) {
-    for (int q = from + CccOffset[i];; q += CccOffset[i]) {
-      const uint8_t code = w->p->board()[q];
-      if (code != kEmpty && !w->s.IsEnemy(code)) break;
+    for (Index q = from + CccOffset[i];; q += CccOffset[i]) {
+      const uint8_t code = w->board[q];
+      if (code != kEmpty && !Colour<kColour>::IsEnemy(code)) break;
       w->Count(q, code == kEmpty ? w->MoveUnit(q) : w->CaptureUnit(q));
       if (code != kEmpty) break;
     }
   }
+}
+
+template <int kColour, int kKind>
+[[gnu::always_inline]] inline void Walk(Walker<kColour, kKind>* w, Index from) {
+  if constexpr (kKind == kKnight) KnightJumps(w, from);
+  else if constexpr (kKind == kBishop) BishopRays(w, from);
+  else if constexpr (kKind == kRook) RookRays(w, from);
+  else QueenRays(w, from);
 }
 
 // The rook's seventh-rank table applies while the enemy king stands on its
@@ -182,16 +217,17 @@ bool RookTableApplies(const posi* p, const SideView& s) {
   return Rank(king) == 7 || king == 67 || king == 68;
 }
 
-[[gnu::always_inline]] inline int PieceScore(const Walker& w, int square, int g) {
+template <int kColour, int kKind>
+[[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind>& w, Index square, int g) {
   static constexpr int kNum[5] = {0, 3, 1, 5, 5}, kShift[5] = {0, 2, 1, 4, 4};
-  const int v = ((((w.reach.weight * kNum[w.kind]) >> kShift[w.kind]) * g) + 128) >> 8;
+  const int v = ((((w.reach.weight * kNum[kKind]) >> kShift[kKind]) * g) + 128) >> 8;
   int score = kCurve[std::min(v, 119)];
-  const int own = AttToNum[w.s.own_att[square]], enemy = AttToNum[w.s.enemy_att[square]];
+  const int own = AttToNum[w.own_att[square]], enemy = AttToNum[w.enemy_att[square]];
   if (own <= enemy) score -= 5 * enemy + 2;
   const int units = w.reach.count;
   if (units >= 3) return score;
-  if (w.kind == kKnight && KnightOutpostWeight(w.s.colour, square) > 0 && (w.s.own_att[square] & 0xC0)) return score;
-  const int trap = kTrapBySquare[w.s.colour][square];
+  if (kKind == kKnight && KnightOutpostWeight(kColour, square) > 0 && (w.own_att[square] & 0xC0)) return score;
+  const int trap = kTrapBySquare[kColour][square];
   const bool safe = w.XrayUnit(square) != 0;
   if (units == 2) return score - trap;
   if (units == 1) return score - 2 * trap - (safe ? 0 : 6);
@@ -200,45 +236,54 @@ bool RookTableApplies(const posi* p, const SideView& s) {
 
 // The mobility of one kind of piece of a side; the walk adds the squares a
 // piece reaches to its Reach.
-template <void (*kWalk)(Walker*, int)>
-int KindMobility(const posi* p, const SideView& s, uint8_t* marks, const uint8_t* weights, int kind, int g) {
-  const uint8_t* sq = p->list(s.OwnIndex(kind));
+template <int kColour, int kKind>
+int KindMobility(const posi* p, const SideView& s, uint8_t* marks, const uint8_t* weights, int g) {
+  const uint8_t* sq = p->list(s.OwnIndex(kKind));
   if (*sq == 0) return 0;
-  Walker w(p, s, marks, weights, kind);
+  Walker<kColour, kKind> w{p->board(), s.own_att, s.enemy_att, marks, weights, {}};
   int sum = 0;
   for (; *sq; ++sq) {
     w.reach = {};
-    kWalk(&w, *sq);
+    Walk(&w, *sq);
     sum += PieceScore(w, *sq, g);
   }
   return sum;
 }
 
-int SideMobility(const posi* p, int colour, uint8_t* marks) {
-  const SideView s = MakeSideView(p, colour);
+template <int kColour>
+int ColourMobility(const posi* p, uint8_t* marks) {
+  const SideView s = MakeSideView(p, kColour);
   const int g = (512 - p->stage[2]) >> 1;
-  const uint8_t* weights = kWeightBySquare[colour].data();
-  const uint8_t* rook_weights = RookTableApplies(p, s) ? kRookWeightBySquare[colour].data() : weights;
-  return KindMobility<KnightJumps>(p, s, marks, weights, kKnight, g) +
-         KindMobility<BishopRays>(p, s, marks, weights, kBishop, g) +
-         KindMobility<RookRays>(p, s, marks, rook_weights, kRook, g) +
-         KindMobility<QueenRays>(p, s, marks, weights, kQueen, g);
+  const uint8_t* weights = kWeightBySquare[kColour].data();
+  const uint8_t* rook_weights = RookTableApplies(p, s) ? kRookWeightBySquare[kColour].data() : weights;
+  return KindMobility<kColour, kKnight>(p, s, marks, weights, g) +
+         KindMobility<kColour, kBishop>(p, s, marks, weights, g) +
+         KindMobility<kColour, kRook>(p, s, marks, rook_weights, g) +
+         KindMobility<kColour, kQueen>(p, s, marks, weights, g);
+}
+
+int SideMobility(const posi* p, int colour, uint8_t* marks) {
+  return colour ? ColourMobility<1>(p, marks) : ColourMobility<0>(p, marks);
 }
 
 // The enemy's marks on the lines and jumps around a king.
-int KingDanger(const posi* p, int colour, const uint8_t* enemy_marks) {
-  const SideView s = MakeSideView(p, colour);
+template <int kColour>
+int KingDanger(const posi* p, const uint8_t* enemy_marks) {
+  // Empty squares and own pieces have one of these bits; enemy pieces and
+  // the rim have none.
+  constexpr uint8_t kOwnOrEmpty = Colour<kColour>::Own(kPawn) | kEmpty;
   const uint8_t* board = p->board();
-  const uint32_t enemy = s.EnemyWood(p);
-  const int king = *p->list(s.OwnIndex(kKing));
+  const uint32_t enemy = p->wood[1 - kColour];
+  const Index king = *p->list(2 * kKing + kColour);
   int total = 0;
   // The marks up to and including the first piece of each line, unless an
   // enemy piece.
   auto lines = [&](int first, int last, uint8_t mask) {
     for (int i = first; i < last; ++i) {
-      for (int q = king + CccOffset[i];; q += CccOffset[i]) {
+      const Index step = CccOffset[i];
+      for (Index q = king + step;; q += step) {
         const uint8_t code = board[q];
-        if (code == kRim || s.IsEnemy(code)) break;
+        if (!(code & kOwnOrEmpty)) break;
         total += kMarkWeight[enemy_marks[q] & mask];
         if (code != kEmpty) break;
       }
@@ -247,10 +292,10 @@ int KingDanger(const posi* p, int colour, const uint8_t* enemy_marks) {
   if (CountOf(enemy, kBishop) + CountOf(enemy, kQueen) > 0) lines(0, 4, 0x33);
   if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(4, 8, 0x0F);
   if (CountOf(enemy, kKnight) > 0) {
-    for (int i = 8; i < 16; ++i) {
-      const int q = king + CccOffset[i];
-      const uint8_t code = board[q];
-      if (code != kRim && !s.IsEnemy(code)) total += kMarkWeight[enemy_marks[q] & 0xC0];
+    static constexpr Index kJumps[8] = {21, -21, 19, -19, 12, -12, 8, -8};
+#pragma GCC unroll 8
+    for (Index jump : kJumps) {
+      if (board[king + jump] & kOwnOrEmpty) total += kMarkWeight[enemy_marks[king + jump] & 0xC0];
     }
   }
   return total > 12 ? total - 12 : 0;
@@ -264,6 +309,6 @@ void Activity(const posi* p) {
   std::memset(marks, 0, sizeof marks);
   Edat[11] = SideMobility(p, 0, marks[0]);
   Edat[12] = SideMobility(p, 1, marks[1]);
-  Edat[13] = KingDanger(p, 0, marks[1]);
-  Edat[14] = KingDanger(p, 1, marks[0]);
+  Edat[13] = KingDanger<0>(p, marks[1]);
+  Edat[14] = KingDanger<1>(p, marks[0]);
 }

@@ -12,9 +12,6 @@
 SpineRecord Spine;
 
 const uint32_t IdxToWood[12] = {1, 1, 16, 16, 256, 256, 4096, 4096, 65536, 65536, 0, 0};
-const uint8_t IdxToAtt1[12] = {64, 64, 16, 16, 16, 16, 4, 4, 2, 2, 1, 1};
-const uint8_t IdxToAccMask[12] = {0xC0, 0xC0, 0x30, 0x30, 0x30, 0x30, 0x0C, 0x0C, 0x03, 0x03, 0, 0};
-const uint8_t IdxToAccBit[12] = {6, 6, 4, 4, 4, 4, 2, 2, 0, 0, 0, 0};
 const int CccOffset[16] = {11, -11, 9, -9, 10, -10, 1, -1, 21, -21, 19, -19, 12, -12, 8, -8};
 
 namespace {

@@ -29,10 +29,10 @@ enum PieceIdx : int {
 // bishops 8-11, rooks 12-15, queens 16-19); kings are not counted.
 extern const uint32_t IdxToWood[12];
 // One piece's contribution to an attack byte, by piece index.
-extern const uint8_t IdxToAtt1[12];
+inline constexpr uint8_t IdxToAtt1[12] = {64, 64, 16, 16, 16, 16, 4, 4, 2, 2, 1, 1};
 // Safety fields of PackToAcc by piece index (kings have none).
-extern const uint8_t IdxToAccMask[12];
-extern const uint8_t IdxToAccBit[12];
+inline constexpr uint8_t IdxToAccMask[12] = {0xC0, 0xC0, 0x30, 0x30, 0x30, 0x30, 0x0C, 0x0C, 0x03, 0x03, 0, 0};
+inline constexpr uint8_t IdxToAccBit[12] = {6, 6, 4, 4, 4, 4, 2, 2, 0, 0, 0, 0};
 
 // The 16 step offsets: eight lines (0-3 diagonal, 4-7 orthogonal), then the
 // eight knight jumps.
