@@ -38,8 +38,21 @@ constexpr uint8_t kCurve[120] = {
     32, 33, 33, 33, 33, 33, 34, 34, 34, 34, 34, 34, 35, 35, 35, 35, 35, 35, 36, 36, 36, 36, 36, 36,
 };
 
-constexpr ColourSquareTable<uint8_t> kWeightBySquare = ByColourAndSquare(kSquareWeight);
-constexpr ColourSquareTable<uint8_t> kRookWeightBySquare = ByColourAndSquare(kRookSquareWeight);
+// A reached square adds its units to a piece's count and its units times
+// the square weight to its weight: both sums are kept in one word, the
+// count in the high half, by multiplying the units with a square's weight
+// plus one count step.
+constexpr uint32_t kCountStep = 1 << 16;
+constexpr uint32_t kWeightMask = kCountStep - 1;
+
+constexpr ColourSquareTable<uint32_t> WithCountStep(const uint8_t (&weights)[64]) {
+  uint32_t packed[64] = {};
+  for (int i = 0; i < 64; ++i) packed[i] = weights[i] + kCountStep;
+  return ByColourAndSquare(packed);
+}
+
+constexpr ColourSquareTable<uint32_t> kWeightBySquare = WithCountStep(kSquareWeight);
+constexpr ColourSquareTable<uint32_t> kRookWeightBySquare = WithCountStep(kRookSquareWeight);
 constexpr ColourSquareTable<uint8_t> kTrapBySquare = ByColourAndSquare(kTrap);
 
 // Control marks of a kind: the low mark for unit 0 or 1, the high one for 2 or 3.
@@ -60,9 +73,19 @@ constexpr std::array<uint8_t, 256> kMarkWeight = [] {
 // board[q] needs no sign extension of q.
 using Index = std::ptrdiff_t;
 
+// What a piece reaches: the squares it counts (count and weight packed,
+// see kCountStep) and the weight of the squares it sees through to (the
+// count half of that word is not used).
 struct Reach {
-  int count = 0;   // units of the squares reached
-  int weight = 0;  // units times square weights
+  uint32_t counted = 0;
+  uint32_t seen = 0;
+
+  int Count() const { return static_cast<int>(counted >> 16); }
+  int Weight() const { return static_cast<int>((counted + seen) & kWeightMask); }
+  void DoubleWeight() {
+    counted += counted & kWeightMask;
+    seen += seen & kWeightMask;
+  }
 };
 
 // The piece codes of one colour's side, known at compile time.
@@ -86,33 +109,35 @@ struct Walker {
   static constexpr int kFieldShift = IdxToAccBit[2 * kKind];
   static constexpr uint8_t kUnitMark[4] = {kLowMark[kKind], kLowMark[kKind], kHighMark[kKind], kHighMark[kKind]};
 
-  const uint8_t* board;
-  const uint8_t* own_att;
-  const uint8_t* enemy_att;
+  // The board and both attack tables are read through the position, at
+  // offsets fixed by the colour, so that one register serves all three.
+  const posi* p;
   uint8_t* marks;
-  const uint8_t* weights;  // square weights of the piece's colour, by square
+  const uint32_t* weights;  // square weights plus a count step, by square
   Reach reach;
 
-  int Weight(Index square) const { return weights[square]; }
+  const uint8_t* board() const { return p->board(); }
+  const uint8_t* own_att() const { return kColour ? p->zatt : p->watt; }
+  const uint8_t* enemy_att() const { return kColour ? p->watt : p->zatt; }
+  uint32_t Weight(Index square) const { return weights[square]; }
   // The piece's field of the square's safety byte; unsigned arithmetic
   // spares the compiler the sign extensions of the table index.
   static unsigned Field(unsigned enemy, unsigned own) { return (SafetyAcc[(enemy << 8) | own] >> kFieldShift) & 3; }
   // Safety of the piece moving to the square (its own attack taken out);
   // a square the enemy does not attack is safe (2) through the table.
   unsigned MoveUnit(Index square) const {
-    return Field(enemy_att[square], static_cast<uint8_t>(own_att[square] - kOwnAttack));
+    return Field(enemy_att()[square], static_cast<uint8_t>(own_att()[square] - kOwnAttack));
   }
   // Safety with the own side's full attack byte, for squares seen through.
-  unsigned XrayUnit(Index square) const { return Field(enemy_att[square], own_att[square]); }
+  unsigned XrayUnit(Index square) const { return Field(enemy_att()[square], own_att()[square]); }
   unsigned CaptureUnit(Index square) const {
-    const int victim = CccKindOf(board[square]);
+    const int victim = CccKindOf(board()[square]);
     if (kKind == kQueen) return victim == kQueen ? 2 : MoveUnit(square);
     if (kKind == kRook) return victim <= kBishop ? MoveUnit(square) : victim == kRook ? 2 : 3;
     return victim == kPawn ? MoveUnit(square) : victim <= kBishop ? 2 : 3;
   }
   void Count(Index square, unsigned unit) {
-    reach.count += unit;
-    reach.weight += unit * Weight(square);
+    reach.counted += unit * Weight(square);
     marks[square] |= kUnitMark[unit];
   }
 };
@@ -146,18 +171,18 @@ template <int kColour, int kKind>
   auto sees_through = [&](uint8_t code) {
     return kKind == kBishop ? BishopSeesThrough<kColour>(code) : RookSeesThrough<kColour>(code, forward);
   };
-  const uint8_t* board = w->board;
+  const uint8_t* board = w->board();
   Index q = from + step;
   for (; board[q] == kEmpty; q += step) w->Count(q, w->MoveUnit(q));
   uint8_t code = board[q];
   if (code == kRim) return;
   if (Side::IsEnemy(code)) w->Count(q, w->CaptureUnit(q));
   while (sees_through(code)) {
-    for (q += step; board[q] == kEmpty; q += step) w->reach.weight += w->XrayUnit(q) * w->Weight(q);
+    for (q += step; board[q] == kEmpty; q += step) w->reach.seen += w->XrayUnit(q) * w->Weight(q);
     code = board[q];
     if (code == kRim) return;
     if (Side::IsEnemy(code)) {
-      w->reach.weight += w->XrayUnit(q) * w->Weight(q);
+      w->reach.seen += w->XrayUnit(q) * w->Weight(q);
       return;
     }
   }
@@ -169,7 +194,7 @@ template <int kColour>
 #pragma GCC unroll 8
   for (Index jump : kJumps) {
     const Index q = from + jump;
-    const uint8_t code = w->board[q];
+    const uint8_t code = w->board()[q];
     if (code == kEmpty) w->Count(q, w->MoveUnit(q));
     else if (Colour<kColour>::IsEnemy(code)) w->Count(q, w->CaptureUnit(q));
   }
@@ -185,7 +210,7 @@ template <int kColour>
   constexpr int kForward = Colour<kColour>::kForward;
   SliderRay(w, from, kForward, true);
   SliderRay(w, from, -kForward, false);
-  w->reach.weight *= 2;  // the file counts twice
+  w->reach.DoubleWeight();  // the file counts twice
   SliderRay(w, from, 1, false);
   SliderRay(w, from, -1, false);
 }
@@ -194,7 +219,7 @@ template <int kColour>
 [[gnu::always_inline]] inline void QueenRays(Walker<kColour, kQueen>* w, Index from) {
   for (int i = 0; i < 8; ++i) {
     for (Index q = from + CccOffset[i];; q += CccOffset[i]) {
-      const uint8_t code = w->board[q];
+      const uint8_t code = w->board()[q];
       if (code != kEmpty && !Colour<kColour>::IsEnemy(code)) break;
       w->Count(q, code == kEmpty ? w->MoveUnit(q) : w->CaptureUnit(q));
       if (code != kEmpty) break;
@@ -220,13 +245,13 @@ bool RookTableApplies(const posi* p, const SideView& s) {
 template <int kColour, int kKind>
 [[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind>& w, Index square, int g) {
   static constexpr int kNum[5] = {0, 3, 1, 5, 5}, kShift[5] = {0, 2, 1, 4, 4};
-  const int v = ((((w.reach.weight * kNum[kKind]) >> kShift[kKind]) * g) + 128) >> 8;
+  const int v = ((((w.reach.Weight() * kNum[kKind]) >> kShift[kKind]) * g) + 128) >> 8;
   int score = kCurve[std::min(v, 119)];
-  const int own = AttToNum[w.own_att[square]], enemy = AttToNum[w.enemy_att[square]];
+  const int own = AttToNum[w.own_att()[square]], enemy = AttToNum[w.enemy_att()[square]];
   if (own <= enemy) score -= 5 * enemy + 2;
-  const int units = w.reach.count;
+  const int units = w.reach.Count();
   if (units >= 3) return score;
-  if (kKind == kKnight && KnightOutpostWeight(kColour, square) > 0 && (w.own_att[square] & 0xC0)) return score;
+  if (kKind == kKnight && KnightOutpostWeight(kColour, square) > 0 && (w.own_att()[square] & 0xC0)) return score;
   const int trap = kTrapBySquare[kColour][square];
   const bool safe = w.XrayUnit(square) != 0;
   if (units == 2) return score - trap;
@@ -237,10 +262,10 @@ template <int kColour, int kKind>
 // The mobility of one kind of piece of a side; the walk adds the squares a
 // piece reaches to its Reach.
 template <int kColour, int kKind>
-int KindMobility(const posi* p, const SideView& s, uint8_t* marks, const uint8_t* weights, int g) {
+int KindMobility(const posi* p, const SideView& s, uint8_t* marks, const uint32_t* weights, int g) {
   const uint8_t* sq = p->list(s.OwnIndex(kKind));
   if (*sq == 0) return 0;
-  Walker<kColour, kKind> w{p->board(), s.own_att, s.enemy_att, marks, weights, {}};
+  Walker<kColour, kKind> w{p, marks, weights, {}};
   int sum = 0;
   for (; *sq; ++sq) {
     w.reach = {};
@@ -254,8 +279,8 @@ template <int kColour>
 int ColourMobility(const posi* p, uint8_t* marks) {
   const SideView s = MakeSideView(p, kColour);
   const int g = (512 - p->stage[2]) >> 1;
-  const uint8_t* weights = kWeightBySquare[kColour].data();
-  const uint8_t* rook_weights = RookTableApplies(p, s) ? kRookWeightBySquare[kColour].data() : weights;
+  const uint32_t* weights = kWeightBySquare[kColour].data();
+  const uint32_t* rook_weights = RookTableApplies(p, s) ? kRookWeightBySquare[kColour].data() : weights;
   return KindMobility<kColour, kKnight>(p, s, marks, weights, g) +
          KindMobility<kColour, kBishop>(p, s, marks, weights, g) +
          KindMobility<kColour, kRook>(p, s, marks, rook_weights, g) +
