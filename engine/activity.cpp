@@ -202,7 +202,9 @@ template <int kColour>
 
 template <int kColour>
 [[gnu::always_inline]] inline void BishopRays(Walker<kColour, kBishop>* w, Index from) {
-  for (int i = 0; i < 4; ++i) SliderRay(w, from, CccOffset[i], false);
+  static constexpr Index kDiagonals[4] = {11, -11, 9, -9};
+#pragma GCC unroll 4
+  for (Index step : kDiagonals) SliderRay(w, from, step, false);
 }
 
 template <int kColour>
@@ -217,13 +219,13 @@ template <int kColour>
 
 template <int kColour>
 [[gnu::always_inline]] inline void QueenRays(Walker<kColour, kQueen>* w, Index from) {
-  for (int i = 0; i < 8; ++i) {
-    for (Index q = from + CccOffset[i];; q += CccOffset[i]) {
-      const uint8_t code = w->board()[q];
-      if (code != kEmpty && !Colour<kColour>::IsEnemy(code)) break;
-      w->Count(q, code == kEmpty ? w->MoveUnit(q) : w->CaptureUnit(q));
-      if (code != kEmpty) break;
-    }
+  static constexpr Index kLines[8] = {11, -11, 9, -9, 10, -10, 1, -1};
+  const uint8_t* board = w->board();
+#pragma GCC unroll 8
+  for (Index step : kLines) {
+    Index q = from + step;
+    for (; board[q] == kEmpty; q += step) w->Count(q, w->MoveUnit(q));
+    if (Colour<kColour>::IsEnemy(board[q])) w->Count(q, w->CaptureUnit(q));
   }
 }
 
@@ -303,9 +305,9 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks) {
   int total = 0;
   // The marks up to and including the first piece of each line, unless an
   // enemy piece.
-  auto lines = [&](int first, int last, uint8_t mask) {
-    for (int i = first; i < last; ++i) {
-      const Index step = CccOffset[i];
+  auto lines = [&](const Index (&steps)[4], uint8_t mask) {
+#pragma GCC unroll 4
+    for (Index step : steps) {
       for (Index q = king + step;; q += step) {
         const uint8_t code = board[q];
         if (!(code & kOwnOrEmpty)) break;
@@ -314,8 +316,9 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks) {
       }
     }
   };
-  if (CountOf(enemy, kBishop) + CountOf(enemy, kQueen) > 0) lines(0, 4, 0x33);
-  if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(4, 8, 0x0F);
+  static constexpr Index kDiagonals[4] = {11, -11, 9, -9}, kOrthogonals[4] = {10, -10, 1, -1};
+  if (CountOf(enemy, kBishop) + CountOf(enemy, kQueen) > 0) lines(kDiagonals, 0x33);
+  if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(kOrthogonals, 0x0F);
   if (CountOf(enemy, kKnight) > 0) {
     static constexpr Index kJumps[8] = {21, -21, 19, -19, 12, -12, 8, -8};
 #pragma GCC unroll 8
