@@ -73,6 +73,13 @@ constexpr std::array<uint8_t, 256> kMarkWeight = [] {
 // board[q] needs no sign extension of q.
 using Index = std::ptrdiff_t;
 
+// The steps of the lines (diagonal, orthogonal, both) and the knight's
+// jumps, as constants so that unrolled walks address squares directly.
+constexpr Index kDiagonalSteps[4] = {11, -11, 9, -9};
+constexpr Index kOrthogonalSteps[4] = {10, -10, 1, -1};
+constexpr Index kLineSteps[8] = {11, -11, 9, -9, 10, -10, 1, -1};
+constexpr Index kKnightJumps[8] = {21, -21, 19, -19, 12, -12, 8, -8};
+
 // What a piece reaches: the squares it counts (count and weight packed,
 // see kCountStep) and the weight of the squares it sees through to (the
 // count half of that word is not used).
@@ -98,14 +105,35 @@ struct Colour {
   static constexpr bool IsEnemy(uint8_t code) { return (code & kEnemyBit) != 0; }
 };
 
+// The safety field (2 safe, 1 even exchange, 0 unsafe) of a piece moving
+// to a square, by the square's two attack bytes [enemy * 256 + own], with
+// the piece's own share of the own byte already taken out: one load in
+// place of the subtraction, the safety look-up and the field's extraction.
+// One table per class of mover (knights and bishops share theirs), filled
+// from SafetyAcc by ActivityInit.
+struct MoveUnitTables {
+  uint8_t minor[256 * 256];
+  uint8_t rook[256 * 256];
+  uint8_t queen[256 * 256];
+};
+MoveUnitTables gMoveUnits;
+
+void FillMoveUnits(uint8_t* table, int kind) {
+  const int index = 2 * kind;  // the white piece index; black's has the same fields
+  for (int enemy = 0; enemy < 256; ++enemy) {
+    for (int own = 0; own < 256; ++own) {
+      const uint8_t acc = SafetyOf(static_cast<uint8_t>(enemy), static_cast<uint8_t>(own - IdxToAtt1[index]));
+      table[enemy * 256 + own] = static_cast<uint8_t>(SafetyField(acc, index));
+    }
+  }
+}
+
 // One piece's walk over the squares it reaches. Colour and kind are
 // template arguments so that their constants (piece codes, the piece's own
 // share of an attack byte, its safety field and its control marks) are
 // folded into the code.
 template <int kColour, int kKind>
 struct Walker {
-  using Side = Colour<kColour>;
-  static constexpr uint8_t kOwnAttack = IdxToAtt1[2 * kKind];
   static constexpr int kFieldShift = IdxToAccBit[2 * kKind];
   static constexpr uint8_t kUnitMark[4] = {kLowMark[kKind], kLowMark[kKind], kHighMark[kKind], kHighMark[kKind]};
 
@@ -120,16 +148,17 @@ struct Walker {
   const uint8_t* own_att() const { return kColour ? p->zatt : p->watt; }
   const uint8_t* enemy_att() const { return kColour ? p->watt : p->zatt; }
   uint32_t Weight(Index square) const { return weights[square]; }
-  // The piece's field of the square's safety byte; unsigned arithmetic
-  // spares the compiler the sign extensions of the table index.
-  static unsigned Field(unsigned enemy, unsigned own) { return (SafetyAcc[(enemy << 8) | own] >> kFieldShift) & 3; }
+  // A table index of the square's two attack bytes; unsigned arithmetic
+  // spares the compiler the sign extensions.
+  unsigned AttackPair(Index square) const { return (unsigned{enemy_att()[square]} << 8) | own_att()[square]; }
   // Safety of the piece moving to the square (its own attack taken out);
   // a square the enemy does not attack is safe (2) through the table.
   unsigned MoveUnit(Index square) const {
-    return Field(enemy_att()[square], static_cast<uint8_t>(own_att()[square] - kOwnAttack));
+    const uint8_t* units = kKind == kQueen ? gMoveUnits.queen : kKind == kRook ? gMoveUnits.rook : gMoveUnits.minor;
+    return units[AttackPair(square)];
   }
   // Safety with the own side's full attack byte, for squares seen through.
-  unsigned XrayUnit(Index square) const { return Field(enemy_att()[square], own_att()[square]); }
+  unsigned XrayUnit(Index square) const { return (SafetyAcc[AttackPair(square)] >> kFieldShift) & 3; }
   unsigned CaptureUnit(Index square) const {
     const int victim = CccKindOf(board()[square]);
     if (kKind == kQueen) return victim == kQueen ? 2 : MoveUnit(square);
@@ -190,9 +219,8 @@ template <int kColour, int kKind>
 
 template <int kColour>
 [[gnu::always_inline]] inline void KnightJumps(Walker<kColour, kKnight>* w, Index from) {
-  static constexpr Index kJumps[8] = {21, -21, 19, -19, 12, -12, 8, -8};
 #pragma GCC unroll 8
-  for (Index jump : kJumps) {
+  for (Index jump : kKnightJumps) {
     const Index q = from + jump;
     const uint8_t code = w->board()[q];
     if (code == kEmpty) w->Count(q, w->MoveUnit(q));
@@ -202,9 +230,8 @@ template <int kColour>
 
 template <int kColour>
 [[gnu::always_inline]] inline void BishopRays(Walker<kColour, kBishop>* w, Index from) {
-  static constexpr Index kDiagonals[4] = {11, -11, 9, -9};
 #pragma GCC unroll 4
-  for (Index step : kDiagonals) SliderRay(w, from, step, false);
+  for (Index step : kDiagonalSteps) SliderRay(w, from, step, false);
 }
 
 template <int kColour>
@@ -219,10 +246,9 @@ template <int kColour>
 
 template <int kColour>
 [[gnu::always_inline]] inline void QueenRays(Walker<kColour, kQueen>* w, Index from) {
-  static constexpr Index kLines[8] = {11, -11, 9, -9, 10, -10, 1, -1};
   const uint8_t* board = w->board();
 #pragma GCC unroll 8
-  for (Index step : kLines) {
+  for (Index step : kLineSteps) {
     Index q = from + step;
     for (; board[q] == kEmpty; q += step) w->Count(q, w->MoveUnit(q));
     if (Colour<kColour>::IsEnemy(board[q])) w->Count(q, w->CaptureUnit(q));
@@ -316,13 +342,11 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks) {
       }
     }
   };
-  static constexpr Index kDiagonals[4] = {11, -11, 9, -9}, kOrthogonals[4] = {10, -10, 1, -1};
-  if (CountOf(enemy, kBishop) + CountOf(enemy, kQueen) > 0) lines(kDiagonals, 0x33);
-  if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(kOrthogonals, 0x0F);
+  if (CountOf(enemy, kBishop) + CountOf(enemy, kQueen) > 0) lines(kDiagonalSteps, 0x33);
+  if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(kOrthogonalSteps, 0x0F);
   if (CountOf(enemy, kKnight) > 0) {
-    static constexpr Index kJumps[8] = {21, -21, 19, -19, 12, -12, 8, -8};
 #pragma GCC unroll 8
-    for (Index jump : kJumps) {
+    for (Index jump : kKnightJumps) {
       if (board[king + jump] & kOwnOrEmpty) total += kMarkWeight[enemy_marks[king + jump] & 0xC0];
     }
   }
@@ -330,6 +354,12 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks) {
 }
 
 }  // namespace
+
+void ActivityInit() {
+  FillMoveUnits(gMoveUnits.minor, kKnight);
+  FillMoveUnits(gMoveUnits.rook, kRook);
+  FillMoveUnits(gMoveUnits.queen, kQueen);
+}
 
 void Activity(const posi* p) {
   if (!p->scanned) OutError("Activity: not scanned");

@@ -7,6 +7,9 @@
 
 #include "board.h"
 
+// Fills the mobility's look-up tables from the square-safety table;
+// ScanInit calls it once that table is built.
+void ActivityInit();
 // Edat 11 and 12 (white and black mobility), 13 and 14 (danger around the
 // white and the black king). Fatal without attack tables.
 void Activity(const posi* p);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "activity.h"
 #include "board.h"
 
 uint8_t AttToNum[256];
@@ -278,6 +279,7 @@ void ScanInit() {
   }
   for (int enemy = 0; enemy < 256; ++enemy)
     for (int own = 0; own < 256; ++own) SafetyAcc[enemy * 256 + own] = PackToAcc[AttToPack[enemy] * 16 + AttToPack[own]];
+  ActivityInit();
 }
 
 void Scan(posi* p) {
