@@ -1,6 +1,7 @@
 // The attack tables of a search position and the square-safety lookup built
 // on them.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "board.h"
@@ -174,22 +175,48 @@ int SliderLine(int lines, int slider, int square) {
   return (diff & lines) ? diff & kDiffIndex : -1;
 }
 
-// One ray of a slider of a side in a direction, with the given values.
+// The value a slider's ray, leaving square along step with value, still has
+// on reaching the square until, or 0 when it stops before. The ray goes on
+// through what Ray goes on through; the squares before until are the same
+// on the boards before and after the move.
 template <bool kWhite>
-void LineRay(const uint8_t* board, uint8_t* att, int kind, int square, int direction, const AttackValues& values) {
+uint8_t ValueOnReaching(const uint8_t* board, int square, int step, int until, uint8_t value, uint8_t pass) {
+  constexpr uint8_t kQueen = kWhite ? kWQ : kZQ;
+  for (int at = square + step; at != until; at += step) {
+    const uint8_t code = board[at];
+    if (code == kEmpty || code == pass) continue;
+    if (code != kQueen) return 0;
+    value = kAdded.behind_queen;
+  }
+  return value;
+}
+
+// One slider ray of a side in a direction, from the first square the move
+// changed on it (until) to its end: taken off as it ran on the board
+// before the move and put on as it runs after it. The part of the ray
+// before until is the same on both boards, so it stays as it is.
+template <bool kWhite>
+void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind, int square, int direction,
+                   int until) {
   constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
   constexpr int kForwardLeft = kWhite ? 0 : 1, kForwardRight = kWhite ? 2 : 3;  // +-11, +-9
   const int step = CccOffset[direction];
-  const uint8_t value = values.by_kind[kind];
-  if (direction == kForwardLeft || direction == kForwardRight)
-    Ray<kWhite, true>(board, att, square, step, value, kBishop, values.behind_queen);
-  else
-    Ray<kWhite, false>(board, att, square, step, value, direction < 4 ? kBishop : kRook, values.behind_queen);
+  const uint8_t pass = direction < 4 ? kBishop : kRook;
+  const uint8_t value = ValueOnReaching<kWhite>(before, square, step, until, kAdded.by_kind[kind], pass);
+  if (value == 0) return;
+  const uint8_t taken_off = static_cast<uint8_t>(-value);
+  if (direction == kForwardLeft || direction == kForwardRight) {
+    Ray<kWhite, true>(before, att, until - step, step, taken_off, pass, kTakenOff.behind_queen);
+    Ray<kWhite, true>(after, att, until - step, step, value, pass, kAdded.behind_queen);
+  } else {
+    Ray<kWhite, false>(before, att, until - step, step, taken_off, pass, kTakenOff.behind_queen);
+    Ray<kWhite, false>(after, att, until - step, step, value, pass, kAdded.behind_queen);
+  }
 }
 
 // The rays of the side's sliders of a kind (their squares in list) along a
-// line through from or to, taken off as they stood before the move and put
-// on as they stand after it; the mover, now on to, is left out.
+// line through from or to, from the first of the two squares each ray
+// meets on; the mover, now on to, is left out.
 template <bool kWhite, int kKind>
 void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att, const uint8_t* list, int from, int to) {
   constexpr int kLines = kKind == kBishop ? kDiffDiagonal : kKind == kRook ? kDiffOrthogonal : kDiffLine;
@@ -197,14 +224,13 @@ void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att
     const int square = *list;
     if (square == to) continue;
     const int through_from = SliderLine(kLines, square, from), through_to = SliderLine(kLines, square, to);
-    if (through_from >= 0) {
-      LineRay<kWhite>(before, att, kKind, square, through_from, kTakenOff);
-      LineRay<kWhite>(after, att, kKind, square, through_from, kAdded);
+    if (through_from >= 0 && through_from == through_to) {
+      const bool from_first = std::abs(from - square) < std::abs(to - square);
+      UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from_first ? from : to);
+      continue;
     }
-    if (through_to >= 0 && through_to != through_from) {
-      LineRay<kWhite>(before, att, kKind, square, through_to, kTakenOff);
-      LineRay<kWhite>(after, att, kKind, square, through_to, kAdded);
-    }
+    if (through_from >= 0) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from);
+    if (through_to >= 0) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_to, to);
   }
 }
 
