@@ -168,12 +168,13 @@ uint32_t* KnightMoves(const posi* p, uint32_t* out) {
   return out;
 }
 
-// Slider moves along the direction pairs whose bit is clear in blocked.
+// Slider moves along the directions first_dir to last_dir, but for the
+// direction pairs whose bit is set in pins.
 template <bool W>
-uint32_t* SliderMoves(const uint8_t* board, int from, int blocked, uint32_t* out) {
+uint32_t* SliderMoves(const uint8_t* board, int from, int first_dir, int last_dir, int pins, uint32_t* out) {
   using S = Side<W>;
-  for (int d = 0; d < 8; ++d) {
-    if (blocked & (1 << (d >> 1))) continue;
+  for (int d = first_dir; d < last_dir; ++d) {
+    if (pins & (1 << (d >> 1))) continue;
     const int step = CccOffset[d];
     for (int to = from + step; board[to] & S::kTargetMask; to += step) {
       *out++ = CccMakeMove(from, to);
@@ -189,11 +190,11 @@ uint32_t* PieceMoves(const posi* p, uint32_t* out) {
   const uint8_t* board = p->board();
   out = KnightMoves<W>(p, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
-    out = SliderMoves<W>(board, *s, (gFlags[*s] & kFlagPins) | 0x0C, out);
+    out = SliderMoves<W>(board, *s, 0, 4, gFlags[*s] & kFlagPins, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s)
-    out = SliderMoves<W>(board, *s, (gFlags[*s] & kFlagPins) | 0x03, out);
+    out = SliderMoves<W>(board, *s, 4, 8, gFlags[*s] & kFlagPins, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
-    out = SliderMoves<W>(board, *s, gFlags[*s] & kFlagPins, out);
+    out = SliderMoves<W>(board, *s, 0, 8, gFlags[*s] & kFlagPins, out);
   return out;
 }
 
