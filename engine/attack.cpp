@@ -1,5 +1,6 @@
 // The attack tables of a search position and the square-safety lookup built
 // on them.
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +98,36 @@ inline void OrthogonalRays(const uint8_t* board, uint8_t* att, int from, uint8_t
   for (int step : {10, -10, 1, -1}) Ray<kWhite, false>(board, att, from, step, value, kRook, behind_queen);
 }
 
+// The king's and the knight's eight steps, and the squares from which all
+// eight stay on the board.
+constexpr int kKingSteps[8] = {11, -11, 9, -9, 10, -10, 1, -1};
+constexpr int kKnightSteps[8] = {21, -21, 19, -19, 12, -12, 8, -8};
+constexpr std::array<bool, 80> AllStepsOnBoard(const int (&steps)[8]) {
+  std::array<bool, 80> inside{};
+  for (int square = 0; square < 80; ++square) {
+    bool all = true;
+    for (int step : steps) {
+      const int to = square + step;
+      all = all && to >= 0 && to < 80 && to % 10 >= 1 && to % 10 <= 8;
+    }
+    inside[square] = all;
+  }
+  return inside;
+}
+
+// The attacks of a king or knight: on squares away from the edge all eight
+// steps without a look at the rim.
+template <const int (&kSteps)[8]>
+inline void LeaperAttacks(const uint8_t* board, uint8_t* att, int square, uint8_t value) {
+  static constexpr std::array<bool, 80> kInside = AllStepsOnBoard(kSteps);
+  if (kInside[square]) {
+    for (int step : kSteps) att[square + step] = static_cast<uint8_t>(att[square + step] + value);
+    return;
+  }
+  for (int step : kSteps)
+    if (board[square + step] != kRim) att[square + step] = static_cast<uint8_t>(att[square + step] + value);
+}
+
 // The attacks of one piece of a side standing on a square, added with the
 // given values. A slider's rays need the enemy king lifted off the board.
 template <bool kWhite>
@@ -109,13 +140,8 @@ void PieceAttacks(const uint8_t* board, uint8_t* att, int kind, int square, cons
       if (board[square + kRight] != kRim) att[square + kRight] = static_cast<uint8_t>(att[square + kRight] + value);
       return;
     }
-    case kKnight:
-    case kKing:
-      for (int d = kind == kKnight ? 8 : 0, last = d + 8; d < last; ++d) {
-        const int to = square + CccOffset[d];
-        if (board[to] != kRim) att[to] = static_cast<uint8_t>(att[to] + value);
-      }
-      return;
+    case kKnight: LeaperAttacks<kKnightSteps>(board, att, square, value); return;
+    case kKing: LeaperAttacks<kKingSteps>(board, att, square, value); return;
     case kBishop: DiagonalRays<kWhite>(board, att, square, value, values.behind_queen); return;
     case kRook: OrthogonalRays<kWhite>(board, att, square, value, values.behind_queen); return;
     default:
