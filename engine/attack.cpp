@@ -1,6 +1,8 @@
 // The attack tables of a search position and the square-safety lookup built
 // on them.
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "activity.h"
@@ -97,6 +99,36 @@ inline void OrthogonalRays(const uint8_t* board, uint8_t* att, int from, uint8_t
   for (int step : {10, -10, 1, -1}) Ray<kWhite, false>(board, att, from, step, value, kRook, behind_queen);
 }
 
+// The king's and the knight's eight steps, and the squares from which all
+// eight stay on the board.
+constexpr int kKingSteps[8] = {11, -11, 9, -9, 10, -10, 1, -1};
+constexpr int kKnightSteps[8] = {21, -21, 19, -19, 12, -12, 8, -8};
+constexpr std::array<bool, 80> AllStepsOnBoard(const int (&steps)[8]) {
+  std::array<bool, 80> inside{};
+  for (int square = 0; square < 80; ++square) {
+    bool all = true;
+    for (int step : steps) {
+      const int to = square + step;
+      all = all && to >= 0 && to < 80 && to % 10 >= 1 && to % 10 <= 8;
+    }
+    inside[square] = all;
+  }
+  return inside;
+}
+
+// The attacks of a king or knight: on squares away from the edge all eight
+// steps without a look at the rim.
+template <const int (&kSteps)[8]>
+inline void LeaperAttacks(const uint8_t* board, uint8_t* att, int square, uint8_t value) {
+  static constexpr std::array<bool, 80> kInside = AllStepsOnBoard(kSteps);
+  if (kInside[square]) {
+    for (int step : kSteps) att[square + step] = static_cast<uint8_t>(att[square + step] + value);
+    return;
+  }
+  for (int step : kSteps)
+    if (board[square + step] != kRim) att[square + step] = static_cast<uint8_t>(att[square + step] + value);
+}
+
 // The attacks of one piece of a side standing on a square, added with the
 // given values. A slider's rays need the enemy king lifted off the board.
 template <bool kWhite>
@@ -109,13 +141,8 @@ void PieceAttacks(const uint8_t* board, uint8_t* att, int kind, int square, cons
       if (board[square + kRight] != kRim) att[square + kRight] = static_cast<uint8_t>(att[square + kRight] + value);
       return;
     }
-    case kKnight:
-    case kKing:
-      for (int d = kind == kKnight ? 8 : 0, last = d + 8; d < last; ++d) {
-        const int to = square + CccOffset[d];
-        if (board[to] != kRim) att[to] = static_cast<uint8_t>(att[to] + value);
-      }
-      return;
+    case kKnight: LeaperAttacks<kKnightSteps>(board, att, square, value); return;
+    case kKing: LeaperAttacks<kKingSteps>(board, att, square, value); return;
     case kBishop: DiagonalRays<kWhite>(board, att, square, value, values.behind_queen); return;
     case kRook: OrthogonalRays<kWhite>(board, att, square, value, values.behind_queen); return;
     default:
@@ -175,22 +202,48 @@ int SliderLine(int lines, int slider, int square) {
   return (diff & lines) ? diff & kDiffIndex : -1;
 }
 
-// One ray of a slider of a side in a direction, with the given values.
+// The value a slider's ray, leaving square along step with value, still has
+// on reaching the square until, or 0 when it stops before. The ray goes on
+// through what Ray goes on through; the squares before until are the same
+// on the boards before and after the move.
 template <bool kWhite>
-void LineRay(const uint8_t* board, uint8_t* att, int kind, int square, int direction, const AttackValues& values) {
+uint8_t ValueOnReaching(const uint8_t* board, int square, int step, int until, uint8_t value, uint8_t pass) {
+  constexpr uint8_t kQueen = kWhite ? kWQ : kZQ;
+  for (int at = square + step; at != until; at += step) {
+    const uint8_t code = board[at];
+    if (code == kEmpty || code == pass) continue;
+    if (code != kQueen) return 0;
+    value = kAdded.behind_queen;
+  }
+  return value;
+}
+
+// One slider ray of a side in a direction, from the first square the move
+// changed on it (until) to its end: taken off as it ran on the board
+// before the move and put on as it runs after it. The part of the ray
+// before until is the same on both boards, so it stays as it is.
+template <bool kWhite>
+void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind, int square, int direction,
+                   int until) {
   constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
   constexpr int kForwardLeft = kWhite ? 0 : 1, kForwardRight = kWhite ? 2 : 3;  // +-11, +-9
   const int step = CccOffset[direction];
-  const uint8_t value = values.by_kind[kind];
-  if (direction == kForwardLeft || direction == kForwardRight)
-    Ray<kWhite, true>(board, att, square, step, value, kBishop, values.behind_queen);
-  else
-    Ray<kWhite, false>(board, att, square, step, value, direction < 4 ? kBishop : kRook, values.behind_queen);
+  const uint8_t pass = direction < 4 ? kBishop : kRook;
+  const uint8_t value = ValueOnReaching<kWhite>(before, square, step, until, kAdded.by_kind[kind], pass);
+  if (value == 0) return;
+  const uint8_t taken_off = static_cast<uint8_t>(-value);
+  if (direction == kForwardLeft || direction == kForwardRight) {
+    Ray<kWhite, true>(before, att, until - step, step, taken_off, pass, kTakenOff.behind_queen);
+    Ray<kWhite, true>(after, att, until - step, step, value, pass, kAdded.behind_queen);
+  } else {
+    Ray<kWhite, false>(before, att, until - step, step, taken_off, pass, kTakenOff.behind_queen);
+    Ray<kWhite, false>(after, att, until - step, step, value, pass, kAdded.behind_queen);
+  }
 }
 
 // The rays of the side's sliders of a kind (their squares in list) along a
-// line through from or to, taken off as they stood before the move and put
-// on as they stand after it; the mover, now on to, is left out.
+// line through from or to, from the first of the two squares each ray
+// meets on; the mover, now on to, is left out.
 template <bool kWhite, int kKind>
 void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att, const uint8_t* list, int from, int to) {
   constexpr int kLines = kKind == kBishop ? kDiffDiagonal : kKind == kRook ? kDiffOrthogonal : kDiffLine;
@@ -198,14 +251,13 @@ void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att
     const int square = *list;
     if (square == to) continue;
     const int through_from = SliderLine(kLines, square, from), through_to = SliderLine(kLines, square, to);
-    if (through_from >= 0) {
-      LineRay<kWhite>(before, att, kKind, square, through_from, kTakenOff);
-      LineRay<kWhite>(after, att, kKind, square, through_from, kAdded);
+    if (through_from >= 0 && through_from == through_to) {
+      const bool from_first = std::abs(from - square) < std::abs(to - square);
+      UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from_first ? from : to);
+      continue;
     }
-    if (through_to >= 0 && through_to != through_from) {
-      LineRay<kWhite>(before, att, kKind, square, through_to, kTakenOff);
-      LineRay<kWhite>(after, att, kKind, square, through_to, kAdded);
-    }
+    if (through_from >= 0) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from);
+    if (through_to >= 0) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_to, to);
   }
 }
 

@@ -231,14 +231,47 @@ int Development(const uint8_t* board) {
   return 2 * pieces + pawns;
 }
 
-// The squares whose pieces count for the development: the home squares of
-// the rooks, knights, bishops and queens and d2, e2, d7, e7.
-constexpr std::array<bool, 80> BuildStageSquares() {
-  std::array<bool, 80> squares{};
-  for (int square : {1, 2, 3, 4, 6, 7, 8, 71, 72, 73, 74, 76, 77, 78, 14, 15, 64, 65}) squares[square] = true;
-  return squares;
+// What a piece standing on a square adds to the development: the home
+// squares of the rooks, knights, bishops and queens count 2 for their own
+// piece, d2, e2, d7 and e7 count 1 for their own side's pawn.
+struct HomeSquare {
+  uint8_t piece;  // 0 on a square that does not count
+  uint8_t weight;
+};
+constexpr std::array<HomeSquare, 80> BuildHomeSquares() {
+  std::array<HomeSquare, 80> home{};
+  constexpr uint8_t kWhiteBack[8] = {kWR, kWN, kWB, kWQ, 0, kWB, kWN, kWR};
+  constexpr uint8_t kBlackBack[8] = {kZR, kZN, kZB, kZQ, 0, kZB, kZN, kZR};
+  for (int file = 0; file < 8; ++file) {
+    if (kWhiteBack[file]) home[1 + file] = {kWhiteBack[file], 2};
+    if (kBlackBack[file]) home[71 + file] = {kBlackBack[file], 2};
+  }
+  for (int square : {14, 15}) home[square] = {kWP, 1};
+  for (int square : {64, 65}) home[square] = {kZP, 1};
+  return home;
 }
-constexpr std::array<bool, 80> kStageSquare = BuildStageSquares();
+constexpr std::array<HomeSquare, 80> kHomeSquare = BuildHomeSquares();
+
+int HomeWeight(int square, uint8_t code) {
+  return code == kHomeSquare[square].piece ? kHomeSquare[square].weight : 0;
+}
+
+// The squares whose pieces count for the development.
+constexpr bool IsStageSquare(int square) { return kHomeSquare[square].piece != 0; }
+
+// The stage weights from the material and the development count.
+void SetStageWeights(posi* p) {
+  if (p->stage[0] + p->stage[1] + p->stage[2] == 256) OutError("SetStage: already set");
+  const int material = StageMaterial(p->wood[0]) + StageMaterial(p->wood[1]);
+  const int development = material > 32 ? p->development : 0;
+  int opening = 16 * development - 64;
+  opening = opening < 0 ? 0 : opening > 256 ? 256 : opening;
+  const int t = 384 - 8 * material;
+  const int endgame = t < 0 ? 0 : t <= 256 ? t * (256 - opening) / 256 : 256 - opening;
+  p->stage[0] = opening;
+  p->stage[1] = 256 - opening - endgame;
+  p->stage[2] = endgame;
+}
 
 uint8_t CoreFlags(const cccpos* pos) {
   uint8_t flg = pos->side ? kFlgWhiteToMove : 0;
@@ -308,8 +341,14 @@ void DoMove(uint32_t move, int ply) {
   LinkToParent(q, p, move);
   // The stage follows the material and the development squares; a move
   // that changes neither keeps the weights it copied.
-  const bool stage_kept = !(move & kMoveSpecialMask) && board[to] == kEmpty && !kStageSquare[from] && !kStageSquare[to];
-  if (!stage_kept) q->stage[0] = kStageUnset;
+  const bool stage_kept = !(move & kMoveSpecialMask) && board[to] == kEmpty && !IsStageSquare(from) && !IsStageSquare(to);
+  if (!stage_kept) {
+    q->stage[0] = kStageUnset;
+    // An ordinary move changes the development only on its two squares.
+    if (!(move & kMoveSpecialMask))
+      q->development = static_cast<uint8_t>(q->development - HomeWeight(from, mover) - HomeWeight(to, board[to]) +
+                                            HomeWeight(to, mover));
+  }
 
   if (PieceIndex(mover) <= kIdxZP) {
     q->nonpx = 0;
@@ -328,7 +367,8 @@ void DoMove(uint32_t move, int ply) {
   } else {
     q->chk = static_cast<int8_t>(IsCheck(move, p));
   }
-  if (!stage_kept) SetStage(q);
+  if (move & kMoveSpecialMask) q->development = static_cast<uint8_t>(Development(board));
+  if (!stage_kept) SetStageWeights(q);
 }
 
 void DoNull(int ply) {
@@ -345,14 +385,6 @@ void DoNull(int ply) {
 }
 
 void SetStage(posi* p) {
-  if (p->stage[0] + p->stage[1] + p->stage[2] == 256) OutError("SetStage: already set");
-  const int material = StageMaterial(p->wood[0]) + StageMaterial(p->wood[1]);
-  const int development = material > 32 ? Development(p->board()) : 0;
-  int opening = 16 * development - 64;
-  opening = opening < 0 ? 0 : opening > 256 ? 256 : opening;
-  const int t = 384 - 8 * material;
-  const int endgame = t < 0 ? 0 : t <= 256 ? t * (256 - opening) / 256 : 256 - opening;
-  p->stage[0] = opening;
-  p->stage[1] = 256 - opening - endgame;
-  p->stage[2] = endgame;
+  p->development = static_cast<uint8_t>(Development(p->board()));
+  SetStageWeights(p);
 }

@@ -81,6 +81,7 @@ struct posi {
   int32_t vpass;      // passed-pawn term of the last full evaluation; kNoValue unset
   int32_t vposn;      // positional term of the last full evaluation; kNoValue unset
   uint8_t scanned;    // the attack tables below are valid
+  uint8_t development; // the stage's development count of the board, kept by every move
   int32_t stage[3];   // opening, middlegame, endgame weights (sum 256); stage[0] 999 unset
   // The attack tables, built on demand.
   uint8_t watt[80];
@@ -136,7 +137,8 @@ void PosiToCccp(const posi* p, cccpos* pos);
 void DoMove(uint32_t move, int ply);
 void DoNull(int ply);
 
-// Stage weights.
+// Stage weights, and the development count they rest on, from the board and
+// the material.
 void SetStage(posi* p);
 
 // Attack tables. A position made by a null move or an ordinary move from a

@@ -20,14 +20,20 @@ void MarkCheckRays(uint8_t* scratch, int king, int first_dir, int last_dir, uint
 }
 
 // The scratch board (cells from 20 before square 0 to square 99) around the
-// enemy king.
+// enemy king. Each kind of checking mark is made only when the side has a
+// piece that looks for it.
+template <bool W>
 void BuildScratch(const posi* p, int enemy_king, uint8_t* cells) {
+  using S = Side<W>;
   CopyMasked(cells, p->cells, 120, 0x31);
   uint8_t* scratch = cells + 20;
-  for (int d = 8; d < 16; ++d)
-    if (scratch[enemy_king + CccOffset[d]] == kEmpty) scratch[enemy_king + CccOffset[d]] |= kCheckKnight;
-  MarkCheckRays(scratch, enemy_king, 0, 4, kCheckDiagonal);
-  MarkCheckRays(scratch, enemy_king, 4, 8, kCheckLine);
+  const bool queens = *p->list(S::kOwn + kIdxWQ) != 0;
+  if (*p->list(S::kOwn + kIdxWN) != 0) {
+    for (int d = 8; d < 16; ++d)
+      if (scratch[enemy_king + CccOffset[d]] == kEmpty) scratch[enemy_king + CccOffset[d]] |= kCheckKnight;
+  }
+  if (queens || *p->list(S::kOwn + kIdxWB) != 0) MarkCheckRays(scratch, enemy_king, 0, 4, kCheckDiagonal);
+  if (queens || *p->list(S::kOwn + kIdxWR) != 0) MarkCheckRays(scratch, enemy_king, 4, 8, kCheckLine);
 }
 
 uint32_t* Jumps(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
@@ -75,7 +81,7 @@ int Quis(const posi* p) {
   using S = Side<W>;
   const int enemy_king = S::EnemyKing(p);
   uint8_t cells[120];
-  BuildScratch(p, enemy_king, cells);
+  BuildScratch<W>(p, enemy_king, cells);
   const uint8_t* scratch = cells + 20;
   const uint8_t enemy = S::kEnemyBit;
 

@@ -1,14 +1,16 @@
 // Legal moves and check evasions from the flag board.
 //
 // The flag board marks, for the side to move, the empty squares (0x20), the
-// squares the enemy attacks (0x10, with enemy rays running through the own
-// king), the targets of a check evasion (0x40) and, on the own pieces that
-// are pinned, the direction pairs they must not move along (0x01 the +-11
-// diagonal, 0x02 the +-9 diagonal, 0x04 the file, 0x08 the rank). Legality
-// then needs no move to be made, except for en passant, which is tried on a
-// copy of the board.
+// targets of a check evasion (0x40) and, on the own pieces that are pinned,
+// the direction pairs they must not move along (0x01 the +-11 diagonal, 0x02
+// the +-9 diagonal, 0x04 the file, 0x08 the rank). Whether the enemy attacks
+// a square matters only where the king steps or castles through, so it is
+// asked there, with enemy rays running through the own king. Legality then
+// needs no move to be made, except for en passant, which is tried on a copy
+// of the board.
 #include "movegen.h"
 
+#include <array>
 #include <cstring>
 
 #include "movegen_side.h"
@@ -20,7 +22,7 @@ namespace {
 uint8_t gFlagCells[120];
 uint8_t* const gFlags = gFlagCells + 20;  // indexed by square, 20 cells of margin on each side
 
-constexpr uint8_t kFlagEmpty = 0x20, kFlagAttacked = 0x10, kFlagTarget = 0x40, kFlagPins = 0x0F;
+constexpr uint8_t kFlagEmpty = 0x20, kFlagTarget = 0x40, kFlagPins = 0x0F;
 // The pin bits an own piece gets when pinned along a line, by direction
 // index: every pair but the line's own.
 constexpr uint8_t kPinMask[8] = {14, 14, 13, 13, 11, 11, 7, 7};
@@ -32,25 +34,16 @@ int FirstOccupied(const uint8_t* board, int square, int step) {
   return square;
 }
 
-// Marks a slider's rays as attacked and, when the slider stands on a line of
-// its kind with the king, pins the one own piece between them.
-void MarkSlider(const uint8_t* board, int slider, int first_dir, int last_dir, int king) {
-  for (int d = first_dir; d < last_dir; ++d) {
-    const int step = CccOffset[d];
-    int at = slider + step;
-    for (;;) {
-      gFlags[at] |= kFlagAttacked;
-      if (!(gFlags[at] & kFlagEmpty)) break;
-      at += step;
-    }
-  }
+// Pins the one piece standing between the king and an enemy slider on a line
+// of the slider's kind (directions first_dir to last_dir) with the pin bits
+// of that line.
+void PinAlongLine(const uint8_t* board, int slider, int first_dir, int last_dir, int king) {
   const int diff = Diff(king, slider);
   const int line = diff & kDiffIndex;
   if (!(diff & kDiffLine) || line < first_dir || line >= last_dir) return;
   const int step = CccOffset[line];
   const int blocker = FirstOccupied(board, king, step);
-  if (blocker == slider || !(gFlags[blocker] & kFlagAttacked)) return;
-  if (FirstOccupied(board, slider, -step) == blocker) gFlags[blocker] |= kPinMask[line];
+  if (blocker != slider && FirstOccupied(board, slider, -step) == blocker) gFlags[blocker] |= kPinMask[line];
 }
 
 template <bool W>
@@ -60,20 +53,46 @@ void BuildFlags(const posi* p) {
   std::memset(gFlagCells, 0, sizeof gFlagCells);
   CopyMasked(gFlags, board, 80, kFlagEmpty);
   const int king = S::OwnKing(p);
-  gFlags[king] = kFlagEmpty;
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWB); *s; ++s) PinAlongLine(board, *s, 0, 4, king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWR); *s; ++s) PinAlongLine(board, *s, 4, 8, king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWQ); *s; ++s) PinAlongLine(board, *s, 0, 8, king);
+}
 
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWP); *s; ++s) {
-    gFlags[*s - S::kCaptureLeft] |= kFlagAttacked;
-    gFlags[*s - S::kCaptureRight] |= kFlagAttacked;
+// kKingStepApart[to - from + 77]: the squares are a king step apart.
+constexpr std::array<bool, 155> kKingStepApart = [] {
+  std::array<bool, 155> apart{};
+  for (int step : {11, -11, 9, -9, 10, -10, 1, -1}) apart[step + 77] = true;
+  return apart;
+}();
+
+// An enemy slider of the lines in the mask among list reaches the square,
+// the own king taken off the board.
+bool SliderReaches(const uint8_t* board, const uint8_t* list, int lines, int square, int king) {
+  for (; *list; ++list) {
+    const int diff = Diff(square, *list);
+    if (!(diff & lines)) continue;
+    const int step = CccOffset[diff & kDiffIndex];
+    int at = square + step;
+    while (at != *list && (board[at] == kEmpty || at == king)) at += step;
+    if (at == *list) return true;
   }
+  return false;
+}
+
+// The enemy attacks the square, its rays running through the own king.
+template <bool W>
+bool Attacked(const posi* p, int square) {
+  using S = Side<W>;
+  const uint8_t* board = p->board();
+  constexpr uint8_t kEnemyPawn = W ? kZP : kWP;
+  if (board[square + S::kCaptureLeft] == kEnemyPawn || board[square + S::kCaptureRight] == kEnemyPawn) return true;
   for (const uint8_t* s = p->list(S::kEnemy + kIdxWN); *s; ++s)
-    for (int d = 8; d < 16; ++d) gFlags[*s + CccOffset[d]] |= kFlagAttacked;
-  const int enemy_king = S::EnemyKing(p);
-  for (int d = 0; d < 8; ++d) gFlags[enemy_king + CccOffset[d]] |= kFlagAttacked;
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWB); *s; ++s) MarkSlider(board, *s, 0, 4, king);
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWR); *s; ++s) MarkSlider(board, *s, 4, 8, king);
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWQ); *s; ++s) MarkSlider(board, *s, 0, 8, king);
-  gFlags[king] &= static_cast<uint8_t>(~kFlagEmpty);
+    if (Diff(square, *s) & kDiffKnight) return true;
+  if (kKingStepApart[S::EnemyKing(p) - square + 77]) return true;
+  const int king = S::OwnKing(p);
+  return SliderReaches(board, p->list(S::kEnemy + kIdxWB), kDiffDiagonal, square, king) ||
+         SliderReaches(board, p->list(S::kEnemy + kIdxWR), kDiffOrthogonal, square, king) ||
+         SliderReaches(board, p->list(S::kEnemy + kIdxWQ), kDiffLine, square, king);
 }
 
 // En-passant captures, each tried on a copy of the board.
@@ -98,16 +117,20 @@ uint32_t* EnPassant(const posi* p, uint32_t* out) {
   return out;
 }
 
-bool SafeEmpty(int square) { return (gFlags[square] & (kFlagEmpty | kFlagAttacked)) == kFlagEmpty; }
+// An empty square the enemy does not attack.
+template <bool W>
+bool SafeEmpty(const posi* p, int square) {
+  return p->board()[square] == kEmpty && !Attacked<W>(p, square);
+}
 
 template <bool W>
 uint32_t* Castling(const posi* p, uint32_t* out) {
   const int base = W ? 0 : 70;
   const uint8_t long_right = W ? kFlgWhiteLong : kFlgBlackLong;
   const uint8_t short_right = W ? kFlgWhiteShort : kFlgBlackShort;
-  if ((p->flg & long_right) && p->board()[base + 2] == kEmpty && SafeEmpty(base + 3) && SafeEmpty(base + 4))
+  if ((p->flg & long_right) && p->board()[base + 2] == kEmpty && SafeEmpty<W>(p, base + 3) && SafeEmpty<W>(p, base + 4))
     *out++ = CccMakeMove(base + 5, base + 3, kMoveCastle);
-  if ((p->flg & short_right) && SafeEmpty(base + 6) && SafeEmpty(base + 7))
+  if ((p->flg & short_right) && SafeEmpty<W>(p, base + 6) && SafeEmpty<W>(p, base + 7))
     *out++ = CccMakeMove(base + 5, base + 7, kMoveCastle);
   return out;
 }
@@ -145,12 +168,13 @@ uint32_t* KnightMoves(const posi* p, uint32_t* out) {
   return out;
 }
 
-// Slider moves along the direction pairs whose bit is clear in blocked.
+// Slider moves along the directions first_dir to last_dir, but for the
+// direction pairs whose bit is set in pins.
 template <bool W>
-uint32_t* SliderMoves(const uint8_t* board, int from, int blocked, uint32_t* out) {
+uint32_t* SliderMoves(const uint8_t* board, int from, int first_dir, int last_dir, int pins, uint32_t* out) {
   using S = Side<W>;
-  for (int d = 0; d < 8; ++d) {
-    if (blocked & (1 << (d >> 1))) continue;
+  for (int d = first_dir; d < last_dir; ++d) {
+    if (pins & (1 << (d >> 1))) continue;
     const int step = CccOffset[d];
     for (int to = from + step; board[to] & S::kTargetMask; to += step) {
       *out++ = CccMakeMove(from, to);
@@ -166,11 +190,11 @@ uint32_t* PieceMoves(const posi* p, uint32_t* out) {
   const uint8_t* board = p->board();
   out = KnightMoves<W>(p, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
-    out = SliderMoves<W>(board, *s, (gFlags[*s] & kFlagPins) | 0x0C, out);
+    out = SliderMoves<W>(board, *s, 0, 4, gFlags[*s] & kFlagPins, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s)
-    out = SliderMoves<W>(board, *s, (gFlags[*s] & kFlagPins) | 0x03, out);
+    out = SliderMoves<W>(board, *s, 4, 8, gFlags[*s] & kFlagPins, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
-    out = SliderMoves<W>(board, *s, gFlags[*s] & kFlagPins, out);
+    out = SliderMoves<W>(board, *s, 0, 8, gFlags[*s] & kFlagPins, out);
   return out;
 }
 
@@ -181,7 +205,7 @@ uint32_t* KingMoves(const posi* p, uint32_t* out) {
   const int king = S::OwnKing(p);
   for (int d = 0; d < 8; ++d) {
     const int to = king + CccOffset[d];
-    if ((board[to] & S::kTargetMask) && !(gFlags[to] & kFlagAttacked)) *out++ = CccMakeMove(king, to);
+    if ((board[to] & S::kTargetMask) && !Attacked<W>(p, to)) *out++ = CccMakeMove(king, to);
   }
   return out;
 }

@@ -2,6 +2,8 @@
 // legality of pseudo-legal moves, mate threats and material threats.
 #include "postest.h"
 
+#include <array>
+
 #include "eval.h"
 
 namespace {
@@ -23,28 +25,44 @@ int FirstOccupied(const uint8_t* board, int square, int step) {
   return square;
 }
 
-int DirectCheck(const uint8_t* board, uint8_t mover, int to, int king) {
-  const bool white = CccIsWhite(mover);
-  const int diff = Diff(king, to);
-  switch (CccKindOf(mover)) {
-    case kPawn: {
-      const int left = white ? -11 : 11, right = white ? -9 : 9;
-      return to == king + left ? left : to == king + right ? right : 0;
+// kCheckStep[piece index][to - king + 77]: the step from a king to a piece
+// of that index standing on to when the piece attacks the king's square on
+// an empty board, 0 otherwise. For a pawn or a knight the step reaches to at
+// once; for a slider the squares between must still be found empty.
+constexpr int kCheckDiffs = 155;
+using CheckStepTable = std::array<std::array<int8_t, kCheckDiffs>, kPieceIdxCount>;
+constexpr CheckStepTable BuildCheckSteps() {
+  constexpr int kSteps[16] = {11, -11, 9, -9, 10, -10, 1, -1, 21, -21, 19, -19, 12, -12, 8, -8};
+  CheckStepTable table{};
+  for (int index = 0; index < kPieceIdxCount; ++index) {
+    const bool white = (index & 1) == 0;
+    auto& steps = table[index];
+    switch (index >> 1) {
+      case kPawn:  // a white pawn below the king captures towards it: the king steps -11 or -9 to it
+        for (int step : {11, 9}) steps[(white ? -step : step) + 77] = static_cast<int8_t>(white ? -step : step);
+        break;
+      case kKnight:
+        for (int d = 8; d < 16; ++d) steps[kSteps[d] + 77] = static_cast<int8_t>(kSteps[d]);
+        break;
+      case kBishop:
+      case kRook:
+      case kQueen:
+        for (int d = (index >> 1) == kRook ? 4 : 0, last = (index >> 1) == kBishop ? 4 : 8; d < last; ++d)
+          for (int distance = 1; distance <= 7; ++distance) steps[kSteps[d] * distance + 77] = static_cast<int8_t>(kSteps[d]);
+        break;
+      default: break;
     }
-    case kKnight: return (diff & kDiffKnight) ? to - king : 0;
-    case kBishop:
-    case kRook:
-    case kQueen: {
-      const int kind = CccKindOf(mover);
-      const int lines = kind == kBishop ? kDiffDiagonal : kind == kRook ? kDiffOrthogonal : kDiffLine;
-      if (!(diff & lines)) return 0;
-      const int step = CccOffset[diff & kDiffIndex];
-      for (int square = king + step; square != to; square += step)
-        if (board[square] != kEmpty) return 0;
-      return step;
-    }
-    default: return 0;
   }
+  return table;
+}
+constexpr CheckStepTable kCheckStep = BuildCheckSteps();
+
+int DirectCheck(const uint8_t* board, uint8_t mover, int to, int king) {
+  const int step = kCheckStep[PieceIndex(mover)][to - king + 77];
+  if (step == 0) return 0;
+  for (int square = king + step; square != to; square += step)
+    if (board[square] != kEmpty) return 0;
+  return step;
 }
 
 int DiscoveredCheck(const uint8_t* board, uint8_t mover, int from, int to, int king) {

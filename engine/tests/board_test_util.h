@@ -76,7 +76,8 @@ inline std::vector<uint8_t> SortedList(const posi& p, int index) {
 }
 
 // The fields a move keeps incrementally (board, state, material, keys,
-// piece lists, piece-square sum, stage) against a board built from scratch.
+// piece lists, piece-square sum, stage and development) against a board
+// built from scratch.
 inline ::testing::AssertionResult SameAsScratch(const posi& made, const posi& scratch, int nonpx) {
   auto differs = [](const char* field) { return ::testing::AssertionFailure() << field << " differs"; };
   if (std::memcmp(made.cells, scratch.cells, sizeof made.cells) != 0) return differs("board");
@@ -92,6 +93,7 @@ inline ::testing::AssertionResult SameAsScratch(const posi& made, const posi& sc
   if (made.pcsq != PcsqFromScratch(scratch)) return differs("pcsq");
   for (int stage = 0; stage < 3; ++stage)
     if (made.stage[stage] != scratch.stage[stage]) return differs("stage");
+  if (made.development != scratch.development) return differs("development");
   return ::testing::AssertionSuccess();
 }
 
