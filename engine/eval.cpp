@@ -3,6 +3,7 @@
 // by the personality, then the draw offset, the noise, the endgame
 // evaluator and the fifty-move scaling.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,6 +28,12 @@ constexpr uint8_t kBadBishopPawn[64] = {
 };
 
 constexpr ColourSquareTable<uint8_t> kBadBishopPawnBySquare = ByColourAndSquare(kBadBishopPawn);
+// Dark(square) by square, read in the pawn loop in place of a division.
+constexpr std::array<uint8_t, 80> kDarkSquare = [] {
+  std::array<uint8_t, 80> dark{};
+  for (int square = 0; square < 80; ++square) dark[square] = static_cast<uint8_t>(Dark(square));
+  return dark;
+}();
 
 bool OnlyPawns(const posi* p) { return ((p->wood[0] | p->wood[1]) & kPieceNibbles) == 0; }
 bool StageSet(const posi* p) { return p->stage[0] + p->stage[1] + p->stage[2] == 256; }
@@ -46,9 +53,10 @@ int CentrePawns(const posi* p) {
 int32_t BadBishop(const posi* p, int colour) {
   const SideView s = MakeSideView(p, colour);
   const int bishop = *p->list(s.OwnIndex(kBishop));
+  const uint8_t bishop_dark = kDarkSquare[bishop];
   int32_t sum = 0;
   for (const uint8_t* sq = p->list(s.OwnIndex(kPawn)); *sq; ++sq) {
-    if (Dark(*sq) != Dark(bishop)) continue;
+    if (kDarkSquare[*sq] != bishop_dark) continue;
     const int charge = kBadBishopPawnBySquare[colour][*sq];
     sum += p->board()[*sq + s.forward] == s.Enemy(kPawn) ? 2 * charge : charge;
   }
