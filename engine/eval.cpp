@@ -181,12 +181,13 @@ int32_t AdjustPcsq(const posi* p) {
 
 int32_t EvalFull(posi* p, EvalBounds* bounds) {
   if (!StageSet(p)) OutError("EvalFull: fi unset");
-  if (const EvalCacheEntry* cached = EvalCacheFind(p)) {
-    std::memcpy(Edat, cached->terms, sizeof cached->terms);
-    std::memset(Edat + kCachedTerms, 0, sizeof Edat - sizeof cached->terms);
+  EvalCacheKey key;
+  const bool cacheable = EvalCacheKeyOf(p, &key);
+  if (cacheable && EvalCacheFind(key, Edat)) {
+    std::memset(Edat + kCachedTerms, 0, sizeof Edat - kCachedTerms * sizeof Edat[0]);
   } else {
     ComputeTerms(p);
-    EvalCacheStore(p, Edat);
+    if (cacheable) EvalCacheStore(key, Edat);
   }
   p->vposn = PositionalSum();
   p->vpass = Edat[10];
