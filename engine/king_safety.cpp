@@ -66,9 +66,9 @@ int ShelterCount(const posi* p, const SideView& s, int king) {
          4 * Shields(p, s, king + 2 * f) + 2 * Shields(p, s, king + 2 * f - 1) + 2 * Shields(p, s, king + 2 * f + 1);
 }
 
-enum Wing { kOffWing, kKingSide, kQueenSide };
+enum Wing : uint8_t { kOffWing, kKingSide, kQueenSide };
 
-Wing WingOf(int white_king) {
+constexpr Wing WingOf(int white_king) {
   switch (white_king) {
     case 6: case 7: case 8: case 17: case 18: return kKingSide;
     case 1: case 2: case 3: case 11: case 12: return kQueenSide;
@@ -76,12 +76,30 @@ Wing WingOf(int white_king) {
   }
 }
 
+// The wing of a king by colour and square, and the placement penalty by
+// square, so that the castled-position term reads them without turning the
+// square to white's view.
+constexpr auto kWingBySquare = [] {
+  std::array<std::array<Wing, 80>, 2> wing{};
+  for (int square = 0; square < 80; ++square) {
+    wing[0][square] = WingOf(square);
+    wing[1][square] = WingOf(Mirror18(square));
+  }
+  return wing;
+}();
+constexpr auto kPlacementBySquare = [] {
+  std::array<uint8_t, 80> penalty{};
+  for (int square = 0; square < 80; ++square)
+    if (File(square) >= 1 && File(square) <= 8) penalty[square] = kPlacement[TableIndex(square)];
+  return penalty;
+}();
+
 // The castled-position term of a king.
 int Castled(const posi* p, const SideView& s, int king) {
-  const Wing wing = WingOf(s.White(king));
+  const Wing wing = kWingBySquare[s.colour][king];
   const int corner = s.White(wing == kQueenSide ? 1 : 8);
   if (wing == kOffWing || p->board()[corner] == s.Own(kRook)) {
-    const int penalty = kPlacement[TableIndex(king)];
+    const int penalty = kPlacementBySquare[king];
     return CountOf(s.EnemyWood(p), kQueen) > 0 ? -2 * penalty : -penalty;
   }
   if (wing == kKingSide) return et_de(p, s.colour, 0);
