@@ -114,11 +114,15 @@ void PieceTerms(posi* p, const int32_t* stage, int32_t fw, int32_t fb) {
     const int32_t v = OpenVal(p);
     Edat[23] = o < 128 ? (o * v + 64) >> 7 : v;
   }
-  if (p->chk == 0) {
-    const int32_t mobility = p->white_to_move() ? Edat[11] : Edat[12];
-    const int32_t tempo = ((5 * o + 4 * m + 2 * stage[2]) * (mobility + 140) + 16384) >> 15;
-    Edat[24] = p->white_to_move() ? tempo : -tempo;
-  }
+}
+
+// The side to move's tempo, grown with its mobility; none in check.
+int32_t Tempo(const posi* p) {
+  if (p->chk != 0) return 0;
+  const int32_t* stage = p->stage;
+  const int32_t mobility = p->white_to_move() ? Edat[11] : Edat[12];
+  const int32_t tempo = ((5 * stage[0] + 4 * stage[1] + 2 * stage[2]) * (mobility + 140) + 16384) >> 15;
+  return p->white_to_move() ? tempo : -tempo;
 }
 
 // Steps shared by the full and the fast evaluation: the draw offset and the
@@ -150,18 +154,14 @@ int32_t Finish(const posi* p, int32_t score, EvalBounds* bounds, bool record) {
 // king safety, bishops and the opening rules.
 int32_t PositionalSum() { return Edat[15] + Edat[9] + Edat[18] + Edat[21] + Edat[22] + Edat[23]; }
 
-// Terms 0 to 25 of the term record, from the attack tables.
-void ComputeTerms(posi* p) {
+// Terms 2 to 23 of the term record, from the attack tables; terms 0 and 1
+// are set.
+void ComputeCachedTerms(posi* p) {
   ReScan(p);
-  std::memset(Edat, 0, sizeof Edat);
-  const int32_t* stage = p->stage;
-  Edat[0] = WoodXlat(p->wood[0], p->wood[1]);
-  Edat[1] = AdjustPcsq(p);
   int32_t fw, fb;
   MaterialFactors(Edat[0], &fw, &fb);
-  PawnTerms(p, stage, fw, fb);
-  PieceTerms(p, stage, fw, fb);
-  Edat[25] = PositionalSum() + Edat[0] + Edat[1] + Edat[10] + Edat[24];
+  PawnTerms(p, p->stage, fw, fb);
+  PieceTerms(p, p->stage, fw, fb);
 }
 
 }  // namespace
@@ -181,14 +181,18 @@ int32_t AdjustPcsq(const posi* p) {
 
 int32_t EvalFull(posi* p, EvalBounds* bounds) {
   if (!StageSet(p)) OutError("EvalFull: fi unset");
+  std::memset(Edat, 0, sizeof Edat);
+  Edat[0] = WoodXlat(p->wood[0], p->wood[1]);
+  Edat[1] = AdjustPcsq(p);
+  int32_t* cached_terms = Edat + kFirstCachedTerm;
   EvalCacheKey key;
   const bool cacheable = EvalCacheKeyOf(p, &key);
-  if (cacheable && EvalCacheFind(key, Edat)) {
-    std::memset(Edat + kCachedTerms, 0, sizeof Edat - kCachedTerms * sizeof Edat[0]);
-  } else {
-    ComputeTerms(p);
-    if (cacheable) EvalCacheStore(key, Edat);
+  if (!cacheable || !EvalCacheFind(key, cached_terms)) {
+    ComputeCachedTerms(p);
+    if (cacheable) EvalCacheStore(key, cached_terms);
   }
+  Edat[24] = Tempo(p);
+  Edat[25] = PositionalSum() + Edat[0] + Edat[1] + Edat[10] + Edat[24];
   p->vposn = PositionalSum();
   p->vpass = Edat[10];
   return Finish(p, Edat[25], bounds, true);

@@ -14,7 +14,7 @@ struct EvalCacheEntry {
   EvalCacheTag tag;
   int32_t terms[kCachedTerms];
 };
-static_assert(sizeof(EvalCacheEntry) == 144);
+static_assert(sizeof(EvalCacheEntry) == 128);  // two cache lines
 
 EvalCacheEntry* gEntries = nullptr;
 uint64_t gCount = 0;

@@ -10,9 +10,12 @@
 
 #include "board.h"
 
-// Terms 0 to 25 of the evaluation's term record: everything before the
-// steps that also depend on the fifty-move count.
-constexpr int kCachedTerms = 26;
+// Terms 2 to 23 of the evaluation's term record: the pawn and piece terms
+// read from the attack tables. The material, piece-square, tempo and sum
+// terms before and after them follow from the position at little cost, and
+// the steps after those also depend on the fifty-move count.
+constexpr int kFirstCachedTerm = 2;
+constexpr int kCachedTerms = 22;
 // The cache's share of the memory given to the search: 1 / kEvalCacheShare
 // of it beside the transposition table.
 constexpr int64_t kEvalCacheShare = 4;
@@ -52,8 +55,8 @@ void EvalCachePrefetch(const posi* p);
 // The position's key; false when there is no cache or the position has
 // more pieces than a key holds (a third piece of a kind, after a promotion).
 bool EvalCacheKeyOf(const posi* p, EvalCacheKey* key);
-// Copies the cached terms (the first kCachedTerms) of the key's position
+// Copies the cached terms (kCachedTerms of them) of the key's position
 // into terms; false when the cache does not hold them.
 bool EvalCacheFind(const EvalCacheKey& key, int32_t* terms);
-// Keeps the terms of the key's position (the first kCachedTerms of terms).
+// Keeps the terms of the key's position (kCachedTerms of them).
 void EvalCacheStore(const EvalCacheKey& key, const int32_t* terms);
