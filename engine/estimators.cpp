@@ -58,10 +58,10 @@ int32_t CapPredict(uint32_t move, const posi* p) {
   int32_t gain;
   if (CccIsBlack(victim)) {
     const int32_t premium = (pawn && p->vpass < 0) ? 50 - p->vpass : p->vposn < 0 ? 50 - p->vposn : 50;
-    gain = premium + WoodXlat(white, black - removed) - WoodXlat(white, black);
+    gain = premium + WoodXlatAhead(white, black - removed) - WoodXlat(white, black);
   } else {
     const int32_t premium = (pawn && p->vpass > 0) ? 50 + p->vpass : p->vposn > 0 ? 50 + p->vposn : 50;
-    gain = premium + WoodXlat(white, black) - WoodXlat(white - removed, black);
+    gain = premium + WoodXlat(white, black) - WoodXlatAhead(white - removed, black);
   }
   if (CriticalVictim(victim, CccIsBlack(victim) ? black : white)) gain += kCapturePremium;
   return gain;

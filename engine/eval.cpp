@@ -3,6 +3,7 @@
 // by the personality, then the draw offset, the noise, the endgame
 // evaluator and the fifty-move scaling.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,6 +28,12 @@ constexpr uint8_t kBadBishopPawn[64] = {
 };
 
 constexpr ColourSquareTable<uint8_t> kBadBishopPawnBySquare = ByColourAndSquare(kBadBishopPawn);
+// Dark(square) by square, read in the pawn loop in place of a division.
+constexpr std::array<uint8_t, 80> kDarkSquare = [] {
+  std::array<uint8_t, 80> dark{};
+  for (int square = 0; square < 80; ++square) dark[square] = static_cast<uint8_t>(Dark(square));
+  return dark;
+}();
 
 bool OnlyPawns(const posi* p) { return ((p->wood[0] | p->wood[1]) & kPieceNibbles) == 0; }
 bool StageSet(const posi* p) { return p->stage[0] + p->stage[1] + p->stage[2] == 256; }
@@ -46,9 +53,10 @@ int CentrePawns(const posi* p) {
 int32_t BadBishop(const posi* p, int colour) {
   const SideView s = MakeSideView(p, colour);
   const int bishop = *p->list(s.OwnIndex(kBishop));
+  const uint8_t bishop_dark = kDarkSquare[bishop];
   int32_t sum = 0;
   for (const uint8_t* sq = p->list(s.OwnIndex(kPawn)); *sq; ++sq) {
-    if (Dark(*sq) != Dark(bishop)) continue;
+    if (kDarkSquare[*sq] != bishop_dark) continue;
     const int charge = kBadBishopPawnBySquare[colour][*sq];
     sum += p->board()[*sq + s.forward] == s.Enemy(kPawn) ? 2 * charge : charge;
   }
@@ -106,11 +114,15 @@ void PieceTerms(posi* p, const int32_t* stage, int32_t fw, int32_t fb) {
     const int32_t v = OpenVal(p);
     Edat[23] = o < 128 ? (o * v + 64) >> 7 : v;
   }
-  if (p->chk == 0) {
-    const int32_t mobility = p->white_to_move() ? Edat[11] : Edat[12];
-    const int32_t tempo = ((5 * o + 4 * m + 2 * stage[2]) * (mobility + 140) + 16384) >> 15;
-    Edat[24] = p->white_to_move() ? tempo : -tempo;
-  }
+}
+
+// The side to move's tempo, grown with its mobility; none in check.
+int32_t Tempo(const posi* p) {
+  if (p->chk != 0) return 0;
+  const int32_t* stage = p->stage;
+  const int32_t mobility = p->white_to_move() ? Edat[11] : Edat[12];
+  const int32_t tempo = ((5 * stage[0] + 4 * stage[1] + 2 * stage[2]) * (mobility + 140) + 16384) >> 15;
+  return p->white_to_move() ? tempo : -tempo;
 }
 
 // Steps shared by the full and the fast evaluation: the draw offset and the
@@ -142,18 +154,14 @@ int32_t Finish(const posi* p, int32_t score, EvalBounds* bounds, bool record) {
 // king safety, bishops and the opening rules.
 int32_t PositionalSum() { return Edat[15] + Edat[9] + Edat[18] + Edat[21] + Edat[22] + Edat[23]; }
 
-// Terms 0 to 25 of the term record, from the attack tables.
-void ComputeTerms(posi* p) {
+// Terms 2 to 23 of the term record, from the attack tables; terms 0 and 1
+// are set.
+void ComputeCachedTerms(posi* p) {
   ReScan(p);
-  std::memset(Edat, 0, sizeof Edat);
-  const int32_t* stage = p->stage;
-  Edat[0] = WoodXlat(p->wood[0], p->wood[1]);
-  Edat[1] = AdjustPcsq(p);
   int32_t fw, fb;
   MaterialFactors(Edat[0], &fw, &fb);
-  PawnTerms(p, stage, fw, fb);
-  PieceTerms(p, stage, fw, fb);
-  Edat[25] = PositionalSum() + Edat[0] + Edat[1] + Edat[10] + Edat[24];
+  PawnTerms(p, p->stage, fw, fb);
+  PieceTerms(p, p->stage, fw, fb);
 }
 
 }  // namespace
@@ -173,13 +181,18 @@ int32_t AdjustPcsq(const posi* p) {
 
 int32_t EvalFull(posi* p, EvalBounds* bounds) {
   if (!StageSet(p)) OutError("EvalFull: fi unset");
-  if (const EvalCacheEntry* cached = EvalCacheFind(p)) {
-    std::memcpy(Edat, cached->terms, sizeof cached->terms);
-    std::memset(Edat + kCachedTerms, 0, sizeof Edat - sizeof cached->terms);
-  } else {
-    ComputeTerms(p);
-    EvalCacheStore(p, Edat);
+  std::memset(Edat, 0, sizeof Edat);
+  Edat[0] = WoodXlat(p->wood[0], p->wood[1]);
+  Edat[1] = AdjustPcsq(p);
+  int32_t* cached_terms = Edat + kFirstCachedTerm;
+  EvalCacheKey key;
+  const bool cacheable = EvalCacheKeyOf(p, &key);
+  if (!cacheable || !EvalCacheFind(key, cached_terms)) {
+    ComputeCachedTerms(p);
+    if (cacheable) EvalCacheStore(key, cached_terms);
   }
+  Edat[24] = Tempo(p);
+  Edat[25] = PositionalSum() + Edat[0] + Edat[1] + Edat[10] + Edat[24];
   p->vposn = PositionalSum();
   p->vpass = Edat[10];
   return Finish(p, Edat[25], bounds, true);

@@ -62,7 +62,24 @@ extern int32_t Edat[kEdatTerms];
 // Material: the balance white minus black of two material counters, with
 // the trade penalty and the lead bonus, cached per search.
 void WoodXClear();
-int32_t WoodXlat(uint32_t white, uint32_t black);
+// The last translation, looked at inline before anything else: the search
+// asks for the same material many times in a row.
+struct WoodMemo {
+  uint32_t white;
+  uint32_t black;
+  int32_t value;
+};
+extern WoodMemo LastWood;
+// The translation when it is not the last one: from the cache, computed
+// and kept on a miss.
+int32_t WoodXlatAnew(uint32_t white, uint32_t black);
+inline int32_t WoodXlat(uint32_t white, uint32_t black) {
+  if (white == LastWood.white && black == LastWood.black) return LastWood.value;
+  return WoodXlatAnew(white, black);
+}
+// The same for material the search only looks ahead to (after a capture
+// it predicts): the last translation stays the position's own.
+int32_t WoodXlatAhead(uint32_t white, uint32_t black);
 // The position's piece-square balance with the kings blended by its own stage.
 int32_t AdjustPcsq(const posi* p);
 // Score for the side to move; bounds receives a lower and an upper bound

@@ -10,21 +10,38 @@
 
 namespace {
 
+struct EvalCacheEntry {
+  EvalCacheTag tag;
+  int32_t terms[kCachedTerms];
+};
+static_assert(sizeof(EvalCacheEntry) == 128);  // two cache lines
+
 EvalCacheEntry* gEntries = nullptr;
 uint64_t gCount = 0;
 size_t gMappedBytes = 0;
-uint32_t gGeneration = 1;    // 0 never matches: a fresh entry is stale
+uint16_t gGeneration = 1;    // 0 never matches: a fresh entry is stale
 
-EvalCacheEntry* Slot(const posi* p) {
+uint64_t SlotOf(const posi* p) {
   const uint32_t key = p->hash_hi ^ (static_cast<uint32_t>(p->flg) << 24) ^ (static_cast<uint32_t>(p->eps) << 16);
   // The key scaled to the entry count: a multiplication instead of a
   // division, and every entry of the memory in use.
-  return gEntries + ((static_cast<uint64_t>(key) * gCount) >> 32);
+  return (static_cast<uint64_t>(key) * gCount) >> 32;
 }
 
-bool SameKey(const EvalCacheEntry* e, const posi* p) {
-  return e->generation == gGeneration && e->flg == p->flg && e->eps == p->eps && e->chk == p->chk &&
-         std::memcmp(e->lists, p->lists, sizeof e->lists) == 0;
+// The piece squares in the key's slots. The pawn lists are copied eight
+// bytes at once (a list's bytes past its terminator are 0).
+bool PackSquares(const posi* p, uint8_t* squares) {
+  squares[0] = static_cast<uint8_t>(p->wking());
+  squares[1] = static_cast<uint8_t>(p->zking());
+  std::memcpy(squares + 2, p->list(kIdxWP), 8);
+  std::memcpy(squares + 10, p->list(kIdxZP), 8);
+  uint8_t* slot = squares + 18;
+  for (int index = kIdxWN; index <= kIdxZQ; ++index, slot += 2) {
+    const uint8_t* list = p->list(index);
+    if (list[2] != 0) return false;
+    std::memcpy(slot, list, 2);
+  }
+  return true;
 }
 
 }  // namespace
@@ -52,23 +69,30 @@ void EvalCacheNewGeneration() {
 
 void EvalCachePrefetch(const posi* p) {
   if (!gEntries) return;
-  const char* bytes = reinterpret_cast<const char*>(Slot(p));
+  const char* bytes = reinterpret_cast<const char*>(gEntries + SlotOf(p));
   for (size_t line = 0; line < sizeof(EvalCacheEntry); line += 64) __builtin_prefetch(bytes + line);
 }
 
-const EvalCacheEntry* EvalCacheFind(const posi* p) {
-  if (!gEntries) return nullptr;
-  const EvalCacheEntry* e = Slot(p);
-  return SameKey(e, p) ? e : nullptr;
+bool EvalCacheKeyOf(const posi* p, EvalCacheKey* key) {
+  if (!gEntries || !PackSquares(p, key->tag.squares)) return false;
+  key->tag.generation = gGeneration;
+  key->tag.flg = p->flg;
+  key->tag.eps = p->eps;
+  key->tag.chk = p->chk;
+  key->tag.unused = 0;
+  key->slot = SlotOf(p);
+  return true;
 }
 
-void EvalCacheStore(const posi* p, const int32_t* terms) {
-  if (!gEntries) return;
-  EvalCacheEntry* e = Slot(p);
-  std::memcpy(e->lists, p->lists, sizeof e->lists);
-  e->flg = p->flg;
-  e->eps = p->eps;
-  e->chk = p->chk;
-  e->generation = gGeneration;
-  std::memcpy(e->terms, terms, sizeof e->terms);
+bool EvalCacheFind(const EvalCacheKey& key, int32_t* terms) {
+  const EvalCacheEntry& e = gEntries[key.slot];
+  if (std::memcmp(&e.tag, &key.tag, sizeof e.tag) != 0) return false;
+  std::memcpy(terms, e.terms, sizeof e.terms);
+  return true;
+}
+
+void EvalCacheStore(const EvalCacheKey& key, const int32_t* terms) {
+  EvalCacheEntry& e = gEntries[key.slot];
+  e.tag = key.tag;
+  std::memcpy(e.terms, terms, sizeof e.terms);
 }

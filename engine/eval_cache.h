@@ -10,20 +10,38 @@
 
 #include "board.h"
 
-// Terms 0 to 25 of the evaluation's term record: everything before the
-// steps that also depend on the fifty-move count.
-constexpr int kCachedTerms = 26;
+// Terms 2 to 23 of the evaluation's term record: the pawn and piece terms
+// read from the attack tables. The material, piece-square, tempo and sum
+// terms before and after them follow from the position at little cost, and
+// the steps after those also depend on the fifty-move count.
+constexpr int kFirstCachedTerm = 2;
+constexpr int kCachedTerms = 22;
 // The cache's share of the memory given to the search: 1 / kEvalCacheShare
 // of it beside the transposition table.
 constexpr int64_t kEvalCacheShare = 4;
+// Piece squares a key holds: the kings, eight pawns a side and two pieces
+// of each other kind a side.
+constexpr int kKeySquares = 34;
 
-struct EvalCacheEntry {
-  uint8_t lists[sizeof(posi::lists)];
+// What identifies a position in the cache, compactly: the piece squares in
+// fixed slots, the state bytes and the planner generation.
+struct EvalCacheTag {
+  // The white and the black king, white's and black's pawns (eight slots
+  // each), then two slots for each list from white's knights to black's
+  // queens; 0 in the slots past a list's end.
+  uint8_t squares[kKeySquares];
   uint8_t flg;
   uint8_t eps;
   int8_t chk;
-  uint32_t generation;  // the planner generation the terms were computed under
-  int32_t terms[kCachedTerms];
+  uint8_t unused;  // always 0
+  uint16_t generation;
+};
+static_assert(sizeof(EvalCacheTag) == 40);
+
+// A position's tag and the slot it belongs in.
+struct EvalCacheKey {
+  EvalCacheTag tag;
+  uint64_t slot;
 };
 
 // Sizes the cache to at most bytes (as many entries as fit) and empties
@@ -34,7 +52,11 @@ void EvalCacheInit(int64_t bytes);
 void EvalCacheNewGeneration();
 // Starts loading the position's entry into the cache.
 void EvalCachePrefetch(const posi* p);
-// The entry holding the position's terms, or null.
-const EvalCacheEntry* EvalCacheFind(const posi* p);
-// Keeps the position's terms (the first kCachedTerms of terms).
-void EvalCacheStore(const posi* p, const int32_t* terms);
+// The position's key; false when there is no cache or the position has
+// more pieces than a key holds (a third piece of a kind, after a promotion).
+bool EvalCacheKeyOf(const posi* p, EvalCacheKey* key);
+// Copies the cached terms (kCachedTerms of them) of the key's position
+// into terms; false when the cache does not hold them.
+bool EvalCacheFind(const EvalCacheKey& key, int32_t* terms);
+// Keeps the terms of the key's position (kCachedTerms of them).
+void EvalCacheStore(const EvalCacheKey& key, const int32_t* terms);

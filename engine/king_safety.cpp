@@ -1,6 +1,8 @@
 // King safety: attacks on the squares around the king, the danger its
 // lines carry, the pawn shelter in front of it and the castled position.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "activity.h"
 #include "eval.h"
@@ -26,10 +28,14 @@ int ZoneWeight(uint8_t att) {
   return rooks + ((att & 0x30) ? 8 : 0);
 }
 
+// The king's eight neighbours.
+constexpr int kKingSteps[8] = {11, -11, 9, -9, 10, -10, 1, -1};
+
 int Zone(const posi* p, const SideView& s, int king) {
   int sum = 0;
-  for (int i = 0; i < 8; ++i) {
-    const int q = king + CccOffset[i];
+#pragma GCC unroll 8
+  for (int step : kKingSteps) {
+    const int q = king + step;
     const uint8_t code = p->board()[q];
     if (code == kRim || s.enemy_att[q] == 0) continue;
     int h = ZoneWeight(s.enemy_att[q]);
@@ -41,9 +47,16 @@ int Zone(const posi* p, const SideView& s, int king) {
   return std::max(sum - 5, 0);
 }
 
-bool Shields(const posi* p, const SideView& s, int square) {
-  const uint8_t code = p->board()[square];
-  return code == s.Own(kPawn) || code == s.Own(kKnight) || code == s.Own(kBishop);
+// The codes of a colour's pawns, knights and bishops as bits of a word
+// indexed by piece code (every code, the empty square's 0x20 included, is
+// below 64).
+constexpr uint64_t kShieldCodes[2] = {
+    (uint64_t{1} << kWP) | (uint64_t{1} << kWN) | (uint64_t{1} << kWB),
+    (uint64_t{1} << kZP) | (uint64_t{1} << kZN) | (uint64_t{1} << kZB),
+};
+
+int Shields(const posi* p, const SideView& s, int square) {
+  return static_cast<int>((kShieldCodes[s.colour] >> p->board()[square]) & 1);
 }
 
 // Pawns, knights and bishops in front of the king.
@@ -53,9 +66,9 @@ int ShelterCount(const posi* p, const SideView& s, int king) {
          4 * Shields(p, s, king + 2 * f) + 2 * Shields(p, s, king + 2 * f - 1) + 2 * Shields(p, s, king + 2 * f + 1);
 }
 
-enum Wing { kOffWing, kKingSide, kQueenSide };
+enum Wing : uint8_t { kOffWing, kKingSide, kQueenSide };
 
-Wing WingOf(int white_king) {
+constexpr Wing WingOf(int white_king) {
   switch (white_king) {
     case 6: case 7: case 8: case 17: case 18: return kKingSide;
     case 1: case 2: case 3: case 11: case 12: return kQueenSide;
@@ -63,12 +76,30 @@ Wing WingOf(int white_king) {
   }
 }
 
+// The wing of a king by colour and square, and the placement penalty by
+// square, so that the castled-position term reads them without turning the
+// square to white's view.
+constexpr auto kWingBySquare = [] {
+  std::array<std::array<Wing, 80>, 2> wing{};
+  for (int square = 0; square < 80; ++square) {
+    wing[0][square] = WingOf(square);
+    wing[1][square] = WingOf(Mirror18(square));
+  }
+  return wing;
+}();
+constexpr auto kPlacementBySquare = [] {
+  std::array<uint8_t, 80> penalty{};
+  for (int square = 0; square < 80; ++square)
+    if (File(square) >= 1 && File(square) <= 8) penalty[square] = kPlacement[TableIndex(square)];
+  return penalty;
+}();
+
 // The castled-position term of a king.
 int Castled(const posi* p, const SideView& s, int king) {
-  const Wing wing = WingOf(s.White(king));
+  const Wing wing = kWingBySquare[s.colour][king];
   const int corner = s.White(wing == kQueenSide ? 1 : 8);
   if (wing == kOffWing || p->board()[corner] == s.Own(kRook)) {
-    const int penalty = kPlacement[TableIndex(king)];
+    const int penalty = kPlacementBySquare[king];
     return CountOf(s.EnemyWood(p), kQueen) > 0 ? -2 * penalty : -penalty;
   }
   if (wing == kKingSide) return et_de(p, s.colour, 0);
@@ -93,27 +124,41 @@ int32_t KingSafety(const posi* p, int colour) {
 
 }  // namespace
 
+// A king-side square in white's view (rank 1 and 2 squares up to h3) turned
+// to the real square of a colour's wing: [colour][queen_side][square].
+constexpr auto kWingSquare = [] {
+  std::array<std::array<std::array<uint8_t, 30>, 2>, 2> real{};
+  for (int colour = 0; colour < 2; ++colour)
+    for (int queen_side = 0; queen_side < 2; ++queen_side)
+      for (int square = 0; square < 30; ++square) {
+        const int side = queen_side ? MirrorAH(square) : square;
+        real[colour][queen_side][square] = static_cast<uint8_t>(colour ? Mirror18(side) : side);
+      }
+  return real;
+}();
+
 int et_de(const posi* p, int colour, int queen_side) {
   const SideView s = MakeSideView(p, colour);
-  // A king-side square (white's view) on this colour's wing.
-  auto real = [&](int square) { return s.White(queen_side ? MirrorAH(square) : square); };
-  auto holds = [&](int square, int kind) { return p->board()[real(square)] == s.Own(kind); };
+  const std::array<uint8_t, 30>& real = kWingSquare[colour][queen_side];
+  auto holds = [&](int square, int kind) { return p->board()[real[square]] == s.Own(kind); };
   const int bits = holds(18, kPawn) * 1 + holds(17, kPawn) * 2 + holds(16, kPawn) * 4 + holds(28, kPawn) * 8 +
                    holds(27, kPawn) * 16;
   const int king = *p->list(s.OwnIndex(kKing));
-  auto king_on = [&](int square) { return king == real(square); };
-  const bool bishop_f1 = holds(6, kBishop), bishop_h1 = holds(8, kBishop), bishop_g2 = holds(17, kBishop);
+  auto king_on = [&](int square) { return king == real[square]; };
+  auto bishop_f1 = [&] { return holds(6, kBishop); };
+  auto bishop_h1 = [&] { return holds(8, kBishop); };
+  auto bishop_g2 = [&] { return holds(17, kBishop); };
   switch (bits) {
     case 3: return 9;
     case 6: return 13;
-    case 7: return (king_on(8) ? 14 : king_on(7) ? 25 : king_on(6) ? 15 : 0) + (bishop_f1 ? 4 : 0);
+    case 7: return (king_on(8) ? 14 : king_on(7) ? 25 : king_on(6) ? 15 : 0) + (bishop_f1() ? 4 : 0);
     case 13: return -10;
     case 14:
-      return (king_on(18) ? 3 : king_on(8) ? 12 : king_on(7) ? 18 : king_on(6) ? 10 : 0) + (bishop_f1 ? 6 : 0);
-    case 17: return bishop_g2 ? 5 : 0;
+      return (king_on(18) ? 3 : king_on(8) ? 12 : king_on(7) ? 18 : king_on(6) ? 10 : 0) + (bishop_f1() ? 6 : 0);
+    case 17: return bishop_g2() ? 5 : 0;
     case 18: case 19: case 26: return 5;
-    case 20: return std::max(0, -4 + (bishop_h1 ? 8 : 0) + (bishop_g2 ? 14 : 0));
-    case 21: case 28: return (bishop_h1 ? 8 : 0) + (bishop_g2 ? 14 : 0);
+    case 20: return std::max(0, -4 + (bishop_h1() ? 8 : 0) + (bishop_g2() ? 14 : 0));
+    case 21: case 28: return (bishop_h1() ? 8 : 0) + (bishop_g2() ? 14 : 0);
     case 22: return 20;
     default: return (bits & (2 | 16)) ? 0 : -10;
   }

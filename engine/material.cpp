@@ -18,9 +18,6 @@ struct WoodEntry {
   int16_t value = 0;
 };
 WoodEntry WoodCache[kWoodEntries];
-// The last translation, looked at before the buckets: the search asks for
-// the same material many times in a row.
-WoodEntry LastWood;
 
 int Nibble(uint32_t counter, int kind) { return static_cast<int>((counter >> (4 * kind)) & 15); }
 
@@ -55,7 +52,8 @@ int32_t AdvantageBonus(int32_t lead, int32_t loser_pieces, int32_t winner_pawns)
   return (std::min(lead - 50, 512) * factor) >> 9;
 }
 
-int32_t ComputeWood(uint32_t white, uint32_t black) {
+// Kept out of line: the caches answer nearly every call.
+[[gnu::noinline]] int32_t ComputeWood(uint32_t white, uint32_t black) {
   if (Spine.pos[0].hash_lo != PlanHash0) OutError("WoodXlat: Planner not called");
   const int32_t w = PieceWood(white, 0), b = PieceWood(black, 1);
   const int32_t pawns_w = Nibble(white, 0) * PlanWood[0], pawns_b = Nibble(black, 0) * PlanWood[1];
@@ -82,13 +80,16 @@ int32_t CachedWood(uint32_t white, uint32_t black) {
 
 }  // namespace
 
+WoodMemo LastWood = {kNoCounter, kNoCounter, 0};
+
 void WoodXClear() {
   for (WoodEntry& entry : WoodCache) entry = {kNoCounter, kNoCounter, 0};
   LastWood = {kNoCounter, kNoCounter, 0};
 }
 
-int32_t WoodXlat(uint32_t white, uint32_t black) {
-  if (white != LastWood.white || black != LastWood.black)
-    LastWood = {white, black, static_cast<int16_t>(CachedWood(white, black))};
+int32_t WoodXlatAnew(uint32_t white, uint32_t black) {
+  LastWood = {white, black, CachedWood(white, black)};
   return LastWood.value;
 }
+
+int32_t WoodXlatAhead(uint32_t white, uint32_t black) { return CachedWood(white, black); }

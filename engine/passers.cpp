@@ -178,6 +178,10 @@ int32_t Race(const posi* p, const PasserSummary& w, const PasserSummary& z) {
 }  // namespace
 
 void PassedPawns(const posi* p, const PawnEntry* entry) {
+  if ((entry->passed[0] | entry->passed[1]) == 0) {  // no passer: no value and no race
+    Edat[6] = Edat[7] = Edat[8] = 0;
+    return;
+  }
   const PasserSummary w = SidePassers(p, entry, 0), z = SidePassers(p, entry, 1);
   Edat[6] = (16 * w.best + 12 * w.second + 8) >> 4;
   Edat[7] = (16 * z.best + 12 * z.second + 8) >> 4;

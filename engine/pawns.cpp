@@ -301,8 +301,9 @@ const PawnEntry* PawnStructure(const posi* p) {
 void EvalPawnY(posi* p) {
   if (AttToNum[1] == 0) OutError("EvalPawnY: AttToNum unset");
   const PawnEntry* e = PawnStructure(p);
-  Edat[2] = StructureTerm(p, e, 0);
-  Edat[3] = StructureTerm(p, e, 1);
+  // Without weak pawns a side's term is the cached score.
+  Edat[2] = e->weak[0] ? StructureTerm(p, e, 0) : e->wscore;
+  Edat[3] = e->weak[1] ? StructureTerm(p, e, 1) : e->zscore;
   if (p->stage[0] + p->stage[1] > 16) {
     Edat[4] = StrongSquares(p, e, 0);
     Edat[5] = StrongSquares(p, e, 1);

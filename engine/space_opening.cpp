@@ -23,10 +23,17 @@ constexpr int SpaceCurve(int d) {
   if (d < 24) return kHigh[d - 16];
   return d < 64 ? 203 : 225;
 }
-// The same, one entry per difference, so the square loop reads a byte.
-constexpr std::array<uint8_t, 256> kSpaceCurve = [] {
-  std::array<uint8_t, 256> curve{};
-  for (int d = 0; d < 256; ++d) curve[d] = static_cast<uint8_t>(SpaceCurve(d));
+// The curve of both colours packed in one word and indexed by the
+// difference of the attack bytes plus 255: white's value in the high half
+// where white attacks more, black's in the low half where black does. Each
+// half's sum over the 24 squares stays below 2^17, so one multiply-add per
+// square accumulates both sides without a branch.
+constexpr std::array<uint64_t, 511> kPackedSpaceCurve = [] {
+  std::array<uint64_t, 511> curve{};
+  for (int d = 1; d < 256; ++d) {
+    curve[255 + d] = static_cast<uint64_t>(SpaceCurve(d)) << 32;
+    curve[255 - d] = static_cast<uint64_t>(SpaceCurve(d));
+  }
   return curve;
 }();
 
@@ -38,18 +45,16 @@ enum : int {
 }  // namespace
 
 void Space(const posi* p) {
-  int32_t white = 0, black = 0;
+  uint64_t both = 0;
   for (int rank = 1; rank <= 6; ++rank) {
     for (int file = 3; file <= 6; ++file) {
       const int square = rank * 10 + file;
-      const int w = p->watt[square], z = p->zatt[square];
-      const int weight = kSpaceWeight[rank - 1][file - 3];
-      if (w > z) white += weight * kSpaceCurve[w - z];
-      else if (z > w) black += weight * kSpaceCurve[z - w];
+      const int difference = p->watt[square] - p->zatt[square];
+      both += static_cast<uint64_t>(kSpaceWeight[rank - 1][file - 3]) * kPackedSpaceCurve[255 + difference];
     }
   }
-  Edat[16] = white >> 10;
-  Edat[17] = black >> 10;
+  Edat[16] = static_cast<int32_t>((both >> 32) >> 10);
+  Edat[17] = static_cast<int32_t>(static_cast<uint32_t>(both) >> 10);
 }
 
 int32_t OpenVal(const posi* p) {

@@ -38,6 +38,13 @@ Evaluation Evaluate(posi* p) {
   return e;
 }
 
+// Whether the cache holds the position's terms.
+bool Cached(const posi* p) {
+  EvalCacheKey key;
+  int32_t terms[kCachedTerms];
+  return EvalCacheKeyOf(p, &key) && EvalCacheFind(key, terms);
+}
+
 class EvalCacheTest : public ::testing::Test {
  protected:
   void SetUp() override { EvalCacheInit(1 << 20); }
@@ -53,12 +60,12 @@ TEST_F(EvalCacheTest, HitGivesTheTermsOfAFreshEvaluation) {
   std::vector<Evaluation> fresh;
   for (uint32_t move : moves) {
     DoMove(move, 0);
-    ASSERT_EQ(EvalCacheFind(&Spine.pos[1]), nullptr);
+    ASSERT_FALSE(Cached(&Spine.pos[1]));
     fresh.push_back(Evaluate(&Spine.pos[1]));
   }
   for (int i = n - 1; i >= 0; --i) {
     DoMove(moves[i], 0);
-    ASSERT_NE(EvalCacheFind(&Spine.pos[1]), nullptr);
+    ASSERT_TRUE(Cached(&Spine.pos[1]));
     EXPECT_TRUE(Evaluate(&Spine.pos[1]) == fresh[i]) << CccSMoveXboard(moves[i]);
   }
 }
@@ -77,20 +84,29 @@ TEST_F(EvalCacheTest, FiftyMoveCountIsAppliedOnAHit) {
 TEST_F(EvalCacheTest, PlannerChangeAndOtherKeysMiss) {
   posi* p = Root(kMiddlegame);
   Evaluate(p);
-  ASSERT_NE(EvalCacheFind(p), nullptr);
+  ASSERT_TRUE(Cached(p));
   posi other = *p;
   other.flg ^= kFlgWhiteToMove;
-  EXPECT_EQ(EvalCacheFind(&other), nullptr);
+  EXPECT_FALSE(Cached(&other));
   other = *p;
   other.flg &= static_cast<uint8_t>(~kFlgWhiteShort);
-  EXPECT_EQ(EvalCacheFind(&other), nullptr);
+  EXPECT_FALSE(Cached(&other));
   other = *p;
   std::swap(other.lists[kListStart[kIdxWP]], other.lists[kListStart[kIdxWP] + 1]);  // same pieces, other order
-  EXPECT_EQ(EvalCacheFind(&other), nullptr);
+  EXPECT_FALSE(Cached(&other));
 
   // The planner run again (as at the start of every search): a new generation.
   p = Root(kMiddlegame);
-  EXPECT_EQ(EvalCacheFind(p), nullptr);
+  EXPECT_FALSE(Cached(p));
+}
+
+// A position with a third piece of a kind (after promotions) has no key:
+// it is evaluated afresh every time, with the same result.
+TEST_F(EvalCacheTest, ThirdPieceOfAKindIsNotCached) {
+  posi* p = Root("k7/8/8/8/8/8/8/NNN1K3 w - -");
+  const Evaluation first = Evaluate(p);
+  EXPECT_FALSE(Cached(p));
+  EXPECT_TRUE(Evaluate(p) == first);
 }
 
 }  // namespace
