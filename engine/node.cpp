@@ -193,16 +193,11 @@ int32_t SearchChild(int ply, int depth, bool full_window, int32_t alpha, int32_t
   return score;
 }
 
-bool IsRecaptureSquare(int to, int ply) {
-  const uint32_t last = Plain(Spine.moves[ply - 1]);
-  return last != kNullMove && CccMoveTo(last) == to && At(ply - 1)->board()[to] != kEmpty;
-}
-
 // The base extension of taking the last piece on the board (step 1 of tr_v),
-// or -1 when the move is no such capture.
-int LastPieceCapture(uint32_t move, const posi* p, int budget) {
+// or -1 when the move is no such capture. Called only for a capture.
+[[gnu::noinline]] int LastPieceCapture(uint32_t move, const posi* p, int budget) {
   const uint8_t victim = p->board()[CccMoveTo(move)];
-  if (victim == kEmpty || CccKindOf(victim) == kPawn || (move & kMovePromoMask)) return -1;
+  if (CccKindOf(victim) == kPawn || (move & kMovePromoMask)) return -1;
   if (PieceCount(p->wood[0]) + PieceCount(p->wood[1]) != 1) return -1;
   const int kind = CccKindOf(victim);
   const int base = kind == kRook ? 3 : kind == kQueen ? 4 : 2;
@@ -216,12 +211,12 @@ int LastPieceCapture(uint32_t move, const posi* p, int budget) {
   return base + budget;
 }
 
-// A pawn reaching its seventh rank that can go on.
-bool PawnToSeventh(uint32_t move, const posi* p) {
+// A pawn reaching its seventh rank that can go on. Called only for a pawn
+// move.
+[[gnu::noinline]] bool PawnToSeventh(uint32_t move, const posi* p) {
   const uint8_t* board = p->board();
   const int from = CccMoveFrom(move), to = CccMoveTo(move);
   const bool white = board[from] == kWP;
-  if (!white && board[from] != kZP) return false;
   if (CccRank(to) != (white ? 6 : 1)) return false;
   const int ahead = white ? 10 : -10;
   const uint8_t enemy_king = white ? kZK : kWK;
@@ -229,6 +224,21 @@ bool PawnToSeventh(uint32_t move, const posi* p) {
   if (board[left] == enemy_king || board[right] == enemy_king) return false;
   auto enemy = [&](uint8_t code) { return white ? CccIsBlack(code) : CccIsWhite(code); };
   return board[to + ahead] == kEmpty || enemy(board[left]) || enemy(board[right]);
+}
+
+// Steps 4-6 of tr_v for a move to the square the previous move went to:
+// 1 when the previous move captured there and no other move of the list
+// goes there, else as for any move.
+[[gnu::noinline]] int RecaptureExtension(uint32_t move, const uint32_t* list, int n, int ply, const posi* p) {
+  const uint32_t last = Plain(Spine.moves[ply - 1]);
+  const int to = CccMoveTo(move);
+  if (last != kNullMove && At(ply - 1)->board()[to] != kEmpty) {
+    int going_there = 0;
+    for (int i = 0; i < n; ++i) going_there += CccMoveTo(list[i]) == to;
+    if (going_there == 1) return 1;
+  }
+  const uint8_t mover = p->board()[CccMoveFrom(move)];
+  return (mover == kWP || mover == kZP) && PawnToSeventh(move, p) ? 1 : 0;
 }
 
 // A capture the quiescence search expects to lose the capturer on: the
@@ -315,6 +325,25 @@ int32_t QuiescenceEvasions(posi* p, int ply, int depth, int32_t alpha, int32_t b
   return best;
 }
 
+// Steps 2-6 of tr_v. The rare cases are left to functions called last, so
+// that the common path saves no registers.
+[[gnu::always_inline]] inline int OrdinaryExtension(uint32_t move, const uint32_t* list, int n, int ply, int budget,
+                                                    const posi* p) {
+  if (budget < 1) return 0;
+  if (p->chk) return n == 1 && budget > 1 ? 2 : 1;
+  if (n == 1) return 1;
+  if (CccMoveTo(Spine.moves[ply - 1]) == CccMoveTo(move)) return RecaptureExtension(move, list, n, ply, p);
+  const uint8_t mover = p->board()[CccMoveFrom(move)];
+  if (mover == kWP || mover == kZP) return PawnToSeventh(move, p) ? 1 : 0;
+  return 0;
+}
+
+[[gnu::noinline]] int CaptureExtension(uint32_t move, const uint32_t* list, int n, int ply, int budget, const posi* p) {
+  const int last_piece = LastPieceCapture(move, p, budget);
+  if (last_piece >= 0) return last_piece;
+  return OrdinaryExtension(move, list, n, ply, budget, p);
+}
+
 }  // namespace
 
 int32_t NodeEnter(posi* p, int ply, int depth) {
@@ -339,18 +368,8 @@ void BestStore(uint32_t move, int ply) {
 
 int tr_v(uint32_t move, const uint32_t* list, int n, int ply, int budget) {
   const posi* p = At(ply);
-  const int last_piece = LastPieceCapture(move, p, budget);
-  if (last_piece >= 0) return last_piece;
-  if (budget < 1) return 0;
-  if (p->chk) return n == 1 && budget > 1 ? 2 : 1;
-  if (n == 1) return 1;
-  const int to = CccMoveTo(move);
-  if (IsRecaptureSquare(to, ply)) {
-    int going_there = 0;
-    for (int i = 0; i < n; ++i) going_there += CccMoveTo(list[i]) == to;
-    if (going_there == 1) return 1;
-  }
-  return PawnToSeventh(move, p) ? 1 : 0;
+  if (p->board()[CccMoveTo(move)] != kEmpty) return CaptureExtension(move, list, n, ply, budget, p);
+  return OrdinaryExtension(move, list, n, ply, budget, p);
 }
 
 int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
