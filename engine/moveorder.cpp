@@ -162,19 +162,25 @@ int32_t CapGain(uint32_t move, const posi* p) {
   return key - kTieBreak[CccKindOf(mover)];
 }
 
+// The keys below capture what they read by value: the list being written
+// could alias anything reached through a reference, which would then be
+// reloaded for every move.
 uint32_t* SortFull(int ply, int n, uint32_t hash_move) {
   posi* p = &Spine.pos[ply];
   ReScan(p);
   const bool white = p->white_to_move();
   const uint8_t* board = p->board();
   const uint8_t own_queen = white ? kWQ : kZQ;
-  bool marked[80] = {};
-  MarkQueenSquares(p, white, marked);
+  bool marked_squares[80] = {};
+  MarkQueenSquares(p, white, marked_squares);
+  const bool* marked = marked_squares;
   const Killers killers(ply);
-  return SortInto(ply, n, 2, [&](uint32_t move) -> uint32_t {
+  // Squares never exceed 79, so no move matches the from and to of none.
+  const uint32_t hash_from_to = hash_move ? hash_move & kFromToMask : kFromToMask;
+  return SortInto(ply, n, 2, [=](uint32_t move) -> uint32_t {
     const int to = CccMoveTo(move);
     const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
-    if (hash_move && ((move ^ hash_move) & kFromToMask) == 0) return 0xFFFF0000u + (move & kPromoBits);
+    if ((move & kFromToMask) == hash_from_to) return 0xFFFF0000u + (move & kPromoBits);
     if (mover == own_queen && marked[to] && QueenSafeOn(p, white, to))
       return victim == kEmpty ? 0xF0010000u
                               : 0xF0000000u + (static_cast<uint32_t>(PlanWood[PieceIndex(victim)]) << 16);
@@ -189,9 +195,8 @@ uint32_t* SortFull(int ply, int n, uint32_t hash_move) {
 }
 
 uint32_t* SortFast(int ply, int n) {
-  const posi* p = &Spine.pos[ply];
-  const uint8_t* board = p->board();
-  return SortInto(ply, n, 1, [&](uint32_t move) -> uint32_t {
+  const uint8_t* board = Spine.pos[ply].board();
+  return SortInto(ply, n, 1, [=](uint32_t move) -> uint32_t {
     const int to = CccMoveTo(move);
     const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
     if (victim != kEmpty) {
