@@ -186,10 +186,12 @@ uint32_t* SortFull(int ply, int n, uint32_t hash_move) {
                               : 0xF0000000u + (static_cast<uint32_t>(PlanWood[PieceIndex(victim)]) << 16);
     if (victim != kEmpty) {
       if (const int32_t gain = CapGain(move, p)) return 0xE0000000u + static_cast<uint32_t>(gain);
+      if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
+      if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
+      return static_cast<uint32_t>(CccKindOf(victim)) + 2;
     }
     if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
     if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
-    if (victim != kEmpty) return static_cast<uint32_t>(CccKindOf(victim)) + 2;
     return Yistory[HistoryEntry(board, move)];
   });
 }
