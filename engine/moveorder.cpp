@@ -89,16 +89,27 @@ uint32_t HistoryEntry(const uint8_t* board, uint32_t move) {
   return PieceIndex(board[CccMoveFrom(move)]) * 80 + CccMoveTo(move);
 }
 
-// Squares next to the enemy king where the own queen would give a mate
-// threat: attacked by the own side beyond a king's worth, the queen among
-// the attackers.
-void MarkQueenSquares(const posi* p, bool white, bool* marked) {
+// What a move's target square tells SortFull's key: the move may be the
+// hash move or a killer, or a queen move to a square next to the enemy king
+// where the queen would give a mate threat. A move to a square without
+// either mark is neither, and its key skips those tests.
+constexpr uint8_t kMayMatch = 1;
+constexpr uint8_t kQueenThreat = 2;
+
+// No move goes to square 0, which a missing move (0) marks.
+void MarkTarget(uint8_t* marks, uint32_t move) {
+  if (CccMoveTo(move) < 80) marks[CccMoveTo(move)] |= kMayMatch;
+}
+
+// The mate-threat squares: attacked by the own side beyond a king's worth,
+// the queen among the attackers.
+void MarkQueenSquares(const posi* p, bool white, uint8_t* marks) {
   if (!*p->list(white ? kIdxWQ : kIdxZQ)) return;
   const uint8_t* own_att = white ? p->watt : p->zatt;
   const int king = white ? p->zking() : p->wking();
   for (int d = 0; d < 8; ++d) {
     const int square = king + CccOffset[d];
-    if (p->board()[square] != kRim && own_att[square] > 2 && (own_att[square] & 0x02)) marked[square] = true;
+    if (p->board()[square] != kRim && own_att[square] > 2 && (own_att[square] & 0x02)) marks[square] |= kQueenThreat;
   }
 }
 
@@ -171,27 +182,37 @@ uint32_t* SortFull(int ply, int n, uint32_t hash_move) {
   const bool white = p->white_to_move();
   const uint8_t* board = p->board();
   const uint8_t own_queen = white ? kWQ : kZQ;
-  bool marked_squares[80] = {};
-  MarkQueenSquares(p, white, marked_squares);
-  const bool* marked = marked_squares;
   const Killers killers(ply);
+  uint8_t target_marks[80] = {};
+  MarkQueenSquares(p, white, target_marks);
+  MarkTarget(target_marks, hash_move);
+  MarkTarget(target_marks, killers.first);
+  MarkTarget(target_marks, killers.second);
+  const uint8_t* marks = target_marks;
   // Squares never exceed 79, so no move matches the from and to of none.
   const uint32_t hash_from_to = hash_move ? hash_move & kFromToMask : kFromToMask;
   return SortInto(ply, n, 2, [=](uint32_t move) -> uint32_t {
     const int to = CccMoveTo(move);
     const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
-    if ((move & kFromToMask) == hash_from_to) return 0xFFFF0000u + (move & kPromoBits);
-    if (mover == own_queen && marked[to] && QueenSafeOn(p, white, to))
-      return victim == kEmpty ? 0xF0010000u
-                              : 0xF0000000u + (static_cast<uint32_t>(PlanWood[PieceIndex(victim)]) << 16);
+    const uint8_t mark = marks[to];
+    if (mark) {
+      if ((move & kFromToMask) == hash_from_to) return 0xFFFF0000u + (move & kPromoBits);
+      if (mover == own_queen && (mark & kQueenThreat) && QueenSafeOn(p, white, to))
+        return victim == kEmpty ? 0xF0010000u
+                                : 0xF0000000u + (static_cast<uint32_t>(PlanWood[PieceIndex(victim)]) << 16);
+    }
     if (victim != kEmpty) {
       if (const int32_t gain = CapGain(move, p)) return 0xE0000000u + static_cast<uint32_t>(gain);
       if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
-      if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
+      if (mark) {
+        if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
+      }
       return static_cast<uint32_t>(CccKindOf(victim)) + 2;
     }
     if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
-    if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
+    if (mark) {
+      if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
+    }
     return Yistory[HistoryEntry(board, move)];
   });
 }
