@@ -21,10 +21,12 @@ struct ListFill {
 ListFill gFills[kMaxPly];
 int gFillCount = 0;
 
-int ListEnd(int ply) {
-  for (int i = gFillCount - 1; i >= 0; --i)
-    if (gFills[i].ply <= ply) return gFills[i].end;
-  return 0;
+// The number of entries of the plies before ply: those at the bottom of the
+// stack up to the first one of ply or a deeper ply.
+int EntriesBefore(int ply) {
+  int count = gFillCount;
+  while (count > 0 && gFills[count - 1].ply >= ply) --count;
+  return count;
 }
 
 struct Keyed {
@@ -139,10 +141,11 @@ void MarkCheckSquares(const posi* p, bool white, uint8_t* marks) {
 }  // namespace
 
 uint32_t* ListAlloc(int ply, int n) {
-  const int start = ply == 0 ? 0 : ListEnd(ply - 1);
+  const int before = EntriesBefore(ply);
+  const int start = before == 0 ? 0 : gFills[before - 1].end;
   if (start + n > kListPoolSize) return nullptr;
-  while (gFillCount > 0 && gFills[gFillCount - 1].ply >= ply) --gFillCount;
-  gFills[gFillCount++] = {ply, start + n};
+  gFills[before] = {ply, start + n};
+  gFillCount = before + 1;
   return gListPool + start;
 }
 
