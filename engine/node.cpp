@@ -34,8 +34,15 @@ posi* At(int ply) { return &Spine.pos[ply]; }
 int Nibble(uint32_t wood, int kind) { return static_cast<int>((wood >> (4 * kind)) & 0x0F); }
 int PieceCount(uint32_t wood) { return Nibble(wood, 1) + Nibble(wood, 2) + Nibble(wood, 3) + Nibble(wood, 4); }
 
+// At most one piece besides king and pawns: the piece nibbles each 0 or 1,
+// no two of them 1.
+bool AtMostOnePiece(uint32_t wood) {
+  const uint32_t pieces = (wood >> 4) & 0xFFFF;
+  return (pieces & 0xEEEE) == 0 && (pieces & (pieces - 1)) == 0;
+}
+
 // Each side has fewer than two pieces besides king and pawns.
-bool FewPieces(const posi* p) { return PieceCount(p->wood[0]) < 2 && PieceCount(p->wood[1]) < 2; }
+bool FewPieces(const posi* p) { return AtMostOnePiece(p->wood[0]) && AtMostOnePiece(p->wood[1]); }
 
 uint32_t OwnWood(const posi* p) { return p->wood[p->white_to_move() ? 0 : 1]; }
 uint32_t EnemyWood(const posi* p) { return p->wood[p->white_to_move() ? 1 : 0]; }
@@ -378,7 +385,7 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
   TransPrefetch(p);
   EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
-  if (IsDrawable(p, ply) && beta <= 0) return 0;
+  if (beta <= 0 && IsDrawable(p, ply)) return 0;
 
   const int budget = ExtensionBudget(p, ply);
   TransProbe probe = ProbeOf(ply, depth, alpha, beta, budget);
@@ -471,7 +478,7 @@ int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
   TransPrefetch(p);
   EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
-  if (IsDrawable(p, ply) && beta <= 0) return 0;
+  if (beta <= 0 && IsDrawable(p, ply)) return 0;
 
   TransProbe probe = ProbeOf(ply, depth, alpha, beta, 1);
   const int32_t stored = XransFetch(&probe);
@@ -516,7 +523,7 @@ int32_t Leaf(int ply, int depth, int32_t alpha, int32_t beta) {
   posi* p = At(ply);
   EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
-  if (IsDrawable(p, ply) && beta <= 0) return 0;
+  if (beta <= 0 && IsDrawable(p, ply)) return 0;
   EvalBounds bounds;
   if (ply > kDeepestPly) return EvalFast(p, &bounds);
   if (p->chk) return QuiescenceEvasions(p, ply, depth, alpha, beta);
@@ -540,7 +547,7 @@ int32_t MsBranch(int ply, int depth, int32_t alpha, int32_t beta) {
     return 0;
   }
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
-  if (IsDrawable(p, ply) && beta <= 0) return 0;
+  if (beta <= 0 && IsDrawable(p, ply)) return 0;
   TransProbe probe = ProbeOf(ply, depth, alpha, beta, 0);
   const int32_t stored = XransFetch(&probe);
   if (stored != kNoValue) return stored;
