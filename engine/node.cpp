@@ -265,16 +265,20 @@ int32_t QuiescenceMoves(posi* p, const uint32_t* list, int n, int ply, int depth
   int32_t best = score;
   const uint32_t last = Plain(Spine.moves[ply - 1]);
   const int recapture_square = last == kNullMove ? -1 : CccMoveTo(last);
+  // Set once per root iteration, so read once here rather than after every
+  // call in the loop.
+  const bool recaptures_only = ply > depth + RootvMaxd;
+  const bool capturer_may_be_lost = ply >= depth + (RootvMaxd - 1) / 2;
   for (int i = 0; i < n; ++i) {
     const uint32_t move = Plain(list[i]) | kMarkQuiescence;
     const int to = CccMoveTo(move);
-    if (ply > depth + RootvMaxd && to != recapture_square) continue;
+    if (recaptures_only && to != recapture_square) continue;
     bool search = IsSpecial(move);
     if (!search && IsCapture(move, p)) {
       int32_t estimate = score + CapPredict(move, p);
       const int32_t floor = std::max(best, alpha);
       const int32_t capturer = PlanWood[PieceIndex(p->board()[CccMoveFrom(move)])];
-      if (ply >= depth + (RootvMaxd - 1) / 2 && estimate > floor && estimate - capturer <= floor &&
+      if (capturer_may_be_lost && estimate > floor && estimate - capturer <= floor &&
           CapturerLost(move, p))
         estimate -= capturer;
       if (estimate > floor) {
