@@ -172,34 +172,6 @@ uint32_t MateProbe(posi* p, TransProbe* probe, const uint32_t* list, int n, int 
   return 0;
 }
 
-// Step 10: a shallower search of every move that brings the best to the front.
-void PreSearch(uint32_t* list, int n, int ply, int depth, int budget, int32_t alpha, int32_t beta) {
-  int32_t best = -kInfinity;
-  for (int i = 0; i < n; ++i) {
-    const uint32_t move = Plain(list[i]);
-    const int e = tr_v(move, list, n, ply, budget);
-    DoMove(move | (static_cast<uint32_t>(e) << kMarkExtensionShift), ply);
-    const int32_t score = -Branch(ply + 1, depth - 2 + e, -beta, -std::max(alpha, best));
-    if (score > best) {
-      best = score;
-      if (best > alpha) {
-        std::memmove(list + 1, list, static_cast<size_t>(i) * sizeof *list);
-        list[0] = move;
-      }
-    }
-    if (score >= beta) break;
-  }
-}
-
-// A child search with the window of the main loop (step 11c).
-int32_t SearchChild(int ply, int depth, bool full_window, int32_t alpha, int32_t beta, int32_t best) {
-  if (full_window) return -Branch(ply + 1, depth, -beta, -std::max(alpha, best));
-  const int32_t narrow = std::min(best + 30, beta);
-  const int32_t score = -Branch(ply + 1, depth, -narrow, -best);
-  if (score >= best + 30 && score < beta) return -Branch(ply + 1, depth, -beta, -std::max(alpha, best));
-  return score;
-}
-
 // The base extension of taking the last piece on the board (step 1 of tr_v),
 // or -1 when the move is no such capture. Called only for a capture.
 [[gnu::noinline]] int LastPieceCapture(uint32_t move, const posi* p, int budget) {
@@ -246,6 +218,60 @@ int32_t SearchChild(int ply, int depth, bool full_window, int32_t alpha, int32_t
   }
   const uint8_t mover = p->board()[CccMoveFrom(move)];
   return (mover == kWP || mover == kZP) && PawnToSeventh(move, p) ? 1 : 0;
+}
+
+// Steps 2-6 of tr_v. The rare cases are left to functions called last, so
+// that the common path saves no registers.
+[[gnu::always_inline]] inline int OrdinaryExtension(uint32_t move, const uint32_t* list, int n, int ply, int budget,
+                                                    const posi* p) {
+  if (budget < 1) return 0;
+  if (p->chk) return n == 1 && budget > 1 ? 2 : 1;
+  if (n == 1) return 1;
+  if (CccMoveTo(Spine.moves[ply - 1]) == CccMoveTo(move)) return RecaptureExtension(move, list, n, ply, p);
+  const uint8_t mover = p->board()[CccMoveFrom(move)];
+  if (mover == kWP || mover == kZP) return PawnToSeventh(move, p) ? 1 : 0;
+  return 0;
+}
+
+[[gnu::noinline]] int CaptureExtension(uint32_t move, const uint32_t* list, int n, int ply, int budget, const posi* p) {
+  const int last_piece = LastPieceCapture(move, p, budget);
+  if (last_piece >= 0) return last_piece;
+  return OrdinaryExtension(move, list, n, ply, budget, p);
+}
+
+// The extension of a move in plies.
+int tr_v(uint32_t move, const uint32_t* list, int n, int ply, int budget) {
+  const posi* p = At(ply);
+  if (p->board()[CccMoveTo(move)] != kEmpty) return CaptureExtension(move, list, n, ply, budget, p);
+  return OrdinaryExtension(move, list, n, ply, budget, p);
+}
+
+// Step 10: a shallower search of every move that brings the best to the front.
+void PreSearch(uint32_t* list, int n, int ply, int depth, int budget, int32_t alpha, int32_t beta) {
+  int32_t best = -kInfinity;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t move = Plain(list[i]);
+    const int e = tr_v(move, list, n, ply, budget);
+    DoMove(move | (static_cast<uint32_t>(e) << kMarkExtensionShift), ply);
+    const int32_t score = -Branch(ply + 1, depth - 2 + e, -beta, -std::max(alpha, best));
+    if (score > best) {
+      best = score;
+      if (best > alpha) {
+        std::memmove(list + 1, list, static_cast<size_t>(i) * sizeof *list);
+        list[0] = move;
+      }
+    }
+    if (score >= beta) break;
+  }
+}
+
+// A child search with the window of the main loop (step 11c).
+int32_t SearchChild(int ply, int depth, bool full_window, int32_t alpha, int32_t beta, int32_t best) {
+  if (full_window) return -Branch(ply + 1, depth, -beta, -std::max(alpha, best));
+  const int32_t narrow = std::min(best + 30, beta);
+  const int32_t score = -Branch(ply + 1, depth, -narrow, -best);
+  if (score >= best + 30 && score < beta) return -Branch(ply + 1, depth, -beta, -std::max(alpha, best));
+  return score;
 }
 
 // A capture the quiescence search expects to lose the capturer on: the
@@ -336,25 +362,6 @@ int32_t QuiescenceEvasions(posi* p, int ply, int depth, int32_t alpha, int32_t b
   return best;
 }
 
-// Steps 2-6 of tr_v. The rare cases are left to functions called last, so
-// that the common path saves no registers.
-[[gnu::always_inline]] inline int OrdinaryExtension(uint32_t move, const uint32_t* list, int n, int ply, int budget,
-                                                    const posi* p) {
-  if (budget < 1) return 0;
-  if (p->chk) return n == 1 && budget > 1 ? 2 : 1;
-  if (n == 1) return 1;
-  if (CccMoveTo(Spine.moves[ply - 1]) == CccMoveTo(move)) return RecaptureExtension(move, list, n, ply, p);
-  const uint8_t mover = p->board()[CccMoveFrom(move)];
-  if (mover == kWP || mover == kZP) return PawnToSeventh(move, p) ? 1 : 0;
-  return 0;
-}
-
-[[gnu::noinline]] int CaptureExtension(uint32_t move, const uint32_t* list, int n, int ply, int budget, const posi* p) {
-  const int last_piece = LastPieceCapture(move, p, budget);
-  if (last_piece >= 0) return last_piece;
-  return OrdinaryExtension(move, list, n, ply, budget, p);
-}
-
 }  // namespace
 
 int32_t NodeEnter(posi* p, int ply, int depth) {
@@ -375,12 +382,6 @@ void BestStore(uint32_t move, int ply) {
     for (; i < kPvRow - 2 && PvStore[ply + 1][i] != 0; ++i) row[i + 1] = PvStore[ply + 1][i];
   }
   row[i + 1] = 0;
-}
-
-int tr_v(uint32_t move, const uint32_t* list, int n, int ply, int budget) {
-  const posi* p = At(ply);
-  if (p->board()[CccMoveTo(move)] != kEmpty) return CaptureExtension(move, list, n, ply, budget, p);
-  return OrdinaryExtension(move, list, n, ply, budget, p);
 }
 
 int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
