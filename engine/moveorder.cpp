@@ -21,10 +21,12 @@ struct ListFill {
 ListFill gFills[kMaxPly];
 int gFillCount = 0;
 
-int ListEnd(int ply) {
-  for (int i = gFillCount - 1; i >= 0; --i)
-    if (gFills[i].ply <= ply) return gFills[i].end;
-  return 0;
+// The number of entries of the plies before ply: those at the bottom of the
+// stack up to the first one of ply or a deeper ply.
+int EntriesBefore(int ply) {
+  int count = gFillCount;
+  while (count > 0 && gFills[count - 1].ply >= ply) --count;
+  return count;
 }
 
 struct Keyed {
@@ -89,16 +91,27 @@ uint32_t HistoryEntry(const uint8_t* board, uint32_t move) {
   return PieceIndex(board[CccMoveFrom(move)]) * 80 + CccMoveTo(move);
 }
 
-// Squares next to the enemy king where the own queen would give a mate
-// threat: attacked by the own side beyond a king's worth, the queen among
-// the attackers.
-void MarkQueenSquares(const posi* p, bool white, bool* marked) {
+// What a move's target square tells SortFull's key: the move may be the
+// hash move or a killer, or a queen move to a square next to the enemy king
+// where the queen would give a mate threat. A move to a square without
+// either mark is neither, and its key skips those tests.
+constexpr uint8_t kMayMatch = 1;
+constexpr uint8_t kQueenThreat = 2;
+
+// No move goes to square 0, which a missing move (0) marks.
+void MarkTarget(uint8_t* marks, uint32_t move) {
+  if (CccMoveTo(move) < 80) marks[CccMoveTo(move)] |= kMayMatch;
+}
+
+// The mate-threat squares: attacked by the own side beyond a king's worth,
+// the queen among the attackers.
+void MarkQueenSquares(const posi* p, bool white, uint8_t* marks) {
   if (!*p->list(white ? kIdxWQ : kIdxZQ)) return;
   const uint8_t* own_att = white ? p->watt : p->zatt;
   const int king = white ? p->zking() : p->wking();
   for (int d = 0; d < 8; ++d) {
     const int square = king + CccOffset[d];
-    if (p->board()[square] != kRim && own_att[square] > 2 && (own_att[square] & 0x02)) marked[square] = true;
+    if (p->board()[square] != kRim && own_att[square] > 2 && (own_att[square] & 0x02)) marks[square] |= kQueenThreat;
   }
 }
 
@@ -128,10 +141,11 @@ void MarkCheckSquares(const posi* p, bool white, uint8_t* marks) {
 }  // namespace
 
 uint32_t* ListAlloc(int ply, int n) {
-  const int start = ply == 0 ? 0 : ListEnd(ply - 1);
+  const int before = EntriesBefore(ply);
+  const int start = before == 0 ? 0 : gFills[before - 1].end;
   if (start + n > kListPoolSize) return nullptr;
-  while (gFillCount > 0 && gFills[gFillCount - 1].ply >= ply) --gFillCount;
-  gFills[gFillCount++] = {ply, start + n};
+  gFills[before] = {ply, start + n};
+  gFillCount = before + 1;
   return gListPool + start;
 }
 
@@ -162,36 +176,53 @@ int32_t CapGain(uint32_t move, const posi* p) {
   return key - kTieBreak[CccKindOf(mover)];
 }
 
+// The keys below capture what they read by value: the list being written
+// could alias anything reached through a reference, which would then be
+// reloaded for every move.
 uint32_t* SortFull(int ply, int n, uint32_t hash_move) {
   posi* p = &Spine.pos[ply];
   ReScan(p);
   const bool white = p->white_to_move();
   const uint8_t* board = p->board();
   const uint8_t own_queen = white ? kWQ : kZQ;
-  bool marked[80] = {};
-  MarkQueenSquares(p, white, marked);
   const Killers killers(ply);
-  return SortInto(ply, n, 2, [&](uint32_t move) -> uint32_t {
+  uint8_t target_marks[80] = {};
+  MarkQueenSquares(p, white, target_marks);
+  MarkTarget(target_marks, hash_move);
+  MarkTarget(target_marks, killers.first);
+  MarkTarget(target_marks, killers.second);
+  const uint8_t* marks = target_marks;
+  // Squares never exceed 79, so no move matches the from and to of none.
+  const uint32_t hash_from_to = hash_move ? hash_move & kFromToMask : kFromToMask;
+  return SortInto(ply, n, 2, [=](uint32_t move) -> uint32_t {
     const int to = CccMoveTo(move);
     const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
-    if (hash_move && ((move ^ hash_move) & kFromToMask) == 0) return 0xFFFF0000u + (move & kPromoBits);
-    if (mover == own_queen && marked[to] && QueenSafeOn(p, white, to))
-      return victim == kEmpty ? 0xF0010000u
-                              : 0xF0000000u + (static_cast<uint32_t>(PlanWood[PieceIndex(victim)]) << 16);
+    const uint8_t mark = marks[to];
+    if (mark) {
+      if ((move & kFromToMask) == hash_from_to) return 0xFFFF0000u + (move & kPromoBits);
+      if (mover == own_queen && (mark & kQueenThreat) && QueenSafeOn(p, white, to))
+        return victim == kEmpty ? 0xF0010000u
+                                : 0xF0000000u + (static_cast<uint32_t>(PlanWood[PieceIndex(victim)]) << 16);
+    }
     if (victim != kEmpty) {
       if (const int32_t gain = CapGain(move, p)) return 0xE0000000u + static_cast<uint32_t>(gain);
+      if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
+      if (mark) {
+        if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
+      }
+      return static_cast<uint32_t>(CccKindOf(victim)) + 2;
     }
     if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
-    if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
-    if (victim != kEmpty) return static_cast<uint32_t>(CccKindOf(victim)) + 2;
+    if (mark) {
+      if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
+    }
     return Yistory[HistoryEntry(board, move)];
   });
 }
 
 uint32_t* SortFast(int ply, int n) {
-  const posi* p = &Spine.pos[ply];
-  const uint8_t* board = p->board();
-  return SortInto(ply, n, 1, [&](uint32_t move) -> uint32_t {
+  const uint8_t* board = Spine.pos[ply].board();
+  return SortInto(ply, n, 1, [=](uint32_t move) -> uint32_t {
     const int to = CccMoveTo(move);
     const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
     if (victim != kEmpty) {

@@ -34,8 +34,15 @@ posi* At(int ply) { return &Spine.pos[ply]; }
 int Nibble(uint32_t wood, int kind) { return static_cast<int>((wood >> (4 * kind)) & 0x0F); }
 int PieceCount(uint32_t wood) { return Nibble(wood, 1) + Nibble(wood, 2) + Nibble(wood, 3) + Nibble(wood, 4); }
 
+// At most one piece besides king and pawns: the piece nibbles each 0 or 1,
+// no two of them 1.
+bool AtMostOnePiece(uint32_t wood) {
+  const uint32_t pieces = (wood >> 4) & 0xFFFF;
+  return (pieces & 0xEEEE) == 0 && (pieces & (pieces - 1)) == 0;
+}
+
 // Each side has fewer than two pieces besides king and pawns.
-bool FewPieces(const posi* p) { return PieceCount(p->wood[0]) < 2 && PieceCount(p->wood[1]) < 2; }
+bool FewPieces(const posi* p) { return AtMostOnePiece(p->wood[0]) && AtMostOnePiece(p->wood[1]); }
 
 uint32_t OwnWood(const posi* p) { return p->wood[p->white_to_move() ? 0 : 1]; }
 uint32_t EnemyWood(const posi* p) { return p->wood[p->white_to_move() ? 1 : 0]; }
@@ -165,6 +172,80 @@ uint32_t MateProbe(posi* p, TransProbe* probe, const uint32_t* list, int n, int 
   return 0;
 }
 
+// The base extension of taking the last piece on the board (step 1 of tr_v),
+// or -1 when the move is no such capture. Called only for a capture.
+[[gnu::noinline]] int LastPieceCapture(uint32_t move, const posi* p, int budget) {
+  const uint8_t victim = p->board()[CccMoveTo(move)];
+  if (CccKindOf(victim) == kPawn || (move & kMovePromoMask)) return -1;
+  if (PieceCount(p->wood[0]) + PieceCount(p->wood[1]) != 1) return -1;
+  const int kind = CccKindOf(victim);
+  const int base = kind == kRook ? 3 : kind == kQueen ? 4 : 2;
+  const int white_pawns = Nibble(p->wood[0], 0), black_pawns = Nibble(p->wood[1], 0);
+  const uint8_t* wp = p->list(kIdxWP);
+  const uint8_t* zp = p->list(kIdxZP);
+  const bool far_pawn = (wp[0] && CccRank(wp[0]) >= 5) || (wp[0] && wp[1] && CccRank(wp[1]) >= 5) ||
+                        (zp[0] && CccRank(zp[0]) <= 2) || (zp[0] && zp[1] && CccRank(zp[1]) <= 2);
+  if (white_pawns >= 3 || black_pawns >= 3 || far_pawn) return base + budget - 2;
+  if (white_pawns >= 2 || black_pawns >= 2) return base + budget - 1;
+  return base + budget;
+}
+
+// A pawn reaching its seventh rank that can go on. Called only for a pawn
+// move.
+[[gnu::noinline]] bool PawnToSeventh(uint32_t move, const posi* p) {
+  const uint8_t* board = p->board();
+  const int from = CccMoveFrom(move), to = CccMoveTo(move);
+  const bool white = board[from] == kWP;
+  if (CccRank(to) != (white ? 6 : 1)) return false;
+  const int ahead = white ? 10 : -10;
+  const uint8_t enemy_king = white ? kZK : kWK;
+  const int left = to + ahead - 1, right = to + ahead + 1;
+  if (board[left] == enemy_king || board[right] == enemy_king) return false;
+  auto enemy = [&](uint8_t code) { return white ? CccIsBlack(code) : CccIsWhite(code); };
+  return board[to + ahead] == kEmpty || enemy(board[left]) || enemy(board[right]);
+}
+
+// Steps 4-6 of tr_v for a move to the square the previous move went to:
+// 1 when the previous move captured there and no other move of the list
+// goes there, else as for any move.
+[[gnu::noinline]] int RecaptureExtension(uint32_t move, const uint32_t* list, int n, int ply, const posi* p) {
+  const uint32_t last = Plain(Spine.moves[ply - 1]);
+  const int to = CccMoveTo(move);
+  if (last != kNullMove && At(ply - 1)->board()[to] != kEmpty) {
+    int going_there = 0;
+    for (int i = 0; i < n; ++i) going_there += CccMoveTo(list[i]) == to;
+    if (going_there == 1) return 1;
+  }
+  const uint8_t mover = p->board()[CccMoveFrom(move)];
+  return (mover == kWP || mover == kZP) && PawnToSeventh(move, p) ? 1 : 0;
+}
+
+// Steps 2-6 of tr_v. The rare cases are left to functions called last, so
+// that the common path saves no registers.
+[[gnu::always_inline]] inline int OrdinaryExtension(uint32_t move, const uint32_t* list, int n, int ply, int budget,
+                                                    const posi* p) {
+  if (budget < 1) return 0;
+  if (p->chk) return n == 1 && budget > 1 ? 2 : 1;
+  if (n == 1) return 1;
+  if (CccMoveTo(Spine.moves[ply - 1]) == CccMoveTo(move)) return RecaptureExtension(move, list, n, ply, p);
+  const uint8_t mover = p->board()[CccMoveFrom(move)];
+  if (mover == kWP || mover == kZP) return PawnToSeventh(move, p) ? 1 : 0;
+  return 0;
+}
+
+[[gnu::noinline]] int CaptureExtension(uint32_t move, const uint32_t* list, int n, int ply, int budget, const posi* p) {
+  const int last_piece = LastPieceCapture(move, p, budget);
+  if (last_piece >= 0) return last_piece;
+  return OrdinaryExtension(move, list, n, ply, budget, p);
+}
+
+// The extension of a move in plies.
+int tr_v(uint32_t move, const uint32_t* list, int n, int ply, int budget) {
+  const posi* p = At(ply);
+  if (p->board()[CccMoveTo(move)] != kEmpty) return CaptureExtension(move, list, n, ply, budget, p);
+  return OrdinaryExtension(move, list, n, ply, budget, p);
+}
+
 // Step 10: a shallower search of every move that brings the best to the front.
 void PreSearch(uint32_t* list, int n, int ply, int depth, int budget, int32_t alpha, int32_t beta) {
   int32_t best = -kInfinity;
@@ -193,44 +274,6 @@ int32_t SearchChild(int ply, int depth, bool full_window, int32_t alpha, int32_t
   return score;
 }
 
-bool IsRecaptureSquare(int to, int ply) {
-  const uint32_t last = Plain(Spine.moves[ply - 1]);
-  return last != kNullMove && CccMoveTo(last) == to && At(ply - 1)->board()[to] != kEmpty;
-}
-
-// The base extension of taking the last piece on the board (step 1 of tr_v),
-// or -1 when the move is no such capture.
-int LastPieceCapture(uint32_t move, const posi* p, int budget) {
-  const uint8_t victim = p->board()[CccMoveTo(move)];
-  if (victim == kEmpty || CccKindOf(victim) == kPawn || (move & kMovePromoMask)) return -1;
-  if (PieceCount(p->wood[0]) + PieceCount(p->wood[1]) != 1) return -1;
-  const int kind = CccKindOf(victim);
-  const int base = kind == kRook ? 3 : kind == kQueen ? 4 : 2;
-  const int white_pawns = Nibble(p->wood[0], 0), black_pawns = Nibble(p->wood[1], 0);
-  const uint8_t* wp = p->list(kIdxWP);
-  const uint8_t* zp = p->list(kIdxZP);
-  const bool far_pawn = (wp[0] && CccRank(wp[0]) >= 5) || (wp[0] && wp[1] && CccRank(wp[1]) >= 5) ||
-                        (zp[0] && CccRank(zp[0]) <= 2) || (zp[0] && zp[1] && CccRank(zp[1]) <= 2);
-  if (white_pawns >= 3 || black_pawns >= 3 || far_pawn) return base + budget - 2;
-  if (white_pawns >= 2 || black_pawns >= 2) return base + budget - 1;
-  return base + budget;
-}
-
-// A pawn reaching its seventh rank that can go on.
-bool PawnToSeventh(uint32_t move, const posi* p) {
-  const uint8_t* board = p->board();
-  const int from = CccMoveFrom(move), to = CccMoveTo(move);
-  const bool white = board[from] == kWP;
-  if (!white && board[from] != kZP) return false;
-  if (CccRank(to) != (white ? 6 : 1)) return false;
-  const int ahead = white ? 10 : -10;
-  const uint8_t enemy_king = white ? kZK : kWK;
-  const int left = to + ahead - 1, right = to + ahead + 1;
-  if (board[left] == enemy_king || board[right] == enemy_king) return false;
-  auto enemy = [&](uint8_t code) { return white ? CccIsBlack(code) : CccIsWhite(code); };
-  return board[to + ahead] == kEmpty || enemy(board[left]) || enemy(board[right]);
-}
-
 // A capture the quiescence search expects to lose the capturer on: the
 // victim is defended and the capturer's side has fewer than two attackers.
 bool CapturerLost(uint32_t move, posi* p) {
@@ -248,16 +291,20 @@ int32_t QuiescenceMoves(posi* p, const uint32_t* list, int n, int ply, int depth
   int32_t best = score;
   const uint32_t last = Plain(Spine.moves[ply - 1]);
   const int recapture_square = last == kNullMove ? -1 : CccMoveTo(last);
+  // Set once per root iteration, so read once here rather than after every
+  // call in the loop.
+  const bool recaptures_only = ply > depth + RootvMaxd;
+  const bool capturer_may_be_lost = ply >= depth + (RootvMaxd - 1) / 2;
   for (int i = 0; i < n; ++i) {
     const uint32_t move = Plain(list[i]) | kMarkQuiescence;
     const int to = CccMoveTo(move);
-    if (ply > depth + RootvMaxd && to != recapture_square) continue;
+    if (recaptures_only && to != recapture_square) continue;
     bool search = IsSpecial(move);
     if (!search && IsCapture(move, p)) {
       int32_t estimate = score + CapPredict(move, p);
       const int32_t floor = std::max(best, alpha);
       const int32_t capturer = PlanWood[PieceIndex(p->board()[CccMoveFrom(move)])];
-      if (ply >= depth + (RootvMaxd - 1) / 2 && estimate > floor && estimate - capturer <= floor &&
+      if (capturer_may_be_lost && estimate > floor && estimate - capturer <= floor &&
           CapturerLost(move, p))
         estimate -= capturer;
       if (estimate > floor) {
@@ -337,29 +384,13 @@ void BestStore(uint32_t move, int ply) {
   row[i + 1] = 0;
 }
 
-int tr_v(uint32_t move, const uint32_t* list, int n, int ply, int budget) {
-  const posi* p = At(ply);
-  const int last_piece = LastPieceCapture(move, p, budget);
-  if (last_piece >= 0) return last_piece;
-  if (budget < 1) return 0;
-  if (p->chk) return n == 1 && budget > 1 ? 2 : 1;
-  if (n == 1) return 1;
-  const int to = CccMoveTo(move);
-  if (IsRecaptureSquare(to, ply)) {
-    int going_there = 0;
-    for (int i = 0; i < n; ++i) going_there += CccMoveTo(list[i]) == to;
-    if (going_there == 1) return 1;
-  }
-  return PawnToSeventh(move, p) ? 1 : 0;
-}
-
 int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
   if (ply >= depth || ply > kDeepestPly || ply >= Opts.max_depth) return Terminal(ply, depth, alpha, beta);
   posi* p = At(ply);
   TransPrefetch(p);
   EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
-  if (IsDrawable(p, ply) && beta <= 0) return 0;
+  if (beta <= 0 && IsDrawable(p, ply)) return 0;
 
   const int budget = ExtensionBudget(p, ply);
   TransProbe probe = ProbeOf(ply, depth, alpha, beta, budget);
@@ -452,7 +483,7 @@ int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
   TransPrefetch(p);
   EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
-  if (IsDrawable(p, ply) && beta <= 0) return 0;
+  if (beta <= 0 && IsDrawable(p, ply)) return 0;
 
   TransProbe probe = ProbeOf(ply, depth, alpha, beta, 1);
   const int32_t stored = XransFetch(&probe);
@@ -497,7 +528,7 @@ int32_t Leaf(int ply, int depth, int32_t alpha, int32_t beta) {
   posi* p = At(ply);
   EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
-  if (IsDrawable(p, ply) && beta <= 0) return 0;
+  if (beta <= 0 && IsDrawable(p, ply)) return 0;
   EvalBounds bounds;
   if (ply > kDeepestPly) return EvalFast(p, &bounds);
   if (p->chk) return QuiescenceEvasions(p, ply, depth, alpha, beta);
@@ -521,7 +552,7 @@ int32_t MsBranch(int ply, int depth, int32_t alpha, int32_t beta) {
     return 0;
   }
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
-  if (IsDrawable(p, ply) && beta <= 0) return 0;
+  if (beta <= 0 && IsDrawable(p, ply)) return 0;
   TransProbe probe = ProbeOf(ply, depth, alpha, beta, 0);
   const int32_t stored = XransFetch(&probe);
   if (stored != kNoValue) return stored;

@@ -38,8 +38,6 @@ int32_t MsBranch(int ply, int depth, int32_t alpha, int32_t beta);
 // Node entry: clears the ply's line, counts the node, polls the host every
 // 1,024 nodes and tests for a draw: 0 for a draw, else kNoValue.
 int32_t NodeEnter(posi* p, int ply, int depth);
-// The extension of a move in plies.
-int tr_v(uint32_t move, const uint32_t* list, int n, int ply, int budget);
 // Row ply of the line table becomes the move followed by row ply + 1.
 void BestStore(uint32_t move, int ply);
 

@@ -126,6 +126,19 @@ TEST_F(MoveOrderTest, SortFullPutsALosingCaptureBehindTheKillers) {
   EXPECT_EQ(CapGain(MoveOf("d1d5"), &Spine.pos[0]), 0);
 }
 
+TEST_F(MoveOrderTest, SortFullKillerKeysGoToTheKillersAloneNotToTheirSquares) {
+  // The first killer is the losing capture d1-d5; the king's move to d2 is
+  // the second, and the queen's move there keeps its history.
+  SpineFromFen("4k3/8/2p5/3p4/8/8/8/3QK3 w - -");
+  const int n = GenLegal(&Spine.pos[0]);
+  Killer[0][0] = MoveOf("d1d5");
+  Killer[0][1] = MoveOf("e1d2");
+  Yistory[HistoryIndex(kIdxWQ, 14)] = 3;  // d1-d2
+  const std::vector<std::string> texts = Texts(SortFull(0, n, 0), n);
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3),
+            (std::vector<std::string>{"d1d5", "e1d2", "d1d2"}));
+}
+
 TEST_F(MoveOrderTest, SortFullPutsTheQueenNextToTheKingFirst) {
   // Queen d4 and knight f5 both reach g7 beside the king; the king alone
   // guards it.
