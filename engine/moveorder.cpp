@@ -34,14 +34,33 @@ struct Keyed {
   uint32_t move;
 };
 
+// The widest gap of the sort's passes.
+constexpr int kWidestGap = 6;
+
+// Keyed moves behind kWidestGap sentinels of the largest key, which no
+// element passes: an insertion stops at them without testing its index.
+class KeyedBuffer {
+ public:
+  KeyedBuffer() {
+    for (int i = 0; i < kWidestGap; ++i) cells_[i] = {UINT32_MAX, 0};
+  }
+  Keyed* items() { return cells_ + kWidestGap; }
+
+ private:
+  Keyed cells_[kWidestGap + kGenOutputSize];
+};
+
 // Insertion sort of elements gap apart, larger keys first; an element never
-// passes an equal one.
+// passes an equal one. The gap-many elements before items are sentinels.
 void InsertionPass(Keyed* items, int count, int gap) {
   for (int i = gap; i < count; ++i) {
     const Keyed item = items[i];
-    int j = i;
-    for (; j >= gap && items[j - gap].key < item.key; j -= gap) items[j] = items[j - gap];
-    items[j] = item;
+    Keyed* hole = items + i;
+    for (Keyed* before = hole - gap; before->key < item.key; before -= gap) {
+      *hole = *before;
+      hole = before;
+    }
+    *hole = item;
   }
 }
 
@@ -52,7 +71,8 @@ template <typename KeyOf>
 uint32_t* SortInto(int ply, int n, uint32_t threshold, KeyOf key_of) {
   uint32_t* list = ListAlloc(ply, n);
   if (!list) return nullptr;
-  Keyed keyed[kGenOutputSize];
+  KeyedBuffer buffer;
+  Keyed* keyed = buffer.items();
   int count = 0, tail = n;
   for (int i = n - 1; i >= 0; --i) {
     const uint32_t move = GenOutput[i];
@@ -63,7 +83,7 @@ uint32_t* SortInto(int ply, int n, uint32_t threshold, KeyOf key_of) {
       keyed[count++] = {key, move};
     }
   }
-  InsertionPass(keyed, count, 6);
+  InsertionPass(keyed, count, kWidestGap);
   InsertionPass(keyed, count, 1);
   for (int i = 0; i < count; ++i) list[i] = keyed[i].move;
   return list;
