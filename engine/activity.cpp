@@ -131,8 +131,9 @@ void FillMoveUnits(uint8_t* table, int kind) {
 // One piece's walk over the squares it reaches. Colour and kind are
 // template arguments so that their constants (piece codes, the piece's own
 // share of an attack byte, its safety field and its control marks) are
-// folded into the code.
-template <int kColour, int kKind>
+// folded into the code; a walk without kMarks leaves the control marks
+// alone, for a piece none of whose marks the king danger can read.
+template <int kColour, int kKind, bool kMarks = true>
 struct Walker {
   static constexpr int kFieldShift = IdxToAccBit[2 * kKind];
   static constexpr uint8_t kUnitMark[4] = {kLowMark[kKind], kLowMark[kKind], kHighMark[kKind], kHighMark[kKind]};
@@ -167,7 +168,7 @@ struct Walker {
   }
   void Count(Index square, unsigned unit) {
     reach.counted += unit * Weight(square);
-    marks[square] |= kUnitMark[unit];
+    if (kMarks) marks[square] |= kUnitMark[unit];
   }
 };
 
@@ -194,8 +195,8 @@ bool RookSeesThrough(uint8_t code, bool forward) {
 // walker stays a local object: the compiler then keeps its fields in
 // registers, which it may not do behind a pointer, since a store into the
 // byte-wide mark table might alias them.
-template <int kColour, int kKind>
-[[gnu::always_inline]] inline void SliderRay(Walker<kColour, kKind>* w, Index from, Index step, bool forward) {
+template <int kColour, int kKind, bool kMarks>
+[[gnu::always_inline]] inline void SliderRay(Walker<kColour, kKind, kMarks>* w, Index from, Index step, bool forward) {
   using Side = Colour<kColour>;
   auto sees_through = [&](uint8_t code) {
     return kKind == kBishop ? BishopSeesThrough<kColour>(code) : RookSeesThrough<kColour>(code, forward);
@@ -217,8 +218,8 @@ template <int kColour, int kKind>
   }
 }
 
-template <int kColour>
-[[gnu::always_inline]] inline void KnightJumps(Walker<kColour, kKnight>* w, Index from) {
+template <int kColour, bool kMarks>
+[[gnu::always_inline]] inline void KnightJumps(Walker<kColour, kKnight, kMarks>* w, Index from) {
 #pragma GCC unroll 8
   for (Index jump : kKnightJumps) {
     const Index q = from + jump;
@@ -228,14 +229,14 @@ template <int kColour>
   }
 }
 
-template <int kColour>
-[[gnu::always_inline]] inline void BishopRays(Walker<kColour, kBishop>* w, Index from) {
+template <int kColour, bool kMarks>
+[[gnu::always_inline]] inline void BishopRays(Walker<kColour, kBishop, kMarks>* w, Index from) {
 #pragma GCC unroll 4
   for (Index step : kDiagonalSteps) SliderRay(w, from, step, false);
 }
 
-template <int kColour>
-[[gnu::always_inline]] inline void RookRays(Walker<kColour, kRook>* w, Index from) {
+template <int kColour, bool kMarks>
+[[gnu::always_inline]] inline void RookRays(Walker<kColour, kRook, kMarks>* w, Index from) {
   constexpr int kForward = Colour<kColour>::kForward;
   SliderRay(w, from, kForward, true);
   SliderRay(w, from, -kForward, false);
@@ -244,8 +245,8 @@ template <int kColour>
   SliderRay(w, from, -1, false);
 }
 
-template <int kColour>
-[[gnu::always_inline]] inline void QueenRays(Walker<kColour, kQueen>* w, Index from) {
+template <int kColour, bool kMarks>
+[[gnu::always_inline]] inline void QueenRays(Walker<kColour, kQueen, kMarks>* w, Index from) {
   const uint8_t* board = w->board();
 #pragma GCC unroll 8
   for (Index step : kLineSteps) {
@@ -255,8 +256,8 @@ template <int kColour>
   }
 }
 
-template <int kColour, int kKind>
-[[gnu::always_inline]] inline void Walk(Walker<kColour, kKind>* w, Index from) {
+template <int kColour, int kKind, bool kMarks>
+[[gnu::always_inline]] inline void Walk(Walker<kColour, kKind, kMarks>* w, Index from) {
   if constexpr (kKind == kKnight) KnightJumps(w, from);
   else if constexpr (kKind == kBishop) BishopRays(w, from);
   else if constexpr (kKind == kRook) RookRays(w, from);
@@ -270,8 +271,8 @@ bool RookTableApplies(const posi* p, const SideView& s) {
   return Rank(king) == 7 || king == 67 || king == 68;
 }
 
-template <int kColour, int kKind>
-[[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind>& w, Index square, int g) {
+template <int kColour, int kKind, bool kMarks>
+[[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind, kMarks>& w, Index square, int g) {
   static constexpr int kNum[5] = {0, 3, 1, 5, 5}, kShift[5] = {0, 2, 1, 4, 4};
   const int v = ((((w.reach.Weight() * kNum[kKind]) >> kShift[kKind]) * g) + 128) >> 8;
   int score = kCurve[std::min(v, 119)];
@@ -287,18 +288,58 @@ template <int kColour, int kKind>
   return score - 3 * trap - (safe ? 0 : 21);
 }
 
+// Square colours: a bishop reaches only squares of its own colour.
+constexpr std::array<uint8_t, 80> kSquareColour = [] {
+  std::array<uint8_t, 80> colour{};
+  for (int square = 0; square < 80; ++square) colour[square] = static_cast<uint8_t>((square / 10 + square % 10) & 1);
+  return colour;
+}();
+
+// Knight squares, relative to the enemy king (by difference + 77), from
+// which a knight reaches a square a knight's jump away from the king: the
+// differences of two different jumps.
+constexpr std::array<bool, 155> kKnightNearKing = [] {
+  std::array<bool, 155> near{};
+  for (Index from_king : kKnightJumps)
+    for (Index from_knight : kKnightJumps)
+      if (from_king != from_knight) near[from_king - from_knight + 77] = true;
+  return near;
+}();
+
+// Whether the king danger can read a control mark of a piece: a knight's
+// marks are read only a knight's jump away from the enemy king, a bishop's
+// only on the king's diagonals, which have the king's square colour (rooks'
+// and queens' marks are always walked).
+template <int kKind>
+bool MarksReadable(Index square, Index enemy_king) {
+  if (kKind == kKnight) return kKnightNearKing[square - enemy_king + 77];
+  return kSquareColour[square] == kSquareColour[enemy_king];
+}
+
+// One piece's walk and score, with or without its control marks.
+template <int kColour, int kKind, bool kMarks>
+int WalkedPieceScore(const posi* p, uint8_t* marks, const uint32_t* weights, Index square, int g) {
+  Walker<kColour, kKind, kMarks> w{p, marks, weights, {}};
+  Walk(&w, square);
+  return PieceScore(w, square, g);
+}
+
 // The mobility of one kind of piece of a side; the walk adds the squares a
 // piece reaches to its Reach.
 template <int kColour, int kKind>
 int KindMobility(const posi* p, const SideView& s, uint8_t* marks, const uint32_t* weights, int g) {
   const uint8_t* sq = p->list(s.OwnIndex(kKind));
   if (*sq == 0) return 0;
-  Walker<kColour, kKind> w{p, marks, weights, {}};
+  const Index enemy_king = *p->list(s.EnemyIndex(kKing));
   int sum = 0;
   for (; *sq; ++sq) {
-    w.reach = {};
-    Walk(&w, *sq);
-    sum += PieceScore(w, *sq, g);
+    if constexpr (kKind == kKnight || kKind == kBishop) {
+      if (!MarksReadable<kKind>(*sq, enemy_king)) {
+        sum += WalkedPieceScore<kColour, kKind, false>(p, marks, weights, *sq, g);
+        continue;
+      }
+    }
+    sum += WalkedPieceScore<kColour, kKind, true>(p, marks, weights, *sq, g);
   }
   return sum;
 }
