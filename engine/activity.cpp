@@ -118,6 +118,20 @@ struct MoveUnitTables {
 };
 MoveUnitTables gMoveUnits;
 
+// The rows of those tables by the enemy attack byte: a walk finds a
+// square's row by one load in place of shifting the enemy byte and merging
+// the own byte into it.
+struct MoveUnitRows {
+  const uint8_t* minor[256];
+  const uint8_t* rook[256];
+  const uint8_t* queen[256];
+};
+MoveUnitRows gMoveUnitRows;
+
+void FillRows(const uint8_t** rows, const uint8_t* table) {
+  for (int enemy = 0; enemy < 256; ++enemy) rows[enemy] = table + enemy * 256;
+}
+
 void FillMoveUnits(uint8_t* table, int kind) {
   const int index = 2 * kind;  // the white piece index; black's has the same fields
   for (int enemy = 0; enemy < 256; ++enemy) {
@@ -155,8 +169,9 @@ struct Walker {
   // Safety of the piece moving to the square (its own attack taken out);
   // a square the enemy does not attack is safe (2) through the table.
   unsigned MoveUnit(Index square) const {
-    const uint8_t* units = kKind == kQueen ? gMoveUnits.queen : kKind == kRook ? gMoveUnits.rook : gMoveUnits.minor;
-    return units[AttackPair(square)];
+    const uint8_t* const* rows =
+        kKind == kQueen ? gMoveUnitRows.queen : kKind == kRook ? gMoveUnitRows.rook : gMoveUnitRows.minor;
+    return rows[enemy_att()[square]][own_att()[square]];
   }
   // Safety with the own side's full attack byte, for squares seen through.
   unsigned XrayUnit(Index square) const { return (SafetyAcc[AttackPair(square)] >> kFieldShift) & 3; }
@@ -400,6 +415,9 @@ void ActivityInit() {
   FillMoveUnits(gMoveUnits.minor, kKnight);
   FillMoveUnits(gMoveUnits.rook, kRook);
   FillMoveUnits(gMoveUnits.queen, kQueen);
+  FillRows(gMoveUnitRows.minor, gMoveUnits.minor);
+  FillRows(gMoveUnitRows.rook, gMoveUnits.rook);
+  FillRows(gMoveUnitRows.queen, gMoveUnits.queen);
 }
 
 void Activity(const posi* p) {
