@@ -420,10 +420,23 @@ void ActivityInit() {
   FillRows(gMoveUnitRows.queen, gMoveUnits.queen);
 }
 
+namespace {
+
+// Clears both sides' control marks in ten 16-byte stores; the compiler
+// would clear them with a string instruction, which costs more to start.
+void ClearMarks(uint8_t* marks) {
+  using Block = uint8_t __attribute__((vector_size(16)));
+  constexpr Block kZero = {};
+#pragma GCC unroll 10
+  for (int offset = 0; offset < 160; offset += 16) std::memcpy(marks + offset, &kZero, sizeof kZero);
+}
+
+}  // namespace
+
 void Activity(const posi* p) {
   if (!p->scanned) OutError("Activity: not scanned");
   uint8_t marks[2][80];
-  std::memset(marks, 0, sizeof marks);
+  ClearMarks(&marks[0][0]);
   Edat[11] = SideMobility(p, 0, marks[0]);
   Edat[12] = SideMobility(p, 1, marks[1]);
   Edat[13] = KingDanger<0>(p, marks[1]);
