@@ -378,23 +378,20 @@ int SideMobility(const posi* p, int colour, uint8_t* marks) {
 // The enemy's marks on the lines and jumps around a king.
 template <int kColour>
 int KingDanger(const posi* p, const uint8_t* enemy_marks) {
-  // Empty squares and own pieces have one of these bits; enemy pieces and
-  // the rim have none.
-  constexpr uint8_t kOwnOrEmpty = Colour<kColour>::Own(kPawn) | kEmpty;
+  // A side marks only empty squares and enemy pieces, so the enemy's marks
+  // are 0 on its own pieces and on the rim: a line reads the marks up to
+  // and including its first piece, and a jump reads its square's marks,
+  // without looking at what stands there.
   const uint8_t* board = p->board();
   const uint32_t enemy = p->wood[1 - kColour];
   const Index king = *p->list(2 * kKing + kColour);
   int total = 0;
-  // The marks up to and including the first piece of each line, unless an
-  // enemy piece.
   auto lines = [&](const Index (&steps)[4], uint8_t mask) {
 #pragma GCC unroll 4
     for (Index step : steps) {
       for (Index q = king + step;; q += step) {
-        const uint8_t code = board[q];
-        if (!(code & kOwnOrEmpty)) break;
         total += kMarkWeight[enemy_marks[q] & mask];
-        if (code != kEmpty) break;
+        if (board[q] != kEmpty) break;
       }
     }
   };
@@ -403,7 +400,7 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks) {
   if (CountOf(enemy, kKnight) > 0) {
 #pragma GCC unroll 8
     for (Index jump : kKnightJumps) {
-      if (board[king + jump] & kOwnOrEmpty) total += kMarkWeight[enemy_marks[king + jump] & 0xC0];
+      total += kMarkWeight[enemy_marks[king + jump] & 0xC0];
     }
   }
   return total > 12 ? total - 12 : 0;
@@ -422,23 +419,31 @@ void ActivityInit() {
 
 namespace {
 
-// Clears both sides' control marks in ten 16-byte stores; the compiler
-// would clear them with a string instruction, which costs more to start.
+// Each side's control marks by square, with a margin on both sides of the
+// board so that a knight's jump from any square stays inside.
+constexpr Index kMarkMargin = 24;
+constexpr Index kMarkSpan = 128;
+static_assert(kMarkMargin >= 21 && kMarkSpan - kMarkMargin >= 80 + 21);
+
+// Clears both sides' control marks in 16-byte stores; the compiler would
+// clear them with a string instruction, which costs more to start.
 void ClearMarks(uint8_t* marks) {
   using Block = uint8_t __attribute__((vector_size(16)));
   constexpr Block kZero = {};
-#pragma GCC unroll 10
-  for (int offset = 0; offset < 160; offset += 16) std::memcpy(marks + offset, &kZero, sizeof kZero);
+#pragma GCC unroll 16
+  for (Index offset = 0; offset < 2 * kMarkSpan; offset += 16) std::memcpy(marks + offset, &kZero, sizeof kZero);
 }
 
 }  // namespace
 
 void Activity(const posi* p) {
   if (!p->scanned) OutError("Activity: not scanned");
-  uint8_t marks[2][80];
-  ClearMarks(&marks[0][0]);
-  Edat[11] = SideMobility(p, 0, marks[0]);
-  Edat[12] = SideMobility(p, 1, marks[1]);
-  Edat[13] = KingDanger<0>(p, marks[1]);
-  Edat[14] = KingDanger<1>(p, marks[0]);
+  uint8_t mark_spans[2][kMarkSpan];
+  ClearMarks(&mark_spans[0][0]);
+  uint8_t* const white_marks = mark_spans[0] + kMarkMargin;
+  uint8_t* const black_marks = mark_spans[1] + kMarkMargin;
+  Edat[11] = SideMobility(p, 0, white_marks);
+  Edat[12] = SideMobility(p, 1, black_marks);
+  Edat[13] = KingDanger<0>(p, black_marks);
+  Edat[14] = KingDanger<1>(p, white_marks);
 }
