@@ -189,18 +189,39 @@ struct Walker {
 
 // The pieces a bishop's or rook's ray goes on through (for weight only).
 template <int kColour>
-bool BishopSeesThrough(uint8_t code) {
+constexpr bool BishopSeesThrough(uint8_t code) {
   using Side = Colour<kColour>;
   return Side::IsEnemy(code) || code == Side::Own(kKnight) || code == Side::Own(kRook);
 }
 
 template <int kColour>
-bool RookSeesThrough(uint8_t code, bool forward) {
+constexpr bool RookSeesThrough(uint8_t code, bool forward) {
   using Side = Colour<kColour>;
   if (Side::IsEnemy(code)) return code != Side::Enemy(kPawn);
   if (code == Side::Own(kRook)) return true;
   return forward && (code == Side::Own(kKnight) || code == Side::Own(kBishop) || code == Side::Own(kQueen));
 }
+
+// The same by board code, one bit per colour and ray kind: one test in
+// place of the comparisons.
+constexpr int SeesThroughBit(int colour, int kind, bool forward) {
+  return 1 << (3 * colour + (kind == kBishop ? 0 : forward ? 1 : 2));
+}
+constexpr std::array<uint8_t, 256> kSeesThrough = [] {
+  std::array<uint8_t, 256> bits{};
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<uint8_t>(code);
+    int b = 0;
+    if (BishopSeesThrough<0>(c)) b |= SeesThroughBit(0, kBishop, false);
+    if (RookSeesThrough<0>(c, true)) b |= SeesThroughBit(0, kRook, true);
+    if (RookSeesThrough<0>(c, false)) b |= SeesThroughBit(0, kRook, false);
+    if (BishopSeesThrough<1>(c)) b |= SeesThroughBit(1, kBishop, false);
+    if (RookSeesThrough<1>(c, true)) b |= SeesThroughBit(1, kRook, true);
+    if (RookSeesThrough<1>(c, false)) b |= SeesThroughBit(1, kRook, false);
+    bits[code] = static_cast<uint8_t>(b);
+  }
+  return bits;
+}();
 
 // A bishop or rook ray: squares up to the first piece, which counts when it
 // is an enemy; then, through pieces of the continuation set, weight only up
@@ -213,9 +234,8 @@ bool RookSeesThrough(uint8_t code, bool forward) {
 template <int kColour, int kKind, bool kMarks>
 [[gnu::always_inline]] inline void SliderRay(Walker<kColour, kKind, kMarks>* w, Index from, Index step, bool forward) {
   using Side = Colour<kColour>;
-  auto sees_through = [&](uint8_t code) {
-    return kKind == kBishop ? BishopSeesThrough<kColour>(code) : RookSeesThrough<kColour>(code, forward);
-  };
+  const int through_bit = SeesThroughBit(kColour, kKind, forward);
+  auto sees_through = [&](uint8_t code) { return (kSeesThrough[code] & through_bit) != 0; };
   const uint8_t* board = w->board();
   Index q = from + step;
   for (; board[q] == kEmpty; q += step) w->Count(q, w->MoveUnit(q));
