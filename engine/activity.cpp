@@ -147,7 +147,7 @@ void FillMoveUnits(uint8_t* table, int kind) {
 // share of an attack byte, its safety field and its control marks) are
 // folded into the code; a walk without kMarks leaves the control marks
 // alone, for a piece none of whose marks the king danger can read.
-template <int kColour, int kKind, bool kMarks = true>
+template <int kColour, int kKind, bool kMarks>
 struct Walker {
   static constexpr int kFieldShift = IdxToAccBit[2 * kKind];
   static constexpr uint8_t kUnitMark[4] = {kLowMark[kKind], kLowMark[kKind], kHighMark[kKind], kHighMark[kKind]};
@@ -326,7 +326,7 @@ template <int kColour, int kKind, bool kMarks>
 // Square colours: a bishop reaches only squares of its own colour.
 constexpr std::array<uint8_t, 80> kSquareColour = [] {
   std::array<uint8_t, 80> colour{};
-  for (int square = 0; square < 80; ++square) colour[square] = static_cast<uint8_t>((square / 10 + square % 10) & 1);
+  for (int square = 0; square < 80; ++square) colour[square] = static_cast<uint8_t>(Dark(square));
   return colour;
 }();
 
@@ -395,6 +395,21 @@ int SideMobility(const posi* p, int colour, uint8_t* marks) {
   return colour ? ColourMobility<1>(p, marks) : ColourMobility<0>(p, marks);
 }
 
+// Each side's control marks by square, with a margin on both sides of the
+// board so that a line or a knight's jump from any square stays inside.
+constexpr Index kMarkMargin = 24;
+constexpr Index kMarkSpan = 128;
+static_assert(kMarkMargin >= 21 && kMarkSpan - kMarkMargin >= 80 + 21);
+
+// Clears both sides' control marks in 16-byte stores; the compiler would
+// clear them with a string instruction, which costs more to start.
+void ClearMarks(uint8_t* marks) {
+  using Block = uint8_t __attribute__((vector_size(16)));
+  constexpr Block kZero = {};
+#pragma GCC unroll 16
+  for (Index offset = 0; offset < 2 * kMarkSpan; offset += 16) std::memcpy(marks + offset, &kZero, sizeof kZero);
+}
+
 // The enemy's marks on the lines and jumps around a king.
 template <int kColour>
 int KingDanger(const posi* p, const uint8_t* enemy_marks) {
@@ -436,25 +451,6 @@ void ActivityInit() {
   FillRows(gMoveUnitRows.rook, gMoveUnits.rook);
   FillRows(gMoveUnitRows.queen, gMoveUnits.queen);
 }
-
-namespace {
-
-// Each side's control marks by square, with a margin on both sides of the
-// board so that a knight's jump from any square stays inside.
-constexpr Index kMarkMargin = 24;
-constexpr Index kMarkSpan = 128;
-static_assert(kMarkMargin >= 21 && kMarkSpan - kMarkMargin >= 80 + 21);
-
-// Clears both sides' control marks in 16-byte stores; the compiler would
-// clear them with a string instruction, which costs more to start.
-void ClearMarks(uint8_t* marks) {
-  using Block = uint8_t __attribute__((vector_size(16)));
-  constexpr Block kZero = {};
-#pragma GCC unroll 16
-  for (Index offset = 0; offset < 2 * kMarkSpan; offset += 16) std::memcpy(marks + offset, &kZero, sizeof kZero);
-}
-
-}  // namespace
 
 void Activity(const posi* p) {
   if (!p->scanned) OutError("Activity: not scanned");
