@@ -118,6 +118,20 @@ struct MoveUnitTables {
 };
 MoveUnitTables gMoveUnits;
 
+// The rows of those tables by the enemy attack byte: a walk finds a
+// square's row by one load in place of shifting the enemy byte and merging
+// the own byte into it.
+struct MoveUnitRows {
+  const uint8_t* minor[256];
+  const uint8_t* rook[256];
+  const uint8_t* queen[256];
+};
+MoveUnitRows gMoveUnitRows;
+
+void FillRows(const uint8_t** rows, const uint8_t* table) {
+  for (int enemy = 0; enemy < 256; ++enemy) rows[enemy] = table + enemy * 256;
+}
+
 void FillMoveUnits(uint8_t* table, int kind) {
   const int index = 2 * kind;  // the white piece index; black's has the same fields
   for (int enemy = 0; enemy < 256; ++enemy) {
@@ -131,8 +145,9 @@ void FillMoveUnits(uint8_t* table, int kind) {
 // One piece's walk over the squares it reaches. Colour and kind are
 // template arguments so that their constants (piece codes, the piece's own
 // share of an attack byte, its safety field and its control marks) are
-// folded into the code.
-template <int kColour, int kKind>
+// folded into the code; a walk without kMarks leaves the control marks
+// alone, for a piece none of whose marks the king danger can read.
+template <int kColour, int kKind, bool kMarks>
 struct Walker {
   static constexpr int kFieldShift = IdxToAccBit[2 * kKind];
   static constexpr uint8_t kUnitMark[4] = {kLowMark[kKind], kLowMark[kKind], kHighMark[kKind], kHighMark[kKind]};
@@ -154,8 +169,9 @@ struct Walker {
   // Safety of the piece moving to the square (its own attack taken out);
   // a square the enemy does not attack is safe (2) through the table.
   unsigned MoveUnit(Index square) const {
-    const uint8_t* units = kKind == kQueen ? gMoveUnits.queen : kKind == kRook ? gMoveUnits.rook : gMoveUnits.minor;
-    return units[AttackPair(square)];
+    const uint8_t* const* rows =
+        kKind == kQueen ? gMoveUnitRows.queen : kKind == kRook ? gMoveUnitRows.rook : gMoveUnitRows.minor;
+    return rows[enemy_att()[square]][own_att()[square]];
   }
   // Safety with the own side's full attack byte, for squares seen through.
   unsigned XrayUnit(Index square) const { return (SafetyAcc[AttackPair(square)] >> kFieldShift) & 3; }
@@ -167,24 +183,45 @@ struct Walker {
   }
   void Count(Index square, unsigned unit) {
     reach.counted += unit * Weight(square);
-    marks[square] |= kUnitMark[unit];
+    if (kMarks) marks[square] |= kUnitMark[unit];
   }
 };
 
 // The pieces a bishop's or rook's ray goes on through (for weight only).
 template <int kColour>
-bool BishopSeesThrough(uint8_t code) {
+constexpr bool BishopSeesThrough(uint8_t code) {
   using Side = Colour<kColour>;
   return Side::IsEnemy(code) || code == Side::Own(kKnight) || code == Side::Own(kRook);
 }
 
 template <int kColour>
-bool RookSeesThrough(uint8_t code, bool forward) {
+constexpr bool RookSeesThrough(uint8_t code, bool forward) {
   using Side = Colour<kColour>;
   if (Side::IsEnemy(code)) return code != Side::Enemy(kPawn);
   if (code == Side::Own(kRook)) return true;
   return forward && (code == Side::Own(kKnight) || code == Side::Own(kBishop) || code == Side::Own(kQueen));
 }
+
+// The same by board code, one bit per colour and ray kind: one test in
+// place of the comparisons.
+constexpr int SeesThroughBit(int colour, int kind, bool forward) {
+  return 1 << (3 * colour + (kind == kBishop ? 0 : forward ? 1 : 2));
+}
+constexpr std::array<uint8_t, 256> kSeesThrough = [] {
+  std::array<uint8_t, 256> bits{};
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<uint8_t>(code);
+    int b = 0;
+    if (BishopSeesThrough<0>(c)) b |= SeesThroughBit(0, kBishop, false);
+    if (RookSeesThrough<0>(c, true)) b |= SeesThroughBit(0, kRook, true);
+    if (RookSeesThrough<0>(c, false)) b |= SeesThroughBit(0, kRook, false);
+    if (BishopSeesThrough<1>(c)) b |= SeesThroughBit(1, kBishop, false);
+    if (RookSeesThrough<1>(c, true)) b |= SeesThroughBit(1, kRook, true);
+    if (RookSeesThrough<1>(c, false)) b |= SeesThroughBit(1, kRook, false);
+    bits[code] = static_cast<uint8_t>(b);
+  }
+  return bits;
+}();
 
 // A bishop or rook ray: squares up to the first piece, which counts when it
 // is an enemy; then, through pieces of the continuation set, weight only up
@@ -194,12 +231,11 @@ bool RookSeesThrough(uint8_t code, bool forward) {
 // walker stays a local object: the compiler then keeps its fields in
 // registers, which it may not do behind a pointer, since a store into the
 // byte-wide mark table might alias them.
-template <int kColour, int kKind>
-[[gnu::always_inline]] inline void SliderRay(Walker<kColour, kKind>* w, Index from, Index step, bool forward) {
+template <int kColour, int kKind, bool kMarks>
+[[gnu::always_inline]] inline void SliderRay(Walker<kColour, kKind, kMarks>* w, Index from, Index step, bool forward) {
   using Side = Colour<kColour>;
-  auto sees_through = [&](uint8_t code) {
-    return kKind == kBishop ? BishopSeesThrough<kColour>(code) : RookSeesThrough<kColour>(code, forward);
-  };
+  const int through_bit = SeesThroughBit(kColour, kKind, forward);
+  auto sees_through = [&](uint8_t code) { return (kSeesThrough[code] & through_bit) != 0; };
   const uint8_t* board = w->board();
   Index q = from + step;
   for (; board[q] == kEmpty; q += step) w->Count(q, w->MoveUnit(q));
@@ -217,8 +253,8 @@ template <int kColour, int kKind>
   }
 }
 
-template <int kColour>
-[[gnu::always_inline]] inline void KnightJumps(Walker<kColour, kKnight>* w, Index from) {
+template <int kColour, bool kMarks>
+[[gnu::always_inline]] inline void KnightJumps(Walker<kColour, kKnight, kMarks>* w, Index from) {
 #pragma GCC unroll 8
   for (Index jump : kKnightJumps) {
     const Index q = from + jump;
@@ -228,14 +264,14 @@ template <int kColour>
   }
 }
 
-template <int kColour>
-[[gnu::always_inline]] inline void BishopRays(Walker<kColour, kBishop>* w, Index from) {
+template <int kColour, bool kMarks>
+[[gnu::always_inline]] inline void BishopRays(Walker<kColour, kBishop, kMarks>* w, Index from) {
 #pragma GCC unroll 4
   for (Index step : kDiagonalSteps) SliderRay(w, from, step, false);
 }
 
-template <int kColour>
-[[gnu::always_inline]] inline void RookRays(Walker<kColour, kRook>* w, Index from) {
+template <int kColour, bool kMarks>
+[[gnu::always_inline]] inline void RookRays(Walker<kColour, kRook, kMarks>* w, Index from) {
   constexpr int kForward = Colour<kColour>::kForward;
   SliderRay(w, from, kForward, true);
   SliderRay(w, from, -kForward, false);
@@ -244,8 +280,8 @@ template <int kColour>
   SliderRay(w, from, -1, false);
 }
 
-template <int kColour>
-[[gnu::always_inline]] inline void QueenRays(Walker<kColour, kQueen>* w, Index from) {
+template <int kColour, bool kMarks>
+[[gnu::always_inline]] inline void QueenRays(Walker<kColour, kQueen, kMarks>* w, Index from) {
   const uint8_t* board = w->board();
 #pragma GCC unroll 8
   for (Index step : kLineSteps) {
@@ -255,8 +291,8 @@ template <int kColour>
   }
 }
 
-template <int kColour, int kKind>
-[[gnu::always_inline]] inline void Walk(Walker<kColour, kKind>* w, Index from) {
+template <int kColour, int kKind, bool kMarks>
+[[gnu::always_inline]] inline void Walk(Walker<kColour, kKind, kMarks>* w, Index from) {
   if constexpr (kKind == kKnight) KnightJumps(w, from);
   else if constexpr (kKind == kBishop) BishopRays(w, from);
   else if constexpr (kKind == kRook) RookRays(w, from);
@@ -270,8 +306,8 @@ bool RookTableApplies(const posi* p, const SideView& s) {
   return Rank(king) == 7 || king == 67 || king == 68;
 }
 
-template <int kColour, int kKind>
-[[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind>& w, Index square, int g) {
+template <int kColour, int kKind, bool kMarks>
+[[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind, kMarks>& w, Index square, int g) {
   static constexpr int kNum[5] = {0, 3, 1, 5, 5}, kShift[5] = {0, 2, 1, 4, 4};
   const int v = ((((w.reach.Weight() * kNum[kKind]) >> kShift[kKind]) * g) + 128) >> 8;
   int score = kCurve[std::min(v, 119)];
@@ -287,18 +323,58 @@ template <int kColour, int kKind>
   return score - 3 * trap - (safe ? 0 : 21);
 }
 
+// Square colours: a bishop reaches only squares of its own colour.
+constexpr std::array<uint8_t, 80> kSquareColour = [] {
+  std::array<uint8_t, 80> colour{};
+  for (int square = 0; square < 80; ++square) colour[square] = static_cast<uint8_t>(Dark(square));
+  return colour;
+}();
+
+// Knight squares, relative to the enemy king (by difference + 77), from
+// which a knight reaches a square a knight's jump away from the king: the
+// differences of two different jumps.
+constexpr std::array<bool, 155> kKnightNearKing = [] {
+  std::array<bool, 155> near{};
+  for (Index from_king : kKnightJumps)
+    for (Index from_knight : kKnightJumps)
+      if (from_king != from_knight) near[from_king - from_knight + 77] = true;
+  return near;
+}();
+
+// Whether the king danger can read a control mark of a piece: a knight's
+// marks are read only a knight's jump away from the enemy king, a bishop's
+// only on the king's diagonals, which have the king's square colour (rooks'
+// and queens' marks are always walked).
+template <int kKind>
+bool MarksReadable(Index square, Index enemy_king) {
+  if (kKind == kKnight) return kKnightNearKing[square - enemy_king + 77];
+  return kSquareColour[square] == kSquareColour[enemy_king];
+}
+
+// One piece's walk and score, with or without its control marks.
+template <int kColour, int kKind, bool kMarks>
+int WalkedPieceScore(const posi* p, uint8_t* marks, const uint32_t* weights, Index square, int g) {
+  Walker<kColour, kKind, kMarks> w{p, marks, weights, {}};
+  Walk(&w, square);
+  return PieceScore(w, square, g);
+}
+
 // The mobility of one kind of piece of a side; the walk adds the squares a
 // piece reaches to its Reach.
 template <int kColour, int kKind>
 int KindMobility(const posi* p, const SideView& s, uint8_t* marks, const uint32_t* weights, int g) {
   const uint8_t* sq = p->list(s.OwnIndex(kKind));
   if (*sq == 0) return 0;
-  Walker<kColour, kKind> w{p, marks, weights, {}};
+  const Index enemy_king = *p->list(s.EnemyIndex(kKing));
   int sum = 0;
   for (; *sq; ++sq) {
-    w.reach = {};
-    Walk(&w, *sq);
-    sum += PieceScore(w, *sq, g);
+    if constexpr (kKind == kKnight || kKind == kBishop) {
+      if (!MarksReadable<kKind>(*sq, enemy_king)) {
+        sum += WalkedPieceScore<kColour, kKind, false>(p, marks, weights, *sq, g);
+        continue;
+      }
+    }
+    sum += WalkedPieceScore<kColour, kKind, true>(p, marks, weights, *sq, g);
   }
   return sum;
 }
@@ -319,26 +395,38 @@ int SideMobility(const posi* p, int colour, uint8_t* marks) {
   return colour ? ColourMobility<1>(p, marks) : ColourMobility<0>(p, marks);
 }
 
+// Each side's control marks by square, with a margin on both sides of the
+// board so that a line or a knight's jump from any square stays inside.
+constexpr Index kMarkMargin = 24;
+constexpr Index kMarkSpan = 128;
+static_assert(kMarkMargin >= 21 && kMarkSpan - kMarkMargin >= 80 + 21);
+
+// Clears both sides' control marks in 16-byte stores; the compiler would
+// clear them with a string instruction, which costs more to start.
+void ClearMarks(uint8_t* marks) {
+  using Block = uint8_t __attribute__((vector_size(16)));
+  constexpr Block kZero = {};
+#pragma GCC unroll 16
+  for (Index offset = 0; offset < 2 * kMarkSpan; offset += 16) std::memcpy(marks + offset, &kZero, sizeof kZero);
+}
+
 // The enemy's marks on the lines and jumps around a king.
 template <int kColour>
 int KingDanger(const posi* p, const uint8_t* enemy_marks) {
-  // Empty squares and own pieces have one of these bits; enemy pieces and
-  // the rim have none.
-  constexpr uint8_t kOwnOrEmpty = Colour<kColour>::Own(kPawn) | kEmpty;
+  // A side marks only empty squares and enemy pieces, so the enemy's marks
+  // are 0 on its own pieces and on the rim: a line reads the marks up to
+  // and including its first piece, and a jump reads its square's marks,
+  // without looking at what stands there.
   const uint8_t* board = p->board();
   const uint32_t enemy = p->wood[1 - kColour];
   const Index king = *p->list(2 * kKing + kColour);
   int total = 0;
-  // The marks up to and including the first piece of each line, unless an
-  // enemy piece.
   auto lines = [&](const Index (&steps)[4], uint8_t mask) {
 #pragma GCC unroll 4
     for (Index step : steps) {
       for (Index q = king + step;; q += step) {
-        const uint8_t code = board[q];
-        if (!(code & kOwnOrEmpty)) break;
         total += kMarkWeight[enemy_marks[q] & mask];
-        if (code != kEmpty) break;
+        if (board[q] != kEmpty) break;
       }
     }
   };
@@ -347,7 +435,7 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks) {
   if (CountOf(enemy, kKnight) > 0) {
 #pragma GCC unroll 8
     for (Index jump : kKnightJumps) {
-      if (board[king + jump] & kOwnOrEmpty) total += kMarkWeight[enemy_marks[king + jump] & 0xC0];
+      total += kMarkWeight[enemy_marks[king + jump] & 0xC0];
     }
   }
   return total > 12 ? total - 12 : 0;
@@ -359,14 +447,19 @@ void ActivityInit() {
   FillMoveUnits(gMoveUnits.minor, kKnight);
   FillMoveUnits(gMoveUnits.rook, kRook);
   FillMoveUnits(gMoveUnits.queen, kQueen);
+  FillRows(gMoveUnitRows.minor, gMoveUnits.minor);
+  FillRows(gMoveUnitRows.rook, gMoveUnits.rook);
+  FillRows(gMoveUnitRows.queen, gMoveUnits.queen);
 }
 
 void Activity(const posi* p) {
   if (!p->scanned) OutError("Activity: not scanned");
-  uint8_t marks[2][80];
-  std::memset(marks, 0, sizeof marks);
-  Edat[11] = SideMobility(p, 0, marks[0]);
-  Edat[12] = SideMobility(p, 1, marks[1]);
-  Edat[13] = KingDanger<0>(p, marks[1]);
-  Edat[14] = KingDanger<1>(p, marks[0]);
+  uint8_t mark_spans[2][kMarkSpan];
+  ClearMarks(&mark_spans[0][0]);
+  uint8_t* const white_marks = mark_spans[0] + kMarkMargin;
+  uint8_t* const black_marks = mark_spans[1] + kMarkMargin;
+  Edat[11] = SideMobility(p, 0, white_marks);
+  Edat[12] = SideMobility(p, 1, black_marks);
+  Edat[13] = KingDanger<0>(p, black_marks);
+  Edat[14] = KingDanger<1>(p, white_marks);
 }
