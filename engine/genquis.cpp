@@ -46,8 +46,10 @@ uint32_t* Rays(const uint8_t* scratch, int from, int first_dir, int last_dir, ui
   for (int d = first_dir; d < last_dir; ++d) {
     const int step = CccOffset[d];
     for (int at = from + step;; at += step) {
-      if (scratch[at] & mask) *out++ = CccMakeMove(from, at);
-      if (!(scratch[at] & kEmpty)) break;
+      const uint8_t cell = scratch[at];
+      if (cell == kEmpty) continue;  // an empty square without a checking mark: the common case, one test
+      if (cell & mask) *out++ = CccMakeMove(from, at);
+      if (!(cell & kEmpty)) break;
     }
   }
   return out;

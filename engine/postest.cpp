@@ -3,6 +3,8 @@
 #include "postest.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "eval.h"
 
@@ -96,6 +98,17 @@ int32_t SafetyThreat(posi* p, bool white) {
   return best;
 }
 
+// A 0x80 bit in the byte of each of the eight squares from a rank's a-file
+// on that holds the code.
+uint64_t SquaresHolding(const uint8_t* rank, uint8_t code) {
+  static_assert(std::endian::native == std::endian::little, "the a-file is the lowest byte");
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  uint64_t word;
+  std::memcpy(&word, rank, sizeof word);
+  const uint64_t diff = word ^ (0x0101010101010101ull * code);
+  return ~(((diff & kLow7) + kLow7) | diff | kLow7);
+}
+
 int32_t PawnRaceThreat(const posi* p, bool white) {
   const uint8_t* board = p->board();
   const int ahead = white ? -10 : 10;
@@ -103,11 +116,13 @@ int32_t PawnRaceThreat(const posi* p, bool white) {
   // to move when negative.
   const int32_t passed = white ? (p->vpass > 0 ? p->vpass : 0) : (p->vpass < 0 ? -p->vpass : 0);
   const int32_t value = 750 + passed;
-  for (const uint8_t* s = p->list(white ? kIdxZP : kIdxWP); *s; ++s) {
-    const bool seventh = white ? CccRank(*s) == 1 : CccRank(*s) == 6;
-    if (!seventh) continue;
+  // The enemy pawns one step from promoting, found on their rank at once.
+  const int rank_start = (white ? 1 : 6) * 10 + 1;
+  for (uint64_t pawns = SquaresHolding(board + rank_start, white ? kZP : kWP); pawns; pawns &= pawns - 1) {
+    const int square = rank_start + std::countr_zero(pawns) / 8;
     const uint8_t own = white ? 0x10 : 0x01;  // a piece of the side to move
-    if (board[*s + ahead] == kEmpty || (board[*s + ahead - 1] & own) || (board[*s + ahead + 1] & own)) return value;
+    if (board[square + ahead] == kEmpty || (board[square + ahead - 1] & own) || (board[square + ahead + 1] & own))
+      return value;
   }
   return 0;
 }
