@@ -307,7 +307,10 @@ int KnightOutpostValue(const posi* p, const SideView& s, const PawnEntry* e, int
 
 bool InSet(uint64_t set, int square) { return (set >> kOutpostBit[square]) & 1; }
 
-int32_t StrongSquares(const posi* p, const PawnEntry* e, int colour) {
+// The colour is a template argument so that its piece codes, list indexes
+// and tables fold into the code.
+template <int colour>
+int32_t StrongSquares(const posi* p, const PawnEntry* e) {
   const SideView s = MakeSideView(p, colour);
   const uint64_t knight_outposts = e->knight_outposts[colour], piece_outposts = e->piece_outposts[colour];
   int32_t sum = 0;
@@ -345,8 +348,8 @@ void EvalPawnY(posi* p) {
   Edat[2] = e->weak[0] ? StructureTerm(p, e, 0) : e->wscore;
   Edat[3] = e->weak[1] ? StructureTerm(p, e, 1) : e->zscore;
   if (p->stage[0] + p->stage[1] > 16) {
-    Edat[4] = StrongSquares(p, e, 0);
-    Edat[5] = StrongSquares(p, e, 1);
+    Edat[4] = StrongSquares<0>(p, e);
+    Edat[5] = StrongSquares<1>(p, e);
   }
   PassedPawns(p, e);
 }
