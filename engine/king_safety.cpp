@@ -106,7 +106,10 @@ int Castled(const posi* p, const SideView& s, int king) {
   return (3 * et_de(p, s.colour, 1)) >> 2;
 }
 
-int32_t KingSafety(const posi* p, int colour) {
+// The colour is a template argument so that its piece codes, lists and
+// tables fold into the code.
+template <int colour>
+int32_t KingSafety(const posi* p) {
   const SideView s = MakeSideView(p, colour);
   const int o = p->stage[0], m = p->stage[1], e = p->stage[2];
   const int king = *p->list(s.OwnIndex(kKing));
@@ -165,6 +168,6 @@ int et_de(const posi* p, int colour, int queen_side) {
 }
 
 void NewKingVal(const posi* p) {
-  Edat[19] = KingSafety(p, 0);
-  Edat[20] = KingSafety(p, 1);
+  Edat[19] = KingSafety<0>(p);
+  Edat[20] = KingSafety<1>(p);
 }

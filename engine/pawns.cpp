@@ -272,8 +272,10 @@ int WeaknessPenalty(const posi* p, const SideView& s, int square, int type) {
 }
 
 // The structure term of one side: the cached score less the weaknesses of
-// the weak pawns still on their squares.
-int32_t StructureTerm(const posi* p, const PawnEntry* e, int colour) {
+// the weak pawns still on their squares (the colour a template argument, as
+// for the strong squares).
+template <int colour>
+int32_t StructureTerm(const posi* p, const PawnEntry* e) {
   const SideView s = MakeSideView(p, colour);
   const uint8_t* pawns = colour ? e->zpawns : e->wpawns;
   int32_t term = colour ? e->zscore : e->wscore;
@@ -345,8 +347,8 @@ void EvalPawnY(posi* p) {
   if (AttToNum[1] == 0) OutError("EvalPawnY: AttToNum unset");
   const PawnEntry* e = PawnStructure(p);
   // Without weak pawns a side's term is the cached score.
-  Edat[2] = e->weak[0] ? StructureTerm(p, e, 0) : e->wscore;
-  Edat[3] = e->weak[1] ? StructureTerm(p, e, 1) : e->zscore;
+  Edat[2] = e->weak[0] ? StructureTerm<0>(p, e) : e->wscore;
+  Edat[3] = e->weak[1] ? StructureTerm<1>(p, e) : e->zscore;
   if (p->stage[0] + p->stage[1] > 16) {
     Edat[4] = StrongSquares<0>(p, e);
     Edat[5] = StrongSquares<1>(p, e);
