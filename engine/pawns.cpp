@@ -13,9 +13,10 @@ namespace {
 
 // Entries selected by the low bits of the pawn hash. An entry depends only
 // on the pawns, so its count changes nothing but how often the structure is
-// worked out again: 1,024 keep most structures of a search (48 KB).
+// worked out again: 1,024 keep most structures of a search (88 KB).
 constexpr int kPawnEntries = 1024;
 PawnEntry PawnCache[kPawnEntries];
+static_assert(sizeof(PawnEntry) == 88);
 
 // Square tables, white's view, rank 8 first.
 constexpr uint8_t kIsolated[64] = {
