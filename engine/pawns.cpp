@@ -336,7 +336,15 @@ int KnightOutpostWeight(int colour, int square) {
   return kKnightOutpostBySquare[colour][square];
 }
 
-void PawnCacheClear() { std::memset(PawnCache, 0, sizeof PawnCache); }
+// A cleared entry describes the position without pawns (pawn hash 0): no
+// masks, no weaknesses, and every weighted square an outpost.
+void PawnCacheClear() {
+  std::memset(PawnCache, 0, sizeof PawnCache);
+  for (PawnEntry& entry : PawnCache) {
+    FillOutposts(&entry, 0);
+    FillOutposts(&entry, 1);
+  }
+}
 
 const PawnEntry* PawnStructure(const posi* p) {
   PawnEntry* e = &PawnCache[p->pawn_hash & (kPawnEntries - 1)];
