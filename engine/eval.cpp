@@ -49,8 +49,10 @@ int CentrePawns(const posi* p) {
   return n;
 }
 
-// A lone bishop hemmed in by its own pawns on its square colour.
-int32_t BadBishop(const posi* p, int colour) {
+// A lone bishop hemmed in by its own pawns on its square colour (the
+// colour a template argument, so that its codes and lists fold in).
+template <int colour>
+int32_t BadBishop(const posi* p) {
   const SideView s = MakeSideView(p, colour);
   const int bishop = *p->list(s.OwnIndex(kBishop));
   const uint8_t bishop_dark = kDarkSquare[bishop];
@@ -72,8 +74,8 @@ int32_t Bishops(const posi* p) {
     const int32_t pair = kPairBonus[CentrePawns(p)];
     v = black <= 1 ? pair : -pair;
   }
-  if (white == 1) v -= BadBishop(p, 0);
-  if (black == 1) v += BadBishop(p, 1);
+  if (white == 1) v -= BadBishop<0>(p);
+  if (black == 1) v += BadBishop<1>(p);
   return v;
 }
 

@@ -31,7 +31,9 @@ int ZoneWeight(uint8_t att) {
 // The king's eight neighbours.
 constexpr int kKingSteps[8] = {11, -11, 9, -9, 10, -10, 1, -1};
 
-int Zone(const posi* p, const SideView& s, int king) {
+template <int colour>
+int Zone(const posi* p, int king) {
+  const SideView s = MakeSideView(p, colour);
   int sum = 0;
 #pragma GCC unroll 8
   for (int step : kKingSteps) {
@@ -60,7 +62,9 @@ int Shields(const posi* p, const SideView& s, int square) {
 }
 
 // Pawns, knights and bishops in front of the king.
-int ShelterCount(const posi* p, const SideView& s, int king) {
+template <int colour>
+int ShelterCount(const posi* p, int king) {
+  const SideView s = MakeSideView(p, colour);
   const int f = s.forward;
   return 8 * Shields(p, s, king + f) + 4 * Shields(p, s, king + f - 1) + 4 * Shields(p, s, king + f + 1) +
          4 * Shields(p, s, king + 2 * f) + 2 * Shields(p, s, king + 2 * f - 1) + 2 * Shields(p, s, king + 2 * f + 1);
@@ -94,36 +98,6 @@ constexpr auto kPlacementBySquare = [] {
   return penalty;
 }();
 
-// The castled-position term of a king.
-int Castled(const posi* p, const SideView& s, int king) {
-  const Wing wing = kWingBySquare[s.colour][king];
-  const int corner = s.White(wing == kQueenSide ? 1 : 8);
-  if (wing == kOffWing || p->board()[corner] == s.Own(kRook)) {
-    const int penalty = kPlacementBySquare[king];
-    return CountOf(s.EnemyWood(p), kQueen) > 0 ? -2 * penalty : -penalty;
-  }
-  if (wing == kKingSide) return et_de(p, s.colour, 0);
-  return (3 * et_de(p, s.colour, 1)) >> 2;
-}
-
-int32_t KingSafety(const posi* p, int colour) {
-  const SideView s = MakeSideView(p, colour);
-  const int o = p->stage[0], m = p->stage[1], e = p->stage[2];
-  const int king = *p->list(s.OwnIndex(kKing));
-  const int32_t f = (e + 2 * o + 4 * m) >> 3;
-  int32_t a = f * (-2 * Edat[13 + colour] - Zone(p, s, king));
-  const uint32_t enemy = s.EnemyWood(p);
-  if (m >= 1 && CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) {
-    const int shelter = kShelter[ShelterCount(p, s, king)];
-    a += (CountOf(enemy, kQueen) > 0 ? shelter : shelter >> 1) * m;
-  }
-  const int r = m + (o >> 1) - e;
-  if (r < 1) return (a + 128) >> 8;
-  return (a + Castled(p, s, king) * r + 128) >> 8;
-}
-
-}  // namespace
-
 // A king-side square in white's view (rank 1 and 2 squares up to h3) turned
 // to the real square of a colour's wing: [colour][queen_side][square].
 constexpr auto kWingSquare = [] {
@@ -137,7 +111,10 @@ constexpr auto kWingSquare = [] {
   return real;
 }();
 
-int et_de(const posi* p, int colour, int queen_side) {
+// The pawn and bishop shape of a castled wing; colour and wing are template
+// arguments so that the wing's squares are constants.
+template <int colour, int queen_side>
+int WingShape(const posi* p) {
   const SideView s = MakeSideView(p, colour);
   const std::array<uint8_t, 30>& real = kWingSquare[colour][queen_side];
   auto holds = [&](int square, int kind) { return p->board()[real[square]] == s.Own(kind); };
@@ -164,7 +141,47 @@ int et_de(const posi* p, int colour, int queen_side) {
   }
 }
 
+// The castled-position term of a king.
+template <int colour>
+int Castled(const posi* p, int king) {
+  const SideView s = MakeSideView(p, colour);
+  const Wing wing = kWingBySquare[s.colour][king];
+  const int corner = s.White(wing == kQueenSide ? 1 : 8);
+  if (wing == kOffWing || p->board()[corner] == s.Own(kRook)) {
+    const int penalty = kPlacementBySquare[king];
+    return CountOf(s.EnemyWood(p), kQueen) > 0 ? -2 * penalty : -penalty;
+  }
+  if (wing == kKingSide) return WingShape<colour, 0>(p);
+  return (3 * WingShape<colour, 1>(p)) >> 2;
+}
+
+// The colour is a template argument so that its piece codes, lists and
+// tables fold into the code.
+template <int colour>
+int32_t KingSafety(const posi* p) {
+  const SideView s = MakeSideView(p, colour);
+  const int o = p->stage[0], m = p->stage[1], e = p->stage[2];
+  const int king = *p->list(s.OwnIndex(kKing));
+  const int32_t f = (e + 2 * o + 4 * m) >> 3;
+  int32_t a = f * (-2 * Edat[13 + colour] - Zone<colour>(p, king));
+  const uint32_t enemy = s.EnemyWood(p);
+  if (m >= 1 && CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) {
+    const int shelter = kShelter[ShelterCount<colour>(p, king)];
+    a += (CountOf(enemy, kQueen) > 0 ? shelter : shelter >> 1) * m;
+  }
+  const int r = m + (o >> 1) - e;
+  if (r < 1) return (a + 128) >> 8;
+  return (a + Castled<colour>(p, king) * r + 128) >> 8;
+}
+
+}  // namespace
+
+int et_de(const posi* p, int colour, int queen_side) {
+  if (colour == 0) return queen_side ? WingShape<0, 1>(p) : WingShape<0, 0>(p);
+  return queen_side ? WingShape<1, 1>(p) : WingShape<1, 0>(p);
+}
+
 void NewKingVal(const posi* p) {
-  Edat[19] = KingSafety(p, 0);
-  Edat[20] = KingSafety(p, 1);
+  Edat[19] = KingSafety<0>(p);
+  Edat[20] = KingSafety<1>(p);
 }

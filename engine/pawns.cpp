@@ -2,6 +2,7 @@
 // cached by the pawn hash, then the weaknesses the pieces can attack and the
 // strong squares of knights, bishops and rooks.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -12,9 +13,10 @@ namespace {
 
 // Entries selected by the low bits of the pawn hash. An entry depends only
 // on the pawns, so its count changes nothing but how often the structure is
-// worked out again: 1,024 keep most structures of a search (48 KB).
+// worked out again: 1,024 keep most structures of a search (88 KB).
 constexpr int kPawnEntries = 1024;
 PawnEntry PawnCache[kPawnEntries];
+static_assert(sizeof(PawnEntry) == 88);
 
 // Square tables, white's view, rank 8 first.
 constexpr uint8_t kIsolated[64] = {
@@ -114,6 +116,60 @@ int16_t SideShape(const posi* p, int colour, PawnEntry* e) {
   return static_cast<int16_t>(score);
 }
 
+// The bit of a square in the outpost sets: (file - 1) * 8 + rank index, so
+// that a file's rank bits form one byte of the set.
+constexpr int OutpostBit(int square) { return (File(square) - 1) * 8 + Rank(square); }
+constexpr std::array<uint8_t, 80> kOutpostBit = [] {
+  std::array<uint8_t, 80> bit{};
+  for (int square = 0; square < 80; ++square)
+    if (File(square) >= 1 && File(square) <= 8) bit[square] = static_cast<uint8_t>(OutpostBit(square));
+  return bit;
+}();
+
+// The squares where a square table has a weight, as an outpost set.
+constexpr std::array<uint64_t, 2> WeightedSquares(const ColourSquareTable<uint8_t>& table) {
+  std::array<uint64_t, 2> set{};
+  for (int colour = 0; colour < 2; ++colour)
+    for (int square = 0; square < 80; ++square)
+      if (File(square) >= 1 && File(square) <= 8 && table[colour][square] > 0)
+        set[colour] |= uint64_t{1} << OutpostBit(square);
+  return set;
+}
+constexpr std::array<uint64_t, 2> kKnightOutpostSquares = WeightedSquares(kKnightOutpostBySquare);
+constexpr std::array<uint64_t, 2> kPieceOutpostSquares = WeightedSquares(kPieceOutpostBySquare);
+
+// By colour and a file's pawn rank bits: the ranks that have one of those
+// pawns ahead, seen by the colour.
+constexpr auto kRanksBehindPawns = [] {
+  std::array<std::array<uint8_t, 256>, 2> ranks{};
+  for (int colour = 0; colour < 2; ++colour)
+    for (int pawns = 0; pawns < 256; ++pawns)
+      for (int rank = 0; rank < 8; ++rank) {
+        const int ahead = colour ? (1 << rank) - 1 : (0xFF << (rank + 1)) & 0xFF;
+        if (pawns & ahead) ranks[colour][pawns] |= static_cast<uint8_t>(1 << rank);
+      }
+  return ranks;
+}();
+
+// The outpost sets of one colour: a knight's outpost is lost to an enemy
+// pawn ahead on a neighbour file that no own pawn ahead on that file meets;
+// a bishop's or rook's to any enemy pawn ahead on a neighbour file.
+void FillOutposts(PawnEntry* e, int colour) {
+  const uint8_t* own = colour ? e->zmask : e->wmask;
+  const uint8_t* enemy = colour ? e->wmask : e->zmask;
+  const std::array<uint8_t, 256>& behind = kRanksBehindPawns[colour];
+  uint64_t knight_free = 0, piece_free = 0;
+  for (int f = 1; f <= 8; ++f) {
+    const uint8_t left = behind[enemy[f - 1]], right = behind[enemy[f + 1]];
+    const uint8_t chased =
+        static_cast<uint8_t>((left & ~behind[own[f - 1]]) | (right & ~behind[own[f + 1]]));
+    knight_free |= uint64_t{static_cast<uint8_t>(~chased)} << (8 * (f - 1));
+    piece_free |= uint64_t{static_cast<uint8_t>(~(left | right))} << (8 * (f - 1));
+  }
+  e->knight_outposts[colour] = knight_free & kKnightOutpostSquares[colour];
+  e->piece_outposts[colour] = piece_free & kPieceOutpostSquares[colour];
+}
+
 void FillEntry(const posi* p, PawnEntry* e) {
   if (!p->scanned) OutError("YPawn: not scanned");
   std::memset(e, 0, sizeof *e);
@@ -128,6 +184,8 @@ void FillEntry(const posi* p, PawnEntry* e) {
   }
   e->wscore = SideShape(p, 0, e);
   e->zscore = SideShape(p, 1, e);
+  FillOutposts(e, 0);
+  FillOutposts(e, 1);
   e->hash = p->pawn_hash;
 }
 
@@ -215,8 +273,10 @@ int WeaknessPenalty(const posi* p, const SideView& s, int square, int type) {
 }
 
 // The structure term of one side: the cached score less the weaknesses of
-// the weak pawns still on their squares.
-int32_t StructureTerm(const posi* p, const PawnEntry* e, int colour) {
+// the weak pawns still on their squares (the colour a template argument, as
+// for the strong squares).
+template <int colour>
+int32_t StructureTerm(const posi* p, const PawnEntry* e) {
   const SideView s = MakeSideView(p, colour);
   const uint8_t* pawns = colour ? e->zpawns : e->wpawns;
   int32_t term = colour ? e->zscore : e->wscore;
@@ -231,22 +291,6 @@ int32_t StructureTerm(const posi* p, const PawnEntry* e, int colour) {
 
 // ---------------------------------------------------------------------------
 // Strong squares.
-
-// An enemy pawn ahead on a neighbour file that no own pawn ahead meets.
-bool EnemyPawnCanChase(const SideView& s, const PawnEntry* e, int square) {
-  const uint8_t* own = s.colour ? e->zmask : e->wmask;
-  const uint8_t* enemy = s.colour ? e->wmask : e->zmask;
-  const uint8_t ahead = AheadBits(s.colour, Rank(square));
-  for (int f : {File(square) - 1, File(square) + 1})
-    if ((enemy[f] & ahead) && !(own[f] & ahead)) return true;
-  return false;
-}
-
-bool EnemyPawnAheadBeside(const SideView& s, const PawnEntry* e, int square) {
-  const uint8_t* enemy = s.colour ? e->wmask : e->zmask;
-  const uint8_t ahead = AheadBits(s.colour, Rank(square));
-  return ((enemy[File(square) - 1] | enemy[File(square) + 1]) & ahead) != 0;
-}
 
 int KnightOutpostValue(const posi* p, const SideView& s, const PawnEntry* e, int square, int weight) {
   const uint8_t* own = s.colour ? e->zmask : e->wmask;
@@ -264,20 +308,22 @@ int KnightOutpostValue(const posi* p, const SideView& s, const PawnEntry* e, int
   return v * weight / 4;
 }
 
-int32_t StrongSquares(const posi* p, const PawnEntry* e, int colour) {
+bool InSet(uint64_t set, int square) { return (set >> kOutpostBit[square]) & 1; }
+
+// The colour is a template argument so that its piece codes, list indexes
+// and tables fold into the code.
+template <int colour>
+int32_t StrongSquares(const posi* p, const PawnEntry* e) {
   const SideView s = MakeSideView(p, colour);
+  const uint64_t knight_outposts = e->knight_outposts[colour], piece_outposts = e->piece_outposts[colour];
   int32_t sum = 0;
-  for (const uint8_t* sq = p->list(s.OwnIndex(kKnight)); *sq; ++sq) {
-    const int weight = kKnightOutpostBySquare[colour][*sq];
-    if (weight > 0 && !EnemyPawnCanChase(s, e, *sq)) sum += KnightOutpostValue(p, s, e, *sq, weight);
-  }
-  for (const uint8_t* sq = p->list(s.OwnIndex(kBishop)); *sq; ++sq) {
-    const int weight = kPieceOutpostBySquare[colour][*sq];
-    if (weight > 0 && !EnemyPawnAheadBeside(s, e, *sq)) sum += weight;
-  }
+  for (const uint8_t* sq = p->list(s.OwnIndex(kKnight)); *sq; ++sq)
+    if (InSet(knight_outposts, *sq)) sum += KnightOutpostValue(p, s, e, *sq, kKnightOutpostBySquare[colour][*sq]);
+  for (const uint8_t* sq = p->list(s.OwnIndex(kBishop)); *sq; ++sq)
+    if (InSet(piece_outposts, *sq)) sum += kPieceOutpostBySquare[colour][*sq];
   for (const uint8_t* sq = p->list(s.OwnIndex(kRook)); *sq; ++sq) {
+    if (!InSet(piece_outposts, *sq)) continue;
     const int weight = kPieceOutpostBySquare[colour][*sq];
-    if (weight == 0 || EnemyPawnAheadBeside(s, e, *sq)) continue;
     const int safety = SafetyField(s.CanBe(p, *sq), s.OwnIndex(kRook));
     if (safety == 2 || (safety == 1 && (s.own_att[*sq] & kRookBits))) sum += std::min(weight, 18);
   }
@@ -290,7 +336,15 @@ int KnightOutpostWeight(int colour, int square) {
   return kKnightOutpostBySquare[colour][square];
 }
 
-void PawnCacheClear() { std::memset(PawnCache, 0, sizeof PawnCache); }
+// A cleared entry describes the position without pawns (pawn hash 0): no
+// masks, no weaknesses, and every weighted square an outpost.
+void PawnCacheClear() {
+  std::memset(PawnCache, 0, sizeof PawnCache);
+  for (PawnEntry& entry : PawnCache) {
+    FillOutposts(&entry, 0);
+    FillOutposts(&entry, 1);
+  }
+}
 
 const PawnEntry* PawnStructure(const posi* p) {
   PawnEntry* e = &PawnCache[p->pawn_hash & (kPawnEntries - 1)];
@@ -302,11 +356,11 @@ void EvalPawnY(posi* p) {
   if (AttToNum[1] == 0) OutError("EvalPawnY: AttToNum unset");
   const PawnEntry* e = PawnStructure(p);
   // Without weak pawns a side's term is the cached score.
-  Edat[2] = e->weak[0] ? StructureTerm(p, e, 0) : e->wscore;
-  Edat[3] = e->weak[1] ? StructureTerm(p, e, 1) : e->zscore;
+  Edat[2] = e->weak[0] ? StructureTerm<0>(p, e) : e->wscore;
+  Edat[3] = e->weak[1] ? StructureTerm<1>(p, e) : e->zscore;
   if (p->stage[0] + p->stage[1] > 16) {
-    Edat[4] = StrongSquares(p, e, 0);
-    Edat[5] = StrongSquares(p, e, 1);
+    Edat[4] = StrongSquares<0>(p, e);
+    Edat[5] = StrongSquares<1>(p, e);
   }
   PassedPawns(p, e);
 }

@@ -17,6 +17,12 @@ struct PawnEntry {
   uint8_t flags[8];     // white pawn i in the low nibble, black pawn i in the high one
   uint8_t weak[2];      // per colour (white, black): bit i set when pawn i has a weakness type
   uint8_t passed[2];    // per colour: bit i set when pawn i is passed
+  // Per colour, squares as bit (file - 1) * 8 + rank index: where an own
+  // knight has an outpost weight and no enemy pawn can chase it away, and
+  // where a bishop or rook has an outpost weight and no enemy pawn stands
+  // ahead on a neighbour file.
+  uint64_t knight_outposts[2];
+  uint64_t piece_outposts[2];
   int16_t wscore;       // white structure score
   int16_t zscore;       // black structure score
   uint32_t hash;        // pawn hash of the position described
