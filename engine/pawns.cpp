@@ -346,6 +346,13 @@ void PawnCacheClear() {
   }
 }
 
+namespace {
+// The cache starts out cleared too: a zeroed entry matches the position
+// without pawns, and would lack its outposts for evaluations made before
+// the first search clears the cache.
+[[maybe_unused]] const bool kPawnCacheStartsCleared = (PawnCacheClear(), true);
+}  // namespace
+
 const PawnEntry* PawnStructure(const posi* p) {
   PawnEntry* e = &PawnCache[p->pawn_hash & (kPawnEntries - 1)];
   if (e->hash != p->pawn_hash) FillEntry(p, e);
