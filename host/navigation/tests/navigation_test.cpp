@@ -70,6 +70,14 @@ class NavigationTest : public NavDialogTest {
     EXPECT_EQ(NavCreateGetFileDialog(&options, nullptr, &Caller::Event, nullptr, filter, &caller, &dialog), noErr);
     return dialog;
   }
+  // An open dialog shown as a sheet on the parent window.
+  NavDialogRef NewOpenSheet(Caller& caller, WindowRef parent) {
+    NavDialogCreationOptions options;
+    NavGetDefaultDialogCreationOptions(&options);
+    options.modality = kWindowModalityWindowModal;
+    options.parentWindow = parent;
+    return NewOpenDialog(caller, nullptr, &options);
+  }
   NavDialogRef NewSaveDialog(Caller& caller, CFStringRef name, NavDialogOptionFlags flags = kNavPreserveSaveFileExtension) {
     NavDialogCreationOptions options;
     NavGetDefaultDialogCreationOptions(&options);
@@ -331,11 +339,7 @@ TEST_F(NavigationTest, SheetReturnsAtOnceKeepsItsParentAndEndsLater) {
                                                                {kEventClassWindow, kEventWindowSheetClosing},
                                                                {kEventClassMouse, kEventMouseDown}});
   Caller caller{Path()};
-  NavDialogCreationOptions options;
-  NavGetDefaultDialogCreationOptions(&options);
-  options.modality = kWindowModalityWindowModal;
-  options.parentWindow = parent;
-  NavDialogRef dialog = NewOpenDialog(caller, nullptr, &options);
+  NavDialogRef dialog = NewOpenSheet(caller, parent);
   ASSERT_EQ(NavDialogRun(dialog), noErr);
   EXPECT_EQ(caller.selectors, (std::vector<long>{kNavCBStart}));
   WindowRef sheet = NavDialogGetWindow(dialog);
@@ -362,11 +366,7 @@ TEST_F(NavigationTest, SheetReturnsAtOnceKeepsItsParentAndEndsLater) {
 TEST_F(NavigationTest, SheetOutlivesItsClosedParentUntilTheUserEndsIt) {
   WindowRef parent = NewWindow(kDocumentWindowClass, Rect{100, 100, 600, 800});
   Caller caller{Path()};
-  NavDialogCreationOptions options;
-  NavGetDefaultDialogCreationOptions(&options);
-  options.modality = kWindowModalityWindowModal;
-  options.parentWindow = parent;
-  NavDialogRef dialog = NewOpenDialog(caller, nullptr, &options);
+  NavDialogRef dialog = NewOpenSheet(caller, parent);
   ASSERT_EQ(NavDialogRun(dialog), noErr);
   WindowRef sheet = NavDialogGetWindow(dialog);
   DisposeWindow(parent);
