@@ -268,6 +268,10 @@ int DemoSearch(const cccpos* pos, int depth, tag_fatvalue* bounds) {
   });
 }
 
+bool EgioImportTablePosition(const char* fen, cccpos* pos) {
+  return DemoImportFEN(fen, pos) && CountMen(pos) <= kEgioMaxMen && !HasCastling(pos) && DemoIsOnline(pos);
+}
+
 bool EgioPositionValueFromFen(const char* fen, int32_t* value) {
   *value = 0x7FFFFFFF;
   cccpos pos;

@@ -12,6 +12,7 @@
 
 #include "board88.h"
 #include "ccc.h"
+#include "chess_move.h"
 #include "egtb_index.h"
 
 constexpr int kEgioRootMax = 5;
@@ -44,6 +45,9 @@ void EgioCloseTables();
 
 // The guarded entry points: 0 when an error ended them.
 int DemoImportFEN(const char* fen, cccpos* pos);
+// DemoImportFEN for a position the tables may answer: false unless it has at
+// most six men, no castling right and a table for either orientation.
+bool EgioImportTablePosition(const char* fen, cccpos* pos);
 int DemoIsOnline(const cccpos* pos);
 int DemoSearch(const cccpos* pos, int depth, tag_fatvalue* bounds);
 
@@ -56,6 +60,18 @@ bool EgioPositionValueFromFen(const char* fen, int32_t* value);
 // 0x20 black): true with the value (0 for two bare kings, without any
 // table), false when the tables cannot give an exact one.
 bool EgioGetPositionValueFromBoard(const Board88Type& board, int side, int32_t* value);
+
+struct tag_GAME;
+// The same for the game's current board and side to move; false for a null
+// game.
+bool EgioGetPositionValue(const tag_GAME* game, int32_t* value);
+
+// The tables' move for the side to move of a game whose player on move may
+// use them: true with the move as the game's legal-move generator writes it
+// and the position's exact value. False when the player may not use the
+// tables or they cannot decide; value is then -1 when they gave bounds but no
+// exact value, else untouched.
+bool EgioGetEGDBMove(const tag_GAME* game, CHESSMOVE* move, int32_t* value);
 
 // The root moves of the last depth-2 search.
 int EgioRootMoveCount();

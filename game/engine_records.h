@@ -1,6 +1,6 @@
-// Records of the engine's thinking: one thinking line as the engine link
-// delivers it, and the per-move record of a game analysis that the
-// auto-annotator turns into commentary.
+// Records of the engine's thinking: one thinking line and one status line
+// as the engine link delivers them, and the per-move record of a game
+// analysis that the auto-annotator turns into commentary.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,20 @@ struct ENGINE_POST {
   char pv[kEnginePostLineSize];  // principal variation, moves separated by blanks
 };
 static_assert(sizeof(ENGINE_POST) == 2072, "a thinking line is stored as 2,072 bytes");
+
+inline constexpr std::size_t kEngineStatMoveSize = 2048;
+
+// One status line of an engine ("stat01"), kept as a player's last status
+// (2,068 bytes as saved games store it).
+struct ENGINE_STAT {
+  std::int32_t time;     // search time
+  std::uint32_t nodes;   // nodes searched
+  std::int32_t depth;    // current depth
+  std::int32_t movesLeft;   // root moves still to search at this depth
+  std::int32_t totalMoves;  // root moves in all
+  char currentMove[kEngineStatMoveSize];  // text of the move being searched
+};
+static_assert(sizeof(ENGINE_STAT) == 2068, "a status line is stored as 2,068 bytes");
 
 inline constexpr int kAnalysisLineSize = 50;
 // lineLength of a position the game model marks as a book position.

@@ -2,15 +2,19 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "ccc.h"
+#include "chess_rules_test_support.h"
 #include "egtb_probe.h"
 #include "egtb_test_tables.h"
 #include "egtb_verify.h"
+#include "game_record.h"
 #include "gamefile.h"
 #include "jar_archive.h"
+#include "move_notation.h"
 
 namespace {
 
@@ -266,6 +270,104 @@ TEST_F(EgtbProbeTest, BoardPositionsAnswerLikeTheirFen) {
   // A pawn that has just made its double step (d7-d5) with no white pawn to
   // take it: the position is the plain one.
   ASSERT_TRUE(EgioGetPositionValueFromBoard(Board({"Kc3", "kh8", "pd5"}, 0, board88::squareAt(3, 3)), board88::kWhite, &value));
+}
+
+// A game on a FEN position whose two seats are computer players; each seat's
+// personality allows the endgame tables or not.
+class EgtbGameTest : public EgtbProbeTest {
+ protected:
+  tag_GAME* Game(const char* fen, bool whiteUsesTables = true, bool blackUsesTables = true) {
+    const TestPosition position = positionFromFen(fen);
+    game_->board = position.board;
+    game_->side = position.side;
+    whitePersonality_.useEndgameTables = whiteUsesTables;
+    blackPersonality_.useEndgameTables = blackUsesTables;
+    for (tag_PLAYER* seat : {&game_->white, &game_->black}) seat->type = kPlayerComputer;
+    game_->white.personality = &whitePersonality_;
+    game_->black.personality = &blackPersonality_;
+    return game_.get();
+  }
+
+  std::unique_ptr<tag_GAME> game_ = std::make_unique<tag_GAME>();
+  tag_PERSONALITY whitePersonality_{};
+  tag_PERSONALITY blackPersonality_{};
+};
+
+TEST_F(EgtbGameTest, TheGamePositionValueIsTheBoardValue) {
+  int32_t value = 0;
+  ASSERT_TRUE(EgioGetPositionValue(Game("8/8/8/8/8/3k4/8/K6R b - -"), &value)) << EgioErrorText();
+  EXPECT_EQ(value, Value("8/8/8/8/8/3k4/8/K6R b - -"));
+  value = 5;
+  EXPECT_FALSE(EgioGetPositionValue(nullptr, &value));
+  EXPECT_EQ(value, 5);
+}
+
+TEST_F(EgtbGameTest, TheTablesMoveIsTheGamesLegalMove) {
+  CHESSMOVE move{};
+  int32_t value = 0;
+  ASSERT_TRUE(EgioGetEGDBMove(Game("k7/8/1K6/8/8/8/7Q/8 w - -"), &move, &value)) << EgioErrorText();
+  EXPECT_EQ(value, 9999);
+  EXPECT_EQ(coordinateText(move), "h2h8");  // the only mate; Qc7 would stalemate
+  EXPECT_TRUE(move.flags & moveflags::kMate);
+}
+
+TEST_F(EgtbGameTest, APromotionIsFoundWhateverTheNotationLanguage) {
+  eSetNotationLanguage(kGerman);
+  CHESSMOVE move{};
+  int32_t value = 0;
+  const bool found = EgioGetEGDBMove(Game("8/4P3/8/8/8/8/k7/2K5 w - -"), &move, &value);
+  EXPECT_EQ(eGetNotationLanguage(), kGerman);
+  eSetNotationLanguage(kEnglish);
+  ASSERT_TRUE(found) << EgioErrorText();
+  EXPECT_EQ(coordinateText(move), "e7e8q");
+  EXPECT_GT(value, 9900);
+}
+
+TEST_F(EgtbGameTest, OnlyThePlayerOnMoveDecidesWhetherTablesAreUsed) {
+  const char* blackToMove = "8/8/8/8/8/3k4/8/K6R b - -";
+  CHESSMOVE move{};
+  int32_t value = 1;
+  EXPECT_FALSE(EgioGetEGDBMove(Game(blackToMove, true, false), &move, &value));
+  EXPECT_EQ(value, 1);
+  ASSERT_TRUE(EgioGetEGDBMove(Game(blackToMove, false, true), &move, &value)) << EgioErrorText();
+  EXPECT_EQ(value, Value(blackToMove));
+  EXPECT_EQ(squareName(move.from), "d3");
+  game_->black.personality = nullptr;  // a human on move
+  EXPECT_FALSE(EgioGetEGDBMove(game_.get(), &move, &value));
+}
+
+TEST_F(EgtbGameTest, PositionsTheTablesDoNotDecide) {
+  const struct {
+    const char* name;
+    const char* fen;
+  } cases[] = {
+      {"bare kings", "8/8/3k4/8/8/8/8/4K3 w - -"},
+      {"seven men", "k7/pppp4/8/8/8/8/8/K1R5 w - -"},
+      {"castling right", "r3k3/8/8/8/8/8/8/4K3 b q -"},
+      {"no table for four men here", "k7/8/8/8/8/8/8/KQR5 w - -"},
+      {"mated: no move to play", "k7/1Q6/1K6/8/8/8/8/8 b - -"},
+  };
+  for (const auto& c : cases) {
+    CHESSMOVE move{};
+    int32_t value = 0;
+    EXPECT_FALSE(EgioGetEGDBMove(Game(c.fen), &move, &value)) << c.name;
+    EXPECT_EQ(move.from, 0) << c.name;
+  }
+  CHESSMOVE move{};
+  int32_t value = 0;
+  EXPECT_FALSE(EgioGetEGDBMove(nullptr, &move, &value));
+}
+
+TEST_F(EgtbGameTest, BoundsWithoutAnExactValueGiveMinusOne) {
+  const std::string folder = NewRoot();
+  const uint32_t code = EgtbMaterialCode("KRkn", true);
+  char name[kEgtbNameLength + 1];
+  EgtbTableName(code, name);
+  WriteNoWinTable(folder + name, kEgtbFormat, code);
+  CHESSMOVE move{};
+  int32_t value = 0;
+  EXPECT_FALSE(EgioGetEGDBMove(Game("8/8/8/3k4/3n4/8/8/K6R w - -"), &move, &value));
+  EXPECT_EQ(value, -1);
 }
 
 }  // namespace
