@@ -27,30 +27,39 @@ int FirstOccupied(const uint8_t* board, int square, int step) {
   return square;
 }
 
-// kCheckStep[piece index][to - king + 77]: the step from a king to a piece
-// of that index standing on to when the piece attacks the king's square on
-// an empty board, 0 otherwise. For a pawn or a knight the step reaches to at
-// once; for a slider the squares between must still be found empty.
-constexpr int kCheckDiffs = 155;
-using CheckStepTable = std::array<std::array<int8_t, kCheckDiffs>, kPieceIdxCount>;
+// kCheckStep[board code][to - king + 128]: the step from a king to a piece
+// of that code's piece index standing on to when the piece attacks the
+// king's square on an empty board, 0 otherwise. For a pawn or a knight the
+// step reaches to at once; for a slider the squares between must still be
+// found empty. Rows by every board code (piece index = code & 0x0F) and 256
+// differences wide, so that the lookup needs no index arithmetic.
+constexpr int kCheckCodes = kEmpty + 1;
+constexpr int kCheckDiffCentre = 128;
+using CheckStepTable = std::array<std::array<int8_t, 256>, kCheckCodes>;
 constexpr CheckStepTable BuildCheckSteps() {
   constexpr int kSteps[16] = {11, -11, 9, -9, 10, -10, 1, -1, 21, -21, 19, -19, 12, -12, 8, -8};
   CheckStepTable table{};
-  for (int index = 0; index < kPieceIdxCount; ++index) {
+  for (int code = 0; code < kCheckCodes; ++code) {
+    const int index = PieceIndex(static_cast<uint8_t>(code));
+    if (index >= kPieceIdxCount) continue;
     const bool white = (index & 1) == 0;
-    auto& steps = table[index];
+    auto& steps = table[code];
     switch (index >> 1) {
       case kPawn:  // a white pawn below the king captures towards it: the king steps -11 or -9 to it
-        for (int step : {11, 9}) steps[(white ? -step : step) + 77] = static_cast<int8_t>(white ? -step : step);
+        for (int step : {11, 9}) {
+          const int to_king = white ? -step : step;
+          steps[to_king + kCheckDiffCentre] = static_cast<int8_t>(to_king);
+        }
         break;
       case kKnight:
-        for (int d = 8; d < 16; ++d) steps[kSteps[d] + 77] = static_cast<int8_t>(kSteps[d]);
+        for (int d = 8; d < 16; ++d) steps[kSteps[d] + kCheckDiffCentre] = static_cast<int8_t>(kSteps[d]);
         break;
       case kBishop:
       case kRook:
       case kQueen:
         for (int d = (index >> 1) == kRook ? 4 : 0, last = (index >> 1) == kBishop ? 4 : 8; d < last; ++d)
-          for (int distance = 1; distance <= 7; ++distance) steps[kSteps[d] * distance + 77] = static_cast<int8_t>(kSteps[d]);
+          for (int distance = 1; distance <= 7; ++distance)
+            steps[kSteps[d] * distance + kCheckDiffCentre] = static_cast<int8_t>(kSteps[d]);
         break;
       default: break;
     }
@@ -60,7 +69,7 @@ constexpr CheckStepTable BuildCheckSteps() {
 constexpr CheckStepTable kCheckStep = BuildCheckSteps();
 
 int DirectCheck(const uint8_t* board, uint8_t mover, int to, int king) {
-  const int step = kCheckStep[PieceIndex(mover)][to - king + 77];
+  const int step = kCheckStep[mover][to - king + kCheckDiffCentre];
   if (step == 0) return 0;
   for (int square = king + step; square != to; square += step)
     if (board[square] != kEmpty) return 0;
@@ -134,7 +143,10 @@ int IsCheck(uint32_t move, const posi* p) {
   const int from = CccMoveFrom(move), to = CccMoveTo(move);
   const uint8_t* board = p->board();
   const uint8_t mover = board[from];
-  const int king = CccIsWhite(mover) ? p->zking() : p->wking();
+  // The enemy king: a white mover's (code bit 0x10) lies in the list two
+  // bytes after the white king's.
+  static_assert(kListStart[kIdxZK] == kListStart[kIdxWK] + 2);
+  const int king = p->lists[kListStart[kIdxWK] + ((mover & 0x10) >> 3)];
   const int direct = DirectCheck(board, mover, to, king);
   const int discovered = DiscoveredCheck(board, mover, from, to, king);
   if (discovered) return direct ? 2 : discovered;
