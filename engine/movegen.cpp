@@ -203,12 +203,14 @@ uint32_t* PieceMoves(const posi* p, uint32_t* out) {
   return out;
 }
 
-template <bool W>
+// The king's steps; with up_to_two, only until the list holds two moves.
+template <bool W, bool up_to_two = false>
 uint32_t* KingMoves(const posi* p, uint32_t* out) {
   using S = Side<W>;
   const uint8_t* board = p->board();
   const int king = S::OwnKing(p);
   for (int d = 0; d < 8; ++d) {
+    if (up_to_two && out - GenOutput >= 2) break;
     const int to = king + kStep[d];
     if ((board[to] & S::kTargetMask) && !Attacked<W>(p, to)) *out++ = CccMakeMove(king, to);
   }
@@ -297,7 +299,7 @@ template <bool W>
 int Max1(const posi* p) {
   BuildFlags<W>(p);
   uint32_t* out = EnPassant<W>(p, GenOutput);
-  out = KingMoves<W>(p, out);
+  out = KingMoves<W, true>(p, out);
   if (out - GenOutput < 2 && p->chk != 2) {
     out = PawnEvasions<W>(p, out);
     if (out - GenOutput < 2) out = PieceEvasions<W>(p, out);
