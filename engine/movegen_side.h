@@ -29,8 +29,9 @@ struct Side {
   static bool OnFourth(int square) { return W ? CccRank(square) == 3 : CccRank(square) == 4; }
 };
 
-// CccOffset as a compile-time table: loops over a fixed range of
-// directions unroll into steps that are constants of the code.
+// CccOffset as a compile-time table, for the generators and the position
+// tests: loops over a fixed range of directions unroll into steps that are
+// constants of the code.
 inline constexpr int kStep[16] = {11, -11, 9, -9, 10, -10, 1, -1, 21, -21, 19, -19, 12, -12, 8, -8};
 
 constexpr uint32_t kPromotions[4] = {0x400, 0x300, 0x200, 0x100};  // queen, rook, bishop, knight
