@@ -27,7 +27,7 @@ void MarkCheckRays(uint8_t* scratch, int king, uint8_t mark) {
 template <bool W>
 void BuildScratch(const posi* p, int enemy_king, uint8_t* cells) {
   using S = Side<W>;
-  CopyMasked(cells, p->cells, 120, 0x31);
+  CopyMasked<120>(cells, p->cells, 0x31);
   uint8_t* scratch = cells + 20;
   const bool queens = *p->list(S::kOwn + kIdxWQ) != 0;
   if (*p->list(S::kOwn + kIdxWN) != 0) {

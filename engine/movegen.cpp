@@ -52,7 +52,7 @@ template <bool W>
 void BuildFlags(const posi* p) {
   using S = Side<W>;
   const uint8_t* board = p->board();
-  CopyMasked(gFlags, board, 80, kFlagEmpty);  // every square rewritten: the margins need no clearing
+  CopyMasked<80>(gFlags, board, kFlagEmpty);  // every square rewritten: the margins need no clearing
   const int king = S::OwnKing(p);
   for (const uint8_t* s = p->list(S::kEnemy + kIdxWB); *s; ++s) PinAlongLine(board, *s, 0, 4, king);
   for (const uint8_t* s = p->list(S::kEnemy + kIdxWR); *s; ++s) PinAlongLine(board, *s, 4, 8, king);

@@ -47,13 +47,23 @@ inline uint32_t* EmitPawn(uint32_t* out, int from, int to, bool promotes) {
   return out;
 }
 
-// Copies count bytes (a multiple of 8) ANDed with mask, eight at a time.
-inline void CopyMasked(uint8_t* to, const uint8_t* from, int count, uint8_t mask) {
-  const uint64_t word_mask = 0x0101010101010101ull * mask;
-  for (int i = 0; i < count; i += 8) {
+// Copies count bytes ANDed with mask, sixteen at a time (the count a
+// compile-time multiple of 8, so that the copy becomes whole vector words).
+template <int count>
+inline void CopyMasked(uint8_t* to, const uint8_t* from, uint8_t mask) {
+  static_assert(count % 8 == 0);
+  using Bytes16 = uint8_t __attribute__((vector_size(16)));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    Bytes16 bytes;
+    std::memcpy(&bytes, from + i, sizeof bytes);
+    bytes &= mask;
+    std::memcpy(to + i, &bytes, sizeof bytes);
+  }
+  if (i < count) {  // the last eight bytes
     uint64_t word;
     std::memcpy(&word, from + i, sizeof word);
-    word &= word_mask;
+    word &= 0x0101010101010101ull * mask;
     std::memcpy(to + i, &word, sizeof word);
   }
 }
