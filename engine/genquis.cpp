@@ -44,17 +44,15 @@ uint32_t* Jumps(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
   return out;
 }
 
-// The move to the square at steps with it: its to-field is wrong only on
-// rim squares, where the ray ends without a move.
 template <int first_dir, int last_dir>
 uint32_t* Rays(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
+  const uint32_t from_bits = CccMakeMove(from, 0);
 #pragma GCC unroll 8
   for (int d = first_dir; d < last_dir; ++d) {
-    const uint8_t* at = scratch + from + kStep[d];
-    for (uint32_t move = CccMakeMove(from, from + kStep[d]);; at += kStep[d], move += kStep[d]) {
+    for (const uint8_t* at = scratch + from + kStep[d];; at += kStep[d]) {
       const uint8_t cell = *at;
       if (cell == kEmpty) continue;  // an empty square without a checking mark: the common case, one test
-      if (cell & mask) *out++ = move;
+      if (cell & mask) *out++ = from_bits | static_cast<uint32_t>(at - scratch);
       if (!(cell & kEmpty)) break;
     }
   }
