@@ -183,13 +183,17 @@ int32_t AdjustPcsq(const posi* p) {
 
 int32_t EvalFull(posi* p, EvalBounds* bounds) {
   if (!StageSet(p)) OutError("EvalFull: fi unset");
-  std::memset(Edat, 0, sizeof Edat);
+  // Every term is written below: 0 and 1 here, the cached ones from the
+  // cache or cleared and then computed (some only in some stages), then
+  // 24 to 28.
+  static_assert(kFirstCachedTerm == 2 && kFirstCachedTerm + kCachedTerms == 24 && kEdatTerms == 29);
   Edat[0] = WoodXlat(p->wood[0], p->wood[1]);
   Edat[1] = AdjustPcsq(p);
   int32_t* cached_terms = Edat + kFirstCachedTerm;
   EvalCacheKey key;
   const bool cacheable = EvalCacheKeyOf(p, &key);
   if (!cacheable || !EvalCacheFind(key, cached_terms)) {
+    std::memset(cached_terms, 0, kCachedTerms * sizeof *cached_terms);
     ComputeCachedTerms(p);
     if (cacheable) EvalCacheStore(key, cached_terms);
   }

@@ -14,9 +14,11 @@ namespace {
 
 constexpr uint8_t kCheckKnight = 0x02, kCheckDiagonal = 0x04, kCheckLine = 0x08;
 
-void MarkCheckRays(uint8_t* scratch, int king, int first_dir, int last_dir, uint8_t mark) {
+template <int first_dir, int last_dir>
+void MarkCheckRays(uint8_t* scratch, int king, uint8_t mark) {
+#pragma GCC unroll 8
   for (int d = first_dir; d < last_dir; ++d)
-    for (int at = king + CccOffset[d]; scratch[at] & kEmpty; at += CccOffset[d]) scratch[at] |= mark;
+    for (uint8_t* at = scratch + king + kStep[d]; *at & kEmpty; at += kStep[d]) *at |= mark;
 }
 
 // The scratch board (cells from 20 before square 0 to square 99) around the
@@ -25,30 +27,32 @@ void MarkCheckRays(uint8_t* scratch, int king, int first_dir, int last_dir, uint
 template <bool W>
 void BuildScratch(const posi* p, int enemy_king, uint8_t* cells) {
   using S = Side<W>;
-  CopyMasked(cells, p->cells, 120, 0x31);
+  CopyMasked<120>(cells, p->cells, 0x31);
   uint8_t* scratch = cells + 20;
   const bool queens = *p->list(S::kOwn + kIdxWQ) != 0;
   if (*p->list(S::kOwn + kIdxWN) != 0) {
     for (int d = 8; d < 16; ++d)
-      if (scratch[enemy_king + CccOffset[d]] == kEmpty) scratch[enemy_king + CccOffset[d]] |= kCheckKnight;
+      if (scratch[enemy_king + kStep[d]] == kEmpty) scratch[enemy_king + kStep[d]] |= kCheckKnight;
   }
-  if (queens || *p->list(S::kOwn + kIdxWB) != 0) MarkCheckRays(scratch, enemy_king, 0, 4, kCheckDiagonal);
-  if (queens || *p->list(S::kOwn + kIdxWR) != 0) MarkCheckRays(scratch, enemy_king, 4, 8, kCheckLine);
+  if (queens || *p->list(S::kOwn + kIdxWB) != 0) MarkCheckRays<0, 4>(scratch, enemy_king, kCheckDiagonal);
+  if (queens || *p->list(S::kOwn + kIdxWR) != 0) MarkCheckRays<4, 8>(scratch, enemy_king, kCheckLine);
 }
 
 uint32_t* Jumps(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
   for (int d = 8; d < 16; ++d)
-    if (scratch[from + CccOffset[d]] & mask) *out++ = CccMakeMove(from, from + CccOffset[d]);
+    if (scratch[from + kStep[d]] & mask) *out++ = CccMakeMove(from, from + kStep[d]);
   return out;
 }
 
-uint32_t* Rays(const uint8_t* scratch, int from, int first_dir, int last_dir, uint8_t mask, uint32_t* out) {
+template <int first_dir, int last_dir>
+uint32_t* Rays(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
+  const uint32_t from_bits = CccMakeMove(from, 0);
+#pragma GCC unroll 8
   for (int d = first_dir; d < last_dir; ++d) {
-    const int step = CccOffset[d];
-    for (int at = from + step;; at += step) {
-      const uint8_t cell = scratch[at];
+    for (const uint8_t* at = scratch + from + kStep[d];; at += kStep[d]) {
+      const uint8_t cell = *at;
       if (cell == kEmpty) continue;  // an empty square without a checking mark: the common case, one test
-      if (cell & mask) *out++ = CccMakeMove(from, at);
+      if (cell & mask) *out++ = from_bits | static_cast<uint32_t>(at - scratch);
       if (!(cell & kEmpty)) break;
     }
   }
@@ -90,15 +94,13 @@ int Quis(const posi* p) {
   uint32_t* out = QuisPawns<W>(p, scratch, enemy_king, GenOutput);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWN); *s; ++s) out = Jumps(scratch, *s, enemy | kCheckKnight, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
-    out = Rays(scratch, *s, 0, 4, enemy | kCheckDiagonal, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s) out = Rays(scratch, *s, 4, 8, enemy | kCheckLine, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s) {
-    out = Rays(scratch, *s, 0, 4, enemy | kCheckDiagonal | kCheckLine, out);
-    out = Rays(scratch, *s, 4, 8, enemy | kCheckDiagonal | kCheckLine, out);
-  }
+    out = Rays<0, 4>(scratch, *s, enemy | kCheckDiagonal, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s) out = Rays<4, 8>(scratch, *s, enemy | kCheckLine, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
+    out = Rays<0, 8>(scratch, *s, enemy | kCheckDiagonal | kCheckLine, out);
   const int king = S::OwnKing(p);
   for (int d = 0; d < 8; ++d)
-    if (scratch[king + CccOffset[d]] & enemy) *out++ = CccMakeMove(king, king + CccOffset[d]);
+    if (scratch[king + kStep[d]] & enemy) *out++ = CccMakeMove(king, king + kStep[d]);
   *out = 0;
   return static_cast<int>(out - GenOutput);
 }

@@ -19,8 +19,10 @@ uint32_t GenOutput[kGenOutputSize];
 
 namespace {
 
+// Indexed by square, with 20 cells of margin on each side. The margins stay
+// zero from the start: only squares 0 to 79 are ever written.
 uint8_t gFlagCells[120];
-uint8_t* const gFlags = gFlagCells + 20;  // indexed by square, 20 cells of margin on each side
+uint8_t* const gFlags = gFlagCells + 20;
 
 constexpr uint8_t kFlagEmpty = 0x20, kFlagTarget = 0x40, kFlagPins = 0x0F;
 // The pin bits an own piece gets when pinned along a line, by direction
@@ -50,8 +52,7 @@ template <bool W>
 void BuildFlags(const posi* p) {
   using S = Side<W>;
   const uint8_t* board = p->board();
-  std::memset(gFlagCells, 0, sizeof gFlagCells);
-  CopyMasked(gFlags, board, 80, kFlagEmpty);
+  CopyMasked<80>(gFlags, board, kFlagEmpty);  // every square rewritten: the margins need no clearing
   const int king = S::OwnKing(p);
   for (const uint8_t* s = p->list(S::kEnemy + kIdxWB); *s; ++s) PinAlongLine(board, *s, 0, 4, king);
   for (const uint8_t* s = p->list(S::kEnemy + kIdxWR); *s; ++s) PinAlongLine(board, *s, 4, 8, king);
@@ -160,26 +161,30 @@ uint32_t* KnightMoves(const posi* p, uint32_t* out) {
   const uint8_t* board = p->board();
   for (const uint8_t* s = p->list(S::kOwn + kIdxWN); *s; ++s) {
     if (gFlags[*s] & kFlagPins) continue;
+    const int from = *s;
     for (int d = 8; d < 16; ++d) {
-      const int to = *s + CccOffset[d];
-      if (board[to] & S::kTargetMask) *out++ = CccMakeMove(*s, to);
+      const int to = from + kStep[d];
+      if (board[to] & S::kTargetMask) *out++ = CccMakeMove(from, to);
     }
   }
   return out;
 }
 
 // Slider moves along the directions first_dir to last_dir, but for the
-// direction pairs whose bit is set in pins.
-template <bool W>
-uint32_t* SliderMoves(const uint8_t* board, int from, int first_dir, int last_dir, int pins, uint32_t* out) {
+// direction pairs whose bit is set in pins: the empty squares of each ray,
+// then the enemy piece that ends it.
+template <bool W, int first_dir, int last_dir>
+uint32_t* SliderMoves(const uint8_t* board, int from, int pins, uint32_t* out) {
   using S = Side<W>;
+#pragma GCC unroll 8
   for (int d = first_dir; d < last_dir; ++d) {
     if (pins & (1 << (d >> 1))) continue;
-    const int step = CccOffset[d];
-    for (int to = from + step; board[to] & S::kTargetMask; to += step) {
-      *out++ = CccMakeMove(from, to);
-      if (board[to] != kEmpty) break;
-    }
+    // The move to the square at: its to-field moves with the square (it is
+    // wrong only on rim squares, which are never emitted).
+    const uint8_t* at = board + from + kStep[d];
+    uint32_t move = CccMakeMove(from, from + kStep[d]);
+    for (; *at == kEmpty; at += kStep[d], move += kStep[d]) *out++ = move;
+    if (*at & S::kEnemyBit) *out++ = move;
   }
   return out;
 }
@@ -190,21 +195,23 @@ uint32_t* PieceMoves(const posi* p, uint32_t* out) {
   const uint8_t* board = p->board();
   out = KnightMoves<W>(p, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
-    out = SliderMoves<W>(board, *s, 0, 4, gFlags[*s] & kFlagPins, out);
+    out = SliderMoves<W, 0, 4>(board, *s, gFlags[*s] & kFlagPins, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s)
-    out = SliderMoves<W>(board, *s, 4, 8, gFlags[*s] & kFlagPins, out);
+    out = SliderMoves<W, 4, 8>(board, *s, gFlags[*s] & kFlagPins, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
-    out = SliderMoves<W>(board, *s, 0, 8, gFlags[*s] & kFlagPins, out);
+    out = SliderMoves<W, 0, 8>(board, *s, gFlags[*s] & kFlagPins, out);
   return out;
 }
 
-template <bool W>
+// The king's steps; with up_to_two, only until the list holds two moves.
+template <bool W, bool up_to_two = false>
 uint32_t* KingMoves(const posi* p, uint32_t* out) {
   using S = Side<W>;
   const uint8_t* board = p->board();
   const int king = S::OwnKing(p);
   for (int d = 0; d < 8; ++d) {
-    const int to = king + CccOffset[d];
+    if (up_to_two && out - GenOutput >= 2) break;
+    const int to = king + kStep[d];
     if ((board[to] & S::kTargetMask) && !Attacked<W>(p, to)) *out++ = CccMakeMove(king, to);
   }
   return out;
@@ -242,11 +249,12 @@ uint32_t* PawnEvasions(const posi* p, uint32_t* out) {
 
 // Slider evasions: each ray runs over the flag board's empty squares and
 // ends on a target or on anything else.
-uint32_t* SliderEvasions(int from, int first_dir, int last_dir, uint32_t* out) {
+template <int first_dir, int last_dir>
+uint32_t* SliderEvasions(int from, uint32_t* out) {
+#pragma GCC unroll 8
   for (int d = first_dir; d < last_dir; ++d) {
-    const int step = CccOffset[d];
-    int at = from + step;
-    while (gFlags[at] & kFlagEmpty) at += step;
+    int at = from + kStep[d];
+    while (gFlags[at] & kFlagEmpty) at += kStep[d];
     if (gFlags[at] & kFlagTarget) *out++ = CccMakeMove(from, at);
   }
   return out;
@@ -257,15 +265,16 @@ uint32_t* PieceEvasions(const posi* p, uint32_t* out) {
   using S = Side<W>;
   for (const uint8_t* s = p->list(S::kOwn + kIdxWN); *s; ++s) {
     if (gFlags[*s] & kFlagPins) continue;
+    const int from = *s;
     for (int d = 8; d < 16; ++d)
-      if (gFlags[*s + CccOffset[d]] & kFlagTarget) *out++ = CccMakeMove(*s, *s + CccOffset[d]);
+      if (gFlags[from + kStep[d]] & kFlagTarget) *out++ = CccMakeMove(from, from + kStep[d]);
   }
   for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
-    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions(*s, 0, 4, out);
+    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<0, 4>(*s, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s)
-    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions(*s, 4, 8, out);
+    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<4, 8>(*s, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
-    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions(*s, 0, 8, out);
+    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<0, 8>(*s, out);
   return out;
 }
 
@@ -290,7 +299,7 @@ template <bool W>
 int Max1(const posi* p) {
   BuildFlags<W>(p);
   uint32_t* out = EnPassant<W>(p, GenOutput);
-  out = KingMoves<W>(p, out);
+  out = KingMoves<W, true>(p, out);
   if (out - GenOutput < 2 && p->chk != 2) {
     out = PawnEvasions<W>(p, out);
     if (out - GenOutput < 2) out = PieceEvasions<W>(p, out);

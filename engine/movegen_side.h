@@ -29,6 +29,11 @@ struct Side {
   static bool OnFourth(int square) { return W ? CccRank(square) == 3 : CccRank(square) == 4; }
 };
 
+// CccOffset as a compile-time table, for the generators and the position
+// tests: loops over a fixed range of directions unroll into steps that are
+// constants of the code.
+inline constexpr int kStep[16] = {11, -11, 9, -9, 10, -10, 1, -1, 21, -21, 19, -19, 12, -12, 8, -8};
+
 constexpr uint32_t kPromotions[4] = {0x400, 0x300, 0x200, 0x100};  // queen, rook, bishop, knight
 
 // A pawn move, four times with the promotions when the pawn promotes.
@@ -42,13 +47,23 @@ inline uint32_t* EmitPawn(uint32_t* out, int from, int to, bool promotes) {
   return out;
 }
 
-// Copies count bytes (a multiple of 8) ANDed with mask, eight at a time.
-inline void CopyMasked(uint8_t* to, const uint8_t* from, int count, uint8_t mask) {
-  const uint64_t word_mask = 0x0101010101010101ull * mask;
-  for (int i = 0; i < count; i += 8) {
+// Copies count bytes ANDed with mask, sixteen at a time (the count a
+// compile-time multiple of 8, so that the copy becomes whole vector words).
+template <int count>
+inline void CopyMasked(uint8_t* to, const uint8_t* from, uint8_t mask) {
+  static_assert(count % 8 == 0);
+  using Bytes16 = uint8_t __attribute__((vector_size(16)));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    Bytes16 bytes;
+    std::memcpy(&bytes, from + i, sizeof bytes);
+    bytes &= mask;
+    std::memcpy(to + i, &bytes, sizeof bytes);
+  }
+  if (i < count) {  // the last eight bytes
     uint64_t word;
     std::memcpy(&word, from + i, sizeof word);
-    word &= word_mask;
+    word &= 0x0101010101010101ull * mask;
     std::memcpy(to + i, &word, sizeof word);
   }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "eval.h"
+#include "movegen_side.h"
 
 namespace {
 
@@ -27,30 +28,39 @@ int FirstOccupied(const uint8_t* board, int square, int step) {
   return square;
 }
 
-// kCheckStep[piece index][to - king + 77]: the step from a king to a piece
-// of that index standing on to when the piece attacks the king's square on
-// an empty board, 0 otherwise. For a pawn or a knight the step reaches to at
-// once; for a slider the squares between must still be found empty.
-constexpr int kCheckDiffs = 155;
-using CheckStepTable = std::array<std::array<int8_t, kCheckDiffs>, kPieceIdxCount>;
+// kCheckStep[board code][to - king + 128]: the step from a king to a piece
+// of that code's piece index standing on to when the piece attacks the
+// king's square on an empty board, 0 otherwise. For a pawn or a knight the
+// step reaches to at once; for a slider the squares between must still be
+// found empty. Rows by every board code (piece index = code & 0x0F) and 256
+// differences wide, so that the lookup needs no index arithmetic.
+constexpr int kCheckCodes = kEmpty + 1;
+constexpr int kCheckDiffCentre = 128;
+using CheckStepTable = std::array<std::array<int8_t, 256>, kCheckCodes>;
 constexpr CheckStepTable BuildCheckSteps() {
   constexpr int kSteps[16] = {11, -11, 9, -9, 10, -10, 1, -1, 21, -21, 19, -19, 12, -12, 8, -8};
   CheckStepTable table{};
-  for (int index = 0; index < kPieceIdxCount; ++index) {
+  for (int code = 0; code < kCheckCodes; ++code) {
+    const int index = PieceIndex(static_cast<uint8_t>(code));
+    if (index >= kPieceIdxCount) continue;
     const bool white = (index & 1) == 0;
-    auto& steps = table[index];
+    auto& steps = table[code];
     switch (index >> 1) {
       case kPawn:  // a white pawn below the king captures towards it: the king steps -11 or -9 to it
-        for (int step : {11, 9}) steps[(white ? -step : step) + 77] = static_cast<int8_t>(white ? -step : step);
+        for (int step : {11, 9}) {
+          const int to_king = white ? -step : step;
+          steps[to_king + kCheckDiffCentre] = static_cast<int8_t>(to_king);
+        }
         break;
       case kKnight:
-        for (int d = 8; d < 16; ++d) steps[kSteps[d] + 77] = static_cast<int8_t>(kSteps[d]);
+        for (int d = 8; d < 16; ++d) steps[kSteps[d] + kCheckDiffCentre] = static_cast<int8_t>(kSteps[d]);
         break;
       case kBishop:
       case kRook:
       case kQueen:
         for (int d = (index >> 1) == kRook ? 4 : 0, last = (index >> 1) == kBishop ? 4 : 8; d < last; ++d)
-          for (int distance = 1; distance <= 7; ++distance) steps[kSteps[d] * distance + 77] = static_cast<int8_t>(kSteps[d]);
+          for (int distance = 1; distance <= 7; ++distance)
+            steps[kSteps[d] * distance + kCheckDiffCentre] = static_cast<int8_t>(kSteps[d]);
         break;
       default: break;
     }
@@ -60,7 +70,7 @@ constexpr CheckStepTable BuildCheckSteps() {
 constexpr CheckStepTable kCheckStep = BuildCheckSteps();
 
 int DirectCheck(const uint8_t* board, uint8_t mover, int to, int king) {
-  const int step = kCheckStep[PieceIndex(mover)][to - king + 77];
+  const int step = kCheckStep[mover][to - king + kCheckDiffCentre];
   if (step == 0) return 0;
   for (int square = king + step; square != to; square += step)
     if (board[square] != kEmpty) return 0;
@@ -76,26 +86,31 @@ int DiscoveredCheck(const uint8_t* board, uint8_t mover, int from, int to, int k
   return IsSliderOfLine(behind, diff, CccIsWhite(mover)) ? step : 0;
 }
 
-// Enemy attackers of a square counted from an attack byte.
-int EnemyAttackers(const posi* p, int square, bool white_to_move) {
-  return AttToNum[white_to_move ? p->zatt[square] : p->watt[square]];
-}
-
-int32_t SafetyThreat(posi* p, bool white) {
-  int32_t best = 0;
+// The most valuable piece of one list standing unsafe where the enemy
+// attacks it, at least best (the list a template argument, so that its
+// safety field and value table fold into the code).
+template <bool white, int index>
+int32_t ListThreat(posi* p, int32_t best) {
   const uint8_t* enemy_att = white ? p->zatt : p->watt;
-  for (int index = white ? kIdxWP : kIdxZP; index <= kIdxZQ; index += 2) {
-    for (const uint8_t* s = p->list(index); *s; ++s) {
-      if (enemy_att[*s] == 0) continue;
-      const uint8_t acc = white ? CalcWCanBe(p, *s) : CalcZCanBe(p, *s);
-      const int field = (acc & IdxToAccMask[index]) >> IdxToAccBit[index];
-      if (field != 0) continue;  // safe pieces and even exchanges threaten nothing
-      int32_t value = PlanBoth[index][*s];
-      if (IsWildMove(static_cast<uint32_t>(*s), p)) value += 600;
-      if (value > best) best = value;
-    }
+  for (const uint8_t* s = p->list(index); *s; ++s) {
+    if (enemy_att[*s] == 0) continue;
+    const uint8_t acc = white ? CalcWCanBe(p, *s) : CalcZCanBe(p, *s);
+    if (acc & IdxToAccMask[index]) continue;  // safe pieces and even exchanges threaten nothing
+    int32_t value = PlanBoth[index][*s];
+    if (IsWildMove(static_cast<uint32_t>(*s), p)) value += 600;
+    if (value > best) best = value;
   }
   return best;
+}
+
+template <bool white>
+int32_t SafetyThreat(posi* p) {
+  constexpr int own = white ? 0 : 1;
+  int32_t best = ListThreat<white, kIdxWP + own>(p, 0);
+  best = ListThreat<white, kIdxWN + own>(p, best);
+  best = ListThreat<white, kIdxWB + own>(p, best);
+  best = ListThreat<white, kIdxWR + own>(p, best);
+  return ListThreat<white, kIdxWQ + own>(p, best);
 }
 
 // A 0x80 bit in the byte of each of the eight squares from a rank's a-file
@@ -134,7 +149,10 @@ int IsCheck(uint32_t move, const posi* p) {
   const int from = CccMoveFrom(move), to = CccMoveTo(move);
   const uint8_t* board = p->board();
   const uint8_t mover = board[from];
-  const int king = CccIsWhite(mover) ? p->zking() : p->wking();
+  // The enemy king: a white mover's (code bit 0x10) lies in the list two
+  // bytes after the white king's.
+  static_assert(kListStart[kIdxZK] == kListStart[kIdxWK] + 2);
+  const int king = p->lists[kListStart[kIdxWK] + ((mover & 0x10) >> 3)];
   const int direct = DirectCheck(board, mover, to, king);
   const int discovered = DiscoveredCheck(board, mover, from, to, king);
   if (discovered) return direct ? 2 : discovered;
@@ -175,20 +193,22 @@ int WasIllegal(uint32_t move, const posi* p) {
   return IsSliderOfLine(first, diff, !white);
 }
 
-int MateThreat(posi* p) {
-  if (p->chk) OutError("MateThreat: in check");
-  if (p == &Spine.pos[0]) return 0;  // no last move on the stack to compare with
-  posi* before = p - 1;
-  ReScan(p);
-  ReScan(before);
-  const bool white = p->white_to_move();
+namespace {
+
+// Sums the enemy attackers of the squares around the king before and after
+// the last move (the side a template argument, so that the attack tables
+// and the king's steps fold into the code).
+template <bool white>
+int MateThreatAround(const posi* p, const posi* before) {
+  const uint8_t* now_att = white ? p->zatt : p->watt;
+  const uint8_t* before_att = white ? before->zatt : before->watt;
   const int king = white ? p->wking() : p->zking();
   uint8_t previous_sum = 0, current_sum = 0;
   for (int d = 0; d < 8; ++d) {
-    const int square = king + CccOffset[d];
+    const int square = king + kStep[d];
     if (p->board()[square] == kRim) continue;
-    const int previous = EnemyAttackers(before, square, white);
-    const int current = EnemyAttackers(p, square, white);
+    const int previous = AttToNum[before_att[square]];
+    const int current = AttToNum[now_att[square]];
     previous_sum = static_cast<uint8_t>(previous_sum + previous);
     if (current >= 2 && current > previous) current_sum = 99;
     current_sum = static_cast<uint8_t>(current_sum + current);
@@ -196,12 +216,23 @@ int MateThreat(posi* p) {
   return previous_sum < current_sum && current_sum > 1;
 }
 
+}  // namespace
+
+int MateThreat(posi* p) {
+  if (p->chk) OutError("MateThreat: in check");
+  if (p == &Spine.pos[0]) return 0;  // no last move on the stack to compare with
+  posi* before = p - 1;
+  ReScan(p);
+  ReScan(before);
+  return p->white_to_move() ? MateThreatAround<true>(p, before) : MateThreatAround<false>(p, before);
+}
+
 int32_t WoodThreat(posi* p) {
   if (p->chk) OutError("WoodThreat: in check");
   if (p->vpass == kNoValue) OutError("WoodThreat: vpass invalid");
   ReScan(p);
   const bool white = p->white_to_move();
-  const int32_t pieces = SafetyThreat(p, white);
+  const int32_t pieces = white ? SafetyThreat<true>(p) : SafetyThreat<false>(p);
   const int32_t race = PawnRaceThreat(p, white);
   return pieces > race ? pieces : race;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "board_test_util.h"
+#include "movegen_side.h"
 #include "postest.h"
 
 using namespace board_test;
@@ -234,6 +235,11 @@ std::vector<cccpos> ManyPositions() {
   return RandomGamePositions({kStartFen, kKiwipeteFen, kPromotionFen, kEndgameFen, kTalkchessFen,
                               "r1b1k2r/pPpp1ppp/8/4P3/1q1n4/2N5/P1PQ1PpP/R3K2R b KQkq -"},
                              120, 120, 5);
+}
+
+// The generators step by a compile-time copy of the board's offsets.
+TEST(SearchMoveGen, StepTableMatchesTheBoardOffsets) {
+  for (int d = 0; d < 16; ++d) EXPECT_EQ(kStep[d], CccOffset[d]) << "direction " << d;
 }
 
 TEST(SearchMoveGen, GenMax1CountsEvasionsUpToTwo) {
