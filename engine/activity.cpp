@@ -118,20 +118,6 @@ struct MoveUnitTables {
 };
 MoveUnitTables gMoveUnits;
 
-// The rows of those tables by the enemy attack byte: a walk finds a
-// square's row by one load in place of shifting the enemy byte and merging
-// the own byte into it.
-struct MoveUnitRows {
-  const uint8_t* minor[256];
-  const uint8_t* rook[256];
-  const uint8_t* queen[256];
-};
-MoveUnitRows gMoveUnitRows;
-
-void FillRows(const uint8_t** rows, const uint8_t* table) {
-  for (int enemy = 0; enemy < 256; ++enemy) rows[enemy] = table + enemy * 256;
-}
-
 void FillMoveUnits(uint8_t* table, int kind) {
   const int index = 2 * kind;  // the white piece index; black's has the same fields
   for (int enemy = 0; enemy < 256; ++enemy) {
@@ -155,6 +141,7 @@ struct Walker {
   // The board and both attack tables are read through the position, at
   // offsets fixed by the colour, so that one register serves all three.
   const posi* p;
+  const uint16_t* pairs;  // the side's attack pairs, see AttackPairs
   uint8_t* marks;
   const uint32_t* weights;  // square weights plus a count step, by square
   Reach reach;
@@ -163,18 +150,14 @@ struct Walker {
   const uint8_t* own_att() const { return kColour ? p->zatt : p->watt; }
   const uint8_t* enemy_att() const { return kColour ? p->watt : p->zatt; }
   uint32_t Weight(Index square) const { return weights[square]; }
-  // A table index of the square's two attack bytes; unsigned arithmetic
-  // spares the compiler the sign extensions.
-  unsigned AttackPair(Index square) const { return (unsigned{enemy_att()[square]} << 8) | own_att()[square]; }
   // Safety of the piece moving to the square (its own attack taken out);
   // a square the enemy does not attack is safe (2) through the table.
   unsigned MoveUnit(Index square) const {
-    const uint8_t* const* rows =
-        kKind == kQueen ? gMoveUnitRows.queen : kKind == kRook ? gMoveUnitRows.rook : gMoveUnitRows.minor;
-    return rows[enemy_att()[square]][own_att()[square]];
+    const uint8_t* table = kKind == kQueen ? gMoveUnits.queen : kKind == kRook ? gMoveUnits.rook : gMoveUnits.minor;
+    return table[pairs[square]];
   }
   // Safety with the own side's full attack byte, for squares seen through.
-  unsigned XrayUnit(Index square) const { return (SafetyAcc[AttackPair(square)] >> kFieldShift) & 3; }
+  unsigned XrayUnit(Index square) const { return (SafetyAcc[pairs[square]] >> kFieldShift) & 3; }
   unsigned CaptureUnit(Index square) const {
     const int victim = CccKindOf(board()[square]);
     if (kKind == kQueen) return victim == kQueen ? 2 : MoveUnit(square);
@@ -183,7 +166,14 @@ struct Walker {
   }
   void Count(Index square, unsigned unit) {
     reach.counted += unit * Weight(square);
-    if (kMarks) marks[square] |= kUnitMark[unit];
+    if constexpr (kMarks) {
+      // The mark is loaded into a register of its own, so that the compiler
+      // ors it into the mark table in place rather than loading the table's
+      // byte, oring the mark's entry into it and storing it back.
+      uint8_t mark = kUnitMark[unit];
+      asm("" : "+r"(mark));
+      marks[square] |= mark;
+    }
   }
 };
 
@@ -353,8 +343,9 @@ bool MarksReadable(Index square, Index enemy_king) {
 
 // One piece's walk and score, with or without its control marks.
 template <int kColour, int kKind, bool kMarks>
-int WalkedPieceScore(const posi* p, uint8_t* marks, const uint32_t* weights, Index square, int g) {
-  Walker<kColour, kKind, kMarks> w{p, marks, weights, {}};
+int WalkedPieceScore(const posi* p, const uint16_t* pairs, uint8_t* marks, const uint32_t* weights, Index square,
+                     int g) {
+  Walker<kColour, kKind, kMarks> w{p, pairs, marks, weights, {}};
   Walk(&w, square);
   return PieceScore(w, square, g);
 }
@@ -362,7 +353,8 @@ int WalkedPieceScore(const posi* p, uint8_t* marks, const uint32_t* weights, Ind
 // The mobility of one kind of piece of a side; the walk adds the squares a
 // piece reaches to its Reach.
 template <int kColour, int kKind>
-int KindMobility(const posi* p, const SideView& s, uint8_t* marks, const uint32_t* weights, int g) {
+int KindMobility(const posi* p, const SideView& s, const uint16_t* pairs, uint8_t* marks, const uint32_t* weights,
+                 int g) {
   const uint8_t* sq = p->list(s.OwnIndex(kKind));
   if (*sq == 0) return 0;
   const Index enemy_king = *p->list(s.EnemyIndex(kKing));
@@ -370,29 +362,53 @@ int KindMobility(const posi* p, const SideView& s, uint8_t* marks, const uint32_
   for (; *sq; ++sq) {
     if constexpr (kKind == kKnight || kKind == kBishop) {
       if (!MarksReadable<kKind>(*sq, enemy_king)) {
-        sum += WalkedPieceScore<kColour, kKind, false>(p, marks, weights, *sq, g);
+        sum += WalkedPieceScore<kColour, kKind, false>(p, pairs, marks, weights, *sq, g);
         continue;
       }
     }
-    sum += WalkedPieceScore<kColour, kKind, true>(p, marks, weights, *sq, g);
+    sum += WalkedPieceScore<kColour, kKind, true>(p, pairs, marks, weights, *sq, g);
   }
   return sum;
 }
 
 template <int kColour>
-int ColourMobility(const posi* p, uint8_t* marks) {
+int ColourMobility(const posi* p, const uint16_t* pairs, uint8_t* marks) {
   const SideView s = MakeSideView(p, kColour);
   const int g = (512 - p->stage[2]) >> 1;
   const uint32_t* weights = kWeightBySquare[kColour].data();
   const uint32_t* rook_weights = RookTableApplies(p, s) ? kRookWeightBySquare[kColour].data() : weights;
-  return KindMobility<kColour, kKnight>(p, s, marks, weights, g) +
-         KindMobility<kColour, kBishop>(p, s, marks, weights, g) +
-         KindMobility<kColour, kRook>(p, s, marks, rook_weights, g) +
-         KindMobility<kColour, kQueen>(p, s, marks, weights, g);
+  return KindMobility<kColour, kKnight>(p, s, pairs, marks, weights, g) +
+         KindMobility<kColour, kBishop>(p, s, pairs, marks, weights, g) +
+         KindMobility<kColour, kRook>(p, s, pairs, marks, rook_weights, g) +
+         KindMobility<kColour, kQueen>(p, s, pairs, marks, weights, g);
 }
 
-int SideMobility(const posi* p, int colour, uint8_t* marks) {
-  return colour ? ColourMobility<1>(p, marks) : ColourMobility<0>(p, marks);
+// Each side's two attack bytes of a square in one word, the enemy's in the
+// high byte: the index of the safety tables, read by one load where a walk
+// would otherwise load both bytes and merge them.
+struct AttackPairs {
+  uint16_t white[80];
+  uint16_t black[80];
+};
+
+// Interleaves the attack tables into both sides' pairs, 16 squares a step.
+void InterleaveAttacks(const posi* p, AttackPairs* pairs) {
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  constexpr Bytes kLowHalves = {0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23};
+  constexpr Bytes kHighHalves = {8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31};
+  static_assert(sizeof p->watt % sizeof(Bytes) == 0);
+#pragma GCC unroll 5
+  for (Index square = 0; square < 80; square += 16) {
+    Bytes white, black;
+    std::memcpy(&white, p->watt + square, sizeof white);
+    std::memcpy(&black, p->zatt + square, sizeof black);
+    const Bytes white_pairs[2] = {__builtin_shuffle(white, black, kLowHalves),
+                                  __builtin_shuffle(white, black, kHighHalves)};
+    const Bytes black_pairs[2] = {__builtin_shuffle(black, white, kLowHalves),
+                                  __builtin_shuffle(black, white, kHighHalves)};
+    std::memcpy(pairs->white + square, white_pairs, sizeof white_pairs);
+    std::memcpy(pairs->black + square, black_pairs, sizeof black_pairs);
+  }
 }
 
 // Each side's control marks by square, with a margin on both sides of the
@@ -447,9 +463,6 @@ void ActivityInit() {
   FillMoveUnits(gMoveUnits.minor, kKnight);
   FillMoveUnits(gMoveUnits.rook, kRook);
   FillMoveUnits(gMoveUnits.queen, kQueen);
-  FillRows(gMoveUnitRows.minor, gMoveUnits.minor);
-  FillRows(gMoveUnitRows.rook, gMoveUnits.rook);
-  FillRows(gMoveUnitRows.queen, gMoveUnits.queen);
 }
 
 void Activity(const posi* p) {
@@ -458,8 +471,10 @@ void Activity(const posi* p) {
   ClearMarks(&mark_spans[0][0]);
   uint8_t* const white_marks = mark_spans[0] + kMarkMargin;
   uint8_t* const black_marks = mark_spans[1] + kMarkMargin;
-  Edat[11] = SideMobility(p, 0, white_marks);
-  Edat[12] = SideMobility(p, 1, black_marks);
+  AttackPairs pairs;
+  InterleaveAttacks(p, &pairs);
+  Edat[11] = ColourMobility<0>(p, pairs.white, white_marks);
+  Edat[12] = ColourMobility<1>(p, pairs.black, black_marks);
   Edat[13] = KingDanger<0>(p, black_marks);
   Edat[14] = KingDanger<1>(p, white_marks);
 }
