@@ -59,15 +59,19 @@ constexpr ColourSquareTable<uint8_t> kTrapBySquare = ByColourAndSquare(kTrap);
 constexpr uint8_t kLowMark[5] = {0, 0x40, 0x10, 0x04, 0x01};
 constexpr uint8_t kHighMark[5] = {0, 0x80, 0x20, 0x08, 0x02};
 
-// The danger weight of a set of control marks, one entry per mark byte.
-constexpr std::array<uint8_t, 256> kMarkWeight = [] {
+// The danger weight of the control marks of a mark byte that the mask
+// keeps, one entry per mark byte: one table per mask spares the masking.
+constexpr std::array<uint8_t, 256> MarkWeights(uint8_t mask) {
   constexpr int kBitWeight[8] = {8, 16, 8, 16, 8, 16, 16, 24};
   std::array<uint8_t, 256> weights{};
   for (int marks = 0; marks < 256; ++marks)
     for (int bit = 0; bit < 8; ++bit)
-      if (marks & (1 << bit)) weights[marks] = static_cast<uint8_t>(weights[marks] + kBitWeight[bit]);
+      if (marks & mask & (1 << bit)) weights[marks] = static_cast<uint8_t>(weights[marks] + kBitWeight[bit]);
   return weights;
-}();
+}
+constexpr std::array<uint8_t, 256> kDiagonalMarkWeight = MarkWeights(0x33);    // bishops and queens
+constexpr std::array<uint8_t, 256> kOrthogonalMarkWeight = MarkWeights(0x0F);  // rooks and queens
+constexpr std::array<uint8_t, 256> kKnightMarkWeight = MarkWeights(0xC0);
 
 // Square numbers as the walks use them: a pointer-wide type, so that
 // board[q] needs no sign extension of q.
@@ -117,6 +121,20 @@ struct MoveUnitTables {
   uint8_t queen[256 * 256];
 };
 MoveUnitTables gMoveUnits;
+
+// The penalty of a piece standing on a square that the enemy attacks at
+// least as often as the own side, by the square's two attack bytes [enemy *
+// 256 + own]; filled by ActivityInit.
+uint8_t gStandPenalty[256 * 256];
+
+void FillStandPenalty() {
+  for (int enemy = 0; enemy < 256; ++enemy) {
+    for (int own = 0; own < 256; ++own) {
+      const int enemy_count = AttToNum[enemy], own_count = AttToNum[own];
+      gStandPenalty[enemy * 256 + own] = static_cast<uint8_t>(own_count <= enemy_count ? 5 * enemy_count + 2 : 0);
+    }
+  }
+}
 
 void FillMoveUnits(uint8_t* table, int kind) {
   const int index = 2 * kind;  // the white piece index; black's has the same fields
@@ -300,9 +318,7 @@ template <int kColour, int kKind, bool kMarks>
 [[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind, kMarks>& w, Index square, int g) {
   static constexpr int kNum[5] = {0, 3, 1, 5, 5}, kShift[5] = {0, 2, 1, 4, 4};
   const int v = ((((w.reach.Weight() * kNum[kKind]) >> kShift[kKind]) * g) + 128) >> 8;
-  int score = kCurve[std::min(v, 119)];
-  const int own = AttToNum[w.own_att()[square]], enemy = AttToNum[w.enemy_att()[square]];
-  if (own <= enemy) score -= 5 * enemy + 2;
+  const int score = kCurve[std::min(v, 119)] - gStandPenalty[w.pairs[square]];
   const int units = w.reach.Count();
   if (units >= 3) return score;
   if (kKind == kKnight && KnightOutpostWeight(kColour, square) > 0 && (w.own_att()[square] & 0xC0)) return score;
@@ -437,21 +453,21 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks) {
   const uint32_t enemy = p->wood[1 - kColour];
   const Index king = *p->list(2 * kKing + kColour);
   int total = 0;
-  auto lines = [&](const Index (&steps)[4], uint8_t mask) {
+  auto lines = [&](const Index (&steps)[4], const std::array<uint8_t, 256>& mark_weight) {
 #pragma GCC unroll 4
     for (Index step : steps) {
       for (Index q = king + step;; q += step) {
-        total += kMarkWeight[enemy_marks[q] & mask];
+        total += mark_weight[enemy_marks[q]];
         if (board[q] != kEmpty) break;
       }
     }
   };
-  if (CountOf(enemy, kBishop) + CountOf(enemy, kQueen) > 0) lines(kDiagonalSteps, 0x33);
-  if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(kOrthogonalSteps, 0x0F);
+  if (CountOf(enemy, kBishop) + CountOf(enemy, kQueen) > 0) lines(kDiagonalSteps, kDiagonalMarkWeight);
+  if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(kOrthogonalSteps, kOrthogonalMarkWeight);
   if (CountOf(enemy, kKnight) > 0) {
 #pragma GCC unroll 8
     for (Index jump : kKnightJumps) {
-      total += kMarkWeight[enemy_marks[king + jump] & 0xC0];
+      total += kKnightMarkWeight[enemy_marks[king + jump]];
     }
   }
   return total > 12 ? total - 12 : 0;
@@ -463,6 +479,7 @@ void ActivityInit() {
   FillMoveUnits(gMoveUnits.minor, kKnight);
   FillMoveUnits(gMoveUnits.rook, kRook);
   FillMoveUnits(gMoveUnits.queen, kQueen);
+  FillStandPenalty();
 }
 
 void Activity(const posi* p) {
