@@ -210,12 +210,13 @@ constexpr bool RookSeesThrough(uint8_t code, bool forward) {
   return forward && (code == Side::Own(kKnight) || code == Side::Own(kBishop) || code == Side::Own(kQueen));
 }
 
-// The same by board code, one bit per colour and ray kind: one test in
-// place of the comparisons.
+// The same by board code, one bit per colour and ray kind, with a bit per
+// colour for the enemy's pieces: one test in place of the comparisons.
 constexpr int SeesThroughBit(int colour, int kind, bool forward) {
   return 1 << (3 * colour + (kind == kBishop ? 0 : forward ? 1 : 2));
 }
-constexpr std::array<uint8_t, 256> kSeesThrough = [] {
+constexpr int EnemyBit(int colour) { return 1 << (6 + colour); }
+constexpr std::array<uint8_t, 256> kRayEnd = [] {
   std::array<uint8_t, 256> bits{};
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<uint8_t>(code);
@@ -226,6 +227,8 @@ constexpr std::array<uint8_t, 256> kSeesThrough = [] {
     if (BishopSeesThrough<1>(c)) b |= SeesThroughBit(1, kBishop, false);
     if (RookSeesThrough<1>(c, true)) b |= SeesThroughBit(1, kRook, true);
     if (RookSeesThrough<1>(c, false)) b |= SeesThroughBit(1, kRook, false);
+    if (Colour<0>::IsEnemy(c)) b |= EnemyBit(0);
+    if (Colour<1>::IsEnemy(c)) b |= EnemyBit(1);
     bits[code] = static_cast<uint8_t>(b);
   }
   return bits;
@@ -243,22 +246,25 @@ template <int kColour, int kKind, bool kMarks>
 [[gnu::always_inline]] inline void SliderRay(Walker<kColour, kKind, kMarks>* w, Index from, Index step, bool forward) {
   using Side = Colour<kColour>;
   const int through_bit = SeesThroughBit(kColour, kKind, forward);
-  auto sees_through = [&](uint8_t code) { return (kSeesThrough[code] & through_bit) != 0; };
+  constexpr int kEnemyBit = EnemyBit(kColour);
+  auto sees_through = [&](uint8_t code) { return (kRayEnd[code] & through_bit) != 0; };
   const uint8_t* board = w->board();
   Index q = from + step;
   for (; board[q] == kEmpty; q += step) w->Count(q, w->MoveUnit(q));
-  uint8_t code = board[q];
-  if (code == kRim) return;
-  if (Side::IsEnemy(code)) w->Count(q, w->CaptureUnit(q));
-  while (sees_through(code)) {
+  // The rim and an own piece that blocks end the ray after one test.
+  const uint8_t end = kRayEnd[board[q]];
+  if ((end & (through_bit | kEnemyBit)) == 0) return;
+  if (end & kEnemyBit) w->Count(q, w->CaptureUnit(q));
+  if ((end & through_bit) == 0) return;
+  uint8_t code;
+  do {
     for (q += step; board[q] == kEmpty; q += step) w->reach.seen += w->XrayUnit(q) * w->Weight(q);
     code = board[q];
-    if (code == kRim) return;
     if (Side::IsEnemy(code)) {
       w->reach.seen += w->XrayUnit(q) * w->Weight(q);
       return;
     }
-  }
+  } while (sees_through(code));  // false on the rim
 }
 
 template <int kColour, bool kMarks>
