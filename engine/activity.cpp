@@ -314,10 +314,20 @@ template <int kColour, int kKind, bool kMarks>
 }
 
 // The rook's seventh-rank table applies while the enemy king stands on its
-// back rank or on g7/h7 (from white's view).
+// back rank or on g7/h7 (from white's view): by colour and enemy king square.
+constexpr auto kRookTableKings = [] {
+  std::array<std::array<bool, 80>, 2> applies{};
+  for (int square = 0; square < 80; ++square) {
+    for (int colour = 0; colour < 2; ++colour) {
+      const int king = colour ? Mirror18(square) : square;
+      applies[colour][square] = Rank(king) == 7 || king == 67 || king == 68;
+    }
+  }
+  return applies;
+}();
+
 bool RookTableApplies(const posi* p, const SideView& s) {
-  const int king = s.White(*p->list(s.EnemyIndex(kKing)));
-  return Rank(king) == 7 || king == 67 || king == 68;
+  return kRookTableKings[s.colour][*p->list(s.EnemyIndex(kKing))];
 }
 
 template <int kColour, int kKind, bool kMarks>
