@@ -156,8 +156,9 @@ struct Walker {
   static constexpr int kFieldShift = IdxToAccBit[2 * kKind];
   static constexpr uint8_t kUnitMark[4] = {kLowMark[kKind], kLowMark[kKind], kHighMark[kKind], kHighMark[kKind]};
 
-  // The board and both attack tables are read through the position, at
-  // offsets fixed by the colour, so that one register serves all three.
+  // The board and the own attack table are read through the position, at
+  // offsets fixed by the colour, so that one register serves both; the
+  // safety look-ups read the side's attack pairs.
   const posi* p;
   const uint16_t* pairs;  // the side's attack pairs, see AttackPairs
   uint8_t* marks;
@@ -166,7 +167,6 @@ struct Walker {
 
   const uint8_t* board() const { return p->board(); }
   const uint8_t* own_att() const { return kColour ? p->zatt : p->watt; }
-  const uint8_t* enemy_att() const { return kColour ? p->watt : p->zatt; }
   uint32_t Weight(Index square) const { return weights[square]; }
   // Safety of the piece moving to the square (its own attack taken out);
   // a square the enemy does not attack is safe (2) through the table.
