@@ -59,15 +59,19 @@ constexpr ColourSquareTable<uint8_t> kTrapBySquare = ByColourAndSquare(kTrap);
 constexpr uint8_t kLowMark[5] = {0, 0x40, 0x10, 0x04, 0x01};
 constexpr uint8_t kHighMark[5] = {0, 0x80, 0x20, 0x08, 0x02};
 
-// The danger weight of a set of control marks, one entry per mark byte.
-constexpr std::array<uint8_t, 256> kMarkWeight = [] {
+// The danger weight of the control marks of a mark byte that the mask
+// keeps, one entry per mark byte: one table per mask spares the masking.
+constexpr std::array<uint8_t, 256> MarkWeights(uint8_t mask) {
   constexpr int kBitWeight[8] = {8, 16, 8, 16, 8, 16, 16, 24};
   std::array<uint8_t, 256> weights{};
   for (int marks = 0; marks < 256; ++marks)
     for (int bit = 0; bit < 8; ++bit)
-      if (marks & (1 << bit)) weights[marks] = static_cast<uint8_t>(weights[marks] + kBitWeight[bit]);
+      if (marks & mask & (1 << bit)) weights[marks] = static_cast<uint8_t>(weights[marks] + kBitWeight[bit]);
   return weights;
-}();
+}
+constexpr std::array<uint8_t, 256> kDiagonalMarkWeight = MarkWeights(0x33);    // bishops and queens
+constexpr std::array<uint8_t, 256> kOrthogonalMarkWeight = MarkWeights(0x0F);  // rooks and queens
+constexpr std::array<uint8_t, 256> kKnightMarkWeight = MarkWeights(0xC0);
 
 // Square numbers as the walks use them: a pointer-wide type, so that
 // board[q] needs no sign extension of q.
@@ -118,18 +122,18 @@ struct MoveUnitTables {
 };
 MoveUnitTables gMoveUnits;
 
-// The rows of those tables by the enemy attack byte: a walk finds a
-// square's row by one load in place of shifting the enemy byte and merging
-// the own byte into it.
-struct MoveUnitRows {
-  const uint8_t* minor[256];
-  const uint8_t* rook[256];
-  const uint8_t* queen[256];
-};
-MoveUnitRows gMoveUnitRows;
+// The penalty of a piece standing on a square that the enemy attacks at
+// least as often as the own side, by the square's two attack bytes [enemy *
+// 256 + own]; filled by ActivityInit.
+uint8_t gStandPenalty[256 * 256];
 
-void FillRows(const uint8_t** rows, const uint8_t* table) {
-  for (int enemy = 0; enemy < 256; ++enemy) rows[enemy] = table + enemy * 256;
+void FillStandPenalty() {
+  for (int enemy = 0; enemy < 256; ++enemy) {
+    for (int own = 0; own < 256; ++own) {
+      const int enemy_count = AttToNum[enemy], own_count = AttToNum[own];
+      gStandPenalty[enemy * 256 + own] = static_cast<uint8_t>(own_count <= enemy_count ? 5 * enemy_count + 2 : 0);
+    }
+  }
 }
 
 void FillMoveUnits(uint8_t* table, int kind) {
@@ -152,29 +156,26 @@ struct Walker {
   static constexpr int kFieldShift = IdxToAccBit[2 * kKind];
   static constexpr uint8_t kUnitMark[4] = {kLowMark[kKind], kLowMark[kKind], kHighMark[kKind], kHighMark[kKind]};
 
-  // The board and both attack tables are read through the position, at
-  // offsets fixed by the colour, so that one register serves all three.
+  // The board and the own attack table are read through the position, at
+  // offsets fixed by the colour, so that one register serves both; the
+  // safety look-ups read the side's attack pairs.
   const posi* p;
+  const uint16_t* pairs;  // the side's attack pairs, see AttackPairs
   uint8_t* marks;
   const uint32_t* weights;  // square weights plus a count step, by square
   Reach reach;
 
   const uint8_t* board() const { return p->board(); }
   const uint8_t* own_att() const { return kColour ? p->zatt : p->watt; }
-  const uint8_t* enemy_att() const { return kColour ? p->watt : p->zatt; }
   uint32_t Weight(Index square) const { return weights[square]; }
-  // A table index of the square's two attack bytes; unsigned arithmetic
-  // spares the compiler the sign extensions.
-  unsigned AttackPair(Index square) const { return (unsigned{enemy_att()[square]} << 8) | own_att()[square]; }
   // Safety of the piece moving to the square (its own attack taken out);
   // a square the enemy does not attack is safe (2) through the table.
   unsigned MoveUnit(Index square) const {
-    const uint8_t* const* rows =
-        kKind == kQueen ? gMoveUnitRows.queen : kKind == kRook ? gMoveUnitRows.rook : gMoveUnitRows.minor;
-    return rows[enemy_att()[square]][own_att()[square]];
+    const uint8_t* table = kKind == kQueen ? gMoveUnits.queen : kKind == kRook ? gMoveUnits.rook : gMoveUnits.minor;
+    return table[pairs[square]];
   }
   // Safety with the own side's full attack byte, for squares seen through.
-  unsigned XrayUnit(Index square) const { return (SafetyAcc[AttackPair(square)] >> kFieldShift) & 3; }
+  unsigned XrayUnit(Index square) const { return (SafetyAcc[pairs[square]] >> kFieldShift) & 3; }
   unsigned CaptureUnit(Index square) const {
     const int victim = CccKindOf(board()[square]);
     if (kKind == kQueen) return victim == kQueen ? 2 : MoveUnit(square);
@@ -183,7 +184,14 @@ struct Walker {
   }
   void Count(Index square, unsigned unit) {
     reach.counted += unit * Weight(square);
-    if (kMarks) marks[square] |= kUnitMark[unit];
+    if constexpr (kMarks) {
+      // The mark is loaded into a register of its own, so that the compiler
+      // ors it into the mark table in place rather than loading the table's
+      // byte, oring the mark's entry into it and storing it back.
+      uint8_t mark = kUnitMark[unit];
+      asm("" : "+r"(mark));
+      marks[square] |= mark;
+    }
   }
 };
 
@@ -202,12 +210,13 @@ constexpr bool RookSeesThrough(uint8_t code, bool forward) {
   return forward && (code == Side::Own(kKnight) || code == Side::Own(kBishop) || code == Side::Own(kQueen));
 }
 
-// The same by board code, one bit per colour and ray kind: one test in
-// place of the comparisons.
+// The same by board code, one bit per colour and ray kind, with a bit per
+// colour for the enemy's pieces: one test in place of the comparisons.
 constexpr int SeesThroughBit(int colour, int kind, bool forward) {
   return 1 << (3 * colour + (kind == kBishop ? 0 : forward ? 1 : 2));
 }
-constexpr std::array<uint8_t, 256> kSeesThrough = [] {
+constexpr int EnemyBit(int colour) { return 1 << (6 + colour); }
+constexpr std::array<uint8_t, 256> kRayEnd = [] {
   std::array<uint8_t, 256> bits{};
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<uint8_t>(code);
@@ -218,6 +227,8 @@ constexpr std::array<uint8_t, 256> kSeesThrough = [] {
     if (BishopSeesThrough<1>(c)) b |= SeesThroughBit(1, kBishop, false);
     if (RookSeesThrough<1>(c, true)) b |= SeesThroughBit(1, kRook, true);
     if (RookSeesThrough<1>(c, false)) b |= SeesThroughBit(1, kRook, false);
+    if (Colour<0>::IsEnemy(c)) b |= EnemyBit(0);
+    if (Colour<1>::IsEnemy(c)) b |= EnemyBit(1);
     bits[code] = static_cast<uint8_t>(b);
   }
   return bits;
@@ -235,22 +246,25 @@ template <int kColour, int kKind, bool kMarks>
 [[gnu::always_inline]] inline void SliderRay(Walker<kColour, kKind, kMarks>* w, Index from, Index step, bool forward) {
   using Side = Colour<kColour>;
   const int through_bit = SeesThroughBit(kColour, kKind, forward);
-  auto sees_through = [&](uint8_t code) { return (kSeesThrough[code] & through_bit) != 0; };
+  constexpr int kEnemyBit = EnemyBit(kColour);
+  auto sees_through = [&](uint8_t code) { return (kRayEnd[code] & through_bit) != 0; };
   const uint8_t* board = w->board();
   Index q = from + step;
   for (; board[q] == kEmpty; q += step) w->Count(q, w->MoveUnit(q));
-  uint8_t code = board[q];
-  if (code == kRim) return;
-  if (Side::IsEnemy(code)) w->Count(q, w->CaptureUnit(q));
-  while (sees_through(code)) {
+  // The rim and an own piece that blocks end the ray after one test.
+  const uint8_t end = kRayEnd[board[q]];
+  if ((end & (through_bit | kEnemyBit)) == 0) return;
+  if (end & kEnemyBit) w->Count(q, w->CaptureUnit(q));
+  if ((end & through_bit) == 0) return;
+  uint8_t code;
+  do {
     for (q += step; board[q] == kEmpty; q += step) w->reach.seen += w->XrayUnit(q) * w->Weight(q);
     code = board[q];
-    if (code == kRim) return;
     if (Side::IsEnemy(code)) {
       w->reach.seen += w->XrayUnit(q) * w->Weight(q);
       return;
     }
-  }
+  } while (sees_through(code));  // false on the rim
 }
 
 template <int kColour, bool kMarks>
@@ -300,19 +314,27 @@ template <int kColour, int kKind, bool kMarks>
 }
 
 // The rook's seventh-rank table applies while the enemy king stands on its
-// back rank or on g7/h7 (from white's view).
+// back rank or on g7/h7 (from white's view): by colour and enemy king square.
+constexpr auto kRookTableKings = [] {
+  std::array<std::array<bool, 80>, 2> applies{};
+  for (int square = 0; square < 80; ++square) {
+    for (int colour = 0; colour < 2; ++colour) {
+      const int king = colour ? Mirror18(square) : square;
+      applies[colour][square] = Rank(king) == 7 || king == 67 || king == 68;
+    }
+  }
+  return applies;
+}();
+
 bool RookTableApplies(const posi* p, const SideView& s) {
-  const int king = s.White(*p->list(s.EnemyIndex(kKing)));
-  return Rank(king) == 7 || king == 67 || king == 68;
+  return kRookTableKings[s.colour][*p->list(s.EnemyIndex(kKing))];
 }
 
 template <int kColour, int kKind, bool kMarks>
 [[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind, kMarks>& w, Index square, int g) {
   static constexpr int kNum[5] = {0, 3, 1, 5, 5}, kShift[5] = {0, 2, 1, 4, 4};
   const int v = ((((w.reach.Weight() * kNum[kKind]) >> kShift[kKind]) * g) + 128) >> 8;
-  int score = kCurve[std::min(v, 119)];
-  const int own = AttToNum[w.own_att()[square]], enemy = AttToNum[w.enemy_att()[square]];
-  if (own <= enemy) score -= 5 * enemy + 2;
+  const int score = kCurve[std::min(v, 119)] - gStandPenalty[w.pairs[square]];
   const int units = w.reach.Count();
   if (units >= 3) return score;
   if (kKind == kKnight && KnightOutpostWeight(kColour, square) > 0 && (w.own_att()[square] & 0xC0)) return score;
@@ -353,8 +375,9 @@ bool MarksReadable(Index square, Index enemy_king) {
 
 // One piece's walk and score, with or without its control marks.
 template <int kColour, int kKind, bool kMarks>
-int WalkedPieceScore(const posi* p, uint8_t* marks, const uint32_t* weights, Index square, int g) {
-  Walker<kColour, kKind, kMarks> w{p, marks, weights, {}};
+int WalkedPieceScore(const posi* p, const uint16_t* pairs, uint8_t* marks, const uint32_t* weights, Index square,
+                     int g) {
+  Walker<kColour, kKind, kMarks> w{p, pairs, marks, weights, {}};
   Walk(&w, square);
   return PieceScore(w, square, g);
 }
@@ -362,7 +385,8 @@ int WalkedPieceScore(const posi* p, uint8_t* marks, const uint32_t* weights, Ind
 // The mobility of one kind of piece of a side; the walk adds the squares a
 // piece reaches to its Reach.
 template <int kColour, int kKind>
-int KindMobility(const posi* p, const SideView& s, uint8_t* marks, const uint32_t* weights, int g) {
+int KindMobility(const posi* p, const SideView& s, const uint16_t* pairs, uint8_t* marks, const uint32_t* weights,
+                 int g) {
   const uint8_t* sq = p->list(s.OwnIndex(kKind));
   if (*sq == 0) return 0;
   const Index enemy_king = *p->list(s.EnemyIndex(kKing));
@@ -370,29 +394,53 @@ int KindMobility(const posi* p, const SideView& s, uint8_t* marks, const uint32_
   for (; *sq; ++sq) {
     if constexpr (kKind == kKnight || kKind == kBishop) {
       if (!MarksReadable<kKind>(*sq, enemy_king)) {
-        sum += WalkedPieceScore<kColour, kKind, false>(p, marks, weights, *sq, g);
+        sum += WalkedPieceScore<kColour, kKind, false>(p, pairs, marks, weights, *sq, g);
         continue;
       }
     }
-    sum += WalkedPieceScore<kColour, kKind, true>(p, marks, weights, *sq, g);
+    sum += WalkedPieceScore<kColour, kKind, true>(p, pairs, marks, weights, *sq, g);
   }
   return sum;
 }
 
 template <int kColour>
-int ColourMobility(const posi* p, uint8_t* marks) {
+int ColourMobility(const posi* p, const uint16_t* pairs, uint8_t* marks) {
   const SideView s = MakeSideView(p, kColour);
   const int g = (512 - p->stage[2]) >> 1;
   const uint32_t* weights = kWeightBySquare[kColour].data();
   const uint32_t* rook_weights = RookTableApplies(p, s) ? kRookWeightBySquare[kColour].data() : weights;
-  return KindMobility<kColour, kKnight>(p, s, marks, weights, g) +
-         KindMobility<kColour, kBishop>(p, s, marks, weights, g) +
-         KindMobility<kColour, kRook>(p, s, marks, rook_weights, g) +
-         KindMobility<kColour, kQueen>(p, s, marks, weights, g);
+  return KindMobility<kColour, kKnight>(p, s, pairs, marks, weights, g) +
+         KindMobility<kColour, kBishop>(p, s, pairs, marks, weights, g) +
+         KindMobility<kColour, kRook>(p, s, pairs, marks, rook_weights, g) +
+         KindMobility<kColour, kQueen>(p, s, pairs, marks, weights, g);
 }
 
-int SideMobility(const posi* p, int colour, uint8_t* marks) {
-  return colour ? ColourMobility<1>(p, marks) : ColourMobility<0>(p, marks);
+// Each side's two attack bytes of a square in one word, the enemy's in the
+// high byte: the index of the safety tables, read by one load where a walk
+// would otherwise load both bytes and merge them.
+struct AttackPairs {
+  uint16_t white[80];
+  uint16_t black[80];
+};
+
+// Interleaves the attack tables into both sides' pairs, 16 squares a step.
+void InterleaveAttacks(const posi* p, AttackPairs* pairs) {
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  constexpr Bytes kLowHalves = {0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23};
+  constexpr Bytes kHighHalves = {8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31};
+  static_assert(sizeof p->watt % sizeof(Bytes) == 0);
+#pragma GCC unroll 5
+  for (Index square = 0; square < 80; square += 16) {
+    Bytes white, black;
+    std::memcpy(&white, p->watt + square, sizeof white);
+    std::memcpy(&black, p->zatt + square, sizeof black);
+    const Bytes white_pairs[2] = {__builtin_shuffle(white, black, kLowHalves),
+                                  __builtin_shuffle(white, black, kHighHalves)};
+    const Bytes black_pairs[2] = {__builtin_shuffle(black, white, kLowHalves),
+                                  __builtin_shuffle(black, white, kHighHalves)};
+    std::memcpy(pairs->white + square, white_pairs, sizeof white_pairs);
+    std::memcpy(pairs->black + square, black_pairs, sizeof black_pairs);
+  }
 }
 
 // Each side's control marks by square, with a margin on both sides of the
@@ -421,21 +469,21 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks) {
   const uint32_t enemy = p->wood[1 - kColour];
   const Index king = *p->list(2 * kKing + kColour);
   int total = 0;
-  auto lines = [&](const Index (&steps)[4], uint8_t mask) {
+  auto lines = [&](const Index (&steps)[4], const std::array<uint8_t, 256>& mark_weight) {
 #pragma GCC unroll 4
     for (Index step : steps) {
       for (Index q = king + step;; q += step) {
-        total += kMarkWeight[enemy_marks[q] & mask];
+        total += mark_weight[enemy_marks[q]];
         if (board[q] != kEmpty) break;
       }
     }
   };
-  if (CountOf(enemy, kBishop) + CountOf(enemy, kQueen) > 0) lines(kDiagonalSteps, 0x33);
-  if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(kOrthogonalSteps, 0x0F);
+  if (CountOf(enemy, kBishop) + CountOf(enemy, kQueen) > 0) lines(kDiagonalSteps, kDiagonalMarkWeight);
+  if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(kOrthogonalSteps, kOrthogonalMarkWeight);
   if (CountOf(enemy, kKnight) > 0) {
 #pragma GCC unroll 8
     for (Index jump : kKnightJumps) {
-      total += kMarkWeight[enemy_marks[king + jump] & 0xC0];
+      total += kKnightMarkWeight[enemy_marks[king + jump]];
     }
   }
   return total > 12 ? total - 12 : 0;
@@ -447,9 +495,7 @@ void ActivityInit() {
   FillMoveUnits(gMoveUnits.minor, kKnight);
   FillMoveUnits(gMoveUnits.rook, kRook);
   FillMoveUnits(gMoveUnits.queen, kQueen);
-  FillRows(gMoveUnitRows.minor, gMoveUnits.minor);
-  FillRows(gMoveUnitRows.rook, gMoveUnits.rook);
-  FillRows(gMoveUnitRows.queen, gMoveUnits.queen);
+  FillStandPenalty();
 }
 
 void Activity(const posi* p) {
@@ -458,8 +504,10 @@ void Activity(const posi* p) {
   ClearMarks(&mark_spans[0][0]);
   uint8_t* const white_marks = mark_spans[0] + kMarkMargin;
   uint8_t* const black_marks = mark_spans[1] + kMarkMargin;
-  Edat[11] = SideMobility(p, 0, white_marks);
-  Edat[12] = SideMobility(p, 1, black_marks);
+  AttackPairs pairs;
+  InterleaveAttacks(p, &pairs);
+  Edat[11] = ColourMobility<0>(p, pairs.white, white_marks);
+  Edat[12] = ColourMobility<1>(p, pairs.black, black_marks);
   Edat[13] = KingDanger<0>(p, black_marks);
   Edat[14] = KingDanger<1>(p, white_marks);
 }

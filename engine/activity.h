@@ -7,8 +7,8 @@
 
 #include "board.h"
 
-// Fills the mobility's look-up tables from the square-safety table;
-// ScanInit calls it once that table is built.
+// Fills the mobility's look-up tables from the square-safety and the
+// attacker-count tables; ScanInit calls it once those are built.
 void ActivityInit();
 // Edat 11 and 12 (white and black mobility), 13 and 14 (danger around the
 // white and the black king). Fatal without attack tables.

@@ -2,6 +2,7 @@
 // lines carry, the pawn shelter in front of it and the castled position.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "activity.h"
@@ -28,16 +29,20 @@ int ZoneWeight(uint8_t att) {
   return rooks + ((att & 0x30) ? 8 : 0);
 }
 
+// Square numbers as pointer-wide values, so that board[king + step] needs
+// neither a sign extension nor an addition of its own.
+using Index = std::ptrdiff_t;
+
 // The king's eight neighbours.
-constexpr int kKingSteps[8] = {11, -11, 9, -9, 10, -10, 1, -1};
+constexpr Index kKingSteps[8] = {11, -11, 9, -9, 10, -10, 1, -1};
 
 template <int colour>
-int Zone(const posi* p, int king) {
+int Zone(const posi* p, Index king) {
   const SideView s = MakeSideView(p, colour);
   int sum = 0;
 #pragma GCC unroll 8
-  for (int step : kKingSteps) {
-    const int q = king + step;
+  for (Index step : kKingSteps) {
+    const Index q = king + step;
     const uint8_t code = p->board()[q];
     if (code == kRim || s.enemy_att[q] == 0) continue;
     int h = ZoneWeight(s.enemy_att[q]);
@@ -49,23 +54,23 @@ int Zone(const posi* p, int king) {
   return std::max(sum - 5, 0);
 }
 
-// The codes of a colour's pawns, knights and bishops as bits of a word
-// indexed by piece code (every code, the empty square's 0x20 included, is
-// below 64).
-constexpr uint64_t kShieldCodes[2] = {
-    (uint64_t{1} << kWP) | (uint64_t{1} << kWN) | (uint64_t{1} << kWB),
-    (uint64_t{1} << kZP) | (uint64_t{1} << kZN) | (uint64_t{1} << kZB),
-};
+// Whether a board code is one of a colour's pawns, knights and bishops, by
+// colour and code (every code, the empty square's 0x20 included, is below
+// 64).
+constexpr auto kShieldCodes = [] {
+  std::array<std::array<uint8_t, 64>, 2> shields{};
+  for (uint8_t code : {kWP, kWN, kWB}) shields[0][code] = 1;
+  for (uint8_t code : {kZP, kZN, kZB}) shields[1][code] = 1;
+  return shields;
+}();
 
-int Shields(const posi* p, const SideView& s, int square) {
-  return static_cast<int>((kShieldCodes[s.colour] >> p->board()[square]) & 1);
-}
+int Shields(const posi* p, const SideView& s, Index square) { return kShieldCodes[s.colour][p->board()[square]]; }
 
 // Pawns, knights and bishops in front of the king.
 template <int colour>
-int ShelterCount(const posi* p, int king) {
+int ShelterCount(const posi* p, Index king) {
   const SideView s = MakeSideView(p, colour);
-  const int f = s.forward;
+  const Index f = s.forward;
   return 8 * Shields(p, s, king + f) + 4 * Shields(p, s, king + f - 1) + 4 * Shields(p, s, king + f + 1) +
          4 * Shields(p, s, king + 2 * f) + 2 * Shields(p, s, king + 2 * f - 1) + 2 * Shields(p, s, king + 2 * f + 1);
 }
@@ -143,7 +148,7 @@ int WingShape(const posi* p) {
 
 // The castled-position term of a king.
 template <int colour>
-int Castled(const posi* p, int king) {
+int Castled(const posi* p, Index king) {
   const SideView s = MakeSideView(p, colour);
   const Wing wing = kWingBySquare[s.colour][king];
   const int corner = s.White(wing == kQueenSide ? 1 : 8);
@@ -161,7 +166,7 @@ template <int colour>
 int32_t KingSafety(const posi* p) {
   const SideView s = MakeSideView(p, colour);
   const int o = p->stage[0], m = p->stage[1], e = p->stage[2];
-  const int king = *p->list(s.OwnIndex(kKing));
+  const Index king = *p->list(s.OwnIndex(kKing));
   const int32_t f = (e + 2 * o + 4 * m) >> 3;
   int32_t a = f * (-2 * Edat[13 + colour] - Zone<colour>(p, king));
   const uint32_t enemy = s.EnemyWood(p);

@@ -1,6 +1,7 @@
 // Control of the centre (space) and the opening rules about knights in
 // front of c-pawns, the f-pawn push and pawn chains.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "activity.h"
@@ -38,21 +39,31 @@ constexpr std::array<uint64_t, 511> kPackedSpaceCurve = [] {
 }();
 
 enum : int {
-  kC2 = 13, kE2 = 15, kC3 = 23, kE3 = 25, kF3 = 26, kC4 = 33, kD4 = 34, kE4 = 35, kF4 = 36,
-  kC5 = 43, kD5 = 44, kE5 = 45, kF5 = 46, kC6 = 53, kE6 = 55, kF6 = 56, kC7 = 63, kE7 = 65,
+  kC2 = 13, kD2 = 14, kE2 = 15, kF2 = 16, kC3 = 23, kD3 = 24, kE3 = 25, kF3 = 26,
+  kC4 = 33, kD4 = 34, kE4 = 35, kF4 = 36, kC5 = 43, kD5 = 44, kE5 = 45, kF5 = 46,
+  kC6 = 53, kD6 = 54, kE6 = 55, kF6 = 56, kC7 = 63, kD7 = 64, kE7 = 65, kF7 = 66,
 };
+
+constexpr int SpaceWeight(int square) { return kSpaceWeight[square / 10 - 1][square % 10 - 3]; }
+
+// The packed curve values of a group of squares of one space weight: the
+// weight multiplies their sum once.
+template <int kWeight, int... kSquares>
+uint64_t WeightedCurves(const posi* p) {
+  static_assert(((SpaceWeight(kSquares) == kWeight) && ...));
+  // Pointer-wide differences index the curve's middle without sign extensions.
+  const uint64_t* curve = kPackedSpaceCurve.data() + 255;
+  const uint64_t sum = (curve[std::ptrdiff_t{p->watt[kSquares]} - std::ptrdiff_t{p->zatt[kSquares]}] + ...);
+  return kWeight * sum;
+}
 
 }  // namespace
 
 void Space(const posi* p) {
-  uint64_t both = 0;
-  for (int rank = 1; rank <= 6; ++rank) {
-    for (int file = 3; file <= 6; ++file) {
-      const int square = rank * 10 + file;
-      const int difference = p->watt[square] - p->zatt[square];
-      both += static_cast<uint64_t>(kSpaceWeight[rank - 1][file - 3]) * kPackedSpaceCurve[255 + difference];
-    }
-  }
+  const uint64_t both = WeightedCurves<8, kC2, kF2, kC7, kF7>(p) +
+                        WeightedCurves<12, kD2, kE2, kD7, kE7, kC3, kF3, kC6, kF6>(p) +
+                        WeightedCurves<16, kD3, kE3, kD6, kE6>(p) + WeightedCurves<20, kC4, kF4, kC5, kF5>(p) +
+                        WeightedCurves<34, kD4, kE4, kD5, kE5>(p);
   Edat[16] = static_cast<int32_t>((both >> 32) >> 10);
   Edat[17] = static_cast<int32_t>(static_cast<uint32_t>(both) >> 10);
 }
