@@ -70,6 +70,10 @@ int32_t CapPredict(uint32_t move, const posi* p) {
 int32_t MaxEstimate(uint32_t move, const posi* p, int32_t score) {
   if ((move & kMoveSpecialMask) || IsCheck(move, p)) return kScoreBound;
   if (p->board()[CccMoveTo(move)] != kEmpty) return score + CapPredict(move, p);
+  return QuietEstimate(p, score);
+}
+
+int32_t QuietEstimate(const posi* p, int32_t score) {
   // A positional term that favours the opponent may be won back by the move.
   const int32_t lost = p->white_to_move() ? -p->vposn : p->vposn;
   return score + 30 + (lost >= 2 ? lost >> 1 : 0);

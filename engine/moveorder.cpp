@@ -158,6 +158,54 @@ void MarkCheckSquares(const posi* p, bool white, uint8_t* marks) {
   marks[king + (white ? -9 : 9)] |= 1;
 }
 
+// Calls use with SortFull's key of the moves of ply and returns its result.
+// The key captures what it reads by value: the list being written could
+// alias anything reached through a reference, which would then be reloaded
+// for every move.
+template <typename Use>
+auto WithFullKey(int ply, uint32_t hash_move, Use use) {
+  posi* p = &Spine.pos[ply];
+  ReScan(p);
+  const bool white = p->white_to_move();
+  const uint8_t* board = p->board();
+  const uint8_t own_queen = white ? kWQ : kZQ;
+  const Killers killers(ply);
+  uint8_t target_marks[80] = {};
+  MarkQueenSquares(p, white, target_marks);
+  MarkTarget(target_marks, hash_move);
+  MarkTarget(target_marks, killers.first);
+  MarkTarget(target_marks, killers.second);
+  const uint8_t* marks = target_marks;
+  // Squares never exceed 79, so no move matches the from and to of none.
+  const uint32_t hash_from_to = hash_move ? hash_move & kFromToMask : kFromToMask;
+  return use([=](uint32_t move) -> uint32_t {
+    const int to = CccMoveTo(move);
+    const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
+    const uint8_t mark = marks[to];
+    if (mark) {
+      if ((move & kFromToMask) == hash_from_to) return 0xFFFF0000u + (move & kPromoBits);
+      if (mover == own_queen && (mark & kQueenThreat) && QueenSafeOn(p, white, to))
+        return victim == kEmpty ? 0xF0010000u
+                                : 0xF0000000u + (static_cast<uint32_t>(PlanWood[PieceIndex(victim)]) << 16);
+    }
+    if (victim != kEmpty) {
+      if (const int32_t gain = CapGain(move, p)) return 0xE0000000u + static_cast<uint32_t>(gain);
+      if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
+      if (mark) {
+        if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
+      }
+      return static_cast<uint32_t>(CccKindOf(victim)) + 2;
+    }
+    if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
+    if (mark) {
+      if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
+    }
+    return Yistory[HistoryEntry(board, move)];
+  });
+}
+
+constexpr uint32_t kFullThreshold = 2;
+
 }  // namespace
 
 uint32_t* ListAlloc(int ply, int n) {
@@ -196,47 +244,29 @@ int32_t CapGain(uint32_t move, const posi* p) {
   return key - kTieBreak[CccKindOf(mover)];
 }
 
-// The keys below capture what they read by value: the list being written
-// could alias anything reached through a reference, which would then be
-// reloaded for every move.
 uint32_t* SortFull(int ply, int n, uint32_t hash_move) {
-  posi* p = &Spine.pos[ply];
-  ReScan(p);
-  const bool white = p->white_to_move();
-  const uint8_t* board = p->board();
-  const uint8_t own_queen = white ? kWQ : kZQ;
-  const Killers killers(ply);
-  uint8_t target_marks[80] = {};
-  MarkQueenSquares(p, white, target_marks);
-  MarkTarget(target_marks, hash_move);
-  MarkTarget(target_marks, killers.first);
-  MarkTarget(target_marks, killers.second);
-  const uint8_t* marks = target_marks;
-  // Squares never exceed 79, so no move matches the from and to of none.
-  const uint32_t hash_from_to = hash_move ? hash_move & kFromToMask : kFromToMask;
-  return SortInto(ply, n, 2, [=](uint32_t move) -> uint32_t {
-    const int to = CccMoveTo(move);
-    const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
-    const uint8_t mark = marks[to];
-    if (mark) {
-      if ((move & kFromToMask) == hash_from_to) return 0xFFFF0000u + (move & kPromoBits);
-      if (mover == own_queen && (mark & kQueenThreat) && QueenSafeOn(p, white, to))
-        return victim == kEmpty ? 0xF0010000u
-                                : 0xF0000000u + (static_cast<uint32_t>(PlanWood[PieceIndex(victim)]) << 16);
-    }
-    if (victim != kEmpty) {
-      if (const int32_t gain = CapGain(move, p)) return 0xE0000000u + static_cast<uint32_t>(gain);
-      if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
-      if (mark) {
-        if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
+  return WithFullKey(ply, hash_move, [=](auto key_of) { return SortInto(ply, n, kFullThreshold, key_of); });
+}
+
+bool SortFullChosen(int ply, uint32_t hash_move, const uint16_t* chosen, int count, uint16_t* order) {
+  return WithFullKey(ply, hash_move, [=](auto key_of) {
+    Keyed keyed[kGenOutputSize];
+    uint16_t tail[kGenOutputSize];
+    int keyed_count = 0, tail_count = 0;
+    for (int j = 0; j < count; ++j) {
+      const uint32_t key = key_of(GenOutput[chosen[j]]);
+      if (key < kFullThreshold) {
+        tail[tail_count++] = chosen[j];
+        continue;
       }
-      return static_cast<uint32_t>(CccKindOf(victim)) + 2;
+      int hole = keyed_count++;
+      for (; hole > 0 && keyed[hole - 1].key < key; --hole) keyed[hole] = keyed[hole - 1];
+      if (hole > 0 && keyed[hole - 1].key == key) return false;
+      keyed[hole] = {key, chosen[j]};
     }
-    if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
-    if (mark) {
-      if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
-    }
-    return Yistory[HistoryEntry(board, move)];
+    for (int j = 0; j < keyed_count; ++j) order[j] = static_cast<uint16_t>(keyed[j].move);
+    for (int j = 0; j < tail_count; ++j) order[keyed_count + j] = tail[j];
+    return true;
   });
 }
 

@@ -19,6 +19,11 @@ constexpr int kListPoolSize = 1410;
 uint32_t* ListAlloc(int ply, int n);
 
 uint32_t* SortFull(int ply, int n, uint32_t hash_move);
+// Puts the chosen moves of the generator's output (their indices, rising)
+// into order as SortFull would order them among themselves, for a node
+// that searches no other move; false when two chosen moves share a key at
+// or above SortFull's threshold, whose order only the full sort settles.
+bool SortFullChosen(int ply, uint32_t hash_move, const uint16_t* chosen, int count, uint16_t* order);
 uint32_t* SortFast(int ply, int n);
 uint32_t* SortMate(int ply, int n);
 uint32_t* SortNoMate(int ply, int n);

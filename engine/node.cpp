@@ -362,6 +362,69 @@ int32_t QuiescenceEvasions(posi* p, int ply, int depth, int32_t alpha, int32_t b
   return best;
 }
 
+// The ply of a frontier node and what its children are searched with.
+struct FrontierWindow {
+  int ply;
+  int child_depth;
+  int32_t alpha, beta;
+};
+
+// The move loop of a frontier node: a move whose estimate cannot raise the
+// best above the window only raises the best to its estimate; the others
+// are searched. Returns the best.
+template <typename EstimateOf>
+int32_t FrontierMoves(const uint32_t* list, int count, EstimateOf estimate_of, uint32_t extension,
+                      const FrontierWindow& w, int32_t best, uint32_t* best_move) {
+  for (int i = 0; i < count; ++i) {
+    const uint32_t move = Plain(list[i]) | kMarkFrontier | extension;
+    const int32_t estimate = estimate_of(i);
+    if (estimate <= std::max(best, w.alpha)) {
+      best = std::max(best, estimate);
+      continue;
+    }
+    DoMove(move, w.ply);
+    const int32_t result = -Terminal(w.ply + 1, w.child_depth, -w.beta, -std::max(w.alpha, best));
+    if (RaiseBest(result, move, w.ply, w.alpha, w.beta, &best, best_move)) break;
+  }
+  return best;
+}
+
+// The moves of a frontier node not in check whose quiet moves reach no
+// higher than the window's floor unless they check. A move whose estimate
+// reaches no higher than that floor is never searched, wherever it stands
+// in the order, and only raises the best to its estimate, which never moves
+// the floor: so only the other moves are put in order and searched, and the
+// best is raised to the estimates of the rest at the end. False, with
+// nothing searched, when the chosen moves' order needs the full sort.
+bool ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, const FrontierWindow& w, int32_t score,
+                         int32_t* best, uint32_t* best_move) {
+  const int32_t floor = std::max(*best, w.alpha);
+  uint16_t chosen[kGenOutputSize];
+  int32_t estimates[kGenOutputSize];
+  int count = 0;
+  int32_t passed_over = *best;
+  for (int i = 0; i < n; ++i) {
+    const int32_t estimate = MaxEstimate(Plain(GenOutput[i]), p, score);
+    if (estimate > floor) {
+      estimates[i] = estimate;
+      chosen[count++] = static_cast<uint16_t>(i);
+    } else {
+      passed_over = std::max(passed_over, estimate);
+    }
+  }
+  if (count == 0) {
+    *best = passed_over;
+    return true;
+  }
+  uint16_t order[kGenOutputSize];
+  if (!SortFullChosen(w.ply, hash_move, chosen, count, order)) return false;
+  for (int j = 0; j < count; ++j) list[j] = GenOutput[order[j]];
+  const int32_t searched_best =
+      FrontierMoves(list, count, [&](int j) { return estimates[order[j]]; }, 0, w, *best, best_move);
+  *best = std::max(searched_best, passed_over);
+  return true;
+}
+
 }  // namespace
 
 int32_t NodeEnter(posi* p, int ply, int depth) {
@@ -505,22 +568,20 @@ int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
   const int n = GenLegal(p);
   const int32_t settled = NoMovesOrMateCut(n, p, ply, beta);
   if (settled != kNoValue) return settled;
+  uint32_t best_move = 0;
+  if (!in_check && QuietEstimate(p, score) <= std::max(best, alpha)) {
+    uint32_t* list = ListAlloc(ply, n);
+    if (list == nullptr) return score;
+    const FrontierWindow window{ply, depth, alpha, beta};
+    if (ChosenFrontierMoves(p, list, n, probe.hash_move, window, score, &best, &best_move))
+      return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
+  }
   uint32_t* list = SortFull(ply, n, probe.hash_move);
   if (list == nullptr) return score;
-
-  uint32_t best_move = 0;
-  for (int i = 0; i < n; ++i) {
-    uint32_t move = Plain(list[i]) | kMarkFrontier;
-    if (in_check) move |= 1u << kMarkExtensionShift;
-    const int32_t estimate = MaxEstimate(Plain(move), p, score);
-    if (estimate <= std::max(best, alpha)) {
-      best = std::max(best, estimate);
-      continue;
-    }
-    DoMove(move, ply);
-    const int32_t result = -Terminal(ply + 1, depth + (in_check ? 1 : 0), -beta, -std::max(alpha, best));
-    if (RaiseBest(result, move, ply, alpha, beta, &best, &best_move)) break;
-  }
+  const FrontierWindow window{ply, depth + (in_check ? 1 : 0), alpha, beta};
+  const uint32_t extension = in_check ? 1u << kMarkExtensionShift : 0;
+  best = FrontierMoves(
+      list, n, [=](int i) { return MaxEstimate(Plain(list[i]), p, score); }, extension, window, best, &best_move);
   return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
 }
 
