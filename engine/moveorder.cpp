@@ -1,6 +1,7 @@
 // Move lists per ply and their orderings.
 #include "moveorder.h"
 
+#include "check_squares.h"
 #include "eval.h"
 #include "history.h"
 #include "movegen.h"
@@ -138,24 +139,6 @@ void MarkQueenSquares(const posi* p, bool white, uint8_t* marks) {
 bool QueenSafeOn(const posi* p, bool white, int square) {
   const uint8_t acc = white ? CalcWCanGo(p, square, IdxToAtt1[kIdxWQ]) : CalcZCanGo(p, square, IdxToAtt1[kIdxZQ]);
   return (acc & 0x03) == 2;
-}
-
-// Squares from which a piece of the side to move would attack the enemy
-// king, one bit per kind: pawn 1, knight 2, bishop 4, rook 8, queen 16.
-void MarkCheckSquares(const posi* p, bool white, uint8_t* marks) {
-  const uint8_t* board = p->board();
-  const int king = white ? p->zking() : p->wking();
-  for (int d = 0; d < 8; ++d) {
-    const uint8_t bits = d < 4 ? 20 : 24;
-    int at = king;
-    do {
-      at += CccOffset[d];
-      marks[at] |= bits;
-    } while (board[at] == kEmpty);
-  }
-  for (int d = 8; d < 16; ++d) marks[king + CccOffset[d]] |= 2;
-  marks[king + (white ? -11 : 11)] |= 1;
-  marks[king + (white ? -9 : 9)] |= 1;
 }
 
 // Calls use with SortFull's key of the moves of ply and returns its result.
@@ -298,15 +281,12 @@ uint32_t* SortMate(int ply, int n) {
 uint32_t* SortNoMate(int ply, int n) {
   const posi* p = &Spine.pos[ply];
   const uint8_t* board = p->board();
-  const bool white = p->white_to_move();
-  uint8_t mark_cells[120] = {};
-  uint8_t* marks = mark_cells + 20;
-  MarkCheckSquares(p, white, marks);
+  const CheckSquares checks(p);
   const Killers killers(ply);
   return SortInto(ply, n, 1, [&](uint32_t move) -> uint32_t {
     const int to = CccMoveTo(move);
     const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
-    if (marks[to] & (1 << CccKindOf(mover))) return 0xFFFF0000u;
+    if (checks.Attacks(CccKindOf(mover), to)) return 0xFFFF0000u;
     if (victim != kEmpty)
       return 0xF0000000u + static_cast<uint32_t>(PlanWood[PieceIndex(victim)] * 65536 - PlanWood[PieceIndex(mover)]);
     if (move & kPromoBits) return 0xE0000000u + (move & kPromoBits);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "check_squares.h"
 #include "eval.h"
 #include "eval_cache.h"
 #include "history.h"
@@ -403,8 +404,9 @@ bool ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, con
   int32_t estimates[kGenOutputSize];
   int count = 0;
   int32_t passed_over = *best;
+  const CheckSquares checks(p);
   for (int i = 0; i < n; ++i) {
-    const int32_t estimate = MaxEstimate(Plain(GenOutput[i]), p, score);
+    const int32_t estimate = MaxEstimate(Plain(GenOutput[i]), p, score, checks);
     if (estimate > floor) {
       estimates[i] = estimate;
       chosen[count++] = static_cast<uint16_t>(i);
