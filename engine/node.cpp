@@ -395,8 +395,10 @@ int32_t FrontierMoves(const uint32_t* list, int count, EstimateOf estimate_of, u
 // reaches no higher than that floor is never searched, wherever it stands
 // in the order, and only raises the best to its estimate, which never moves
 // the floor: so only the other moves are put in order and searched, and the
-// best is raised to the estimates of the rest at the end. False, with
-// nothing searched, when the chosen moves' order needs the full sort.
+// best is raised to the estimates of the rest at the end (a quiet move
+// without check is estimated alike for the whole node, so it is counted
+// once). False, with nothing searched, when the chosen moves' order needs
+// the full sort.
 bool ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, const FrontierWindow& w, int32_t score,
                          int32_t* best, uint32_t* best_move) {
   const int32_t floor = std::max(*best, w.alpha);
@@ -405,8 +407,15 @@ bool ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, con
   int count = 0;
   int32_t passed_over = *best;
   const CheckSquares checks(p);
+  const uint8_t* board = p->board();
+  bool quiet_passed_over = false;
   for (int i = 0; i < n; ++i) {
-    const int32_t estimate = MaxEstimate(Plain(GenOutput[i]), p, score, checks);
+    const uint32_t move = Plain(GenOutput[i]);
+    if (!IsSpecial(move) && board[CccMoveTo(move)] == kEmpty && !checks.Gives(move, board)) {
+      quiet_passed_over = true;
+      continue;
+    }
+    const int32_t estimate = MaxEstimate(move, p, score, checks);
     if (estimate > floor) {
       estimates[i] = estimate;
       chosen[count++] = static_cast<uint16_t>(i);
@@ -414,6 +423,7 @@ bool ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, con
       passed_over = std::max(passed_over, estimate);
     }
   }
+  if (quiet_passed_over) passed_over = std::max(passed_over, QuietEstimate(p, score));
   if (count == 0) {
     *best = passed_over;
     return true;
