@@ -8,6 +8,10 @@
 
 class CheckSquares {
  public:
+  // The mark of a piece whose leaving its line to the enemy king uncovers an
+  // own slider; the other bits, 1 << kind, mark where a kind gives check.
+  static constexpr uint8_t kUncovers = 0x40;
+
   explicit CheckSquares(const posi* p);
 
   // A piece of the kind on the square would attack the enemy king there:
@@ -25,10 +29,6 @@ class CheckSquares {
 
  private:
   static constexpr int kRimCells = 20;
-  // A piece whose leaving its line to the enemy king uncovers an own slider.
-  static constexpr uint8_t kUncovers = 0x40;
-
-  void MarkLine(const uint8_t* board, int direction, bool white);
 
   uint8_t marks_[120] = {};  // by square + kRimCells: bit 1 << kind, kUncovers
   int enemy_king_;
