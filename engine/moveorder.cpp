@@ -231,25 +231,53 @@ uint32_t* SortFull(int ply, int n, uint32_t hash_move) {
   return WithFullKey(ply, hash_move, [=](auto key_of) { return SortInto(ply, n, kFullThreshold, key_of); });
 }
 
-bool SortFullChosen(int ply, uint32_t hash_move, const uint16_t* chosen, int count, uint16_t* order) {
-  return WithFullKey(ply, hash_move, [=](auto key_of) {
-    Keyed keyed[kGenOutputSize];
-    uint16_t tail[kGenOutputSize];
-    int keyed_count = 0, tail_count = 0;
-    for (int j = 0; j < count; ++j) {
-      const uint32_t key = key_of(GenOutput[chosen[j]]);
-      if (key < kFullThreshold) {
-        tail[tail_count++] = chosen[j];
-        continue;
-      }
-      int hole = keyed_count++;
-      for (; hole > 0 && keyed[hole - 1].key < key; --hole) keyed[hole] = keyed[hole - 1];
-      if (hole > 0 && keyed[hole - 1].key == key) return false;
-      keyed[hole] = {key, chosen[j]};
+namespace {
+
+// The chosen moves by their keys, larger first, those below the threshold
+// behind in generation order; false when two keyed ones tie.
+template <typename KeyOf>
+bool OrderByKeys(const uint16_t* chosen, int count, KeyOf key_of, uint16_t* order) {
+  Keyed keyed[kGenOutputSize];
+  uint16_t tail[kGenOutputSize];
+  int keyed_count = 0, tail_count = 0;
+  for (int j = 0; j < count; ++j) {
+    const uint32_t key = key_of(GenOutput[chosen[j]]);
+    if (key < kFullThreshold) {
+      tail[tail_count++] = chosen[j];
+      continue;
     }
-    for (int j = 0; j < keyed_count; ++j) order[j] = static_cast<uint16_t>(keyed[j].move);
-    for (int j = 0; j < tail_count; ++j) order[keyed_count + j] = tail[j];
-    return true;
+    int hole = keyed_count++;
+    for (; hole > 0 && keyed[hole - 1].key < key; --hole) keyed[hole] = keyed[hole - 1];
+    if (hole > 0 && keyed[hole - 1].key == key) return false;
+    keyed[hole] = {key, chosen[j]};
+  }
+  for (int j = 0; j < keyed_count; ++j) order[j] = static_cast<uint16_t>(keyed[j].move);
+  for (int j = 0; j < tail_count; ++j) order[keyed_count + j] = tail[j];
+  return true;
+}
+
+// The chosen moves in the order of the full sort of all n moves, which
+// settles the order of equal keys.
+template <typename KeyOf>
+void OrderByFullSort(int ply, int n, const uint16_t* chosen, int count, KeyOf key_of, uint16_t* order) {
+  const uint32_t* sorted = SortInto(ply, n, kFullThreshold, key_of);
+  int placed = 0;
+  for (int i = 0; i < n && placed < count; ++i) {
+    for (int j = 0; j < count; ++j) {
+      if (GenOutput[chosen[j]] == sorted[i]) {
+        order[placed++] = chosen[j];
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void SortFullChosen(int ply, int n, uint32_t hash_move, const uint16_t* chosen, int count, uint16_t* order) {
+  WithFullKey(ply, hash_move, [=](auto key_of) {
+    if (!OrderByKeys(chosen, count, key_of, order)) OrderByFullSort(ply, n, chosen, count, key_of, order);
+    return 0;
   });
 }
 

@@ -487,10 +487,9 @@ int ChooseMoves(posi* p, int n, int32_t score, int32_t floor, Forced forced, uin
 // floor is never searched, wherever it stands in the order, and only raises
 // the best to its estimate, which never moves the floor: so only the other
 // moves are put in order and searched, and the best is raised to the
-// estimates of the rest at the end. Each returns false, with nothing
-// searched, when the chosen moves' order needs the full sort.
+// estimates of the rest at the end.
 
-bool ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, const FrontierWindow& w, int32_t score,
+void ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, const FrontierWindow& w, int32_t score,
                          int32_t* best, uint32_t* best_move) {
   uint16_t chosen[kGenOutputSize];
   int32_t estimates[kGenOutputSize];
@@ -499,17 +498,16 @@ bool ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, con
       p, n, score, std::max(*best, w.alpha), [](int) { return false; }, chosen, estimates, &passed_over);
   if (count > 0) {
     uint16_t order[kGenOutputSize];
-    if (!SortFullChosen(w.ply, hash_move, chosen, count, order)) return false;
+    SortFullChosen(w.ply, n, hash_move, chosen, count, order);
     for (int j = 0; j < count; ++j) list[j] = GenOutput[order[j]];
     *best = FrontierMoves(list, count, [&](int j) { return estimates[order[j]]; }, 0, w, *best, best_move);
   }
   *best = std::max(*best, passed_over);
-  return true;
 }
 
 // On the last full-width ply the extended moves are searched whatever their
 // estimate, and no threat is looked for.
-bool ChosenLastPlyMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, int budget, const BranchWindow& w,
+void ChosenLastPlyMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, int budget, const BranchWindow& w,
                         int32_t score, int32_t* best, uint32_t* best_move) {
   MarkedMove marked[kGenOutputSize];
   const auto extended = [&](int i) {
@@ -522,13 +520,12 @@ bool ChosenLastPlyMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, int 
   const int count = ChooseMoves(p, n, score, std::max(*best, w.alpha), extended, chosen, estimates, &passed_over);
   if (count > 0) {
     uint16_t order[kGenOutputSize];
-    if (!SortFullChosen(w.ply, hash_move, chosen, count, order)) return false;
+    SortFullChosen(w.ply, n, hash_move, chosen, count, order);
     *best = BranchMoves(
         list, count, [&](int j) { return marked[order[j]]; },
         [&](int j, uint32_t) { return estimates[order[j]]; }, w, *best, best_move);
   }
   *best = std::max(*best, passed_over);
-  return true;
 }
 
 }  // namespace
@@ -604,8 +601,8 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
     const BranchWindow window{ply, depth, alpha, beta, threat};
     int32_t best = bounds.lower;
     uint32_t best_move = 0;
-    if (ChosenLastPlyMoves(p, list, n, probe.hash_move, budget, window, score, &best, &best_move))
-      return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
+    ChosenLastPlyMoves(p, list, n, probe.hash_move, budget, window, score, &best, &best_move);
+    return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
   }
   uint32_t* list = SortFull(ply, n, probe.hash_move);
   if (list == nullptr) return score;
@@ -661,8 +658,8 @@ int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
     uint32_t* list = ListAlloc(ply, n);
     if (list == nullptr) return score;
     const FrontierWindow window{ply, depth, alpha, beta};
-    if (ChosenFrontierMoves(p, list, n, probe.hash_move, window, score, &best, &best_move))
-      return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
+    ChosenFrontierMoves(p, list, n, probe.hash_move, window, score, &best, &best_move);
+    return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
   }
   uint32_t* list = SortFull(ply, n, probe.hash_move);
   if (list == nullptr) return score;
