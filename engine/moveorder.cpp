@@ -72,6 +72,10 @@ template <typename KeyOf>
 uint32_t* SortInto(int ply, int n, uint32_t threshold, KeyOf key_of) {
   uint32_t* list = ListAlloc(ply, n);
   if (!list) return nullptr;
+  if (n == 1) {  // its key would not move it
+    list[0] = GenOutput[0];
+    return list;
+  }
   KeyedBuffer buffer;
   Keyed* keyed = buffer.items();
   int count = 0, tail = n;
