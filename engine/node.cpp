@@ -275,8 +275,8 @@ int32_t SearchChild(int ply, int depth, bool full_window, int32_t alpha, int32_t
   return score;
 }
 
-// A move with its extension (steps 11a-b): a hash move that answered a
-// threat is extended once more, with the threat mark, when nothing else
+// A move of a full-width node with its extension: a hash move that answered
+// a threat is extended once more, with the threat mark, when nothing else
 // extends it.
 struct MarkedMove {
   uint32_t move;
@@ -298,10 +298,10 @@ struct BranchWindow {
   bool threat;  // the opponent threatens a mate
 };
 
-// The main loop of a full-width node (step 11) over count moves, each with
-// its extension from marked_of and, where the horizon is near, its estimate
-// from estimate_of. The moves made are written back to the list. Returns the
-// best.
+// The main loop of a full-width node over count moves, each with its
+// extension from marked_of and, where the horizon is near, its estimate from
+// estimate_of. The moves with their marks are written back to the list.
+// Returns the best.
 template <typename MarkedOf, typename EstimateOf>
 int32_t BranchMoves(uint32_t* list, int count, MarkedOf marked_of, EstimateOf estimate_of,
                     const BranchWindow& w, int32_t best, uint32_t* best_move) {
@@ -450,11 +450,18 @@ int32_t FrontierMoves(const uint32_t* list, int count, EstimateOf estimate_of, u
   return best;
 }
 
-// Picks the moves of a node not in check that can be searched: those that
-// must be whatever their estimate (forced), and those whose estimate reaches
-// above the window's floor. The estimates of the chosen unforced moves go to
-// estimates by generation index; the others' best, with best_other, to
-// *passed_over. Returns the number chosen, their indices rising in chosen.
+// Nodes not in check whose quiet moves reach no higher than the window's
+// floor unless they check. A move whose estimate reaches no higher than that
+// floor is never searched, wherever it stands in the order, and only raises
+// the best to its estimate, which never moves the floor: so only the other
+// moves are put in order and searched, and the best is raised to the
+// estimates of the rest at the end.
+//
+// ChooseMoves picks the moves that can be searched: those searched whatever
+// their estimate (forced), and those whose estimate reaches above the floor.
+// The estimates of the chosen unforced moves go to estimates by generation
+// index; the best estimate of the others raises *passed_over. Returns the
+// number chosen, their indices rising in chosen.
 template <typename Forced>
 int ChooseMoves(posi* p, int n, int32_t score, int32_t floor, Forced forced, uint16_t* chosen, int32_t* estimates,
                 int32_t* passed_over) {
@@ -482,13 +489,7 @@ int ChooseMoves(posi* p, int n, int32_t score, int32_t floor, Forced forced, uin
   return count;
 }
 
-// Nodes not in check whose quiet moves reach no higher than the window's
-// floor unless they check. A move whose estimate reaches no higher than that
-// floor is never searched, wherever it stands in the order, and only raises
-// the best to its estimate, which never moves the floor: so only the other
-// moves are put in order and searched, and the best is raised to the
-// estimates of the rest at the end.
-
+// A frontier node of that kind.
 void ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, const FrontierWindow& w, int32_t score,
                          int32_t* best, uint32_t* best_move) {
   uint16_t chosen[kGenOutputSize];
@@ -505,8 +506,8 @@ void ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, con
   *best = std::max(*best, passed_over);
 }
 
-// On the last full-width ply the extended moves are searched whatever their
-// estimate, and no threat is looked for.
+// A node of that kind on the last full-width ply: a move extended beyond the
+// next ply is searched whatever its estimate, and no threat is looked for.
 void ChosenLastPlyMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, int budget, const BranchWindow& w,
                         int32_t score, int32_t* best, uint32_t* best_move) {
   MarkedMove marked[kGenOutputSize];
