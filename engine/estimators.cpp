@@ -3,6 +3,7 @@
 // depth.
 #include <algorithm>
 
+#include "check_squares.h"
 #include "eval.h"
 #include "postest.h"
 #include "search.h"
@@ -47,6 +48,14 @@ int32_t Selective(int sel, int depth, int endgame) {
   return std::min({sel, depth - 1, by_depth, by_stage});
 }
 
+// MaxEstimate with the check test of ordinary moves given.
+template <typename GivesCheck>
+int32_t EstimateWith(uint32_t move, const posi* p, int32_t score, GivesCheck gives_check) {
+  if ((move & kMoveSpecialMask) || gives_check(move)) return kScoreBound;
+  if (p->board()[CccMoveTo(move)] != kEmpty) return score + CapPredict(move, p);
+  return QuietEstimate(p, score);
+}
+
 }  // namespace
 
 int32_t CapPredict(uint32_t move, const posi* p) {
@@ -68,8 +77,15 @@ int32_t CapPredict(uint32_t move, const posi* p) {
 }
 
 int32_t MaxEstimate(uint32_t move, const posi* p, int32_t score) {
-  if ((move & kMoveSpecialMask) || IsCheck(move, p)) return kScoreBound;
-  if (p->board()[CccMoveTo(move)] != kEmpty) return score + CapPredict(move, p);
+  return EstimateWith(move, p, score, [p](uint32_t ordinary) { return IsCheck(ordinary, p) != 0; });
+}
+
+int32_t MaxEstimate(uint32_t move, const posi* p, int32_t score, const CheckSquares& checks) {
+  const uint8_t* board = p->board();
+  return EstimateWith(move, p, score, [&](uint32_t ordinary) { return checks.Gives(ordinary, board); });
+}
+
+int32_t QuietEstimate(const posi* p, int32_t score) {
   // A positional term that favours the opponent may be won back by the move.
   const int32_t lost = p->white_to_move() ? -p->vposn : p->vposn;
   return score + 30 + (lost >= 2 ? lost >> 1 : 0);

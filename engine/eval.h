@@ -92,6 +92,8 @@ int32_t EvalFast(posi* p, EvalBounds* bounds);
 int32_t CapPredict(uint32_t move, const posi* p);
 // An upper estimate of the score after the move, from the mover's view.
 int32_t MaxEstimate(uint32_t move, const posi* p, int32_t score);
+// MaxEstimate of a quiet move that gives no check.
+int32_t QuietEstimate(const posi* p, int32_t score);
 // Nonzero for promotions and for captures that change the material's kind
 // (the victim's side down to two pawns and to a pawn victim or two pieces).
 int IsWildMove(uint32_t move, const posi* p);

@@ -1,6 +1,7 @@
 // Move lists per ply and their orderings.
 #include "moveorder.h"
 
+#include "check_squares.h"
 #include "eval.h"
 #include "history.h"
 #include "movegen.h"
@@ -71,6 +72,10 @@ template <typename KeyOf>
 uint32_t* SortInto(int ply, int n, uint32_t threshold, KeyOf key_of) {
   uint32_t* list = ListAlloc(ply, n);
   if (!list) return nullptr;
+  if (n == 1) {  // its key would not move it
+    list[0] = GenOutput[0];
+    return list;
+  }
   KeyedBuffer buffer;
   Keyed* keyed = buffer.items();
   int count = 0, tail = n;
@@ -140,23 +145,53 @@ bool QueenSafeOn(const posi* p, bool white, int square) {
   return (acc & 0x03) == 2;
 }
 
-// Squares from which a piece of the side to move would attack the enemy
-// king, one bit per kind: pawn 1, knight 2, bishop 4, rook 8, queen 16.
-void MarkCheckSquares(const posi* p, bool white, uint8_t* marks) {
+// Calls use with SortFull's key of the moves of ply and returns its result.
+// The key captures what it reads by value: the list being written could
+// alias anything reached through a reference, which would then be reloaded
+// for every move.
+template <typename Use>
+auto WithFullKey(int ply, uint32_t hash_move, Use use) {
+  posi* p = &Spine.pos[ply];
+  ReScan(p);
+  const bool white = p->white_to_move();
   const uint8_t* board = p->board();
-  const int king = white ? p->zking() : p->wking();
-  for (int d = 0; d < 8; ++d) {
-    const uint8_t bits = d < 4 ? 20 : 24;
-    int at = king;
-    do {
-      at += CccOffset[d];
-      marks[at] |= bits;
-    } while (board[at] == kEmpty);
-  }
-  for (int d = 8; d < 16; ++d) marks[king + CccOffset[d]] |= 2;
-  marks[king + (white ? -11 : 11)] |= 1;
-  marks[king + (white ? -9 : 9)] |= 1;
+  const uint8_t own_queen = white ? kWQ : kZQ;
+  const Killers killers(ply);
+  uint8_t target_marks[80] = {};
+  MarkQueenSquares(p, white, target_marks);
+  MarkTarget(target_marks, hash_move);
+  MarkTarget(target_marks, killers.first);
+  MarkTarget(target_marks, killers.second);
+  const uint8_t* marks = target_marks;
+  // Squares never exceed 79, so no move matches the from and to of none.
+  const uint32_t hash_from_to = hash_move ? hash_move & kFromToMask : kFromToMask;
+  return use([=](uint32_t move) -> uint32_t {
+    const int to = CccMoveTo(move);
+    const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
+    const uint8_t mark = marks[to];
+    if (mark) {
+      if ((move & kFromToMask) == hash_from_to) return 0xFFFF0000u + (move & kPromoBits);
+      if (mover == own_queen && (mark & kQueenThreat) && QueenSafeOn(p, white, to))
+        return victim == kEmpty ? 0xF0010000u
+                                : 0xF0000000u + (static_cast<uint32_t>(PlanWood[PieceIndex(victim)]) << 16);
+    }
+    if (victim != kEmpty) {
+      if (const int32_t gain = CapGain(move, p)) return 0xE0000000u + static_cast<uint32_t>(gain);
+      if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
+      if (mark) {
+        if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
+      }
+      return static_cast<uint32_t>(CccKindOf(victim)) + 2;
+    }
+    if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
+    if (mark) {
+      if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
+    }
+    return Yistory[HistoryEntry(board, move)];
+  });
 }
+
+constexpr uint32_t kFullThreshold = 2;
 
 }  // namespace
 
@@ -196,47 +231,57 @@ int32_t CapGain(uint32_t move, const posi* p) {
   return key - kTieBreak[CccKindOf(mover)];
 }
 
-// The keys below capture what they read by value: the list being written
-// could alias anything reached through a reference, which would then be
-// reloaded for every move.
 uint32_t* SortFull(int ply, int n, uint32_t hash_move) {
-  posi* p = &Spine.pos[ply];
-  ReScan(p);
-  const bool white = p->white_to_move();
-  const uint8_t* board = p->board();
-  const uint8_t own_queen = white ? kWQ : kZQ;
-  const Killers killers(ply);
-  uint8_t target_marks[80] = {};
-  MarkQueenSquares(p, white, target_marks);
-  MarkTarget(target_marks, hash_move);
-  MarkTarget(target_marks, killers.first);
-  MarkTarget(target_marks, killers.second);
-  const uint8_t* marks = target_marks;
-  // Squares never exceed 79, so no move matches the from and to of none.
-  const uint32_t hash_from_to = hash_move ? hash_move & kFromToMask : kFromToMask;
-  return SortInto(ply, n, 2, [=](uint32_t move) -> uint32_t {
-    const int to = CccMoveTo(move);
-    const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
-    const uint8_t mark = marks[to];
-    if (mark) {
-      if ((move & kFromToMask) == hash_from_to) return 0xFFFF0000u + (move & kPromoBits);
-      if (mover == own_queen && (mark & kQueenThreat) && QueenSafeOn(p, white, to))
-        return victim == kEmpty ? 0xF0010000u
-                                : 0xF0000000u + (static_cast<uint32_t>(PlanWood[PieceIndex(victim)]) << 16);
+  return WithFullKey(ply, hash_move, [=](auto key_of) { return SortInto(ply, n, kFullThreshold, key_of); });
+}
+
+namespace {
+
+// The chosen moves by their keys, larger first, those below the threshold
+// behind in generation order; false when two keyed ones tie.
+template <typename KeyOf>
+bool OrderByKeys(const uint16_t* chosen, int count, KeyOf key_of, uint16_t* order) {
+  Keyed keyed[kGenOutputSize];
+  uint16_t tail[kGenOutputSize];
+  int keyed_count = 0, tail_count = 0;
+  for (int j = 0; j < count; ++j) {
+    const uint32_t key = key_of(GenOutput[chosen[j]]);
+    if (key < kFullThreshold) {
+      tail[tail_count++] = chosen[j];
+      continue;
     }
-    if (victim != kEmpty) {
-      if (const int32_t gain = CapGain(move, p)) return 0xE0000000u + static_cast<uint32_t>(gain);
-      if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
-      if (mark) {
-        if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
+    int hole = keyed_count++;
+    for (; hole > 0 && keyed[hole - 1].key < key; --hole) keyed[hole] = keyed[hole - 1];
+    if (hole > 0 && keyed[hole - 1].key == key) return false;
+    keyed[hole] = {key, chosen[j]};
+  }
+  for (int j = 0; j < keyed_count; ++j) order[j] = static_cast<uint16_t>(keyed[j].move);
+  for (int j = 0; j < tail_count; ++j) order[keyed_count + j] = tail[j];
+  return true;
+}
+
+// The chosen moves in the order of the full sort of all n moves, which
+// settles the order of equal keys.
+template <typename KeyOf>
+void OrderByFullSort(int ply, int n, const uint16_t* chosen, int count, KeyOf key_of, uint16_t* order) {
+  const uint32_t* sorted = SortInto(ply, n, kFullThreshold, key_of);
+  int placed = 0;
+  for (int i = 0; i < n && placed < count; ++i) {
+    for (int j = 0; j < count; ++j) {
+      if (GenOutput[chosen[j]] == sorted[i]) {
+        order[placed++] = chosen[j];
+        break;
       }
-      return static_cast<uint32_t>(CccKindOf(victim)) + 2;
     }
-    if (move & kSpecialCaptureBits) return 0xE0000000u + (move & kSpecialCaptureBits);
-    if (mark) {
-      if (const uint32_t killer = killers.KeyOf(move, 0xD0000000u)) return killer;
-    }
-    return Yistory[HistoryEntry(board, move)];
+  }
+}
+
+}  // namespace
+
+void SortFullChosen(int ply, int n, uint32_t hash_move, const uint16_t* chosen, int count, uint16_t* order) {
+  WithFullKey(ply, hash_move, [=](auto key_of) {
+    if (!OrderByKeys(chosen, count, key_of, order)) OrderByFullSort(ply, n, chosen, count, key_of, order);
+    return 0;
   });
 }
 
@@ -268,15 +313,12 @@ uint32_t* SortMate(int ply, int n) {
 uint32_t* SortNoMate(int ply, int n) {
   const posi* p = &Spine.pos[ply];
   const uint8_t* board = p->board();
-  const bool white = p->white_to_move();
-  uint8_t mark_cells[120] = {};
-  uint8_t* marks = mark_cells + 20;
-  MarkCheckSquares(p, white, marks);
+  const CheckSquares checks(p);
   const Killers killers(ply);
   return SortInto(ply, n, 1, [&](uint32_t move) -> uint32_t {
     const int to = CccMoveTo(move);
     const uint8_t mover = board[CccMoveFrom(move)], victim = board[to];
-    if (marks[to] & (1 << CccKindOf(mover))) return 0xFFFF0000u;
+    if (checks.Attacks(CccKindOf(mover), to)) return 0xFFFF0000u;
     if (victim != kEmpty)
       return 0xF0000000u + static_cast<uint32_t>(PlanWood[PieceIndex(victim)] * 65536 - PlanWood[PieceIndex(mover)]);
     if (move & kPromoBits) return 0xE0000000u + (move & kPromoBits);

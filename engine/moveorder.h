@@ -19,6 +19,12 @@ constexpr int kListPoolSize = 1410;
 uint32_t* ListAlloc(int ply, int n);
 
 uint32_t* SortFull(int ply, int n, uint32_t hash_move);
+// Puts the chosen ones of the generator's n moves (their indices, rising)
+// into order as SortFull orders them, for a node that searches no other
+// move. Only when two chosen moves share a key at or above SortFull's
+// threshold does it sort all n into the list of ply, which must have room
+// for them.
+void SortFullChosen(int ply, int n, uint32_t hash_move, const uint16_t* chosen, int count, uint16_t* order);
 uint32_t* SortFast(int ply, int n);
 uint32_t* SortMate(int ply, int n);
 uint32_t* SortNoMate(int ply, int n);

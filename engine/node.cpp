@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "check_squares.h"
 #include "eval.h"
 #include "eval_cache.h"
 #include "history.h"
@@ -274,6 +275,66 @@ int32_t SearchChild(int ply, int depth, bool full_window, int32_t alpha, int32_t
   return score;
 }
 
+// A move of a full-width node with its extension: a hash move that answered
+// a threat is extended once more, with the threat mark, when nothing else
+// extends it.
+struct MarkedMove {
+  uint32_t move;
+  int extension;
+};
+MarkedMove MarkMove(uint32_t move, const uint32_t* list, int n, int ply, int budget, uint32_t hash_move) {
+  int e = tr_v(move, list, n, ply, budget);
+  if ((hash_move & kMarkThreat) && SameMove(move, hash_move) && e < 1 && e < budget) {
+    ++e;
+    move |= kMarkThreat;
+  }
+  return {move | (static_cast<uint32_t>(e) << kMarkExtensionShift), e};
+}
+
+struct BranchWindow {
+  int ply;
+  int depth;
+  int32_t alpha, beta;
+  bool threat;  // the opponent threatens a mate
+};
+
+// The main loop of a full-width node over count moves, each with its
+// extension from marked_of and, where the horizon is near, its estimate from
+// estimate_of. The moves with their marks are written back to the list.
+// Returns the best.
+template <typename MarkedOf, typename EstimateOf>
+int32_t BranchMoves(uint32_t* list, int count, MarkedOf marked_of, EstimateOf estimate_of,
+                    const BranchWindow& w, int32_t best, uint32_t* best_move) {
+  bool first = true;
+  for (int i = 0; i < count; ++i) {
+    const MarkedMove marked = marked_of(i);
+    uint32_t move = marked.move;
+    const int e = marked.extension;
+    list[i] = move;
+    const int child_depth = w.depth + e;
+    if (w.ply >= child_depth - 1) {
+      const int32_t estimate = estimate_of(i, move);
+      if (estimate <= std::max(best, w.alpha)) {
+        best = std::max(best, estimate);
+        continue;
+      }
+    }
+    TransPrefetchChild(At(w.ply), move);
+    DoMove(move, w.ply);
+    const bool full_window = first || best <= w.alpha || (w.beta < kInfinity && w.alpha > -kInfinity);
+    first = false;
+    int32_t result = SearchChild(w.ply, child_depth, full_window, w.alpha, w.beta, best);
+    if (w.threat && e < 1 && result > -kMateScore && result > std::max(w.alpha, best)) {
+      move += kMarkThreat | (1u << kMarkExtensionShift);
+      list[i] = move;
+      Spine.moves[w.ply] = move;
+      result = -Branch(w.ply + 1, child_depth + 1, -w.beta, -std::max(w.alpha, best));
+    }
+    if (RaiseBest(result, move, w.ply, w.alpha, w.beta, &best, best_move)) break;
+  }
+  return best;
+}
+
 // A capture the quiescence search expects to lose the capturer on: the
 // victim is defended and the capturer's side has fewer than two attackers.
 bool CapturerLost(uint32_t move, posi* p) {
@@ -362,6 +423,112 @@ int32_t QuiescenceEvasions(posi* p, int ply, int depth, int32_t alpha, int32_t b
   return best;
 }
 
+// The ply of a frontier node and what its children are searched with.
+struct FrontierWindow {
+  int ply;
+  int child_depth;
+  int32_t alpha, beta;
+};
+
+// The move loop of a frontier node: a move whose estimate cannot raise the
+// best above the window only raises the best to its estimate; the others
+// are searched. Returns the best.
+template <typename EstimateOf>
+int32_t FrontierMoves(const uint32_t* list, int count, EstimateOf estimate_of, uint32_t extension,
+                      const FrontierWindow& w, int32_t best, uint32_t* best_move) {
+  for (int i = 0; i < count; ++i) {
+    const uint32_t move = Plain(list[i]) | kMarkFrontier | extension;
+    const int32_t estimate = estimate_of(i);
+    if (estimate <= std::max(best, w.alpha)) {
+      best = std::max(best, estimate);
+      continue;
+    }
+    DoMove(move, w.ply);
+    const int32_t result = -Terminal(w.ply + 1, w.child_depth, -w.beta, -std::max(w.alpha, best));
+    if (RaiseBest(result, move, w.ply, w.alpha, w.beta, &best, best_move)) break;
+  }
+  return best;
+}
+
+// Nodes not in check whose quiet moves reach no higher than the window's
+// floor unless they check. A move whose estimate reaches no higher than that
+// floor is never searched, wherever it stands in the order, and only raises
+// the best to its estimate, which never moves the floor: so only the other
+// moves are put in order and searched, and the best is raised to the
+// estimates of the rest at the end.
+//
+// ChooseMoves picks the moves that can be searched: those searched whatever
+// their estimate (forced), and those whose estimate reaches above the floor.
+// The estimates of the chosen unforced moves go to estimates by generation
+// index; the best estimate of the others raises *passed_over. Returns the
+// number chosen, their indices rising in chosen.
+template <typename Forced>
+int ChooseMoves(posi* p, int n, int32_t score, int32_t floor, Forced forced, uint16_t* chosen, int32_t* estimates,
+                int32_t* passed_over) {
+  const CheckSquares checks(p);
+  const uint8_t* board = p->board();
+  bool quiet_passed_over = false;
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!forced(i)) {
+      const uint32_t move = Plain(GenOutput[i]);
+      // A quiet move without check has the one estimate of the node.
+      if (!IsSpecial(move) && board[CccMoveTo(move)] == kEmpty && !checks.Gives(move, board)) {
+        quiet_passed_over = true;
+        continue;
+      }
+      estimates[i] = MaxEstimate(move, p, score, checks);
+      if (estimates[i] <= floor) {
+        *passed_over = std::max(*passed_over, estimates[i]);
+        continue;
+      }
+    }
+    chosen[count++] = static_cast<uint16_t>(i);
+  }
+  if (quiet_passed_over) *passed_over = std::max(*passed_over, QuietEstimate(p, score));
+  return count;
+}
+
+// A frontier node of that kind.
+void ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, const FrontierWindow& w, int32_t score,
+                         int32_t* best, uint32_t* best_move) {
+  uint16_t chosen[kGenOutputSize];
+  int32_t estimates[kGenOutputSize];
+  int32_t passed_over = *best;
+  const int count = ChooseMoves(
+      p, n, score, std::max(*best, w.alpha), [](int) { return false; }, chosen, estimates, &passed_over);
+  if (count > 0) {
+    uint16_t order[kGenOutputSize];
+    SortFullChosen(w.ply, n, hash_move, chosen, count, order);
+    for (int j = 0; j < count; ++j) list[j] = GenOutput[order[j]];
+    *best = FrontierMoves(list, count, [&](int j) { return estimates[order[j]]; }, 0, w, *best, best_move);
+  }
+  *best = std::max(*best, passed_over);
+}
+
+// A node of that kind on the last full-width ply: a move extended beyond the
+// next ply is searched whatever its estimate, and no threat is looked for.
+void ChosenLastPlyMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, int budget, const BranchWindow& w,
+                        int32_t score, int32_t* best, uint32_t* best_move) {
+  MarkedMove marked[kGenOutputSize];
+  const auto extended = [&](int i) {
+    marked[i] = MarkMove(Plain(GenOutput[i]), GenOutput, n, w.ply, budget, hash_move);
+    return w.ply < w.depth + marked[i].extension - 1;
+  };
+  uint16_t chosen[kGenOutputSize];
+  int32_t estimates[kGenOutputSize];
+  int32_t passed_over = *best;
+  const int count = ChooseMoves(p, n, score, std::max(*best, w.alpha), extended, chosen, estimates, &passed_over);
+  if (count > 0) {
+    uint16_t order[kGenOutputSize];
+    SortFullChosen(w.ply, n, hash_move, chosen, count, order);
+    *best = BranchMoves(
+        list, count, [&](int j) { return marked[order[j]]; },
+        [&](int j, uint32_t) { return estimates[order[j]]; }, w, *best, best_move);
+  }
+  *best = std::max(*best, passed_over);
+}
+
 }  // namespace
 
 int32_t NodeEnter(posi* p, int ply, int depth) {
@@ -429,6 +596,15 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
   const int n = GenLegal(p);
   const int32_t settled = NoMovesOrMateCut(n, p, ply, beta);
   if (settled != kNoValue) return settled;
+  if (ply == depth - 1 && !p->chk && QuietEstimate(p, score) <= std::max(bounds.lower, alpha)) {
+    uint32_t* list = ListAlloc(ply, n);
+    if (list == nullptr) return score;
+    const BranchWindow window{ply, depth, alpha, beta, threat};
+    int32_t best = bounds.lower;
+    uint32_t best_move = 0;
+    ChosenLastPlyMoves(p, list, n, probe.hash_move, budget, window, score, &best, &best_move);
+    return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
+  }
   uint32_t* list = SortFull(ply, n, probe.hash_move);
   if (list == nullptr) return score;
 
@@ -442,38 +618,11 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
   }
   if (depth - ply >= 4 && probe.stored_depth < depth - ply - 2) PreSearch(list, n, ply, depth, budget, alpha, beta);
 
-  int32_t best = bounds.lower;
-  bool first = true;
-  for (int i = 0; i < n; ++i) {
-    uint32_t move = Plain(list[i]);
-    int e = tr_v(move, list, n, ply, budget);
-    if ((probe.hash_move & kMarkThreat) && SameMove(move, probe.hash_move) && e < 1 && e < budget) {
-      ++e;
-      move |= kMarkThreat;
-    }
-    move |= static_cast<uint32_t>(e) << kMarkExtensionShift;
-    list[i] = move;
-    const int child_depth = depth + e;
-    if (ply >= child_depth - 1) {
-      const int32_t estimate = MaxEstimate(Plain(move), p, score);
-      if (estimate <= std::max(best, alpha)) {
-        best = std::max(best, estimate);
-        continue;
-      }
-    }
-    TransPrefetchChild(p, move);
-    DoMove(move, ply);
-    const bool full_window = first || best <= alpha || (beta < kInfinity && alpha > -kInfinity);
-    first = false;
-    int32_t result = SearchChild(ply, child_depth, full_window, alpha, beta, best);
-    if (threat && e < 1 && result > -kMateScore && result > std::max(alpha, best)) {
-      move += kMarkThreat | (1u << kMarkExtensionShift);
-      list[i] = move;
-      Spine.moves[ply] = move;
-      result = -Branch(ply + 1, child_depth + 1, -beta, -std::max(alpha, best));
-    }
-    if (RaiseBest(result, move, ply, alpha, beta, &best, &best_move)) break;
-  }
+  const BranchWindow window{ply, depth, alpha, beta, threat};
+  const uint32_t hash_move = probe.hash_move;
+  const int32_t best = BranchMoves(
+      list, n, [=](int i) { return MarkMove(Plain(list[i]), list, n, ply, budget, hash_move); },
+      [=](int, uint32_t move) { return MaxEstimate(Plain(move), p, score); }, window, bounds.lower, &best_move);
   return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
 }
 
@@ -505,22 +654,20 @@ int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
   const int n = GenLegal(p);
   const int32_t settled = NoMovesOrMateCut(n, p, ply, beta);
   if (settled != kNoValue) return settled;
+  uint32_t best_move = 0;
+  if (!in_check && QuietEstimate(p, score) <= std::max(best, alpha)) {
+    uint32_t* list = ListAlloc(ply, n);
+    if (list == nullptr) return score;
+    const FrontierWindow window{ply, depth, alpha, beta};
+    ChosenFrontierMoves(p, list, n, probe.hash_move, window, score, &best, &best_move);
+    return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
+  }
   uint32_t* list = SortFull(ply, n, probe.hash_move);
   if (list == nullptr) return score;
-
-  uint32_t best_move = 0;
-  for (int i = 0; i < n; ++i) {
-    uint32_t move = Plain(list[i]) | kMarkFrontier;
-    if (in_check) move |= 1u << kMarkExtensionShift;
-    const int32_t estimate = MaxEstimate(Plain(move), p, score);
-    if (estimate <= std::max(best, alpha)) {
-      best = std::max(best, estimate);
-      continue;
-    }
-    DoMove(move, ply);
-    const int32_t result = -Terminal(ply + 1, depth + (in_check ? 1 : 0), -beta, -std::max(alpha, best));
-    if (RaiseBest(result, move, ply, alpha, beta, &best, &best_move)) break;
-  }
+  const FrontierWindow window{ply, depth + (in_check ? 1 : 0), alpha, beta};
+  const uint32_t extension = in_check ? 1u << kMarkExtensionShift : 0;
+  best = FrontierMoves(
+      list, n, [=](int i) { return MaxEstimate(Plain(list[i]), p, score); }, extension, window, best, &best_move);
   return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
 }
 

@@ -172,3 +172,43 @@ TEST_F(MoveOrderTest, AnExhaustedPoolGivesNoList) {
 }
 
 }  // namespace
+
+// The chosen moves come in the full sort's order, ties among equal keys
+// included: random positions, coarse history values (so that keys tie
+// often) and every second, third or single move chosen.
+TEST_F(MoveOrderTest, SortFullChosenKeepsTheFullOrder) {
+  const std::vector<cccpos> positions =
+      RandomGamePositions({kStartFen, kKiwipeteFen, kPromotionFen, kEndgameFen, kTalkchessFen}, 40, 60, 3);
+  std::mt19937 random(17);
+  int long_lists = 0;  // all moves chosen from more than the widest gap of the sort
+  for (const cccpos& pos : positions) {
+    CccpToSpine(&pos);
+    for (int entry = 1; entry < kHistorySize; ++entry) Yistory[entry] = random() % 4 * 8;
+    const int n = GenLegal(&Spine.pos[0]);
+    if (n == 0) continue;
+    const uint32_t hash_move = GenOutput[random() % n];
+    Killer[0][0] = GenOutput[random() % n];
+    const std::vector<uint32_t> generated(GenOutput, GenOutput + n);
+    for (const int stride : {1, 2, 3}) {
+      std::vector<uint16_t> chosen;
+      for (int i = static_cast<int>(random() % stride); i < n; i += stride) chosen.push_back(static_cast<uint16_t>(i));
+      std::vector<uint16_t> order(chosen.size());
+      std::copy(generated.begin(), generated.end(), GenOutput);
+      SortFullChosen(0, n, hash_move, chosen.data(), static_cast<int>(chosen.size()), order.data());
+      std::vector<uint32_t> got;
+      for (uint16_t index : order) got.push_back(generated[index]);
+
+      std::copy(generated.begin(), generated.end(), GenOutput);
+      const uint32_t* sorted = SortFull(0, n, hash_move);
+      ASSERT_NE(sorted, nullptr);
+      std::vector<uint32_t> expected;
+      for (int i = 0; i < n; ++i) {
+        for (uint16_t index : chosen)
+          if (generated[index] == sorted[i]) expected.push_back(sorted[i]);
+      }
+      ASSERT_EQ(got, expected);
+      long_lists += stride == 1 && n > 6;
+    }
+  }
+  EXPECT_GT(long_lists, 100);
+}
