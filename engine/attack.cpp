@@ -152,6 +152,37 @@ void PieceAttacks(const uint8_t* board, uint8_t* att, int kind, int square, cons
   }
 }
 
+// The attacks of one piece of a side moved from one square to another:
+// taken off as they stood before the move and put on as they stand after
+// it. A pawn's, knight's or king's attacks depend only on the rim, which
+// both boards share, so one switch serves both squares.
+template <bool kWhite>
+void MovedPieceAttacks(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind, int from, int to) {
+  switch (kind) {
+    case kPawn: {
+      constexpr int kLeft = kWhite ? 11 : -11, kRight = kWhite ? 9 : -9;
+      constexpr uint8_t kOff = kTakenOff.by_kind[kPawn], kOn = kAdded.by_kind[kPawn];
+      if (before[from + kLeft] != kRim) att[from + kLeft] = static_cast<uint8_t>(att[from + kLeft] + kOff);
+      if (before[from + kRight] != kRim) att[from + kRight] = static_cast<uint8_t>(att[from + kRight] + kOff);
+      if (before[to + kLeft] != kRim) att[to + kLeft] = static_cast<uint8_t>(att[to + kLeft] + kOn);
+      if (before[to + kRight] != kRim) att[to + kRight] = static_cast<uint8_t>(att[to + kRight] + kOn);
+      return;
+    }
+    case kKnight:
+      LeaperAttacks<kKnightSteps>(before, att, from, kTakenOff.by_kind[kKnight]);
+      LeaperAttacks<kKnightSteps>(before, att, to, kAdded.by_kind[kKnight]);
+      return;
+    case kKing:
+      LeaperAttacks<kKingSteps>(before, att, from, kTakenOff.by_kind[kKing]);
+      LeaperAttacks<kKingSteps>(before, att, to, kAdded.by_kind[kKing]);
+      return;
+    default:
+      PieceAttacks<kWhite>(before, att, kind, from, kTakenOff);
+      PieceAttacks<kWhite>(after, att, kind, to, kAdded);
+      return;
+  }
+}
+
 // The side's enemy king lifted off a board while the object lives, so that
 // the side's slider rays run through its square.
 template <bool kWhite>
@@ -277,8 +308,7 @@ void UpdateSide(posi* parent, posi* child, int from, int to) {
   EnemyKingLifted<kWhite> lifted_before(parent);
   EnemyKingLifted<kWhite> lifted_after(child);
   if (OfSide(kWhite, mover)) {
-    PieceAttacks<kWhite>(before, att, CccKindOf(mover), from, kTakenOff);
-    PieceAttacks<kWhite>(after, att, CccKindOf(mover), to, kAdded);
+    MovedPieceAttacks<kWhite>(before, after, att, CccKindOf(mover), from, to);
   } else if (victim != kEmpty) {
     PieceAttacks<kWhite>(before, att, CccKindOf(victim), to, kTakenOff);
   }
