@@ -99,6 +99,21 @@ inline void OrthogonalRays(const uint8_t* board, uint8_t* att, int from, uint8_t
   for (int step : {10, -10, 1, -1}) Ray<kWhite, false>(board, att, from, step, value, kRook, behind_queen);
 }
 
+// One slider ray of a side in a direction (CccOffset index) from a square,
+// going on through the own piece that moves along the same line.
+template <bool kWhite>
+inline void RayInDirection(const uint8_t* board, uint8_t* att, int square, int direction, uint8_t value,
+                           uint8_t behind_queen) {
+  constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
+  constexpr int kForwardLeft = kWhite ? 0 : 1, kForwardRight = kWhite ? 2 : 3;  // +-11, +-9
+  const int step = CccOffset[direction];
+  const uint8_t pass = direction < 4 ? kBishop : kRook;
+  if (direction == kForwardLeft || direction == kForwardRight)
+    Ray<kWhite, true>(board, att, square, step, value, pass, behind_queen);
+  else
+    Ray<kWhite, false>(board, att, square, step, value, pass, behind_queen);
+}
+
 // The king's and the knight's eight steps, and the squares from which all
 // eight stay on the board.
 constexpr int kKingSteps[8] = {11, -11, 9, -9, 10, -10, 1, -1};
@@ -152,6 +167,36 @@ void PieceAttacks(const uint8_t* board, uint8_t* att, int kind, int square, cons
   }
 }
 
+// The attacks of a side's slider moved from one square to another along a
+// line. Its rays across that line are taken off and put on anew. Along the
+// line nothing changes but the stretch between the two squares, which is
+// empty: the ray ahead that reached the new square from the old one now
+// starts beyond it, and the ray behind now reaches back over the old
+// square, so the old square gains the slider's attack and the new one loses
+// it. A captured piece on the new square stopped the ray ahead, which now
+// goes on beyond it.
+template <bool kWhite>
+void MovedSliderAttacks(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind, int from, int to) {
+  const int lines = kind == kBishop ? kDiffDiagonal : kind == kRook ? kDiffOrthogonal : kDiffLine;
+  const int diff = Diff(from, to);
+  if (!(diff & lines)) {  // not along one of the slider's lines: both sets of rays in full
+    PieceAttacks<kWhite>(before, att, kind, from, kTakenOff);
+    PieceAttacks<kWhite>(after, att, kind, to, kAdded);
+    return;
+  }
+  const int line = diff & kDiffIndex;
+  const uint8_t value = kAdded.by_kind[kind], taken_off = kTakenOff.by_kind[kind];
+  const int first = kind == kRook ? 4 : 0, end = kind == kBishop ? 4 : 8;
+  for (int direction = first; direction < end; ++direction) {
+    if ((direction | 1) == (line | 1)) continue;  // the two directions of the line share all but the last bit
+    RayInDirection<kWhite>(before, att, from, direction, taken_off, kTakenOff.behind_queen);
+    RayInDirection<kWhite>(after, att, to, direction, value, kAdded.behind_queen);
+  }
+  att[from] = static_cast<uint8_t>(att[from] + value);
+  att[to] = static_cast<uint8_t>(att[to] + taken_off);
+  if (before[to] != kEmpty) RayInDirection<kWhite>(after, att, to, line, value, kAdded.behind_queen);
+}
+
 // The attacks of one piece of a side moved from one square to another:
 // taken off as they stood before the move and put on as they stand after
 // it. A pawn's, knight's or king's attacks depend only on the rim, which
@@ -176,10 +221,7 @@ void MovedPieceAttacks(const uint8_t* before, const uint8_t* after, uint8_t* att
       LeaperAttacks<kKingSteps>(before, att, from, kTakenOff.by_kind[kKing]);
       LeaperAttacks<kKingSteps>(before, att, to, kAdded.by_kind[kKing]);
       return;
-    default:
-      PieceAttacks<kWhite>(before, att, kind, from, kTakenOff);
-      PieceAttacks<kWhite>(after, att, kind, to, kAdded);
-      return;
+    default: MovedSliderAttacks<kWhite>(before, after, att, kind, from, to); return;
   }
 }
 
