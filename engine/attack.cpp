@@ -299,19 +299,13 @@ template <bool kWhite>
 void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind, int square, int direction,
                    int until) {
   constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
-  constexpr int kForwardLeft = kWhite ? 0 : 1, kForwardRight = kWhite ? 2 : 3;  // +-11, +-9
   const int step = CccOffset[direction];
   const uint8_t pass = direction < 4 ? kBishop : kRook;
   const uint8_t value = ValueOnReaching<kWhite>(before, square, step, until, kAdded.by_kind[kind], pass);
   if (value == 0) return;
   const uint8_t taken_off = static_cast<uint8_t>(-value);
-  if (direction == kForwardLeft || direction == kForwardRight) {
-    Ray<kWhite, true>(before, att, until - step, step, taken_off, pass, kTakenOff.behind_queen);
-    Ray<kWhite, true>(after, att, until - step, step, value, pass, kAdded.behind_queen);
-  } else {
-    Ray<kWhite, false>(before, att, until - step, step, taken_off, pass, kTakenOff.behind_queen);
-    Ray<kWhite, false>(after, att, until - step, step, value, pass, kAdded.behind_queen);
-  }
+  RayInDirection<kWhite>(before, att, until - step, direction, taken_off, kTakenOff.behind_queen);
+  RayInDirection<kWhite>(after, att, until - step, direction, value, kAdded.behind_queen);
 }
 
 // The rays of the side's sliders of a kind (their squares in list) along a
