@@ -266,6 +266,7 @@ void ScanSide(posi* p) {
 }
 
 bool OfSide(bool white, uint8_t code) { return white ? CccIsWhite(code) : CccIsBlack(code); }
+bool IsSlider(int kind) { return kind == kBishop || kind == kRook || kind == kQueen; }
 
 // The direction (CccOffset index) of a line of a slider from its square
 // through another square, among the lines of the mask, or -1 when none of
@@ -310,9 +311,11 @@ void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, in
 
 // The rays of the side's sliders of a kind (their squares in list) along a
 // line through from or to, from the first of the two squares each ray
-// meets on; the mover, now on to, is left out.
+// meets on; the mover, now on to, is left out. A square no ray of the side
+// reaches (reach_from, reach_to false) is passed over.
 template <bool kWhite, int kKind>
-void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att, const uint8_t* list, int from, int to) {
+void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att, const uint8_t* list, int from, int to,
+                       bool reach_from, bool reach_to) {
   constexpr int kLines = kKind == kBishop ? kDiffDiagonal : kKind == kRook ? kDiffOrthogonal : kDiffLine;
   for (; *list; ++list) {
     const int square = *list;
@@ -320,12 +323,31 @@ void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att
     const int through_from = SliderLine(kLines, square, from), through_to = SliderLine(kLines, square, to);
     if (through_from >= 0 && through_from == through_to) {
       const bool from_first = std::abs(from - square) < std::abs(to - square);
-      UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from_first ? from : to);
+      if (from_first ? reach_from : reach_to)
+        UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from_first ? from : to);
       continue;
     }
-    if (through_from >= 0) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from);
-    if (through_to >= 0) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_to, to);
+    if (through_from >= 0 && reach_from) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from);
+    if (through_to >= 0 && reach_to) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_to, to);
   }
+}
+
+// Whether a side's attack byte on any square is the plain sum of what
+// reaches it, never wrapping past 255: every piece reaches a square at most
+// once, at most two pawns reach it, and the side's material keeps the sum
+// 2 x 64 + 16 x (knights + bishops) + 4 x rooks + 2 x queens + 1 below 256.
+// A byte of 0 then means that nothing of the side reaches the square.
+bool AttackBytesExact(uint32_t wood) {
+  const uint32_t minors = ((wood >> 4) & 0x0F) + ((wood >> 8) & 0x0F), rooks = (wood >> 12) & 0x0F,
+                 queens = (wood >> 16) & 0x0F;
+  return 16 * minors + 4 * rooks + 2 * queens <= 126;
+}
+
+// What the mover's own attack added on its target square before the move:
+// a piece reaches the square it moves to, a pawn only when it captures.
+uint8_t MoverShareOnTarget(int kind, int from, int to) {
+  if (kind != kPawn) return kAdded.by_kind[kind];
+  return (Diff(from, to) & kDiffDiagonal) ? kAdded.by_kind[kPawn] : 0;
 }
 
 // The attack table of one side of a position made by an ordinary move
@@ -333,24 +355,41 @@ void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att
 // pieces the move can change (the mover and the captured piece) and the
 // slider rays along a line through either square are taken off as they
 // stood before the move and put on as they stand after it. Nothing else
-// depends on the two squares: a ray's squares are those of its line.
+// depends on the two squares: a ray's squares are those of its line. Where
+// the parent's table is exact, a square that no piece of the side but the
+// mover reaches has no ray to redo, and a side with no ray to walk leaves
+// the enemy king on the board.
 template <bool kWhite>
 void UpdateSide(posi* parent, posi* child, int from, int to) {
   constexpr int kSide = kWhite ? 0 : 1;
   uint8_t* att = kWhite ? child->watt : child->zatt;
+  const uint8_t* parent_att = kWhite ? parent->watt : parent->zatt;
   const uint8_t* before = parent->board();
   const uint8_t* after = child->board();
   const uint8_t mover = before[from], victim = before[to];
+  const bool moves = OfSide(kWhite, mover);
+  bool reach_from = true, reach_to = true;
+  if (AttackBytesExact(parent->wood[kSide])) {
+    const uint8_t mover_share = moves ? MoverShareOnTarget(CccKindOf(mover), from, to) : 0;
+    reach_from = parent_att[from] != 0;
+    reach_to = static_cast<uint8_t>(parent_att[to] - mover_share) != 0;
+  }
+  const bool victim_slides = victim != kEmpty && IsSlider(CccKindOf(victim));
+  if (!moves && !victim_slides && !reach_from && !reach_to) {
+    if (victim != kEmpty) PieceAttacks<kWhite>(before, att, CccKindOf(victim), to, kTakenOff);
+    return;
+  }
   EnemyKingLifted<kWhite> lifted_before(parent);
   EnemyKingLifted<kWhite> lifted_after(child);
-  if (OfSide(kWhite, mover)) {
+  if (moves) {
     MovedPieceAttacks<kWhite>(before, after, att, CccKindOf(mover), from, to);
   } else if (victim != kEmpty) {
     PieceAttacks<kWhite>(before, att, CccKindOf(victim), to, kTakenOff);
   }
-  UpdateRaysThrough<kWhite, kBishop>(before, after, att, child->list(kIdxWB + kSide), from, to);
-  UpdateRaysThrough<kWhite, kRook>(before, after, att, child->list(kIdxWR + kSide), from, to);
-  UpdateRaysThrough<kWhite, kQueen>(before, after, att, child->list(kIdxWQ + kSide), from, to);
+  if (!reach_from && !reach_to) return;
+  UpdateRaysThrough<kWhite, kBishop>(before, after, att, child->list(kIdxWB + kSide), from, to, reach_from, reach_to);
+  UpdateRaysThrough<kWhite, kRook>(before, after, att, child->list(kIdxWR + kSide), from, to, reach_from, reach_to);
+  UpdateRaysThrough<kWhite, kQueen>(before, after, att, child->list(kIdxWQ + kSide), from, to, reach_from, reach_to);
 }
 
 // The position a position was made from on the search stack, when the
