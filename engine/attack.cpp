@@ -334,13 +334,13 @@ void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att
 
 // Whether a side's attack byte on any square is the plain sum of what
 // reaches it, never wrapping past 255: every piece reaches a square at most
-// once, at most two pawns reach it, and the side's material keeps the sum
-// 2 x 64 + 16 x (knights + bishops) + 4 x rooks + 2 x queens + 1 below 256.
-// A byte of 0 then means that nothing of the side reaches the square.
+// once and at most two pawns reach it, so with at most three knights,
+// bishops, rooks and queens each (no nibble of the material counter above
+// 3) the sum stays at most 2 x 64 + 6 x 16 + 3 x 4 + 3 x 2 + 1 = 243. A
+// byte of 0 then means that nothing of the side reaches the square.
 bool AttackBytesExact(uint32_t wood) {
-  const uint32_t minors = ((wood >> 4) & 0x0F) + ((wood >> 8) & 0x0F), rooks = (wood >> 12) & 0x0F,
-                 queens = (wood >> 16) & 0x0F;
-  return 16 * minors + 4 * rooks + 2 * queens <= 126;
+  constexpr uint32_t kFourOrMorePieces = 0xCCCC0;  // bits 2-3 of the knight, bishop, rook and queen nibbles
+  return (wood & kFourOrMorePieces) == 0;
 }
 
 // What the mover's own attack added on its target square before the move:
