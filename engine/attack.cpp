@@ -99,6 +99,21 @@ inline void OrthogonalRays(const uint8_t* board, uint8_t* att, int from, uint8_t
   for (int step : {10, -10, 1, -1}) Ray<kWhite, false>(board, att, from, step, value, kRook, behind_queen);
 }
 
+// One slider ray of a side in a direction (CccOffset index) from a square,
+// going on through the own piece that moves along the same line.
+template <bool kWhite>
+inline void RayInDirection(const uint8_t* board, uint8_t* att, int square, int direction, uint8_t value,
+                           uint8_t behind_queen) {
+  constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
+  constexpr int kForwardLeft = kWhite ? 0 : 1, kForwardRight = kWhite ? 2 : 3;  // +-11, +-9
+  const int step = CccOffset[direction];
+  const uint8_t pass = direction < 4 ? kBishop : kRook;
+  if (direction == kForwardLeft || direction == kForwardRight)
+    Ray<kWhite, true>(board, att, square, step, value, pass, behind_queen);
+  else
+    Ray<kWhite, false>(board, att, square, step, value, pass, behind_queen);
+}
+
 // The king's and the knight's eight steps, and the squares from which all
 // eight stay on the board.
 constexpr int kKingSteps[8] = {11, -11, 9, -9, 10, -10, 1, -1};
@@ -152,6 +167,64 @@ void PieceAttacks(const uint8_t* board, uint8_t* att, int kind, int square, cons
   }
 }
 
+// The attacks of a side's slider moved from one square to another along a
+// line. Its rays across that line are taken off and put on anew. Along the
+// line nothing changes but the stretch between the two squares, which is
+// empty: the ray ahead that reached the new square from the old one now
+// starts beyond it, and the ray behind now reaches back over the old
+// square, so the old square gains the slider's attack and the new one loses
+// it. A captured piece on the new square stopped the ray ahead, which now
+// goes on beyond it.
+template <bool kWhite>
+void MovedSliderAttacks(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind, int from, int to) {
+  const int lines = kind == kBishop ? kDiffDiagonal : kind == kRook ? kDiffOrthogonal : kDiffLine;
+  const int diff = Diff(from, to);
+  if (!(diff & lines)) {  // not along one of the slider's lines: both sets of rays in full
+    PieceAttacks<kWhite>(before, att, kind, from, kTakenOff);
+    PieceAttacks<kWhite>(after, att, kind, to, kAdded);
+    return;
+  }
+  const int line = diff & kDiffIndex;
+  const uint8_t value = kAdded.by_kind[kind], taken_off = kTakenOff.by_kind[kind];
+  const int first = kind == kRook ? 4 : 0, end = kind == kBishop ? 4 : 8;
+  for (int direction = first; direction < end; ++direction) {
+    if ((direction | 1) == (line | 1)) continue;  // the two directions of the line share all but the last bit
+    RayInDirection<kWhite>(before, att, from, direction, taken_off, kTakenOff.behind_queen);
+    RayInDirection<kWhite>(after, att, to, direction, value, kAdded.behind_queen);
+  }
+  att[from] = static_cast<uint8_t>(att[from] + value);
+  att[to] = static_cast<uint8_t>(att[to] + taken_off);
+  if (before[to] != kEmpty) RayInDirection<kWhite>(after, att, to, line, value, kAdded.behind_queen);
+}
+
+// The attacks of one piece of a side moved from one square to another:
+// taken off as they stood before the move and put on as they stand after
+// it. A pawn's, knight's or king's attacks depend only on the rim, which
+// both boards share, so one switch serves both squares.
+template <bool kWhite>
+void MovedPieceAttacks(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind, int from, int to) {
+  switch (kind) {
+    case kPawn: {
+      constexpr int kLeft = kWhite ? 11 : -11, kRight = kWhite ? 9 : -9;
+      constexpr uint8_t kOff = kTakenOff.by_kind[kPawn], kOn = kAdded.by_kind[kPawn];
+      if (before[from + kLeft] != kRim) att[from + kLeft] = static_cast<uint8_t>(att[from + kLeft] + kOff);
+      if (before[from + kRight] != kRim) att[from + kRight] = static_cast<uint8_t>(att[from + kRight] + kOff);
+      if (before[to + kLeft] != kRim) att[to + kLeft] = static_cast<uint8_t>(att[to + kLeft] + kOn);
+      if (before[to + kRight] != kRim) att[to + kRight] = static_cast<uint8_t>(att[to + kRight] + kOn);
+      return;
+    }
+    case kKnight:
+      LeaperAttacks<kKnightSteps>(before, att, from, kTakenOff.by_kind[kKnight]);
+      LeaperAttacks<kKnightSteps>(before, att, to, kAdded.by_kind[kKnight]);
+      return;
+    case kKing:
+      LeaperAttacks<kKingSteps>(before, att, from, kTakenOff.by_kind[kKing]);
+      LeaperAttacks<kKingSteps>(before, att, to, kAdded.by_kind[kKing]);
+      return;
+    default: MovedSliderAttacks<kWhite>(before, after, att, kind, from, to); return;
+  }
+}
+
 // The side's enemy king lifted off a board while the object lives, so that
 // the side's slider rays run through its square.
 template <bool kWhite>
@@ -193,6 +266,7 @@ void ScanSide(posi* p) {
 }
 
 bool OfSide(bool white, uint8_t code) { return white ? CccIsWhite(code) : CccIsBlack(code); }
+bool IsSlider(int kind) { return kind == kBishop || kind == kRook || kind == kQueen; }
 
 // The direction (CccOffset index) of a line of a slider from its square
 // through another square, among the lines of the mask, or -1 when none of
@@ -226,26 +300,22 @@ template <bool kWhite>
 void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind, int square, int direction,
                    int until) {
   constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
-  constexpr int kForwardLeft = kWhite ? 0 : 1, kForwardRight = kWhite ? 2 : 3;  // +-11, +-9
   const int step = CccOffset[direction];
   const uint8_t pass = direction < 4 ? kBishop : kRook;
   const uint8_t value = ValueOnReaching<kWhite>(before, square, step, until, kAdded.by_kind[kind], pass);
   if (value == 0) return;
   const uint8_t taken_off = static_cast<uint8_t>(-value);
-  if (direction == kForwardLeft || direction == kForwardRight) {
-    Ray<kWhite, true>(before, att, until - step, step, taken_off, pass, kTakenOff.behind_queen);
-    Ray<kWhite, true>(after, att, until - step, step, value, pass, kAdded.behind_queen);
-  } else {
-    Ray<kWhite, false>(before, att, until - step, step, taken_off, pass, kTakenOff.behind_queen);
-    Ray<kWhite, false>(after, att, until - step, step, value, pass, kAdded.behind_queen);
-  }
+  RayInDirection<kWhite>(before, att, until - step, direction, taken_off, kTakenOff.behind_queen);
+  RayInDirection<kWhite>(after, att, until - step, direction, value, kAdded.behind_queen);
 }
 
 // The rays of the side's sliders of a kind (their squares in list) along a
 // line through from or to, from the first of the two squares each ray
-// meets on; the mover, now on to, is left out.
+// meets on; the mover, now on to, is left out. A square no ray of the side
+// reaches (reach_from, reach_to false) is passed over.
 template <bool kWhite, int kKind>
-void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att, const uint8_t* list, int from, int to) {
+void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att, const uint8_t* list, int from, int to,
+                       bool reach_from, bool reach_to) {
   constexpr int kLines = kKind == kBishop ? kDiffDiagonal : kKind == kRook ? kDiffOrthogonal : kDiffLine;
   for (; *list; ++list) {
     const int square = *list;
@@ -253,12 +323,31 @@ void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att
     const int through_from = SliderLine(kLines, square, from), through_to = SliderLine(kLines, square, to);
     if (through_from >= 0 && through_from == through_to) {
       const bool from_first = std::abs(from - square) < std::abs(to - square);
-      UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from_first ? from : to);
+      if (from_first ? reach_from : reach_to)
+        UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from_first ? from : to);
       continue;
     }
-    if (through_from >= 0) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from);
-    if (through_to >= 0) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_to, to);
+    if (through_from >= 0 && reach_from) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from);
+    if (through_to >= 0 && reach_to) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_to, to);
   }
+}
+
+// Whether a side's attack byte on any square is the plain sum of what
+// reaches it, never wrapping past 255: every piece reaches a square at most
+// once and at most two pawns reach it, so with at most three knights,
+// bishops, rooks and queens each (no nibble of the material counter above
+// 3) the sum stays at most 2 x 64 + 6 x 16 + 3 x 4 + 3 x 2 + 1 = 243. A
+// byte of 0 then means that nothing of the side reaches the square.
+bool AttackBytesExact(uint32_t wood) {
+  constexpr uint32_t kFourOrMorePieces = 0xCCCC0;  // bits 2-3 of the knight, bishop, rook and queen nibbles
+  return (wood & kFourOrMorePieces) == 0;
+}
+
+// What the mover's own attack added on its target square before the move:
+// a piece reaches the square it moves to, a pawn only when it captures.
+uint8_t MoverShareOnTarget(int kind, int from, int to) {
+  if (kind != kPawn) return kAdded.by_kind[kind];
+  return (Diff(from, to) & kDiffDiagonal) ? kAdded.by_kind[kPawn] : 0;
 }
 
 // The attack table of one side of a position made by an ordinary move
@@ -266,25 +355,41 @@ void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att
 // pieces the move can change (the mover and the captured piece) and the
 // slider rays along a line through either square are taken off as they
 // stood before the move and put on as they stand after it. Nothing else
-// depends on the two squares: a ray's squares are those of its line.
+// depends on the two squares: a ray's squares are those of its line. Where
+// the parent's table is exact, a square that no piece of the side but the
+// mover reaches has no ray to redo, and a side with no ray to walk leaves
+// the enemy king on the board.
 template <bool kWhite>
 void UpdateSide(posi* parent, posi* child, int from, int to) {
   constexpr int kSide = kWhite ? 0 : 1;
   uint8_t* att = kWhite ? child->watt : child->zatt;
+  const uint8_t* parent_att = kWhite ? parent->watt : parent->zatt;
   const uint8_t* before = parent->board();
   const uint8_t* after = child->board();
   const uint8_t mover = before[from], victim = before[to];
+  const bool moves = OfSide(kWhite, mover);
+  bool reach_from = true, reach_to = true;
+  if (AttackBytesExact(parent->wood[kSide])) {
+    const uint8_t mover_share = moves ? MoverShareOnTarget(CccKindOf(mover), from, to) : 0;
+    reach_from = parent_att[from] != 0;
+    reach_to = static_cast<uint8_t>(parent_att[to] - mover_share) != 0;
+  }
+  const bool victim_slides = victim != kEmpty && IsSlider(CccKindOf(victim));
+  if (!moves && !victim_slides && !reach_from && !reach_to) {
+    if (victim != kEmpty) PieceAttacks<kWhite>(before, att, CccKindOf(victim), to, kTakenOff);
+    return;
+  }
   EnemyKingLifted<kWhite> lifted_before(parent);
   EnemyKingLifted<kWhite> lifted_after(child);
-  if (OfSide(kWhite, mover)) {
-    PieceAttacks<kWhite>(before, att, CccKindOf(mover), from, kTakenOff);
-    PieceAttacks<kWhite>(after, att, CccKindOf(mover), to, kAdded);
+  if (moves) {
+    MovedPieceAttacks<kWhite>(before, after, att, CccKindOf(mover), from, to);
   } else if (victim != kEmpty) {
     PieceAttacks<kWhite>(before, att, CccKindOf(victim), to, kTakenOff);
   }
-  UpdateRaysThrough<kWhite, kBishop>(before, after, att, child->list(kIdxWB + kSide), from, to);
-  UpdateRaysThrough<kWhite, kRook>(before, after, att, child->list(kIdxWR + kSide), from, to);
-  UpdateRaysThrough<kWhite, kQueen>(before, after, att, child->list(kIdxWQ + kSide), from, to);
+  if (!reach_from && !reach_to) return;
+  UpdateRaysThrough<kWhite, kBishop>(before, after, att, child->list(kIdxWB + kSide), from, to, reach_from, reach_to);
+  UpdateRaysThrough<kWhite, kRook>(before, after, att, child->list(kIdxWR + kSide), from, to, reach_from, reach_to);
+  UpdateRaysThrough<kWhite, kQueen>(before, after, att, child->list(kIdxWQ + kSide), from, to, reach_from, reach_to);
 }
 
 // The position a position was made from on the search stack, when the

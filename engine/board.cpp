@@ -56,7 +56,8 @@ constexpr size_t kStateSize = offsetof(posi, watt) - kStateBegin;
 // A square of a move code, or 0 (a rim cell) when it lies off the board.
 int SafeSquare(int square) { return square <= 79 ? square : 0; }
 
-void CheckMove(const posi* p, int from, int to, int ply) {
+// Reports the first fault of a move that CheckMove found unsound.
+[[gnu::cold, gnu::noinline]] void ReportUnsoundMove(const posi* p, int from, int to, int ply) {
   if (ply > kMaxPly - 2) OutError("CheckMove: dep oor");
   if (!RandTableSet()) OutError("CheckMove: RandTable unset");
   const uint8_t mover = p->board()[SafeSquare(from)];
@@ -70,6 +71,18 @@ void CheckMove(const posi* p, int from, int to, int ply) {
     if ((victim & 0x30) == 0) OutError("CheckMove: not white victim");
     if (victim == kWK) OutError("CheckMove: victim = WK");
   }
+}
+
+// Checks a move before it is made: a ply with room for the position it
+// makes, the keys made, the mover of the side to move and the target empty
+// or an enemy piece other than the king. All tests are made at once and the
+// faulty one is named only on the rare path.
+inline void CheckMove(const posi* p, int from, int to, int ply) {
+  const uint8_t mover = p->board()[SafeSquare(from)];
+  const uint8_t victim = p->board()[SafeSquare(to)];
+  const bool sound_move = p->white_to_move() ? CccIsWhite(mover) && (victim & 0x21) != 0 && victim != kZK
+                                             : CccIsBlack(mover) && (victim & 0x30) != 0 && victim != kWK;
+  if (!sound_move || ply > kMaxPly - 2 || !RandTableSet()) ReportUnsoundMove(p, from, to, ply);
 }
 
 void XorKeys(posi* p, int index, int square) {
@@ -256,12 +269,8 @@ int HomeWeight(int square, uint8_t code) {
   return code == kHomeSquare[square].piece ? kHomeSquare[square].weight : 0;
 }
 
-// The squares whose pieces count for the development.
-constexpr bool IsStageSquare(int square) { return kHomeSquare[square].piece != 0; }
-
 // The stage weights from the material and the development count.
-void SetStageWeights(posi* p) {
-  if (p->stage[0] + p->stage[1] + p->stage[2] == 256) OutError("SetStage: already set");
+void ComputeStageWeights(posi* p) {
   const int material = StageMaterial(p->wood[0]) + StageMaterial(p->wood[1]);
   const int development = material > 32 ? p->development : 0;
   int opening = 16 * development - 64;
@@ -271,6 +280,11 @@ void SetStageWeights(posi* p) {
   p->stage[0] = opening;
   p->stage[1] = 256 - opening - endgame;
   p->stage[2] = endgame;
+}
+
+void SetStageWeights(posi* p) {
+  if (p->stage[0] + p->stage[1] + p->stage[2] == 256) OutError("SetStage: already set");
+  ComputeStageWeights(p);
 }
 
 uint8_t CoreFlags(const cccpos* pos) {
@@ -339,15 +353,14 @@ void DoMove(uint32_t move, int ply) {
   q->flg = static_cast<uint8_t>((m_a[from] & m_a[to] & p->flg) ^ kFlgWhiteToMove);
   q->scanned = 0;
   LinkToParent(q, p, move);
-  // The stage follows the material and the development squares; a move
-  // that changes neither keeps the weights it copied.
-  const bool stage_kept = !(move & kMoveSpecialMask) && board[to] == kEmpty && !IsStageSquare(from) && !IsStageSquare(to);
-  if (!stage_kept) {
-    q->stage[0] = kStageUnset;
-    // An ordinary move changes the development only on its two squares.
-    if (!(move & kMoveSpecialMask))
-      q->development = static_cast<uint8_t>(q->development - HomeWeight(from, mover) - HomeWeight(to, board[to]) +
-                                            HomeWeight(to, mover));
+  // The stage follows the material and the development count; a move that
+  // changes neither keeps the weights it copied. An ordinary move changes
+  // the development only on its two squares.
+  bool stage_kept = false;
+  if (!(move & kMoveSpecialMask)) {
+    const int development_change = HomeWeight(to, mover) - HomeWeight(from, mover) - HomeWeight(to, board[to]);
+    q->development = static_cast<uint8_t>(q->development + development_change);
+    stage_kept = board[to] == kEmpty && development_change == 0;
   }
 
   if (PieceIndex(mover) <= kIdxZP) {
@@ -368,7 +381,7 @@ void DoMove(uint32_t move, int ply) {
     q->chk = static_cast<int8_t>(IsCheck(move, p));
   }
   if (move & kMoveSpecialMask) q->development = static_cast<uint8_t>(Development(board));
-  if (!stage_kept) SetStageWeights(q);
+  if (!stage_kept) ComputeStageWeights(q);
 }
 
 void DoNull(int ply) {

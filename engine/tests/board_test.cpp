@@ -2,6 +2,8 @@
 // against boards built from scratch, game stage, attack tables and dumps.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "board_test_util.h"
 
 using namespace board_test;
@@ -378,11 +380,20 @@ TEST_F(BoardTest, ScanBattery) {
 // tables of the same board built from scratch.
 TEST_F(BoardTest, ScanFromTheParentMatchesScanFromScratch) {
   std::mt19937 random(77);
-  const char* starts[] = {kStartFen, kKiwipeteFen, kPromotionFen, kEndgameFen, kTalkchessFen,
-                          "q2r1rk1/1b1qbppp/8/8/1P6/1Q1B4/PB1R1PPP/N2R2K1 w - -"};
+  // The last start has so many minor pieces that an attack byte could wrap
+  // past 255, so that its tables are derived without the shortcuts that
+  // rest on exact bytes.
+  const char* starts[] = {kStartFen,
+                          kKiwipeteFen,
+                          kPromotionFen,
+                          kEndgameFen,
+                          kTalkchessFen,
+                          "q2r1rk1/1b1qbppp/8/8/1P6/1Q1B4/PB1R1PPP/N2R2K1 w - -",
+                          "r1b1k2r/pp3ppp/2n1bn2/8/2NNNN2/2NB1N2/PP1B2PP/R2QK2R w KQkq -"};
+  constexpr int kStarts = static_cast<int>(std::size(starts));
   int compared = 0;
-  for (int game = 0; game < 120; ++game) {
-    SpineFromFen(starts[game % 6]);
+  for (int game = 0; game < 140; ++game) {
+    SpineFromFen(starts[game % kStarts]);
     for (int ply = 0; ply < kMaxPly - 2; ++ply) {
       posi* p = &Spine.pos[ply];
       if (!p->scanned) Scan(p);
@@ -401,9 +412,9 @@ TEST_F(BoardTest, ScanFromTheParentMatchesScanFromScratch) {
       scratch.scanned = 0;
       Scan(&scratch);  // outside the stack: built from scratch
       ASSERT_EQ(std::vector<uint8_t>(child->watt, child->watt + 80), std::vector<uint8_t>(scratch.watt, scratch.watt + 80))
-          << starts[game % 6] << " game " << game << " ply " << ply;
+          << starts[game % kStarts] << " game " << game << " ply " << ply;
       ASSERT_EQ(std::vector<uint8_t>(child->zatt, child->zatt + 80), std::vector<uint8_t>(scratch.zatt, scratch.zatt + 80))
-          << starts[game % 6] << " game " << game << " ply " << ply;
+          << starts[game % kStarts] << " game " << game << " ply " << ply;
       ++compared;
     }
   }
