@@ -120,7 +120,10 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, C
                                  CFStringRef subDirName) {
   if (bundle == nullptr || CFStringGetLength(resourceName) == 0) return nullptr;
   std::string leaf = cfhost::StringToUtf8(resourceName);
-  if (CFStringGetLength(resourceType) > 0) leaf += "." + cfhost::StringToUtf8(resourceType);
+  if (CFStringGetLength(resourceType) > 0) {
+    leaf += '.';
+    leaf += cfhost::StringToUtf8(resourceType);
+  }
   std::string folder = Bundle::From(bundle)->ResourcesFolder();
   if (CFStringGetLength(subDirName) > 0) folder = cfhost::JoinPath(folder, cfhost::StringToUtf8(subDirName));
   for (const char* localisation : {"", "English.lproj", "en.lproj"}) {

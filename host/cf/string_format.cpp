@@ -240,7 +240,10 @@ class Formatter {
   static std::string PrintfSpec(const Directive& directive, const char* length, char conversion) {
     std::string spec = "%" + directive.flags;
     if (directive.width >= 0) spec += std::to_string(directive.width);
-    if (directive.precision >= 0) spec += "." + std::to_string(directive.precision);
+    if (directive.precision >= 0) {
+      spec += '.';
+      spec += std::to_string(directive.precision);
+    }
     return spec + length + conversion;
   }
 
