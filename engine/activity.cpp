@@ -5,6 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "activity.h"
 #include "eval.h"
@@ -423,24 +426,28 @@ struct AttackPairs {
   uint16_t black[80];
 };
 
-// Interleaves the attack tables into both sides' pairs, 16 squares a step.
+// Interleaves the attack tables into both sides' pairs, 16 squares a step
+// where SSE2 is there (every x86-64), a square a step elsewhere.
 void InterleaveAttacks(const posi* p, AttackPairs* pairs) {
-  using Bytes = uint8_t __attribute__((vector_size(16)));
-  constexpr Bytes kLowHalves = {0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23};
-  constexpr Bytes kHighHalves = {8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31};
-  static_assert(sizeof p->watt % sizeof(Bytes) == 0);
+#if defined(__SSE2__)
+  static_assert(sizeof p->watt % sizeof(__m128i) == 0);
 #pragma GCC unroll 5
   for (Index square = 0; square < 80; square += 16) {
-    Bytes white, black;
-    std::memcpy(&white, p->watt + square, sizeof white);
-    std::memcpy(&black, p->zatt + square, sizeof black);
-    const Bytes white_pairs[2] = {__builtin_shuffle(white, black, kLowHalves),
-                                  __builtin_shuffle(white, black, kHighHalves)};
-    const Bytes black_pairs[2] = {__builtin_shuffle(black, white, kLowHalves),
-                                  __builtin_shuffle(black, white, kHighHalves)};
-    std::memcpy(pairs->white + square, white_pairs, sizeof white_pairs);
-    std::memcpy(pairs->black + square, black_pairs, sizeof black_pairs);
+    const __m128i white = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p->watt + square));
+    const __m128i black = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p->zatt + square));
+    auto* white_pairs = reinterpret_cast<__m128i*>(pairs->white + square);
+    auto* black_pairs = reinterpret_cast<__m128i*>(pairs->black + square);
+    _mm_storeu_si128(white_pairs, _mm_unpacklo_epi8(white, black));
+    _mm_storeu_si128(white_pairs + 1, _mm_unpackhi_epi8(white, black));
+    _mm_storeu_si128(black_pairs, _mm_unpacklo_epi8(black, white));
+    _mm_storeu_si128(black_pairs + 1, _mm_unpackhi_epi8(black, white));
   }
+#else
+  for (Index square = 0; square < 80; ++square) {
+    pairs->white[square] = static_cast<uint16_t>(p->watt[square] | p->zatt[square] << 8);
+    pairs->black[square] = static_cast<uint16_t>(p->zatt[square] | p->watt[square] << 8);
+  }
+#endif
 }
 
 // Each side's control marks by square, with a margin on both sides of the
