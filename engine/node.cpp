@@ -361,15 +361,33 @@ bool CapturerLost(uint32_t move, posi* p) {
   return defence != 0 && AttToNum[own] < 2;
 }
 
+// The square a recapture goes to: where the previous move went, -1 after a
+// null move.
+int RecaptureSquare(int ply) {
+  const uint32_t last = Plain(Spine.moves[ply - 1]);
+  return last == kNullMove ? -1 : CccMoveTo(last);
+}
+
+// Past this depth a quiescence node searches recaptures only.
+bool RecapturesOnly(int ply, int depth) { return ply > depth + RootvMaxd; }
+
+// None of the generator's n moves is a recapture.
+bool NoRecapture(int ply, int n) {
+  const int square = RecaptureSquare(ply);
+  for (int i = 0; i < n; ++i) {
+    if (CccMoveTo(GenOutput[i]) == square) return false;
+  }
+  return true;
+}
+
 // The moves of a quiescence node not in check (steps 2a-2e).
 int32_t QuiescenceMoves(posi* p, const uint32_t* list, int n, int ply, int depth, int32_t alpha, int32_t beta,
                         int32_t score) {
   int32_t best = score;
-  const uint32_t last = Plain(Spine.moves[ply - 1]);
-  const int recapture_square = last == kNullMove ? -1 : CccMoveTo(last);
+  const int recapture_square = RecaptureSquare(ply);
   // Set once per root iteration, so read once here rather than after every
   // call in the loop.
-  const bool recaptures_only = ply > depth + RootvMaxd;
+  const bool recaptures_only = RecapturesOnly(ply, depth);
   const bool capturer_may_be_lost = ply >= depth + (RootvMaxd - 1) / 2;
   for (int i = 0; i < n; ++i) {
     const uint32_t move = Plain(list[i]) | kMarkQuiescence;
@@ -713,6 +731,12 @@ int32_t Leaf(int ply, int depth, int32_t alpha, int32_t beta) {
   if (score >= beta) return score;
   const int n = GenQuis(p);
   if (n == 0) return score;
+  if (RecapturesOnly(ply, depth) && NoRecapture(ply, n)) {
+    // No move would be searched, so the moves are not put in order; the
+    // list is still taken, so that a full pool answers as for any node.
+    if (ListAlloc(ply, n) == nullptr) return score;
+    return std::min(score, bounds.upper);
+  }
   const uint32_t* list = SortFast(ply, n);
   if (list == nullptr) return score;
   return std::min(QuiescenceMoves(p, list, n, ply, depth, alpha, beta, score), bounds.upper);
