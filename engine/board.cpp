@@ -335,7 +335,11 @@ void PosiToCccp(const posi* p, cccpos* pos) {
   pos->castle[kCastleBlackShort] = (p->flg & kFlgBlackShort) ? 1 : 0;
 }
 
-void DoMove(uint32_t move, int ply) {
+namespace {
+
+// DoMove with the check of an ordinary move given by check_of(parent).
+template <typename CheckOf>
+[[gnu::always_inline]] inline void MakeMove(uint32_t move, int ply, CheckOf check_of) {
   const int from = CccMoveFrom(move), to = CccMoveTo(move);
   posi* p = &Spine.pos[ply];
   CheckMove(p, from, to, ply);
@@ -378,10 +382,20 @@ void DoMove(uint32_t move, int ply) {
     MakeSpecial(q, move, mover, to, white);
     q->chk = static_cast<int8_t>(white ? CccDirWatter(&board[q->zking()]) : CccDirZatter(&board[q->wking()]));
   } else {
-    q->chk = static_cast<int8_t>(IsCheck(move, p));
+    q->chk = static_cast<int8_t>(check_of(p));
   }
   if (move & kMoveSpecialMask) q->development = static_cast<uint8_t>(Development(board));
   if (!stage_kept) ComputeStageWeights(q);
+}
+
+}  // namespace
+
+void DoMove(uint32_t move, int ply) {
+  MakeMove(move, ply, [move](const posi* p) { return IsCheck(move, p); });
+}
+
+void DoMoveKnownCheck(uint32_t move, int ply, int check) {
+  MakeMove(move, ply, [check](const posi*) { return check; });
 }
 
 void DoNull(int ply) {

@@ -135,6 +135,7 @@ void PosiToCccp(const posi* p, cccpos* pos);
 // are computed anew only when the move can change them (a capture, a
 // special move, or a development square left or entered).
 void DoMove(uint32_t move, int ply);
+void DoMoveKnownCheck(uint32_t move, int ply, int check);  // check: IsCheck's value for an ordinary move
 void DoNull(int ply);
 
 // Stage weights, and the development count they rest on, from the board and

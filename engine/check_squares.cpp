@@ -39,7 +39,10 @@ CheckSquares::CheckSquares(const posi* p) {
   const int king = white ? p->zking() : p->wking();
   enemy_king_ = king;
   uint8_t* marks = marks_ + kRimCells;
+  // Unrolled, so that each line's step and sliders are constants.
+#pragma GCC unroll 8
   for (int d = 0; d < 8; ++d) MarkLine(board, king, d, white, marks);
+#pragma GCC unroll 8
   for (int d = 8; d < 16; ++d) marks[king + CccOffset[d]] |= 1 << kKnight;
   marks[king + (white ? -11 : 11)] |= 1 << kPawn;
   marks[king + (white ? -9 : 9)] |= 1 << kPawn;

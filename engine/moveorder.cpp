@@ -261,18 +261,35 @@ bool OrderByKeys(const uint16_t* chosen, int count, KeyOf key_of, uint16_t* orde
 }
 
 // The chosen moves in the order of the full sort of all n moves, which
-// settles the order of equal keys.
+// settles the order of equal keys. That sort's last pass is a stable
+// insertion sort, so equal keys keep the order its first (gapped) pass left
+// them in: the first pass is run over all moves as the sort runs it, and the
+// chosen keyed ones then sorted stably from that order. The unkeyed ones
+// follow in generation order, as in the full sort.
 template <typename KeyOf>
-void OrderByFullSort(int ply, int n, const uint16_t* chosen, int count, KeyOf key_of, uint16_t* order) {
-  const uint32_t* sorted = SortInto(ply, n, kFullThreshold, key_of);
+void OrderByFullSort(int n, const uint16_t* chosen, int count, KeyOf key_of, uint16_t* order) {
+  KeyedBuffer buffer;
+  Keyed* keyed = buffer.items();
+  int keyed_count = 0;
+  for (int i = n - 1; i >= 0; --i) {
+    const uint32_t key = key_of(GenOutput[i]);
+    if (key >= kFullThreshold) keyed[keyed_count++] = {key, static_cast<uint32_t>(i)};
+  }
+  InsertionPass(keyed, keyed_count, kWidestGap);
+  bool is_chosen[kGenOutputSize] = {};
+  for (int j = 0; j < count; ++j) is_chosen[chosen[j]] = true;
+  KeyedBuffer chosen_buffer;
+  Keyed* chosen_keyed = chosen_buffer.items();
   int placed = 0;
-  for (int i = 0; i < n && placed < count; ++i) {
-    for (int j = 0; j < count; ++j) {
-      if (GenOutput[chosen[j]] == sorted[i]) {
-        order[placed++] = chosen[j];
-        break;
-      }
-    }
+  for (int k = 0; k < keyed_count; ++k) {
+    if (!is_chosen[keyed[k].move]) continue;
+    is_chosen[keyed[k].move] = false;
+    chosen_keyed[placed++] = keyed[k];
+  }
+  InsertionPass(chosen_keyed, placed, 1);
+  for (int k = 0; k < placed; ++k) order[k] = static_cast<uint16_t>(chosen_keyed[k].move);
+  for (int j = 0; j < count; ++j) {
+    if (is_chosen[chosen[j]]) order[placed++] = chosen[j];
   }
 }
 
@@ -280,7 +297,7 @@ void OrderByFullSort(int ply, int n, const uint16_t* chosen, int count, KeyOf ke
 
 void SortFullChosen(int ply, int n, uint32_t hash_move, const uint16_t* chosen, int count, uint16_t* order) {
   WithFullKey(ply, hash_move, [=](auto key_of) {
-    if (!OrderByKeys(chosen, count, key_of, order)) OrderByFullSort(ply, n, chosen, count, key_of, order);
+    if (!OrderByKeys(chosen, count, key_of, order)) OrderByFullSort(n, chosen, count, key_of, order);
     return 0;
   });
 }

@@ -162,8 +162,10 @@ uint32_t MateProbe(posi* p, TransProbe* probe, const uint32_t* list, int n, int 
   probe->probe_flag = 1;
   for (int i = 0; i < n; ++i) {
     const uint32_t move = Plain(list[i]);
-    if (IsSpecial(move) || !IsCheck(move, p)) continue;
-    DoMove(move, ply);
+    if (IsSpecial(move)) continue;
+    const int check = IsCheck(move, p);
+    if (!check) continue;
+    DoMoveKnownCheck(move, ply, check);
     const int32_t result = -Leaf(ply + 1, ply + 1, -(kMateScore + 4), -kMateScore);
     if (result >= kMateScore + 4) {
       *score = result;
@@ -298,12 +300,25 @@ struct BranchWindow {
   bool threat;  // the opponent threatens a mate
 };
 
+// Makes the moves of a node: DoMove, or for a node whose check squares are
+// built, a move that gives no check by them made without asking IsCheck.
+struct MoveMaker {
+  const CheckSquares* checks = nullptr;
+  void operator()(uint32_t move, const posi* p, int ply) const {
+    if (checks && !IsSpecial(move) && !checks->Gives(move, p->board())) {
+      DoMoveKnownCheck(move, ply, 0);
+    } else {
+      DoMove(move, ply);
+    }
+  }
+};
+
 // The main loop of a full-width node over count moves, each with its
 // extension from marked_of and, where the horizon is near, its estimate from
 // estimate_of. The moves with their marks are written back to the list.
 // Returns the best.
 template <typename MarkedOf, typename EstimateOf>
-int32_t BranchMoves(uint32_t* list, int count, MarkedOf marked_of, EstimateOf estimate_of,
+int32_t BranchMoves(uint32_t* list, int count, MarkedOf marked_of, EstimateOf estimate_of, MoveMaker make,
                     const BranchWindow& w, int32_t best, uint32_t* best_move) {
   bool first = true;
   for (int i = 0; i < count; ++i) {
@@ -320,7 +335,7 @@ int32_t BranchMoves(uint32_t* list, int count, MarkedOf marked_of, EstimateOf es
       }
     }
     TransPrefetchChild(At(w.ply), move);
-    DoMove(move, w.ply);
+    make(move, At(w.ply), w.ply);
     const bool full_window = first || best <= w.alpha || (w.beta < kInfinity && w.alpha > -kInfinity);
     first = false;
     int32_t result = SearchChild(w.ply, child_depth, full_window, w.alpha, w.beta, best);
@@ -346,15 +361,33 @@ bool CapturerLost(uint32_t move, posi* p) {
   return defence != 0 && AttToNum[own] < 2;
 }
 
+// The square a recapture goes to: where the previous move went, -1 after a
+// null move.
+int RecaptureSquare(int ply) {
+  const uint32_t last = Plain(Spine.moves[ply - 1]);
+  return last == kNullMove ? -1 : CccMoveTo(last);
+}
+
+// Past this depth a quiescence node searches recaptures only.
+bool RecapturesOnly(int ply, int depth) { return ply > depth + RootvMaxd; }
+
+// None of the generator's n moves is a recapture.
+bool NoRecapture(int ply, int n) {
+  const int square = RecaptureSquare(ply);
+  for (int i = 0; i < n; ++i) {
+    if (CccMoveTo(GenOutput[i]) == square) return false;
+  }
+  return true;
+}
+
 // The moves of a quiescence node not in check (steps 2a-2e).
 int32_t QuiescenceMoves(posi* p, const uint32_t* list, int n, int ply, int depth, int32_t alpha, int32_t beta,
                         int32_t score) {
   int32_t best = score;
-  const uint32_t last = Plain(Spine.moves[ply - 1]);
-  const int recapture_square = last == kNullMove ? -1 : CccMoveTo(last);
+  const int recapture_square = RecaptureSquare(ply);
   // Set once per root iteration, so read once here rather than after every
   // call in the loop.
-  const bool recaptures_only = ply > depth + RootvMaxd;
+  const bool recaptures_only = RecapturesOnly(ply, depth);
   const bool capturer_may_be_lost = ply >= depth + (RootvMaxd - 1) / 2;
   for (int i = 0; i < n; ++i) {
     const uint32_t move = Plain(list[i]) | kMarkQuiescence;
@@ -375,20 +408,27 @@ int32_t QuiescenceMoves(posi* p, const uint32_t* list, int n, int ply, int depth
       }
     }
     bool made = false;
+    int check = -1;  // not asked
     if (!search) {
-      const int check = IsCheck(Plain(move), p);
+      check = IsCheck(Plain(move), p);
       if (!check) continue;
       if (check == 2 || to == recapture_square) {
         search = true;
       } else {
-        DoMove(move | kMarkOneReplyCheck, ply);
+        DoMoveKnownCheck(move | kMarkOneReplyCheck, ply, check);
         made = true;
         gOneReplyCount[ply + 1] = GenMax1(At(ply + 1));
         search = gOneReplyCount[ply + 1] <= 1 || IsDraw(At(ply + 1), ply + 1) != 0;
         if (!search) continue;
       }
     }
-    if (!made) DoMove(move, ply);
+    if (!made) {
+      if (check < 0) {
+        DoMove(move, ply);
+      } else {
+        DoMoveKnownCheck(move, ply, check);
+      }
+    }
     if (WasIllegal(Plain(move), p)) continue;
     const int32_t result = -Leaf(ply + 1, depth, -beta, -std::max(alpha, best));
     if (result > best) {
@@ -434,7 +474,7 @@ struct FrontierWindow {
 // best above the window only raises the best to its estimate; the others
 // are searched. Returns the best.
 template <typename EstimateOf>
-int32_t FrontierMoves(const uint32_t* list, int count, EstimateOf estimate_of, uint32_t extension,
+int32_t FrontierMoves(const uint32_t* list, int count, EstimateOf estimate_of, uint32_t extension, MoveMaker make,
                       const FrontierWindow& w, int32_t best, uint32_t* best_move) {
   for (int i = 0; i < count; ++i) {
     const uint32_t move = Plain(list[i]) | kMarkFrontier | extension;
@@ -443,7 +483,7 @@ int32_t FrontierMoves(const uint32_t* list, int count, EstimateOf estimate_of, u
       best = std::max(best, estimate);
       continue;
     }
-    DoMove(move, w.ply);
+    make(move, At(w.ply), w.ply);
     const int32_t result = -Terminal(w.ply + 1, w.child_depth, -w.beta, -std::max(w.alpha, best));
     if (RaiseBest(result, move, w.ply, w.alpha, w.beta, &best, best_move)) break;
   }
@@ -463,9 +503,8 @@ int32_t FrontierMoves(const uint32_t* list, int count, EstimateOf estimate_of, u
 // index; the best estimate of the others raises *passed_over. Returns the
 // number chosen, their indices rising in chosen.
 template <typename Forced>
-int ChooseMoves(posi* p, int n, int32_t score, int32_t floor, Forced forced, uint16_t* chosen, int32_t* estimates,
-                int32_t* passed_over) {
-  const CheckSquares checks(p);
+int ChooseMoves(posi* p, const CheckSquares& checks, int n, int32_t score, int32_t floor, Forced forced,
+                uint16_t* chosen, int32_t* estimates, int32_t* passed_over) {
   const uint8_t* board = p->board();
   bool quiet_passed_over = false;
   int count = 0;
@@ -495,13 +534,15 @@ void ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, con
   uint16_t chosen[kGenOutputSize];
   int32_t estimates[kGenOutputSize];
   int32_t passed_over = *best;
+  const CheckSquares checks(p);
   const int count = ChooseMoves(
-      p, n, score, std::max(*best, w.alpha), [](int) { return false; }, chosen, estimates, &passed_over);
+      p, checks, n, score, std::max(*best, w.alpha), [](int) { return false; }, chosen, estimates, &passed_over);
   if (count > 0) {
     uint16_t order[kGenOutputSize];
     SortFullChosen(w.ply, n, hash_move, chosen, count, order);
     for (int j = 0; j < count; ++j) list[j] = GenOutput[order[j]];
-    *best = FrontierMoves(list, count, [&](int j) { return estimates[order[j]]; }, 0, w, *best, best_move);
+    *best = FrontierMoves(
+        list, count, [&](int j) { return estimates[order[j]]; }, 0, MoveMaker{&checks}, w, *best, best_move);
   }
   *best = std::max(*best, passed_over);
 }
@@ -518,13 +559,15 @@ void ChosenLastPlyMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, int 
   uint16_t chosen[kGenOutputSize];
   int32_t estimates[kGenOutputSize];
   int32_t passed_over = *best;
-  const int count = ChooseMoves(p, n, score, std::max(*best, w.alpha), extended, chosen, estimates, &passed_over);
+  const CheckSquares checks(p);
+  const int count =
+      ChooseMoves(p, checks, n, score, std::max(*best, w.alpha), extended, chosen, estimates, &passed_over);
   if (count > 0) {
     uint16_t order[kGenOutputSize];
     SortFullChosen(w.ply, n, hash_move, chosen, count, order);
     *best = BranchMoves(
         list, count, [&](int j) { return marked[order[j]]; },
-        [&](int j, uint32_t) { return estimates[order[j]]; }, w, *best, best_move);
+        [&](int j, uint32_t) { return estimates[order[j]]; }, MoveMaker{&checks}, w, *best, best_move);
   }
   *best = std::max(*best, passed_over);
 }
@@ -622,7 +665,8 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
   const uint32_t hash_move = probe.hash_move;
   const int32_t best = BranchMoves(
       list, n, [=](int i) { return MarkMove(Plain(list[i]), list, n, ply, budget, hash_move); },
-      [=](int, uint32_t move) { return MaxEstimate(Plain(move), p, score); }, window, bounds.lower, &best_move);
+      [=](int, uint32_t move) { return MaxEstimate(Plain(move), p, score); }, MoveMaker{}, window, bounds.lower,
+      &best_move);
   return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
 }
 
@@ -667,7 +711,8 @@ int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
   const FrontierWindow window{ply, depth + (in_check ? 1 : 0), alpha, beta};
   const uint32_t extension = in_check ? 1u << kMarkExtensionShift : 0;
   best = FrontierMoves(
-      list, n, [=](int i) { return MaxEstimate(Plain(list[i]), p, score); }, extension, window, best, &best_move);
+      list, n, [=](int i) { return MaxEstimate(Plain(list[i]), p, score); }, extension, MoveMaker{}, window, best,
+      &best_move);
   return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
 }
 
@@ -686,6 +731,12 @@ int32_t Leaf(int ply, int depth, int32_t alpha, int32_t beta) {
   if (score >= beta) return score;
   const int n = GenQuis(p);
   if (n == 0) return score;
+  if (RecapturesOnly(ply, depth) && NoRecapture(ply, n)) {
+    // No move would be searched, so the moves are not put in order; the
+    // list is still taken, so that a full pool answers as for any node.
+    if (ListAlloc(ply, n) == nullptr) return score;
+    return std::min(score, bounds.upper);
+  }
   const uint32_t* list = SortFast(ply, n);
   if (list == nullptr) return score;
   return std::min(QuiescenceMoves(p, list, n, ply, depth, alpha, beta, score), bounds.upper);
