@@ -166,9 +166,9 @@ void ComputeCachedTerms(posi* p) {
   PieceTerms(p, p->stage, fw, fb);
 }
 
-}  // namespace
-
-int32_t AdjustPcsq(const posi* p) {
+// The body of AdjustPcsq, inlined into the evaluations that call it for
+// nearly every node.
+[[gnu::always_inline]] inline int32_t KingBlendedPcsq(const posi* p) {
   const int wk = p->wking(), bk = p->zking();
   const int w = kViewIndex[0][wk], b = kViewIndex[1][bk];
   const int32_t* s = p->stage;
@@ -181,6 +181,10 @@ int32_t AdjustPcsq(const posi* p) {
   return OnlyPawns(p) ? 2 * v : v;
 }
 
+}  // namespace
+
+int32_t AdjustPcsq(const posi* p) { return KingBlendedPcsq(p); }
+
 int32_t EvalFull(posi* p, EvalBounds* bounds) {
   if (!StageSet(p)) OutError("EvalFull: fi unset");
   // Every term is written below: 0 and 1 here, the cached ones from the
@@ -188,7 +192,7 @@ int32_t EvalFull(posi* p, EvalBounds* bounds) {
   // 24 to 28.
   static_assert(kFirstCachedTerm == 2 && kFirstCachedTerm + kCachedTerms == 24 && kEdatTerms == 29);
   Edat[0] = WoodXlat(p->wood[0], p->wood[1]);
-  Edat[1] = AdjustPcsq(p);
+  Edat[1] = KingBlendedPcsq(p);
   int32_t* cached_terms = Edat + kFirstCachedTerm;
   EvalCacheKey key;
   const bool cacheable = EvalCacheKeyOf(p, &key);
@@ -208,7 +212,7 @@ int32_t EvalFast(posi* p, EvalBounds* bounds) {
   if (p->pcsq == kNoValue) OutError("EvalFast: pcsq unset");
   if (p->vpass == kNoValue) OutError("EvalFast: vpass unset");
   if (p->vposn == kNoValue) OutError("EvalFast: vposn unset");
-  int32_t score = WoodXlat(p->wood[0], p->wood[1]) + AdjustPcsq(p) + p->vpass + p->vposn;
+  int32_t score = WoodXlat(p->wood[0], p->wood[1]) + KingBlendedPcsq(p) + p->vpass + p->vposn;
   if (p->chk == 0) score += p->white_to_move() ? 6 : -6;
   return Finish(p, score, bounds, false);
 }
