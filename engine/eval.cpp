@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 
 #include "activity.h"
 #include "eval.h"
@@ -108,6 +107,8 @@ void PieceTerms(posi* p, const int32_t* stage, int32_t fw, int32_t fb) {
   if (o + 2 * m > 16) {
     Space(p);
     Edat[18] = ((o + 2 * m) * ((W(kOptSpace) * Edat[16] - B(kOptSpace) * Edat[17] + 512) >> 10) + 256) >> 9;
+  } else {
+    Edat[16] = Edat[17] = Edat[18] = 0;
   }
   NewKingVal(p);
   Edat[21] = (Weighted(fb, W(kOptKingSafety)) * Edat[19] - Weighted(fw, B(kOptKingSafety)) * Edat[20] + 512) >> 10;
@@ -115,6 +116,8 @@ void PieceTerms(posi* p, const int32_t* stage, int32_t fw, int32_t fb) {
   if (o > 0) {
     const int32_t v = OpenVal(p);
     Edat[23] = o < 128 ? (o * v + 64) >> 7 : v;
+  } else {
+    Edat[23] = 0;
   }
 }
 
@@ -188,7 +191,7 @@ int32_t AdjustPcsq(const posi* p) { return KingBlendedPcsq(p); }
 int32_t EvalFull(posi* p, EvalBounds* bounds) {
   if (!StageSet(p)) OutError("EvalFull: fi unset");
   // Every term is written below: 0 and 1 here, the cached ones from the
-  // cache or cleared and then computed (some only in some stages), then
+  // cache or computed (those of the stages without them set to 0), then
   // 24 to 28.
   static_assert(kFirstCachedTerm == 2 && kFirstCachedTerm + kCachedTerms == 24 && kEdatTerms == 29);
   Edat[0] = WoodXlat(p->wood[0], p->wood[1]);
@@ -197,7 +200,6 @@ int32_t EvalFull(posi* p, EvalBounds* bounds) {
   EvalCacheKey key;
   const bool cacheable = EvalCacheKeyOf(p, &key);
   if (!cacheable || !EvalCacheFind(key, cached_terms)) {
-    std::memset(cached_terms, 0, kCachedTerms * sizeof *cached_terms);
     ComputeCachedTerms(p);
     if (cacheable) EvalCacheStore(key, cached_terms);
   }
