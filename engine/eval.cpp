@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 
 #include "activity.h"
 #include "eval.h"
@@ -108,6 +107,8 @@ void PieceTerms(posi* p, const int32_t* stage, int32_t fw, int32_t fb) {
   if (o + 2 * m > 16) {
     Space(p);
     Edat[18] = ((o + 2 * m) * ((W(kOptSpace) * Edat[16] - B(kOptSpace) * Edat[17] + 512) >> 10) + 256) >> 9;
+  } else {
+    Edat[16] = Edat[17] = Edat[18] = 0;
   }
   NewKingVal(p);
   Edat[21] = (Weighted(fb, W(kOptKingSafety)) * Edat[19] - Weighted(fw, B(kOptKingSafety)) * Edat[20] + 512) >> 10;
@@ -115,6 +116,8 @@ void PieceTerms(posi* p, const int32_t* stage, int32_t fw, int32_t fb) {
   if (o > 0) {
     const int32_t v = OpenVal(p);
     Edat[23] = o < 128 ? (o * v + 64) >> 7 : v;
+  } else {
+    Edat[23] = 0;
   }
 }
 
@@ -166,9 +169,9 @@ void ComputeCachedTerms(posi* p) {
   PieceTerms(p, p->stage, fw, fb);
 }
 
-}  // namespace
-
-int32_t AdjustPcsq(const posi* p) {
+// The body of AdjustPcsq, inlined into the evaluations that call it for
+// nearly every node.
+[[gnu::always_inline]] inline int32_t KingBlendedPcsq(const posi* p) {
   const int wk = p->wking(), bk = p->zking();
   const int w = kViewIndex[0][wk], b = kViewIndex[1][bk];
   const int32_t* s = p->stage;
@@ -181,19 +184,22 @@ int32_t AdjustPcsq(const posi* p) {
   return OnlyPawns(p) ? 2 * v : v;
 }
 
+}  // namespace
+
+int32_t AdjustPcsq(const posi* p) { return KingBlendedPcsq(p); }
+
 int32_t EvalFull(posi* p, EvalBounds* bounds) {
   if (!StageSet(p)) OutError("EvalFull: fi unset");
   // Every term is written below: 0 and 1 here, the cached ones from the
-  // cache or cleared and then computed (some only in some stages), then
+  // cache or computed (those of the stages without them set to 0), then
   // 24 to 28.
   static_assert(kFirstCachedTerm == 2 && kFirstCachedTerm + kCachedTerms == 24 && kEdatTerms == 29);
   Edat[0] = WoodXlat(p->wood[0], p->wood[1]);
-  Edat[1] = AdjustPcsq(p);
+  Edat[1] = KingBlendedPcsq(p);
   int32_t* cached_terms = Edat + kFirstCachedTerm;
   EvalCacheKey key;
   const bool cacheable = EvalCacheKeyOf(p, &key);
   if (!cacheable || !EvalCacheFind(key, cached_terms)) {
-    std::memset(cached_terms, 0, kCachedTerms * sizeof *cached_terms);
     ComputeCachedTerms(p);
     if (cacheable) EvalCacheStore(key, cached_terms);
   }
@@ -208,7 +214,7 @@ int32_t EvalFast(posi* p, EvalBounds* bounds) {
   if (p->pcsq == kNoValue) OutError("EvalFast: pcsq unset");
   if (p->vpass == kNoValue) OutError("EvalFast: vpass unset");
   if (p->vposn == kNoValue) OutError("EvalFast: vposn unset");
-  int32_t score = WoodXlat(p->wood[0], p->wood[1]) + AdjustPcsq(p) + p->vpass + p->vposn;
+  int32_t score = WoodXlat(p->wood[0], p->wood[1]) + KingBlendedPcsq(p) + p->vpass + p->vposn;
   if (p->chk == 0) score += p->white_to_move() ? 6 : -6;
   return Finish(p, score, bounds, false);
 }

@@ -35,13 +35,16 @@ bool PackSquares(const posi* p, uint8_t* squares) {
   squares[1] = static_cast<uint8_t>(p->zking());
   std::memcpy(squares + 2, p->list(kIdxWP), 8);
   std::memcpy(squares + 10, p->list(kIdxZP), 8);
+  // A third piece of a kind does not fit its slot: such positions are not
+  // kept. The lists are all looked at, one test at the end.
   uint8_t* slot = squares + 18;
+  uint8_t thirds = 0;
   for (int index = kIdxWN; index <= kIdxZQ; ++index, slot += 2) {
     const uint8_t* list = p->list(index);
-    if (list[2] != 0) return false;
+    thirds |= list[2];
     std::memcpy(slot, list, 2);
   }
-  return true;
+  return thirds == 0;
 }
 
 }  // namespace

@@ -12,10 +12,13 @@ constexpr uint32_t kNoCounter = 0xFFFFFFFF;  // no material counter has bits 20-
 constexpr int32_t kWoodLimit = 7000;
 constexpr uint32_t kPieceNibbles = 0xFFFF0;   // knights, bishops, rooks and queens
 
+// Both counters in one key, so that a hit is one comparison.
+uint64_t WoodKey(uint32_t white, uint32_t black) { return uint64_t{white} << 32 | black; }
+constexpr uint64_t kNoWoodKey = uint64_t{kNoCounter} << 32 | kNoCounter;
+
 struct WoodEntry {
-  uint32_t white = kNoCounter;
-  uint32_t black = kNoCounter;
-  int16_t value = 0;
+  uint64_t key = kNoWoodKey;
+  int32_t value = 0;
 };
 WoodEntry WoodCache[kWoodEntries];
 
@@ -73,8 +76,8 @@ int32_t AdvantageBonus(int32_t lead, int32_t loser_pieces, int32_t winner_pawns)
 // The value from the cache, computed and kept on a miss.
 int32_t CachedWood(uint32_t white, uint32_t black) {
   WoodEntry& entry = WoodCache[Slot(white, black)];
-  if (entry.white != white || entry.black != black)
-    entry = {white, black, static_cast<int16_t>(ComputeWood(white, black))};
+  const uint64_t key = WoodKey(white, black);
+  if (entry.key != key) entry = {key, ComputeWood(white, black)};
   return entry.value;
 }
 
@@ -83,7 +86,7 @@ int32_t CachedWood(uint32_t white, uint32_t black) {
 WoodMemo LastWood = {kNoCounter, kNoCounter, 0};
 
 void WoodXClear() {
-  for (WoodEntry& entry : WoodCache) entry = {kNoCounter, kNoCounter, 0};
+  for (WoodEntry& entry : WoodCache) entry = {kNoWoodKey, 0};
   LastWood = {kNoCounter, kNoCounter, 0};
 }
 

@@ -370,6 +370,8 @@ void EvalPawnY(posi* p) {
   if (p->stage[0] + p->stage[1] > 16) {
     Edat[4] = StrongSquares<0>(p, e);
     Edat[5] = StrongSquares<1>(p, e);
+  } else {
+    Edat[4] = Edat[5] = 0;
   }
   PassedPawns(p, e);
 }
