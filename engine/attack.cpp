@@ -281,10 +281,12 @@ uint8_t ValueOnReaching(const uint8_t* board, int square, int step, int until, u
 // One slider ray of a side in a direction, from the first square the move
 // changed on it (until) to its end: taken off as it ran on the board
 // before the move and put on as it runs after it. The part of the ray
-// before until is the same on both boards, so it stays as it is.
+// before until is the same on both boards, so it stays as it is. Inlined
+// into the walk over the sliders: a call saved and restored more registers
+// than a short ray costs.
 template <bool kWhite>
-void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind, int square, int direction,
-                   int until) {
+[[gnu::always_inline]] inline void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind,
+                                                int square, int direction, int until) {
   constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
   const int step = CccOffset[direction];
   const uint8_t pass = direction < 4 ? kBishop : kRook;
