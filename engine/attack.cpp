@@ -372,23 +372,35 @@ void UpdateSide(const posi* parent, posi* child, int from, int to) {
   UpdateRaysThrough<kWhite, kQueen>(before, after, att, child->list(kIdxWQ + kSide), from, to, reach_from, reach_to);
 }
 
-// The position a position was made from on the search stack, when the
-// parent's attack tables are built and still describe the board the move
-// was made on; null otherwise.
-posi* ScannedParent(posi* p) {
+// The position a position was made from on the search stack, when it
+// still describes the board the move was made on; null otherwise.
+posi* ParentOnStack(posi* p) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(p);
   if (at < reinterpret_cast<uintptr_t>(&Spine.pos[1]) || at > reinterpret_cast<uintptr_t>(&Spine.pos[kMaxPly - 1]))
     return nullptr;
   posi* parent = p - 1;
-  if (p->parent_serial == 0 || p->parent_serial != parent->serial || !parent->scanned) return nullptr;
+  if (p->parent_serial == 0 || p->parent_serial != parent->serial) return nullptr;
   return parent;
 }
 
-// Builds the tables from the parent's when the position was made by a null
-// move or an ordinary move from a scanned parent; false otherwise.
+// Whether a position's tables can be derived from its parent's: it was made
+// by a null move or an ordinary move from a scanned parent.
+bool DerivableFromParent(posi* p) {
+  const posi* parent = ParentOnStack(p);
+  return parent != nullptr && parent->scanned && !(p->made_by & kMoveSpecialMask);
+}
+
+// Builds the tables from the parent's when the position is derivable, or
+// when its parent is not scanned but derivable itself: the parent's tables
+// are then derived first, as two derivations cost less than a build from
+// scratch. False otherwise.
 bool ScanFromParent(posi* p) {
-  posi* parent = ScannedParent(p);
+  posi* parent = ParentOnStack(p);
   if (parent == nullptr || (p->made_by & kMoveSpecialMask)) return false;
+  if (!parent->scanned) {
+    if (!DerivableFromParent(parent)) return false;
+    Scan(parent);
+  }
   std::memcpy(p->watt, parent->watt, sizeof p->watt);
   std::memcpy(p->zatt, parent->zatt, sizeof p->zatt);
   if (p->made_by == kNullMove) return true;
