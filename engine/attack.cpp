@@ -56,11 +56,17 @@ struct AttackValues {
 constexpr AttackValues kAdded{{64, 16, 16, 4, 2, 1}, 1};
 constexpr AttackValues kTakenOff{{192, 240, 240, 252, 254, 255}, 255};
 
+// The enemy king does not stop a side's slider rays: they run through its
+// square as through an empty one.
+template <bool kWhite>
+constexpr uint8_t kEnemyKing = kWhite ? kZK : kWK;
+
 // One slider ray: adds value on every board square it reaches. It goes on
-// at full value through an empty square and through the own slider that
-// moves along the same line (pass), at the value behind the queen through
-// the own queen, and stops at any other piece; a forward diagonal ray that
-// stops at an own pawn also backs up the square beyond it.
+// at full value through an empty square, the enemy king and the own slider
+// that moves along the same line (pass), at the value behind the queen
+// through the own queen, and stops at any other piece; a forward diagonal
+// ray that stops at an own pawn also backs up the square beyond it. The
+// empty square, the most frequent, is tested first.
 template <bool kWhite, bool kForwardDiagonal>
 inline void Ray(const uint8_t* board, uint8_t* att, int at, int step, uint8_t value, uint8_t pass,
                 uint8_t behind_queen) {
@@ -68,9 +74,13 @@ inline void Ray(const uint8_t* board, uint8_t* att, int at, int step, uint8_t va
   for (;;) {
     at += step;
     const uint8_t code = board[at];
+    if (code == kEmpty) {
+      att[at] = static_cast<uint8_t>(att[at] + value);
+      continue;
+    }
     if (code == kRim) return;
     att[at] = static_cast<uint8_t>(att[at] + value);
-    if (code == kEmpty || code == pass) continue;
+    if (code == pass || code == kEnemyKing<kWhite>) continue;
     if (code == kQueen) {
       value = behind_queen;
       continue;
@@ -145,7 +155,7 @@ inline void LeaperAttacks(const uint8_t* board, uint8_t* att, int square, uint8_
 }
 
 // The attacks of one piece of a side standing on a square, added with the
-// given values. A slider's rays need the enemy king lifted off the board.
+// given values.
 template <bool kWhite>
 void PieceAttacks(const uint8_t* board, uint8_t* att, int kind, int square, const AttackValues& values) {
   const uint8_t value = values.by_kind[kind];
@@ -225,26 +235,6 @@ void MovedPieceAttacks(const uint8_t* before, const uint8_t* after, uint8_t* att
   }
 }
 
-// The side's enemy king lifted off a board while the object lives, so that
-// the side's slider rays run through its square.
-template <bool kWhite>
-class EnemyKingLifted {
- public:
-  explicit EnemyKingLifted(posi* p) : board_(p->board()), square_(kWhite ? p->zking() : p->wking()), code_(board_[square_]) {
-    if (square_) board_[square_] = kEmpty;
-  }
-  ~EnemyKingLifted() {
-    if (square_) board_[square_] = code_;
-  }
-  EnemyKingLifted(const EnemyKingLifted&) = delete;
-  EnemyKingLifted& operator=(const EnemyKingLifted&) = delete;
-
- private:
-  uint8_t* board_;
-  int square_;
-  uint8_t code_;
-};
-
 // The attack table of one side, from an empty table.
 template <bool kWhite>
 void ScanSide(posi* p) {
@@ -252,21 +242,17 @@ void ScanSide(posi* p) {
   const uint8_t* board = p->board();
   uint8_t* att = kWhite ? p->watt : p->zatt;
   PieceAttacks<kWhite>(board, att, kKing, kWhite ? p->wking() : p->zking(), kAdded);
-  {
-    EnemyKingLifted<kWhite> lifted(p);
-    for (const uint8_t* s = p->list(kIdxWQ + kSide); *s; ++s) {
-      DiagonalRays<kWhite>(board, att, *s, 2, 1);
-      OrthogonalRays<kWhite>(board, att, *s, 2, 1);
-    }
-    for (const uint8_t* s = p->list(kIdxWR + kSide); *s; ++s) OrthogonalRays<kWhite>(board, att, *s, 4, 1);
-    for (const uint8_t* s = p->list(kIdxWB + kSide); *s; ++s) DiagonalRays<kWhite>(board, att, *s, 16, 1);
+  for (const uint8_t* s = p->list(kIdxWQ + kSide); *s; ++s) {
+    DiagonalRays<kWhite>(board, att, *s, 2, 1);
+    OrthogonalRays<kWhite>(board, att, *s, 2, 1);
   }
+  for (const uint8_t* s = p->list(kIdxWR + kSide); *s; ++s) OrthogonalRays<kWhite>(board, att, *s, 4, 1);
+  for (const uint8_t* s = p->list(kIdxWB + kSide); *s; ++s) DiagonalRays<kWhite>(board, att, *s, 16, 1);
   for (const uint8_t* s = p->list(kIdxWN + kSide); *s; ++s) PieceAttacks<kWhite>(board, att, kKnight, *s, kAdded);
   for (const uint8_t* s = p->list(kIdxWP + kSide); *s; ++s) PieceAttacks<kWhite>(board, att, kPawn, *s, kAdded);
 }
 
 bool OfSide(bool white, uint8_t code) { return white ? CccIsWhite(code) : CccIsBlack(code); }
-bool IsSlider(int kind) { return kind == kBishop || kind == kRook || kind == kQueen; }
 
 // The direction (CccOffset index) of a line of a slider from its square
 // through another square, among the lines of the mask, or -1 when none of
@@ -285,7 +271,7 @@ uint8_t ValueOnReaching(const uint8_t* board, int square, int step, int until, u
   constexpr uint8_t kQueen = kWhite ? kWQ : kZQ;
   for (int at = square + step; at != until; at += step) {
     const uint8_t code = board[at];
-    if (code == kEmpty || code == pass) continue;
+    if (code == kEmpty || code == pass || code == kEnemyKing<kWhite>) continue;
     if (code != kQueen) return 0;
     value = kAdded.behind_queen;
   }
@@ -295,10 +281,12 @@ uint8_t ValueOnReaching(const uint8_t* board, int square, int step, int until, u
 // One slider ray of a side in a direction, from the first square the move
 // changed on it (until) to its end: taken off as it ran on the board
 // before the move and put on as it runs after it. The part of the ray
-// before until is the same on both boards, so it stays as it is.
+// before until is the same on both boards, so it stays as it is. Inlined
+// into the walk over the sliders: a call saved and restored more registers
+// than a short ray costs.
 template <bool kWhite>
-void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind, int square, int direction,
-                   int until) {
+[[gnu::always_inline]] inline void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind,
+                                                int square, int direction, int until) {
   constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
   const int step = CccOffset[direction];
   const uint8_t pass = direction < 4 ? kBishop : kRook;
@@ -357,10 +345,9 @@ uint8_t MoverShareOnTarget(int kind, int from, int to) {
 // stood before the move and put on as they stand after it. Nothing else
 // depends on the two squares: a ray's squares are those of its line. Where
 // the parent's table is exact, a square that no piece of the side but the
-// mover reaches has no ray to redo, and a side with no ray to walk leaves
-// the enemy king on the board.
+// mover reaches has no ray to redo.
 template <bool kWhite>
-void UpdateSide(posi* parent, posi* child, int from, int to) {
+void UpdateSide(const posi* parent, posi* child, int from, int to) {
   constexpr int kSide = kWhite ? 0 : 1;
   uint8_t* att = kWhite ? child->watt : child->zatt;
   const uint8_t* parent_att = kWhite ? parent->watt : parent->zatt;
@@ -374,13 +361,6 @@ void UpdateSide(posi* parent, posi* child, int from, int to) {
     reach_from = parent_att[from] != 0;
     reach_to = static_cast<uint8_t>(parent_att[to] - mover_share) != 0;
   }
-  const bool victim_slides = victim != kEmpty && IsSlider(CccKindOf(victim));
-  if (!moves && !victim_slides && !reach_from && !reach_to) {
-    if (victim != kEmpty) PieceAttacks<kWhite>(before, att, CccKindOf(victim), to, kTakenOff);
-    return;
-  }
-  EnemyKingLifted<kWhite> lifted_before(parent);
-  EnemyKingLifted<kWhite> lifted_after(child);
   if (moves) {
     MovedPieceAttacks<kWhite>(before, after, att, CccKindOf(mover), from, to);
   } else if (victim != kEmpty) {
@@ -392,23 +372,35 @@ void UpdateSide(posi* parent, posi* child, int from, int to) {
   UpdateRaysThrough<kWhite, kQueen>(before, after, att, child->list(kIdxWQ + kSide), from, to, reach_from, reach_to);
 }
 
-// The position a position was made from on the search stack, when the
-// parent's attack tables are built and still describe the board the move
-// was made on; null otherwise.
-posi* ScannedParent(posi* p) {
+// The position a position was made from on the search stack, when it
+// still describes the board the move was made on; null otherwise.
+posi* ParentOnStack(posi* p) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(p);
   if (at < reinterpret_cast<uintptr_t>(&Spine.pos[1]) || at > reinterpret_cast<uintptr_t>(&Spine.pos[kMaxPly - 1]))
     return nullptr;
   posi* parent = p - 1;
-  if (p->parent_serial == 0 || p->parent_serial != parent->serial || !parent->scanned) return nullptr;
+  if (p->parent_serial == 0 || p->parent_serial != parent->serial) return nullptr;
   return parent;
 }
 
-// Builds the tables from the parent's when the position was made by a null
-// move or an ordinary move from a scanned parent; false otherwise.
+// Whether a position's tables can be derived from its parent's: it was made
+// by a null move or an ordinary move from a scanned parent.
+bool DerivableFromParent(posi* p) {
+  const posi* parent = ParentOnStack(p);
+  return parent != nullptr && parent->scanned && !(p->made_by & kMoveSpecialMask);
+}
+
+// Builds the tables from the parent's when the position is derivable, or
+// when its parent is not scanned but derivable itself: the parent's tables
+// are then derived first, as two derivations cost less than a build from
+// scratch. False otherwise.
 bool ScanFromParent(posi* p) {
-  posi* parent = ScannedParent(p);
+  posi* parent = ParentOnStack(p);
   if (parent == nullptr || (p->made_by & kMoveSpecialMask)) return false;
+  if (!parent->scanned) {
+    if (!DerivableFromParent(parent)) return false;
+    Scan(parent);
+  }
   std::memcpy(p->watt, parent->watt, sizeof p->watt);
   std::memcpy(p->zatt, parent->zatt, sizeof p->zatt);
   if (p->made_by == kNullMove) return true;

@@ -23,11 +23,18 @@ constexpr uint8_t kPlacement[64] = {
 };
 
 // Weight of an enemy attack byte on a square next to the king.
-int ZoneWeight(uint8_t att) {
+constexpr int ZoneWeight(int att) {
   if (att & 0x02) return ((att & 0xC1) ? 48 : 20) + ((att & 0x3C) ? 18 : 0);
   const int rooks = (att & 0x0C) == 0x0C ? 38 : (att & 0x08) ? 24 : (att & 0x04) ? 14 : 0;
   return rooks + ((att & 0x30) ? 8 : 0);
 }
+
+// The same by attack byte, one load in place of the tests.
+constexpr auto kZoneWeight = [] {
+  std::array<uint8_t, 256> weight{};
+  for (int att = 0; att < 256; ++att) weight[att] = static_cast<uint8_t>(ZoneWeight(att));
+  return weight;
+}();
 
 // Square numbers as pointer-wide values, so that board[king + step] needs
 // neither a sign extension nor an addition of its own.
@@ -45,7 +52,7 @@ int Zone(const posi* p, Index king) {
     const Index q = king + step;
     const uint8_t code = p->board()[q];
     if (code == kRim || s.enemy_att[q] == 0) continue;
-    int h = ZoneWeight(s.enemy_att[q]);
+    int h = kZoneWeight[s.enemy_att[q]];
     if (s.own_att[q] >= 2) h >>= 1;
     if (code == s.Own(kPawn)) h >>= 1;
     else if (s.IsOwn(code)) h = (h * 3) >> 2;
