@@ -22,8 +22,8 @@ uint32_t* SortFull(int ply, int n, uint32_t hash_move);
 // Puts the chosen ones of the generator's n moves (their indices, rising)
 // into order as SortFull orders them, for a node that searches no other
 // move. Only when two chosen moves share a key at or above SortFull's
-// threshold does it sort all n into the list of ply, which must have room
-// for them.
+// threshold does it key all n moves, to settle their order by the full
+// sort's first pass.
 void SortFullChosen(int ply, int n, uint32_t hash_move, const uint16_t* chosen, int count, uint16_t* order);
 uint32_t* SortFast(int ply, int n);
 uint32_t* SortMate(int ply, int n);
