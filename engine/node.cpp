@@ -175,12 +175,12 @@ uint32_t MateProbe(posi* p, TransProbe* probe, const uint32_t* list, int n, int 
   return 0;
 }
 
-// The base extension of taking the last piece on the board (step 1 of tr_v),
-// or -1 when the move is no such capture. Called only for a capture.
+// The base extension of taking the last piece on the board (step 1 of the
+// extension rules), or -1 when the move is no such capture. Called only for
+// a capture while one piece besides kings and pawns is left.
 [[gnu::noinline]] int LastPieceCapture(uint32_t move, const posi* p, int budget) {
   const uint8_t victim = p->board()[CccMoveTo(move)];
   if (CccKindOf(victim) == kPawn || (move & kMovePromoMask)) return -1;
-  if (PieceCount(p->wood[0]) + PieceCount(p->wood[1]) != 1) return -1;
   const int kind = CccKindOf(victim);
   const int base = kind == kRook ? 3 : kind == kQueen ? 4 : 2;
   const int white_pawns = Nibble(p->wood[0], 0), black_pawns = Nibble(p->wood[1], 0);
@@ -208,9 +208,9 @@ uint32_t MateProbe(posi* p, TransProbe* probe, const uint32_t* list, int n, int 
   return board[to + ahead] == kEmpty || enemy(board[left]) || enemy(board[right]);
 }
 
-// Steps 4-6 of tr_v for a move to the square the previous move went to:
-// 1 when the previous move captured there and no other move of the list
-// goes there, else as for any move.
+// Steps 4-6 of the extension rules for a move to the square the previous
+// move went to: 1 when the previous move captured there and no other move
+// of the list goes there, else as for any move.
 [[gnu::noinline]] int RecaptureExtension(uint32_t move, const uint32_t* list, int n, int ply, const posi* p) {
   const uint32_t last = Plain(Spine.moves[ply - 1]);
   const int to = CccMoveTo(move);
@@ -223,38 +223,57 @@ uint32_t MateProbe(posi* p, TransProbe* probe, const uint32_t* list, int n, int 
   return (mover == kWP || mover == kZP) && PawnToSeventh(move, p) ? 1 : 0;
 }
 
-// Steps 2-6 of tr_v. The rare cases are left to functions called last, so
+// The extension in plies of the moves of a node's list. What the rules read
+// of the node and its last move is taken once, so that each move only tests
+// its own squares; the rare cases are left to functions called last, so
 // that the common path saves no registers.
-[[gnu::always_inline]] inline int OrdinaryExtension(uint32_t move, const uint32_t* list, int n, int ply, int budget,
-                                                    const posi* p) {
-  if (budget < 1) return 0;
-  if (p->chk) return n == 1 && budget > 1 ? 2 : 1;
-  if (n == 1) return 1;
-  if (CccMoveTo(Spine.moves[ply - 1]) == CccMoveTo(move)) return RecaptureExtension(move, list, n, ply, p);
-  const uint8_t mover = p->board()[CccMoveFrom(move)];
-  if (mover == kWP || mover == kZP) return PawnToSeventh(move, p) ? 1 : 0;
-  return 0;
-}
+class Extensions {
+ public:
+  Extensions(const uint32_t* list, int n, int ply, int budget)
+      : p_(At(ply)),
+        list_(list),
+        n_(n),
+        ply_(ply),
+        budget_(budget),
+        last_to_(CccMoveTo(Spine.moves[ply - 1])),
+        one_piece_(PieceCount(p_->wood[0]) + PieceCount(p_->wood[1]) == 1),
+        in_check_(p_->chk != 0) {}
 
-[[gnu::noinline]] int CaptureExtension(uint32_t move, const uint32_t* list, int n, int ply, int budget, const posi* p) {
-  const int last_piece = LastPieceCapture(move, p, budget);
-  if (last_piece >= 0) return last_piece;
-  return OrdinaryExtension(move, list, n, ply, budget, p);
-}
+  int Of(uint32_t move) const {
+    const uint8_t* board = p_->board();
+    const int to = CccMoveTo(move);
+    if (one_piece_ && board[to] != kEmpty) {
+      const int last_piece = LastPieceCapture(move, p_, budget_);
+      if (last_piece >= 0) return last_piece;
+    }
+    if (budget_ < 1) return 0;
+    if (in_check_) return n_ == 1 && budget_ > 1 ? 2 : 1;
+    if (n_ == 1) return 1;
+    if (to == last_to_) return RecaptureExtension(move, list_, n_, ply_, p_);
+    const uint8_t mover = board[CccMoveFrom(move)];
+    if (mover == kWP || mover == kZP) return PawnToSeventh(move, p_) ? 1 : 0;
+    return 0;
+  }
+  int budget() const { return budget_; }
 
-// The extension of a move in plies.
-int tr_v(uint32_t move, const uint32_t* list, int n, int ply, int budget) {
-  const posi* p = At(ply);
-  if (p->board()[CccMoveTo(move)] != kEmpty) return CaptureExtension(move, list, n, ply, budget, p);
-  return OrdinaryExtension(move, list, n, ply, budget, p);
-}
+ private:
+  const posi* p_;
+  const uint32_t* list_;
+  int n_;
+  int ply_;
+  int budget_;
+  int last_to_;     // the square the previous move went to
+  bool one_piece_;  // one piece besides kings and pawns is left
+  bool in_check_;
+};
 
 // Step 10: a shallower search of every move that brings the best to the front.
 void PreSearch(uint32_t* list, int n, int ply, int depth, int budget, int32_t alpha, int32_t beta) {
   int32_t best = -kInfinity;
+  const Extensions extensions(list, n, ply, budget);
   for (int i = 0; i < n; ++i) {
     const uint32_t move = Plain(list[i]);
-    const int e = tr_v(move, list, n, ply, budget);
+    const int e = extensions.Of(move);
     DoMove(move | (static_cast<uint32_t>(e) << kMarkExtensionShift), ply);
     const int32_t score = -Branch(ply + 1, depth - 2 + e, -beta, -std::max(alpha, best));
     if (score > best) {
@@ -284,9 +303,9 @@ struct MarkedMove {
   uint32_t move;
   int extension;
 };
-MarkedMove MarkMove(uint32_t move, const uint32_t* list, int n, int ply, int budget, uint32_t hash_move) {
-  int e = tr_v(move, list, n, ply, budget);
-  if ((hash_move & kMarkThreat) && SameMove(move, hash_move) && e < 1 && e < budget) {
+MarkedMove MarkMove(uint32_t move, const Extensions& extensions, uint32_t hash_move) {
+  int e = extensions.Of(move);
+  if ((hash_move & kMarkThreat) && SameMove(move, hash_move) && e < 1 && e < extensions.budget()) {
     ++e;
     move |= kMarkThreat;
   }
@@ -552,8 +571,9 @@ void ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, con
 void ChosenLastPlyMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, int budget, const BranchWindow& w,
                         int32_t score, int32_t* best, uint32_t* best_move) {
   MarkedMove marked[kGenOutputSize];
+  const Extensions extensions(GenOutput, n, w.ply, budget);
   const auto extended = [&](int i) {
-    marked[i] = MarkMove(Plain(GenOutput[i]), GenOutput, n, w.ply, budget, hash_move);
+    marked[i] = MarkMove(Plain(GenOutput[i]), extensions, hash_move);
     return w.ply < w.depth + marked[i].extension - 1;
   };
   uint16_t chosen[kGenOutputSize];
@@ -663,8 +683,9 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
 
   const BranchWindow window{ply, depth, alpha, beta, threat};
   const uint32_t hash_move = probe.hash_move;
+  const Extensions extensions(list, n, ply, budget);
   const int32_t best = BranchMoves(
-      list, n, [=](int i) { return MarkMove(Plain(list[i]), list, n, ply, budget, hash_move); },
+      list, n, [&](int i) { return MarkMove(Plain(list[i]), extensions, hash_move); },
       [=](int, uint32_t move) { return MaxEstimate(Plain(move), p, score); }, MoveMaker{}, window, bounds.lower,
       &best_move);
   return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
