@@ -1,6 +1,8 @@
 // Move lists per ply and their orderings.
 #include "moveorder.h"
 
+#include <utility>
+
 #include "check_squares.h"
 #include "eval.h"
 #include "history.h"
@@ -30,27 +32,6 @@ int EntriesBefore(int ply) {
   return count;
 }
 
-struct Keyed {
-  uint32_t key;
-  uint32_t move;
-};
-
-// The widest gap of the sort's passes.
-constexpr int kWidestGap = 6;
-
-// Keyed moves behind kWidestGap sentinels of the largest key, which no
-// element passes: an insertion stops at them without testing its index.
-class KeyedBuffer {
- public:
-  KeyedBuffer() {
-    for (int i = 0; i < kWidestGap; ++i) cells_[i] = {UINT32_MAX, 0};
-  }
-  Keyed* items() { return cells_ + kWidestGap; }
-
- private:
-  Keyed cells_[kWidestGap + kGenOutputSize];
-};
-
 // Insertion sort of elements gap apart, larger keys first; an element never
 // passes an equal one. The gap-many elements before items are sentinels.
 void InsertionPass(Keyed* items, int count, int gap) {
@@ -63,6 +44,12 @@ void InsertionPass(Keyed* items, int count, int gap) {
     }
     *hole = item;
   }
+}
+
+// The sort of the keyed moves: a pass of gap kWidestGap, then one of gap 1.
+void SortKeyed(Keyed* keyed, int count) {
+  InsertionPass(keyed, count, kWidestGap);
+  InsertionPass(keyed, count, 1);
 }
 
 // Copies the generator's n moves into the list of ply: the keyed ones
@@ -88,8 +75,7 @@ uint32_t* SortInto(int ply, int n, uint32_t threshold, KeyOf key_of) {
       keyed[count++] = {key, move};
     }
   }
-  InsertionPass(keyed, count, kWidestGap);
-  InsertionPass(keyed, count, 1);
+  SortKeyed(keyed, count);
   for (int i = 0; i < count; ++i) list[i] = keyed[i].move;
   return list;
 }
@@ -233,6 +219,59 @@ int32_t CapGain(uint32_t move, const posi* p) {
 
 uint32_t* SortFull(int ply, int n, uint32_t hash_move) {
   return WithFullKey(ply, hash_move, [=](auto key_of) { return SortInto(ply, n, kFullThreshold, key_of); });
+}
+
+FullSortByDemand::FullSortByDemand(int ply, int n, uint32_t hash_move) {
+  list_ = ListAlloc(ply, n);
+  if (!list_) return;
+  if (n == 1) {  // its key would not move it
+    list_[0] = GenOutput[0];
+    completed_ = true;
+    return;
+  }
+  Keyed* keyed = buffer_.items();
+  uint32_t* list = list_;
+  count_ = WithFullKey(ply, hash_move, [=](auto key_of) {
+    int count = 0, tail = n;
+    for (int i = n - 1; i >= 0; --i) {
+      const uint32_t move = GenOutput[i];
+      const uint32_t key = key_of(move);
+      if (key < kFullThreshold) {
+        list[--tail] = move;
+      } else {
+        list[count] = move;
+        keyed[count++] = {key, move};
+      }
+    }
+    return count;
+  });
+  // The sort puts a largest key that no other move shares first.
+  int first = 0;
+  bool shared = false;
+  for (int i = 1; i < count_; ++i) {
+    if (keyed[i].key > keyed[first].key) {
+      first = i;
+      shared = false;
+    } else if (keyed[i].key == keyed[first].key) {
+      shared = true;
+    }
+  }
+  if (shared) {
+    SortFrom(0);
+  } else {
+    std::swap(list_[0], list_[first]);
+  }
+}
+
+void FullSortByDemand::Complete() {
+  if (!completed_) SortFrom(1);
+}
+
+void FullSortByDemand::SortFrom(int from) {
+  completed_ = true;
+  Keyed* keyed = buffer_.items();
+  SortKeyed(keyed, count_);
+  for (int i = from; i < count_; ++i) list_[i] = keyed[i].move;
 }
 
 namespace {

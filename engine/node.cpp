@@ -157,9 +157,11 @@ bool ThreatDetected(posi* p, int ply, int depth, int budget) {
 
 // Step 9: a quiet check that the quiescence search proves to mate. Returns
 // the mating move (0 for none) and its score.
-uint32_t MateProbe(posi* p, TransProbe* probe, const uint32_t* list, int n, int ply, int depth, int32_t* score) {
+uint32_t MateProbe(posi* p, TransProbe* probe, FullSortByDemand& order, int n, int ply, int depth, int32_t* score) {
   if (probe->probe_flag || ply > std::min(depth - 3, depth / 2) || p->chk || OwnWood(p) <= 0x100F) return 0;
   probe->probe_flag = 1;
+  order.Complete();
+  const uint32_t* list = order.list();
   for (int i = 0; i < n; ++i) {
     const uint32_t move = Plain(list[i]);
     if (IsSpecial(move)) continue;
@@ -668,24 +670,34 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
     ChosenLastPlyMoves(p, list, n, probe.hash_move, budget, window, score, &best, &best_move);
     return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
   }
-  uint32_t* list = SortFull(ply, n, probe.hash_move);
+  // Most nodes here stop after their first move: the rest of the list is
+  // put in order only when the search goes on to its second move.
+  FullSortByDemand order(ply, n, probe.hash_move);
+  uint32_t* list = order.list();
   if (list == nullptr) return score;
 
   int32_t mate_score = 0;
-  uint32_t best_move = MateProbe(p, &probe, list, n, ply, depth, &mate_score);
+  uint32_t best_move = MateProbe(p, &probe, order, n, ply, depth, &mate_score);
   if (best_move != 0 && mate_score >= beta) {
     StoreKiller(ply, depth, best_move);
     probe.hash_move = best_move;
     XransStore(&probe, mate_score);
     return mate_score;
   }
-  if (depth - ply >= 4 && probe.stored_depth < depth - ply - 2) PreSearch(list, n, ply, depth, budget, alpha, beta);
+  if (depth - ply >= 4 && probe.stored_depth < depth - ply - 2) {
+    order.Complete();
+    PreSearch(list, n, ply, depth, budget, alpha, beta);
+  }
 
   const BranchWindow window{ply, depth, alpha, beta, threat};
   const uint32_t hash_move = probe.hash_move;
   const Extensions extensions(list, n, ply, budget);
   const int32_t best = BranchMoves(
-      list, n, [&](int i) { return MarkMove(Plain(list[i]), extensions, hash_move); },
+      list, n,
+      [&](int i) {
+        if (i == 1) order.Complete();
+        return MarkMove(Plain(list[i]), extensions, hash_move);
+      },
       [=](int, uint32_t move) { return MaxEstimate(Plain(move), p, score); }, MoveMaker{}, window, bounds.lower,
       &best_move);
   return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
