@@ -78,8 +78,9 @@ int ExtensionBudget(const posi* p, int ply) {
   return std::max(budget, 0);
 }
 
-TransProbe ProbeOf(int ply, int depth, int32_t alpha, int32_t beta, int budget) {
+TransProbe ProbeOf(int ply, int depth, int32_t alpha, int32_t beta, int budget, int64_t row = -1) {
   TransProbe probe{};
+  probe.row = row;
   probe.ply = ply;
   probe.depth = depth;
   probe.alpha = alpha;
@@ -619,13 +620,14 @@ void BestStore(uint32_t move, int ply) {
 int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
   if (ply >= depth || ply > kDeepestPly || ply >= Opts.max_depth) return Terminal(ply, depth, alpha, beta);
   posi* p = At(ply);
-  TransPrefetch(p);
+  const int64_t row = TransRowOf(p);
+  TransPrefetchRow(row);
   EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
   if (beta <= 0 && IsDrawable(p, ply)) return 0;
 
   const int budget = ExtensionBudget(p, ply);
-  TransProbe probe = ProbeOf(ply, depth, alpha, beta, budget);
+  TransProbe probe = ProbeOf(ply, depth, alpha, beta, budget, row);
   const int32_t stored = XransFetch(&probe);
   if (stored != kNoValue) return stored;
 
@@ -706,12 +708,13 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
 int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
   if (ply >= depth + 1 || ply > kDeepestPly || ply >= Opts.max_depth + 1) return Leaf(ply, depth, alpha, beta);
   posi* p = At(ply);
-  TransPrefetch(p);
+  const int64_t row = TransRowOf(p);
+  TransPrefetchRow(row);
   EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
   if (beta <= 0 && IsDrawable(p, ply)) return 0;
 
-  TransProbe probe = ProbeOf(ply, depth, alpha, beta, 1);
+  TransProbe probe = ProbeOf(ply, depth, alpha, beta, 1, row);
   const int32_t stored = XransFetch(&probe);
   if (stored != kNoValue) return stored;
   EvalBounds& bounds = probe.bounds;
