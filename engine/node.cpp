@@ -240,7 +240,7 @@ class Extensions {
         budget_(budget),
         last_to_(CccMoveTo(Spine.moves[ply - 1])),
         one_piece_(PieceCount(p_->wood[0]) + PieceCount(p_->wood[1]) == 1),
-        in_check_(p_->chk != 0) {}
+        every_move_(EveryMove(p_, n, budget)) {}
 
   int Of(uint32_t move) const {
     const uint8_t* board = p_->board();
@@ -249,9 +249,7 @@ class Extensions {
       const int last_piece = LastPieceCapture(move, p_, budget_);
       if (last_piece >= 0) return last_piece;
     }
-    if (budget_ < 1) return 0;
-    if (in_check_) return n_ == 1 && budget_ > 1 ? 2 : 1;
-    if (n_ == 1) return 1;
+    if (every_move_ >= 0) return every_move_;
     if (to == last_to_) return RecaptureExtension(move, list_, n_, ply_, p_);
     const uint8_t mover = board[CccMoveFrom(move)];
     if (mover == kWP || mover == kZP) return PawnToSeventh(move, p_) ? 1 : 0;
@@ -260,6 +258,15 @@ class Extensions {
   int budget() const { return budget_; }
 
  private:
+  // Steps 2-3 of the rules, which extend every move of the node alike; -1
+  // when they leave it to each move.
+  static int EveryMove(const posi* p, int n, int budget) {
+    if (budget < 1) return 0;
+    if (p->chk) return n == 1 && budget > 1 ? 2 : 1;
+    if (n == 1) return 1;
+    return -1;
+  }
+
   const posi* p_;
   const uint32_t* list_;
   int n_;
@@ -267,7 +274,7 @@ class Extensions {
   int budget_;
   int last_to_;     // the square the previous move went to
   bool one_piece_;  // one piece besides kings and pawns is left
-  bool in_check_;
+  int every_move_;  // the extension of every move not settled before, or -1
 };
 
 // Step 10: a shallower search of every move that brings the best to the front.
