@@ -67,16 +67,24 @@ int32_t EvaluateNear(posi* p, int ply, int32_t alpha, int32_t beta, EvalBounds* 
   return fast;
 }
 
-int ExtensionBudget(const posi* p, int ply) {
-  const int* table = p->chk ? kBudgetInCheck : kBudget;
+// The least of the budgets of the last one to six moves, each less what
+// those moves spent. The loop is unrolled, so that the budgets are
+// constants of the code.
+template <bool kInCheck>
+int BudgetLeft(int ply) {
+  const int* table = kInCheck ? kBudgetInCheck : kBudget;
   int budget = table[1];
   int spent = 0;
-  for (int k = 1; k <= 6 && k <= ply; ++k) {
+#pragma GCC unroll 6
+  for (int k = 1; k <= 6; ++k) {
+    if (k > ply) break;
     spent += MoveExtension(Spine.moves[ply - k]);
     budget = std::min(budget, table[k + 1] - spent);
   }
   return std::max(budget, 0);
 }
+
+int ExtensionBudget(const posi* p, int ply) { return p->chk ? BudgetLeft<true>(ply) : BudgetLeft<false>(ply); }
 
 TransProbe ProbeOf(int ply, int depth, int32_t alpha, int32_t beta, int budget, int64_t row = -1) {
   TransProbe probe{};
