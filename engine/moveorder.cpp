@@ -52,6 +52,31 @@ void SortKeyed(Keyed* keyed, int count) {
   InsertionPass(keyed, count, 1);
 }
 
+// SortInto for at most kWidestGap moves, where the gapped pass moves
+// nothing: each keyed move goes to its place in the list as it is keyed,
+// behind those of an equal key, as the insertion pass would put it.
+template <typename KeyOf>
+uint32_t* SortFewInto(uint32_t* list, int n, uint32_t threshold, KeyOf key_of) {
+  uint32_t keys[kWidestGap];
+  int count = 0, tail = n;
+  for (int i = n - 1; i >= 0; --i) {
+    const uint32_t move = GenOutput[i];
+    const uint32_t key = key_of(move);
+    if (key < threshold) {
+      list[--tail] = move;
+      continue;
+    }
+    int hole = count++;
+    for (; hole > 0 && keys[hole - 1] < key; --hole) {
+      keys[hole] = keys[hole - 1];
+      list[hole] = list[hole - 1];
+    }
+    keys[hole] = key;
+    list[hole] = move;
+  }
+  return list;
+}
+
 // Copies the generator's n moves into the list of ply: the keyed ones
 // sorted at the front, those with a key below the threshold behind them in
 // generation order. Keys are given from the last move to the first.
@@ -63,6 +88,7 @@ uint32_t* SortInto(int ply, int n, uint32_t threshold, KeyOf key_of) {
     list[0] = GenOutput[0];
     return list;
   }
+  if (n <= kWidestGap) return SortFewInto(list, n, threshold, key_of);
   KeyedBuffer buffer;
   Keyed* keyed = buffer.items();
   int count = 0, tail = n;
