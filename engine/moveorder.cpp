@@ -257,35 +257,40 @@ FullSortByDemand::FullSortByDemand(int ply, int n, uint32_t hash_move) {
   }
   Keyed* keyed = buffer_.items();
   uint32_t* list = list_;
-  count_ = WithFullKey(ply, hash_move, [=](auto key_of) {
-    int count = 0, tail = n;
+  // The sort puts a largest key that no other move shares first: the keyed
+  // move with the largest key so far, and whether another shares it.
+  struct Largest {
+    int count, index;
+    bool shared;
+  };
+  const Largest largest = WithFullKey(ply, hash_move, [=](auto key_of) {
+    int count = 0, tail = n, index = 0;
+    uint32_t largest_key = 0;
+    bool shared = false;
     for (int i = n - 1; i >= 0; --i) {
       const uint32_t move = GenOutput[i];
       const uint32_t key = key_of(move);
       if (key < kFullThreshold) {
         list[--tail] = move;
-      } else {
-        list[count] = move;
-        keyed[count++] = {key, move};
+        continue;
       }
+      if (key > largest_key) {
+        largest_key = key;
+        index = count;
+        shared = false;
+      } else if (key == largest_key) {
+        shared = true;
+      }
+      list[count] = move;
+      keyed[count++] = {key, move};
     }
-    return count;
+    return Largest{count, index, shared};
   });
-  // The sort puts a largest key that no other move shares first.
-  int first = 0;
-  bool shared = false;
-  for (int i = 1; i < count_; ++i) {
-    if (keyed[i].key > keyed[first].key) {
-      first = i;
-      shared = false;
-    } else if (keyed[i].key == keyed[first].key) {
-      shared = true;
-    }
-  }
-  if (shared) {
+  count_ = largest.count;
+  if (largest.shared) {
     SortFrom(0);
   } else {
-    std::swap(list_[0], list_[first]);
+    std::swap(list_[0], list_[largest.index]);
   }
 }
 
