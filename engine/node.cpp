@@ -434,10 +434,10 @@ int32_t QuiescenceMoves(posi* p, const uint32_t* list, int n, int ply, int depth
     if (!search && IsCapture(move, p)) {
       int32_t estimate = score + CapPredict(move, p);
       const int32_t floor = std::max(best, alpha);
-      const int32_t capturer = PlanWood[PieceIndex(p->board()[CccMoveFrom(move)])];
-      if (capturer_may_be_lost && estimate > floor && estimate - capturer <= floor &&
-          CapturerLost(move, p))
-        estimate -= capturer;
+      if (capturer_may_be_lost && estimate > floor) {
+        const int32_t capturer = PlanWood[PieceIndex(p->board()[CccMoveFrom(move)])];
+        if (estimate - capturer <= floor && CapturerLost(move, p)) estimate -= capturer;
+      }
       if (estimate > floor) {
         search = true;
       } else {
