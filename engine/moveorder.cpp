@@ -77,18 +77,10 @@ uint32_t* SortFewInto(uint32_t* list, int n, uint32_t threshold, KeyOf key_of) {
   return list;
 }
 
-// Copies the generator's n moves into the list of ply: the keyed ones
-// sorted at the front, those with a key below the threshold behind them in
-// generation order. Keys are given from the last move to the first.
+// SortInto for more than kWidestGap moves: keyed, then sorted in two
+// passes. Not inlined, so that the short lists' path keeps its registers.
 template <typename KeyOf>
-uint32_t* SortInto(int ply, int n, uint32_t threshold, KeyOf key_of) {
-  uint32_t* list = ListAlloc(ply, n);
-  if (!list) return nullptr;
-  if (n == 1) {  // its key would not move it
-    list[0] = GenOutput[0];
-    return list;
-  }
-  if (n <= kWidestGap) return SortFewInto(list, n, threshold, key_of);
+[[gnu::noinline]] uint32_t* SortManyInto(uint32_t* list, int n, uint32_t threshold, KeyOf key_of) {
   KeyedBuffer buffer;
   Keyed* keyed = buffer.items();
   int count = 0, tail = n;
@@ -104,6 +96,21 @@ uint32_t* SortInto(int ply, int n, uint32_t threshold, KeyOf key_of) {
   SortKeyed(keyed, count);
   for (int i = 0; i < count; ++i) list[i] = keyed[i].move;
   return list;
+}
+
+// Copies the generator's n moves into the list of ply: the keyed ones
+// sorted at the front, those with a key below the threshold behind them in
+// generation order. Keys are given from the last move to the first.
+template <typename KeyOf>
+uint32_t* SortInto(int ply, int n, uint32_t threshold, KeyOf key_of) {
+  uint32_t* list = ListAlloc(ply, n);
+  if (!list) return nullptr;
+  if (n == 1) {  // its key would not move it
+    list[0] = GenOutput[0];
+    return list;
+  }
+  if (n <= kWidestGap) return SortFewInto(list, n, threshold, key_of);
+  return SortManyInto(list, n, threshold, key_of);
 }
 
 constexpr uint32_t kFromToMask = 0xFF0000FF;
