@@ -306,7 +306,8 @@ void PreSearch(uint32_t* list, int n, int ply, int depth, int budget, int32_t al
 }
 
 // A child search with the window of the main loop (step 11c).
-int32_t SearchChild(int ply, int depth, bool full_window, int32_t alpha, int32_t beta, int32_t best) {
+[[gnu::always_inline]] inline int32_t SearchChild(int ply, int depth, bool full_window, int32_t alpha, int32_t beta,
+                                                int32_t best) {
   if (full_window) return -Branch(ply + 1, depth, -beta, -std::max(alpha, best));
   const int32_t narrow = std::min(best + 30, beta);
   const int32_t score = -Branch(ply + 1, depth, -narrow, -best);
