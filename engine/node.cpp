@@ -633,8 +633,11 @@ void BestStore(uint32_t move, int ply) {
   row[i + 1] = 0;
 }
 
-int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
-  if (ply >= depth || ply > kDeepestPly || ply >= Opts.max_depth) return Terminal(ply, depth, alpha, beta);
+namespace {
+
+// A full-width node, for Branch. Not inlined, so that a call of Branch
+// that goes on to the frontier saves no registers for it.
+[[gnu::noinline]] int32_t FullWidthNode(int ply, int depth, int32_t alpha, int32_t beta) {
   posi* p = At(ply);
   const int64_t row = TransRowOf(p);
   TransPrefetchRow(row);
@@ -721,8 +724,9 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
   return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
 }
 
-int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
-  if (ply >= depth + 1 || ply > kDeepestPly || ply >= Opts.max_depth + 1) return Leaf(ply, depth, alpha, beta);
+// A frontier node, for Terminal. Not inlined, so that a call of Terminal
+// that goes on to the quiescence search saves no registers for it.
+[[gnu::noinline]] int32_t FrontierNode(int ply, int depth, int32_t alpha, int32_t beta) {
   posi* p = At(ply);
   const int64_t row = TransRowOf(p);
   TransPrefetchRow(row);
@@ -766,6 +770,18 @@ int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
       list, n, [=](int i) { return MaxEstimate(Plain(list[i]), p, score); }, extension, MoveMaker{}, window, best,
       &best_move);
   return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
+}
+
+}  // namespace
+
+int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
+  if (ply >= depth || ply > kDeepestPly || ply >= Opts.max_depth) return Terminal(ply, depth, alpha, beta);
+  return FullWidthNode(ply, depth, alpha, beta);
+}
+
+int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
+  if (ply >= depth + 1 || ply > kDeepestPly || ply >= Opts.max_depth + 1) return Leaf(ply, depth, alpha, beta);
+  return FrontierNode(ply, depth, alpha, beta);
 }
 
 int32_t Leaf(int ply, int depth, int32_t alpha, int32_t beta) {
