@@ -540,21 +540,35 @@ int32_t FrontierMoves(const uint32_t* list, int count, EstimateOf estimate_of, u
 // The estimates of the chosen unforced moves go to estimates by generation
 // index; the best estimate of the others raises *passed_over. Returns the
 // number chosen, their indices rising in chosen.
+//
+// A first loop, which calls out only for rare extensions, drops the quiet
+// moves without check; the estimates of the few others are asked for after.
 template <typename Forced>
 int ChooseMoves(posi* p, const CheckSquares& checks, int n, int32_t score, int32_t floor, Forced forced,
                 uint16_t* chosen, int32_t* estimates, int32_t* passed_over) {
+  constexpr uint16_t kForcedBit = 0x8000;  // above every index
   const uint8_t* board = p->board();
+  uint16_t candidates[kGenOutputSize];
+  int candidate_count = 0;
   bool quiet_passed_over = false;
-  int count = 0;
   for (int i = 0; i < n; ++i) {
-    if (!forced(i)) {
-      const uint32_t move = Plain(GenOutput[i]);
-      // A quiet move without check has the one estimate of the node.
-      if (!IsSpecial(move) && board[CccMoveTo(move)] == kEmpty && !checks.Gives(move, board)) {
-        quiet_passed_over = true;
-        continue;
-      }
-      estimates[i] = MaxEstimate(move, p, score, checks);
+    if (forced(i)) {
+      candidates[candidate_count++] = static_cast<uint16_t>(i | kForcedBit);
+      continue;
+    }
+    const uint32_t move = Plain(GenOutput[i]);
+    // A quiet move without check has the one estimate of the node.
+    if (!IsSpecial(move) && board[CccMoveTo(move)] == kEmpty && !checks.Gives(move, board)) {
+      quiet_passed_over = true;
+      continue;
+    }
+    candidates[candidate_count++] = static_cast<uint16_t>(i);
+  }
+  int count = 0;
+  for (int k = 0; k < candidate_count; ++k) {
+    const int i = candidates[k] & ~kForcedBit;
+    if (!(candidates[k] & kForcedBit)) {
+      estimates[i] = MaxEstimate(Plain(GenOutput[i]), p, score, checks);
       if (estimates[i] <= floor) {
         *passed_over = std::max(*passed_over, estimates[i]);
         continue;
