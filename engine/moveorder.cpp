@@ -373,6 +373,10 @@ void OrderByFullSort(int n, const uint16_t* chosen, int count, KeyOf key_of, uin
 }  // namespace
 
 void SortFullChosen(int ply, int n, uint32_t hash_move, const uint16_t* chosen, int count, uint16_t* order) {
+  if (count == 1) {  // nothing to order
+    order[0] = chosen[0];
+    return;
+  }
   WithFullKey(ply, hash_move, [=](auto key_of) {
     if (!OrderByKeys(chosen, count, key_of, order)) OrderByFullSort(n, chosen, count, key_of, order);
     return 0;

@@ -67,9 +67,9 @@ class FullSortByDemand {
 };
 // Puts the chosen ones of the generator's n moves (their indices, rising)
 // into order as SortFull orders them, for a node that searches no other
-// move. Only when two chosen moves share a key at or above SortFull's
-// threshold does it key all n moves, to settle their order by the full
-// sort's first pass.
+// move. A single chosen move is not keyed at all. Only when two chosen
+// moves share a key at or above SortFull's threshold does it key all n
+// moves, to settle their order by the full sort's first pass.
 void SortFullChosen(int ply, int n, uint32_t hash_move, const uint16_t* chosen, int count, uint16_t* order);
 uint32_t* SortFast(int ply, int n);
 uint32_t* SortMate(int ply, int n);
