@@ -65,6 +65,7 @@ class FullSortByDemand {
   int count_ = 0;  // moves keyed at or above the threshold, at the list's front
   bool completed_ = false;
 };
+
 // Puts the chosen ones of the generator's n moves (their indices, rising)
 // into order as SortFull orders them, for a node that searches no other
 // move. A single chosen move is not keyed at all. Only when two chosen
