@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -40,6 +41,20 @@ constexpr uint8_t kCurve[120] = {
     27, 27, 27, 28, 28, 28, 28, 29, 29, 29, 29, 30, 30, 30, 30, 31, 31, 31, 31, 31, 32, 32, 32, 32,
     32, 33, 33, 33, 33, 33, 34, 34, 34, 34, 34, 34, 35, 35, 35, 35, 35, 35, 36, 36, 36, 36, 36, 36,
 };
+
+// The largest scaled weight a piece can reach: at most 27 squares on its
+// lines (a rook's file counted twice), each at most 3 units of the largest
+// square weight, scaled by at most 3/4 (knights and bishops) and by the game
+// stage's factor of at most 256/256.
+constexpr int kMaxScaledWeight = 2 * 27 * 3 * *std::max_element(std::begin(kRookSquareWeight), std::end(kRookSquareWeight)) * 3 / 4;
+
+// The curve held flat at its last value up to the largest scaled weight, so
+// that a piece's look-up needs no clamp.
+constexpr std::array<uint8_t, kMaxScaledWeight + 1> kFlatCurve = [] {
+  std::array<uint8_t, kMaxScaledWeight + 1> curve{};
+  for (int v = 0; v <= kMaxScaledWeight; ++v) curve[v] = kCurve[std::min(v, 119)];
+  return curve;
+}();
 
 // A reached square adds its units to a piece's count and its units times
 // the square weight to its weight: both sums are kept in one word, the
@@ -337,7 +352,7 @@ template <int kColour, int kKind, bool kMarks>
 [[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind, kMarks>& w, Index square, int g) {
   static constexpr int kNum[5] = {0, 3, 1, 5, 5}, kShift[5] = {0, 2, 1, 4, 4};
   const int v = ((((w.reach.Weight() * kNum[kKind]) >> kShift[kKind]) * g) + 128) >> 8;
-  const int score = kCurve[std::min(v, 119)] - gStandPenalty[w.pairs[square]];
+  const int score = kFlatCurve[v] - gStandPenalty[w.pairs[square]];
   const int units = w.reach.Count();
   if (units >= 3) return score;
   if (kKind == kKnight && KnightOutpostWeight(kColour, square) > 0 && (w.own_att()[square] & 0xC0)) return score;
@@ -409,7 +424,7 @@ int KindMobility(const posi* p, const SideView& s, const uint16_t* pairs, uint8_
 template <int kColour>
 int ColourMobility(const posi* p, const uint16_t* pairs, uint8_t* marks) {
   const SideView s = MakeSideView(p, kColour);
-  const int g = (512 - p->stage[2]) >> 1;
+  const int g = (512 - std::clamp(p->stage[2], 0, 256)) >> 1;  // 128 to 256, see kMaxScaledWeight
   const uint32_t* weights = kWeightBySquare[kColour].data();
   const uint32_t* rook_weights = RookTableApplies(p, s) ? kRookWeightBySquare[kColour].data() : weights;
   return KindMobility<kColour, kKnight>(p, s, pairs, marks, weights, g) +
