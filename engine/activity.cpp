@@ -393,42 +393,53 @@ bool MarksReadable(Index square, Index enemy_king) {
 
 // One piece's walk and score, with or without its control marks.
 template <int kColour, int kKind, bool kMarks>
-int WalkedPieceScore(const posi* p, const uint16_t* pairs, uint8_t* marks, const uint32_t* weights, Index square,
+[[gnu::always_inline]] inline int WalkedPieceScore(const posi* p, const uint16_t* pairs, uint8_t* marks, const uint32_t* weights, Index square,
                      int g) {
   Walker<kColour, kKind, kMarks> w{p, pairs, marks, weights, {}};
   Walk(&w, square);
   return PieceScore(w, square, g);
 }
 
+// Whether some knight or bishop of a side left control marks: the king
+// danger reads the marks of a kind only when one did.
+struct MarkedMinors {
+  bool knights = false;
+  bool bishops = false;
+};
+
 // The mobility of one kind of piece of a side; the walk adds the squares a
-// piece reaches to its Reach.
+// piece reaches to its Reach. A knight or bishop that walks with its marks
+// sets *marked.
 template <int kColour, int kKind>
 int KindMobility(const posi* p, const SideView& s, const uint16_t* pairs, uint8_t* marks, const uint32_t* weights,
-                 int g) {
+                 int g, bool* marked = nullptr) {
   const uint8_t* sq = p->list(s.OwnIndex(kKind));
   if (*sq == 0) return 0;
   const Index enemy_king = *p->list(s.EnemyIndex(kKing));
   int sum = 0;
+  bool any_marked = false;
   for (; *sq; ++sq) {
     if constexpr (kKind == kKnight || kKind == kBishop) {
       if (!MarksReadable<kKind>(*sq, enemy_king)) {
         sum += WalkedPieceScore<kColour, kKind, false>(p, pairs, marks, weights, *sq, g);
         continue;
       }
+      any_marked = true;
     }
     sum += WalkedPieceScore<kColour, kKind, true>(p, pairs, marks, weights, *sq, g);
   }
+  if constexpr (kKind == kKnight || kKind == kBishop) *marked = any_marked;
   return sum;
 }
 
 template <int kColour>
-int ColourMobility(const posi* p, const uint16_t* pairs, uint8_t* marks) {
+[[gnu::noinline]] int ColourMobility(const posi* p, const uint16_t* pairs, uint8_t* marks, MarkedMinors* marked) {
   const SideView s = MakeSideView(p, kColour);
   const int g = (512 - std::clamp(p->stage[2], 0, 256)) >> 1;  // 128 to 256, see kMaxScaledWeight
   const uint32_t* weights = kWeightBySquare[kColour].data();
   const uint32_t* rook_weights = RookTableApplies(p, s) ? kRookWeightBySquare[kColour].data() : weights;
-  return KindMobility<kColour, kKnight>(p, s, pairs, marks, weights, g) +
-         KindMobility<kColour, kBishop>(p, s, pairs, marks, weights, g) +
+  return KindMobility<kColour, kKnight>(p, s, pairs, marks, weights, g, &marked->knights) +
+         KindMobility<kColour, kBishop>(p, s, pairs, marks, weights, g, &marked->bishops) +
          KindMobility<kColour, kRook>(p, s, pairs, marks, rook_weights, g) +
          KindMobility<kColour, kQueen>(p, s, pairs, marks, weights, g);
 }
@@ -480,9 +491,12 @@ void ClearMarks(uint8_t* marks) {
   for (Index offset = 0; offset < 2 * kMarkSpan; offset += 16) std::memcpy(marks + offset, &kZero, sizeof kZero);
 }
 
-// The enemy's marks on the lines and jumps around a king.
+// The enemy's marks on the lines and jumps around a king. A kind of line or
+// jump is read only when enemy pieces can have marked it: the diagonals
+// hold only bishops' and queens' marks that the weights count, the jumps
+// only knights'.
 template <int kColour>
-int KingDanger(const posi* p, const uint8_t* enemy_marks) {
+int KingDanger(const posi* p, const uint8_t* enemy_marks, const MarkedMinors& enemy_marked) {
   // A side marks only empty squares and enemy pieces, so the enemy's marks
   // are 0 on its own pieces and on the rim: a line reads the marks up to
   // and including its first piece, and a jump reads its square's marks,
@@ -500,9 +514,9 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks) {
       }
     }
   };
-  if (CountOf(enemy, kBishop) + CountOf(enemy, kQueen) > 0) lines(kDiagonalSteps, kDiagonalMarkWeight);
+  if (enemy_marked.bishops || CountOf(enemy, kQueen) > 0) lines(kDiagonalSteps, kDiagonalMarkWeight);
   if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(kOrthogonalSteps, kOrthogonalMarkWeight);
-  if (CountOf(enemy, kKnight) > 0) {
+  if (enemy_marked.knights) {
 #pragma GCC unroll 8
     for (Index jump : kKnightJumps) {
       total += kKnightMarkWeight[enemy_marks[king + jump]];
@@ -528,8 +542,9 @@ void Activity(const posi* p) {
   uint8_t* const black_marks = mark_spans[1] + kMarkMargin;
   AttackPairs pairs;
   InterleaveAttacks(p, &pairs);
-  Edat[11] = ColourMobility<0>(p, pairs.white, white_marks);
-  Edat[12] = ColourMobility<1>(p, pairs.black, black_marks);
-  Edat[13] = KingDanger<0>(p, black_marks);
-  Edat[14] = KingDanger<1>(p, white_marks);
+  MarkedMinors white_marked, black_marked;
+  Edat[11] = ColourMobility<0>(p, pairs.white, white_marks, &white_marked);
+  Edat[12] = ColourMobility<1>(p, pairs.black, black_marks, &black_marked);
+  Edat[13] = KingDanger<0>(p, black_marks, black_marked);
+  Edat[14] = KingDanger<1>(p, white_marks, white_marked);
 }
