@@ -138,18 +138,34 @@ struct MoveUnitTables {
   uint8_t rook[256 * 256];
   uint8_t queen[256 * 256];
 };
-MoveUnitTables gMoveUnits;
 
-// The penalty of a piece standing on a square that the enemy attacks at
-// least as often as the own side, by the square's two attack bytes [enemy *
-// 256 + own]; filled by ActivityInit.
-uint8_t gStandPenalty[256 * 256];
+// The tables the walks and the piece scores read, in one record that
+// ActivityInit fills (the small ones copied from their constant sources
+// below): position-independent code needs a register, or a reload from the
+// stack, for the address of each table apart, where one register reaches
+// every table of the record.
+struct MobilityTables {
+  std::array<uint8_t, 256> ray_end;                  // kRayEnd
+  uint8_t unit_mark[5][4];                           // a kind's control mark by unit
+  std::array<uint8_t, 80> square_colour;             // kSquareColour
+  std::array<bool, 155> knight_near_king;            // kKnightNearKing
+  ColourSquareTable<uint8_t> trap;                   // kTrapBySquare
+  ColourSquareTable<uint32_t> weight;                // kWeightBySquare
+  ColourSquareTable<uint32_t> rook_weight;           // kRookWeightBySquare
+  std::array<uint8_t, kMaxScaledWeight + 1> curve;   // kFlatCurve
+  // The penalty of a piece standing on a square that the enemy attacks at
+  // least as often as the own side, by the square's two attack bytes
+  // [enemy * 256 + own].
+  uint8_t stand_penalty[256 * 256];
+  MoveUnitTables move_units;
+};
+MobilityTables gTables;
 
 void FillStandPenalty() {
   for (int enemy = 0; enemy < 256; ++enemy) {
     for (int own = 0; own < 256; ++own) {
       const int enemy_count = AttToNum[enemy], own_count = AttToNum[own];
-      gStandPenalty[enemy * 256 + own] = static_cast<uint8_t>(own_count <= enemy_count ? 5 * enemy_count + 2 : 0);
+      gTables.stand_penalty[enemy * 256 + own] = static_cast<uint8_t>(own_count <= enemy_count ? 5 * enemy_count + 2 : 0);
     }
   }
 }
@@ -172,7 +188,6 @@ void FillMoveUnits(uint8_t* table, int kind) {
 template <int kColour, int kKind, bool kMarks>
 struct Walker {
   static constexpr int kFieldShift = IdxToAccBit[2 * kKind];
-  static constexpr uint8_t kUnitMark[4] = {kLowMark[kKind], kLowMark[kKind], kHighMark[kKind], kHighMark[kKind]};
 
   // The board and the own attack table are read through the position, at
   // offsets fixed by the colour, so that one register serves both; the
@@ -189,7 +204,8 @@ struct Walker {
   // Safety of the piece moving to the square (its own attack taken out);
   // a square the enemy does not attack is safe (2) through the table.
   unsigned MoveUnit(Index square) const {
-    const uint8_t* table = kKind == kQueen ? gMoveUnits.queen : kKind == kRook ? gMoveUnits.rook : gMoveUnits.minor;
+    const MoveUnitTables& units = gTables.move_units;
+    const uint8_t* table = kKind == kQueen ? units.queen : kKind == kRook ? units.rook : units.minor;
     return table[pairs[square]];
   }
   // Safety with the own side's full attack byte, for squares seen through.
@@ -206,7 +222,7 @@ struct Walker {
       // The mark is loaded into a register of its own, so that the compiler
       // ors it into the mark table in place rather than loading the table's
       // byte, oring the mark's entry into it and storing it back.
-      uint8_t mark = kUnitMark[unit];
+      uint8_t mark = gTables.unit_mark[kKind][unit];
       asm("" : "+r"(mark));
       marks[square] |= mark;
     }
@@ -265,12 +281,13 @@ template <int kColour, int kKind, bool kMarks>
   using Side = Colour<kColour>;
   const int through_bit = SeesThroughBit(kColour, kKind, forward);
   constexpr int kEnemyBit = EnemyBit(kColour);
-  auto sees_through = [&](uint8_t code) { return (kRayEnd[code] & through_bit) != 0; };
+  const std::array<uint8_t, 256>& ray_end = gTables.ray_end;
+  auto sees_through = [&](uint8_t code) { return (ray_end[code] & through_bit) != 0; };
   const uint8_t* board = w->board();
   Index q = from + step;
   for (; board[q] == kEmpty; q += step) w->Count(q, w->MoveUnit(q));
   // The rim and an own piece that blocks end the ray after one test.
-  const uint8_t end = kRayEnd[board[q]];
+  const uint8_t end = ray_end[board[q]];
   if ((end & (through_bit | kEnemyBit)) == 0) return;
   if (end & kEnemyBit) w->Count(q, w->CaptureUnit(q));
   if ((end & through_bit) == 0) return;
@@ -352,11 +369,11 @@ template <int kColour, int kKind, bool kMarks>
 [[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind, kMarks>& w, Index square, int g) {
   static constexpr int kNum[5] = {0, 3, 1, 5, 5}, kShift[5] = {0, 2, 1, 4, 4};
   const int v = ((((w.reach.Weight() * kNum[kKind]) >> kShift[kKind]) * g) + 128) >> 8;
-  const int score = kFlatCurve[v] - gStandPenalty[w.pairs[square]];
+  const int score = gTables.curve[v] - gTables.stand_penalty[w.pairs[square]];
   const int units = w.reach.Count();
   if (units >= 3) return score;
   if (kKind == kKnight && KnightOutpostWeight(kColour, square) > 0 && (w.own_att()[square] & 0xC0)) return score;
-  const int trap = kTrapBySquare[kColour][square];
+  const int trap = gTables.trap[kColour][square];
   const bool safe = w.XrayUnit(square) != 0;
   if (units == 2) return score - trap;
   if (units == 1) return score - 2 * trap - (safe ? 0 : 6);
@@ -387,8 +404,8 @@ constexpr std::array<bool, 155> kKnightNearKing = [] {
 // and queens' marks are always walked).
 template <int kKind>
 bool MarksReadable(Index square, Index enemy_king) {
-  if (kKind == kKnight) return kKnightNearKing[square - enemy_king + 77];
-  return kSquareColour[square] == kSquareColour[enemy_king];
+  if (kKind == kKnight) return gTables.knight_near_king[square - enemy_king + 77];
+  return gTables.square_colour[square] == gTables.square_colour[enemy_king];
 }
 
 // One piece's walk and score, with or without its control marks.
@@ -436,8 +453,8 @@ template <int kColour>
 [[gnu::noinline]] int ColourMobility(const posi* p, const uint16_t* pairs, uint8_t* marks, MarkedMinors* marked) {
   const SideView s = MakeSideView(p, kColour);
   const int g = (512 - std::clamp(p->stage[2], 0, 256)) >> 1;  // 128 to 256, see kMaxScaledWeight
-  const uint32_t* weights = kWeightBySquare[kColour].data();
-  const uint32_t* rook_weights = RookTableApplies(p, s) ? kRookWeightBySquare[kColour].data() : weights;
+  const uint32_t* weights = gTables.weight[kColour].data();
+  const uint32_t* rook_weights = RookTableApplies(p, s) ? gTables.rook_weight[kColour].data() : weights;
   return KindMobility<kColour, kKnight>(p, s, pairs, marks, weights, g, &marked->knights) +
          KindMobility<kColour, kBishop>(p, s, pairs, marks, weights, g, &marked->bishops) +
          KindMobility<kColour, kRook>(p, s, pairs, marks, rook_weights, g) +
@@ -528,9 +545,20 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks, const MarkedMinors& en
 }  // namespace
 
 void ActivityInit() {
-  FillMoveUnits(gMoveUnits.minor, kKnight);
-  FillMoveUnits(gMoveUnits.rook, kRook);
-  FillMoveUnits(gMoveUnits.queen, kQueen);
+  gTables.ray_end = kRayEnd;
+  for (int kind = 0; kind < 5; ++kind) {
+    const uint8_t marks[4] = {kLowMark[kind], kLowMark[kind], kHighMark[kind], kHighMark[kind]};
+    std::copy(std::begin(marks), std::end(marks), gTables.unit_mark[kind]);
+  }
+  gTables.square_colour = kSquareColour;
+  gTables.knight_near_king = kKnightNearKing;
+  gTables.trap = kTrapBySquare;
+  gTables.weight = kWeightBySquare;
+  gTables.rook_weight = kRookWeightBySquare;
+  gTables.curve = kFlatCurve;
+  FillMoveUnits(gTables.move_units.minor, kKnight);
+  FillMoveUnits(gTables.move_units.rook, kRook);
+  FillMoveUnits(gTables.move_units.queen, kQueen);
   FillStandPenalty();
 }
 
