@@ -139,12 +139,30 @@ struct MoveUnitTables {
   uint8_t queen[256 * 256];
 };
 
-// The tables the walks and the piece scores read, in one record that
-// ActivityInit fills (the small ones copied from their constant sources
+// Each side's two attack bytes of a square in one word, the enemy's in the
+// high byte: the index of the safety tables, read by one load where a walk
+// would otherwise load both bytes and merge them.
+struct AttackPairs {
+  uint16_t white[80];
+  uint16_t black[80];
+};
+
+// Each side's control marks by square, with a margin on both sides of the
+// board so that a line or a knight's jump from any square stays inside.
+constexpr Index kMarkMargin = 24;
+constexpr Index kMarkSpan = 128;
+static_assert(kMarkMargin >= 21 && kMarkSpan - kMarkMargin >= 80 + 21);
+
+// The tables the walks and the piece scores read, and the scratch of one
+// evaluation (attack pairs and control marks), in one record that
+// ActivityInit fills (the small tables copied from their constant sources
 // below): position-independent code needs a register, or a reload from the
 // stack, for the address of each table apart, where one register reaches
 // every table of the record.
 struct MobilityTables {
+  AttackPairs pairs;
+  uint8_t marks[2][kMarkSpan];                       // white's, black's
+
   std::array<uint8_t, 256> ray_end;                  // kRayEnd
   uint8_t unit_mark[5][4];                           // a kind's control mark by unit
   std::array<uint8_t, 80> square_colour;             // kSquareColour
@@ -450,7 +468,9 @@ int KindMobility(const posi* p, const SideView& s, const uint16_t* pairs, uint8_
 }
 
 template <int kColour>
-[[gnu::noinline]] int ColourMobility(const posi* p, const uint16_t* pairs, uint8_t* marks, MarkedMinors* marked) {
+[[gnu::noinline]] int ColourMobility(const posi* p, MarkedMinors* marked) {
+  const uint16_t* pairs = kColour ? gTables.pairs.black : gTables.pairs.white;
+  uint8_t* marks = gTables.marks[kColour] + kMarkMargin;
   const SideView s = MakeSideView(p, kColour);
   const int g = (512 - std::clamp(p->stage[2], 0, 256)) >> 1;  // 128 to 256, see kMaxScaledWeight
   const uint32_t* weights = gTables.weight[kColour].data();
@@ -460,14 +480,6 @@ template <int kColour>
          KindMobility<kColour, kRook>(p, s, pairs, marks, rook_weights, g) +
          KindMobility<kColour, kQueen>(p, s, pairs, marks, weights, g);
 }
-
-// Each side's two attack bytes of a square in one word, the enemy's in the
-// high byte: the index of the safety tables, read by one load where a walk
-// would otherwise load both bytes and merge them.
-struct AttackPairs {
-  uint16_t white[80];
-  uint16_t black[80];
-};
 
 // Interleaves the attack tables into both sides' pairs, 16 squares a step
 // where SSE2 is there (every x86-64), a square a step elsewhere.
@@ -492,12 +504,6 @@ void InterleaveAttacks(const posi* p, AttackPairs* pairs) {
   }
 #endif
 }
-
-// Each side's control marks by square, with a margin on both sides of the
-// board so that a line or a knight's jump from any square stays inside.
-constexpr Index kMarkMargin = 24;
-constexpr Index kMarkSpan = 128;
-static_assert(kMarkMargin >= 21 && kMarkSpan - kMarkMargin >= 80 + 21);
 
 // Clears both sides' control marks in 16-byte stores; the compiler would
 // clear them with a string instruction, which costs more to start.
@@ -564,15 +570,13 @@ void ActivityInit() {
 
 void Activity(const posi* p) {
   if (!p->scanned) OutError("Activity: not scanned");
-  uint8_t mark_spans[2][kMarkSpan];
-  ClearMarks(&mark_spans[0][0]);
-  uint8_t* const white_marks = mark_spans[0] + kMarkMargin;
-  uint8_t* const black_marks = mark_spans[1] + kMarkMargin;
-  AttackPairs pairs;
-  InterleaveAttacks(p, &pairs);
+  ClearMarks(&gTables.marks[0][0]);
+  const uint8_t* const white_marks = gTables.marks[0] + kMarkMargin;
+  const uint8_t* const black_marks = gTables.marks[1] + kMarkMargin;
+  InterleaveAttacks(p, &gTables.pairs);
   MarkedMinors white_marked, black_marked;
-  Edat[11] = ColourMobility<0>(p, pairs.white, white_marks, &white_marked);
-  Edat[12] = ColourMobility<1>(p, pairs.black, black_marks, &black_marked);
+  Edat[11] = ColourMobility<0>(p, &white_marked);
+  Edat[12] = ColourMobility<1>(p, &black_marked);
   Edat[13] = KingDanger<0>(p, black_marks, black_marked);
   Edat[14] = KingDanger<1>(p, white_marks, white_marked);
 }
