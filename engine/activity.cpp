@@ -386,7 +386,9 @@ bool RookTableApplies(const posi* p, const SideView& s) {
 template <int kColour, int kKind, bool kMarks>
 [[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind, kMarks>& w, Index square, int g) {
   static constexpr int kNum[5] = {0, 3, 1, 5, 5}, kShift[5] = {0, 2, 1, 4, 4};
-  const int v = ((((w.reach.Weight() * kNum[kKind]) >> kShift[kKind]) * g) + 128) >> 8;
+  // Unsigned, so that the scaled weight indexes the curve without a sign extension.
+  const unsigned weight = static_cast<unsigned>(w.reach.Weight());
+  const unsigned v = ((((weight * kNum[kKind]) >> kShift[kKind]) * static_cast<unsigned>(g)) + 128) >> 8;
   const int score = gTables.curve[v] - gTables.stand_penalty[w.pairs[square]];
   const int units = w.reach.Count();
   if (units >= 3) return score;
