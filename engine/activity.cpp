@@ -470,11 +470,10 @@ int KindMobility(const posi* p, const SideView& s, const uint16_t* pairs, uint8_
 }
 
 template <int kColour>
-[[gnu::noinline]] int ColourMobility(const posi* p, MarkedMinors* marked) {
+[[gnu::noinline]] int ColourMobility(const posi* p, int g, MarkedMinors* marked) {
   const uint16_t* pairs = kColour ? gTables.pairs.black : gTables.pairs.white;
   uint8_t* marks = gTables.marks[kColour] + kMarkMargin;
   const SideView s = MakeSideView(p, kColour);
-  const int g = (512 - std::clamp(p->stage[2], 0, 256)) >> 1;  // 128 to 256, see kMaxScaledWeight
   const uint32_t* weights = gTables.weight[kColour].data();
   const uint32_t* rook_weights = RookTableApplies(p, s) ? gTables.rook_weight[kColour].data() : weights;
   return KindMobility<kColour, kKnight>(p, s, pairs, marks, weights, g, &marked->knights) +
@@ -507,13 +506,15 @@ void InterleaveAttacks(const posi* p, AttackPairs* pairs) {
 #endif
 }
 
-// Clears both sides' control marks in 16-byte stores; the compiler would
-// clear them with a string instruction, which costs more to start.
+// Clears a side's control marks on the board squares in 16-byte stores;
+// the compiler would clear them with a string instruction, which costs more
+// to start. The margins are never marked (a walk marks only empty squares
+// and enemy pieces), so they stay as cleared at start-up.
 void ClearMarks(uint8_t* marks) {
   using Block = uint8_t __attribute__((vector_size(16)));
   constexpr Block kZero = {};
-#pragma GCC unroll 16
-  for (Index offset = 0; offset < 2 * kMarkSpan; offset += 16) std::memcpy(marks + offset, &kZero, sizeof kZero);
+#pragma GCC unroll 5
+  for (Index offset = 0; offset < 80; offset += 16) std::memcpy(marks + offset, &kZero, sizeof kZero);
 }
 
 // The enemy's marks on the lines and jumps around a king. A kind of line or
@@ -572,13 +573,16 @@ void ActivityInit() {
 
 void Activity(const posi* p) {
   if (!p->scanned) OutError("Activity: not scanned");
-  ClearMarks(&gTables.marks[0][0]);
-  const uint8_t* const white_marks = gTables.marks[0] + kMarkMargin;
-  const uint8_t* const black_marks = gTables.marks[1] + kMarkMargin;
+  uint8_t* const white_marks = gTables.marks[0] + kMarkMargin;
+  uint8_t* const black_marks = gTables.marks[1] + kMarkMargin;
+  ClearMarks(white_marks);
+  ClearMarks(black_marks);
   InterleaveAttacks(p, &gTables.pairs);
+  // The stage's factor of the piece scores, 128 to 256 (see kMaxScaledWeight).
+  const int g = (512 - std::clamp(p->stage[2], 0, 256)) >> 1;
   MarkedMinors white_marked, black_marked;
-  Edat[11] = ColourMobility<0>(p, &white_marked);
-  Edat[12] = ColourMobility<1>(p, &black_marked);
+  Edat[11] = ColourMobility<0>(p, g, &white_marked);
+  Edat[12] = ColourMobility<1>(p, g, &black_marked);
   Edat[13] = KingDanger<0>(p, black_marks, black_marked);
   Edat[14] = KingDanger<1>(p, white_marks, white_marked);
 }
