@@ -63,14 +63,17 @@ constexpr std::array<uint8_t, kMaxScaledWeight + 1> kFlatCurve = [] {
 constexpr uint32_t kCountStep = 1 << 16;
 constexpr uint32_t kWeightMask = kCountStep - 1;
 
-constexpr ColourSquareTable<uint32_t> WithCountStep(const uint8_t (&weights)[64]) {
+constexpr ColourSquareTable<uint32_t> WithCountStep(const uint8_t (&weights)[64], uint32_t factor = 1) {
   uint32_t packed[64] = {};
-  for (int i = 0; i < 64; ++i) packed[i] = weights[i] + kCountStep;
+  for (int i = 0; i < 64; ++i) packed[i] = factor * weights[i] + kCountStep;
   return ByColourAndSquare(packed);
 }
 
 constexpr ColourSquareTable<uint32_t> kWeightBySquare = WithCountStep(kSquareWeight);
 constexpr ColourSquareTable<uint32_t> kRookWeightBySquare = WithCountStep(kRookSquareWeight);
+// The same with the weights doubled, for a rook's file, which counts twice.
+constexpr ColourSquareTable<uint32_t> kDoubleWeightBySquare = WithCountStep(kSquareWeight, 2);
+constexpr ColourSquareTable<uint32_t> kDoubleRookWeightBySquare = WithCountStep(kRookSquareWeight, 2);
 constexpr ColourSquareTable<uint8_t> kTrapBySquare = ByColourAndSquare(kTrap);
 
 // Control marks of a kind: the low mark for unit 0 or 1, the high one for 2 or 3.
@@ -111,10 +114,6 @@ struct Reach {
 
   int Count() const { return static_cast<int>(counted >> 16); }
   int Weight() const { return static_cast<int>((counted + seen) & kWeightMask); }
-  void DoubleWeight() {
-    counted += counted & kWeightMask;
-    seen += seen & kWeightMask;
-  }
 };
 
 // The piece codes of one colour's side, known at compile time.
@@ -168,8 +167,10 @@ struct MobilityTables {
   std::array<uint8_t, 80> square_colour;             // kSquareColour
   std::array<bool, 155> knight_near_king;            // kKnightNearKing
   ColourSquareTable<uint8_t> trap;                   // kTrapBySquare
-  ColourSquareTable<uint32_t> weight;                // kWeightBySquare
-  ColourSquareTable<uint32_t> rook_weight;           // kRookWeightBySquare
+  // The square weights [doubled][rook table]: kWeightBySquare,
+  // kRookWeightBySquare and their doubles, so that a doubled table lies
+  // kDoubledWeights entries after its single one.
+  ColourSquareTable<uint32_t> weights[2][2];
   std::array<uint8_t, kMaxScaledWeight + 1> curve;   // kFlatCurve
   // The penalty of a piece standing on a square that the enemy attacks at
   // least as often as the own side, by the square's two attack bytes
@@ -178,6 +179,7 @@ struct MobilityTables {
   MoveUnitTables move_units;
 };
 MobilityTables gTables;
+constexpr Index kDoubledWeights = 2 * sizeof(ColourSquareTable<uint32_t>) / sizeof(uint32_t);
 
 void FillStandPenalty() {
   for (int enemy = 0; enemy < 256; ++enemy) {
@@ -340,9 +342,11 @@ template <int kColour, bool kMarks>
 template <int kColour, bool kMarks>
 [[gnu::always_inline]] inline void RookRays(Walker<kColour, kRook, kMarks>* w, Index from) {
   constexpr int kForward = Colour<kColour>::kForward;
+  // The file counts twice: its rays read the doubled weights.
+  w->weights += kDoubledWeights;
   SliderRay(w, from, kForward, true);
   SliderRay(w, from, -kForward, false);
-  w->reach.DoubleWeight();  // the file counts twice
+  w->weights -= kDoubledWeights;
   SliderRay(w, from, 1, false);
   SliderRay(w, from, -1, false);
 }
@@ -474,8 +478,8 @@ template <int kColour>
   const uint16_t* pairs = kColour ? gTables.pairs.black : gTables.pairs.white;
   uint8_t* marks = gTables.marks[kColour] + kMarkMargin;
   const SideView s = MakeSideView(p, kColour);
-  const uint32_t* weights = gTables.weight[kColour].data();
-  const uint32_t* rook_weights = RookTableApplies(p, s) ? gTables.rook_weight[kColour].data() : weights;
+  const uint32_t* weights = gTables.weights[0][0][kColour].data();
+  const uint32_t* rook_weights = gTables.weights[0][RookTableApplies(p, s)][kColour].data();
   return KindMobility<kColour, kKnight>(p, s, pairs, marks, weights, g, &marked->knights) +
          KindMobility<kColour, kBishop>(p, s, pairs, marks, weights, g, &marked->bishops) +
          KindMobility<kColour, kRook>(p, s, pairs, marks, rook_weights, g) +
@@ -562,8 +566,10 @@ void ActivityInit() {
   gTables.square_colour = kSquareColour;
   gTables.knight_near_king = kKnightNearKing;
   gTables.trap = kTrapBySquare;
-  gTables.weight = kWeightBySquare;
-  gTables.rook_weight = kRookWeightBySquare;
+  gTables.weights[0][0] = kWeightBySquare;
+  gTables.weights[0][1] = kRookWeightBySquare;
+  gTables.weights[1][0] = kDoubleWeightBySquare;
+  gTables.weights[1][1] = kDoubleRookWeightBySquare;
   gTables.curve = kFlatCurve;
   FillMoveUnits(gTables.move_units.minor, kKnight);
   FillMoveUnits(gTables.move_units.rook, kRook);
