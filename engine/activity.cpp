@@ -163,6 +163,9 @@ struct MobilityTables {
   uint8_t marks[2][kMarkSpan];                       // white's, black's
 
   std::array<uint8_t, 256> ray_end;                  // kRayEnd
+  std::array<uint8_t, 256> diagonal_mark_weight;     // kDiagonalMarkWeight
+  std::array<uint8_t, 256> orthogonal_mark_weight;   // kOrthogonalMarkWeight
+  std::array<uint8_t, 256> knight_mark_weight;       // kKnightMarkWeight
   uint8_t unit_mark[5][4];                           // a kind's control mark by unit
   std::array<uint8_t, 80> square_colour;             // kSquareColour
   std::array<bool, 155> knight_near_king;            // kKnightNearKing
@@ -544,12 +547,12 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks, const MarkedMinors& en
       }
     }
   };
-  if (enemy_marked.bishops || CountOf(enemy, kQueen) > 0) lines(kDiagonalSteps, kDiagonalMarkWeight);
-  if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(kOrthogonalSteps, kOrthogonalMarkWeight);
+  if (enemy_marked.bishops || CountOf(enemy, kQueen) > 0) lines(kDiagonalSteps, gTables.diagonal_mark_weight);
+  if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(kOrthogonalSteps, gTables.orthogonal_mark_weight);
   if (enemy_marked.knights) {
 #pragma GCC unroll 8
     for (Index jump : kKnightJumps) {
-      total += kKnightMarkWeight[enemy_marks[king + jump]];
+      total += gTables.knight_mark_weight[enemy_marks[king + jump]];
     }
   }
   return total > 12 ? total - 12 : 0;
@@ -559,6 +562,9 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks, const MarkedMinors& en
 
 void ActivityInit() {
   gTables.ray_end = kRayEnd;
+  gTables.diagonal_mark_weight = kDiagonalMarkWeight;
+  gTables.orthogonal_mark_weight = kOrthogonalMarkWeight;
+  gTables.knight_mark_weight = kKnightMarkWeight;
   for (int kind = 0; kind < 5; ++kind) {
     const uint8_t marks[4] = {kLowMark[kind], kLowMark[kind], kHighMark[kind], kHighMark[kind]};
     std::copy(std::begin(marks), std::end(marks), gTables.unit_mark[kind]);
