@@ -44,9 +44,11 @@ constexpr uint8_t kCurve[120] = {
 
 // The largest scaled weight a piece can reach: at most 27 squares on its
 // lines (a rook's file counted twice), each at most 3 units of the largest
-// square weight, scaled by at most 3/4 (knights and bishops) and by the game
-// stage's factor of at most 256/256.
-constexpr int kMaxScaledWeight = 2 * 27 * 3 * *std::max_element(std::begin(kRookSquareWeight), std::end(kRookSquareWeight)) * 3 / 4;
+// square weight (the rook table's seventh rank), scaled by at most 3/4
+// (knights and bishops) and by the game stage's factor of at most 256/256.
+constexpr int kMaxSquareWeight = std::max(*std::max_element(std::begin(kRookSquareWeight), std::end(kRookSquareWeight)),
+                                          *std::max_element(std::begin(kSquareWeight), std::end(kSquareWeight)));
+constexpr int kMaxScaledWeight = 2 * 27 * 3 * kMaxSquareWeight * 3 / 4;
 
 // The curve held flat at its last value up to the largest scaled weight, so
 // that a piece's look-up needs no clamp.
@@ -188,7 +190,8 @@ void FillStandPenalty() {
   for (int enemy = 0; enemy < 256; ++enemy) {
     for (int own = 0; own < 256; ++own) {
       const int enemy_count = AttToNum[enemy], own_count = AttToNum[own];
-      gTables.stand_penalty[enemy * 256 + own] = static_cast<uint8_t>(own_count <= enemy_count ? 5 * enemy_count + 2 : 0);
+      const int penalty = own_count <= enemy_count ? 5 * enemy_count + 2 : 0;
+      gTables.stand_penalty[enemy * 256 + own] = static_cast<uint8_t>(penalty);
     }
   }
 }
@@ -437,8 +440,8 @@ bool MarksReadable(Index square, Index enemy_king) {
 
 // One piece's walk and score, with or without its control marks.
 template <int kColour, int kKind, bool kMarks>
-[[gnu::always_inline]] inline int WalkedPieceScore(const posi* p, const uint16_t* pairs, uint8_t* marks, const uint32_t* weights, Index square,
-                     int g) {
+[[gnu::always_inline]] inline int WalkedPieceScore(const posi* p, const uint16_t* pairs, uint8_t* marks,
+                                                   const uint32_t* weights, Index square, int g) {
   Walker<kColour, kKind, kMarks> w{p, pairs, marks, weights, {}};
   Walk(&w, square);
   return PieceScore(w, square, g);
