@@ -140,28 +140,20 @@ struct MoveUnitTables {
   uint8_t queen[256 * 256];
 };
 
-// Each side's two attack bytes of a square in one word, the enemy's in the
-// high byte: the index of the safety tables, read by one load where a walk
-// would otherwise load both bytes and merge them.
-struct AttackPairs {
-  uint16_t white[80];
-  uint16_t black[80];
-};
-
 // Each side's control marks by square, with a margin on both sides of the
 // board so that a line or a knight's jump from any square stays inside.
 constexpr Index kMarkMargin = 24;
 constexpr Index kMarkSpan = 128;
 static_assert(kMarkMargin >= 21 && kMarkSpan - kMarkMargin >= 80 + 21);
 
-// The tables the walks and the piece scores read, and the scratch of one
-// evaluation (attack pairs and control marks), in one record that
-// ActivityInit fills (the small tables copied from their constant sources
-// below): position-independent code needs a register, or a reload from the
-// stack, for the address of each table apart, where one register reaches
-// every table of the record.
+// The tables the walks and the piece scores read, and the control marks of
+// one evaluation, in one record that ActivityInit fills (the small tables
+// copied from their constant sources below): position-independent code
+// needs a register, or a reload from the stack, for the address of each
+// table apart, where one register reaches every table of the record. (The
+// attack pairs stay on the stack, which the rest of the search keeps in the
+// cache.)
 struct MobilityTables {
-  AttackPairs pairs;
   uint8_t marks[2][kMarkSpan];                       // white's, black's
 
   std::array<uint8_t, 256> ray_end;                  // kRayEnd
@@ -480,8 +472,7 @@ int KindMobility(const posi* p, const SideView& s, const uint16_t* pairs, uint8_
 }
 
 template <int kColour>
-[[gnu::noinline]] int ColourMobility(const posi* p, int g, MarkedMinors* marked) {
-  const uint16_t* pairs = kColour ? gTables.pairs.black : gTables.pairs.white;
+[[gnu::noinline]] int ColourMobility(const posi* p, const uint16_t* pairs, int g, MarkedMinors* marked) {
   uint8_t* marks = gTables.marks[kColour] + kMarkMargin;
   const SideView s = MakeSideView(p, kColour);
   const uint32_t* weights = gTables.weights[0][0][kColour].data();
@@ -491,6 +482,14 @@ template <int kColour>
          KindMobility<kColour, kRook>(p, s, pairs, marks, rook_weights, g) +
          KindMobility<kColour, kQueen>(p, s, pairs, marks, weights, g);
 }
+
+// Each side's two attack bytes of a square in one word, the enemy's in the
+// high byte: the index of the safety tables, read by one load where a walk
+// would otherwise load both bytes and merge them.
+struct AttackPairs {
+  uint16_t white[80];
+  uint16_t black[80];
+};
 
 // Interleaves the attack tables into both sides' pairs, 16 squares a step
 // where SSE2 is there (every x86-64), a square a step elsewhere.
@@ -592,12 +591,13 @@ void Activity(const posi* p) {
   uint8_t* const black_marks = gTables.marks[1] + kMarkMargin;
   ClearMarks(white_marks);
   ClearMarks(black_marks);
-  InterleaveAttacks(p, &gTables.pairs);
+  AttackPairs pairs;
+  InterleaveAttacks(p, &pairs);
   // The stage's factor of the piece scores, 128 to 256 (see kMaxScaledWeight).
   const int g = (512 - std::clamp(p->stage[2], 0, 256)) >> 1;
   MarkedMinors white_marked, black_marked;
-  Edat[11] = ColourMobility<0>(p, g, &white_marked);
-  Edat[12] = ColourMobility<1>(p, g, &black_marked);
+  Edat[11] = ColourMobility<0>(p, pairs.white, g, &white_marked);
+  Edat[12] = ColourMobility<1>(p, pairs.black, g, &black_marked);
   Edat[13] = KingDanger<0>(p, black_marks, black_marked);
   Edat[14] = KingDanger<1>(p, white_marks, white_marked);
 }
