@@ -278,20 +278,62 @@ uint8_t ValueOnReaching(const uint8_t* board, int square, int step, int until, u
   return value;
 }
 
+// The value a slider's ray that reaches a square holding code with value
+// carries on beyond it, 0 where it stops, as Ray goes on; a forward
+// diagonal ray stopped by an own pawn backs up the square beyond, adding
+// backing there.
+template <bool kWhite, bool kForwardDiagonal>
+inline uint8_t ValueBeyond(const uint8_t* board, uint8_t* att, int at, int step, uint8_t value, uint8_t pass,
+                           uint8_t backing) {
+  constexpr uint8_t kQueen = kWhite ? kWQ : kZQ, kPawn = kWhite ? kWP : kZP;
+  const uint8_t code = board[at];
+  if (code == kEmpty || code == pass || code == kEnemyKing<kWhite>) return value;
+  if (code == kQueen) return kAdded.behind_queen;
+  if (kForwardDiagonal && code == kPawn && board[at + step] != kRim)
+    att[at + step] = static_cast<uint8_t>(att[at + step] + backing);
+  return 0;
+}
+
+// One slider ray of a side that reaches the square until with value, where
+// the move changed nothing on it but until: the ray beyond until as it ran
+// before the move is taken off and the ray as it runs after it put on. The
+// squares beyond are the same on both boards, so where the two rays go on
+// with the same value (both stop, or the piece on until lets both through)
+// nothing changes beyond.
+template <bool kWhite, bool kForwardDiagonal>
+inline void RedoBeyond(const uint8_t* before, const uint8_t* after, uint8_t* att, int until, int step, uint8_t value,
+                       uint8_t pass) {
+  const uint8_t was =
+      ValueBeyond<kWhite, kForwardDiagonal>(before, att, until, step, value, pass, static_cast<uint8_t>(-value));
+  const uint8_t now = ValueBeyond<kWhite, kForwardDiagonal>(after, att, until, step, value, pass, value);
+  if (was == now) return;
+  if (was) Ray<kWhite, kForwardDiagonal>(before, att, until, step, static_cast<uint8_t>(-was), pass, kTakenOff.behind_queen);
+  if (now) Ray<kWhite, kForwardDiagonal>(after, att, until, step, now, pass, kAdded.behind_queen);
+}
+
 // One slider ray of a side in a direction, from the first square the move
 // changed on it (until) to its end: taken off as it ran on the board
 // before the move and put on as it runs after it. The part of the ray
-// before until is the same on both boards, so it stays as it is. Inlined
-// into the walk over the sliders: a call saved and restored more registers
-// than a short ray costs.
+// before until is the same on both boards, so it stays as it is. A ray
+// across one changed square only is redone beyond it. Inlined into the walk
+// over the sliders: a call saved and restored more registers than a short
+// ray costs.
 template <bool kWhite>
 [[gnu::always_inline]] inline void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind,
-                                                int square, int direction, int until) {
+                                                int square, int direction, int until, bool one_changed) {
   constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
+  constexpr int kForwardLeft = kWhite ? 0 : 1, kForwardRight = kWhite ? 2 : 3;  // +-11, +-9
   const int step = CccOffset[direction];
   const uint8_t pass = direction < 4 ? kBishop : kRook;
   const uint8_t value = ValueOnReaching<kWhite>(before, square, step, until, kAdded.by_kind[kind], pass);
   if (value == 0) return;
+  if (one_changed) {
+    if (direction == kForwardLeft || direction == kForwardRight)
+      RedoBeyond<kWhite, true>(before, after, att, until, step, value, pass);
+    else
+      RedoBeyond<kWhite, false>(before, after, att, until, step, value, pass);
+    return;
+  }
   const uint8_t taken_off = static_cast<uint8_t>(-value);
   RayInDirection<kWhite>(before, att, until - step, direction, taken_off, kTakenOff.behind_queen);
   RayInDirection<kWhite>(after, att, until - step, direction, value, kAdded.behind_queen);
@@ -312,11 +354,11 @@ void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att
     if (through_from >= 0 && through_from == through_to) {
       const bool from_first = std::abs(from - square) < std::abs(to - square);
       if (from_first ? reach_from : reach_to)
-        UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from_first ? from : to);
+        UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from_first ? from : to, false);
       continue;
     }
-    if (through_from >= 0 && reach_from) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from);
-    if (through_to >= 0 && reach_to) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_to, to);
+    if (through_from >= 0 && reach_from) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from, true);
+    if (through_to >= 0 && reach_to) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_to, to, true);
   }
 }
 
