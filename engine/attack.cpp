@@ -177,6 +177,23 @@ void PieceAttacks(const uint8_t* board, uint8_t* att, int kind, int square, cons
   }
 }
 
+// The two rays of a side's slider along one line (kPair: the CccOffset
+// indices 2 * kPair and 2 * kPair + 1, whose steps are those of the king),
+// taken off at the old square and put on at the new one.
+template <bool kWhite, int kPair>
+[[gnu::always_inline]] inline void MovedLineRays(const uint8_t* before, const uint8_t* after, uint8_t* att, int from,
+                                                int to, uint8_t value) {
+  constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
+  constexpr uint8_t kPass = kPair < 2 ? kBishop : kRook;
+  constexpr int kAhead = kKingSteps[2 * kPair], kBack = kKingSteps[2 * kPair + 1];
+  constexpr bool kForwardAhead = kPair < 2 && kWhite, kForwardBack = kPair < 2 && !kWhite;  // +11/+9 white, -11/-9 black
+  const uint8_t taken_off = static_cast<uint8_t>(-value);
+  Ray<kWhite, kForwardAhead>(before, att, from, kAhead, taken_off, kPass, kTakenOff.behind_queen);
+  Ray<kWhite, kForwardBack>(before, att, from, kBack, taken_off, kPass, kTakenOff.behind_queen);
+  Ray<kWhite, kForwardAhead>(after, att, to, kAhead, value, kPass, kAdded.behind_queen);
+  Ray<kWhite, kForwardBack>(after, att, to, kBack, value, kPass, kAdded.behind_queen);
+}
+
 // The attacks of a side's slider moved from one square to another along a
 // line. Its rays across that line are taken off and put on anew. Along the
 // line nothing changes but the stretch between the two squares, which is
@@ -195,12 +212,15 @@ void MovedSliderAttacks(const uint8_t* before, const uint8_t* after, uint8_t* at
     return;
   }
   const int line = diff & kDiffIndex;
+  const int pair = line >> 1;  // the two directions of the line share all but the last bit
   const uint8_t value = kAdded.by_kind[kind], taken_off = kTakenOff.by_kind[kind];
-  const int first = kind == kRook ? 4 : 0, end = kind == kBishop ? 4 : 8;
-  for (int direction = first; direction < end; ++direction) {
-    if ((direction | 1) == (line | 1)) continue;  // the two directions of the line share all but the last bit
-    RayInDirection<kWhite>(before, att, from, direction, taken_off, kTakenOff.behind_queen);
-    RayInDirection<kWhite>(after, att, to, direction, value, kAdded.behind_queen);
+  if (kind != kRook) {
+    if (pair != 0) MovedLineRays<kWhite, 0>(before, after, att, from, to, value);
+    if (pair != 1) MovedLineRays<kWhite, 1>(before, after, att, from, to, value);
+  }
+  if (kind != kBishop) {
+    if (pair != 2) MovedLineRays<kWhite, 2>(before, after, att, from, to, value);
+    if (pair != 3) MovedLineRays<kWhite, 3>(before, after, att, from, to, value);
   }
   att[from] = static_cast<uint8_t>(att[from] + value);
   att[to] = static_cast<uint8_t>(att[to] + taken_off);
