@@ -282,6 +282,21 @@ int SliderLine(int lines, int slider, int square) {
   return (diff & lines) ? diff & kDiffIndex : -1;
 }
 
+// Each board square's lines as bits of a word: its rank (bits 0-7), file
+// (8-15), diagonal (16-30) and anti-diagonal (32-46). Two squares share a
+// line of a kind where their words share a bit of the kind's mask.
+constexpr uint64_t kOrthogonalLineBits = 0xFFFF, kDiagonalLineBits = 0x7FFF7FFF0000;
+constexpr std::array<uint64_t, 80> kLineBits = [] {
+  std::array<uint64_t, 80> bits{};
+  for (int square = 0; square < 80; ++square) {
+    const int rank = square / 10, file = square % 10;
+    if (file < 1 || file > 8) continue;
+    bits[square] = uint64_t{1} << rank | uint64_t{1} << (8 + file - 1) | uint64_t{1} << (16 + rank - file + 8) |
+                   uint64_t{1} << (32 + rank + file - 1);
+  }
+  return bits;
+}();
+
 // The value a slider's ray, leaving square along step with value, still has
 // on reaching the square until, or 0 when it stops before. The ray goes on
 // through what Ray goes on through; the squares before until are the same
@@ -365,12 +380,20 @@ template <bool kWhite>
 // reaches (reach_from, reach_to false) is passed over.
 template <bool kWhite, int kKind>
 void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att, const uint8_t* list, int from, int to,
-                       bool reach_from, bool reach_to) {
+                       bool reach_from, bool reach_to, uint64_t reached_lines) {
   constexpr int kLines = kKind == kBishop ? kDiffDiagonal : kKind == kRook ? kDiffOrthogonal : kDiffLine;
+  constexpr uint64_t kKindLineBits = kKind == kBishop ? kDiagonalLineBits
+                                     : kKind == kRook ? kOrthogonalLineBits
+                                                      : kDiagonalLineBits | kOrthogonalLineBits;
+  // A slider on no line of its kind through a square reached is passed
+  // over at one test.
+  const uint64_t lines = reached_lines & kKindLineBits;
   for (; *list; ++list) {
     const int square = *list;
-    if (square == to) continue;
-    const int through_from = SliderLine(kLines, square, from), through_to = SliderLine(kLines, square, to);
+    if ((kLineBits[square] & lines) == 0) continue;
+    // The mover, now on to, has no line to to; its rays were moved with it.
+    const int through_from = square == to ? -1 : SliderLine(kLines, square, from);
+    const int through_to = SliderLine(kLines, square, to);
     if (through_from >= 0 && through_from == through_to) {
       const bool from_first = std::abs(from - square) < std::abs(to - square);
       if (from_first ? reach_from : reach_to)
@@ -429,9 +452,14 @@ void UpdateSide(const posi* parent, posi* child, int from, int to) {
     PieceAttacks<kWhite>(before, att, CccKindOf(victim), to, kTakenOff);
   }
   if (!reach_from && !reach_to) return;
-  UpdateRaysThrough<kWhite, kBishop>(before, after, att, child->list(kIdxWB + kSide), from, to, reach_from, reach_to);
-  UpdateRaysThrough<kWhite, kRook>(before, after, att, child->list(kIdxWR + kSide), from, to, reach_from, reach_to);
-  UpdateRaysThrough<kWhite, kQueen>(before, after, att, child->list(kIdxWQ + kSide), from, to, reach_from, reach_to);
+  // The lines through the squares reached, as kLineBits.
+  const uint64_t lines = (reach_from ? kLineBits[from] : 0) | (reach_to ? kLineBits[to] : 0);
+  UpdateRaysThrough<kWhite, kBishop>(before, after, att, child->list(kIdxWB + kSide), from, to, reach_from, reach_to,
+                                     lines);
+  UpdateRaysThrough<kWhite, kRook>(before, after, att, child->list(kIdxWR + kSide), from, to, reach_from, reach_to,
+                                   lines);
+  UpdateRaysThrough<kWhite, kQueen>(before, after, att, child->list(kIdxWQ + kSide), from, to, reach_from, reach_to,
+                                    lines);
 }
 
 // The position a position was made from on the search stack, when it
