@@ -432,7 +432,7 @@ uint8_t MoverShareOnTarget(int kind, int from, int to) {
 // the parent's table is exact, a square that no piece of the side but the
 // mover reaches has no ray to redo.
 template <bool kWhite>
-void UpdateSide(const posi* parent, posi* child, int from, int to) {
+[[gnu::always_inline]] inline void UpdateSide(const posi* parent, posi* child, int from, int to) {
   constexpr int kSide = kWhite ? 0 : 1;
   uint8_t* att = kWhite ? child->watt : child->zatt;
   const uint8_t* parent_att = kWhite ? parent->watt : parent->zatt;
@@ -460,6 +460,15 @@ void UpdateSide(const posi* parent, posi* child, int from, int to) {
                                    lines);
   UpdateRaysThrough<kWhite, kQueen>(before, after, att, child->list(kIdxWQ + kSide), from, to, reach_from, reach_to,
                                     lines);
+}
+
+// Both sides' attack tables of a position made by an ordinary move, from
+// the parent's. One call for both sides, so that the registers are saved
+// and restored once.
+[[gnu::noinline]] void UpdateBothSides(const posi* parent, posi* child) {
+  const int from = CccMoveFrom(child->made_by), to = CccMoveTo(child->made_by);
+  UpdateSide<true>(parent, child, from, to);
+  UpdateSide<false>(parent, child, from, to);
 }
 
 // The position a position was made from on the search stack, when it
@@ -494,9 +503,7 @@ bool ScanFromParent(posi* p) {
   std::memcpy(p->watt, parent->watt, sizeof p->watt);
   std::memcpy(p->zatt, parent->zatt, sizeof p->zatt);
   if (p->made_by == kNullMove) return true;
-  const int from = CccMoveFrom(p->made_by), to = CccMoveTo(p->made_by);
-  UpdateSide<true>(parent, p, from, to);
-  UpdateSide<false>(parent, p, from, to);
+  UpdateBothSides(parent, p);
   return true;
 }
 
