@@ -507,6 +507,16 @@ bool ScanFromParent(posi* p) {
   return true;
 }
 
+// Both sides' attack tables built from scratch. Kept out of line: most
+// positions derive their tables from the parent's, and the walks of a full
+// build would otherwise make every call of Scan save more registers.
+[[gnu::noinline]] void ScanFromScratch(posi* p) {
+  std::memset(p->watt, 0, sizeof p->watt);
+  std::memset(p->zatt, 0, sizeof p->zatt);
+  ScanSide<true>(p);
+  ScanSide<false>(p);
+}
+
 }  // namespace
 
 void ScanInit() {
@@ -530,11 +540,6 @@ void ScanInit() {
 
 void Scan(posi* p) {
   if (p->scanned) OutError("Scan: already scanned");
-  if (!ScanFromParent(p)) {
-    std::memset(p->watt, 0, sizeof p->watt);
-    std::memset(p->zatt, 0, sizeof p->zatt);
-    ScanSide<true>(p);
-    ScanSide<false>(p);
-  }
+  if (!ScanFromParent(p)) ScanFromScratch(p);
   p->scanned = 1;
 }
