@@ -186,7 +186,8 @@ template <bool kWhite, int kPair>
   constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
   constexpr uint8_t kPass = kPair < 2 ? kBishop : kRook;
   constexpr int kAhead = kKingSteps[2 * kPair], kBack = kKingSteps[2 * kPair + 1];
-  constexpr bool kForwardAhead = kPair < 2 && kWhite, kForwardBack = kPair < 2 && !kWhite;  // +11/+9 white, -11/-9 black
+  // Forward diagonals: +11 and +9 for White, -11 and -9 for Black.
+  constexpr bool kForwardAhead = kPair < 2 && kWhite, kForwardBack = kPair < 2 && !kWhite;
   const uint8_t taken_off = static_cast<uint8_t>(-value);
   Ray<kWhite, kForwardAhead>(before, att, from, kAhead, taken_off, kPass, kTakenOff.behind_queen);
   Ray<kWhite, kForwardBack>(before, att, from, kBack, taken_off, kPass, kTakenOff.behind_queen);
@@ -342,7 +343,8 @@ inline void RedoBeyond(const uint8_t* before, const uint8_t* after, uint8_t* att
       ValueBeyond<kWhite, kForwardDiagonal>(before, att, until, step, value, pass, static_cast<uint8_t>(-value));
   const uint8_t now = ValueBeyond<kWhite, kForwardDiagonal>(after, att, until, step, value, pass, value);
   if (was == now) return;
-  if (was) Ray<kWhite, kForwardDiagonal>(before, att, until, step, static_cast<uint8_t>(-was), pass, kTakenOff.behind_queen);
+  if (was)
+    Ray<kWhite, kForwardDiagonal>(before, att, until, step, static_cast<uint8_t>(-was), pass, kTakenOff.behind_queen);
   if (now) Ray<kWhite, kForwardDiagonal>(after, att, until, step, now, pass, kAdded.behind_queen);
 }
 
@@ -353,17 +355,20 @@ inline void RedoBeyond(const uint8_t* before, const uint8_t* after, uint8_t* att
 // across one changed square only is redone beyond it. Inlined into the walk
 // over the sliders: a call saved and restored more registers than a short
 // ray costs.
-template <bool kWhite>
-[[gnu::always_inline]] inline void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind,
-                                                int square, int direction, int until, bool one_changed) {
-  constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
+template <bool kWhite, int kKind>
+[[gnu::always_inline]] inline void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int square,
+                                                int direction, int until, bool one_changed) {
+  constexpr uint8_t kBishopCode = kWhite ? kWB : kZB, kRookCode = kWhite ? kWR : kZR;
   constexpr int kForwardLeft = kWhite ? 0 : 1, kForwardRight = kWhite ? 2 : 3;  // +-11, +-9
+  // A bishop's lines are diagonal and a rook's orthogonal: only a queen's
+  // direction says which kind of slider its ray passes.
+  const bool diagonal = kKind == kBishop || (kKind == kQueen && direction < 4);
   const int step = CccOffset[direction];
-  const uint8_t pass = direction < 4 ? kBishop : kRook;
-  const uint8_t value = ValueOnReaching<kWhite>(before, square, step, until, kAdded.by_kind[kind], pass);
+  const uint8_t pass = diagonal ? kBishopCode : kRookCode;
+  const uint8_t value = ValueOnReaching<kWhite>(before, square, step, until, kAdded.by_kind[kKind], pass);
   if (value == 0) return;
   if (one_changed) {
-    if (direction == kForwardLeft || direction == kForwardRight)
+    if (diagonal && (direction == kForwardLeft || direction == kForwardRight))
       RedoBeyond<kWhite, true>(before, after, att, until, step, value, pass);
     else
       RedoBeyond<kWhite, false>(before, after, att, until, step, value, pass);
@@ -397,11 +402,12 @@ void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att
     if (through_from >= 0 && through_from == through_to) {
       const bool from_first = std::abs(from - square) < std::abs(to - square);
       if (from_first ? reach_from : reach_to)
-        UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from_first ? from : to, false);
+        UpdateRayFrom<kWhite, kKind>(before, after, att, square, through_from, from_first ? from : to, false);
       continue;
     }
-    if (through_from >= 0 && reach_from) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from, true);
-    if (through_to >= 0 && reach_to) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_to, to, true);
+    if (through_from >= 0 && reach_from)
+      UpdateRayFrom<kWhite, kKind>(before, after, att, square, through_from, from, true);
+    if (through_to >= 0 && reach_to) UpdateRayFrom<kWhite, kKind>(before, after, att, square, through_to, to, true);
   }
 }
 
