@@ -284,16 +284,19 @@ int SliderLine(int lines, int slider, int square) {
 }
 
 // Each board square's lines as bits of a word: its rank (bits 0-7), file
-// (8-15), diagonal (16-30) and anti-diagonal (32-46). Two squares share a
-// line of a kind where their words share a bit of the kind's mask.
-constexpr uint64_t kOrthogonalLineBits = 0xFFFF, kDiagonalLineBits = 0x7FFF7FFF0000;
-constexpr std::array<uint64_t, 80> kLineBits = [] {
-  std::array<uint64_t, 80> bits{};
+// (8-15), diagonal (16-23) and anti-diagonal (24-31), the diagonals counted
+// modulo 8 so that the table stays small. Two squares on a line of a kind
+// share a bit of the kind's mask; two squares sharing one may still lie on
+// two diagonals eight apart, which the exact look-up behind the test sorts
+// out.
+constexpr uint32_t kOrthogonalLineBits = 0xFFFF, kDiagonalLineBits = 0xFFFF0000;
+constexpr std::array<uint32_t, 80> kLineBits = [] {
+  std::array<uint32_t, 80> bits{};
   for (int square = 0; square < 80; ++square) {
     const int rank = square / 10, file = square % 10;
     if (file < 1 || file > 8) continue;
-    bits[square] = uint64_t{1} << rank | uint64_t{1} << (8 + file - 1) | uint64_t{1} << (16 + rank - file + 8) |
-                   uint64_t{1} << (32 + rank + file - 1);
+    bits[square] = uint32_t{1} << rank | uint32_t{1} << (8 + file - 1) | uint32_t{1} << (16 + (rank - file + 8) % 8) |
+                   uint32_t{1} << (24 + (rank + file) % 8);
   }
   return bits;
 }();
@@ -385,14 +388,14 @@ template <bool kWhite, int kKind>
 // reaches (reach_from, reach_to false) is passed over.
 template <bool kWhite, int kKind>
 void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att, const uint8_t* list, int from, int to,
-                       bool reach_from, bool reach_to, uint64_t reached_lines) {
+                       bool reach_from, bool reach_to, uint32_t reached_lines) {
   constexpr int kLines = kKind == kBishop ? kDiffDiagonal : kKind == kRook ? kDiffOrthogonal : kDiffLine;
-  constexpr uint64_t kKindLineBits = kKind == kBishop ? kDiagonalLineBits
+  constexpr uint32_t kKindLineBits = kKind == kBishop ? kDiagonalLineBits
                                      : kKind == kRook ? kOrthogonalLineBits
                                                       : kDiagonalLineBits | kOrthogonalLineBits;
   // A slider on no line of its kind through a square reached is passed
   // over at one test.
-  const uint64_t lines = reached_lines & kKindLineBits;
+  const uint32_t lines = reached_lines & kKindLineBits;
   for (; *list; ++list) {
     const int square = *list;
     if ((kLineBits[square] & lines) == 0) continue;
@@ -459,7 +462,7 @@ template <bool kWhite>
   }
   if (!reach_from && !reach_to) return;
   // The lines through the squares reached, as kLineBits.
-  const uint64_t lines = (reach_from ? kLineBits[from] : 0) | (reach_to ? kLineBits[to] : 0);
+  const uint32_t lines = (reach_from ? kLineBits[from] : 0) | (reach_to ? kLineBits[to] : 0);
   UpdateRaysThrough<kWhite, kBishop>(before, after, att, child->list(kIdxWB + kSide), from, to, reach_from, reach_to,
                                      lines);
   UpdateRaysThrough<kWhite, kRook>(before, after, att, child->list(kIdxWR + kSide), from, to, reach_from, reach_to,
