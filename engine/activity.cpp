@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -41,6 +42,22 @@ constexpr uint8_t kCurve[120] = {
     32, 33, 33, 33, 33, 33, 34, 34, 34, 34, 34, 34, 35, 35, 35, 35, 35, 35, 36, 36, 36, 36, 36, 36,
 };
 
+// The largest scaled weight a piece can reach: at most 27 squares on its
+// lines (a rook's file counted twice), each at most 3 units of the largest
+// square weight (the rook table's seventh rank), scaled by at most 3/4
+// (knights and bishops) and by the game stage's factor of at most 256/256.
+constexpr int kMaxSquareWeight = std::max(*std::max_element(std::begin(kRookSquareWeight), std::end(kRookSquareWeight)),
+                                          *std::max_element(std::begin(kSquareWeight), std::end(kSquareWeight)));
+constexpr int kMaxScaledWeight = 2 * 27 * 3 * kMaxSquareWeight * 3 / 4;
+
+// The curve held flat at its last value up to the largest scaled weight, so
+// that a piece's look-up needs no clamp.
+constexpr std::array<uint8_t, kMaxScaledWeight + 1> kFlatCurve = [] {
+  std::array<uint8_t, kMaxScaledWeight + 1> curve{};
+  for (int v = 0; v <= kMaxScaledWeight; ++v) curve[v] = kCurve[std::min(v, 119)];
+  return curve;
+}();
+
 // A reached square adds its units to a piece's count and its units times
 // the square weight to its weight: both sums are kept in one word, the
 // count in the high half, by multiplying the units with a square's weight
@@ -48,14 +65,17 @@ constexpr uint8_t kCurve[120] = {
 constexpr uint32_t kCountStep = 1 << 16;
 constexpr uint32_t kWeightMask = kCountStep - 1;
 
-constexpr ColourSquareTable<uint32_t> WithCountStep(const uint8_t (&weights)[64]) {
+constexpr ColourSquareTable<uint32_t> WithCountStep(const uint8_t (&weights)[64], uint32_t factor = 1) {
   uint32_t packed[64] = {};
-  for (int i = 0; i < 64; ++i) packed[i] = weights[i] + kCountStep;
+  for (int i = 0; i < 64; ++i) packed[i] = factor * weights[i] + kCountStep;
   return ByColourAndSquare(packed);
 }
 
 constexpr ColourSquareTable<uint32_t> kWeightBySquare = WithCountStep(kSquareWeight);
 constexpr ColourSquareTable<uint32_t> kRookWeightBySquare = WithCountStep(kRookSquareWeight);
+// The same with the weights doubled, for a rook's file, which counts twice.
+constexpr ColourSquareTable<uint32_t> kDoubleWeightBySquare = WithCountStep(kSquareWeight, 2);
+constexpr ColourSquareTable<uint32_t> kDoubleRookWeightBySquare = WithCountStep(kRookSquareWeight, 2);
 constexpr ColourSquareTable<uint8_t> kTrapBySquare = ByColourAndSquare(kTrap);
 
 // Control marks of a kind: the low mark for unit 0 or 1, the high one for 2 or 3.
@@ -96,10 +116,6 @@ struct Reach {
 
   int Count() const { return static_cast<int>(counted >> 16); }
   int Weight() const { return static_cast<int>((counted + seen) & kWeightMask); }
-  void DoubleWeight() {
-    counted += counted & kWeightMask;
-    seen += seen & kWeightMask;
-  }
 };
 
 // The piece codes of one colour's side, known at compile time.
@@ -123,18 +139,51 @@ struct MoveUnitTables {
   uint8_t rook[256 * 256];
   uint8_t queen[256 * 256];
 };
-MoveUnitTables gMoveUnits;
 
-// The penalty of a piece standing on a square that the enemy attacks at
-// least as often as the own side, by the square's two attack bytes [enemy *
-// 256 + own]; filled by ActivityInit.
-uint8_t gStandPenalty[256 * 256];
+// Each side's control marks by square, with a margin on both sides of the
+// board so that a line or a knight's jump from any square stays inside.
+constexpr Index kMarkMargin = 24;
+constexpr Index kMarkSpan = 128;
+static_assert(kMarkMargin >= 21 && kMarkSpan - kMarkMargin >= 80 + 21);
+
+// The tables the walks and the piece scores read, and the control marks of
+// one evaluation, in one record that ActivityInit fills (the small tables
+// copied from their constant sources below): position-independent code
+// needs a register, or a reload from the stack, for the address of each
+// table apart, where one register reaches every table of the record. (The
+// attack pairs stay on the stack, which the rest of the search keeps in the
+// cache.)
+struct MobilityTables {
+  uint8_t marks[2][kMarkSpan];                       // white's, black's
+
+  std::array<uint8_t, 256> ray_end;                  // kRayEnd
+  std::array<uint8_t, 256> diagonal_mark_weight;     // kDiagonalMarkWeight
+  std::array<uint8_t, 256> orthogonal_mark_weight;   // kOrthogonalMarkWeight
+  std::array<uint8_t, 256> knight_mark_weight;       // kKnightMarkWeight
+  uint8_t unit_mark[5][4];                           // a kind's control mark by unit
+  std::array<uint8_t, 80> square_colour;             // kSquareColour
+  std::array<bool, 155> knight_near_king;            // kKnightNearKing
+  ColourSquareTable<uint8_t> trap;                   // kTrapBySquare
+  // The square weights [doubled][rook table]: kWeightBySquare,
+  // kRookWeightBySquare and their doubles, so that a doubled table lies
+  // kDoubledWeights entries after its single one.
+  ColourSquareTable<uint32_t> weights[2][2];
+  std::array<uint8_t, kMaxScaledWeight + 1> curve;   // kFlatCurve
+  // The penalty of a piece standing on a square that the enemy attacks at
+  // least as often as the own side, by the square's two attack bytes
+  // [enemy * 256 + own].
+  uint8_t stand_penalty[256 * 256];
+  MoveUnitTables move_units;
+};
+MobilityTables gTables;
+constexpr Index kDoubledWeights = 2 * sizeof(ColourSquareTable<uint32_t>) / sizeof(uint32_t);
 
 void FillStandPenalty() {
   for (int enemy = 0; enemy < 256; ++enemy) {
     for (int own = 0; own < 256; ++own) {
       const int enemy_count = AttToNum[enemy], own_count = AttToNum[own];
-      gStandPenalty[enemy * 256 + own] = static_cast<uint8_t>(own_count <= enemy_count ? 5 * enemy_count + 2 : 0);
+      const int penalty = own_count <= enemy_count ? 5 * enemy_count + 2 : 0;
+      gTables.stand_penalty[enemy * 256 + own] = static_cast<uint8_t>(penalty);
     }
   }
 }
@@ -157,7 +206,6 @@ void FillMoveUnits(uint8_t* table, int kind) {
 template <int kColour, int kKind, bool kMarks>
 struct Walker {
   static constexpr int kFieldShift = IdxToAccBit[2 * kKind];
-  static constexpr uint8_t kUnitMark[4] = {kLowMark[kKind], kLowMark[kKind], kHighMark[kKind], kHighMark[kKind]};
 
   // The board and the own attack table are read through the position, at
   // offsets fixed by the colour, so that one register serves both; the
@@ -174,7 +222,8 @@ struct Walker {
   // Safety of the piece moving to the square (its own attack taken out);
   // a square the enemy does not attack is safe (2) through the table.
   unsigned MoveUnit(Index square) const {
-    const uint8_t* table = kKind == kQueen ? gMoveUnits.queen : kKind == kRook ? gMoveUnits.rook : gMoveUnits.minor;
+    const MoveUnitTables& units = gTables.move_units;
+    const uint8_t* table = kKind == kQueen ? units.queen : kKind == kRook ? units.rook : units.minor;
     return table[pairs[square]];
   }
   // Safety with the own side's full attack byte, for squares seen through.
@@ -191,7 +240,7 @@ struct Walker {
       // The mark is loaded into a register of its own, so that the compiler
       // ors it into the mark table in place rather than loading the table's
       // byte, oring the mark's entry into it and storing it back.
-      uint8_t mark = kUnitMark[unit];
+      uint8_t mark = gTables.unit_mark[kKind][unit];
       asm("" : "+r"(mark));
       marks[square] |= mark;
     }
@@ -250,12 +299,13 @@ template <int kColour, int kKind, bool kMarks>
   using Side = Colour<kColour>;
   const int through_bit = SeesThroughBit(kColour, kKind, forward);
   constexpr int kEnemyBit = EnemyBit(kColour);
-  auto sees_through = [&](uint8_t code) { return (kRayEnd[code] & through_bit) != 0; };
+  const std::array<uint8_t, 256>& ray_end = gTables.ray_end;
+  auto sees_through = [&](uint8_t code) { return (ray_end[code] & through_bit) != 0; };
   const uint8_t* board = w->board();
   Index q = from + step;
   for (; board[q] == kEmpty; q += step) w->Count(q, w->MoveUnit(q));
   // The rim and an own piece that blocks end the ray after one test.
-  const uint8_t end = kRayEnd[board[q]];
+  const uint8_t end = ray_end[board[q]];
   if ((end & (through_bit | kEnemyBit)) == 0) return;
   if (end & kEnemyBit) w->Count(q, w->CaptureUnit(q));
   if ((end & through_bit) == 0) return;
@@ -290,9 +340,11 @@ template <int kColour, bool kMarks>
 template <int kColour, bool kMarks>
 [[gnu::always_inline]] inline void RookRays(Walker<kColour, kRook, kMarks>* w, Index from) {
   constexpr int kForward = Colour<kColour>::kForward;
+  // The file counts twice: its rays read the doubled weights.
+  w->weights += kDoubledWeights;
   SliderRay(w, from, kForward, true);
   SliderRay(w, from, -kForward, false);
-  w->reach.DoubleWeight();  // the file counts twice
+  w->weights -= kDoubledWeights;
   SliderRay(w, from, 1, false);
   SliderRay(w, from, -1, false);
 }
@@ -336,12 +388,14 @@ bool RookTableApplies(const posi* p, const SideView& s) {
 template <int kColour, int kKind, bool kMarks>
 [[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind, kMarks>& w, Index square, int g) {
   static constexpr int kNum[5] = {0, 3, 1, 5, 5}, kShift[5] = {0, 2, 1, 4, 4};
-  const int v = ((((w.reach.Weight() * kNum[kKind]) >> kShift[kKind]) * g) + 128) >> 8;
-  const int score = kCurve[std::min(v, 119)] - gStandPenalty[w.pairs[square]];
+  // Unsigned, so that the scaled weight indexes the curve without a sign extension.
+  const unsigned weight = static_cast<unsigned>(w.reach.Weight());
+  const unsigned v = ((((weight * kNum[kKind]) >> kShift[kKind]) * static_cast<unsigned>(g)) + 128) >> 8;
+  const int score = gTables.curve[v] - gTables.stand_penalty[w.pairs[square]];
   const int units = w.reach.Count();
   if (units >= 3) return score;
   if (kKind == kKnight && KnightOutpostWeight(kColour, square) > 0 && (w.own_att()[square] & 0xC0)) return score;
-  const int trap = kTrapBySquare[kColour][square];
+  const int trap = gTables.trap[kColour][square];
   const bool safe = w.XrayUnit(square) != 0;
   if (units == 2) return score - trap;
   if (units == 1) return score - 2 * trap - (safe ? 0 : 6);
@@ -372,48 +426,59 @@ constexpr std::array<bool, 155> kKnightNearKing = [] {
 // and queens' marks are always walked).
 template <int kKind>
 bool MarksReadable(Index square, Index enemy_king) {
-  if (kKind == kKnight) return kKnightNearKing[square - enemy_king + 77];
-  return kSquareColour[square] == kSquareColour[enemy_king];
+  if (kKind == kKnight) return gTables.knight_near_king[square - enemy_king + 77];
+  return gTables.square_colour[square] == gTables.square_colour[enemy_king];
 }
 
 // One piece's walk and score, with or without its control marks.
 template <int kColour, int kKind, bool kMarks>
-int WalkedPieceScore(const posi* p, const uint16_t* pairs, uint8_t* marks, const uint32_t* weights, Index square,
-                     int g) {
+[[gnu::always_inline]] inline int WalkedPieceScore(const posi* p, const uint16_t* pairs, uint8_t* marks,
+                                                   const uint32_t* weights, Index square, int g) {
   Walker<kColour, kKind, kMarks> w{p, pairs, marks, weights, {}};
   Walk(&w, square);
   return PieceScore(w, square, g);
 }
 
+// Whether some knight or bishop of a side left control marks: the king
+// danger reads the marks of a kind only when one did.
+struct MarkedMinors {
+  bool knights = false;
+  bool bishops = false;
+};
+
 // The mobility of one kind of piece of a side; the walk adds the squares a
-// piece reaches to its Reach.
+// piece reaches to its Reach. A knight or bishop that walks with its marks
+// sets *marked.
 template <int kColour, int kKind>
 int KindMobility(const posi* p, const SideView& s, const uint16_t* pairs, uint8_t* marks, const uint32_t* weights,
-                 int g) {
+                 int g, bool* marked = nullptr) {
   const uint8_t* sq = p->list(s.OwnIndex(kKind));
   if (*sq == 0) return 0;
   const Index enemy_king = *p->list(s.EnemyIndex(kKing));
   int sum = 0;
+  bool any_marked = false;
   for (; *sq; ++sq) {
     if constexpr (kKind == kKnight || kKind == kBishop) {
       if (!MarksReadable<kKind>(*sq, enemy_king)) {
         sum += WalkedPieceScore<kColour, kKind, false>(p, pairs, marks, weights, *sq, g);
         continue;
       }
+      any_marked = true;
     }
     sum += WalkedPieceScore<kColour, kKind, true>(p, pairs, marks, weights, *sq, g);
   }
+  if constexpr (kKind == kKnight || kKind == kBishop) *marked = any_marked;
   return sum;
 }
 
 template <int kColour>
-int ColourMobility(const posi* p, const uint16_t* pairs, uint8_t* marks) {
+[[gnu::noinline]] int ColourMobility(const posi* p, const uint16_t* pairs, int g, MarkedMinors* marked) {
+  uint8_t* marks = gTables.marks[kColour] + kMarkMargin;
   const SideView s = MakeSideView(p, kColour);
-  const int g = (512 - p->stage[2]) >> 1;
-  const uint32_t* weights = kWeightBySquare[kColour].data();
-  const uint32_t* rook_weights = RookTableApplies(p, s) ? kRookWeightBySquare[kColour].data() : weights;
-  return KindMobility<kColour, kKnight>(p, s, pairs, marks, weights, g) +
-         KindMobility<kColour, kBishop>(p, s, pairs, marks, weights, g) +
+  const uint32_t* weights = gTables.weights[0][0][kColour].data();
+  const uint32_t* rook_weights = gTables.weights[0][RookTableApplies(p, s)][kColour].data();
+  return KindMobility<kColour, kKnight>(p, s, pairs, marks, weights, g, &marked->knights) +
+         KindMobility<kColour, kBishop>(p, s, pairs, marks, weights, g, &marked->bishops) +
          KindMobility<kColour, kRook>(p, s, pairs, marks, rook_weights, g) +
          KindMobility<kColour, kQueen>(p, s, pairs, marks, weights, g);
 }
@@ -450,24 +515,23 @@ void InterleaveAttacks(const posi* p, AttackPairs* pairs) {
 #endif
 }
 
-// Each side's control marks by square, with a margin on both sides of the
-// board so that a line or a knight's jump from any square stays inside.
-constexpr Index kMarkMargin = 24;
-constexpr Index kMarkSpan = 128;
-static_assert(kMarkMargin >= 21 && kMarkSpan - kMarkMargin >= 80 + 21);
-
-// Clears both sides' control marks in 16-byte stores; the compiler would
-// clear them with a string instruction, which costs more to start.
+// Clears a side's control marks on the board squares in 16-byte stores;
+// the compiler would clear them with a string instruction, which costs more
+// to start. The margins are never marked (a walk marks only empty squares
+// and enemy pieces), so they stay as cleared at start-up.
 void ClearMarks(uint8_t* marks) {
   using Block = uint8_t __attribute__((vector_size(16)));
   constexpr Block kZero = {};
-#pragma GCC unroll 16
-  for (Index offset = 0; offset < 2 * kMarkSpan; offset += 16) std::memcpy(marks + offset, &kZero, sizeof kZero);
+#pragma GCC unroll 5
+  for (Index offset = 0; offset < 80; offset += 16) std::memcpy(marks + offset, &kZero, sizeof kZero);
 }
 
-// The enemy's marks on the lines and jumps around a king.
+// The enemy's marks on the lines and jumps around a king. A kind of line or
+// jump is read only when enemy pieces can have marked it: the diagonals
+// hold only bishops' and queens' marks that the weights count, the jumps
+// only knights'.
 template <int kColour>
-int KingDanger(const posi* p, const uint8_t* enemy_marks) {
+int KingDanger(const posi* p, const uint8_t* enemy_marks, const MarkedMinors& enemy_marked) {
   // A side marks only empty squares and enemy pieces, so the enemy's marks
   // are 0 on its own pieces and on the rim: a line reads the marks up to
   // and including its first piece, and a jump reads its square's marks,
@@ -485,12 +549,12 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks) {
       }
     }
   };
-  if (CountOf(enemy, kBishop) + CountOf(enemy, kQueen) > 0) lines(kDiagonalSteps, kDiagonalMarkWeight);
-  if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(kOrthogonalSteps, kOrthogonalMarkWeight);
-  if (CountOf(enemy, kKnight) > 0) {
+  if (enemy_marked.bishops || CountOf(enemy, kQueen) > 0) lines(kDiagonalSteps, gTables.diagonal_mark_weight);
+  if (CountOf(enemy, kRook) + CountOf(enemy, kQueen) > 0) lines(kOrthogonalSteps, gTables.orthogonal_mark_weight);
+  if (enemy_marked.knights) {
 #pragma GCC unroll 8
     for (Index jump : kKnightJumps) {
-      total += kKnightMarkWeight[enemy_marks[king + jump]];
+      total += gTables.knight_mark_weight[enemy_marks[king + jump]];
     }
   }
   return total > 12 ? total - 12 : 0;
@@ -499,22 +563,41 @@ int KingDanger(const posi* p, const uint8_t* enemy_marks) {
 }  // namespace
 
 void ActivityInit() {
-  FillMoveUnits(gMoveUnits.minor, kKnight);
-  FillMoveUnits(gMoveUnits.rook, kRook);
-  FillMoveUnits(gMoveUnits.queen, kQueen);
+  gTables.ray_end = kRayEnd;
+  gTables.diagonal_mark_weight = kDiagonalMarkWeight;
+  gTables.orthogonal_mark_weight = kOrthogonalMarkWeight;
+  gTables.knight_mark_weight = kKnightMarkWeight;
+  for (int kind = 0; kind < 5; ++kind) {
+    const uint8_t marks[4] = {kLowMark[kind], kLowMark[kind], kHighMark[kind], kHighMark[kind]};
+    std::copy(std::begin(marks), std::end(marks), gTables.unit_mark[kind]);
+  }
+  gTables.square_colour = kSquareColour;
+  gTables.knight_near_king = kKnightNearKing;
+  gTables.trap = kTrapBySquare;
+  gTables.weights[0][0] = kWeightBySquare;
+  gTables.weights[0][1] = kRookWeightBySquare;
+  gTables.weights[1][0] = kDoubleWeightBySquare;
+  gTables.weights[1][1] = kDoubleRookWeightBySquare;
+  gTables.curve = kFlatCurve;
+  FillMoveUnits(gTables.move_units.minor, kKnight);
+  FillMoveUnits(gTables.move_units.rook, kRook);
+  FillMoveUnits(gTables.move_units.queen, kQueen);
   FillStandPenalty();
 }
 
 void Activity(const posi* p) {
   if (!p->scanned) OutError("Activity: not scanned");
-  uint8_t mark_spans[2][kMarkSpan];
-  ClearMarks(&mark_spans[0][0]);
-  uint8_t* const white_marks = mark_spans[0] + kMarkMargin;
-  uint8_t* const black_marks = mark_spans[1] + kMarkMargin;
+  uint8_t* const white_marks = gTables.marks[0] + kMarkMargin;
+  uint8_t* const black_marks = gTables.marks[1] + kMarkMargin;
+  ClearMarks(white_marks);
+  ClearMarks(black_marks);
   AttackPairs pairs;
   InterleaveAttacks(p, &pairs);
-  Edat[11] = ColourMobility<0>(p, pairs.white, white_marks);
-  Edat[12] = ColourMobility<1>(p, pairs.black, black_marks);
-  Edat[13] = KingDanger<0>(p, black_marks);
-  Edat[14] = KingDanger<1>(p, white_marks);
+  // The stage's factor of the piece scores, 128 to 256 (see kMaxScaledWeight).
+  const int g = (512 - std::clamp(p->stage[2], 0, 256)) >> 1;
+  MarkedMinors white_marked, black_marked;
+  Edat[11] = ColourMobility<0>(p, pairs.white, g, &white_marked);
+  Edat[12] = ColourMobility<1>(p, pairs.black, g, &black_marked);
+  Edat[13] = KingDanger<0>(p, black_marks, black_marked);
+  Edat[14] = KingDanger<1>(p, white_marks, white_marked);
 }
