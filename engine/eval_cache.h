@@ -18,7 +18,7 @@ constexpr int kFirstCachedTerm = 2;
 constexpr int kCachedTerms = 22;
 // The cache's share of the memory given to the search: 1 / kEvalCacheShare
 // of it beside the transposition table.
-constexpr int64_t kEvalCacheShare = 2;
+constexpr int64_t kEvalCacheShare = 4;
 // Piece squares a key holds: the kings, eight pawns a side and two pieces
 // of each other kind a side.
 constexpr int kKeySquares = 34;
