@@ -99,8 +99,9 @@ int32_t SignedPcsq(int index, int square) {
   return (index & 1) ? -value : value;
 }
 
-// Moves one piece: board, list, keys and piece-square sum.
-void m_o(posi* p, uint8_t piece, int from, int to) {
+// Moves one piece: board, list, keys and piece-square sum. Inline: every
+// move makes it once.
+[[gnu::always_inline]] inline void m_o(posi* p, uint8_t piece, int from, int to) {
   uint8_t* board = p->board();
   board[from] = kEmpty;
   board[to] = piece;
@@ -151,13 +152,19 @@ void AddPiece(posi* p, uint8_t piece, int square) {
 }
 
 void MoveCastlingRook(posi* p, int king_to) {
+  struct RookMove {
+    uint8_t rook;
+    int from, to;
+  };
+  RookMove rook_move;
   switch (king_to) {
-    case 3: m_o(p, kWR, 1, 4); break;
-    case 7: m_o(p, kWR, 8, 6); break;
-    case 73: m_o(p, kZR, 71, 74); break;
-    case 77: m_o(p, kZR, 78, 76); break;
-    default: break;
+    case 3: rook_move = {kWR, 1, 4}; break;
+    case 7: rook_move = {kWR, 8, 6}; break;
+    case 73: rook_move = {kZR, 71, 74}; break;
+    case 77: rook_move = {kZR, 78, 76}; break;
+    default: return;
   }
+  m_o(p, rook_move.rook, rook_move.from, rook_move.to);
 }
 
 // The special part of a move (promotion, en passant, castling), after the
