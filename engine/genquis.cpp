@@ -38,6 +38,21 @@ void BuildScratch(const posi* p, int enemy_king, uint8_t* cells) {
   if (queens || *p->list(S::kOwn + kIdxWR) != 0) MarkCheckRays<4, 8>(scratch, enemy_king, kCheckLine);
 }
 
+// Reads the bytes of the scratch board from a square on as one word.
+template <typename Word>
+Word WordAt(const uint8_t* scratch, int square) {
+  Word word;
+  std::memcpy(&word, scratch + square, sizeof word);
+  return word;
+}
+
+// Some square a king step away has a bit of the mask, read as three words.
+bool AnyStepTarget(const uint8_t* scratch, int from, uint8_t mask) {
+  const uint32_t ranks = (WordAt<uint32_t>(scratch, from - 11) | WordAt<uint32_t>(scratch, from + 9)) & 0x00FFFFFFu;
+  const uint32_t sides = WordAt<uint32_t>(scratch, from - 1) & 0x00FF00FFu;
+  return ((ranks | sides) & (0x01010101u * mask)) != 0;
+}
+
 uint32_t* Jumps(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
   for (int d = 8; d < 16; ++d)
     if (scratch[from + kStep[d]] & mask) *out++ = CccMakeMove(from, from + kStep[d]);
@@ -99,8 +114,10 @@ int Quis(const posi* p) {
   for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
     out = Rays<0, 8>(scratch, *s, enemy | kCheckDiagonal | kCheckLine, out);
   const int king = S::OwnKing(p);
-  for (int d = 0; d < 8; ++d)
-    if (scratch[king + kStep[d]] & enemy) *out++ = CccMakeMove(king, king + kStep[d]);
+  if (AnyStepTarget(scratch, king, enemy)) {
+    for (int d = 0; d < 8; ++d)
+      if (scratch[king + kStep[d]] & enemy) *out++ = CccMakeMove(king, king + kStep[d]);
+  }
   *out = 0;
   return static_cast<int>(out - GenOutput);
 }
