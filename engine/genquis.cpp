@@ -89,6 +89,7 @@ uint32_t* QuisPawns(const posi* p, const uint8_t* scratch, int enemy_king, uint3
     const int from = *s;
     const uint32_t promotion = S::OnSeventh(from) ? 0x400 : 0;
     if (promotion && board[from + S::kUp] == kEmpty) *out++ = CccMakeMove(from, from + S::kUp, promotion);
+    if (!S::EnemyOnCaptureSquares(scratch, from)) continue;
     if (scratch[from + S::kCaptureLeft] & S::kEnemyBit)
       *out++ = CccMakeMove(from, from + S::kCaptureLeft, promotion);
     if (scratch[from + S::kCaptureRight] & S::kEnemyBit)

@@ -144,10 +144,12 @@ uint32_t* PawnMoves(const posi* p, uint32_t* out) {
     const int from = *s;
     const uint8_t pins = gFlags[from];
     const bool promotes = S::OnSeventh(from);
-    if ((board[from + S::kCaptureLeft] & S::kEnemyBit) && !(pins & 0x01))
-      out = EmitPawn(out, from, from + S::kCaptureLeft, promotes);
-    if ((board[from + S::kCaptureRight] & S::kEnemyBit) && !(pins & 0x02))
-      out = EmitPawn(out, from, from + S::kCaptureRight, promotes);
+    if (S::EnemyOnCaptureSquares(board, from)) {
+      if ((board[from + S::kCaptureLeft] & S::kEnemyBit) && !(pins & 0x01))
+        out = EmitPawn(out, from, from + S::kCaptureLeft, promotes);
+      if ((board[from + S::kCaptureRight] & S::kEnemyBit) && !(pins & 0x02))
+        out = EmitPawn(out, from, from + S::kCaptureRight, promotes);
+    }
     if (board[from + S::kUp] != kEmpty || (pins & 0x04)) continue;
     out = EmitPawn(out, from, from + S::kUp, promotes);
     if (S::OnSecond(from) && board[from + 2 * S::kUp] == kEmpty) *out++ = CccMakeMove(from, from + 2 * S::kUp);
