@@ -36,16 +36,21 @@ int FirstOccupied(const uint8_t* board, int square, int step) {
   return square;
 }
 
-// Pins the one piece standing between the king and an enemy slider on a line
-// of the slider's kind (directions first_dir to last_dir) with the pin bits
-// of that line.
-void PinAlongLine(const uint8_t* board, int slider, int first_dir, int last_dir, int king) {
-  const int diff = Diff(king, slider);
-  const int line = diff & kDiffIndex;
-  if (!(diff & kDiffLine) || line < first_dir || line >= last_dir) return;
+// Pins the one piece standing between the king and an enemy slider on the
+// line of the given direction index with the pin bits of that line.
+void PinOnLine(const uint8_t* board, int slider, int line, int king) {
   const int step = CccOffset[line];
   const int blocker = FirstOccupied(board, king, step);
   if (blocker != slider && FirstOccupied(board, slider, -step) == blocker) gFlags[blocker] |= kPinMask[line];
+}
+
+// The same for an enemy slider whose lines are the kinds in the mask, when
+// it stands on such a line through the king. The test is made in line: most
+// sliders stand on no line through the king.
+template <int kinds>
+void PinAlongLine(const uint8_t* board, int slider, int king) {
+  const int diff = Diff(king, slider);
+  if (diff & kinds) PinOnLine(board, slider, diff & kDiffIndex, king);
 }
 
 template <bool W>
@@ -54,9 +59,9 @@ void BuildFlags(const posi* p) {
   const uint8_t* board = p->board();
   CopyMasked<80>(gFlags, board, kFlagEmpty);  // every square rewritten: the margins need no clearing
   const int king = S::OwnKing(p);
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWB); *s; ++s) PinAlongLine(board, *s, 0, 4, king);
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWR); *s; ++s) PinAlongLine(board, *s, 4, 8, king);
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWQ); *s; ++s) PinAlongLine(board, *s, 0, 8, king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWB); *s; ++s) PinAlongLine<kDiffDiagonal>(board, *s, king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWR); *s; ++s) PinAlongLine<kDiffOrthogonal>(board, *s, king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWQ); *s; ++s) PinAlongLine<kDiffLine>(board, *s, king);
 }
 
 // kKingStepApart[to - from + 77]: the squares are a king step apart.
