@@ -178,14 +178,14 @@ uint32_t* KnightMoves(const posi* p, uint32_t* out) {
 }
 
 // Slider moves along the directions first_dir to last_dir, but for the
-// direction pairs whose bit is set in pins: the empty squares of each ray,
-// then the enemy piece that ends it.
-template <bool W, int first_dir, int last_dir>
-uint32_t* SliderMoves(const uint8_t* board, int from, int pins, uint32_t* out) {
+// direction pairs whose bit is set in pins (looked at only for a pinned
+// slider): the empty squares of each ray, then the enemy piece that ends it.
+template <bool W, int first_dir, int last_dir, bool pinned>
+uint32_t* SliderRays(const uint8_t* board, int from, int pins, uint32_t* out) {
   using S = Side<W>;
 #pragma GCC unroll 8
   for (int d = first_dir; d < last_dir; ++d) {
-    if (pins & (1 << (d >> 1))) continue;
+    if (pinned && (pins & (1 << (d >> 1)))) continue;
     // The move to the square at: its to-field moves with the square (it is
     // wrong only on rim squares, which are never emitted).
     const uint8_t* at = board + from + kStep[d];
@@ -196,17 +196,22 @@ uint32_t* SliderMoves(const uint8_t* board, int from, int pins, uint32_t* out) {
   return out;
 }
 
+// The moves of the slider on from, by its pins: most sliders have none.
+template <bool W, int first_dir, int last_dir>
+uint32_t* SliderMoves(const uint8_t* board, int from, uint32_t* out) {
+  const int pins = gFlags[from] & kFlagPins;
+  if (pins) return SliderRays<W, first_dir, last_dir, true>(board, from, pins, out);
+  return SliderRays<W, first_dir, last_dir, false>(board, from, 0, out);
+}
+
 template <bool W>
 uint32_t* PieceMoves(const posi* p, uint32_t* out) {
   using S = Side<W>;
   const uint8_t* board = p->board();
   out = KnightMoves<W>(p, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
-    out = SliderMoves<W, 0, 4>(board, *s, gFlags[*s] & kFlagPins, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s)
-    out = SliderMoves<W, 4, 8>(board, *s, gFlags[*s] & kFlagPins, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
-    out = SliderMoves<W, 0, 8>(board, *s, gFlags[*s] & kFlagPins, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s) out = SliderMoves<W, 0, 4>(board, *s, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s) out = SliderMoves<W, 4, 8>(board, *s, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s) out = SliderMoves<W, 0, 8>(board, *s, out);
   return out;
 }
 
