@@ -272,21 +272,44 @@ uint32_t* SliderEvasions(int from, uint32_t* out) {
   return out;
 }
 
+// The squares that answer a single check: those between the king and the
+// checker, then the checker's.
+struct CheckLine {
+  uint8_t squares[8];
+  int count = 0;
+
+  CheckLine(const uint8_t* board, int king, int step) {
+    int at = king + step;
+    for (; board[at] == kEmpty; at += step) squares[count++] = static_cast<uint8_t>(at);
+    squares[count++] = static_cast<uint8_t>(at);
+  }
+
+  // A piece on from that moves along the kinds of line (or jump) in the mask
+  // stands on such a line through one of the squares; one that does not has
+  // no evasion.
+  bool Aligned(int from, int kinds) const {
+    for (int i = 0; i < count; ++i)
+      if (Diff(from, squares[i]) & kinds) return true;
+    return false;
+  }
+};
+
 template <bool W>
 uint32_t* PieceEvasions(const posi* p, uint32_t* out) {
   using S = Side<W>;
+  const CheckLine line(p->board(), S::OwnKing(p), p->chk);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWN); *s; ++s) {
-    if (gFlags[*s] & kFlagPins) continue;
+    if ((gFlags[*s] & kFlagPins) || !line.Aligned(*s, kDiffKnight)) continue;
     const int from = *s;
     for (int d = 8; d < 16; ++d)
       if (gFlags[from + kStep[d]] & kFlagTarget) *out++ = CccMakeMove(from, from + kStep[d]);
   }
   for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
-    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<0, 4>(*s, out);
+    if (!(gFlags[*s] & kFlagPins) && line.Aligned(*s, kDiffDiagonal)) out = SliderEvasions<0, 4>(*s, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s)
-    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<4, 8>(*s, out);
+    if (!(gFlags[*s] & kFlagPins) && line.Aligned(*s, kDiffOrthogonal)) out = SliderEvasions<4, 8>(*s, out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
-    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<0, 8>(*s, out);
+    if (!(gFlags[*s] & kFlagPins) && line.Aligned(*s, kDiffLine)) out = SliderEvasions<0, 8>(*s, out);
   return out;
 }
 
