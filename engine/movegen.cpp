@@ -101,12 +101,12 @@ bool Attacked(const posi* p, int square) {
          SliderReaches(board, p->list(S::kEnemy + kIdxWQ), kDiffLine, square, king);
 }
 
-// En-passant captures, each tried on a copy of the board.
+// En-passant captures, each tried on a copy of the board; kept out of line,
+// the rare case.
 template <bool W>
-uint32_t* EnPassant(const posi* p, uint32_t* out) {
+[[gnu::noinline]] uint32_t* EnPassantCaptures(const posi* p, uint32_t* out) {
   using S = Side<W>;
   const int eps = p->eps;
-  if (!eps) return out;
   const int capturers[2] = {eps - S::kCaptureLeft, eps - S::kCaptureRight};
   for (int from : capturers) {
     if (p->board()[from] != S::kPawn) continue;
@@ -121,6 +121,11 @@ uint32_t* EnPassant(const posi* p, uint32_t* out) {
     if (!attacked) *out++ = CccMakeMove(from, eps, kMoveEnPassant);
   }
   return out;
+}
+
+template <bool W>
+uint32_t* EnPassant(const posi* p, uint32_t* out) {
+  return p->eps ? EnPassantCaptures<W>(p, out) : out;
 }
 
 // An empty square the enemy does not attack.
