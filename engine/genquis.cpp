@@ -38,7 +38,7 @@ void BuildScratch(const posi* p, int enemy_king, uint8_t* cells) {
   if (queens || *p->list(S::kOwn + kIdxWR) != 0) MarkCheckRays<4, 8>(scratch, enemy_king, kCheckLine);
 }
 
-// Reads the bytes of the scratch board from a square on as one word.
+// Reads the bytes of a board from a square on as one word.
 template <typename Word>
 Word WordAt(const uint8_t* scratch, int square) {
   Word word;
@@ -74,6 +74,34 @@ uint32_t* Rays(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
   return out;
 }
 
+// Some own pawn stands on its seventh rank: one byte of the rank's word
+// equals the pawn's code.
+template <bool W>
+bool OwnPawnOnSeventh(const uint8_t* board) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const uint64_t differs = WordAt<uint64_t>(board, W ? 61 : 11) ^ (kOnes * Side<W>::kPawn);
+  return ((differs - kOnes) & ~differs & kHighs) != 0;
+}
+
+// Each pawn's queen promotion (looked for only where some pawn may promote)
+// and captures.
+template <bool W, bool promotions>
+uint32_t* PawnCaptures(const posi* p, const uint8_t* scratch, uint32_t* out) {
+  using S = Side<W>;
+  const uint8_t* board = p->board();
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWP); *s; ++s) {
+    const int from = *s;
+    const uint32_t promotion = promotions && S::OnSeventh(from) ? 0x400 : 0;
+    if (promotion && board[from + S::kUp] == kEmpty) *out++ = CccMakeMove(from, from + S::kUp, promotion);
+    if (!S::EnemyOnCaptureSquares(scratch, from)) continue;
+    if (scratch[from + S::kCaptureLeft] & S::kEnemyBit)
+      *out++ = CccMakeMove(from, from + S::kCaptureLeft, promotion);
+    if (scratch[from + S::kCaptureRight] & S::kEnemyBit)
+      *out++ = CccMakeMove(from, from + S::kCaptureRight, promotion);
+  }
+  return out;
+}
+
 template <bool W>
 uint32_t* QuisPawns(const posi* p, const uint8_t* scratch, int enemy_king, uint32_t* out) {
   using S = Side<W>;
@@ -85,17 +113,7 @@ uint32_t* QuisPawns(const posi* p, const uint8_t* scratch, int enemy_king, uint3
   // Pushes that give check: onto a square diagonally in front of the king.
   for (int to : {enemy_king - S::kCaptureLeft, enemy_king - S::kCaptureRight})
     if (board[to] == kEmpty && board[to - S::kUp] == S::kPawn) *out++ = CccMakeMove(to - S::kUp, to);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWP); *s; ++s) {
-    const int from = *s;
-    const uint32_t promotion = S::OnSeventh(from) ? 0x400 : 0;
-    if (promotion && board[from + S::kUp] == kEmpty) *out++ = CccMakeMove(from, from + S::kUp, promotion);
-    if (!S::EnemyOnCaptureSquares(scratch, from)) continue;
-    if (scratch[from + S::kCaptureLeft] & S::kEnemyBit)
-      *out++ = CccMakeMove(from, from + S::kCaptureLeft, promotion);
-    if (scratch[from + S::kCaptureRight] & S::kEnemyBit)
-      *out++ = CccMakeMove(from, from + S::kCaptureRight, promotion);
-  }
-  return out;
+  return OwnPawnOnSeventh<W>(board) ? PawnCaptures<W, true>(p, scratch, out) : PawnCaptures<W, false>(p, scratch, out);
 }
 
 template <bool W>
