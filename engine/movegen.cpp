@@ -53,8 +53,10 @@ void PinAlongLine(const uint8_t* board, int slider, int king) {
   if (diff & kinds) PinOnLine(board, slider, diff & kDiffIndex, king);
 }
 
+// The flag board: the empty squares and the pin bits of the own pieces.
+// In line in both generators, which make it once per call.
 template <bool W>
-void BuildFlags(const posi* p) {
+[[gnu::always_inline]] inline void BuildFlags(const posi* p) {
   using S = Side<W>;
   const uint8_t* board = p->board();
   CopyMasked<80>(gFlags, board, kFlagEmpty);  // every square rewritten: the margins need no clearing
