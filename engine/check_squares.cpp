@@ -1,5 +1,7 @@
 #include "check_squares.h"
 
+#include "movegen_side.h"
+
 namespace {
 
 int FirstOccupied(const uint8_t* board, int square, int step) {
@@ -18,7 +20,7 @@ bool IsOwn(uint8_t code, bool white) { return white ? CccIsWhite(code) : CccIsBl
                                             uint8_t* marks) {
   const bool diagonal = direction < 4;
   const uint8_t sliders = diagonal ? (1 << kBishop) | (1 << kQueen) : (1 << kRook) | (1 << kQueen);
-  const int step = CccOffset[direction];
+  const int step = kStep[direction];
   int at = king;
   do {
     at += step;
@@ -43,7 +45,7 @@ CheckSquares::CheckSquares(const posi* p) {
 #pragma GCC unroll 8
   for (int d = 0; d < 8; ++d) MarkLine(board, king, d, white, marks);
 #pragma GCC unroll 8
-  for (int d = 8; d < 16; ++d) marks[king + CccOffset[d]] |= 1 << kKnight;
+  for (int d = 8; d < 16; ++d) marks[king + kStep[d]] |= 1 << kKnight;
   marks[king + (white ? -11 : 11)] |= 1 << kPawn;
   marks[king + (white ? -9 : 9)] |= 1 << kPawn;
 }
