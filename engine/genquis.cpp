@@ -54,8 +54,9 @@ bool AnyStepTarget(const uint8_t* scratch, int from, uint8_t mask) {
 }
 
 uint32_t* Jumps(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
+  const uint32_t stay = CccMakeMove(from, from);  // plus the step: the jump's move
   for (int d = 8; d < 16; ++d)
-    if (scratch[from + kStep[d]] & mask) *out++ = CccMakeMove(from, from + kStep[d]);
+    if (scratch[from + kStep[d]] & mask) *out++ = stay + kStep[d];
   return out;
 }
 

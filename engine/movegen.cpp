@@ -176,10 +176,11 @@ uint32_t* KnightMoves(const posi* p, uint32_t* out) {
   for (const uint8_t* s = p->list(S::kOwn + kIdxWN); *s; ++s) {
     if (gFlags[*s] & kFlagPins) continue;
     const int from = *s;
-    for (int d = 8; d < 16; ++d) {
-      const int to = from + kStep[d];
-      if (board[to] & S::kTargetMask) *out++ = CccMakeMove(from, to);
-    }
+    // The jump's move is the null move on the square plus the step (the
+    // to-field of an emitted jump stays within its byte).
+    const uint32_t stay = CccMakeMove(from, from);
+    for (int d = 8; d < 16; ++d)
+      if (board[from + kStep[d]] & S::kTargetMask) *out++ = stay + kStep[d];
   }
   return out;
 }
