@@ -21,14 +21,18 @@ void MarkCheckRays(uint8_t* scratch, int king, uint8_t mark) {
     for (uint8_t* at = scratch + king + kStep[d]; *at & kEmpty; at += kStep[d]) *at |= mark;
 }
 
-// The scratch board (cells from 20 before square 0 to square 99) around the
-// enemy king. Each kind of checking mark is made only when the side has a
-// piece that looks for it.
+// The scratch board's cells, from 20 before square 0 to square 99. Only
+// the board squares are ever written: the rim rows around them stay 0, as
+// the rim's code is.
+uint8_t gScratchCells[120];
+
+// The scratch board around the enemy king. Each kind of checking mark is
+// made only when the side has a piece that looks for it.
 template <bool W>
-void BuildScratch(const posi* p, int enemy_king, uint8_t* cells) {
+uint8_t* BuildScratch(const posi* p, int enemy_king) {
   using S = Side<W>;
-  CopyMasked<120>(cells, p->cells, 0x31);
-  uint8_t* scratch = cells + 20;
+  uint8_t* scratch = gScratchCells + 20;
+  CopyMasked<80>(scratch, p->board(), 0x31);
   const bool queens = *p->list(S::kOwn + kIdxWQ) != 0;
   if (*p->list(S::kOwn + kIdxWN) != 0) {
     for (int d = 8; d < 16; ++d)
@@ -36,6 +40,7 @@ void BuildScratch(const posi* p, int enemy_king, uint8_t* cells) {
   }
   if (queens || *p->list(S::kOwn + kIdxWB) != 0) MarkCheckRays<0, 4>(scratch, enemy_king, kCheckDiagonal);
   if (queens || *p->list(S::kOwn + kIdxWR) != 0) MarkCheckRays<4, 8>(scratch, enemy_king, kCheckLine);
+  return scratch;
 }
 
 // Reads the bytes of a board from a square on as one word.
@@ -121,9 +126,7 @@ template <bool W>
 int Quis(const posi* p) {
   using S = Side<W>;
   const int enemy_king = S::EnemyKing(p);
-  uint8_t cells[120];
-  BuildScratch<W>(p, enemy_king, cells);
-  const uint8_t* scratch = cells + 20;
+  const uint8_t* scratch = BuildScratch<W>(p, enemy_king);
   const uint8_t enemy = S::kEnemyBit;
 
   uint32_t* out = QuisPawns<W>(p, scratch, enemy_king, GenOutput);
