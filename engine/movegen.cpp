@@ -267,12 +267,14 @@ uint32_t* PawnEvasions(const posi* p, uint32_t* out) {
   return out;
 }
 
-// Slider evasions: each ray runs over the flag board's empty squares and
-// ends on a target or on anything else.
+// Slider evasions along the directions (bits by step index) that meet an
+// answering square: each such ray runs over the flag board's empty squares
+// and ends on a target or on anything else.
 template <int first_dir, int last_dir>
-uint32_t* SliderEvasions(int from, uint32_t* out) {
+uint32_t* SliderEvasions(int from, uint32_t directions, uint32_t* out) {
 #pragma GCC unroll 8
   for (int d = first_dir; d < last_dir; ++d) {
+    if (!(directions & (1u << d))) continue;
     int at = from + kStep[d];
     while (gFlags[at] & kFlagEmpty) at += kStep[d];
     if (gFlags[at] & kFlagTarget) *out++ = CccMakeMove(from, at);
@@ -292,13 +294,16 @@ struct CheckLine {
     squares[count++] = static_cast<uint8_t>(at);
   }
 
-  // A piece on from that moves along the kinds of line (or jump) in the mask
-  // stands on such a line through one of the squares; one that does not has
-  // no evasion.
-  bool Aligned(int from, int kinds) const {
-    for (int i = 0; i < count; ++i)
-      if (Diff(from, squares[i]) & kinds) return true;
-    return false;
+  // The directions (bits by step index) in which a piece on from that moves
+  // along the kinds of line (or jump) in the mask meets one of the squares:
+  // only these rays may hold an evasion, and a piece with none has none.
+  uint32_t Directions(int from, int kinds) const {
+    uint32_t directions = 0;
+    for (int i = 0; i < count; ++i) {
+      const int diff = Diff(from, squares[i]);
+      if (diff & kinds) directions |= 1u << (diff & kDiffIndex);
+    }
+    return directions;
   }
 };
 
@@ -307,17 +312,20 @@ uint32_t* PieceEvasions(const posi* p, uint32_t* out) {
   using S = Side<W>;
   const CheckLine line(p->board(), S::OwnKing(p), p->chk);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWN); *s; ++s) {
-    if ((gFlags[*s] & kFlagPins) || !line.Aligned(*s, kDiffKnight)) continue;
+    if (gFlags[*s] & kFlagPins) continue;
     const int from = *s;
+    const uint32_t directions = line.Directions(from, kDiffKnight);
+    if (!directions) continue;
     for (int d = 8; d < 16; ++d)
-      if (gFlags[from + kStep[d]] & kFlagTarget) *out++ = CccMakeMove(from, from + kStep[d]);
+      if ((directions & (1u << d)) && (gFlags[from + kStep[d]] & kFlagTarget))
+        *out++ = CccMakeMove(from, from + kStep[d]);
   }
   for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
-    if (!(gFlags[*s] & kFlagPins) && line.Aligned(*s, kDiffDiagonal)) out = SliderEvasions<0, 4>(*s, out);
+    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<0, 4>(*s, line.Directions(*s, kDiffDiagonal), out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s)
-    if (!(gFlags[*s] & kFlagPins) && line.Aligned(*s, kDiffOrthogonal)) out = SliderEvasions<4, 8>(*s, out);
+    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<4, 8>(*s, line.Directions(*s, kDiffOrthogonal), out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
-    if (!(gFlags[*s] & kFlagPins) && line.Aligned(*s, kDiffLine)) out = SliderEvasions<0, 8>(*s, out);
+    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<0, 8>(*s, line.Directions(*s, kDiffLine), out);
   return out;
 }
 
