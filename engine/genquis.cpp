@@ -35,8 +35,9 @@ uint8_t* BuildScratch(const posi* p, int enemy_king) {
   CopyMasked<80>(scratch, p->board(), 0x31);
   const bool queens = *p->list(S::kOwn + kIdxWQ) != 0;
   if (*p->list(S::kOwn + kIdxWN) != 0) {
+    uint8_t* king = scratch + enemy_king;
     for (int d = 8; d < 16; ++d)
-      if (scratch[enemy_king + kStep[d]] == kEmpty) scratch[enemy_king + kStep[d]] |= kCheckKnight;
+      if (king[kStep[d]] == kEmpty) king[kStep[d]] |= kCheckKnight;
   }
   if (queens || *p->list(S::kOwn + kIdxWB) != 0) MarkCheckRays<0, 4>(scratch, enemy_king, kCheckDiagonal);
   if (queens || *p->list(S::kOwn + kIdxWR) != 0) MarkCheckRays<4, 8>(scratch, enemy_king, kCheckLine);
@@ -60,8 +61,9 @@ bool AnyStepTarget(const uint8_t* scratch, int from, uint8_t mask) {
 
 uint32_t* Jumps(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
   const uint32_t stay = CccMakeMove(from, from);  // plus the step: the jump's move
+  const uint8_t* origin = scratch + from;          // read by constant offsets
   for (int d = 8; d < 16; ++d)
-    if (scratch[from + kStep[d]] & mask) *out++ = stay + kStep[d];
+    if (origin[kStep[d]] & mask) *out++ = stay + kStep[d];
   return out;
 }
 
