@@ -228,12 +228,12 @@ uint32_t* PieceMoves(const posi* p, uint32_t* out) {
 template <bool W, bool up_to_two = false>
 uint32_t* KingMoves(const posi* p, uint32_t* out) {
   using S = Side<W>;
-  const uint8_t* board = p->board();
   const int king = S::OwnKing(p);
+  const uint8_t* origin = p->board() + king;  // the steps' squares read by constant offsets
   for (int d = 0; d < 8; ++d) {
     if (up_to_two && out - GenOutput >= 2) break;
-    const int to = king + kStep[d];
-    if ((board[to] & S::kTargetMask) && !Attacked<W>(p, to)) *out++ = CccMakeMove(king, to);
+    if ((origin[kStep[d]] & S::kTargetMask) && !Attacked<W>(p, king + kStep[d]))
+      *out++ = CccMakeMove(king, king + kStep[d]);
   }
   return out;
 }
