@@ -73,16 +73,27 @@ constexpr std::array<bool, 155> kKingStepApart = [] {
   return apart;
 }();
 
+// Diff(square, to) for the pieces of the lists: the row's start is kept as a
+// pointer-wide offset, so that each look-up is one load.
+struct DiffRow {
+  explicit DiffRow(int square) : offset(77 - square) {}
+  uint8_t operator[](int to) const { return DiffTable.data()[offset + to]; }
+  intptr_t offset;
+};
+
 // An enemy slider of the lines in the mask among list reaches the square,
-// the own king taken off the board.
+// the own king taken off the board. The ray is walked by pointer.
 bool SliderReaches(const uint8_t* board, const uint8_t* list, int lines, int square, int king) {
+  const DiffRow diff_row(square);
   for (; *list; ++list) {
-    const int diff = Diff(square, *list);
+    const int diff = diff_row[*list];
     if (!(diff & lines)) continue;
     const int step = CccOffset[diff & kDiffIndex];
-    int at = square + step;
-    while (at != *list && (board[at] == kEmpty || at == king)) at += step;
-    if (at == *list) return true;
+    const uint8_t* slider = board + *list;
+    const uint8_t* own_king = board + king;
+    const uint8_t* at = board + square + step;
+    while (at != slider && (*at == kEmpty || at == own_king)) at += step;
+    if (at == slider) return true;
   }
   return false;
 }
@@ -94,8 +105,9 @@ bool Attacked(const posi* p, int square) {
   const uint8_t* board = p->board();
   constexpr uint8_t kEnemyPawn = W ? kZP : kWP;
   if (board[square + S::kCaptureLeft] == kEnemyPawn || board[square + S::kCaptureRight] == kEnemyPawn) return true;
+  const DiffRow diff_row(square);
   for (const uint8_t* s = p->list(S::kEnemy + kIdxWN); *s; ++s)
-    if (Diff(square, *s) & kDiffKnight) return true;
+    if (diff_row[*s] & kDiffKnight) return true;
   if (kKingStepApart[S::EnemyKing(p) - square + 77]) return true;
   const int king = S::OwnKing(p);
   return SliderReaches(board, p->list(S::kEnemy + kIdxWB), kDiffDiagonal, square, king) ||
