@@ -29,27 +29,38 @@ constexpr uint8_t kFlagEmpty = 0x20, kFlagTarget = 0x40, kFlagPins = 0x0F;
 // index: every pair but the line's own.
 constexpr uint8_t kPinMask[8] = {14, 14, 13, 13, 11, 11, 7, 7};
 
-int FirstOccupied(const uint8_t* board, int square, int step) {
+// Diff(square, to) for the pieces of the lists: the row's start is kept as a
+// pointer-wide offset, so that each look-up is one load.
+struct DiffRow {
+  explicit DiffRow(int square) : offset(77 - square) {}
+  uint8_t operator[](int to) const { return DiffTable.data()[offset + to]; }
+  intptr_t offset;
+};
+
+// The first cell past the given one along the step that is not empty.
+const uint8_t* FirstOccupied(const uint8_t* cell, int step) {
   do {
-    square += step;
-  } while (board[square] == kEmpty);
-  return square;
+    cell += step;
+  } while (*cell == kEmpty);
+  return cell;
 }
 
 // Pins the one piece standing between the king and an enemy slider on the
 // line of the given direction index with the pin bits of that line.
 void PinOnLine(const uint8_t* board, int slider, int line, int king) {
   const int step = CccOffset[line];
-  const int blocker = FirstOccupied(board, king, step);
-  if (blocker != slider && FirstOccupied(board, slider, -step) == blocker) gFlags[blocker] |= kPinMask[line];
+  const uint8_t* blocker = FirstOccupied(board + king, step);
+  if (blocker != board + slider && FirstOccupied(board + slider, -step) == blocker)
+    gFlags[blocker - board] |= kPinMask[line];
 }
 
 // The same for an enemy slider whose lines are the kinds in the mask, when
-// it stands on such a line through the king. The test is made in line: most
-// sliders stand on no line through the king.
+// it stands on such a line through the king (diff_row that of the king's
+// square). The test is made in line: most sliders stand on no line through
+// the king.
 template <int kinds>
-void PinAlongLine(const uint8_t* board, int slider, int king) {
-  const int diff = Diff(king, slider);
+void PinAlongLine(const uint8_t* board, const DiffRow& diff_row, int slider, int king) {
+  const int diff = diff_row[slider];
   if (diff & kinds) PinOnLine(board, slider, diff & kDiffIndex, king);
 }
 
@@ -61,9 +72,10 @@ template <bool W>
   const uint8_t* board = p->board();
   CopyMasked<80>(gFlags, board, kFlagEmpty);  // every square rewritten: the margins need no clearing
   const int king = S::OwnKing(p);
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWB); *s; ++s) PinAlongLine<kDiffDiagonal>(board, *s, king);
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWR); *s; ++s) PinAlongLine<kDiffOrthogonal>(board, *s, king);
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWQ); *s; ++s) PinAlongLine<kDiffLine>(board, *s, king);
+  const DiffRow from_king(king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWB); *s; ++s) PinAlongLine<kDiffDiagonal>(board, from_king, *s, king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWR); *s; ++s) PinAlongLine<kDiffOrthogonal>(board, from_king, *s, king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWQ); *s; ++s) PinAlongLine<kDiffLine>(board, from_king, *s, king);
 }
 
 // kKingStepApart[to - from + 77]: the squares are a king step apart.
@@ -73,13 +85,6 @@ constexpr std::array<bool, 155> kKingStepApart = [] {
   return apart;
 }();
 
-// Diff(square, to) for the pieces of the lists: the row's start is kept as a
-// pointer-wide offset, so that each look-up is one load.
-struct DiffRow {
-  explicit DiffRow(int square) : offset(77 - square) {}
-  uint8_t operator[](int to) const { return DiffTable.data()[offset + to]; }
-  intptr_t offset;
-};
 
 // An enemy slider of the lines in the mask among list reaches the square,
 // the own king taken off the board. The ray is walked by pointer.
@@ -312,8 +317,9 @@ struct CheckLine {
   // only these rays may hold an evasion, and a piece with none has none.
   uint32_t Directions(int from, int kinds) const {
     uint32_t directions = 0;
+    const DiffRow from_piece(from);
     for (int i = 0; i < count; ++i) {
-      const int diff = Diff(from, squares[i]);
+      const int diff = from_piece[squares[i]];
       if (diff & kinds) directions |= 1u << (diff & kDiffIndex);
     }
     return directions;
