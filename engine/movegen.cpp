@@ -293,9 +293,9 @@ uint32_t* SliderEvasions(int from, uint32_t directions, uint32_t* out) {
 #pragma GCC unroll 8
   for (int d = first_dir; d < last_dir; ++d) {
     if (!(directions & (1u << d))) continue;
-    int at = from + kStep[d];
-    while (gFlags[at] & kFlagEmpty) at += kStep[d];
-    if (gFlags[at] & kFlagTarget) *out++ = CccMakeMove(from, at);
+    const uint8_t* at = gFlags + from + kStep[d];
+    while (*at & kFlagEmpty) at += kStep[d];
+    if (*at & kFlagTarget) *out++ = CccMakeMove(from, static_cast<int>(at - gFlags));
   }
   return out;
 }
