@@ -382,7 +382,8 @@ template <typename CheckOf>
   const bool white = p->white_to_move();
   uint8_t* board = q->board();
   const uint8_t mover = board[from];
-  if (q->nonpx != 255) ++q->nonpx;  // saturates: any count above 99 is a fifty-move draw
+  // Saturates without a branch: any count above 99 is a fifty-move draw.
+  q->nonpx = static_cast<uint8_t>(p->nonpx + (p->nonpx != 255));
   q->eps = 0;
   q->flg = static_cast<uint8_t>((m_a[from] & m_a[to] & p->flg) ^ kFlgWhiteToMove);
   q->scanned = 0;
