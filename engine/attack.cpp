@@ -177,6 +177,24 @@ void PieceAttacks(const uint8_t* board, uint8_t* att, int kind, int square, cons
   }
 }
 
+// The two rays of a side's slider along one line (kPair: the CccOffset
+// indices 2 * kPair and 2 * kPair + 1, whose steps are those of the king),
+// taken off at the old square and put on at the new one.
+template <bool kWhite, int kPair>
+[[gnu::always_inline]] inline void MovedLineRays(const uint8_t* before, const uint8_t* after, uint8_t* att, int from,
+                                                int to, uint8_t value) {
+  constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
+  constexpr uint8_t kPass = kPair < 2 ? kBishop : kRook;
+  constexpr int kAhead = kKingSteps[2 * kPair], kBack = kKingSteps[2 * kPair + 1];
+  // Forward diagonals: +11 and +9 for White, -11 and -9 for Black.
+  constexpr bool kForwardAhead = kPair < 2 && kWhite, kForwardBack = kPair < 2 && !kWhite;
+  const uint8_t taken_off = static_cast<uint8_t>(-value);
+  Ray<kWhite, kForwardAhead>(before, att, from, kAhead, taken_off, kPass, kTakenOff.behind_queen);
+  Ray<kWhite, kForwardBack>(before, att, from, kBack, taken_off, kPass, kTakenOff.behind_queen);
+  Ray<kWhite, kForwardAhead>(after, att, to, kAhead, value, kPass, kAdded.behind_queen);
+  Ray<kWhite, kForwardBack>(after, att, to, kBack, value, kPass, kAdded.behind_queen);
+}
+
 // The attacks of a side's slider moved from one square to another along a
 // line. Its rays across that line are taken off and put on anew. Along the
 // line nothing changes but the stretch between the two squares, which is
@@ -195,12 +213,15 @@ void MovedSliderAttacks(const uint8_t* before, const uint8_t* after, uint8_t* at
     return;
   }
   const int line = diff & kDiffIndex;
+  const int pair = line >> 1;  // the two directions of the line share all but the last bit
   const uint8_t value = kAdded.by_kind[kind], taken_off = kTakenOff.by_kind[kind];
-  const int first = kind == kRook ? 4 : 0, end = kind == kBishop ? 4 : 8;
-  for (int direction = first; direction < end; ++direction) {
-    if ((direction | 1) == (line | 1)) continue;  // the two directions of the line share all but the last bit
-    RayInDirection<kWhite>(before, att, from, direction, taken_off, kTakenOff.behind_queen);
-    RayInDirection<kWhite>(after, att, to, direction, value, kAdded.behind_queen);
+  if (kind != kRook) {
+    if (pair != 0) MovedLineRays<kWhite, 0>(before, after, att, from, to, value);
+    if (pair != 1) MovedLineRays<kWhite, 1>(before, after, att, from, to, value);
+  }
+  if (kind != kBishop) {
+    if (pair != 2) MovedLineRays<kWhite, 2>(before, after, att, from, to, value);
+    if (pair != 3) MovedLineRays<kWhite, 3>(before, after, att, from, to, value);
   }
   att[from] = static_cast<uint8_t>(att[from] + value);
   att[to] = static_cast<uint8_t>(att[to] + taken_off);
@@ -262,6 +283,24 @@ int SliderLine(int lines, int slider, int square) {
   return (diff & lines) ? diff & kDiffIndex : -1;
 }
 
+// Each board square's lines as bits of a word: its rank (bits 0-7), file
+// (8-15), diagonal (16-23) and anti-diagonal (24-31), the diagonals counted
+// modulo 8 so that the table stays small. Two squares on a line of a kind
+// share a bit of the kind's mask; two squares sharing one may still lie on
+// two diagonals eight apart, which the exact look-up behind the test sorts
+// out.
+constexpr uint32_t kOrthogonalLineBits = 0xFFFF, kDiagonalLineBits = 0xFFFF0000;
+constexpr std::array<uint32_t, 80> kLineBits = [] {
+  std::array<uint32_t, 80> bits{};
+  for (int square = 0; square < 80; ++square) {
+    const int rank = square / 10, file = square % 10;
+    if (file < 1 || file > 8) continue;
+    bits[square] = uint32_t{1} << rank | uint32_t{1} << (8 + file - 1) | uint32_t{1} << (16 + (rank - file + 8) % 8) |
+                   uint32_t{1} << (24 + (rank + file) % 8);
+  }
+  return bits;
+}();
+
 // The value a slider's ray, leaving square along step with value, still has
 // on reaching the square until, or 0 when it stops before. The ray goes on
 // through what Ray goes on through; the squares before until are the same
@@ -278,20 +317,66 @@ uint8_t ValueOnReaching(const uint8_t* board, int square, int step, int until, u
   return value;
 }
 
+// The value a slider's ray that reaches a square holding code with value
+// carries on beyond it, 0 where it stops, as Ray goes on; a forward
+// diagonal ray stopped by an own pawn backs up the square beyond, adding
+// backing there.
+template <bool kWhite, bool kForwardDiagonal>
+inline uint8_t ValueBeyond(const uint8_t* board, uint8_t* att, int at, int step, uint8_t value, uint8_t pass,
+                           uint8_t backing) {
+  constexpr uint8_t kQueen = kWhite ? kWQ : kZQ, kPawn = kWhite ? kWP : kZP;
+  const uint8_t code = board[at];
+  if (code == kEmpty || code == pass || code == kEnemyKing<kWhite>) return value;
+  if (code == kQueen) return kAdded.behind_queen;
+  if (kForwardDiagonal && code == kPawn && board[at + step] != kRim)
+    att[at + step] = static_cast<uint8_t>(att[at + step] + backing);
+  return 0;
+}
+
+// One slider ray of a side that reaches the square until with value, where
+// the move changed nothing on it but until: the ray beyond until as it ran
+// before the move is taken off and the ray as it runs after it put on. The
+// squares beyond are the same on both boards, so where the two rays go on
+// with the same value (both stop, or the piece on until lets both through)
+// nothing changes beyond.
+template <bool kWhite, bool kForwardDiagonal>
+inline void RedoBeyond(const uint8_t* before, const uint8_t* after, uint8_t* att, int until, int step, uint8_t value,
+                       uint8_t pass) {
+  const uint8_t was =
+      ValueBeyond<kWhite, kForwardDiagonal>(before, att, until, step, value, pass, static_cast<uint8_t>(-value));
+  const uint8_t now = ValueBeyond<kWhite, kForwardDiagonal>(after, att, until, step, value, pass, value);
+  if (was == now) return;
+  if (was)
+    Ray<kWhite, kForwardDiagonal>(before, att, until, step, static_cast<uint8_t>(-was), pass, kTakenOff.behind_queen);
+  if (now) Ray<kWhite, kForwardDiagonal>(after, att, until, step, now, pass, kAdded.behind_queen);
+}
+
 // One slider ray of a side in a direction, from the first square the move
 // changed on it (until) to its end: taken off as it ran on the board
 // before the move and put on as it runs after it. The part of the ray
-// before until is the same on both boards, so it stays as it is. Inlined
-// into the walk over the sliders: a call saved and restored more registers
-// than a short ray costs.
-template <bool kWhite>
-[[gnu::always_inline]] inline void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind,
-                                                int square, int direction, int until) {
-  constexpr uint8_t kBishop = kWhite ? kWB : kZB, kRook = kWhite ? kWR : kZR;
+// before until is the same on both boards, so it stays as it is. A ray
+// across one changed square only is redone beyond it. Inlined into the walk
+// over the sliders: a call saved and restored more registers than a short
+// ray costs.
+template <bool kWhite, int kKind>
+[[gnu::always_inline]] inline void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int square,
+                                                int direction, int until, bool one_changed) {
+  constexpr uint8_t kBishopCode = kWhite ? kWB : kZB, kRookCode = kWhite ? kWR : kZR;
+  constexpr int kForwardLeft = kWhite ? 0 : 1, kForwardRight = kWhite ? 2 : 3;  // +-11, +-9
+  // A bishop's lines are diagonal and a rook's orthogonal: only a queen's
+  // direction says which kind of slider its ray passes.
+  const bool diagonal = kKind == kBishop || (kKind == kQueen && direction < 4);
   const int step = CccOffset[direction];
-  const uint8_t pass = direction < 4 ? kBishop : kRook;
-  const uint8_t value = ValueOnReaching<kWhite>(before, square, step, until, kAdded.by_kind[kind], pass);
+  const uint8_t pass = diagonal ? kBishopCode : kRookCode;
+  const uint8_t value = ValueOnReaching<kWhite>(before, square, step, until, kAdded.by_kind[kKind], pass);
   if (value == 0) return;
+  if (one_changed) {
+    if (diagonal && (direction == kForwardLeft || direction == kForwardRight))
+      RedoBeyond<kWhite, true>(before, after, att, until, step, value, pass);
+    else
+      RedoBeyond<kWhite, false>(before, after, att, until, step, value, pass);
+    return;
+  }
   const uint8_t taken_off = static_cast<uint8_t>(-value);
   RayInDirection<kWhite>(before, att, until - step, direction, taken_off, kTakenOff.behind_queen);
   RayInDirection<kWhite>(after, att, until - step, direction, value, kAdded.behind_queen);
@@ -303,20 +388,29 @@ template <bool kWhite>
 // reaches (reach_from, reach_to false) is passed over.
 template <bool kWhite, int kKind>
 void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att, const uint8_t* list, int from, int to,
-                       bool reach_from, bool reach_to) {
+                       bool reach_from, bool reach_to, uint32_t reached_lines) {
   constexpr int kLines = kKind == kBishop ? kDiffDiagonal : kKind == kRook ? kDiffOrthogonal : kDiffLine;
+  constexpr uint32_t kKindLineBits = kKind == kBishop ? kDiagonalLineBits
+                                     : kKind == kRook ? kOrthogonalLineBits
+                                                      : kDiagonalLineBits | kOrthogonalLineBits;
+  // A slider on no line of its kind through a square reached is passed
+  // over at one test.
+  const uint32_t lines = reached_lines & kKindLineBits;
   for (; *list; ++list) {
     const int square = *list;
-    if (square == to) continue;
-    const int through_from = SliderLine(kLines, square, from), through_to = SliderLine(kLines, square, to);
+    if ((kLineBits[square] & lines) == 0) continue;
+    // The mover, now on to, has no line to to; its rays were moved with it.
+    const int through_from = square == to ? -1 : SliderLine(kLines, square, from);
+    const int through_to = SliderLine(kLines, square, to);
     if (through_from >= 0 && through_from == through_to) {
       const bool from_first = std::abs(from - square) < std::abs(to - square);
       if (from_first ? reach_from : reach_to)
-        UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from_first ? from : to);
+        UpdateRayFrom<kWhite, kKind>(before, after, att, square, through_from, from_first ? from : to, false);
       continue;
     }
-    if (through_from >= 0 && reach_from) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_from, from);
-    if (through_to >= 0 && reach_to) UpdateRayFrom<kWhite>(before, after, att, kKind, square, through_to, to);
+    if (through_from >= 0 && reach_from)
+      UpdateRayFrom<kWhite, kKind>(before, after, att, square, through_from, from, true);
+    if (through_to >= 0 && reach_to) UpdateRayFrom<kWhite, kKind>(before, after, att, square, through_to, to, true);
   }
 }
 
@@ -347,7 +441,7 @@ uint8_t MoverShareOnTarget(int kind, int from, int to) {
 // the parent's table is exact, a square that no piece of the side but the
 // mover reaches has no ray to redo.
 template <bool kWhite>
-void UpdateSide(const posi* parent, posi* child, int from, int to) {
+[[gnu::always_inline]] inline void UpdateSide(const posi* parent, posi* child, int from, int to) {
   constexpr int kSide = kWhite ? 0 : 1;
   uint8_t* att = kWhite ? child->watt : child->zatt;
   const uint8_t* parent_att = kWhite ? parent->watt : parent->zatt;
@@ -367,9 +461,23 @@ void UpdateSide(const posi* parent, posi* child, int from, int to) {
     PieceAttacks<kWhite>(before, att, CccKindOf(victim), to, kTakenOff);
   }
   if (!reach_from && !reach_to) return;
-  UpdateRaysThrough<kWhite, kBishop>(before, after, att, child->list(kIdxWB + kSide), from, to, reach_from, reach_to);
-  UpdateRaysThrough<kWhite, kRook>(before, after, att, child->list(kIdxWR + kSide), from, to, reach_from, reach_to);
-  UpdateRaysThrough<kWhite, kQueen>(before, after, att, child->list(kIdxWQ + kSide), from, to, reach_from, reach_to);
+  // The lines through the squares reached, as kLineBits.
+  const uint32_t lines = (reach_from ? kLineBits[from] : 0) | (reach_to ? kLineBits[to] : 0);
+  UpdateRaysThrough<kWhite, kBishop>(before, after, att, child->list(kIdxWB + kSide), from, to, reach_from, reach_to,
+                                     lines);
+  UpdateRaysThrough<kWhite, kRook>(before, after, att, child->list(kIdxWR + kSide), from, to, reach_from, reach_to,
+                                   lines);
+  UpdateRaysThrough<kWhite, kQueen>(before, after, att, child->list(kIdxWQ + kSide), from, to, reach_from, reach_to,
+                                    lines);
+}
+
+// Both sides' attack tables of a position made by an ordinary move, from
+// the parent's. One call for both sides, so that the registers are saved
+// and restored once.
+[[gnu::noinline]] void UpdateBothSides(const posi* parent, posi* child) {
+  const int from = CccMoveFrom(child->made_by), to = CccMoveTo(child->made_by);
+  UpdateSide<true>(parent, child, from, to);
+  UpdateSide<false>(parent, child, from, to);
 }
 
 // The position a position was made from on the search stack, when it
@@ -404,10 +512,18 @@ bool ScanFromParent(posi* p) {
   std::memcpy(p->watt, parent->watt, sizeof p->watt);
   std::memcpy(p->zatt, parent->zatt, sizeof p->zatt);
   if (p->made_by == kNullMove) return true;
-  const int from = CccMoveFrom(p->made_by), to = CccMoveTo(p->made_by);
-  UpdateSide<true>(parent, p, from, to);
-  UpdateSide<false>(parent, p, from, to);
+  UpdateBothSides(parent, p);
   return true;
+}
+
+// Both sides' attack tables built from scratch. Kept out of line: most
+// positions derive their tables from the parent's, and the walks of a full
+// build would otherwise make every call of Scan save more registers.
+[[gnu::noinline]] void ScanFromScratch(posi* p) {
+  std::memset(p->watt, 0, sizeof p->watt);
+  std::memset(p->zatt, 0, sizeof p->zatt);
+  ScanSide<true>(p);
+  ScanSide<false>(p);
 }
 
 }  // namespace
@@ -433,11 +549,6 @@ void ScanInit() {
 
 void Scan(posi* p) {
   if (p->scanned) OutError("Scan: already scanned");
-  if (!ScanFromParent(p)) {
-    std::memset(p->watt, 0, sizeof p->watt);
-    std::memset(p->zatt, 0, sizeof p->zatt);
-    ScanSide<true>(p);
-    ScanSide<false>(p);
-  }
+  if (!ScanFromParent(p)) ScanFromScratch(p);
   p->scanned = 1;
 }
