@@ -1,5 +1,6 @@
 // The search stack and its conversion from and to the chess core, making
 // moves and null moves, and the game-stage weights.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -98,8 +99,9 @@ int32_t SignedPcsq(int index, int square) {
   return (index & 1) ? -value : value;
 }
 
-// Moves one piece: board, list, keys and piece-square sum.
-void m_o(posi* p, uint8_t piece, int from, int to) {
+// Moves one piece: board, list, keys and piece-square sum. Inline: every
+// move makes it once.
+[[gnu::always_inline]] inline void m_o(posi* p, uint8_t piece, int from, int to) {
   uint8_t* board = p->board();
   board[from] = kEmpty;
   board[to] = piece;
@@ -150,13 +152,19 @@ void AddPiece(posi* p, uint8_t piece, int square) {
 }
 
 void MoveCastlingRook(posi* p, int king_to) {
+  struct RookMove {
+    uint8_t rook;
+    int from, to;
+  };
+  RookMove rook_move;
   switch (king_to) {
-    case 3: m_o(p, kWR, 1, 4); break;
-    case 7: m_o(p, kWR, 8, 6); break;
-    case 73: m_o(p, kZR, 71, 74); break;
-    case 77: m_o(p, kZR, 78, 76); break;
-    default: break;
+    case 3: rook_move = {kWR, 1, 4}; break;
+    case 7: rook_move = {kWR, 8, 6}; break;
+    case 73: rook_move = {kZR, 71, 74}; break;
+    case 77: rook_move = {kZR, 78, 76}; break;
+    default: return;
   }
+  m_o(p, rook_move.rook, rook_move.from, rook_move.to);
 }
 
 // The special part of a move (promotion, en passant, castling), after the
@@ -208,13 +216,14 @@ void BuildLists(posi* p) {
       if (fill[index] + fill[kIdxWP + side] + 1 > kListRoom[index]) OutError("CccpToSpine: too many pieces");
 }
 
-// The stage material of one side's counter: pawns + 3 x (knights + bishops)
-// + 4 x rooks + 8 x queens. The counts are spread from nibbles into bytes
-// and weighted by one multiplication each; no byte overflows, since a side
-// has at most 8 pawns and 10 pieces of a kind.
-int StageMaterial(uint32_t wood) {
-  const uint32_t pawns_bishops_queens = wood & 0x0F0F0F;
-  const uint32_t knights_rooks = (wood >> 4) & 0x0F0F;
+// The stage material of both sides' counters: pawns + 3 x (knights +
+// bishops) + 4 x rooks + 8 x queens. The two sides' counts are spread from
+// nibbles into bytes and added, then weighted by one multiplication each; no
+// byte overflows, since each side has at most 8 pawns, 10 knights, bishops
+// or rooks and 9 queens.
+int StageMaterial(uint32_t white, uint32_t black) {
+  const uint32_t pawns_bishops_queens = (white & 0x0F0F0F) + (black & 0x0F0F0F);
+  const uint32_t knights_rooks = ((white >> 4) & 0x0F0F) + ((black >> 4) & 0x0F0F);
   return static_cast<int>(((pawns_bishops_queens * 0x010308u) >> 16 & 0xFF) + ((knights_rooks * 0x0304u) >> 8 & 0xFF));
 }
 
@@ -270,16 +279,37 @@ int HomeWeight(int square, uint8_t code) {
 }
 
 // The stage weights from the material and the development count.
-void ComputeStageWeights(posi* p) {
-  const int material = StageMaterial(p->wood[0]) + StageMaterial(p->wood[1]);
-  const int development = material > 32 ? p->development : 0;
+struct StageWeights {
+  int32_t opening, middlegame, endgame;
+};
+
+constexpr StageWeights StageFrom(int material, int development_count) {
+  const int development = material > 32 ? development_count : 0;
   int opening = 16 * development - 64;
   opening = opening < 0 ? 0 : opening > 256 ? 256 : opening;
   const int t = 384 - 8 * material;
   const int endgame = t < 0 ? 0 : t <= 256 ? t * (256 - opening) / 256 : 256 - opening;
-  p->stage[0] = opening;
-  p->stage[1] = 256 - opening - endgame;
-  p->stage[2] = endgame;
+  return {opening, 256 - opening - endgame, endgame};
+}
+
+// The weights looked up by material and development, each capped where the
+// weights stop changing: from a material of 48 the endgame weight is 0, from
+// a development count of 20 the opening weight is 256.
+constexpr int kStageMaterialCap = 48, kStageDevelopmentCap = 20;
+constexpr auto kStageTable = [] {
+  std::array<std::array<StageWeights, kStageDevelopmentCap + 1>, kStageMaterialCap + 1> table{};
+  for (int material = 0; material <= kStageMaterialCap; ++material)
+    for (int development = 0; development <= kStageDevelopmentCap; ++development)
+      table[material][development] = StageFrom(material, development);
+  return table;
+}();
+
+void ComputeStageWeights(posi* p) {
+  const int material = std::min(StageMaterial(p->wood[0], p->wood[1]), kStageMaterialCap);
+  const int development = std::min<int>(p->development, kStageDevelopmentCap);
+  const StageWeights& weights = kStageTable[material][development];
+  static_assert(sizeof weights == sizeof p->stage);
+  std::memcpy(p->stage, &weights, sizeof p->stage);
 }
 
 void SetStageWeights(posi* p) {
@@ -352,7 +382,8 @@ template <typename CheckOf>
   const bool white = p->white_to_move();
   uint8_t* board = q->board();
   const uint8_t mover = board[from];
-  if (q->nonpx != 255) ++q->nonpx;  // saturates: any count above 99 is a fifty-move draw
+  // Saturates without a branch: any count above 99 is a fifty-move draw.
+  q->nonpx = static_cast<uint8_t>(p->nonpx + (p->nonpx != 255));
   q->eps = 0;
   q->flg = static_cast<uint8_t>((m_a[from] & m_a[to] & p->flg) ^ kFlgWhiteToMove);
   q->scanned = 0;

@@ -1,5 +1,9 @@
 #include "check_squares.h"
 
+#include <cstddef>
+
+#include "movegen_side.h"
+
 namespace {
 
 int FirstOccupied(const uint8_t* board, int square, int step) {
@@ -18,12 +22,16 @@ bool IsOwn(uint8_t code, bool white) { return white ? CccIsWhite(code) : CccIsBl
                                             uint8_t* marks) {
   const bool diagonal = direction < 4;
   const uint8_t sliders = diagonal ? (1 << kBishop) | (1 << kQueen) : (1 << kRook) | (1 << kQueen);
-  const int step = CccOffset[direction];
-  int at = king;
+  const int step = kStep[direction];
+  // The walk steps one pointer over the marks; a square's board cell lies a
+  // fixed distance from its mark.
+  const ptrdiff_t to_board = board - marks;
+  uint8_t* mark = marks + king;
   do {
-    at += step;
-    marks[at] |= sliders;
-  } while (board[at] == kEmpty);
+    mark += step;
+    *mark |= sliders;
+  } while (mark[to_board] == kEmpty);
+  const int at = static_cast<int>(mark - marks);
   if (!IsOwn(board[at], white)) return;
   const uint8_t behind = board[FirstOccupied(board, at, step)];
   if (!IsOwn(behind, white)) return;
@@ -42,8 +50,9 @@ CheckSquares::CheckSquares(const posi* p) {
   // Unrolled, so that each line's step and sliders are constants.
 #pragma GCC unroll 8
   for (int d = 0; d < 8; ++d) MarkLine(board, king, d, white, marks);
+  uint8_t* around_king = marks + king;  // marked by constant offsets
 #pragma GCC unroll 8
-  for (int d = 8; d < 16; ++d) marks[king + CccOffset[d]] |= 1 << kKnight;
+  for (int d = 8; d < 16; ++d) around_king[kStep[d]] |= 1 << kKnight;
   marks[king + (white ? -11 : 11)] |= 1 << kPawn;
   marks[king + (white ? -9 : 9)] |= 1 << kPawn;
 }

@@ -2,6 +2,7 @@
 // a position: for the nodes that ask it of many moves.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "board.h"
@@ -21,14 +22,23 @@ class CheckSquares {
   // The ordinary (not special) move gives check, directly or by uncovering
   // a slider behind it on a line to the enemy king: what IsCheck answers
   // nonzero.
+  // The squares are read as unsigned move fields and the mover's kind bit
+  // from a table by board code, so that the test takes few instructions.
   bool Gives(uint32_t move, const uint8_t* board) const {
-    const int from = CccMoveFrom(move), to = CccMoveTo(move);
-    if (Attacks(CccKindOf(board[from]), to)) return true;
-    return (marks_[from + kRimCells] & kUncovers) && Diff(enemy_king_, to) != Diff(enemy_king_, from);
+    const uint32_t from = move >> 24, to = move & 0xFF;
+    if (marks_[kRimCells + to] & kKindBit[board[from]]) return true;
+    return (marks_[kRimCells + from] & kUncovers) &&
+           Diff(enemy_king_, static_cast<int>(to)) != Diff(enemy_king_, static_cast<int>(from));
   }
 
  private:
   static constexpr int kRimCells = 20;
+  // 1 << kind by board code.
+  static constexpr std::array<uint8_t, 256> kKindBit = [] {
+    std::array<uint8_t, 256> bits{};
+    for (int code = 0; code < 256; ++code) bits[code] = static_cast<uint8_t>(1 << CccKindOf(static_cast<uint8_t>(code)));
+    return bits;
+  }();
 
   uint8_t marks_[120] = {};  // by square + kRimCells: bit 1 << kind, kUncovers
   int enemy_king_;

@@ -21,26 +21,49 @@ void MarkCheckRays(uint8_t* scratch, int king, uint8_t mark) {
     for (uint8_t* at = scratch + king + kStep[d]; *at & kEmpty; at += kStep[d]) *at |= mark;
 }
 
-// The scratch board (cells from 20 before square 0 to square 99) around the
-// enemy king. Each kind of checking mark is made only when the side has a
-// piece that looks for it.
+// The scratch board's cells, from 20 before square 0 to square 99. Only
+// the board squares are ever written: the rim rows around them stay 0, as
+// the rim's code is.
+uint8_t gScratchCells[120];
+
+// The scratch board around the enemy king. Each kind of checking mark is
+// made only when the side has a piece that looks for it.
 template <bool W>
-void BuildScratch(const posi* p, int enemy_king, uint8_t* cells) {
+uint8_t* BuildScratch(const posi* p, int enemy_king) {
   using S = Side<W>;
-  CopyMasked<120>(cells, p->cells, 0x31);
-  uint8_t* scratch = cells + 20;
+  uint8_t* scratch = gScratchCells + 20;
+  CopyMasked<80>(scratch, p->board(), 0x31);
   const bool queens = *p->list(S::kOwn + kIdxWQ) != 0;
   if (*p->list(S::kOwn + kIdxWN) != 0) {
+    uint8_t* king = scratch + enemy_king;
     for (int d = 8; d < 16; ++d)
-      if (scratch[enemy_king + kStep[d]] == kEmpty) scratch[enemy_king + kStep[d]] |= kCheckKnight;
+      if (king[kStep[d]] == kEmpty) king[kStep[d]] |= kCheckKnight;
   }
   if (queens || *p->list(S::kOwn + kIdxWB) != 0) MarkCheckRays<0, 4>(scratch, enemy_king, kCheckDiagonal);
   if (queens || *p->list(S::kOwn + kIdxWR) != 0) MarkCheckRays<4, 8>(scratch, enemy_king, kCheckLine);
+  return scratch;
+}
+
+// Reads the bytes of a board from a square on as one word.
+template <typename Word>
+Word WordAt(const uint8_t* scratch, int square) {
+  Word word;
+  std::memcpy(&word, scratch + square, sizeof word);
+  return word;
+}
+
+// Some square a king step away has a bit of the mask, read as three words.
+bool AnyStepTarget(const uint8_t* scratch, int from, uint8_t mask) {
+  const uint32_t ranks = (WordAt<uint32_t>(scratch, from - 11) | WordAt<uint32_t>(scratch, from + 9)) & 0x00FFFFFFu;
+  const uint32_t sides = WordAt<uint32_t>(scratch, from - 1) & 0x00FF00FFu;
+  return ((ranks | sides) & (0x01010101u * mask)) != 0;
 }
 
 uint32_t* Jumps(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
+  const uint32_t stay = CccMakeMove(from, from);  // plus the step: the jump's move
+  const uint8_t* origin = scratch + from;          // read by constant offsets
   for (int d = 8; d < 16; ++d)
-    if (scratch[from + kStep[d]] & mask) *out++ = CccMakeMove(from, from + kStep[d]);
+    if (origin[kStep[d]] & mask) *out++ = stay + kStep[d];
   return out;
 }
 
@@ -59,6 +82,34 @@ uint32_t* Rays(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
   return out;
 }
 
+// Some own pawn stands on its seventh rank: one byte of the rank's word
+// equals the pawn's code.
+template <bool W>
+bool OwnPawnOnSeventh(const uint8_t* board) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const uint64_t differs = WordAt<uint64_t>(board, W ? 61 : 11) ^ (kOnes * Side<W>::kPawn);
+  return ((differs - kOnes) & ~differs & kHighs) != 0;
+}
+
+// Each pawn's queen promotion (looked for only where some pawn may promote)
+// and captures.
+template <bool W, bool promotions>
+uint32_t* PawnCaptures(const posi* p, const uint8_t* scratch, uint32_t* out) {
+  using S = Side<W>;
+  const uint8_t* board = p->board();
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWP); *s; ++s) {
+    const int from = *s;
+    const uint32_t promotion = promotions && S::OnSeventh(from) ? 0x400 : 0;
+    if (promotion && board[from + S::kUp] == kEmpty) *out++ = CccMakeMove(from, from + S::kUp, promotion);
+    if (!S::EnemyOnCaptureSquares(scratch, from)) continue;
+    if (scratch[from + S::kCaptureLeft] & S::kEnemyBit)
+      *out++ = CccMakeMove(from, from + S::kCaptureLeft, promotion);
+    if (scratch[from + S::kCaptureRight] & S::kEnemyBit)
+      *out++ = CccMakeMove(from, from + S::kCaptureRight, promotion);
+  }
+  return out;
+}
+
 template <bool W>
 uint32_t* QuisPawns(const posi* p, const uint8_t* scratch, int enemy_king, uint32_t* out) {
   using S = Side<W>;
@@ -70,25 +121,14 @@ uint32_t* QuisPawns(const posi* p, const uint8_t* scratch, int enemy_king, uint3
   // Pushes that give check: onto a square diagonally in front of the king.
   for (int to : {enemy_king - S::kCaptureLeft, enemy_king - S::kCaptureRight})
     if (board[to] == kEmpty && board[to - S::kUp] == S::kPawn) *out++ = CccMakeMove(to - S::kUp, to);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWP); *s; ++s) {
-    const int from = *s;
-    const uint32_t promotion = S::OnSeventh(from) ? 0x400 : 0;
-    if (promotion && board[from + S::kUp] == kEmpty) *out++ = CccMakeMove(from, from + S::kUp, promotion);
-    if (scratch[from + S::kCaptureLeft] & S::kEnemyBit)
-      *out++ = CccMakeMove(from, from + S::kCaptureLeft, promotion);
-    if (scratch[from + S::kCaptureRight] & S::kEnemyBit)
-      *out++ = CccMakeMove(from, from + S::kCaptureRight, promotion);
-  }
-  return out;
+  return OwnPawnOnSeventh<W>(board) ? PawnCaptures<W, true>(p, scratch, out) : PawnCaptures<W, false>(p, scratch, out);
 }
 
 template <bool W>
 int Quis(const posi* p) {
   using S = Side<W>;
   const int enemy_king = S::EnemyKing(p);
-  uint8_t cells[120];
-  BuildScratch<W>(p, enemy_king, cells);
-  const uint8_t* scratch = cells + 20;
+  const uint8_t* scratch = BuildScratch<W>(p, enemy_king);
   const uint8_t enemy = S::kEnemyBit;
 
   uint32_t* out = QuisPawns<W>(p, scratch, enemy_king, GenOutput);
@@ -99,8 +139,10 @@ int Quis(const posi* p) {
   for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
     out = Rays<0, 8>(scratch, *s, enemy | kCheckDiagonal | kCheckLine, out);
   const int king = S::OwnKing(p);
-  for (int d = 0; d < 8; ++d)
-    if (scratch[king + kStep[d]] & enemy) *out++ = CccMakeMove(king, king + kStep[d]);
+  if (AnyStepTarget(scratch, king, enemy)) {
+    for (int d = 0; d < 8; ++d)
+      if (scratch[king + kStep[d]] & enemy) *out++ = CccMakeMove(king, king + kStep[d]);
+  }
   *out = 0;
   return static_cast<int>(out - GenOutput);
 }

@@ -29,34 +29,53 @@ constexpr uint8_t kFlagEmpty = 0x20, kFlagTarget = 0x40, kFlagPins = 0x0F;
 // index: every pair but the line's own.
 constexpr uint8_t kPinMask[8] = {14, 14, 13, 13, 11, 11, 7, 7};
 
-int FirstOccupied(const uint8_t* board, int square, int step) {
+// Diff(square, to) for the pieces of the lists: the row's start is kept as a
+// pointer-wide offset, so that each look-up is one load.
+struct DiffRow {
+  explicit DiffRow(int square) : offset(77 - square) {}
+  uint8_t operator[](int to) const { return DiffTable.data()[offset + to]; }
+  intptr_t offset;
+};
+
+// The first cell past the given one along the step that is not empty.
+const uint8_t* FirstOccupied(const uint8_t* cell, int step) {
   do {
-    square += step;
-  } while (board[square] == kEmpty);
-  return square;
+    cell += step;
+  } while (*cell == kEmpty);
+  return cell;
 }
 
-// Pins the one piece standing between the king and an enemy slider on a line
-// of the slider's kind (directions first_dir to last_dir) with the pin bits
-// of that line.
-void PinAlongLine(const uint8_t* board, int slider, int first_dir, int last_dir, int king) {
-  const int diff = Diff(king, slider);
-  const int line = diff & kDiffIndex;
-  if (!(diff & kDiffLine) || line < first_dir || line >= last_dir) return;
+// Pins the one piece standing between the king and an enemy slider on the
+// line of the given direction index with the pin bits of that line.
+void PinOnLine(const uint8_t* board, int slider, int line, int king) {
   const int step = CccOffset[line];
-  const int blocker = FirstOccupied(board, king, step);
-  if (blocker != slider && FirstOccupied(board, slider, -step) == blocker) gFlags[blocker] |= kPinMask[line];
+  const uint8_t* blocker = FirstOccupied(board + king, step);
+  if (blocker != board + slider && FirstOccupied(board + slider, -step) == blocker)
+    gFlags[blocker - board] |= kPinMask[line];
 }
 
+// The same for an enemy slider whose lines are the kinds in the mask, when
+// it stands on such a line through the king (diff_row that of the king's
+// square). The test is made in line: most sliders stand on no line through
+// the king.
+template <int kinds>
+void PinAlongLine(const uint8_t* board, const DiffRow& diff_row, int slider, int king) {
+  const int diff = diff_row[slider];
+  if (diff & kinds) PinOnLine(board, slider, diff & kDiffIndex, king);
+}
+
+// The flag board: the empty squares and the pin bits of the own pieces.
+// In line in both generators, which make it once per call.
 template <bool W>
-void BuildFlags(const posi* p) {
+[[gnu::always_inline]] inline void BuildFlags(const posi* p) {
   using S = Side<W>;
   const uint8_t* board = p->board();
   CopyMasked<80>(gFlags, board, kFlagEmpty);  // every square rewritten: the margins need no clearing
   const int king = S::OwnKing(p);
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWB); *s; ++s) PinAlongLine(board, *s, 0, 4, king);
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWR); *s; ++s) PinAlongLine(board, *s, 4, 8, king);
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWQ); *s; ++s) PinAlongLine(board, *s, 0, 8, king);
+  const DiffRow from_king(king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWB); *s; ++s) PinAlongLine<kDiffDiagonal>(board, from_king, *s, king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWR); *s; ++s) PinAlongLine<kDiffOrthogonal>(board, from_king, *s, king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWQ); *s; ++s) PinAlongLine<kDiffLine>(board, from_king, *s, king);
 }
 
 // kKingStepApart[to - from + 77]: the squares are a king step apart.
@@ -66,16 +85,20 @@ constexpr std::array<bool, 155> kKingStepApart = [] {
   return apart;
 }();
 
+
 // An enemy slider of the lines in the mask among list reaches the square,
-// the own king taken off the board.
+// the own king taken off the board. The ray is walked by pointer.
 bool SliderReaches(const uint8_t* board, const uint8_t* list, int lines, int square, int king) {
+  const DiffRow diff_row(square);
   for (; *list; ++list) {
-    const int diff = Diff(square, *list);
+    const int diff = diff_row[*list];
     if (!(diff & lines)) continue;
     const int step = CccOffset[diff & kDiffIndex];
-    int at = square + step;
-    while (at != *list && (board[at] == kEmpty || at == king)) at += step;
-    if (at == *list) return true;
+    const uint8_t* slider = board + *list;
+    const uint8_t* own_king = board + king;
+    const uint8_t* at = board + square + step;
+    while (at != slider && (*at == kEmpty || at == own_king)) at += step;
+    if (at == slider) return true;
   }
   return false;
 }
@@ -87,8 +110,9 @@ bool Attacked(const posi* p, int square) {
   const uint8_t* board = p->board();
   constexpr uint8_t kEnemyPawn = W ? kZP : kWP;
   if (board[square + S::kCaptureLeft] == kEnemyPawn || board[square + S::kCaptureRight] == kEnemyPawn) return true;
+  const DiffRow diff_row(square);
   for (const uint8_t* s = p->list(S::kEnemy + kIdxWN); *s; ++s)
-    if (Diff(square, *s) & kDiffKnight) return true;
+    if (diff_row[*s] & kDiffKnight) return true;
   if (kKingStepApart[S::EnemyKing(p) - square + 77]) return true;
   const int king = S::OwnKing(p);
   return SliderReaches(board, p->list(S::kEnemy + kIdxWB), kDiffDiagonal, square, king) ||
@@ -96,12 +120,12 @@ bool Attacked(const posi* p, int square) {
          SliderReaches(board, p->list(S::kEnemy + kIdxWQ), kDiffLine, square, king);
 }
 
-// En-passant captures, each tried on a copy of the board.
+// En-passant captures, each tried on a copy of the board; kept out of line,
+// the rare case.
 template <bool W>
-uint32_t* EnPassant(const posi* p, uint32_t* out) {
+[[gnu::noinline]] uint32_t* EnPassantCaptures(const posi* p, uint32_t* out) {
   using S = Side<W>;
   const int eps = p->eps;
-  if (!eps) return out;
   const int capturers[2] = {eps - S::kCaptureLeft, eps - S::kCaptureRight};
   for (int from : capturers) {
     if (p->board()[from] != S::kPawn) continue;
@@ -116,6 +140,11 @@ uint32_t* EnPassant(const posi* p, uint32_t* out) {
     if (!attacked) *out++ = CccMakeMove(from, eps, kMoveEnPassant);
   }
   return out;
+}
+
+template <bool W>
+uint32_t* EnPassant(const posi* p, uint32_t* out) {
+  return p->eps ? EnPassantCaptures<W>(p, out) : out;
 }
 
 // An empty square the enemy does not attack.
@@ -144,10 +173,12 @@ uint32_t* PawnMoves(const posi* p, uint32_t* out) {
     const int from = *s;
     const uint8_t pins = gFlags[from];
     const bool promotes = S::OnSeventh(from);
-    if ((board[from + S::kCaptureLeft] & S::kEnemyBit) && !(pins & 0x01))
-      out = EmitPawn(out, from, from + S::kCaptureLeft, promotes);
-    if ((board[from + S::kCaptureRight] & S::kEnemyBit) && !(pins & 0x02))
-      out = EmitPawn(out, from, from + S::kCaptureRight, promotes);
+    if (S::EnemyOnCaptureSquares(board, from)) {
+      if ((board[from + S::kCaptureLeft] & S::kEnemyBit) && !(pins & 0x01))
+        out = EmitPawn(out, from, from + S::kCaptureLeft, promotes);
+      if ((board[from + S::kCaptureRight] & S::kEnemyBit) && !(pins & 0x02))
+        out = EmitPawn(out, from, from + S::kCaptureRight, promotes);
+    }
     if (board[from + S::kUp] != kEmpty || (pins & 0x04)) continue;
     out = EmitPawn(out, from, from + S::kUp, promotes);
     if (S::OnSecond(from) && board[from + 2 * S::kUp] == kEmpty) *out++ = CccMakeMove(from, from + 2 * S::kUp);
@@ -162,23 +193,25 @@ uint32_t* KnightMoves(const posi* p, uint32_t* out) {
   for (const uint8_t* s = p->list(S::kOwn + kIdxWN); *s; ++s) {
     if (gFlags[*s] & kFlagPins) continue;
     const int from = *s;
-    for (int d = 8; d < 16; ++d) {
-      const int to = from + kStep[d];
-      if (board[to] & S::kTargetMask) *out++ = CccMakeMove(from, to);
-    }
+    // The jump's move is the null move on the square plus the step (the
+    // to-field of an emitted jump stays within its byte).
+    const uint32_t stay = CccMakeMove(from, from);
+    const uint8_t* origin = board + from;  // read by constant offsets
+    for (int d = 8; d < 16; ++d)
+      if (origin[kStep[d]] & S::kTargetMask) *out++ = stay + kStep[d];
   }
   return out;
 }
 
 // Slider moves along the directions first_dir to last_dir, but for the
-// direction pairs whose bit is set in pins: the empty squares of each ray,
-// then the enemy piece that ends it.
-template <bool W, int first_dir, int last_dir>
-uint32_t* SliderMoves(const uint8_t* board, int from, int pins, uint32_t* out) {
+// direction pairs whose bit is set in pins (looked at only for a pinned
+// slider): the empty squares of each ray, then the enemy piece that ends it.
+template <bool W, int first_dir, int last_dir, bool pinned>
+uint32_t* SliderRays(const uint8_t* board, int from, int pins, uint32_t* out) {
   using S = Side<W>;
 #pragma GCC unroll 8
   for (int d = first_dir; d < last_dir; ++d) {
-    if (pins & (1 << (d >> 1))) continue;
+    if (pinned && (pins & (1 << (d >> 1)))) continue;
     // The move to the square at: its to-field moves with the square (it is
     // wrong only on rim squares, which are never emitted).
     const uint8_t* at = board + from + kStep[d];
@@ -189,17 +222,22 @@ uint32_t* SliderMoves(const uint8_t* board, int from, int pins, uint32_t* out) {
   return out;
 }
 
+// The moves of the slider on from, by its pins: most sliders have none.
+template <bool W, int first_dir, int last_dir>
+uint32_t* SliderMoves(const uint8_t* board, int from, uint32_t* out) {
+  const int pins = gFlags[from] & kFlagPins;
+  if (pins) return SliderRays<W, first_dir, last_dir, true>(board, from, pins, out);
+  return SliderRays<W, first_dir, last_dir, false>(board, from, 0, out);
+}
+
 template <bool W>
 uint32_t* PieceMoves(const posi* p, uint32_t* out) {
   using S = Side<W>;
   const uint8_t* board = p->board();
   out = KnightMoves<W>(p, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
-    out = SliderMoves<W, 0, 4>(board, *s, gFlags[*s] & kFlagPins, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s)
-    out = SliderMoves<W, 4, 8>(board, *s, gFlags[*s] & kFlagPins, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
-    out = SliderMoves<W, 0, 8>(board, *s, gFlags[*s] & kFlagPins, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s) out = SliderMoves<W, 0, 4>(board, *s, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s) out = SliderMoves<W, 4, 8>(board, *s, out);
+  for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s) out = SliderMoves<W, 0, 8>(board, *s, out);
   return out;
 }
 
@@ -207,12 +245,12 @@ uint32_t* PieceMoves(const posi* p, uint32_t* out) {
 template <bool W, bool up_to_two = false>
 uint32_t* KingMoves(const posi* p, uint32_t* out) {
   using S = Side<W>;
-  const uint8_t* board = p->board();
   const int king = S::OwnKing(p);
+  const uint8_t* origin = p->board() + king;  // the steps' squares read by constant offsets
   for (int d = 0; d < 8; ++d) {
     if (up_to_two && out - GenOutput >= 2) break;
-    const int to = king + kStep[d];
-    if ((board[to] & S::kTargetMask) && !Attacked<W>(p, to)) *out++ = CccMakeMove(king, to);
+    if ((origin[kStep[d]] & S::kTargetMask) && !Attacked<W>(p, king + kStep[d]))
+      *out++ = CccMakeMove(king, king + kStep[d]);
   }
   return out;
 }
@@ -247,34 +285,66 @@ uint32_t* PawnEvasions(const posi* p, uint32_t* out) {
   return out;
 }
 
-// Slider evasions: each ray runs over the flag board's empty squares and
-// ends on a target or on anything else.
+// Slider evasions along the directions (bits by step index) that meet an
+// answering square: each such ray runs over the flag board's empty squares
+// and ends on a target or on anything else.
 template <int first_dir, int last_dir>
-uint32_t* SliderEvasions(int from, uint32_t* out) {
+uint32_t* SliderEvasions(int from, uint32_t directions, uint32_t* out) {
 #pragma GCC unroll 8
   for (int d = first_dir; d < last_dir; ++d) {
-    int at = from + kStep[d];
-    while (gFlags[at] & kFlagEmpty) at += kStep[d];
-    if (gFlags[at] & kFlagTarget) *out++ = CccMakeMove(from, at);
+    if (!(directions & (1u << d))) continue;
+    const uint8_t* at = gFlags + from + kStep[d];
+    while (*at & kFlagEmpty) at += kStep[d];
+    if (*at & kFlagTarget) *out++ = CccMakeMove(from, static_cast<int>(at - gFlags));
   }
   return out;
 }
 
+// The squares that answer a single check: those between the king and the
+// checker, then the checker's.
+struct CheckLine {
+  uint8_t squares[8];
+  int count = 0;
+
+  CheckLine(const uint8_t* board, int king, int step) {
+    int at = king + step;
+    for (; board[at] == kEmpty; at += step) squares[count++] = static_cast<uint8_t>(at);
+    squares[count++] = static_cast<uint8_t>(at);
+  }
+
+  // The directions (bits by step index) in which a piece on from that moves
+  // along the kinds of line (or jump) in the mask meets one of the squares:
+  // only these rays may hold an evasion, and a piece with none has none.
+  uint32_t Directions(int from, int kinds) const {
+    uint32_t directions = 0;
+    const DiffRow from_piece(from);
+    for (int i = 0; i < count; ++i) {
+      const int diff = from_piece[squares[i]];
+      if (diff & kinds) directions |= 1u << (diff & kDiffIndex);
+    }
+    return directions;
+  }
+};
+
 template <bool W>
 uint32_t* PieceEvasions(const posi* p, uint32_t* out) {
   using S = Side<W>;
+  const CheckLine line(p->board(), S::OwnKing(p), p->chk);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWN); *s; ++s) {
     if (gFlags[*s] & kFlagPins) continue;
     const int from = *s;
+    const uint32_t directions = line.Directions(from, kDiffKnight);
+    if (!directions) continue;
     for (int d = 8; d < 16; ++d)
-      if (gFlags[from + kStep[d]] & kFlagTarget) *out++ = CccMakeMove(from, from + kStep[d]);
+      if ((directions & (1u << d)) && (gFlags[from + kStep[d]] & kFlagTarget))
+        *out++ = CccMakeMove(from, from + kStep[d]);
   }
   for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
-    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<0, 4>(*s, out);
+    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<0, 4>(*s, line.Directions(*s, kDiffDiagonal), out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s)
-    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<4, 8>(*s, out);
+    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<4, 8>(*s, line.Directions(*s, kDiffOrthogonal), out);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
-    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<0, 8>(*s, out);
+    if (!(gFlags[*s] & kFlagPins)) out = SliderEvasions<0, 8>(*s, line.Directions(*s, kDiffLine), out);
   return out;
 }
 

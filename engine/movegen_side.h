@@ -27,6 +27,14 @@ struct Side {
   static bool OnSecond(int square) { return W ? square < 19 : square > 60; }
   // The square a double step reaches lies on the fourth rank.
   static bool OnFourth(int square) { return W ? CccRank(square) == 3 : CccRank(square) == 4; }
+  // Some capture square of a pawn holds an enemy piece (by the enemy bit of
+  // the board or of a board masked to its colour bits). The two squares lie
+  // two bytes apart: one word read from the lower answers for both.
+  static bool EnemyOnCaptureSquares(const uint8_t* board, int from) {
+    uint32_t word;
+    std::memcpy(&word, board + from + (W ? kCaptureRight : kCaptureLeft), sizeof word);
+    return (word & (0x00010001u * kEnemyBit)) != 0;
+  }
 };
 
 // CccOffset as a compile-time table, for the generators and the position
