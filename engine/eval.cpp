@@ -130,22 +130,20 @@ int32_t Tempo(const posi* p) {
   return p->white_to_move() ? tempo : -tempo;
 }
 
-// Steps shared by the full and the fast evaluation: the draw offset and the
-// noise, the endgame evaluator, the limits and the fifty-move scaling; the
-// score comes from white's view and leaves from the side to move's.
-int32_t Finish(const posi* p, int32_t score, EvalBounds* bounds, bool record) {
-  score += PlanMineWhite ? PlanDrawOffset : -PlanDrawOffset;
-  const int32_t noise = OptsTree.noise;
-  if (noise != 0) {
-    const uint32_t key = p->hash_lo ^ p->hash_hi;
-    score += static_cast<int32_t>(key % static_cast<uint32_t>(noise + 1)) - (noise >> 1);
-  }
-  if (record) Edat[26] = score;
-  EvalBounds b{-kScoreBound, kScoreBound};
-  if (p->stage[2] > 191) score = EndProc(score, p, &b);
-  if (record) Edat[27] = score;
+// The limits and the fifty-move scaling.
+int32_t Limited(const posi* p, int32_t score) {
   score = std::clamp(score, -kScoreLimit, kScoreLimit);
   if (p->nonpx > 11) score = (score * std::max(0, 2300 - 23 * p->nonpx) + 1024) >> 11;
+  return score;
+}
+
+// Finish's path through the endgame evaluator, which narrows the bounds;
+// out of line, as few positions take it.
+[[gnu::noinline]] int32_t FinishEndgame(const posi* p, int32_t score, EvalBounds* bounds, bool record) {
+  EvalBounds b{-kScoreBound, kScoreBound};
+  score = EndProc(score, p, &b);
+  if (record) Edat[27] = score;
+  score = Limited(p, score);
   if (record) Edat[28] = score;
   if (p->white_to_move()) {
     *bounds = b;
@@ -153,6 +151,26 @@ int32_t Finish(const posi* p, int32_t score, EvalBounds* bounds, bool record) {
   }
   *bounds = {-b.upper, -b.lower};
   return -score;
+}
+
+// Steps shared by the full and the fast evaluation: the draw offset and the
+// noise, the endgame evaluator, the limits and the fifty-move scaling; the
+// score comes from white's view and leaves from the side to move's. Without
+// the endgame evaluator the bounds are the widest, the same from both views.
+[[gnu::always_inline]] inline int32_t Finish(const posi* p, int32_t score, EvalBounds* bounds, bool record) {
+  score += PlanMineWhite ? PlanDrawOffset : -PlanDrawOffset;
+  const int32_t noise = OptsTree.noise;
+  if (noise != 0) {
+    const uint32_t key = p->hash_lo ^ p->hash_hi;
+    score += static_cast<int32_t>(key % static_cast<uint32_t>(noise + 1)) - (noise >> 1);
+  }
+  if (record) Edat[26] = score;
+  if (p->stage[2] > 191) return FinishEndgame(p, score, bounds, record);
+  if (record) Edat[27] = score;
+  score = Limited(p, score);
+  if (record) Edat[28] = score;
+  *bounds = {-kScoreBound, kScoreBound};
+  return p->white_to_move() ? score : -score;
 }
 
 // The positional terms of the term record: mobility, structure, space,
@@ -211,10 +229,12 @@ int32_t EvalFull(posi* p, EvalBounds* bounds) {
 }
 
 int32_t EvalFast(posi* p, EvalBounds* bounds) {
+  // The material first: little else is held across its rare call.
+  const int32_t wood = WoodXlat(p->wood[0], p->wood[1]);
   if (p->pcsq == kNoValue) OutError("EvalFast: pcsq unset");
   if (p->vpass == kNoValue) OutError("EvalFast: vpass unset");
   if (p->vposn == kNoValue) OutError("EvalFast: vposn unset");
-  int32_t score = WoodXlat(p->wood[0], p->wood[1]) + KingBlendedPcsq(p) + p->vpass + p->vposn;
+  int32_t score = wood + KingBlendedPcsq(p) + p->vpass + p->vposn;
   if (p->chk == 0) score += p->white_to_move() ? 6 : -6;
   return Finish(p, score, bounds, false);
 }

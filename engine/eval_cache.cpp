@@ -7,14 +7,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
+// Entries lie back to back, 84 bytes each (the terms in 16 bits), so that
+// the memory holds half as many again as with 32-bit terms; an entry spans
+// two or three cache lines.
 struct EvalCacheEntry {
   EvalCacheTag tag;
-  int32_t terms[kCachedTerms];
+  int16_t terms[kCachedTerms];
 };
-static_assert(sizeof(EvalCacheEntry) == 128);  // two cache lines
+static_assert(sizeof(EvalCacheEntry) == 84);
 
 EvalCacheEntry* gEntries = nullptr;
 uint64_t gCount = 0;
@@ -47,6 +53,37 @@ bool PackSquares(const posi* p, uint8_t* squares) {
   return thirds == 0;
 }
 
+// Writes the terms in 16 bits, or nothing when one does not fit them. A term
+// fits when it lies within 0..0xFFFF once 0x8000 is added: the sums, or-ed
+// together, show whether one does not. With SSE2 (every x86-64) four terms
+// a step, narrowed by saturating packs.
+bool NarrowTerms(const int32_t* terms, int16_t* narrow) {
+  static_assert(kCachedTerms == 22);
+#if defined(__SSE2__)
+  const __m128i* in = reinterpret_cast<const __m128i*>(terms);
+  const __m128i v0 = _mm_loadu_si128(in), v1 = _mm_loadu_si128(in + 1), v2 = _mm_loadu_si128(in + 2);
+  const __m128i v3 = _mm_loadu_si128(in + 3), v4 = _mm_loadu_si128(in + 4);
+  const __m128i v5 = _mm_loadl_epi64(in + 5);  // the last two terms, two zero lanes
+  const __m128i lift = _mm_set1_epi32(0x8000);
+  __m128i lifted = _mm_or_si128(_mm_add_epi32(v0, lift), _mm_add_epi32(v1, lift));
+  lifted = _mm_or_si128(lifted, _mm_or_si128(_mm_add_epi32(v2, lift), _mm_add_epi32(v3, lift)));
+  lifted = _mm_or_si128(lifted, _mm_or_si128(_mm_add_epi32(v4, lift), _mm_add_epi32(v5, lift)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi32(lifted, 16), _mm_setzero_si128())) != 0xFFFF) return false;
+  __m128i* out = reinterpret_cast<__m128i*>(narrow);
+  _mm_storeu_si128(out, _mm_packs_epi32(v0, v1));
+  _mm_storeu_si128(out + 1, _mm_packs_epi32(v2, v3));
+  const __m128i tail = _mm_packs_epi32(v4, v5);  // terms 16 to 21 in its low twelve bytes
+  std::memcpy(narrow + 16, &tail, 6 * sizeof(int16_t));
+  return true;
+#else
+  uint32_t lifted = 0;
+  for (int i = 0; i < kCachedTerms; ++i) lifted |= static_cast<uint32_t>(terms[i]) + 0x8000;
+  if (lifted > 0xFFFF) return false;
+  for (int i = 0; i < kCachedTerms; ++i) narrow[i] = static_cast<int16_t>(terms[i]);
+  return true;
+#endif
+}
+
 }  // namespace
 
 void EvalCacheInit(int64_t bytes) {
@@ -73,7 +110,11 @@ void EvalCacheNewGeneration() {
 void EvalCachePrefetch(const posi* p) {
   if (!gEntries) return;
   const char* bytes = reinterpret_cast<const char*>(gEntries + SlotOf(p));
-  for (size_t line = 0; line < sizeof(EvalCacheEntry); line += 64) __builtin_prefetch(bytes + line);
+  // The entry's first byte, the byte a line further on and its last byte:
+  // every line it touches.
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + 64);
+  __builtin_prefetch(bytes + sizeof(EvalCacheEntry) - 1);
 }
 
 bool EvalCacheKeyOf(const posi* p, EvalCacheKey* key) {
@@ -90,12 +131,11 @@ bool EvalCacheKeyOf(const posi* p, EvalCacheKey* key) {
 bool EvalCacheFind(const EvalCacheKey& key, int32_t* terms) {
   const EvalCacheEntry& e = gEntries[key.slot];
   if (std::memcmp(&e.tag, &key.tag, sizeof e.tag) != 0) return false;
-  std::memcpy(terms, e.terms, sizeof e.terms);
+  for (int i = 0; i < kCachedTerms; ++i) terms[i] = e.terms[i];
   return true;
 }
 
 void EvalCacheStore(const EvalCacheKey& key, const int32_t* terms) {
   EvalCacheEntry& e = gEntries[key.slot];
-  e.tag = key.tag;
-  std::memcpy(e.terms, terms, sizeof e.terms);
+  if (NarrowTerms(terms, e.terms)) e.tag = key.tag;
 }

@@ -11,14 +11,14 @@
 #include "board.h"
 
 // Terms 2 to 23 of the evaluation's term record: the pawn and piece terms
-// read from the attack tables. The material, piece-square, tempo and sum
+// read from the attack tables, kept as 16-bit numbers. The material, piece-square, tempo and sum
 // terms before and after them follow from the position at little cost, and
 // the steps after those also depend on the fifty-move count.
 constexpr int kFirstCachedTerm = 2;
 constexpr int kCachedTerms = 22;
 // The cache's share of the memory given to the search: 1 / kEvalCacheShare
 // of it beside the transposition table.
-constexpr int64_t kEvalCacheShare = 4;
+constexpr int64_t kEvalCacheShare = 2;
 // Piece squares a key holds: the kings, eight pawns a side and two pieces
 // of each other kind a side.
 constexpr int kKeySquares = 34;
@@ -58,5 +58,6 @@ bool EvalCacheKeyOf(const posi* p, EvalCacheKey* key);
 // Copies the cached terms (kCachedTerms of them) of the key's position
 // into terms; false when the cache does not hold them.
 bool EvalCacheFind(const EvalCacheKey& key, int32_t* terms);
-// Keeps the terms of the key's position (kCachedTerms of them).
+// Keeps the terms of the key's position (kCachedTerms of them); a position
+// with a term beyond 16 bits is not kept.
 void EvalCacheStore(const EvalCacheKey& key, const int32_t* terms);

@@ -73,12 +73,19 @@ int32_t AdvantageBonus(int32_t lead, int32_t loser_pieces, int32_t winner_pawns)
   return std::clamp(r, -kWoodLimit, kWoodLimit);
 }
 
+// A cache miss: the value computed and kept. Out of line, so that a hit
+// saves no registers.
+[[gnu::noinline]] int32_t KeepWood(WoodEntry& entry, uint64_t key, uint32_t white, uint32_t black) {
+  entry = {key, ComputeWood(white, black)};
+  return entry.value;
+}
+
 // The value from the cache, computed and kept on a miss.
 int32_t CachedWood(uint32_t white, uint32_t black) {
   WoodEntry& entry = WoodCache[Slot(white, black)];
   const uint64_t key = WoodKey(white, black);
-  if (entry.key != key) entry = {key, ComputeWood(white, black)};
-  return entry.value;
+  if (entry.key == key) return entry.value;
+  return KeepWood(entry, key, white, black);
 }
 
 }  // namespace
@@ -90,9 +97,22 @@ void WoodXClear() {
   LastWood = {kNoCounter, kNoCounter, 0};
 }
 
-int32_t WoodXlatAnew(uint32_t white, uint32_t black) {
-  LastWood = {white, black, CachedWood(white, black)};
+namespace {
+
+// WoodXlatAnew on a cache miss, out of line for the same reason as KeepWood.
+[[gnu::noinline]] int32_t KeepLastWood(WoodEntry& entry, uint64_t key, uint32_t white, uint32_t black) {
+  LastWood = {white, black, KeepWood(entry, key, white, black)};
   return LastWood.value;
+}
+
+}  // namespace
+
+int32_t WoodXlatAnew(uint32_t white, uint32_t black) {
+  WoodEntry& entry = WoodCache[Slot(white, black)];
+  const uint64_t key = WoodKey(white, black);
+  if (entry.key != key) return KeepLastWood(entry, key, white, black);
+  LastWood = {white, black, entry.value};
+  return entry.value;
 }
 
 int32_t WoodXlatAhead(uint32_t white, uint32_t black) { return CachedWood(white, black); }

@@ -100,6 +100,25 @@ TEST_F(EvalCacheTest, PlannerChangeAndOtherKeysMiss) {
   EXPECT_FALSE(Cached(p));
 }
 
+// Terms are kept in 16 bits: a position with a term beyond them is not
+// kept, and terms at the edges of the range come back exactly.
+TEST_F(EvalCacheTest, TermBeyondSixteenBitsIsNotKept) {
+  posi* p = Root(kMiddlegame);
+  EvalCacheKey key;
+  ASSERT_TRUE(EvalCacheKeyOf(p, &key));
+  int32_t terms[kCachedTerms] = {};
+  for (int32_t beyond : {32768, -32769, 1 << 20}) {
+    terms[kCachedTerms - 1] = beyond;
+    EvalCacheStore(key, terms);
+    EXPECT_FALSE(Cached(p)) << beyond;
+  }
+  for (int i = 0; i < kCachedTerms; ++i) terms[i] = i % 2 ? 32767 - i : -32768 + i;
+  EvalCacheStore(key, terms);
+  int32_t found[kCachedTerms] = {};
+  ASSERT_TRUE(EvalCacheFind(key, found));
+  for (int i = 0; i < kCachedTerms; ++i) EXPECT_EQ(found[i], terms[i]) << i;
+}
+
 // A position with a third piece of a kind (after promotions) has no key:
 // it is evaluated afresh every time, with the same result.
 TEST_F(EvalCacheTest, ThirdPieceOfAKindIsNotCached) {
