@@ -1,6 +1,8 @@
 // Move lists per ply and their orderings.
 #include "moveorder.h"
 
+#include <utility>
+
 #include "check_squares.h"
 #include "eval.h"
 #include "history.h"
@@ -30,27 +32,6 @@ int EntriesBefore(int ply) {
   return count;
 }
 
-struct Keyed {
-  uint32_t key;
-  uint32_t move;
-};
-
-// The widest gap of the sort's passes.
-constexpr int kWidestGap = 6;
-
-// Keyed moves behind kWidestGap sentinels of the largest key, which no
-// element passes: an insertion stops at them without testing its index.
-class KeyedBuffer {
- public:
-  KeyedBuffer() {
-    for (int i = 0; i < kWidestGap; ++i) cells_[i] = {UINT32_MAX, 0};
-  }
-  Keyed* items() { return cells_ + kWidestGap; }
-
- private:
-  Keyed cells_[kWidestGap + kGenOutputSize];
-};
-
 // Insertion sort of elements gap apart, larger keys first; an element never
 // passes an equal one. The gap-many elements before items are sentinels.
 void InsertionPass(Keyed* items, int count, int gap) {
@@ -65,17 +46,41 @@ void InsertionPass(Keyed* items, int count, int gap) {
   }
 }
 
-// Copies the generator's n moves into the list of ply: the keyed ones
-// sorted at the front, those with a key below the threshold behind them in
-// generation order. Keys are given from the last move to the first.
+// The sort of the keyed moves: a pass of gap kWidestGap, then one of gap 1.
+void SortKeyed(Keyed* keyed, int count) {
+  InsertionPass(keyed, count, kWidestGap);
+  InsertionPass(keyed, count, 1);
+}
+
+// SortInto for at most kWidestGap moves, where the gapped pass moves
+// nothing: each keyed move goes to its place in the list as it is keyed,
+// behind those of an equal key, as the insertion pass would put it.
 template <typename KeyOf>
-uint32_t* SortInto(int ply, int n, uint32_t threshold, KeyOf key_of) {
-  uint32_t* list = ListAlloc(ply, n);
-  if (!list) return nullptr;
-  if (n == 1) {  // its key would not move it
-    list[0] = GenOutput[0];
-    return list;
+uint32_t* SortFewInto(uint32_t* list, int n, uint32_t threshold, KeyOf key_of) {
+  uint32_t keys[kWidestGap];
+  int count = 0, tail = n;
+  for (int i = n - 1; i >= 0; --i) {
+    const uint32_t move = GenOutput[i];
+    const uint32_t key = key_of(move);
+    if (key < threshold) {
+      list[--tail] = move;
+      continue;
+    }
+    int hole = count++;
+    for (; hole > 0 && keys[hole - 1] < key; --hole) {
+      keys[hole] = keys[hole - 1];
+      list[hole] = list[hole - 1];
+    }
+    keys[hole] = key;
+    list[hole] = move;
   }
+  return list;
+}
+
+// SortInto for more than kWidestGap moves: keyed, then sorted in two
+// passes. Not inlined, so that the short lists' path keeps its registers.
+template <typename KeyOf>
+[[gnu::noinline]] uint32_t* SortManyInto(uint32_t* list, int n, uint32_t threshold, KeyOf key_of) {
   KeyedBuffer buffer;
   Keyed* keyed = buffer.items();
   int count = 0, tail = n;
@@ -88,10 +93,24 @@ uint32_t* SortInto(int ply, int n, uint32_t threshold, KeyOf key_of) {
       keyed[count++] = {key, move};
     }
   }
-  InsertionPass(keyed, count, kWidestGap);
-  InsertionPass(keyed, count, 1);
+  SortKeyed(keyed, count);
   for (int i = 0; i < count; ++i) list[i] = keyed[i].move;
   return list;
+}
+
+// Copies the generator's n moves into the list of ply: the keyed ones
+// sorted at the front, those with a key below the threshold behind them in
+// generation order. Keys are given from the last move to the first.
+template <typename KeyOf>
+uint32_t* SortInto(int ply, int n, uint32_t threshold, KeyOf key_of) {
+  uint32_t* list = ListAlloc(ply, n);
+  if (!list) return nullptr;
+  if (n == 1) {  // its key would not move it
+    list[0] = GenOutput[0];
+    return list;
+  }
+  if (n <= kWidestGap) return SortFewInto(list, n, threshold, key_of);
+  return SortManyInto(list, n, threshold, key_of);
 }
 
 constexpr uint32_t kFromToMask = 0xFF0000FF;
@@ -235,6 +254,64 @@ uint32_t* SortFull(int ply, int n, uint32_t hash_move) {
   return WithFullKey(ply, hash_move, [=](auto key_of) { return SortInto(ply, n, kFullThreshold, key_of); });
 }
 
+FullSortByDemand::FullSortByDemand(int ply, int n, uint32_t hash_move) {
+  list_ = ListAlloc(ply, n);
+  if (!list_) return;
+  if (n == 1) {  // its key would not move it
+    list_[0] = GenOutput[0];
+    completed_ = true;
+    return;
+  }
+  Keyed* keyed = buffer_.items();
+  uint32_t* list = list_;
+  // The sort puts a largest key that no other move shares first: the keyed
+  // move with the largest key so far, and whether another shares it.
+  struct Largest {
+    int count, index;
+    bool shared;
+  };
+  const Largest largest = WithFullKey(ply, hash_move, [=](auto key_of) {
+    int count = 0, tail = n, index = 0;
+    uint32_t largest_key = 0;
+    bool shared = false;
+    for (int i = n - 1; i >= 0; --i) {
+      const uint32_t move = GenOutput[i];
+      const uint32_t key = key_of(move);
+      if (key < kFullThreshold) {
+        list[--tail] = move;
+        continue;
+      }
+      if (key > largest_key) {
+        largest_key = key;
+        index = count;
+        shared = false;
+      } else if (key == largest_key) {
+        shared = true;
+      }
+      list[count] = move;
+      keyed[count++] = {key, move};
+    }
+    return Largest{count, index, shared};
+  });
+  count_ = largest.count;
+  if (largest.shared) {
+    SortFrom(0);
+  } else {
+    std::swap(list_[0], list_[largest.index]);
+  }
+}
+
+void FullSortByDemand::Complete() {
+  if (!completed_) SortFrom(1);
+}
+
+void FullSortByDemand::SortFrom(int from) {
+  completed_ = true;
+  Keyed* keyed = buffer_.items();
+  SortKeyed(keyed, count_);
+  for (int i = from; i < count_; ++i) list_[i] = keyed[i].move;
+}
+
 namespace {
 
 // The chosen moves by their keys, larger first, those below the threshold
@@ -296,6 +373,10 @@ void OrderByFullSort(int n, const uint16_t* chosen, int count, KeyOf key_of, uin
 }  // namespace
 
 void SortFullChosen(int ply, int n, uint32_t hash_move, const uint16_t* chosen, int count, uint16_t* order) {
+  if (count == 1) {  // nothing to order
+    order[0] = chosen[0];
+    return;
+  }
   WithFullKey(ply, hash_move, [=](auto key_of) {
     if (!OrderByKeys(chosen, count, key_of, order)) OrderByFullSort(n, chosen, count, key_of, order);
     return 0;

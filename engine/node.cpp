@@ -67,19 +67,28 @@ int32_t EvaluateNear(posi* p, int ply, int32_t alpha, int32_t beta, EvalBounds* 
   return fast;
 }
 
-int ExtensionBudget(const posi* p, int ply) {
-  const int* table = p->chk ? kBudgetInCheck : kBudget;
+// The least of the budgets of the last one to six moves, each less what
+// those moves spent. The loop is unrolled, so that the budgets are
+// constants of the code.
+template <bool kInCheck>
+int BudgetLeft(int ply) {
+  const int* table = kInCheck ? kBudgetInCheck : kBudget;
   int budget = table[1];
   int spent = 0;
-  for (int k = 1; k <= 6 && k <= ply; ++k) {
+#pragma GCC unroll 6
+  for (int k = 1; k <= 6; ++k) {
+    if (k > ply) break;
     spent += MoveExtension(Spine.moves[ply - k]);
     budget = std::min(budget, table[k + 1] - spent);
   }
   return std::max(budget, 0);
 }
 
-TransProbe ProbeOf(int ply, int depth, int32_t alpha, int32_t beta, int budget) {
+int ExtensionBudget(const posi* p, int ply) { return p->chk ? BudgetLeft<true>(ply) : BudgetLeft<false>(ply); }
+
+TransProbe ProbeOf(int ply, int depth, int32_t alpha, int32_t beta, int budget, int64_t row = -1) {
   TransProbe probe{};
+  probe.row = row;
   probe.ply = ply;
   probe.depth = depth;
   probe.alpha = alpha;
@@ -157,9 +166,11 @@ bool ThreatDetected(posi* p, int ply, int depth, int budget) {
 
 // Step 9: a quiet check that the quiescence search proves to mate. Returns
 // the mating move (0 for none) and its score.
-uint32_t MateProbe(posi* p, TransProbe* probe, const uint32_t* list, int n, int ply, int depth, int32_t* score) {
+uint32_t MateProbe(posi* p, TransProbe* probe, FullSortByDemand& order, int n, int ply, int depth, int32_t* score) {
   if (probe->probe_flag || ply > std::min(depth - 3, depth / 2) || p->chk || OwnWood(p) <= 0x100F) return 0;
   probe->probe_flag = 1;
+  order.Complete();
+  const uint32_t* list = order.list();
   for (int i = 0; i < n; ++i) {
     const uint32_t move = Plain(list[i]);
     if (IsSpecial(move)) continue;
@@ -175,12 +186,12 @@ uint32_t MateProbe(posi* p, TransProbe* probe, const uint32_t* list, int n, int 
   return 0;
 }
 
-// The base extension of taking the last piece on the board (step 1 of tr_v),
-// or -1 when the move is no such capture. Called only for a capture.
+// The base extension of taking the last piece on the board (step 1 of the
+// extension rules), or -1 when the move is no such capture. Called only for
+// a capture while one piece besides kings and pawns is left.
 [[gnu::noinline]] int LastPieceCapture(uint32_t move, const posi* p, int budget) {
   const uint8_t victim = p->board()[CccMoveTo(move)];
   if (CccKindOf(victim) == kPawn || (move & kMovePromoMask)) return -1;
-  if (PieceCount(p->wood[0]) + PieceCount(p->wood[1]) != 1) return -1;
   const int kind = CccKindOf(victim);
   const int base = kind == kRook ? 3 : kind == kQueen ? 4 : 2;
   const int white_pawns = Nibble(p->wood[0], 0), black_pawns = Nibble(p->wood[1], 0);
@@ -208,9 +219,9 @@ uint32_t MateProbe(posi* p, TransProbe* probe, const uint32_t* list, int n, int 
   return board[to + ahead] == kEmpty || enemy(board[left]) || enemy(board[right]);
 }
 
-// Steps 4-6 of tr_v for a move to the square the previous move went to:
-// 1 when the previous move captured there and no other move of the list
-// goes there, else as for any move.
+// Steps 4-6 of the extension rules for a move to the square the previous
+// move went to: 1 when the previous move captured there and no other move
+// of the list goes there, else as for any move.
 [[gnu::noinline]] int RecaptureExtension(uint32_t move, const uint32_t* list, int n, int ply, const posi* p) {
   const uint32_t last = Plain(Spine.moves[ply - 1]);
   const int to = CccMoveTo(move);
@@ -223,38 +234,64 @@ uint32_t MateProbe(posi* p, TransProbe* probe, const uint32_t* list, int n, int 
   return (mover == kWP || mover == kZP) && PawnToSeventh(move, p) ? 1 : 0;
 }
 
-// Steps 2-6 of tr_v. The rare cases are left to functions called last, so
+// The extension in plies of the moves of a node's list. What the rules read
+// of the node and its last move is taken once, so that each move only tests
+// its own squares; the rare cases are left to functions called last, so
 // that the common path saves no registers.
-[[gnu::always_inline]] inline int OrdinaryExtension(uint32_t move, const uint32_t* list, int n, int ply, int budget,
-                                                    const posi* p) {
-  if (budget < 1) return 0;
-  if (p->chk) return n == 1 && budget > 1 ? 2 : 1;
-  if (n == 1) return 1;
-  if (CccMoveTo(Spine.moves[ply - 1]) == CccMoveTo(move)) return RecaptureExtension(move, list, n, ply, p);
-  const uint8_t mover = p->board()[CccMoveFrom(move)];
-  if (mover == kWP || mover == kZP) return PawnToSeventh(move, p) ? 1 : 0;
-  return 0;
-}
+class Extensions {
+ public:
+  Extensions(const uint32_t* list, int n, int ply, int budget)
+      : p_(At(ply)),
+        list_(list),
+        n_(n),
+        ply_(ply),
+        budget_(budget),
+        last_to_(CccMoveTo(Spine.moves[ply - 1])),
+        one_piece_(PieceCount(p_->wood[0]) + PieceCount(p_->wood[1]) == 1),
+        every_move_(EveryMove(p_, n, budget)) {}
 
-[[gnu::noinline]] int CaptureExtension(uint32_t move, const uint32_t* list, int n, int ply, int budget, const posi* p) {
-  const int last_piece = LastPieceCapture(move, p, budget);
-  if (last_piece >= 0) return last_piece;
-  return OrdinaryExtension(move, list, n, ply, budget, p);
-}
+  int Of(uint32_t move) const {
+    const uint8_t* board = p_->board();
+    const int to = CccMoveTo(move);
+    if (one_piece_ && board[to] != kEmpty) {
+      const int last_piece = LastPieceCapture(move, p_, budget_);
+      if (last_piece >= 0) return last_piece;
+    }
+    if (every_move_ >= 0) return every_move_;
+    if (to == last_to_) return RecaptureExtension(move, list_, n_, ply_, p_);
+    const uint8_t mover = board[CccMoveFrom(move)];
+    if (mover == kWP || mover == kZP) return PawnToSeventh(move, p_) ? 1 : 0;
+    return 0;
+  }
+  int budget() const { return budget_; }
 
-// The extension of a move in plies.
-int tr_v(uint32_t move, const uint32_t* list, int n, int ply, int budget) {
-  const posi* p = At(ply);
-  if (p->board()[CccMoveTo(move)] != kEmpty) return CaptureExtension(move, list, n, ply, budget, p);
-  return OrdinaryExtension(move, list, n, ply, budget, p);
-}
+ private:
+  // Steps 2-3 of the rules, which extend every move of the node alike; -1
+  // when they leave it to each move.
+  static int EveryMove(const posi* p, int n, int budget) {
+    if (budget < 1) return 0;
+    if (p->chk) return n == 1 && budget > 1 ? 2 : 1;
+    if (n == 1) return 1;
+    return -1;
+  }
+
+  const posi* p_;
+  const uint32_t* list_;
+  int n_;
+  int ply_;
+  int budget_;
+  int last_to_;     // the square the previous move went to
+  bool one_piece_;  // one piece besides kings and pawns is left
+  int every_move_;  // the extension of every move not settled before, or -1
+};
 
 // Step 10: a shallower search of every move that brings the best to the front.
 void PreSearch(uint32_t* list, int n, int ply, int depth, int budget, int32_t alpha, int32_t beta) {
   int32_t best = -kInfinity;
+  const Extensions extensions(list, n, ply, budget);
   for (int i = 0; i < n; ++i) {
     const uint32_t move = Plain(list[i]);
-    const int e = tr_v(move, list, n, ply, budget);
+    const int e = extensions.Of(move);
     DoMove(move | (static_cast<uint32_t>(e) << kMarkExtensionShift), ply);
     const int32_t score = -Branch(ply + 1, depth - 2 + e, -beta, -std::max(alpha, best));
     if (score > best) {
@@ -269,7 +306,8 @@ void PreSearch(uint32_t* list, int n, int ply, int depth, int budget, int32_t al
 }
 
 // A child search with the window of the main loop (step 11c).
-int32_t SearchChild(int ply, int depth, bool full_window, int32_t alpha, int32_t beta, int32_t best) {
+[[gnu::always_inline]] inline int32_t SearchChild(int ply, int depth, bool full_window, int32_t alpha, int32_t beta,
+                                                int32_t best) {
   if (full_window) return -Branch(ply + 1, depth, -beta, -std::max(alpha, best));
   const int32_t narrow = std::min(best + 30, beta);
   const int32_t score = -Branch(ply + 1, depth, -narrow, -best);
@@ -284,9 +322,9 @@ struct MarkedMove {
   uint32_t move;
   int extension;
 };
-MarkedMove MarkMove(uint32_t move, const uint32_t* list, int n, int ply, int budget, uint32_t hash_move) {
-  int e = tr_v(move, list, n, ply, budget);
-  if ((hash_move & kMarkThreat) && SameMove(move, hash_move) && e < 1 && e < budget) {
+MarkedMove MarkMove(uint32_t move, const Extensions& extensions, uint32_t hash_move) {
+  int e = extensions.Of(move);
+  if ((hash_move & kMarkThreat) && SameMove(move, hash_move) && e < 1 && e < extensions.budget()) {
     ++e;
     move |= kMarkThreat;
   }
@@ -397,10 +435,10 @@ int32_t QuiescenceMoves(posi* p, const uint32_t* list, int n, int ply, int depth
     if (!search && IsCapture(move, p)) {
       int32_t estimate = score + CapPredict(move, p);
       const int32_t floor = std::max(best, alpha);
-      const int32_t capturer = PlanWood[PieceIndex(p->board()[CccMoveFrom(move)])];
-      if (capturer_may_be_lost && estimate > floor && estimate - capturer <= floor &&
-          CapturerLost(move, p))
-        estimate -= capturer;
+      if (capturer_may_be_lost && estimate > floor) {
+        const int32_t capturer = PlanWood[PieceIndex(p->board()[CccMoveFrom(move)])];
+        if (estimate - capturer <= floor && CapturerLost(move, p)) estimate -= capturer;
+      }
       if (estimate > floor) {
         search = true;
       } else {
@@ -502,21 +540,35 @@ int32_t FrontierMoves(const uint32_t* list, int count, EstimateOf estimate_of, u
 // The estimates of the chosen unforced moves go to estimates by generation
 // index; the best estimate of the others raises *passed_over. Returns the
 // number chosen, their indices rising in chosen.
+//
+// A first loop, which calls out only for rare extensions, drops the quiet
+// moves without check; the estimates of the few others are asked for after.
 template <typename Forced>
 int ChooseMoves(posi* p, const CheckSquares& checks, int n, int32_t score, int32_t floor, Forced forced,
                 uint16_t* chosen, int32_t* estimates, int32_t* passed_over) {
+  constexpr uint16_t kForcedBit = 0x8000;  // above every index
   const uint8_t* board = p->board();
+  uint16_t candidates[kGenOutputSize];
+  int candidate_count = 0;
   bool quiet_passed_over = false;
-  int count = 0;
   for (int i = 0; i < n; ++i) {
-    if (!forced(i)) {
-      const uint32_t move = Plain(GenOutput[i]);
-      // A quiet move without check has the one estimate of the node.
-      if (!IsSpecial(move) && board[CccMoveTo(move)] == kEmpty && !checks.Gives(move, board)) {
-        quiet_passed_over = true;
-        continue;
-      }
-      estimates[i] = MaxEstimate(move, p, score, checks);
+    if (forced(i)) {
+      candidates[candidate_count++] = static_cast<uint16_t>(i | kForcedBit);
+      continue;
+    }
+    const uint32_t move = Plain(GenOutput[i]);
+    // A quiet move without check has the one estimate of the node.
+    if (!IsSpecial(move) && board[CccMoveTo(move)] == kEmpty && !checks.Gives(move, board)) {
+      quiet_passed_over = true;
+      continue;
+    }
+    candidates[candidate_count++] = static_cast<uint16_t>(i);
+  }
+  int count = 0;
+  for (int k = 0; k < candidate_count; ++k) {
+    const int i = candidates[k] & ~kForcedBit;
+    if (!(candidates[k] & kForcedBit)) {
+      estimates[i] = MaxEstimate(Plain(GenOutput[i]), p, score, checks);
       if (estimates[i] <= floor) {
         *passed_over = std::max(*passed_over, estimates[i]);
         continue;
@@ -552,8 +604,9 @@ void ChosenFrontierMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, con
 void ChosenLastPlyMoves(posi* p, uint32_t* list, int n, uint32_t hash_move, int budget, const BranchWindow& w,
                         int32_t score, int32_t* best, uint32_t* best_move) {
   MarkedMove marked[kGenOutputSize];
+  const Extensions extensions(GenOutput, n, w.ply, budget);
   const auto extended = [&](int i) {
-    marked[i] = MarkMove(Plain(GenOutput[i]), GenOutput, n, w.ply, budget, hash_move);
+    marked[i] = MarkMove(Plain(GenOutput[i]), extensions, hash_move);
     return w.ply < w.depth + marked[i].extension - 1;
   };
   uint16_t chosen[kGenOutputSize];
@@ -594,16 +647,20 @@ void BestStore(uint32_t move, int ply) {
   row[i + 1] = 0;
 }
 
-int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
-  if (ply >= depth || ply > kDeepestPly || ply >= Opts.max_depth) return Terminal(ply, depth, alpha, beta);
+namespace {
+
+// A full-width node, for Branch. Not inlined, so that a call of Branch
+// that goes on to the frontier saves no registers for it.
+[[gnu::noinline]] int32_t FullWidthNode(int ply, int depth, int32_t alpha, int32_t beta) {
   posi* p = At(ply);
-  TransPrefetch(p);
+  const int64_t row = TransRowOf(p);
+  TransPrefetchRow(row);
   EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
   if (beta <= 0 && IsDrawable(p, ply)) return 0;
 
   const int budget = ExtensionBudget(p, ply);
-  TransProbe probe = ProbeOf(ply, depth, alpha, beta, budget);
+  TransProbe probe = ProbeOf(ply, depth, alpha, beta, budget, row);
   const int32_t stored = XransFetch(&probe);
   if (stored != kNoValue) return stored;
 
@@ -648,37 +705,50 @@ int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
     ChosenLastPlyMoves(p, list, n, probe.hash_move, budget, window, score, &best, &best_move);
     return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
   }
-  uint32_t* list = SortFull(ply, n, probe.hash_move);
+  // Most nodes here stop after their first move: the rest of the list is
+  // put in order only when the search goes on to its second move.
+  FullSortByDemand order(ply, n, probe.hash_move);
+  uint32_t* list = order.list();
   if (list == nullptr) return score;
 
   int32_t mate_score = 0;
-  uint32_t best_move = MateProbe(p, &probe, list, n, ply, depth, &mate_score);
+  uint32_t best_move = MateProbe(p, &probe, order, n, ply, depth, &mate_score);
   if (best_move != 0 && mate_score >= beta) {
     StoreKiller(ply, depth, best_move);
     probe.hash_move = best_move;
     XransStore(&probe, mate_score);
     return mate_score;
   }
-  if (depth - ply >= 4 && probe.stored_depth < depth - ply - 2) PreSearch(list, n, ply, depth, budget, alpha, beta);
+  if (depth - ply >= 4 && probe.stored_depth < depth - ply - 2) {
+    order.Complete();
+    PreSearch(list, n, ply, depth, budget, alpha, beta);
+  }
 
   const BranchWindow window{ply, depth, alpha, beta, threat};
   const uint32_t hash_move = probe.hash_move;
+  const Extensions extensions(list, n, ply, budget);
   const int32_t best = BranchMoves(
-      list, n, [=](int i) { return MarkMove(Plain(list[i]), list, n, ply, budget, hash_move); },
+      list, n,
+      [&](int i) {
+        if (i == 1) order.Complete();
+        return MarkMove(Plain(list[i]), extensions, hash_move);
+      },
       [=](int, uint32_t move) { return MaxEstimate(Plain(move), p, score); }, MoveMaker{}, window, bounds.lower,
       &best_move);
   return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
 }
 
-int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
-  if (ply >= depth + 1 || ply > kDeepestPly || ply >= Opts.max_depth + 1) return Leaf(ply, depth, alpha, beta);
+// A frontier node, for Terminal. Not inlined, so that a call of Terminal
+// that goes on to the quiescence search saves no registers for it.
+[[gnu::noinline]] int32_t FrontierNode(int ply, int depth, int32_t alpha, int32_t beta) {
   posi* p = At(ply);
-  TransPrefetch(p);
+  const int64_t row = TransRowOf(p);
+  TransPrefetchRow(row);
   EvalCachePrefetch(p);
   if (NodeEnter(p, ply, depth) != kNoValue) return 0;
   if (beta <= 0 && IsDrawable(p, ply)) return 0;
 
-  TransProbe probe = ProbeOf(ply, depth, alpha, beta, 1);
+  TransProbe probe = ProbeOf(ply, depth, alpha, beta, 1, row);
   const int32_t stored = XransFetch(&probe);
   if (stored != kNoValue) return stored;
   EvalBounds& bounds = probe.bounds;
@@ -714,6 +784,18 @@ int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
       list, n, [=](int i) { return MaxEstimate(Plain(list[i]), p, score); }, extension, MoveMaker{}, window, best,
       &best_move);
   return FinishNode(&probe, best, best_move, ply, depth, bounds.upper);
+}
+
+}  // namespace
+
+int32_t Branch(int ply, int depth, int32_t alpha, int32_t beta) {
+  if (ply >= depth || ply > kDeepestPly || ply >= Opts.max_depth) return Terminal(ply, depth, alpha, beta);
+  return FullWidthNode(ply, depth, alpha, beta);
+}
+
+int32_t Terminal(int ply, int depth, int32_t alpha, int32_t beta) {
+  if (ply >= depth + 1 || ply > kDeepestPly || ply >= Opts.max_depth + 1) return Leaf(ply, depth, alpha, beta);
+  return FrontierNode(ply, depth, alpha, beta);
 }
 
 int32_t Leaf(int ply, int depth, int32_t alpha, int32_t beta) {

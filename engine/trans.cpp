@@ -145,7 +145,8 @@ int32_t XransFetch(TransProbe* probe) {
   probe->probe_flag = 0;
   probe->stored_depth = -99;
   const posi* p = &Spine.pos[probe->ply];
-  const int64_t row = TransRowOf(p);
+  if (probe->row < 0) probe->row = TransRowOf(p);
+  const int64_t row = probe->row;
   if (!RowInUse(row)) return kNoValue;
   TransSlot* slots = TransTable[row].slot;
   const uint32_t lock = p->hash_hi;
@@ -182,7 +183,7 @@ void XransStore(const TransProbe* probe, int32_t score) {
   entry.depth = static_cast<int8_t>(probe->depth - probe->ply);
   entry.score = static_cast<int16_t>(stored);
 
-  const int64_t row = TransRowOf(p);
+  const int64_t row = probe->row >= 0 ? probe->row : TransRowOf(p);
   if (!RowInUse(row)) OpenRow(row);
   TransSlot* slots = TransTable[row].slot;
   for (int i = 2; i >= 0; --i) {

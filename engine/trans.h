@@ -75,7 +75,6 @@ inline int64_t TransRowOf(const posi* p) { return TransRowOfWord((StateWord(p) &
   __builtin_prefetch(bytes + sizeof(TransRow) - 1);
   __builtin_prefetch(TransBit + (row >> 3));
 }
-[[gnu::always_inline]] inline void TransPrefetch(const posi* p) { TransPrefetchRow(TransRowOf(p)); }
 // The row of the position an ordinary move leads to, foreseen before the
 // move is made: the key follows from the moved and the captured piece and
 // the castling rights. An en-passant square the move opens is not foreseen.
@@ -110,6 +109,7 @@ struct TransProbe {
   int32_t probe_flag;    // filled by the fetch; the mate probe was made
   int32_t stored_depth;  // filled by the fetch: largest stored depth, -99 none
   EvalBounds bounds;     // the evaluation's lower and upper bound
+  int64_t row = -1;      // the position's row, once the caller or the fetch found it
 };
 
 // Looks the position of probe->ply up: a score that settles the node, or

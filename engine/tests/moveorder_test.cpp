@@ -212,3 +212,40 @@ TEST_F(MoveOrderTest, SortFullChosenKeepsTheFullOrder) {
   }
   EXPECT_GT(long_lists, 100);
 }
+
+// The sort by demand holds every move from the start, SortFull's first move
+// in front, and after Complete the whole list in SortFull's order, even when
+// the history and the killers change in between (the search of the first
+// move changes them). Coarse history values make the largest key tie often,
+// and half the positions have no hash move.
+TEST_F(MoveOrderTest, FullSortByDemandKeepsTheFullOrder) {
+  const std::vector<cccpos> positions =
+      RandomGamePositions({kStartFen, kKiwipeteFen, kPromotionFen, kEndgameFen, kTalkchessFen}, 40, 60, 5);
+  std::mt19937 random(29);
+  for (const cccpos& pos : positions) {
+    CccpToSpine(&pos);
+    for (int entry = 1; entry < kHistorySize; ++entry) Yistory[entry] = random() % 4 * 8;
+    const int n = GenLegal(&Spine.pos[0]);
+    if (n == 0) continue;
+    const uint32_t hash_move = random() % 2 ? GenOutput[random() % n] : 0;
+    Killer[0][0] = GenOutput[random() % n];
+    const std::vector<uint32_t> generated(GenOutput, GenOutput + n);
+    const uint32_t* sorted = SortFull(0, n, hash_move);
+    ASSERT_NE(sorted, nullptr);
+    const std::vector<uint32_t> expected(sorted, sorted + n);
+
+    FullSortByDemand order(0, n, hash_move);
+    ASSERT_NE(order.list(), nullptr);
+    std::vector<uint32_t> before(order.list(), order.list() + n);
+    EXPECT_EQ(before[0], expected[0]);
+    std::sort(before.begin(), before.end());
+    std::vector<uint32_t> all = generated;
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(before, all);
+
+    for (int entry = 1; entry < kHistorySize; ++entry) Yistory[entry] = random() % 4 * 8;
+    Killer[0][0] = GenOutput[random() % n];
+    order.Complete();
+    ASSERT_EQ(std::vector<uint32_t>(order.list(), order.list() + n), expected);
+  }
+}
