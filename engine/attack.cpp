@@ -462,7 +462,8 @@ template <bool kWhite>
   }
   if (!reach_from && !reach_to) return;
   // The lines through the squares reached, as kLineBits.
-  const uint32_t lines = (reach_from ? kLineBits[from] : 0) | (reach_to ? kLineBits[to] : 0);
+  const uint32_t lines = (kLineBits[from] & -static_cast<uint32_t>(reach_from)) |
+                         (kLineBits[to] & -static_cast<uint32_t>(reach_to));
   UpdateRaysThrough<kWhite, kBishop>(before, after, att, child->list(kIdxWB + kSide), from, to, reach_from, reach_to,
                                      lines);
   UpdateRaysThrough<kWhite, kRook>(before, after, att, child->list(kIdxWR + kSide), from, to, reach_from, reach_to,
