@@ -61,6 +61,31 @@ constexpr AttackValues kTakenOff{{192, 240, 240, 252, 254, 255}, 255};
 template <bool kWhite>
 constexpr uint8_t kEnemyKing = kWhite ? kZK : kWK;
 
+// How a side's slider ray meets a square by the code on it: it stops there,
+// goes on at its value (an empty square, the enemy king, the own slider
+// that moves along the same line) or goes on at the value behind the own
+// queen. One look-up in place of a chain of tests on the code, whose
+// outcomes follow no pattern a branch predictor could learn.
+enum RayMeets : uint8_t { kStops, kGoesOn, kGoesOnBehindQueen };
+template <bool kWhite>
+constexpr std::array<std::array<uint8_t, kEmpty + 1>, 2> kRayMeetsByCode = [] {
+  std::array<std::array<uint8_t, kEmpty + 1>, 2> meets{};
+  for (int rook = 0; rook < 2; ++rook) {
+    auto& row = meets[rook];
+    row[kEmpty] = row[kEnemyKing<kWhite>] = kGoesOn;
+    row[kWhite ? (rook ? kWR : kWB) : (rook ? kZR : kZB)] = kGoesOn;
+    row[kWhite ? kWQ : kZQ] = kGoesOnBehindQueen;
+  }
+  return meets;
+}();
+
+// The row is chosen by the slider passed along the ray (pass): a bishop's
+// and a rook's codes differ in bit 1.
+template <bool kWhite>
+inline uint8_t RayMeetsCode(uint8_t pass, uint8_t code) {
+  return kRayMeetsByCode<kWhite>[(pass >> 1) & 1][code];
+}
+
 // One slider ray: adds value on every board square it reaches. It goes on
 // at full value through an empty square, the enemy king and the own slider
 // that moves along the same line (pass), at the value behind the queen
@@ -70,7 +95,7 @@ constexpr uint8_t kEnemyKing = kWhite ? kZK : kWK;
 template <bool kWhite, bool kForwardDiagonal>
 inline void Ray(const uint8_t* board, uint8_t* att, int at, int step, uint8_t value, uint8_t pass,
                 uint8_t behind_queen) {
-  constexpr uint8_t kQueen = kWhite ? kWQ : kZQ, kPawn = kWhite ? kWP : kZP;
+  constexpr uint8_t kPawn = kWhite ? kWP : kZP;
   for (;;) {
     at += step;
     const uint8_t code = board[at];
@@ -80,9 +105,9 @@ inline void Ray(const uint8_t* board, uint8_t* att, int at, int step, uint8_t va
     }
     if (code == kRim) return;
     att[at] = static_cast<uint8_t>(att[at] + value);
-    if (code == pass || code == kEnemyKing<kWhite>) continue;
-    if (code == kQueen) {
-      value = behind_queen;
+    const uint8_t meets = RayMeetsCode<kWhite>(pass, code);
+    if (meets != kStops) {
+      if (meets == kGoesOnBehindQueen) value = behind_queen;
       continue;
     }
     if (kForwardDiagonal && code == kPawn && board[at + step] != kRim)
@@ -307,11 +332,10 @@ constexpr std::array<uint32_t, 80> kLineBits = [] {
 // on the boards before and after the move.
 template <bool kWhite>
 uint8_t ValueOnReaching(const uint8_t* board, int square, int step, int until, uint8_t value, uint8_t pass) {
-  constexpr uint8_t kQueen = kWhite ? kWQ : kZQ;
   for (int at = square + step; at != until; at += step) {
-    const uint8_t code = board[at];
-    if (code == kEmpty || code == pass || code == kEnemyKing<kWhite>) continue;
-    if (code != kQueen) return 0;
+    const uint8_t meets = RayMeetsCode<kWhite>(pass, board[at]);
+    if (meets == kGoesOn) continue;
+    if (meets == kStops) return 0;
     value = kAdded.behind_queen;
   }
   return value;
@@ -324,10 +348,11 @@ uint8_t ValueOnReaching(const uint8_t* board, int square, int step, int until, u
 template <bool kWhite, bool kForwardDiagonal>
 inline uint8_t ValueBeyond(const uint8_t* board, uint8_t* att, int at, int step, uint8_t value, uint8_t pass,
                            uint8_t backing) {
-  constexpr uint8_t kQueen = kWhite ? kWQ : kZQ, kPawn = kWhite ? kWP : kZP;
+  constexpr uint8_t kPawn = kWhite ? kWP : kZP;
   const uint8_t code = board[at];
-  if (code == kEmpty || code == pass || code == kEnemyKing<kWhite>) return value;
-  if (code == kQueen) return kAdded.behind_queen;
+  const uint8_t meets = RayMeetsCode<kWhite>(pass, code);
+  if (meets == kGoesOn) return value;
+  if (meets == kGoesOnBehindQueen) return kAdded.behind_queen;
   if (kForwardDiagonal && code == kPawn && board[at + step] != kRim)
     att[at + step] = static_cast<uint8_t>(att[at + step] + backing);
   return 0;
