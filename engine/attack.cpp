@@ -230,7 +230,9 @@ template <bool kWhite, int kPair>
 // goes on beyond it.
 template <bool kWhite>
 void MovedSliderAttacks(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind, int from, int to) {
-  const int lines = kind == kBishop ? kDiffDiagonal : kind == kRook ? kDiffOrthogonal : kDiffLine;
+  // The lines of a bishop, rook or queen, by kind.
+  constexpr uint8_t kSliderLines[6] = {0, 0, kDiffDiagonal, kDiffOrthogonal, kDiffLine, 0};
+  const int lines = kSliderLines[kind];
   const int diff = Diff(from, to);
   if (!(diff & lines)) {  // not along one of the slider's lines: both sets of rays in full
     PieceAttacks<kWhite>(before, att, kind, from, kTakenOff);
