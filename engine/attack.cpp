@@ -55,6 +55,7 @@ struct AttackValues {
 };
 constexpr AttackValues kAdded{{64, 16, 16, 4, 2, 1}, 1};
 constexpr AttackValues kTakenOff{{192, 240, 240, 252, 254, 255}, 255};
+static_assert(kAdded.behind_queen == 1, "RayMeets gives the value behind the queen");
 
 // The enemy king does not stop a side's slider rays: they run through its
 // square as through an empty one.
@@ -66,7 +67,9 @@ constexpr uint8_t kEnemyKing = kWhite ? kZK : kWK;
 // that moves along the same line) or goes on at the value behind the own
 // queen. One look-up in place of a chain of tests on the code, whose
 // outcomes follow no pattern a branch predictor could learn.
-enum RayMeets : uint8_t { kStops, kGoesOn, kGoesOnBehindQueen };
+// The value of kGoesOnBehindQueen is the value an added ray goes on with
+// behind the queen, so that the look-up gives it directly.
+enum RayMeets : uint8_t { kStops, kGoesOnBehindQueen, kGoesOn };
 template <bool kWhite>
 constexpr std::array<std::array<uint8_t, kEmpty + 1>, 2> kRayMeetsByCode = [] {
   std::array<std::array<uint8_t, kEmpty + 1>, 2> meets{};
@@ -353,8 +356,7 @@ inline uint8_t ValueBeyond(const uint8_t* board, uint8_t* att, int at, int step,
   constexpr uint8_t kPawn = kWhite ? kWP : kZP;
   const uint8_t code = board[at];
   const uint8_t meets = RayMeetsCode<kWhite>(pass, code);
-  if (meets == kGoesOn) return value;
-  if (meets == kGoesOnBehindQueen) return kAdded.behind_queen;
+  if (meets != kStops) return meets == kGoesOn ? value : meets;
   if (kForwardDiagonal && code == kPawn && board[at + step] != kRim)
     att[at + step] = static_cast<uint8_t>(att[at + step] + backing);
   return 0;
