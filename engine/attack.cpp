@@ -55,11 +55,39 @@ struct AttackValues {
 };
 constexpr AttackValues kAdded{{64, 16, 16, 4, 2, 1}, 1};
 constexpr AttackValues kTakenOff{{192, 240, 240, 252, 254, 255}, 255};
+static_assert(kAdded.behind_queen == 1, "RayMeets gives the value behind the queen");
 
 // The enemy king does not stop a side's slider rays: they run through its
 // square as through an empty one.
 template <bool kWhite>
 constexpr uint8_t kEnemyKing = kWhite ? kZK : kWK;
+
+// How a side's slider ray meets a square by the code on it: it stops there,
+// goes on at its value (an empty square, the enemy king, the own slider
+// that moves along the same line) or goes on at the value behind the own
+// queen. One look-up in place of a chain of tests on the code, whose
+// outcomes follow no pattern a branch predictor could learn.
+// The value of kGoesOnBehindQueen is the value an added ray goes on with
+// behind the queen, so that the look-up gives it directly.
+enum RayMeets : uint8_t { kStops, kGoesOnBehindQueen, kGoesOn };
+template <bool kWhite>
+constexpr std::array<std::array<uint8_t, kEmpty + 1>, 2> kRayMeetsByCode = [] {
+  std::array<std::array<uint8_t, kEmpty + 1>, 2> meets{};
+  for (int rook = 0; rook < 2; ++rook) {
+    auto& row = meets[rook];
+    row[kEmpty] = row[kEnemyKing<kWhite>] = kGoesOn;
+    row[kWhite ? (rook ? kWR : kWB) : (rook ? kZR : kZB)] = kGoesOn;
+    row[kWhite ? kWQ : kZQ] = kGoesOnBehindQueen;
+  }
+  return meets;
+}();
+
+// The row is chosen by the slider passed along the ray (pass): a bishop's
+// and a rook's codes differ in bit 1.
+template <bool kWhite>
+inline uint8_t RayMeetsCode(uint8_t pass, uint8_t code) {
+  return kRayMeetsByCode<kWhite>[(pass >> 1) & 1][code];
+}
 
 // One slider ray: adds value on every board square it reaches. It goes on
 // at full value through an empty square, the enemy king and the own slider
@@ -70,7 +98,7 @@ constexpr uint8_t kEnemyKing = kWhite ? kZK : kWK;
 template <bool kWhite, bool kForwardDiagonal>
 inline void Ray(const uint8_t* board, uint8_t* att, int at, int step, uint8_t value, uint8_t pass,
                 uint8_t behind_queen) {
-  constexpr uint8_t kQueen = kWhite ? kWQ : kZQ, kPawn = kWhite ? kWP : kZP;
+  constexpr uint8_t kPawn = kWhite ? kWP : kZP;
   for (;;) {
     at += step;
     const uint8_t code = board[at];
@@ -80,9 +108,9 @@ inline void Ray(const uint8_t* board, uint8_t* att, int at, int step, uint8_t va
     }
     if (code == kRim) return;
     att[at] = static_cast<uint8_t>(att[at] + value);
-    if (code == pass || code == kEnemyKing<kWhite>) continue;
-    if (code == kQueen) {
-      value = behind_queen;
+    const uint8_t meets = RayMeetsCode<kWhite>(pass, code);
+    if (meets != kStops) {
+      if (meets == kGoesOnBehindQueen) value = behind_queen;
       continue;
     }
     if (kForwardDiagonal && code == kPawn && board[at + step] != kRim)
@@ -205,7 +233,9 @@ template <bool kWhite, int kPair>
 // goes on beyond it.
 template <bool kWhite>
 void MovedSliderAttacks(const uint8_t* before, const uint8_t* after, uint8_t* att, int kind, int from, int to) {
-  const int lines = kind == kBishop ? kDiffDiagonal : kind == kRook ? kDiffOrthogonal : kDiffLine;
+  // The lines of a bishop, rook or queen, by kind.
+  constexpr uint8_t kSliderLines[6] = {0, 0, kDiffDiagonal, kDiffOrthogonal, kDiffLine, 0};
+  const int lines = kSliderLines[kind];
   const int diff = Diff(from, to);
   if (!(diff & lines)) {  // not along one of the slider's lines: both sets of rays in full
     PieceAttacks<kWhite>(before, att, kind, from, kTakenOff);
@@ -307,11 +337,10 @@ constexpr std::array<uint32_t, 80> kLineBits = [] {
 // on the boards before and after the move.
 template <bool kWhite>
 uint8_t ValueOnReaching(const uint8_t* board, int square, int step, int until, uint8_t value, uint8_t pass) {
-  constexpr uint8_t kQueen = kWhite ? kWQ : kZQ;
   for (int at = square + step; at != until; at += step) {
-    const uint8_t code = board[at];
-    if (code == kEmpty || code == pass || code == kEnemyKing<kWhite>) continue;
-    if (code != kQueen) return 0;
+    const uint8_t meets = RayMeetsCode<kWhite>(pass, board[at]);
+    if (meets == kGoesOn) continue;
+    if (meets == kStops) return 0;
     value = kAdded.behind_queen;
   }
   return value;
@@ -324,10 +353,10 @@ uint8_t ValueOnReaching(const uint8_t* board, int square, int step, int until, u
 template <bool kWhite, bool kForwardDiagonal>
 inline uint8_t ValueBeyond(const uint8_t* board, uint8_t* att, int at, int step, uint8_t value, uint8_t pass,
                            uint8_t backing) {
-  constexpr uint8_t kQueen = kWhite ? kWQ : kZQ, kPawn = kWhite ? kWP : kZP;
+  constexpr uint8_t kPawn = kWhite ? kWP : kZP;
   const uint8_t code = board[at];
-  if (code == kEmpty || code == pass || code == kEnemyKing<kWhite>) return value;
-  if (code == kQueen) return kAdded.behind_queen;
+  const uint8_t meets = RayMeetsCode<kWhite>(pass, code);
+  if (meets != kStops) return meets == kGoesOn ? value : meets;
   if (kForwardDiagonal && code == kPawn && board[at + step] != kRim)
     att[at + step] = static_cast<uint8_t>(att[at + step] + backing);
   return 0;
@@ -462,7 +491,8 @@ template <bool kWhite>
   }
   if (!reach_from && !reach_to) return;
   // The lines through the squares reached, as kLineBits.
-  const uint32_t lines = (reach_from ? kLineBits[from] : 0) | (reach_to ? kLineBits[to] : 0);
+  const uint32_t lines = (kLineBits[from] & -static_cast<uint32_t>(reach_from)) |
+                         (kLineBits[to] & -static_cast<uint32_t>(reach_to));
   UpdateRaysThrough<kWhite, kBishop>(before, after, att, child->list(kIdxWB + kSide), from, to, reach_from, reach_to,
                                      lines);
   UpdateRaysThrough<kWhite, kRook>(before, after, att, child->list(kIdxWR + kSide), from, to, reach_from, reach_to,
