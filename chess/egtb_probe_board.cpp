@@ -117,7 +117,7 @@ bool EgioGetPositionValue(const tag_GAME* game, int32_t* value) {
 }
 
 bool EgioGetEGDBMove(const tag_GAME* game, CHESSMOVE* move, int32_t* value) {
-  if (!game || !MayUseTables(game) || CountMen(game->board) > kEgioMaxMen) return false;
+  if (!game || !MayUseTables(game)) return false;
   cccpos pos;
   if (!EgioImportTablePosition(BoardFen(game->board, game->side).c_str(), &pos)) return false;
   tag_fatvalue bounds;

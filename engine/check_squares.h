@@ -21,9 +21,9 @@ class CheckSquares {
 
   // The ordinary (not special) move gives check, directly or by uncovering
   // a slider behind it on a line to the enemy king: what IsCheck answers
-  // nonzero.
-  // The squares are read as unsigned move fields and the mover's kind bit
-  // from a table by board code, so that the test takes few instructions.
+  // nonzero. The squares are read as unsigned move fields and the mover's
+  // kind bit from a table by board code, so that the test takes few
+  // instructions.
   bool Gives(uint32_t move, const uint8_t* board) const {
     const uint32_t from = move >> 24, to = move & 0xFF;
     if (marks_[kRimCells + to] & kKindBit[board[from]]) return true;
@@ -36,7 +36,8 @@ class CheckSquares {
   // 1 << kind by board code.
   static constexpr std::array<uint8_t, 256> kKindBit = [] {
     std::array<uint8_t, 256> bits{};
-    for (int code = 0; code < 256; ++code) bits[code] = static_cast<uint8_t>(1 << CccKindOf(static_cast<uint8_t>(code)));
+    for (int code = 0; code < 256; ++code)
+      bits[code] = static_cast<uint8_t>(1 << CccKindOf(static_cast<uint8_t>(code)));
     return bits;
   }();
 

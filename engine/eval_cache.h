@@ -11,9 +11,10 @@
 #include "board.h"
 
 // Terms 2 to 23 of the evaluation's term record: the pawn and piece terms
-// read from the attack tables, kept as 16-bit numbers. The material, piece-square, tempo and sum
-// terms before and after them follow from the position at little cost, and
-// the steps after those also depend on the fifty-move count.
+// read from the attack tables, kept as 16-bit numbers. The material,
+// piece-square, tempo and sum terms before and after them follow from the
+// position at little cost, and the steps after those also depend on the
+// fifty-move count.
 constexpr int kFirstCachedTerm = 2;
 constexpr int kCachedTerms = 22;
 // The cache's share of the memory given to the search: 1 / kEvalCacheShare

@@ -73,8 +73,10 @@ template <bool W>
   CopyMasked<80>(gFlags, board, kFlagEmpty);  // every square rewritten: the margins need no clearing
   const int king = S::OwnKing(p);
   const DiffRow from_king(king);
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWB); *s; ++s) PinAlongLine<kDiffDiagonal>(board, from_king, *s, king);
-  for (const uint8_t* s = p->list(S::kEnemy + kIdxWR); *s; ++s) PinAlongLine<kDiffOrthogonal>(board, from_king, *s, king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWB); *s; ++s)
+    PinAlongLine<kDiffDiagonal>(board, from_king, *s, king);
+  for (const uint8_t* s = p->list(S::kEnemy + kIdxWR); *s; ++s)
+    PinAlongLine<kDiffOrthogonal>(board, from_king, *s, king);
   for (const uint8_t* s = p->list(S::kEnemy + kIdxWQ); *s; ++s) PinAlongLine<kDiffLine>(board, from_king, *s, king);
 }
 
@@ -84,7 +86,6 @@ constexpr std::array<bool, 155> kKingStepApart = [] {
   for (int step : {11, -11, 9, -9, 10, -10, 1, -1}) apart[step + 77] = true;
   return apart;
 }();
-
 
 // An enemy slider of the lines in the mask among list reaches the square,
 // the own king taken off the board. The ray is walked by pointer.
