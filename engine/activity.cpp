@@ -154,7 +154,10 @@ static_assert(kMarkMargin >= 21 && kMarkSpan - kMarkMargin >= 80 + 21);
 // attack pairs stay on the stack, which the rest of the search keeps in the
 // cache.)
 struct MobilityTables {
-  uint8_t marks[2][kMarkSpan];                       // white's, black's
+  // White's, black's, and the unread ones: where a knight or bishop whose
+  // marks the king danger cannot read puts them, so that every piece walks
+  // the same code (never cleared, never read).
+  uint8_t marks[3][kMarkSpan];
 
   std::array<uint8_t, 256> ray_end;                  // kRayEnd
   std::array<uint8_t, 256> diagonal_mark_weight;     // kDiagonalMarkWeight
@@ -201,9 +204,8 @@ void FillMoveUnits(uint8_t* table, int kind) {
 // One piece's walk over the squares it reaches. Colour and kind are
 // template arguments so that their constants (piece codes, the piece's own
 // share of an attack byte, its safety field and its control marks) are
-// folded into the code; a walk without kMarks leaves the control marks
-// alone, for a piece none of whose marks the king danger can read.
-template <int kColour, int kKind, bool kMarks>
+// folded into the code.
+template <int kColour, int kKind>
 struct Walker {
   static constexpr int kFieldShift = IdxToAccBit[2 * kKind];
 
@@ -236,14 +238,12 @@ struct Walker {
   }
   void Count(Index square, unsigned unit) {
     reach.counted += unit * Weight(square);
-    if constexpr (kMarks) {
-      // The mark is loaded into a register of its own, so that the compiler
-      // ors it into the mark table in place rather than loading the table's
-      // byte, oring the mark's entry into it and storing it back.
-      uint8_t mark = gTables.unit_mark[kKind][unit];
-      asm("" : "+r"(mark));
-      marks[square] |= mark;
-    }
+    // The mark is loaded into a register of its own, so that the compiler
+    // ors it into the mark table in place rather than loading the table's
+    // byte, oring the mark's entry into it and storing it back.
+    uint8_t mark = gTables.unit_mark[kKind][unit];
+    asm("" : "+r"(mark));
+    marks[square] |= mark;
   }
 };
 
@@ -294,8 +294,8 @@ constexpr std::array<uint8_t, 256> kRayEnd = [] {
 // walker stays a local object: the compiler then keeps its fields in
 // registers, which it may not do behind a pointer, since a store into the
 // byte-wide mark table might alias them.
-template <int kColour, int kKind, bool kMarks>
-[[gnu::always_inline]] inline void SliderRay(Walker<kColour, kKind, kMarks>* w, Index from, Index step, bool forward) {
+template <int kColour, int kKind>
+[[gnu::always_inline]] inline void SliderRay(Walker<kColour, kKind>* w, Index from, Index step, bool forward) {
   using Side = Colour<kColour>;
   const int through_bit = SeesThroughBit(kColour, kKind, forward);
   constexpr int kEnemyBit = EnemyBit(kColour);
@@ -320,8 +320,8 @@ template <int kColour, int kKind, bool kMarks>
   } while (sees_through(code));  // false on the rim
 }
 
-template <int kColour, bool kMarks>
-[[gnu::always_inline]] inline void KnightJumps(Walker<kColour, kKnight, kMarks>* w, Index from) {
+template <int kColour>
+[[gnu::always_inline]] inline void KnightJumps(Walker<kColour, kKnight>* w, Index from) {
 #pragma GCC unroll 8
   for (Index jump : kKnightJumps) {
     const Index q = from + jump;
@@ -331,14 +331,14 @@ template <int kColour, bool kMarks>
   }
 }
 
-template <int kColour, bool kMarks>
-[[gnu::always_inline]] inline void BishopRays(Walker<kColour, kBishop, kMarks>* w, Index from) {
+template <int kColour>
+[[gnu::always_inline]] inline void BishopRays(Walker<kColour, kBishop>* w, Index from) {
 #pragma GCC unroll 4
   for (Index step : kDiagonalSteps) SliderRay(w, from, step, false);
 }
 
-template <int kColour, bool kMarks>
-[[gnu::always_inline]] inline void RookRays(Walker<kColour, kRook, kMarks>* w, Index from) {
+template <int kColour>
+[[gnu::always_inline]] inline void RookRays(Walker<kColour, kRook>* w, Index from) {
   constexpr int kForward = Colour<kColour>::kForward;
   // The file counts twice: its rays read the doubled weights.
   w->weights += kDoubledWeights;
@@ -349,8 +349,8 @@ template <int kColour, bool kMarks>
   SliderRay(w, from, -1, false);
 }
 
-template <int kColour, bool kMarks>
-[[gnu::always_inline]] inline void QueenRays(Walker<kColour, kQueen, kMarks>* w, Index from) {
+template <int kColour>
+[[gnu::always_inline]] inline void QueenRays(Walker<kColour, kQueen>* w, Index from) {
   const uint8_t* board = w->board();
 #pragma GCC unroll 8
   for (Index step : kLineSteps) {
@@ -360,8 +360,8 @@ template <int kColour, bool kMarks>
   }
 }
 
-template <int kColour, int kKind, bool kMarks>
-[[gnu::always_inline]] inline void Walk(Walker<kColour, kKind, kMarks>* w, Index from) {
+template <int kColour, int kKind>
+[[gnu::always_inline]] inline void Walk(Walker<kColour, kKind>* w, Index from) {
   if constexpr (kKind == kKnight) KnightJumps(w, from);
   else if constexpr (kKind == kBishop) BishopRays(w, from);
   else if constexpr (kKind == kRook) RookRays(w, from);
@@ -385,8 +385,8 @@ bool RookTableApplies(const posi* p, const SideView& s) {
   return kRookTableKings[s.colour][*p->list(s.EnemyIndex(kKing))];
 }
 
-template <int kColour, int kKind, bool kMarks>
-[[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind, kMarks>& w, Index square, int g) {
+template <int kColour, int kKind>
+[[gnu::always_inline]] inline int PieceScore(const Walker<kColour, kKind>& w, Index square, int g) {
   static constexpr int kNum[5] = {0, 3, 1, 5, 5}, kShift[5] = {0, 2, 1, 4, 4};
   // Unsigned, so that the scaled weight indexes the curve without a sign extension.
   const unsigned weight = static_cast<unsigned>(w.reach.Weight());
@@ -430,11 +430,11 @@ bool MarksReadable(Index square, Index enemy_king) {
   return gTables.square_colour[square] == gTables.square_colour[enemy_king];
 }
 
-// One piece's walk and score, with or without its control marks.
-template <int kColour, int kKind, bool kMarks>
+// One piece's walk and score.
+template <int kColour, int kKind>
 [[gnu::always_inline]] inline int WalkedPieceScore(const posi* p, const uint16_t* pairs, uint8_t* marks,
                                                    const uint32_t* weights, Index square, int g) {
-  Walker<kColour, kKind, kMarks> w{p, pairs, marks, weights, {}};
+  Walker<kColour, kKind> w{p, pairs, marks, weights, {}};
   Walk(&w, square);
   return PieceScore(w, square, g);
 }
@@ -446,9 +446,20 @@ struct MarkedMinors {
   bool bishops = false;
 };
 
+constexpr int kUnreadMarks = 2;
+
+// The marks of a piece of a colour: the colour's own, or the unread ones
+// for a knight or bishop whose marks the king danger cannot read. Chosen by
+// arithmetic rather than a branch, which would often be mispredicted.
+template <int kColour>
+[[gnu::always_inline]] inline uint8_t* PieceMarks(bool readable) {
+  const int row = kUnreadMarks - (kUnreadMarks - kColour) * static_cast<int>(readable);
+  return gTables.marks[row] + kMarkMargin;
+}
+
 // The mobility of one kind of piece of a side; the walk adds the squares a
-// piece reaches to its Reach. A knight or bishop that walks with its marks
-// sets *marked.
+// piece reaches to its Reach. A knight or bishop whose marks the king
+// danger can read sets *marked.
 template <int kColour, int kKind>
 int KindMobility(const posi* p, const SideView& s, const uint16_t* pairs, uint8_t* marks, const uint32_t* weights,
                  int g, bool* marked = nullptr) {
@@ -458,14 +469,13 @@ int KindMobility(const posi* p, const SideView& s, const uint16_t* pairs, uint8_
   int sum = 0;
   bool any_marked = false;
   for (; *sq; ++sq) {
+    uint8_t* piece_marks = marks;
     if constexpr (kKind == kKnight || kKind == kBishop) {
-      if (!MarksReadable<kKind>(*sq, enemy_king)) {
-        sum += WalkedPieceScore<kColour, kKind, false>(p, pairs, marks, weights, *sq, g);
-        continue;
-      }
-      any_marked = true;
+      const bool readable = MarksReadable<kKind>(*sq, enemy_king);
+      any_marked |= readable;
+      piece_marks = PieceMarks<kColour>(readable);
     }
-    sum += WalkedPieceScore<kColour, kKind, true>(p, pairs, marks, weights, *sq, g);
+    sum += WalkedPieceScore<kColour, kKind>(p, pairs, piece_marks, weights, *sq, g);
   }
   if constexpr (kKind == kKnight || kKind == kBishop) *marked = any_marked;
   return sum;
