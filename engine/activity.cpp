@@ -140,6 +140,23 @@ struct MoveUnitTables {
   uint8_t queen[256 * 256];
 };
 
+// What a piece of a colour and kind adds when its move, jump or ray ends on
+// a square with this board code: the safety of a move there (kMoveUnit)
+// for an empty square and for a victim that may defend itself, a fixed unit
+// for a victim worth at least as much, and nothing (kNoUnit) for an own
+// piece or the rim.
+constexpr uint8_t kMoveUnit = 4;
+constexpr uint8_t kNoUnit = 5;
+template <int kColour>
+constexpr uint8_t ReachUnitOf(int kind, uint8_t code) {
+  if (code == kEmpty) return kMoveUnit;
+  if (!Colour<kColour>::IsEnemy(code)) return kNoUnit;
+  const int victim = CccKindOf(code);
+  if (kind == kQueen) return victim == kQueen ? 2 : kMoveUnit;
+  if (kind == kRook) return victim <= kBishop ? kMoveUnit : victim == kRook ? 2 : 3;
+  return victim == kPawn ? kMoveUnit : victim <= kBishop ? 2 : 3;
+}
+
 // Each side's control marks by square, with a margin on both sides of the
 // board so that a line or a knight's jump from any square stays inside.
 constexpr Index kMarkMargin = 24;
@@ -164,6 +181,9 @@ struct MobilityTables {
   std::array<uint8_t, 256> orthogonal_mark_weight;   // kOrthogonalMarkWeight
   std::array<uint8_t, 256> knight_mark_weight;       // kKnightMarkWeight
   uint8_t unit_mark[5][4];                           // a kind's control mark by unit
+  // What a piece reaching a square adds, by colour, kind and the board code
+  // there (see ReachUnitOf).
+  uint8_t reach_unit[2][5][kEmpty + 1];
   std::array<uint8_t, 80> square_colour;             // kSquareColour
   std::array<bool, 155> knight_near_king;            // kKnightNearKing
   ColourSquareTable<uint8_t> trap;                   // kTrapBySquare
@@ -230,11 +250,15 @@ struct Walker {
   }
   // Safety with the own side's full attack byte, for squares seen through.
   unsigned XrayUnit(Index square) const { return (SafetyAcc[pairs[square]] >> kFieldShift) & 3; }
-  unsigned CaptureUnit(Index square) const {
-    const int victim = CccKindOf(board()[square]);
-    if (kKind == kQueen) return victim == kQueen ? 2 : MoveUnit(square);
-    if (kKind == kRook) return victim <= kBishop ? MoveUnit(square) : victim == kRook ? 2 : 3;
-    return victim == kPawn ? MoveUnit(square) : victim <= kBishop ? 2 : 3;
+  // Whether the piece reaches the square (empty, or an enemy piece), and
+  // the unit of its move or capture there: one table look-up and a
+  // conditional move in place of tests on the code and the victim's kind.
+  unsigned ReachCode(Index square) const { return gTables.reach_unit[kColour][kKind][board()[square]]; }
+  bool Reaches(Index square) const { return ReachCode(square) != kNoUnit; }
+  unsigned ReachUnit(Index square) const {
+    const unsigned fixed = ReachCode(square);
+    const unsigned move = MoveUnit(square);
+    return fixed == kMoveUnit ? move : fixed;
   }
   void Count(Index square, unsigned unit) {
     reach.counted += unit * Weight(square);
@@ -307,7 +331,7 @@ template <int kColour, int kKind>
   // The rim and an own piece that blocks end the ray after one test.
   const uint8_t end = ray_end[board[q]];
   if ((end & (through_bit | kEnemyBit)) == 0) return;
-  if (end & kEnemyBit) w->Count(q, w->CaptureUnit(q));
+  if (end & kEnemyBit) w->Count(q, w->ReachUnit(q));
   if ((end & through_bit) == 0) return;
   uint8_t code;
   do {
@@ -325,9 +349,7 @@ template <int kColour>
 #pragma GCC unroll 8
   for (Index jump : kKnightJumps) {
     const Index q = from + jump;
-    const uint8_t code = w->board()[q];
-    if (code == kEmpty) w->Count(q, w->MoveUnit(q));
-    else if (Colour<kColour>::IsEnemy(code)) w->Count(q, w->CaptureUnit(q));
+    if (w->Reaches(q)) w->Count(q, w->ReachUnit(q));
   }
 }
 
@@ -356,7 +378,7 @@ template <int kColour>
   for (Index step : kLineSteps) {
     Index q = from + step;
     for (; board[q] == kEmpty; q += step) w->Count(q, w->MoveUnit(q));
-    if (Colour<kColour>::IsEnemy(board[q])) w->Count(q, w->CaptureUnit(q));
+    if (Colour<kColour>::IsEnemy(board[q])) w->Count(q, w->ReachUnit(q));
   }
 }
 
@@ -580,6 +602,10 @@ void ActivityInit() {
   for (int kind = 0; kind < 5; ++kind) {
     const uint8_t marks[4] = {kLowMark[kind], kLowMark[kind], kHighMark[kind], kHighMark[kind]};
     std::copy(std::begin(marks), std::end(marks), gTables.unit_mark[kind]);
+    for (int code = 0; code <= kEmpty; ++code) {
+      gTables.reach_unit[0][kind][code] = ReachUnitOf<0>(kind, static_cast<uint8_t>(code));
+      gTables.reach_unit[1][kind][code] = ReachUnitOf<1>(kind, static_cast<uint8_t>(code));
+    }
   }
   gTables.square_colour = kSquareColour;
   gTables.knight_near_king = kKnightNearKing;
