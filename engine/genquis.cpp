@@ -1,46 +1,40 @@
 // The quiescence generator: pseudo-legal captures, queen promotions,
 // en-passant captures and direct checks.
 //
-// It works on a scratch board that keeps only each square's colour and
-// empty bits (0x10 white, 0x01 black, 0x20 empty) and re-marks the empty
-// squares from which a piece would check the enemy king: 0x02 a knight,
-// 0x04 a bishop or queen (diagonals), 0x08 a rook or queen (lines). A move
-// is emitted when its square matches the mover's mask of the enemy colour
-// and its checking marks.
+// Pawns, knights and the king work on a scratch board that keeps only each
+// square's colour and empty bits (0x10 white, 0x01 black, 0x20 empty) and
+// marks the empty squares from which a knight would check the enemy king
+// (0x02). Sliders work on bit boards: a slider's targets along a direction
+// are the enemy pieces and the empty squares from which it would check the
+// king, up to its first blocker, emitted nearest first.
 #include "movegen.h"
+
+#include <utility>
+
+#include "bitboards.h"
 #include "movegen_side.h"
 
 namespace {
 
-constexpr uint8_t kCheckKnight = 0x02, kCheckDiagonal = 0x04, kCheckLine = 0x08;
-
-template <int first_dir, int last_dir>
-void MarkCheckRays(uint8_t* scratch, int king, uint8_t mark) {
-#pragma GCC unroll 8
-  for (int d = first_dir; d < last_dir; ++d)
-    for (uint8_t* at = scratch + king + kStep[d]; *at & kEmpty; at += kStep[d]) *at |= mark;
-}
+constexpr uint8_t kCheckKnight = 0x02;
 
 // The scratch board's cells, from 20 before square 0 to square 99. Only
 // the board squares are ever written: the rim rows around them stay 0, as
 // the rim's code is.
 uint8_t gScratchCells[120];
 
-// The scratch board around the enemy king. Each kind of checking mark is
-// made only when the side has a piece that looks for it.
+// The scratch board, with the knight's checking marks around the enemy king
+// when the side has a knight.
 template <bool W>
 uint8_t* BuildScratch(const posi* p, int enemy_king) {
   using S = Side<W>;
   uint8_t* scratch = gScratchCells + 20;
   CopyMasked<80>(scratch, p->board(), 0x31);
-  const bool queens = *p->list(S::kOwn + kIdxWQ) != 0;
   if (*p->list(S::kOwn + kIdxWN) != 0) {
     uint8_t* king = scratch + enemy_king;
     for (int d = 8; d < 16; ++d)
       if (king[kStep[d]] == kEmpty) king[kStep[d]] |= kCheckKnight;
   }
-  if (queens || *p->list(S::kOwn + kIdxWB) != 0) MarkCheckRays<0, 4>(scratch, enemy_king, kCheckDiagonal);
-  if (queens || *p->list(S::kOwn + kIdxWR) != 0) MarkCheckRays<4, 8>(scratch, enemy_king, kCheckLine);
   return scratch;
 }
 
@@ -67,18 +61,64 @@ uint32_t* Jumps(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
   return out;
 }
 
-template <int first_dir, int last_dir>
-uint32_t* Rays(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
-  const uint32_t from_bits = CccMakeMove(from, 0);
-#pragma GCC unroll 8
-  for (int d = first_dir; d < last_dir; ++d) {
-    for (const uint8_t* at = scratch + from + kStep[d];; at += kStep[d]) {
-      const uint8_t cell = *at;
-      if (cell == kEmpty) continue;  // an empty square without a checking mark: the common case, one test
-      if (cell & mask) *out++ = from_bits | static_cast<uint32_t>(at - scratch);
-      if (!(cell & kEmpty)) break;
+// A slider's moves along direction d onto the target squares, nearest first.
+template <int d>
+uint32_t* RayMoves(uint32_t from_bits, int bit, uint64_t occupied, uint64_t targets, uint32_t* out) {
+  uint64_t hits = LineAttacks<d>(bit, occupied) & targets;
+  if constexpr (kStep[d] > 0) {
+    for (; hits; hits &= hits - 1) *out++ = from_bits | static_cast<uint32_t>(SquareOfBit(__builtin_ctzll(hits)));
+  } else {
+    while (hits) {
+      const int nearest = 63 - __builtin_clzll(hits);
+      *out++ = from_bits | static_cast<uint32_t>(SquareOfBit(nearest));
+      hits ^= uint64_t{1} << nearest;
     }
   }
+  return out;
+}
+
+// A slider's moves along directions first_dir to last_dir - 1, in order.
+template <int first_dir, int last_dir>
+uint32_t* Rays(int from, uint64_t occupied, uint64_t targets, uint32_t* out) {
+  const uint32_t from_bits = CccMakeMove(from, 0);
+  const int bit = BitOfSquare(from);
+  [&]<int... d>(std::integer_sequence<int, d...>) {
+    ((out = RayMoves<first_dir + d>(from_bits, bit, occupied, targets, out)), ...);
+  }(std::make_integer_sequence<int, last_dir - first_dir>{});
+  return out;
+}
+
+// The squares a slider on the bit reaches along directions first_dir to
+// last_dir - 1.
+template <int first_dir, int last_dir>
+uint64_t SliderReach(int bit, uint64_t occupied) {
+  uint64_t reached = 0;
+  [&]<int... d>(std::integer_sequence<int, d...>) {
+    ((reached |= LineAttacks<first_dir + d>(bit, occupied)), ...);
+  }(std::make_integer_sequence<int, last_dir - first_dir>{});
+  return reached;
+}
+
+// The sliders' moves: bishops, rooks, then queens, each in list order.
+template <bool W>
+uint32_t* SliderMoves(const posi* p, int enemy_king, uint32_t* out) {
+  using S = Side<W>;
+  const uint8_t* bishops = p->list(S::kOwn + kIdxWB);
+  const uint8_t* rooks = p->list(S::kOwn + kIdxWR);
+  const uint8_t* queens = p->list(S::kOwn + kIdxWQ);
+  if (!(*bishops | *rooks | *queens)) return out;
+  const BoardBits bits = ReadBoardBits<S::kEnemyBit>(p->board());
+  const int king_bit = BitOfSquare(enemy_king);
+  // The enemy pieces, and the empty squares from which a slider along the
+  // lines would check the king (made only where some slider looks for them).
+  const uint64_t empty = ~bits.occupied;
+  const uint64_t diagonal =
+      bits.colour | (*bishops | *queens ? SliderReach<0, 4>(king_bit, bits.occupied) & empty : 0);
+  const uint64_t line = bits.colour | (*rooks | *queens ? SliderReach<4, 8>(king_bit, bits.occupied) & empty : 0);
+  for (const uint8_t* s = bishops; *s; ++s) out = Rays<0, 4>(*s, bits.occupied, diagonal, out);
+  for (const uint8_t* s = rooks; *s; ++s) out = Rays<4, 8>(*s, bits.occupied, line, out);
+  const uint64_t any_line = diagonal | line;
+  for (const uint8_t* s = queens; *s; ++s) out = Rays<0, 8>(*s, bits.occupied, any_line, out);
   return out;
 }
 
@@ -133,11 +173,7 @@ int Quis(const posi* p) {
 
   uint32_t* out = QuisPawns<W>(p, scratch, enemy_king, GenOutput);
   for (const uint8_t* s = p->list(S::kOwn + kIdxWN); *s; ++s) out = Jumps(scratch, *s, enemy | kCheckKnight, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
-    out = Rays<0, 4>(scratch, *s, enemy | kCheckDiagonal, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s) out = Rays<4, 8>(scratch, *s, enemy | kCheckLine, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
-    out = Rays<0, 8>(scratch, *s, enemy | kCheckDiagonal | kCheckLine, out);
+  out = SliderMoves<W>(p, enemy_king, out);
   const int king = S::OwnKing(p);
   if (AnyStepTarget(scratch, king, enemy)) {
     for (int d = 0; d < 8; ++d)
