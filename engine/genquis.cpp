@@ -1,84 +1,127 @@
 // The quiescence generator: pseudo-legal captures, queen promotions,
 // en-passant captures and direct checks.
 //
-// It works on a scratch board that keeps only each square's colour and
-// empty bits (0x10 white, 0x01 black, 0x20 empty) and re-marks the empty
-// squares from which a piece would check the enemy king: 0x02 a knight,
-// 0x04 a bishop or queen (diagonals), 0x08 a rook or queen (lines). A move
-// is emitted when its square matches the mover's mask of the enemy colour
-// and its checking marks.
+// Pawns and the king read the board's colour bits (0x10 white, 0x01 black)
+// a word at a time. Knights and sliders work on bit boards: their targets
+// are the enemy pieces and the empty squares from which they would check
+// the enemy king, a slider's up to its first blocker, emitted nearest first.
 #include "movegen.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "bitboards.h"
 #include "movegen_side.h"
 
 namespace {
 
-constexpr uint8_t kCheckKnight = 0x02, kCheckDiagonal = 0x04, kCheckLine = 0x08;
-
-template <int first_dir, int last_dir>
-void MarkCheckRays(uint8_t* scratch, int king, uint8_t mark) {
-#pragma GCC unroll 8
-  for (int d = first_dir; d < last_dir; ++d)
-    for (uint8_t* at = scratch + king + kStep[d]; *at & kEmpty; at += kStep[d]) *at |= mark;
-}
-
-// The scratch board's cells, from 20 before square 0 to square 99. Only
-// the board squares are ever written: the rim rows around them stay 0, as
-// the rim's code is.
-uint8_t gScratchCells[120];
-
-// The scratch board around the enemy king. Each kind of checking mark is
-// made only when the side has a piece that looks for it.
-template <bool W>
-uint8_t* BuildScratch(const posi* p, int enemy_king) {
-  using S = Side<W>;
-  uint8_t* scratch = gScratchCells + 20;
-  CopyMasked<80>(scratch, p->board(), 0x31);
-  const bool queens = *p->list(S::kOwn + kIdxWQ) != 0;
-  if (*p->list(S::kOwn + kIdxWN) != 0) {
-    uint8_t* king = scratch + enemy_king;
+// The squares a knight jumps to from each bit.
+constexpr std::array<uint64_t, 64> kKnightJumps = [] {
+  std::array<uint64_t, 64> jumps{};
+  for (int bit = 0; bit < 64; ++bit)
     for (int d = 8; d < 16; ++d)
-      if (king[kStep[d]] == kEmpty) king[kStep[d]] |= kCheckKnight;
-  }
-  if (queens || *p->list(S::kOwn + kIdxWB) != 0) MarkCheckRays<0, 4>(scratch, enemy_king, kCheckDiagonal);
-  if (queens || *p->list(S::kOwn + kIdxWR) != 0) MarkCheckRays<4, 8>(scratch, enemy_king, kCheckLine);
-  return scratch;
-}
+      if (const int to = SquareOfBit(bit) + kStep[d]; CccOnBoard(to)) jumps[bit] |= uint64_t{1} << BitOfSquare(to);
+  return jumps;
+}();
+
+// The bit of each knight jump's square, in step order, from each bit; a
+// jump off the board names the knight's own bit, which no jump reaches.
+constexpr std::array<std::array<uint8_t, 8>, 64> kJumpBits = [] {
+  std::array<std::array<uint8_t, 8>, 64> bits{};
+  for (int bit = 0; bit < 64; ++bit)
+    for (int d = 8; d < 16; ++d) {
+      const int to = SquareOfBit(bit) + kStep[d];
+      bits[bit][d - 8] = static_cast<uint8_t>(CccOnBoard(to) ? BitOfSquare(to) : bit);
+    }
+  return bits;
+}();
 
 // Reads the bytes of a board from a square on as one word.
 template <typename Word>
-Word WordAt(const uint8_t* scratch, int square) {
+Word WordAt(const uint8_t* board, int square) {
   Word word;
-  std::memcpy(&word, scratch + square, sizeof word);
+  std::memcpy(&word, board + square, sizeof word);
   return word;
 }
 
 // Some square a king step away has a bit of the mask, read as three words.
-bool AnyStepTarget(const uint8_t* scratch, int from, uint8_t mask) {
-  const uint32_t ranks = (WordAt<uint32_t>(scratch, from - 11) | WordAt<uint32_t>(scratch, from + 9)) & 0x00FFFFFFu;
-  const uint32_t sides = WordAt<uint32_t>(scratch, from - 1) & 0x00FF00FFu;
+bool AnyStepTarget(const uint8_t* board, int from, uint8_t mask) {
+  const uint32_t ranks = (WordAt<uint32_t>(board, from - 11) | WordAt<uint32_t>(board, from + 9)) & 0x00FFFFFFu;
+  const uint32_t sides = WordAt<uint32_t>(board, from - 1) & 0x00FF00FFu;
   return ((ranks | sides) & (0x01010101u * mask)) != 0;
 }
 
-uint32_t* Jumps(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
+// A knight's jumps onto the target squares, in step order. Most knights
+// have none, which one test of the bit board of its jumps tells; the others
+// write every jump and keep those that hit.
+uint32_t* Jumps(int from, uint64_t targets, uint32_t* out) {
+  const int bit = BitOfSquare(from);
+  const uint64_t hits = kKnightJumps[bit] & targets;
+  if (!hits) return out;
   const uint32_t stay = CccMakeMove(from, from);  // plus the step: the jump's move
-  const uint8_t* origin = scratch + from;          // read by constant offsets
-  for (int d = 8; d < 16; ++d)
-    if (origin[kStep[d]] & mask) *out++ = stay + kStep[d];
+  for (int d = 8; d < 16; ++d) {
+    *out = stay + kStep[d];
+    out += (hits >> kJumpBits[bit][d - 8]) & 1;
+  }
   return out;
 }
 
-template <int first_dir, int last_dir>
-uint32_t* Rays(const uint8_t* scratch, int from, uint8_t mask, uint32_t* out) {
-  const uint32_t from_bits = CccMakeMove(from, 0);
-#pragma GCC unroll 8
-  for (int d = first_dir; d < last_dir; ++d) {
-    for (const uint8_t* at = scratch + from + kStep[d];; at += kStep[d]) {
-      const uint8_t cell = *at;
-      if (cell == kEmpty) continue;  // an empty square without a checking mark: the common case, one test
-      if (cell & mask) *out++ = from_bits | static_cast<uint32_t>(at - scratch);
-      if (!(cell & kEmpty)) break;
+// A slider's moves along direction d onto the target squares, nearest first.
+template <int d>
+uint32_t* RayMoves(uint32_t from_bits, int bit, uint64_t occupied, uint64_t targets, uint32_t* out) {
+  uint64_t hits = LineAttacks<d>(bit, occupied) & targets;
+  if constexpr (kStep[d] > 0) {
+    for (; hits; hits &= hits - 1) *out++ = from_bits | static_cast<uint32_t>(SquareOfBit(__builtin_ctzll(hits)));
+  } else {
+    while (hits) {
+      const int nearest = 63 - __builtin_clzll(hits);
+      *out++ = from_bits | static_cast<uint32_t>(SquareOfBit(nearest));
+      hits ^= uint64_t{1} << nearest;
     }
   }
+  return out;
+}
+
+// A slider's moves along directions first_dir to last_dir - 1, in order.
+template <int first_dir, int last_dir>
+uint32_t* Rays(int from, uint64_t occupied, uint64_t targets, uint32_t* out) {
+  const uint32_t from_bits = CccMakeMove(from, 0);
+  const int bit = BitOfSquare(from);
+  [&]<int... d>(std::integer_sequence<int, d...>) {
+    ((out = RayMoves<first_dir + d>(from_bits, bit, occupied, targets, out)), ...);
+  }(std::make_integer_sequence<int, last_dir - first_dir>{});
+  return out;
+}
+
+// The squares a slider on the bit reaches along directions first_dir to
+// last_dir - 1.
+template <int first_dir, int last_dir>
+uint64_t SliderReach(int bit, uint64_t occupied) {
+  uint64_t reached = 0;
+  [&]<int... d>(std::integer_sequence<int, d...>) {
+    ((reached |= LineAttacks<first_dir + d>(bit, occupied)), ...);
+  }(std::make_integer_sequence<int, last_dir - first_dir>{});
+  return reached;
+}
+
+// The sliders' moves: bishops, rooks, then queens, each in list order.
+template <bool W>
+uint32_t* SliderMoves(const posi* p, const BoardBits& bits, int king_bit, uint32_t* out) {
+  using S = Side<W>;
+  const uint8_t* bishops = p->list(S::kOwn + kIdxWB);
+  const uint8_t* rooks = p->list(S::kOwn + kIdxWR);
+  const uint8_t* queens = p->list(S::kOwn + kIdxWQ);
+  // The enemy pieces, and the empty squares from which a slider along the
+  // lines would check the king (made only where some slider looks for them).
+  const uint64_t empty = ~bits.occupied;
+  const uint64_t diagonal =
+      bits.colour | (*bishops | *queens ? SliderReach<0, 4>(king_bit, bits.occupied) & empty : 0);
+  const uint64_t line = bits.colour | (*rooks | *queens ? SliderReach<4, 8>(king_bit, bits.occupied) & empty : 0);
+  for (const uint8_t* s = bishops; *s; ++s) out = Rays<0, 4>(*s, bits.occupied, diagonal, out);
+  for (const uint8_t* s = rooks; *s; ++s) out = Rays<4, 8>(*s, bits.occupied, line, out);
+  const uint64_t any_line = diagonal | line;
+  for (const uint8_t* s = queens; *s; ++s) out = Rays<0, 8>(*s, bits.occupied, any_line, out);
   return out;
 }
 
@@ -94,24 +137,24 @@ bool OwnPawnOnSeventh(const uint8_t* board) {
 // Each pawn's queen promotion (looked for only where some pawn may promote)
 // and captures.
 template <bool W, bool promotions>
-uint32_t* PawnCaptures(const posi* p, const uint8_t* scratch, uint32_t* out) {
+uint32_t* PawnCaptures(const posi* p, uint32_t* out) {
   using S = Side<W>;
   const uint8_t* board = p->board();
   for (const uint8_t* s = p->list(S::kOwn + kIdxWP); *s; ++s) {
     const int from = *s;
     const uint32_t promotion = promotions && S::OnSeventh(from) ? 0x400 : 0;
     if (promotion && board[from + S::kUp] == kEmpty) *out++ = CccMakeMove(from, from + S::kUp, promotion);
-    if (!S::EnemyOnCaptureSquares(scratch, from)) continue;
-    if (scratch[from + S::kCaptureLeft] & S::kEnemyBit)
+    if (!S::EnemyOnCaptureSquares(board, from)) continue;
+    if (board[from + S::kCaptureLeft] & S::kEnemyBit)
       *out++ = CccMakeMove(from, from + S::kCaptureLeft, promotion);
-    if (scratch[from + S::kCaptureRight] & S::kEnemyBit)
+    if (board[from + S::kCaptureRight] & S::kEnemyBit)
       *out++ = CccMakeMove(from, from + S::kCaptureRight, promotion);
   }
   return out;
 }
 
 template <bool W>
-uint32_t* QuisPawns(const posi* p, const uint8_t* scratch, int enemy_king, uint32_t* out) {
+uint32_t* QuisPawns(const posi* p, int enemy_king, uint32_t* out) {
   using S = Side<W>;
   const uint8_t* board = p->board();
   if (const int eps = p->eps) {
@@ -121,27 +164,27 @@ uint32_t* QuisPawns(const posi* p, const uint8_t* scratch, int enemy_king, uint3
   // Pushes that give check: onto a square diagonally in front of the king.
   for (int to : {enemy_king - S::kCaptureLeft, enemy_king - S::kCaptureRight})
     if (board[to] == kEmpty && board[to - S::kUp] == S::kPawn) *out++ = CccMakeMove(to - S::kUp, to);
-  return OwnPawnOnSeventh<W>(board) ? PawnCaptures<W, true>(p, scratch, out) : PawnCaptures<W, false>(p, scratch, out);
+  return OwnPawnOnSeventh<W>(board) ? PawnCaptures<W, true>(p, out) : PawnCaptures<W, false>(p, out);
 }
 
 template <bool W>
 int Quis(const posi* p) {
   using S = Side<W>;
+  const uint8_t* board = p->board();
   const int enemy_king = S::EnemyKing(p);
-  const uint8_t* scratch = BuildScratch<W>(p, enemy_king);
-  const uint8_t enemy = S::kEnemyBit;
+  const int king_bit = BitOfSquare(enemy_king);
+  const BoardBits bits = ReadBoardBits<S::kEnemyBit>(board);
 
-  uint32_t* out = QuisPawns<W>(p, scratch, enemy_king, GenOutput);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWN); *s; ++s) out = Jumps(scratch, *s, enemy | kCheckKnight, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWB); *s; ++s)
-    out = Rays<0, 4>(scratch, *s, enemy | kCheckDiagonal, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWR); *s; ++s) out = Rays<4, 8>(scratch, *s, enemy | kCheckLine, out);
-  for (const uint8_t* s = p->list(S::kOwn + kIdxWQ); *s; ++s)
-    out = Rays<0, 8>(scratch, *s, enemy | kCheckDiagonal | kCheckLine, out);
+  uint32_t* out = QuisPawns<W>(p, enemy_king, GenOutput);
+  if (const uint8_t* knights = p->list(S::kOwn + kIdxWN); *knights) {
+    const uint64_t targets = bits.colour | (kKnightJumps[king_bit] & ~bits.occupied);
+    for (const uint8_t* s = knights; *s; ++s) out = Jumps(*s, targets, out);
+  }
+  out = SliderMoves<W>(p, bits, king_bit, out);
   const int king = S::OwnKing(p);
-  if (AnyStepTarget(scratch, king, enemy)) {
+  if (AnyStepTarget(board, king, S::kEnemyBit)) {
     for (int d = 0; d < 8; ++d)
-      if (scratch[king + kStep[d]] & enemy) *out++ = CccMakeMove(king, king + kStep[d]);
+      if (board[king + kStep[d]] & S::kEnemyBit) *out++ = CccMakeMove(king, king + kStep[d]);
   }
   *out = 0;
   return static_cast<int>(out - GenOutput);

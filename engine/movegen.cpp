@@ -197,9 +197,12 @@ uint32_t* KnightMoves(const posi* p, uint32_t* out) {
     // The jump's move is the null move on the square plus the step (the
     // to-field of an emitted jump stays within its byte).
     const uint32_t stay = CccMakeMove(from, from);
+    // Every jump is written and kept where its square is empty or enemy.
     const uint8_t* origin = board + from;  // read by constant offsets
-    for (int d = 8; d < 16; ++d)
-      if (origin[kStep[d]] & S::kTargetMask) *out++ = stay + kStep[d];
+    for (int d = 8; d < 16; ++d) {
+      *out = stay + kStep[d];
+      out += (origin[kStep[d]] & S::kTargetMask) != 0;
+    }
   }
   return out;
 }
