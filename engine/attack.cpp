@@ -1,6 +1,7 @@
 // The attack tables of a search position and the square-safety lookup built
 // on them.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -305,39 +306,63 @@ void ScanSide(posi* p) {
 
 bool OfSide(bool white, uint8_t code) { return white ? CccIsWhite(code) : CccIsBlack(code); }
 
-// The direction (CccOffset index) of a line of a slider from its square
-// through another square, among the lines of the mask, or -1 when none of
-// them passes there (blockers not looked at).
-int SliderLine(int lines, int slider, int square) {
-  const int diff = Diff(slider, square);
-  return (diff & lines) ? diff & kDiffIndex : -1;
-}
-
-// Each board square's lines as bits of a word: its rank (bits 0-7), file
-// (8-15), diagonal (16-23) and anti-diagonal (24-31), the diagonals counted
-// modulo 8 so that the table stays small. Two squares on a line of a kind
-// share a bit of the kind's mask; two squares sharing one may still lie on
-// two diagonals eight apart, which the exact look-up behind the test sorts
-// out.
-constexpr uint32_t kOrthogonalLineBits = 0xFFFF, kDiagonalLineBits = 0xFFFF0000;
-constexpr std::array<uint32_t, 80> kLineBits = [] {
-  std::array<uint32_t, 80> bits{};
-  for (int square = 0; square < 80; ++square) {
-    const int rank = square / 10, file = square % 10;
-    if (file < 1 || file > 8) continue;
-    bits[square] = uint32_t{1} << rank | uint32_t{1} << (8 + file - 1) | uint32_t{1} << (16 + (rank - file + 8) % 8) |
-                   uint32_t{1} << (24 + (rank + file) % 8);
-  }
+// Bitboards beside the attack tables: a board square's bit is
+// rank * 8 + file - 1.
+constexpr int SquareOfBit(int bit) { return bit / 8 * 10 + bit % 8 + 1; }
+constexpr bool OnBoard(int square) { return square >= 0 && square < 80 && square % 10 >= 1 && square % 10 <= 8; }
+constexpr std::array<uint8_t, 80> kBitOfSquare = [] {
+  std::array<uint8_t, 80> bits{};
+  for (int bit = 0; bit < 64; ++bit) bits[SquareOfBit(bit)] = static_cast<uint8_t>(bit);
   return bits;
 }();
+constexpr std::array<uint8_t, 64> kSquareOfBit = [] {
+  std::array<uint8_t, 64> squares{};
+  for (int bit = 0; bit < 64; ++bit) squares[bit] = static_cast<uint8_t>(SquareOfBit(bit));
+  return squares;
+}();
+inline uint64_t SquareBit(int square) { return uint64_t{1} << kBitOfSquare[square]; }
 
-// The value a slider's ray, leaving square along step with value, still has
-// on reaching the square until, or 0 when it stops before. The ray goes on
-// through what Ray goes on through; the squares before until are the same
+// The squares beyond a square in a direction (CccOffset index 0-7, whose
+// steps are the king's) up to the edge, by the square's bit.
+constexpr std::array<std::array<uint64_t, 8>, 64> kRayBits = [] {
+  std::array<std::array<uint64_t, 8>, 64> rays{};
+  for (int bit = 0; bit < 64; ++bit)
+    for (int direction = 0; direction < 8; ++direction)
+      for (int at = SquareOfBit(bit) + kKingSteps[direction]; OnBoard(at); at += kKingSteps[direction])
+        rays[bit][direction] |= uint64_t{1} << kBitOfSquare[at];
+  return rays;
+}();
+
+// Both lines of a kind through a square (directions first_direction to
+// first_direction + 3), the square left out, by the square's bit.
+constexpr std::array<uint64_t, 64> LinesThrough(int first_direction) {
+  std::array<uint64_t, 64> lines{};
+  for (int bit = 0; bit < 64; ++bit)
+    for (int direction = first_direction; direction < first_direction + 4; ++direction)
+      lines[bit] |= kRayBits[bit][direction];
+  return lines;
+}
+constexpr std::array<uint64_t, 64> kDiagonalLines = LinesThrough(0);
+constexpr std::array<uint64_t, 64> kOrthogonalLines = LinesThrough(4);
+
+// A board square and its bit.
+struct BitSquare {
+  int square;
+  int bit;
+};
+
+// The value a slider's ray, leaving square in direction with value, still
+// has on reaching the square until on its line, or 0 when it stops before.
+// With nothing between (occupied: the board's pieces; the directions of a
+// line differ in the last bit) it arrives whole; otherwise it goes on
+// through what Ray goes on through. The squares before until are the same
 // on the boards before and after the move.
 template <bool kWhite>
-uint8_t ValueOnReaching(const uint8_t* board, int square, int step, int until, uint8_t value, uint8_t pass) {
-  for (int at = square + step; at != until; at += step) {
+uint8_t ValueOnReaching(const uint8_t* board, uint64_t occupied, BitSquare square, int direction, BitSquare until,
+                        uint8_t value, uint8_t pass) {
+  if ((kRayBits[square.bit][direction] & kRayBits[until.bit][direction ^ 1] & occupied) == 0) return value;
+  const int step = CccOffset[direction];
+  for (int at = square.square + step; at != until.square; at += step) {
     const uint8_t meets = RayMeetsCode<kWhite>(pass, board[at]);
     if (meets == kGoesOn) continue;
     if (meets == kStops) return 0;
@@ -384,62 +409,79 @@ inline void RedoBeyond(const uint8_t* before, const uint8_t* after, uint8_t* att
 // changed on it (until) to its end: taken off as it ran on the board
 // before the move and put on as it runs after it. The part of the ray
 // before until is the same on both boards, so it stays as it is. A ray
-// across one changed square only is redone beyond it. Inlined into the walk
-// over the sliders: a call saved and restored more registers than a short
-// ray costs.
-template <bool kWhite, int kKind>
-[[gnu::always_inline]] inline void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att, int square,
-                                                int direction, int until, bool one_changed) {
+// across one changed square only is redone beyond it.
+template <bool kWhite>
+[[gnu::always_inline]] inline void UpdateRayFrom(const uint8_t* before, const uint8_t* after, uint8_t* att,
+                                                uint64_t occupied, BitSquare square, int kind, int direction,
+                                                BitSquare until, bool one_changed) {
   constexpr uint8_t kBishopCode = kWhite ? kWB : kZB, kRookCode = kWhite ? kWR : kZR;
   constexpr int kForwardLeft = kWhite ? 0 : 1, kForwardRight = kWhite ? 2 : 3;  // +-11, +-9
-  // A bishop's lines are diagonal and a rook's orthogonal: only a queen's
-  // direction says which kind of slider its ray passes.
-  const bool diagonal = kKind == kBishop || (kKind == kQueen && direction < 4);
   const int step = CccOffset[direction];
-  const uint8_t pass = diagonal ? kBishopCode : kRookCode;
-  const uint8_t value = ValueOnReaching<kWhite>(before, square, step, until, kAdded.by_kind[kKind], pass);
+  const uint8_t pass = direction < 4 ? kBishopCode : kRookCode;
+  const uint8_t value =
+      ValueOnReaching<kWhite>(before, occupied, square, direction, until, kAdded.by_kind[kind], pass);
   if (value == 0) return;
   if (one_changed) {
-    if (diagonal && (direction == kForwardLeft || direction == kForwardRight))
-      RedoBeyond<kWhite, true>(before, after, att, until, step, value, pass);
+    if (direction == kForwardLeft || direction == kForwardRight)
+      RedoBeyond<kWhite, true>(before, after, att, until.square, step, value, pass);
     else
-      RedoBeyond<kWhite, false>(before, after, att, until, step, value, pass);
+      RedoBeyond<kWhite, false>(before, after, att, until.square, step, value, pass);
     return;
   }
   const uint8_t taken_off = static_cast<uint8_t>(-value);
-  RayInDirection<kWhite>(before, att, until - step, direction, taken_off, kTakenOff.behind_queen);
-  RayInDirection<kWhite>(after, att, until - step, direction, value, kAdded.behind_queen);
+  RayInDirection<kWhite>(before, att, until.square - step, direction, taken_off, kTakenOff.behind_queen);
+  RayInDirection<kWhite>(after, att, until.square - step, direction, value, kAdded.behind_queen);
 }
 
-// The rays of the side's sliders of a kind (their squares in list) along a
-// line through from or to, from the first of the two squares each ray
-// meets on; the mover, now on to, is left out. A square no ray of the side
-// reaches (reach_from, reach_to false) is passed over.
-template <bool kWhite, int kKind>
-void UpdateRaysThrough(const uint8_t* before, const uint8_t* after, uint8_t* att, const uint8_t* list, int from, int to,
-                       bool reach_from, bool reach_to, uint32_t reached_lines) {
-  constexpr int kLines = kKind == kBishop ? kDiffDiagonal : kKind == kRook ? kDiffOrthogonal : kDiffLine;
-  constexpr uint32_t kKindLineBits = kKind == kBishop ? kDiagonalLineBits
-                                     : kKind == kRook ? kOrthogonalLineBits
-                                                      : kDiagonalLineBits | kOrthogonalLineBits;
-  // A slider on no line of its kind through a square reached is passed
-  // over at one test.
-  const uint32_t lines = reached_lines & kKindLineBits;
-  for (; *list; ++list) {
-    const int square = *list;
-    if ((kLineBits[square] & lines) == 0) continue;
-    // The mover, now on to, has no line to to; its rays were moved with it.
-    const int through_from = square == to ? -1 : SliderLine(kLines, square, from);
-    const int through_to = SliderLine(kLines, square, to);
-    if (through_from >= 0 && through_from == through_to) {
-      const bool from_first = std::abs(from - square) < std::abs(to - square);
-      if (from_first ? reach_from : reach_to)
-        UpdateRayFrom<kWhite, kKind>(before, after, att, square, through_from, from_first ? from : to, false);
-      continue;
-    }
-    if (through_from >= 0 && reach_from)
-      UpdateRayFrom<kWhite, kKind>(before, after, att, square, through_from, from, true);
-    if (through_to >= 0 && reach_to) UpdateRayFrom<kWhite, kKind>(before, after, att, square, through_to, to, true);
+// The squares a move changes, and which of them a side's pieces reached on
+// the parent's board (all where its attack bytes are not exact).
+struct ChangedSquares {
+  BitSquare from, to;
+  bool reach_from, reach_to;
+};
+
+// The rays of one slider of a side (not the mover) on a line of its kind
+// through from (on_from) or to (on_to), from the first of the two squares
+// each ray meets on; a square the side does not reach is passed over.
+// occupied: the pieces of the board before the move. Kept out of line: one
+// copy per side keeps the attack update small in the instruction cache.
+template <bool kWhite>
+[[gnu::noinline]] void UpdateSliderRays(const uint8_t* before, const uint8_t* after, uint8_t* att, uint64_t occupied,
+                                        BitSquare square, const ChangedSquares& changed, bool on_from, bool on_to) {
+  const int kind = CccKindOf(after[square.square]);
+  const int through_from = Diff(square.square, changed.from.square) & kDiffIndex;
+  const int through_to = Diff(square.square, changed.to.square) & kDiffIndex;
+  if (on_from && on_to && through_from == through_to) {
+    const bool from_first =
+        std::abs(changed.from.square - square.square) < std::abs(changed.to.square - square.square);
+    if (from_first ? changed.reach_from : changed.reach_to)
+      UpdateRayFrom<kWhite>(before, after, att, occupied, square, kind, through_from,
+                            from_first ? changed.from : changed.to, false);
+    return;
+  }
+  if (on_from && changed.reach_from)
+    UpdateRayFrom<kWhite>(before, after, att, occupied, square, kind, through_from, changed.from, true);
+  if (on_to && changed.reach_to)
+    UpdateRayFrom<kWhite>(before, after, att, occupied, square, kind, through_to, changed.to, true);
+}
+
+// The rays of the side's sliders on a line of their kind through a changed
+// square the side reaches, found by their bitboards. The mover, now on to,
+// is left out: its rays were moved with it.
+template <bool kWhite>
+inline void UpdateSlidersThrough(const posi* parent, posi* child, uint8_t* att, const ChangedSquares& changed) {
+  constexpr int kSide = kWhite ? 0 : 1;
+  const uint64_t diagonal = child->diagonal_sliders[kSide], orthogonal = child->orthogonal_sliders[kSide];
+  const uint64_t mover = uint64_t{1} << changed.to.bit;
+  const uint64_t on_from =
+      ((diagonal & kDiagonalLines[changed.from.bit]) | (orthogonal & kOrthogonalLines[changed.from.bit])) & ~mover;
+  const uint64_t on_to = (diagonal & kDiagonalLines[changed.to.bit]) | (orthogonal & kOrthogonalLines[changed.to.bit]);
+  uint64_t sliders = (on_from & -static_cast<uint64_t>(changed.reach_from)) |
+                     (on_to & -static_cast<uint64_t>(changed.reach_to));
+  for (; sliders != 0; sliders &= sliders - 1) {
+    const int bit = std::countr_zero(sliders);
+    UpdateSliderRays<kWhite>(parent->board(), child->board(), att, parent->occupied, {kSquareOfBit[bit], bit}, changed,
+                             (on_from >> bit) & 1, (on_to >> bit) & 1);
   }
 }
 
@@ -490,15 +532,24 @@ template <bool kWhite>
     PieceAttacks<kWhite>(before, att, CccKindOf(victim), to, kTakenOff);
   }
   if (!reach_from && !reach_to) return;
-  // The lines through the squares reached, as kLineBits.
-  const uint32_t lines = (kLineBits[from] & -static_cast<uint32_t>(reach_from)) |
-                         (kLineBits[to] & -static_cast<uint32_t>(reach_to));
-  UpdateRaysThrough<kWhite, kBishop>(before, after, att, child->list(kIdxWB + kSide), from, to, reach_from, reach_to,
-                                     lines);
-  UpdateRaysThrough<kWhite, kRook>(before, after, att, child->list(kIdxWR + kSide), from, to, reach_from, reach_to,
-                                   lines);
-  UpdateRaysThrough<kWhite, kQueen>(before, after, att, child->list(kIdxWQ + kSide), from, to, reach_from, reach_to,
-                                    lines);
+  UpdateSlidersThrough<kWhite>(parent, child, att,
+                               {{from, kBitOfSquare[from]}, {to, kBitOfSquare[to]}, reach_from, reach_to});
+}
+
+// The bitboards of a position made by an ordinary move, from the parent's:
+// the mover goes from one square to the other, and a piece captured there
+// leaves the board.
+void MoveBitboards(const posi* parent, posi* child, int from, int to) {
+  const uint64_t from_bit = SquareBit(from), to_bit = SquareBit(to);
+  child->occupied = (parent->occupied & ~from_bit) | to_bit;
+  const int mover = CccIsWhite(parent->board()[from]) ? 0 : 1, enemy = 1 - mover;
+  child->diagonal_sliders[enemy] = parent->diagonal_sliders[enemy] & ~to_bit;
+  child->orthogonal_sliders[enemy] = parent->orthogonal_sliders[enemy] & ~to_bit;
+  const auto moved = [&](uint64_t sliders) {
+    return sliders ^ ((from_bit | to_bit) & -static_cast<uint64_t>((sliders & from_bit) != 0));
+  };
+  child->diagonal_sliders[mover] = moved(parent->diagonal_sliders[mover]);
+  child->orthogonal_sliders[mover] = moved(parent->orthogonal_sliders[mover]);
 }
 
 // Both sides' attack tables of a position made by an ordinary move, from
@@ -506,6 +557,7 @@ template <bool kWhite>
 // and restored once.
 [[gnu::noinline]] void UpdateBothSides(const posi* parent, posi* child) {
   const int from = CccMoveFrom(child->made_by), to = CccMoveTo(child->made_by);
+  MoveBitboards(parent, child, from, to);
   UpdateSide<true>(parent, child, from, to);
   UpdateSide<false>(parent, child, from, to);
 }
@@ -541,9 +593,43 @@ bool ScanFromParent(posi* p) {
   }
   std::memcpy(p->watt, parent->watt, sizeof p->watt);
   std::memcpy(p->zatt, parent->zatt, sizeof p->zatt);
+  p->occupied = parent->occupied;
+  std::memcpy(p->diagonal_sliders, parent->diagonal_sliders, sizeof p->diagonal_sliders);
+  std::memcpy(p->orthogonal_sliders, parent->orthogonal_sliders, sizeof p->orthogonal_sliders);
   if (p->made_by == kNullMove) return true;
   UpdateBothSides(parent, p);
   return true;
+}
+
+// The files of a rank's eight board bytes that hold a piece, as bits:
+// each byte not empty sets its top bit, and one multiplication gathers the
+// eight top bits into the top byte.
+uint8_t OccupiedFiles(const uint8_t* rank) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F, kEmptyBytes = 0x2020202020202020;
+  uint64_t bytes;
+  std::memcpy(&bytes, rank, sizeof bytes);
+  bytes ^= kEmptyBytes;  // 0 where empty
+  const uint64_t nonzero = (((bytes & kLow7) + kLow7) | bytes) & ~kLow7;
+  return static_cast<uint8_t>(((nonzero >> 7) * 0x0102040810204080) >> 56);
+}
+
+// The bitboards of a position from its board and piece lists.
+void BitboardsFromScratch(posi* p) {
+  const uint8_t* board = p->board();
+  uint64_t occupied = 0;
+  for (int rank = 0; rank < 8; ++rank) occupied |= uint64_t{OccupiedFiles(board + rank * 10 + 1)} << (rank * 8);
+  p->occupied = occupied;
+  for (int side = 0; side < 2; ++side) {
+    uint64_t diagonal = 0, orthogonal = 0;
+    for (const uint8_t* s = p->list(kIdxWB + side); *s; ++s) diagonal |= SquareBit(*s);
+    for (const uint8_t* s = p->list(kIdxWR + side); *s; ++s) orthogonal |= SquareBit(*s);
+    for (const uint8_t* s = p->list(kIdxWQ + side); *s; ++s) {
+      diagonal |= SquareBit(*s);
+      orthogonal |= SquareBit(*s);
+    }
+    p->diagonal_sliders[side] = diagonal;
+    p->orthogonal_sliders[side] = orthogonal;
+  }
 }
 
 // Both sides' attack tables built from scratch. Kept out of line: most
@@ -554,6 +640,7 @@ bool ScanFromParent(posi* p) {
   std::memset(p->zatt, 0, sizeof p->zatt);
   ScanSide<true>(p);
   ScanSide<false>(p);
+  BitboardsFromScratch(p);
 }
 
 }  // namespace

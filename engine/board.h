@@ -86,6 +86,14 @@ struct posi {
   // The attack tables, built on demand.
   uint8_t watt[80];
   uint8_t zatt[80];
+  // Beside the attack tables and valid with them, as bitboards (bit
+  // rank * 8 + file - 1): the occupied squares, and each side's sliders
+  // along diagonals (bishops and queens) and along ranks and files (rooks
+  // and queens), White's first. They find the rays a move changes without
+  // walking the board.
+  uint64_t occupied;
+  uint64_t diagonal_sliders[2];
+  uint64_t orthogonal_sliders[2];
   // How the position was made, so that its attack tables can be derived
   // from its parent's: a serial number of its own (nonzero), its parent's
   // (0 for a position set up from scratch) and the move made (kNullMove

@@ -377,7 +377,8 @@ TEST_F(BoardTest, ScanBattery) {
 
 // The tables a position derives from its parent's, after ordinary moves,
 // captures, special moves and null moves deep down the stack, equal the
-// tables of the same board built from scratch.
+// tables of the same board built from scratch, and so do the bitboards
+// kept beside them.
 TEST_F(BoardTest, ScanFromTheParentMatchesScanFromScratch) {
   std::mt19937 random(77);
   // The last start has so many minor pieces that an attack byte could wrap
@@ -411,6 +412,15 @@ TEST_F(BoardTest, ScanFromTheParentMatchesScanFromScratch) {
       posi scratch = *child;
       scratch.scanned = 0;
       Scan(&scratch);  // outside the stack: built from scratch
+      uint64_t occupied = 0;
+      for (int bit = 0; bit < 64; ++bit)
+        if (child->board()[bit / 8 * 10 + bit % 8 + 1] != kEmpty) occupied |= uint64_t{1} << bit;
+      ASSERT_EQ(occupied, scratch.occupied) << starts[game % kStarts] << " game " << game << " ply " << ply;
+      ASSERT_EQ(child->occupied, scratch.occupied) << starts[game % kStarts] << " game " << game << " ply " << ply;
+      for (int side = 0; side < 2; ++side) {
+        ASSERT_EQ(child->diagonal_sliders[side], scratch.diagonal_sliders[side]) << "game " << game;
+        ASSERT_EQ(child->orthogonal_sliders[side], scratch.orthogonal_sliders[side]) << "game " << game;
+      }
       ASSERT_EQ(std::vector<uint8_t>(child->watt, child->watt + 80), std::vector<uint8_t>(scratch.watt, scratch.watt + 80))
           << starts[game % kStarts] << " game " << game << " ply " << ply;
       ASSERT_EQ(std::vector<uint8_t>(child->zatt, child->zatt + 80), std::vector<uint8_t>(scratch.zatt, scratch.zatt + 80))
