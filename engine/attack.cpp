@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "activity.h"
+#include "bitboards.h"
 #include "board.h"
 
 uint8_t AttToNum[256];
@@ -306,32 +307,13 @@ void ScanSide(posi* p) {
 
 bool OfSide(bool white, uint8_t code) { return white ? CccIsWhite(code) : CccIsBlack(code); }
 
-// Bitboards beside the attack tables: a board square's bit is
-// rank * 8 + file - 1.
-constexpr int SquareOfBit(int bit) { return bit / 8 * 10 + bit % 8 + 1; }
-constexpr bool OnBoard(int square) { return square >= 0 && square < 80 && square % 10 >= 1 && square % 10 <= 8; }
-constexpr std::array<uint8_t, 80> kBitOfSquare = [] {
-  std::array<uint8_t, 80> bits{};
-  for (int bit = 0; bit < 64; ++bit) bits[SquareOfBit(bit)] = static_cast<uint8_t>(bit);
-  return bits;
-}();
-constexpr std::array<uint8_t, 64> kSquareOfBit = [] {
-  std::array<uint8_t, 64> squares{};
-  for (int bit = 0; bit < 64; ++bit) squares[bit] = static_cast<uint8_t>(SquareOfBit(bit));
-  return squares;
-}();
-inline uint64_t SquareBit(int square) { return uint64_t{1} << kBitOfSquare[square]; }
-
-// The squares beyond a square in a direction (CccOffset index 0-7, whose
-// steps are the king's) up to the edge, by the square's bit.
-constexpr std::array<std::array<uint64_t, 8>, 64> kRayBits = [] {
-  std::array<std::array<uint64_t, 8>, 64> rays{};
-  for (int bit = 0; bit < 64; ++bit)
-    for (int direction = 0; direction < 8; ++direction)
-      for (int at = SquareOfBit(bit) + kKingSteps[direction]; OnBoard(at); at += kKingSteps[direction])
-        rays[bit][direction] |= uint64_t{1} << kBitOfSquare[at];
-  return rays;
-}();
+// The rays' directions are the king's steps, in the order the bitboards'
+// line rays use.
+static_assert([] {
+  for (int direction = 0; direction < 8; ++direction)
+    if (kKingSteps[direction] != kStep[direction]) return false;
+  return true;
+}());
 
 // Both lines of a kind through a square (directions first_direction to
 // first_direction + 3), the square left out, by the square's bit.
@@ -339,7 +321,7 @@ constexpr std::array<uint64_t, 64> LinesThrough(int first_direction) {
   std::array<uint64_t, 64> lines{};
   for (int bit = 0; bit < 64; ++bit)
     for (int direction = first_direction; direction < first_direction + 4; ++direction)
-      lines[bit] |= kRayBits[bit][direction];
+      lines[bit] |= kLineRays.beyond[direction][bit];
   return lines;
 }
 constexpr std::array<uint64_t, 64> kDiagonalLines = LinesThrough(0);
@@ -360,7 +342,7 @@ struct BitSquare {
 template <bool kWhite>
 uint8_t ValueOnReaching(const uint8_t* board, uint64_t occupied, BitSquare square, int direction, BitSquare until,
                         uint8_t value, uint8_t pass) {
-  if ((kRayBits[square.bit][direction] & kRayBits[until.bit][direction ^ 1] & occupied) == 0) return value;
+  if ((kLineRays.beyond[direction][square.bit] & kLineRays.beyond[direction ^ 1][until.bit] & occupied) == 0) return value;
   const int step = CccOffset[direction];
   for (int at = square.square + step; at != until.square; at += step) {
     const uint8_t meets = RayMeetsCode<kWhite>(pass, board[at]);
@@ -601,24 +583,9 @@ bool ScanFromParent(posi* p) {
   return true;
 }
 
-// The files of a rank's eight board bytes that hold a piece, as bits:
-// each byte not empty sets its top bit, and one multiplication gathers the
-// eight top bits into the top byte.
-uint8_t OccupiedFiles(const uint8_t* rank) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F, kEmptyBytes = 0x2020202020202020;
-  uint64_t bytes;
-  std::memcpy(&bytes, rank, sizeof bytes);
-  bytes ^= kEmptyBytes;  // 0 where empty
-  const uint64_t nonzero = (((bytes & kLow7) + kLow7) | bytes) & ~kLow7;
-  return static_cast<uint8_t>(((nonzero >> 7) * 0x0102040810204080) >> 56);
-}
-
 // The bitboards of a position from its board and piece lists.
 void BitboardsFromScratch(posi* p) {
-  const uint8_t* board = p->board();
-  uint64_t occupied = 0;
-  for (int rank = 0; rank < 8; ++rank) occupied |= uint64_t{OccupiedFiles(board + rank * 10 + 1)} << (rank * 8);
-  p->occupied = occupied;
+  p->occupied = ReadBoardBits<0x10>(p->board()).occupied;
   for (int side = 0; side < 2; ++side) {
     uint64_t diagonal = 0, orthogonal = 0;
     for (const uint8_t* s = p->list(kIdxWB + side); *s; ++s) diagonal |= SquareBit(*s);

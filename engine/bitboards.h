@@ -4,6 +4,7 @@
 // lowest bit, along a decreasing one the highest.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <emmintrin.h>
 
@@ -11,6 +12,19 @@
 
 constexpr int BitOfSquare(int square) { return CccRank(square) * 8 + CccFile(square) - 1; }
 constexpr int SquareOfBit(int bit) { return (bit >> 3) * 10 + (bit & 7) + 1; }
+
+// The same mapping as look-ups, for hot paths that convert at every move.
+inline constexpr auto kBitOfSquare = [] {
+  std::array<uint8_t, 80> bits{};
+  for (int bit = 0; bit < 64; ++bit) bits[SquareOfBit(bit)] = static_cast<uint8_t>(bit);
+  return bits;
+}();
+inline constexpr auto kSquareOfBit = [] {
+  std::array<uint8_t, 64> squares{};
+  for (int bit = 0; bit < 64; ++bit) squares[bit] = static_cast<uint8_t>(SquareOfBit(bit));
+  return squares;
+}();
+inline uint64_t SquareBit(int square) { return uint64_t{1} << kBitOfSquare[square]; }
 
 // The squares beyond each square along each of the eight line directions
 // (kStep[0..7]), to the edge of the board, the square itself excluded.
