@@ -20,19 +20,11 @@ struct EvalCacheEntry {
   EvalCacheTag tag;
   int16_t terms[kCachedTerms];
 };
-static_assert(sizeof(EvalCacheEntry) == 84);
+static_assert(sizeof(EvalCacheEntry) == kEvalCacheEntryBytes);
 
 EvalCacheEntry* gEntries = nullptr;
-uint64_t gCount = 0;
 size_t gMappedBytes = 0;
 uint16_t gGeneration = 1;    // 0 never matches: a fresh entry is stale
-
-uint64_t SlotOf(const posi* p) {
-  const uint32_t key = p->hash_hi ^ (static_cast<uint32_t>(p->flg) << 24) ^ (static_cast<uint32_t>(p->eps) << 16);
-  // The key scaled to the entry count: a multiplication instead of a
-  // division, and every entry of the memory in use.
-  return (static_cast<uint64_t>(key) * gCount) >> 32;
-}
 
 // The piece squares in the key's slots. The pawn lists are copied eight
 // bytes at once (a list's bytes past its terminator are 0).
@@ -86,10 +78,13 @@ bool NarrowTerms(const int32_t* terms, int16_t* narrow) {
 
 }  // namespace
 
+EvalCacheMemory EvalCacheAt;
+
 void EvalCacheInit(int64_t bytes) {
   UnmapSearchMemory(gEntries, gMappedBytes);
   gEntries = nullptr;
   gMappedBytes = 0;
+  EvalCacheAt = {};
   if (bytes < static_cast<int64_t>(sizeof(EvalCacheEntry))) return;
   // At most 2^32 - 1 entries, which the 32-bit key reaches.
   const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(bytes) / sizeof(EvalCacheEntry), UINT32_MAX);
@@ -97,7 +92,7 @@ void EvalCacheInit(int64_t bytes) {
   void* memory = MapSearchMemory(gMappedBytes);
   if (!memory) OutError("EvalCacheInit: out of mem");
   gEntries = static_cast<EvalCacheEntry*>(memory);
-  gCount = count;
+  EvalCacheAt = {static_cast<const char*>(memory), count};
 }
 
 void EvalCacheNewGeneration() {
@@ -107,16 +102,6 @@ void EvalCacheNewGeneration() {
   }
 }
 
-void EvalCachePrefetch(const posi* p) {
-  if (!gEntries) return;
-  const char* bytes = reinterpret_cast<const char*>(gEntries + SlotOf(p));
-  // The entry's first byte, the byte a line further on and its last byte:
-  // every line it touches.
-  __builtin_prefetch(bytes);
-  __builtin_prefetch(bytes + 64);
-  __builtin_prefetch(bytes + sizeof(EvalCacheEntry) - 1);
-}
-
 bool EvalCacheKeyOf(const posi* p, EvalCacheKey* key) {
   if (!gEntries || !PackSquares(p, key->tag.squares)) return false;
   key->tag.generation = gGeneration;
@@ -124,7 +109,7 @@ bool EvalCacheKeyOf(const posi* p, EvalCacheKey* key) {
   key->tag.eps = p->eps;
   key->tag.chk = p->chk;
   key->tag.unused = 0;
-  key->slot = SlotOf(p);
+  key->slot = EvalCacheSlotOf(p);
   return true;
 }
 

@@ -51,8 +51,31 @@ struct EvalCacheKey {
 void EvalCacheInit(int64_t bytes);
 // Makes every entry stale: the planner tables or the weights changed.
 void EvalCacheNewGeneration();
-// Starts loading the position's entry into the cache.
-void EvalCachePrefetch(const posi* p);
+// Where the entries lie (null when there is no cache) and how many there
+// are, for the prefetch that every node makes inline.
+struct EvalCacheMemory {
+  const char* bytes = nullptr;
+  uint64_t count = 0;
+};
+extern EvalCacheMemory EvalCacheAt;
+constexpr uint64_t kEvalCacheEntryBytes = 84;
+
+// The slot of a position: its lock word and state bytes scaled to the entry
+// count, a multiplication instead of a division, every entry in use.
+inline uint64_t EvalCacheSlotOf(const posi* p) {
+  const uint32_t key = p->hash_hi ^ (static_cast<uint32_t>(p->flg) << 24) ^ (static_cast<uint32_t>(p->eps) << 16);
+  return (static_cast<uint64_t>(key) * EvalCacheAt.count) >> 32;
+}
+// Starts loading the position's entry into the cache: its first byte, the
+// byte a line further on and its last byte, every line it touches. Always
+// inlined, as a call only to prefetch costs more than the prefetch.
+[[gnu::always_inline]] inline void EvalCachePrefetch(const posi* p) {
+  if (!EvalCacheAt.bytes) return;
+  const char* entry = EvalCacheAt.bytes + EvalCacheSlotOf(p) * kEvalCacheEntryBytes;
+  __builtin_prefetch(entry);
+  __builtin_prefetch(entry + 64);
+  __builtin_prefetch(entry + kEvalCacheEntryBytes - 1);
+}
 // The position's key; false when there is no cache or the position has
 // more pieces than a key holds (a third piece of a kind, after a promotion).
 bool EvalCacheKeyOf(const posi* p, EvalCacheKey* key);

@@ -40,23 +40,42 @@ constexpr auto kZoneWeight = [] {
 // neither a sign extension nor an addition of its own.
 using Index = std::ptrdiff_t;
 
-// The king's eight neighbours.
-constexpr Index kKingSteps[8] = {11, -11, 9, -9, 10, -10, 1, -1};
+// The share in quarters of a zone square's weight that counts, by colour
+// and board code: none off the board, half under an own pawn, three
+// quarters under another own piece, all of it otherwise (every code is
+// below 64).
+constexpr auto kZoneShare = [] {
+  std::array<std::array<uint8_t, 64>, 2> share{};
+  for (int code = 0; code < 64; ++code) {
+    share[0][code] = code == kRim ? 0 : code == kWP ? 2 : (code & 0x10) ? 3 : 4;
+    share[1][code] = code == kRim ? 0 : code == kZP ? 2 : (code & 0x01) ? 3 : 4;
+  }
+  return share;
+}();
 
+// The weight of an enemy attack on a square next to the king, without a
+// branch: an unattacked square weighs 0, and the halving where the own
+// side defends twice and the share by the square's piece are arithmetic.
+template <int colour>
+int ZoneSquare(const posi* p, const SideView& s, Index q) {
+  const int h = kZoneWeight[s.enemy_att[q]] >> (s.own_att[q] >= 2 ? 1 : 0);
+  return (h * kZoneShare[colour][p->board()[q]]) >> 2;
+}
+
+// The enemy's attacks on the squares next to the king. A rank beyond the
+// board's edge is left out as a whole (its squares lie outside the attack
+// tables); the rim squares beside the board count 0 by their share.
 template <int colour>
 int Zone(const posi* p, Index king) {
   const SideView s = MakeSideView(p, colour);
-  int sum = 0;
-#pragma GCC unroll 8
-  for (Index step : kKingSteps) {
-    const Index q = king + step;
-    const uint8_t code = p->board()[q];
-    if (code == kRim || s.enemy_att[q] == 0) continue;
-    int h = kZoneWeight[s.enemy_att[q]];
-    if (s.own_att[q] >= 2) h >>= 1;
-    if (code == s.Own(kPawn)) h >>= 1;
-    else if (s.IsOwn(code)) h = (h * 3) >> 2;
-    sum += h;
+  int sum = ZoneSquare<colour>(p, s, king - 1) + ZoneSquare<colour>(p, s, king + 1);
+  if (king >= 10) {
+    sum += ZoneSquare<colour>(p, s, king - 11) + ZoneSquare<colour>(p, s, king - 10) +
+           ZoneSquare<colour>(p, s, king - 9);
+  }
+  if (king < 70) {
+    sum += ZoneSquare<colour>(p, s, king + 9) + ZoneSquare<colour>(p, s, king + 10) +
+           ZoneSquare<colour>(p, s, king + 11);
   }
   return std::max(sum - 5, 0);
 }

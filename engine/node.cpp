@@ -164,13 +164,9 @@ bool ThreatDetected(posi* p, int ply, int depth, int budget) {
   return Leaf(ply + 1, ply + 1, kMateScore, kMateScore + 4) >= kMateScore + 4;
 }
 
-// Step 9: a quiet check that the quiescence search proves to mate. Returns
-// the mating move (0 for none) and its score.
-uint32_t MateProbe(posi* p, TransProbe* probe, FullSortByDemand& order, int n, int ply, int depth, int32_t* score) {
-  if (probe->probe_flag || ply > std::min(depth - 3, depth / 2) || p->chk || OwnWood(p) <= 0x100F) return 0;
-  probe->probe_flag = 1;
-  order.Complete();
-  const uint32_t* list = order.list();
+// The checks of the mate probe: out of line, as few nodes get past the
+// probe's tests, so that the node's common path stays compact.
+[[gnu::noinline]] uint32_t ProbeChecks(posi* p, const uint32_t* list, int n, int ply, int32_t* score) {
   for (int i = 0; i < n; ++i) {
     const uint32_t move = Plain(list[i]);
     if (IsSpecial(move)) continue;
@@ -184,6 +180,15 @@ uint32_t MateProbe(posi* p, TransProbe* probe, FullSortByDemand& order, int n, i
     }
   }
   return 0;
+}
+
+// Step 9: a quiet check that the quiescence search proves to mate. Returns
+// the mating move (0 for none) and its score.
+uint32_t MateProbe(posi* p, TransProbe* probe, FullSortByDemand& order, int n, int ply, int depth, int32_t* score) {
+  if (probe->probe_flag || ply > std::min(depth - 3, depth / 2) || p->chk || OwnWood(p) <= 0x100F) return 0;
+  probe->probe_flag = 1;
+  order.Complete();
+  return ProbeChecks(p, order.list(), n, ply, score);
 }
 
 // The base extension of taking the last piece on the board (step 1 of the
@@ -285,8 +290,9 @@ class Extensions {
   int every_move_;  // the extension of every move not settled before, or -1
 };
 
-// Step 10: a shallower search of every move that brings the best to the front.
-void PreSearch(uint32_t* list, int n, int ply, int depth, int budget, int32_t alpha, int32_t beta) {
+// Step 10: a shallower search of every move that brings the best to the
+// front. Out of line: only nodes far from the horizon make it.
+[[gnu::noinline]] void PreSearch(uint32_t* list, int n, int ply, int depth, int budget, int32_t alpha, int32_t beta) {
   int32_t best = -kInfinity;
   const Extensions extensions(list, n, ply, budget);
   for (int i = 0; i < n; ++i) {

@@ -97,7 +97,9 @@ int PawnShape(const posi* p, const SideView& s, const uint8_t* own, const uint8_
   } else if ((neighbours & behind) == 0 && EnemyPawnAttacks(p, s, stop)) {
     *flags |= kWeakAdvanced;
   }
-  return n >= 2 ? 2 : n == 0 ? -3 : 0;
+  // The connection score by n (0 to 4), one load in place of tests.
+  static constexpr int kByNeighbours[5] = {-3, 0, 2, 2, 2};
+  return kByNeighbours[n];
 }
 
 int16_t SideShape(const posi* p, int colour, PawnEntry* e) {
