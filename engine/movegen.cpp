@@ -245,10 +245,41 @@ uint32_t* PieceMoves(const posi* p, uint32_t* out) {
   return out;
 }
 
+// The enemy's attack table answers Attacked: it is built, and its bytes are
+// exact sums (no more than three enemy knights, bishops, rooks or queens
+// each), so that a byte of 0 means that nothing of the enemy reaches the
+// square. Its slider rays run through the own king as Attacked's do, and
+// the squares its rays reach beyond an own piece of the enemy (a battery, a
+// pawn backed up) are reached by that piece itself.
+template <bool W>
+bool AttackTableAnswers(const posi* p) {
+  constexpr uint32_t kFourOrMorePieces = 0xCCCC0;  // bits 2-3 of the knight to queen nibbles
+  return p->scanned && (p->wood[Side<W>::kEnemy] & kFourOrMorePieces) == 0;
+}
+
+// The king's steps by the enemy's attack table: each step's move is written
+// and kept when its square is empty or enemy and unattacked, without a
+// branch per step. A step onto the rim reads the table at square 0 instead.
+template <bool W>
+uint32_t* KingMovesByTable(const posi* p, uint32_t* out) {
+  using S = Side<W>;
+  const int king = S::OwnKing(p);
+  const uint8_t* origin = p->board() + king;
+  const uint8_t* enemy_att = W ? p->zatt : p->watt;
+  for (int d = 0; d < 8; ++d) {
+    const int to = king + kStep[d];
+    const int target = (origin[kStep[d]] & S::kTargetMask) != 0;
+    *out = CccMakeMove(king, to);
+    out += target & (enemy_att[to & -target] == 0);
+  }
+  return out;
+}
+
 // The king's steps; with up_to_two, only until the list holds two moves.
 template <bool W, bool up_to_two = false>
 uint32_t* KingMoves(const posi* p, uint32_t* out) {
   using S = Side<W>;
+  if (!up_to_two && AttackTableAnswers<W>(p)) return KingMovesByTable<W>(p, out);
   const int king = S::OwnKing(p);
   const uint8_t* origin = p->board() + king;  // the steps' squares read by constant offsets
   for (int d = 0; d < 8; ++d) {
