@@ -105,6 +105,43 @@ TEST(SearchMoveGen, EveryPerftNodeMatchesTheCoreAndAScratchBoard) {
   }
 }
 
+// The generator answers the king's steps from the enemy's attack table once
+// the tables are built: the same list, in the same order, as before them.
+// compared counts the nodes whose lists were compared.
+void ExpectSameListOnceScanned(int ply, int depth, int* compared) {
+  posi* p = &Spine.pos[ply];
+  if (!p->scanned) {
+    const int n = GenLegal(p);
+    const std::vector<uint32_t> before(GenOutput, GenOutput + n);
+    Scan(p);
+    const int m = GenLegal(p);
+    ASSERT_EQ(std::vector<uint32_t>(GenOutput, GenOutput + m), before) << "ply " << ply;
+    ++*compared;
+  }
+  if (depth == 0) return;
+  const int n = GenLegal(p);
+  uint32_t moves[kGenOutputSize];
+  std::memcpy(moves, GenOutput, n * sizeof moves[0]);
+  for (int i = 0; i < n && !::testing::Test::HasFatalFailure(); ++i) {
+    DoMove(moves[i], ply);
+    ExpectSameListOnceScanned(ply + 1, depth - 1, compared);
+  }
+}
+
+TEST(SearchMoveGen, BuiltAttackTablesGiveTheSameLegalList) {
+  // Kings next to sliders, knights and pawns, a king in check, and a side
+  // with four knights, whose attack bytes may wrap and so are not used.
+  for (const char* fen : {kKiwipeteFen, kPromotionFen, kTalkchessFen, kEndgameFen,
+                          "4k3/8/8/8/3K4/2N1N3/2N1N3/7q w - -", "r3k2r/8/8/3q4/8/8/8/R3K2R w KQkq -"}) {
+    SCOPED_TRACE(fen);
+    SpineFromFen(fen);
+    int compared = 0;
+    ExpectSameListOnceScanned(0, 3, &compared);
+    EXPECT_GT(compared, 100);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Order of the lists.
 
