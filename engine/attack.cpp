@@ -467,17 +467,6 @@ inline void UpdateSlidersThrough(const posi* parent, posi* child, uint8_t* att, 
   }
 }
 
-// Whether a side's attack byte on any square is the plain sum of what
-// reaches it, never wrapping past 255: every piece reaches a square at most
-// once and at most two pawns reach it, so with at most three knights,
-// bishops, rooks and queens each (no nibble of the material counter above
-// 3) the sum stays at most 2 x 64 + 6 x 16 + 3 x 4 + 3 x 2 + 1 = 243. A
-// byte of 0 then means that nothing of the side reaches the square.
-bool AttackBytesExact(uint32_t wood) {
-  constexpr uint32_t kFourOrMorePieces = 0xCCCC0;  // bits 2-3 of the knight, bishop, rook and queen nibbles
-  return (wood & kFourOrMorePieces) == 0;
-}
-
 // What the mover's own attack added on its target square before the move:
 // a piece reaches the square it moves to, a pawn only when it captures.
 uint8_t MoverShareOnTarget(int kind, int from, int to) {

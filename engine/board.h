@@ -157,6 +157,18 @@ void Scan(posi* p);
 inline void ReScan(posi* p) {
   if (!p->scanned) Scan(p);
 }
+
+// Whether a side's attack byte on any square is the plain sum of what
+// reaches it, never wrapping past 255: every piece reaches a square at most
+// once and at most two pawns reach it, so with at most three knights,
+// bishops, rooks and queens each (no nibble of the material counter above
+// 3) the sum stays at most 2 x 64 + 6 x 16 + 3 x 4 + 3 x 2 + 1 = 243. A
+// byte of 0 then means that nothing of the side reaches the square.
+inline bool AttackBytesExact(uint32_t wood) {
+  constexpr uint32_t kFourOrMorePieces = 0xCCCC0;  // bits 2-3 of the knight, bishop, rook and queen nibbles
+  return (wood & kFourOrMorePieces) == 0;
+}
+
 extern uint8_t AttToNum[256];
 extern uint8_t AttToPack[256];
 extern uint8_t PackToAcc[256];

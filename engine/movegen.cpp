@@ -246,15 +246,13 @@ uint32_t* PieceMoves(const posi* p, uint32_t* out) {
 }
 
 // The enemy's attack table answers Attacked: it is built, and its bytes are
-// exact sums (no more than three enemy knights, bishops, rooks or queens
-// each), so that a byte of 0 means that nothing of the enemy reaches the
-// square. Its slider rays run through the own king as Attacked's do, and
+// exact sums, so that a byte of 0 means that nothing of the enemy reaches
+// the square. Its slider rays run through the own king as Attacked's do, and
 // the squares its rays reach beyond an own piece of the enemy (a battery, a
 // pawn backed up) are reached by that piece itself.
 template <bool W>
 bool AttackTableAnswers(const posi* p) {
-  constexpr uint32_t kFourOrMorePieces = 0xCCCC0;  // bits 2-3 of the knight to queen nibbles
-  return p->scanned && (p->wood[Side<W>::kEnemy] & kFourOrMorePieces) == 0;
+  return p->scanned && AttackBytesExact(p->wood[Side<W>::kEnemy]);
 }
 
 // The king's steps by the enemy's attack table: each step's move is written
