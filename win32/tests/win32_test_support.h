@@ -1,0 +1,87 @@
+// Test helpers of the Win32 emulation: a timer clock that moves only when
+// the test moves it, a cooperative thread that moves it at each of its
+// turns, and running the cooperative threads until a condition holds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "CHThread.h"
+#include "CProcessUtilities.h"
+#include "CThread.h"
+#include "CarbonEvents.h"
+#include "fake_timer_clock.h"
+
+namespace win32test {
+
+using namespace std::chrono_literals;
+
+inline void Advance(std::chrono::milliseconds step) { cftest::FakeTimerClock::Advance(step); }
+
+// One turn of the event loop: due timers fire; queued events stay.
+inline void TurnEventLoop() { RunCurrentEventLoop(kEventDurationNoWait); }
+
+// Gives the cooperative threads and the event loop turns until `done`
+// holds (a bounded number of times).
+inline void RunThreadsUntil(const std::function<bool()>& done) {
+  for (int turn = 0; turn < 1000 && !done(); ++turn) {
+    CProcessUtilities::Yield(CProcessUtilities::kYieldThreads);
+    TurnEventLoop();
+  }
+  EXPECT_TRUE(done()) << "the threads did not get there";
+}
+
+// A cooperative thread that moves the timer clock by a step each time it
+// runs, so that a waiting main thread sees time pass without sleeping.
+class ClockMover {
+ public:
+  explicit ClockMover(std::chrono::milliseconds step) : mStep(step), mThread(kThreadTypeCooperative) {
+    EXPECT_EQ(mThread.Create(&ClockMover::Run, this, 0, 0), 0);
+  }
+  ~ClockMover() {
+    mStop = true;
+    RunThreadsUntil([this] { return !mThread.IsRunning(); });
+  }
+  ClockMover(const ClockMover&) = delete;
+  ClockMover& operator=(const ClockMover&) = delete;
+
+  int Turns() const { return mTurns; }
+
+ private:
+  static void* Run(void* self) {
+    auto* mover = static_cast<ClockMover*>(self);
+    while (!mover->mStop) {
+      Advance(mover->mStep);
+      ++mover->mTurns;
+      CProcessUtilities::Yield(CProcessUtilities::kYieldThreads);
+    }
+    return nullptr;
+  }
+
+  std::chrono::milliseconds mStep;
+  bool mStop = false;
+  int mTurns = 0;
+  CThread mThread;
+};
+
+// Every test starts on the fake clock with no hand-over pending and leaves
+// no Carbon event behind.
+class Win32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Advance(1s);  // well past any yield of an earlier test
+    CHThread::SetSwitchToMainThreadOnSuspend(false, nullptr);
+    SetLastError(0);
+  }
+  void TearDown() override {
+    EventRef event;
+    while (ReceiveNextEvent(0, nullptr, kEventDurationNoWait, true, &event) == 0) ReleaseEvent(event);
+  }
+
+ private:
+  cftest::FakeTimerClock mClock;
+};
+
+}  // namespace win32test
