@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "CHThread.h"
 #include "CProcessUtilities.h"
@@ -31,6 +32,19 @@ inline void RunThreadsUntil(const std::function<bool()>& done) {
     TurnEventLoop();
   }
   EXPECT_TRUE(done()) << "the threads did not get there";
+}
+
+// Starts an emulated thread that runs `body`.
+inline HANDLE StartWorker(std::function<void()> body) {
+  auto* owned = new std::function<void()>(std::move(body));
+  return CreateThread(
+      nullptr, 0,
+      [](LPVOID param) -> DWORD {
+        const std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(param));
+        (*run)();
+        return 0;
+      },
+      owned, 0, nullptr);
 }
 
 // A cooperative thread that moves the timer clock by a step each time it
