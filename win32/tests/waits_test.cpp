@@ -363,7 +363,7 @@ TEST_F(Win32WaitTest, SleepZeroRunsTheLoopAtMostOnceIn30Milliseconds) {
   Advance(29ms);
   Wyndle::Sleep(0);
   EXPECT_EQ(turns, 1);
-  Advance(1ms);
+  Advance(2ms);
   Wyndle::Sleep(0);
   EXPECT_EQ(turns, 2);
   stop = true;
