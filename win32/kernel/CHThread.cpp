@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "CEventManager.h"
@@ -74,7 +75,7 @@ class StThreadCritical {
 // Holds one reference to every object of a wait while it lasts.
 class StWaitReferences {
  public:
-  explicit StWaitReferences(const std::vector<CHSyncObject*>& objects) : mObjects(objects) {
+  explicit StWaitReferences(std::span<CHSyncObject* const> objects) : mObjects(objects) {
     for (CHSyncObject* object : mObjects) object->Retain();
   }
   ~StWaitReferences() {
@@ -84,7 +85,7 @@ class StWaitReferences {
   StWaitReferences& operator=(const StWaitReferences&) = delete;
 
  private:
-  const std::vector<CHSyncObject*>& mObjects;
+  std::span<CHSyncObject* const> mObjects;
 };
 
 // What a successful wait does to the object that ended it.
@@ -232,8 +233,7 @@ CHThread* CHThread::GetMTYieldThread() { return gMTYieldThread; }
 void CHThread::ResetMTYieldThread() { gMTYieldThread = nullptr; }
 
 DWORD CHThread::WaitForObject(CHSyncObject* object, DWORD milliseconds) {
-  const std::vector<CHSyncObject*> objects{object};
-  const StWaitReferences held(objects);
+  const StWaitReferences held(std::span<CHSyncObject* const>(&object, 1));
   DWORD result;
   if (milliseconds == 0) {
     result = object->IsSignalled() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
@@ -288,8 +288,11 @@ DWORD CHThread::MainWaitForObject(CHSyncObject* object, DWORD milliseconds) {
     object->SetFlags(kMainThreadWaiting);
     CHThread* handedOver = gMTYieldThread;
     ResetMTYieldThread();
-    const bool toWorker = handedOver != nullptr && ThreadExists(handedOver);
-    Wyndle::YieldWaitPass(toWorker ? handedOver->GetThreadID() : 0);
+    if (handedOver != nullptr && ThreadExists(handedOver)) {
+      Wyndle::YieldHandOverPass(handedOver->GetThreadID());
+    } else {
+      Wyndle::YieldWaitPass();
+    }
     if (ended()) break;
     Wyndle::IdleMainThread(Wyndle::kIdleUntilWoken);
   }

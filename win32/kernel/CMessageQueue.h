@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 #include "CarbonEvents.h"
 #include "WinKernel.h"
@@ -42,6 +42,6 @@ class CMessageQueue {
   DWORD mThreadId;
   bool mLocked = false;
   CRITICAL_SECTION mLock{};
-  std::vector<Wyndle::tagMSG> mMessages;
+  std::deque<Wyndle::tagMSG> mMessages;
   Wyndle::tagMSG mCurrent{};
 };

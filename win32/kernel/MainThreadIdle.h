@@ -12,6 +12,11 @@ namespace Wyndle {
 // not 0), user activity. With a minimum interval (seconds), nothing is done
 // when the last pass was more recent.
 void YieldWaitPass(unsigned long thread = 0, double minimumInterval = 0);
+// A pass that hands the processor straight to a worker that answers a
+// wait of the main thread: as YieldWaitPass, except that the run loop
+// (timers and sources) turns at most once a millisecond, so that main and
+// worker can hand over quickly; waiting Carbon events are handled at once.
+void YieldHandOverPass(unsigned long thread);
 // Sleeps in the run loop, at most `maxWait` seconds, unless a cooperative
 // thread can run or a Carbon event waits.
 void IdleMainThread(double maxWait);

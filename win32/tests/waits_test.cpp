@@ -280,6 +280,56 @@ TEST_F(Win32WaitTest, PingPongHandsTheProcessorOverDirectly) {
   for (HANDLE handle : {ping, pong, before, worker, after}) CloseHandle(handle);
 }
 
+int gTimerTicks = 0;
+bool gEventHandled = false;
+
+OSStatus NoteEvent(EventHandlerCallRef, EventRef, void*) {
+  gEventHandled = true;
+  return noErr;
+}
+
+// While main and worker hand the processor straight to each other, timers
+// still fire (the run loop turns at least once a millisecond) and Carbon
+// events are still handled at once.
+TEST_F(Win32WaitTest, HandOverKeepsTimersAndEventsGoing) {
+  gTimerTicks = 0;
+  gEventHandled = false;
+  const HANDLE ping = NewEvent();
+  const HANDLE pong = NewEvent();
+  constexpr int kRounds = 200;
+  const HANDLE worker = StartWorker([ping, pong] {
+    for (int round = 0; round < kRounds; ++round) {
+      WaitForSingleObject(ping, INFINITE);
+      cftest::FakeTimerClock::Advance(std::chrono::microseconds(250));
+      SetEvent(pong);
+    }
+  });
+  const MMRESULT timer = timeSetEvent(
+      10, 0, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) { ++gTimerTicks; }, 0, TIME_PERIODIC);
+  constexpr EventTypeSpec kind{0x51747374, 1};  // "Qtst"
+  EventHandlerRef handler = nullptr;
+  InstallEventHandler(GetApplicationEventTarget(), NoteEvent, 1, &kind, nullptr, &handler);
+  for (int round = 0; round < kRounds; ++round) {
+    if (round == kRounds / 2) {
+      EventRef event = nullptr;
+      CreateEvent(nullptr, kind.eventClass, kind.eventKind, 0, 0, &event);
+      PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard);
+      ReleaseEvent(event);
+    }
+    SetEvent(ping);
+    WaitForSingleObject(pong, INFINITE);
+    if (round == kRounds / 2) {
+      EXPECT_TRUE(gEventHandled);
+    }
+  }
+  EXPECT_GE(gTimerTicks, 4);  // 50 ms of rounds
+  EXPECT_LE(gTimerTicks, 5);
+  timeKillEvent(timer);
+  RemoveEventHandler(handler);
+  WaitForSingleObject(worker, INFINITE);
+  for (HANDLE handle : {ping, pong, worker}) CloseHandle(handle);
+}
+
 // The main thread's waits and sleeps, with nothing else to do, sleep in the
 // run loop instead of turning it over and over. A helper thread moves a
 // clock of its own 50 ms at a time, each time only once it has seen the
