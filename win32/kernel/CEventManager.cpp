@@ -28,11 +28,18 @@ std::list<WindowTimer>& Timers() {
   return *timers;
 }
 
-// The hooks of each type by their handles, oldest first; a hook whose
-// handle was closed without unhooking it is passed over.
+// The hooks of each type by their handles, oldest first.
 std::array<std::vector<HHOOK>, CEventManager::kHookTypeCount>& Hooks() {
   static auto* hooks = new std::array<std::vector<HHOOK>, CEventManager::kHookTypeCount>;
   return *hooks;
+}
+
+// The list of the type, without the hooks whose handles were closed
+// without unhooking them.
+std::vector<HHOOK>& LiveHooks(int hookType) {
+  std::vector<HHOOK>& hooks = Hooks()[hookType];
+  std::erase_if(hooks, [](HHOOK hook) { return !CHObject::IsValid(hook); });
+  return hooks;
 }
 
 std::vector<CString>& MessageNames() {
@@ -133,12 +140,12 @@ void CEventManager::RemoveHook(CHHook* hook) {
 }
 
 bool CEventManager::IsHookActive(int hookType) {
-  return hookType >= 0 && hookType < CEventManager::kHookTypeCount && !Hooks()[hookType].empty();
+  return hookType >= 0 && hookType < CEventManager::kHookTypeCount && !LiveHooks(hookType).empty();
 }
 
 LRESULT CEventManager::InvokeHook(int hookType, int code, WPARAM wParam, LPARAM lParam) {
   if (hookType < 0 || hookType >= CEventManager::kHookTypeCount) return 0;
-  const std::vector<HHOOK>& hooks = Hooks()[hookType];
+  const std::vector<HHOOK>& hooks = LiveHooks(hookType);
   CHHook* hook = FirstHookForCaller(hooks.begin(), hooks.end());
   return hook != nullptr ? hook->Execute(code, wParam, lParam) : 0;
 }
@@ -146,7 +153,7 @@ LRESULT CEventManager::InvokeHook(int hookType, int code, WPARAM wParam, LPARAM 
 LRESULT CEventManager::InvokeHook(CHHook* hook, int code, WPARAM wParam, LPARAM lParam) {
   const int type = hook->GetHookType();
   if (type < 0 || type >= CEventManager::kHookTypeCount) return 0;
-  const std::vector<HHOOK>& hooks = Hooks()[type];
+  const std::vector<HHOOK>& hooks = LiveHooks(type);
   const auto listed = std::find(hooks.begin(), hooks.end(), static_cast<HHOOK>(hook->GetHandle()));
   if (listed == hooks.end()) return 0;
   CHHook* next = FirstHookForCaller(listed + 1, hooks.end());

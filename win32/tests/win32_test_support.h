@@ -85,7 +85,7 @@ class ClockMover {
 class Win32Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    Advance(1s);  // well past any yield of an earlier test
+    CProcessUtilities::sLastYieldTime = 0;  // no yield of an earlier test counts as recent
     CHThread::SetSwitchToMainThreadOnSuspend(false, nullptr);
     SetLastError(0);
   }
