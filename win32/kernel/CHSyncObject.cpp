@@ -3,20 +3,6 @@
 #include <algorithm>
 
 #include "CHThread.h"
-#include "Threads.h"
-
-namespace {
-
-// Keeps cooperative switches out of a change of a waiter list.
-class StThreadCritical {
- public:
-  StThreadCritical() { ThreadBeginCritical(); }
-  ~StThreadCritical() { ThreadEndCritical(); }
-  StThreadCritical(const StThreadCritical&) = delete;
-  StThreadCritical& operator=(const StThreadCritical&) = delete;
-};
-
-}  // namespace
 
 void CHSyncObject::WakeThreadWhenSignalled(CThread* thread, bool* flag) {
   StThreadCritical critical;

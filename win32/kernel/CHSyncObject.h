@@ -8,6 +8,16 @@
 
 #include "CHObject.h"
 #include "CThread.h"
+#include "Threads.h"
+
+// Keeps cooperative switches out of a block: waiter lists change inside.
+class StThreadCritical {
+ public:
+  StThreadCritical() { ThreadBeginCritical(); }
+  ~StThreadCritical() { ThreadEndCritical(); }
+  StThreadCritical(const StThreadCritical&) = delete;
+  StThreadCritical& operator=(const StThreadCritical&) = delete;
+};
 
 // One thread waiting for an object, with the flag the object sets when it
 // wakes its waiters (none when null).

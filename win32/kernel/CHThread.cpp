@@ -63,15 +63,6 @@ class WaitDeadline : public CTimerTask {
   bool* mTimedOut;
 };
 
-// Keeps cooperative switches out of a change of the waiter lists.
-class StThreadCritical {
- public:
-  StThreadCritical() { ThreadBeginCritical(); }
-  ~StThreadCritical() { ThreadEndCritical(); }
-  StThreadCritical(const StThreadCritical&) = delete;
-  StThreadCritical& operator=(const StThreadCritical&) = delete;
-};
-
 // Holds one reference to every object of a wait while it lasts.
 class StWaitReferences {
  public:
