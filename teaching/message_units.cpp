@@ -32,22 +32,22 @@ std::optional<MessageUnit> MessageUnit::fromFiles(const std::vector<std::uint8_t
 const MessageCell* MessageUnit::find(unsigned id, int selector1, int selector2) const {
   // A chain visits each cell at most once, so a longer walk is a loop.
   std::size_t steps = 0;
-  const MessageCell* at = follow(firstCell(id));
+  const MessageCell* at = cell(firstCell(id));
   while (at && at->selector1 != selector1) {
     if (++steps >= cells_.size()) return nullptr;
-    at = follow(at->nextSelector1);
+    at = cell(at->nextSelector1);
   }
   steps = 0;
   while (at && at->selector2 != selector2) {
     if (++steps >= cells_.size()) return nullptr;
-    at = follow(at->nextSelector2);
+    at = cell(at->nextSelector2);
   }
   return at;
 }
 
-const MessageCell* MessageUnit::alternative(const MessageCell& cell, int pick) const {
-  const MessageCell* at = &cell;
-  for (int step = 0; at && step < pick; ++step) at = follow(at->nextAlternative);
+const MessageCell* MessageUnit::alternative(const MessageCell& first, int pick) const {
+  const MessageCell* at = &first;
+  for (int step = 0; at && step < pick; ++step) at = cell(at->nextAlternative);
   return at;
 }
 

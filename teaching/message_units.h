@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "message_unit_format.h"
+#include "text_source.h"
 
 // The longest unit name, without its NUL.
 inline constexpr std::size_t kMessageUnitNameLength = 19;
@@ -38,23 +39,21 @@ class MessageUnit {
   std::size_t cellCount() const { return cells_.size(); }
   // kNoCell when the message has none or lies outside the unit.
   std::uint16_t firstCell(unsigned id) const { return id < firstCells_.size() ? firstCells_[id] : kNoCell; }
-  // The cell of that index, null outside the cells.
+  // The cell of that index, null outside the cells. A unit holds fewer than
+  // kNoCell cells, so the end of a chain is outside them too.
   const MessageCell* cell(std::uint16_t index) const { return index < cells_.size() ? &cells_[index] : nullptr; }
 
   // The cell of message id whose selector bytes equal the selectors, before
   // any alternative is chosen; null when none matches.
   const MessageCell* find(unsigned id, int selector1, int selector2) const;
-  // The wording `pick` steps along the alternative chain from cell; null
+  // The wording `pick` steps along the alternative chain from first; null
   // when the chain ends sooner.
-  const MessageCell* alternative(const MessageCell& cell, int pick) const;
+  const MessageCell* alternative(const MessageCell& first, int pick) const;
   // The phrase of a cell: nothing without a phrase, or when its offset lies
   // outside the pool or no NUL follows it there.
   std::optional<std::string_view> phrase(const MessageCell& cell) const;
 
  private:
-  // The next cell along a chain, null at its end or outside the cells.
-  const MessageCell* follow(std::uint16_t link) const { return link == kNoCell ? nullptr : cell(link); }
-
   std::vector<std::uint16_t> firstCells_;
   std::vector<MessageCell> cells_;
   std::vector<std::uint8_t> pool_;

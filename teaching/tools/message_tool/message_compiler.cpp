@@ -138,27 +138,58 @@ std::string escaped(std::string_view phrase) {
   return text;
 }
 
-void dumpWordings(const MessageUnit& unit, unsigned id, const MessageCell& first, std::string& out) {
-  const int wordings = first.alternatives > 1 ? first.alternatives : 1;
-  for (int pick = 0; pick < wordings; ++pick) {
-    const MessageCell* cell = unit.alternative(first, pick);
-    if (!cell) return;
-    out += std::to_string(id) + " " + std::to_string(first.selector1) + " " + std::to_string(first.selector2) + " =";
-    const std::string_view phrase = unit.phrase(*cell).value_or(std::string_view());
-    if (!phrase.empty()) out += " " + escaped(phrase);
-    out += "\n";
-  }
-}
+// Writes the cells of a unit as source lines, each cell at most once, so
+// that a damaged unit whose chains meet or loop is still written out in
+// time proportional to its size.
+class UnitDumper {
+ public:
+  explicit UnitDumper(const MessageUnit& unit) : unit_(unit), written_(unit.cellCount(), false) {}
 
-// Visits the cells of a chain from `index` on, each at most once.
-template <class Visit>
-void walkChain(const MessageUnit& unit, std::uint16_t index, std::uint16_t MessageCell::*link, Visit visit) {
-  for (std::size_t steps = 0; unit.cell(index) && steps < unit.cellCount(); ++steps) {
-    const MessageCell& cell = *unit.cell(index);
-    visit(index, cell);
-    index = cell.*link;
+  std::string dump() {
+    out_ = "# " + std::to_string(unit_.messageCount()) + " message numbers, " + std::to_string(unit_.cellCount()) +
+           " cells\n";
+    for (unsigned id = 0; id < unit_.messageCount(); ++id) {
+      std::uint16_t row = unit_.firstCell(id);
+      while (const MessageCell* rowCell = unfinished(row)) {
+        writeRow(id, *rowCell);
+        row = rowCell->nextSelector1;
+      }
+    }
+    return std::move(out_);
   }
-}
+
+ private:
+  // The cell of that index, marked written; null outside the cells or once
+  // written.
+  const MessageCell* unfinished(std::uint16_t index) {
+    const MessageCell* cell = unit_.cell(index);
+    if (!cell || written_[index]) return nullptr;
+    written_[index] = true;
+    return cell;
+  }
+
+  // The cells of one selector-1 value, from the row's first, which is
+  // marked written already.
+  void writeRow(unsigned id, const MessageCell& first) {
+    for (const MessageCell* cell = &first; cell; cell = unfinished(cell->nextSelector2)) writeWordings(id, *cell);
+  }
+
+  void writeWordings(unsigned id, const MessageCell& key) {
+    const int wordings = key.alternatives > 1 ? key.alternatives : 1;
+    const MessageCell* cell = &key;
+    for (int n = 0; n < wordings && cell; ++n) {
+      out_ += std::to_string(id) + " " + std::to_string(key.selector1) + " " + std::to_string(key.selector2) + " =";
+      const std::string_view phrase = unit_.phrase(*cell).value_or(std::string_view());
+      if (!phrase.empty()) out_ += " " + escaped(phrase);
+      out_ += "\n";
+      if (n + 1 < wordings) cell = unfinished(cell->nextAlternative);
+    }
+  }
+
+  const MessageUnit& unit_;
+  std::vector<bool> written_;
+  std::string out_;
+};
 
 }  // namespace
 
@@ -173,13 +204,4 @@ std::optional<CompiledMessageUnit> compileMessageUnit(const std::vector<SourceEn
   return builder.finish();
 }
 
-std::string dumpMessageUnit(const MessageUnit& unit) {
-  std::string out = "# " + std::to_string(unit.messageCount()) + " message numbers, " +
-                    std::to_string(unit.cellCount()) + " cells\n";
-  for (unsigned id = 0; id < unit.messageCount(); ++id)
-    walkChain(unit, unit.firstCell(id), &MessageCell::nextSelector1, [&](std::uint16_t row, const MessageCell&) {
-      walkChain(unit, row, &MessageCell::nextSelector2,
-                [&](std::uint16_t, const MessageCell& cell) { dumpWordings(unit, id, cell, out); });
-    });
-  return out;
-}
+std::string dumpMessageUnit(const MessageUnit& unit) { return UnitDumper(unit).dump(); }

@@ -7,7 +7,8 @@
 
 namespace {
 
-// One iconv conversion, closed when it goes out of scope.
+// One iconv conversion, closed when it goes out of scope. Each direction is
+// opened once per thread and reset before each text.
 class Converter {
  public:
   Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
@@ -22,6 +23,7 @@ class Converter {
   // Converts as much of `text` as it can, appending to `out`; the input left
   // over (empty when all of it converted).
   std::string_view convert(std::string_view text, std::string& out) {
+    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(text.data());
     std::size_t inLeft = text.size();
     char buffer[1024];
@@ -58,7 +60,7 @@ std::string whyNotStored(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> utf8ToWindows1252(std::string_view text, std::string* problem) {
-  Converter converter("CP1252", "UTF-8");
+  thread_local Converter converter("CP1252", "UTF-8");
   std::string out;
   if (!converter.valid()) {
     if (problem) *problem = "no UTF-8 to Windows-1252 conversion on this system";
@@ -71,7 +73,7 @@ std::optional<std::string> utf8ToWindows1252(std::string_view text, std::string*
 }
 
 std::string windows1252ToUtf8(std::string_view text) {
-  Converter converter("UTF-8", "CP1252");
+  thread_local Converter converter("UTF-8", "CP1252");
   std::string out;
   while (converter.valid() && !text.empty()) {
     text = converter.convert(text, out);
