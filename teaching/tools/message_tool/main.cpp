@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -46,7 +47,7 @@ int usage() {
 class FolderServices : public StandardTeachingServices {
  public:
   FolderServices(fs::path folder, std::uint32_t seed) : StandardTeachingServices(seed), folder_(std::move(folder)) {}
-  FolderServices(fs::path folder) : folder_(std::move(folder)) {}
+  explicit FolderServices(fs::path folder) : folder_(std::move(folder)) {}
 
  protected:
   CFile fileNamed(const char* name) override {
@@ -137,22 +138,26 @@ bool loadUnit(const std::string& prefix, FolderServices& services) {
   return false;
 }
 
-bool parseInteger(const std::string& text, long long& value) {
+// A decimal number from `lowest` to `highest`.
+bool parseInteger(const std::string& text, long long lowest, long long highest, long long& value) {
   char* end = nullptr;
   errno = 0;
   value = std::strtoll(text.c_str(), &end, 10);
-  return !text.empty() && *end == '\0' && errno == 0;
+  return !text.empty() && *end == '\0' && errno == 0 && value >= lowest && value <= highest;
 }
 
 int get(const std::vector<std::string>& arguments) {
+  constexpr long long kLowestInt = std::numeric_limits<int>::min();
+  constexpr long long kHighestInt = std::numeric_limits<int>::max();
   long long id = 0;
   long long selector1 = 0;
   long long selector2 = 0;
   long long seed = 0;
   const bool seeded = arguments.size() == 6 && arguments[4] == "--seed";
-  if ((arguments.size() != 4 && !seeded) || !parseInteger(arguments[1], id) || id < 0 || id > 0xFFFFFFFFll ||
-      !parseInteger(arguments[2], selector1) || !parseInteger(arguments[3], selector2) ||
-      (seeded && !parseInteger(arguments[5], seed)))
+  if ((arguments.size() != 4 && !seeded) || !parseInteger(arguments[1], 0, 0xFFFFFFFF, id) ||
+      !parseInteger(arguments[2], kLowestInt, kHighestInt, selector1) ||
+      !parseInteger(arguments[3], kLowestInt, kHighestInt, selector2) ||
+      (seeded && !parseInteger(arguments[5], 0, 0xFFFFFFFF, seed)))
     return usage();
   const fs::path folder = fs::path(arguments[0]).parent_path();
   FolderServices services = seeded ? FolderServices(folder, static_cast<std::uint32_t>(seed)) : FolderServices(folder);
