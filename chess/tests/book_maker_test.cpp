@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // Records what the book maker shows, and stops it when asked to.
 class RecordingHost : public BookMakerHost {
  public:
@@ -441,7 +443,7 @@ TEST_F(BookMakerTest, WhatCannotBeReadIsReportedWithItsGameAndFileLine) {
   };
   const std::string overlong = "1. e4 e5\n2. Nf3 {" + std::string(1100000, 'x') + "} Nc6";
   const Case cases[] = {
-      {"NUL byte in a move line", std::string("1. e4 e5 2. Nf3\0 Nc6 3. Bb5", 27), "line 11, character 16", 4},
+      {"NUL byte in a move line", "1. e4 e5 2. Nf3\0 Nc6 3. Bb5"s, "line 11, character 16", 4},
       {"line past the limit", overlong, "Line 12 is longer than", 3},
   };
   for (const Case& c : cases) {
@@ -463,7 +465,7 @@ TEST_F(BookMakerTest, RunsThatAddNoMoveFailAndKeepTheOldBook) {
   };
   const Case cases[] = {
       {"empty", ""},
-      {"garbage", std::string("\x01\x02\xff garbage\n\x7f\x80", 16)},
+      {"garbage", "\x01\x02\xff garbage\n\x7f\x80"s},
       {"tags without moves", "[Event \"a\"]\n[Site \"b\"]\n\n*\n"},
       {"moves that cannot be read", pgnText({"1. Zz9"})},
       {"the whole file on one line", "[Event \"a\"] [Result \"*\"] 1. e4 e5 * [Event \"b\"] [Result \"*\"] 1. d4 *"},

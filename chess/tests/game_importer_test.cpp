@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using Moves = std::vector<std::string>;
 
 class GameImporterTest : public ::testing::Test {
@@ -167,7 +169,7 @@ TEST_F(GameImporterTest, LinesOfAnyLength) {
 }
 
 TEST_F(GameImporterTest, NulByteInALineIsAnUnexpectedCharacter) {
-  const std::string text("1. e4 e5 2. Nf3\0 Nc6 3. Bb5", 27);
+  const std::string text = "1. e4 e5 2. Nf3\0 Nc6 3. Bb5"s;
   const ImportedGame strict = importText(text, kStrictText);
   EXPECT_EQ(strict.error, kImportErrorUnexpectedCharacter);
   EXPECT_EQ(strict.column, 16);
@@ -175,7 +177,7 @@ TEST_F(GameImporterTest, NulByteInALineIsAnUnexpectedCharacter) {
   const ImportedGame tolerant = importText(text, kTolerantText);
   EXPECT_EQ(tolerant.error, kImportOk);
   EXPECT_EQ(tolerant.moves, (Moves{"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"}));
-  const ImportedGame tags = importText(std::string("[Event \"a\0b\"]\n\n1. e4", 20), kHeaderBlockText);
+  const ImportedGame tags = importText("[Event \"a\0b\"]\n\n1. e4"s, kHeaderBlockText);
   EXPECT_EQ(tags.error, kImportErrorUnexpectedCharacter);
   EXPECT_EQ(tags.column, 10);
 }

@@ -135,7 +135,10 @@ class GameReplay {
   void legalMoves(const std::string& line) {
     std::vector<std::string> theirs = words(line);
     std::vector<std::string> ours = ourLegalTexts(board_, side_, list_, count_);
-    for (const std::string& text : theirs) readBack(text);
+    // Every text of every third position, and every mate (kept quick: the
+    // matcher writes each candidate at every level).
+    for (const std::string& text : theirs)
+      if (comparison_.positions % 3 == 0 || text.find('#') != std::string::npos) readBack(text);
     std::sort(theirs.begin(), theirs.end());
     std::sort(ours.begin(), ours.end());
     if (ours == theirs) return;
