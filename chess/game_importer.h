@@ -83,7 +83,7 @@ enum ImportReaderState : int {
 
 // Fills line with the next line, of any length, without its line end and
 // returns non-zero, or returns 0 at the end of the input. A NUL byte inside
-// a line is read as an unexpected character.
+// a line is an unexpected character (error 3; a blank when tolerant).
 using ImportGetLine = std::function<int(std::string& line)>;
 using ImportPutComment = std::function<void(const char* text)>;
 using ImportAddMove = std::function<void(const CHESSMOVE& move)>;
