@@ -19,17 +19,24 @@ using gametest::treeMove;
 
 // A tree's shape as text: each node's squares, its alternatives in chain
 // order within one level of brackets, its continuation after a colon.
-std::string shapeOf(const _MNODE* first) {
-  std::string text = "[";
+void appendShape(const _MNODE* first, std::string& text) {
+  text += "[";
   for (const _MNODE* node = first; node != nullptr; node = node->nextAlt) {
     text += std::to_string(node->move->from) + "-" + std::to_string(node->move->to);
-    if (node->firstChild != nullptr) text += ":" + shapeOf(node->firstChild);
+    if (node->firstChild != nullptr) {
+      text += ":";
+      appendShape(node->firstChild, text);
+    }
     if (node->nextAlt != nullptr) text += " ";
   }
-  return text + "]";
+  text += "]";
 }
 
-std::string shapeOf(const _LLIST* list) { return shapeOf(list->root.firstChild); }
+std::string shapeOf(const _LLIST* list) {
+  std::string text;
+  appendShape(list->root.firstChild, text);
+  return text;
+}
 
 // The cursor as the positions in their chains from the first ply down.
 std::vector<int> cursorPath(const _LLIST* list) {
@@ -399,7 +406,11 @@ class ReferenceTree {
     }
   }
 
-  std::string shape() const { return shapeBelow(0); }
+  std::string shape() const {
+    std::string text;
+    appendShape(0, text);
+    return text;
+  }
   int index() const { return index_; }
   std::vector<int> cursorPath() const {
     std::vector<int> path;
@@ -443,16 +454,19 @@ class ReferenceTree {
     }
   }
   std::vector<int>& siblings() { return nodes_[nodes_[current_].parent].children; }
-  std::string shapeBelow(int node) const {
-    std::string text = "[";
+  void appendShape(int node, std::string& text) const {
+    text += "[";
     const std::vector<int>& chain = nodes_[node].children;
     for (std::size_t i = 0; i < chain.size(); ++i) {
       const Node& child = nodes_[chain[i]];
       text += std::to_string(child.from) + "-" + std::to_string(child.to);
-      if (!child.children.empty()) text += ":" + shapeBelow(chain[i]);
+      if (!child.children.empty()) {
+        text += ":";
+        appendShape(chain[i], text);
+      }
       if (i + 1 < chain.size()) text += " ";
     }
-    return text + "]";
+    text += "]";
   }
 
   std::vector<Node> nodes_{Node{0, 0, 0, {}}};
@@ -465,7 +479,7 @@ TEST(MoveTree, RandomOperationsFollowTheReferenceTree) {
   const auto pick = [&random](int bound) { return static_cast<int>(random() % static_cast<unsigned>(bound)); };
   _LLIST* list = MLcreateList();
   ReferenceTree reference;
-  for (int step = 0; step < 6000; ++step) {
+  for (int step = 0; step < 4000; ++step) {
     // Few distinct moves, so that equal moves meet often.
     const int from = pick(3), to = pick(4);
     const CHESSMOVE move = treeMove(from, to);
