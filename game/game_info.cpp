@@ -50,6 +50,31 @@ bool keptInTitle(unsigned char c) {
 
 tag_PLAYER* playerOf(tag_GAME* game, int side) { return side == kInfoWhite ? &game->white : &game->black; }
 
+// A text field of the block, and a pair of them, White's and Black's.
+template <std::size_t Size>
+using InfoText = char (GAME_INFO::*)[Size];
+
+template <std::size_t Size>
+void setText(tag_GAME* game, const char* text, InfoText<Size> field) {
+  if (game != nullptr && text != nullptr) storeText(game->info.*field, text);
+}
+
+template <std::size_t Size>
+const char* getText(tag_GAME* game, InfoText<Size> field) {
+  return game != nullptr ? game->info.*field : nullptr;
+}
+
+template <std::size_t Size>
+char* setSideText(tag_GAME* game, int side, const char* text, InfoText<Size> white, InfoText<Size> black) {
+  if (game == nullptr || text == nullptr) return nullptr;
+  return overwriteText(game->info.*(side == kInfoWhite ? white : black), text);
+}
+
+template <std::size_t Size>
+const char* getSideText(tag_GAME* game, int side, InfoText<Size> white, InfoText<Size> black) {
+  return game != nullptr ? game->info.*(side == kInfoWhite ? white : black) : nullptr;
+}
+
 // Today as month-day-year.
 void writeToday(char (&date)[20]) {
   const std::time_t now = std::time(nullptr);
@@ -113,76 +138,60 @@ void setGameInfoTitle(tag_GAME* game, const char* text) {
   }
 }
 
-const char* getGameInfoTitle(tag_GAME* game) { return game != nullptr ? game->info.title : nullptr; }
+const char* getGameInfoTitle(tag_GAME* game) { return getText(game, &GAME_INFO::title); }
 
-void setGameInfoPlace(tag_GAME* game, const char* text) {
-  if (game != nullptr && text != nullptr) storeText(game->info.site, text);
-}
+void setGameInfoPlace(tag_GAME* game, const char* text) { setText(game, text, &GAME_INFO::site); }
 
-const char* getGameInfoPlace(tag_GAME* game) { return game != nullptr ? game->info.site : nullptr; }
+const char* getGameInfoPlace(tag_GAME* game) { return getText(game, &GAME_INFO::site); }
 
-void setGameInfoEvent(tag_GAME* game, const char* text) {
-  if (game != nullptr && text != nullptr) storeText(game->info.event, text);
-}
+void setGameInfoEvent(tag_GAME* game, const char* text) { setText(game, text, &GAME_INFO::event); }
 
-const char* getGameInfoEvent(tag_GAME* game) { return game != nullptr ? game->info.event : nullptr; }
+const char* getGameInfoEvent(tag_GAME* game) { return getText(game, &GAME_INFO::event); }
 
-void setGameInfoRound(tag_GAME* game, const char* text) {
-  if (game != nullptr && text != nullptr) storeText(game->info.round, text);
-}
+void setGameInfoRound(tag_GAME* game, const char* text) { setText(game, text, &GAME_INFO::round); }
 
-const char* getGameInfoRound(tag_GAME* game) { return game != nullptr ? game->info.round : nullptr; }
+const char* getGameInfoRound(tag_GAME* game) { return getText(game, &GAME_INFO::round); }
 
-void setGameInfoDate(tag_GAME* game, const char* text) {
-  if (game != nullptr && text != nullptr) storeText(game->info.date, text);
-}
+void setGameInfoDate(tag_GAME* game, const char* text) { setText(game, text, &GAME_INFO::date); }
 
-const char* getGameInfoDate(tag_GAME* game) { return game != nullptr ? game->info.date : nullptr; }
+const char* getGameInfoDate(tag_GAME* game) { return getText(game, &GAME_INFO::date); }
 
-void setGameInfoScoring(tag_GAME* game, const char* text) {
-  if (game != nullptr && text != nullptr) storeText(game->info.scoring, text);
-}
+void setGameInfoScoring(tag_GAME* game, const char* text) { setText(game, text, &GAME_INFO::scoring); }
 
 void setGameInfoECO(tag_GAME* game, const char* text) {
   if (game != nullptr) storeTextIfGiven(game->info.eco, text, 3);
 }
 
-const char* getGameInfoECO(tag_GAME* game) { return game != nullptr ? game->info.eco : nullptr; }
+const char* getGameInfoECO(tag_GAME* game) { return getText(game, &GAME_INFO::eco); }
 
 void setGameInfoAnnotator(tag_GAME* game, const char* text) {
   if (game != nullptr) storeTextIfGiven(game->info.annotator, text, 31);
 }
 
-const char* getGameInfoAnnotator(tag_GAME* game) { return game != nullptr ? game->info.annotator : nullptr; }
+const char* getGameInfoAnnotator(tag_GAME* game) { return getText(game, &GAME_INFO::annotator); }
 
 char* setGameInfoPlayerELO(tag_GAME* game, int side, const char* text) {
-  if (game == nullptr || text == nullptr) return nullptr;
-  return overwriteText(side == kInfoWhite ? game->info.whiteElo : game->info.blackElo, text);
+  return setSideText(game, side, text, &GAME_INFO::whiteElo, &GAME_INFO::blackElo);
 }
 
 const char* getGameInfoPlayerELO(tag_GAME* game, int side) {
-  if (game == nullptr) return nullptr;
-  return side == kInfoWhite ? game->info.whiteElo : game->info.blackElo;
+  return getSideText(game, side, &GAME_INFO::whiteElo, &GAME_INFO::blackElo);
 }
 
 char* setGameInfoPlayerTitle(tag_GAME* game, int side, const char* text) {
-  if (game == nullptr || text == nullptr) return nullptr;
-  return overwriteText(side == kInfoWhite ? game->info.whiteTitle : game->info.blackTitle, text);
+  return setSideText(game, side, text, &GAME_INFO::whiteTitle, &GAME_INFO::blackTitle);
 }
 
 const char* getGameInfoPlayerTitle(tag_GAME* game, int side) {
-  if (game == nullptr) return nullptr;
-  return side == kInfoWhite ? game->info.whiteTitle : game->info.blackTitle;
+  return getSideText(game, side, &GAME_INFO::whiteTitle, &GAME_INFO::blackTitle);
 }
 
 char* setGameInfoPlayerCountry(tag_GAME* game, int side, const char* text) {
-  if (game == nullptr || text == nullptr) return nullptr;
-  return overwriteText(side == kInfoWhite ? game->info.whiteCountry : game->info.blackCountry, text);
+  return setSideText(game, side, text, &GAME_INFO::whiteCountry, &GAME_INFO::blackCountry);
 }
 
 const char* getGameInfoPlayerCountry(tag_GAME* game, int side) {
-  if (game == nullptr) return nullptr;
-  return side == kInfoWhite ? game->info.whiteCountry : game->info.blackCountry;
+  return getSideText(game, side, &GAME_INFO::whiteCountry, &GAME_INFO::blackCountry);
 }
 
 void setGameInfoPlayerName(tag_GAME* game, int side, const char* name) {

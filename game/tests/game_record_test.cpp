@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
-#include "book_maker.h"
-#include "book_reader.h"
 #include "chess_rules.h"
 #include "game_moves.h"
 #include "game_test_support.h"
@@ -25,25 +22,15 @@ tag_PLAYER playerNamed(const char* name, std::int32_t type) {
   return player;
 }
 
-class GameRecord : public gametest::ServicesTest {
+class GameRecord : public gametest::DataFolderTest {
  protected:
-  void SetUp() override {
-    services.personalities = folder.gameFolder();
-    services.openingBooks = services.personalities;
-  }
-
   void writePersonality(const char* name, std::int32_t rating, const char* book = "") {
     tag_PERSONALITY record;
     initNewPersonality(record);
     record.rating = rating;
     std::strcpy(record.bookName, book);
-    std::uint8_t bytes[kPersonalityFileSize];
-    writePersonalityRecord(record, bytes);
-    std::ofstream(folder.path() / (std::string(name) + ".QVP"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    DataFolderTest::writePersonality(name, record);
   }
-
-  gametest::ScratchFolder folder;
 };
 
 TEST_F(GameRecord, NewGameDefaults) {
@@ -123,25 +110,16 @@ TEST_F(GameRecord, ComputerPlayersLoadTheirPersonalityOrQuorvin) {
 }
 
 TEST_F(GameRecord, WhitesBookGoesToSlot2AndBlacksToSlot1) {
-  for (const char* name : {"White.obk", "Black.obk"}) {
-    const std::string pgn = (folder.path() / "games.pgn").string();
-    std::ofstream(pgn) << "[Event \"Test\"]\n\n" << (name[0] == 'W' ? "1. e4 e5 2. Nf3" : "1. d4") << " *\n\n";
-    const std::string in = "PGN=" + pgn, out = "OUTBOOK=" + (folder.path() / name).string();
-    const char* argv[] = {"book_maker", "COMMAND=IMPORT", in.c_str(), out.c_str(), "COLOR=Both"};
-    std::string error;
-    ASSERT_EQ(makebookProcess(5, argv, error, nullptr, nullptr), kBookMakerDone) << error;
-  }
+  makeBook("White.obk", "1. e4 e5 2. Nf3");
+  makeBook("Black.obk", "1. d4");
   writePersonality("Opener", 2000, "White.obk");
   writePersonality("Closer", 2000, "Black.obk");
   const tag_PLAYER white = playerNamed("Opener", kPlayerComputer);
   const tag_PLAYER black = playerNamed("Closer", kPlayerComputer);
   tag_GAME* game = gameCreate(0, nullptr, &white, &black, nullptr, nullptr, nullptr, 0x10, 1, 0);
-  for (auto [slot, moves] : {std::pair{2, 3}, std::pair{1, 1}}) {
-    eSetActiveBookNumber(slot);
-    EXPECT_EQ(eGetMovesInBook(), moves) << slot;
-    eUnloadBookData();
-  }
-  eSetActiveBookNumber(0);
+  EXPECT_EQ(movesInSlot(2), 3);
+  EXPECT_EQ(movesInSlot(1), 1);
+  unloadPlayerBooks();
   gameDestroy(game);
 }
 

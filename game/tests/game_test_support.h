@@ -6,14 +6,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "book_maker.h"
+#include "book_reader.h"
 #include "chess_move.h"
 #include "chess_rules.h"
 #include "game_files.h"
 #include "game_services.h"
+#include "personality.h"
 
 namespace gametest {
 
@@ -100,6 +104,56 @@ class ScratchFolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// A test whose personalities and opening books live in a folder of its
+// own.
+class DataFolderTest : public ServicesTest {
+ protected:
+  void SetUp() override {
+    services.personalities = folder.gameFolder();
+    services.openingBooks = services.personalities;
+  }
+
+  void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(folder.path() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  void writePersonality(const std::string& name, const tag_PERSONALITY& record) {
+    std::vector<std::uint8_t> bytes(kPersonalityFileSize);
+    writePersonalityRecord(record, bytes.data());
+    writeFile(name + ".QVP", bytes);
+  }
+
+  // An opening book of one game's moves ("1. e4 e5"), made by the book maker.
+  void makeBook(const std::string& name, const std::string& moves) {
+    const std::string pgn = (folder.path() / (name + ".pgn")).string();
+    std::ofstream(pgn) << "[Event \"Test\"]\n[Result \"*\"]\n\n" << moves << " *\n\n";
+    const std::string in = "PGN=" + pgn, out = "OUTBOOK=" + (folder.path() / name).string();
+    const char* argv[] = {"book_maker", "COMMAND=IMPORT", in.c_str(), out.c_str(), "COLOR=Both"};
+    std::string error;
+    ASSERT_EQ(makebookProcess(5, argv, error, nullptr, nullptr), kBookMakerDone) << error;
+  }
+
+  // The number of moves of the book in a slot.
+  static int movesInSlot(int slot) {
+    const int saved = eGetActiveBookNumber();
+    eSetActiveBookNumber(slot);
+    const int moves = eGetMovesInBook();
+    eSetActiveBookNumber(saved);
+    return moves;
+  }
+
+  // Empties the engine book slots a test filled.
+  static void unloadPlayerBooks() {
+    for (int slot : {1, 2}) {
+      eSetActiveBookNumber(slot);
+      eUnloadBookData();
+    }
+    eSetActiveBookNumber(0);
+  }
+
+  ScratchFolder folder;
 };
 
 // A move of the tree's own tests: only squares and flags matter there.

@@ -6,12 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "book_maker.h"
-#include "book_reader.h"
 #include "game_test_support.h"
 
 namespace {
@@ -32,39 +29,12 @@ std::vector<std::uint8_t> fileBytes(const tag_PERSONALITY& record) {
   return bytes;
 }
 
-class PersonalityFiles : public gametest::ServicesTest {
+class PersonalityFiles : public gametest::DataFolderTest {
  protected:
   void SetUp() override {
-    services.personalities = folder.gameFolder();
-    services.openingBooks = services.personalities;
+    DataFolderTest::SetUp();
     services.benchmark = 200;
   }
-
-  void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(folder.path() / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-
-  // An opening book of the games' moves, made by the book maker.
-  void makeBook(const std::string& name, const std::string& moves) {
-    const std::string pgn = (folder.path() / (name + ".pgn")).string();
-    std::ofstream(pgn) << "[Event \"Test\"]\n[Result \"*\"]\n\n" << moves << " *\n\n";
-    const std::string in = "PGN=" + pgn, out = "OUTBOOK=" + (folder.path() / name).string();
-    const char* argv[] = {"book_maker", "COMMAND=IMPORT", in.c_str(), out.c_str(), "COLOR=Both"};
-    std::string error;
-    ASSERT_EQ(makebookProcess(5, argv, error, nullptr, nullptr), kBookMakerDone) << error;
-  }
-
-  // The number of moves of the book in a slot.
-  static int movesInSlot(int slot) {
-    const int saved = eGetActiveBookNumber();
-    eSetActiveBookNumber(slot);
-    const int moves = eGetMovesInBook();
-    eSetActiveBookNumber(saved);
-    return moves;
-  }
-
-  gametest::ScratchFolder folder;
 };
 
 TEST_F(PersonalityFiles, OnlyWholeVersion9FilesLoad) {
@@ -87,7 +57,7 @@ TEST_F(PersonalityFiles, OnlyWholeVersion9FilesLoad) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    write("Case.QVP", test.bytes);
+    writeFile("Case.QVP", test.bytes);
     tag_PERSONALITY* record = nullptr;
     EXPECT_EQ(loadPersonality("Case", &record), test.loads);
     ASSERT_NE(record, nullptr);  // allocated even when the load fails
@@ -102,8 +72,8 @@ TEST_F(PersonalityFiles, OnlyWholeVersion9FilesLoad) {
 
 TEST_F(PersonalityFiles, TheTeachersChildrenKeepTheirRating) {
   const std::vector<std::uint8_t> bytes = fileBytes(strongPersonality());
-  write("Tobin - 6 ans.QVP", bytes);
-  write("Tobinette.QVP", bytes);
+  writeFile("Tobin - 6 ans.QVP", bytes);
+  writeFile("Tobinette.QVP", bytes);
   tag_PERSONALITY* record = nullptr;
   ASSERT_EQ(loadPersonality("Tobin - 6 ans", &record), 1);
   EXPECT_EQ(record->rating, 2000);
@@ -114,7 +84,7 @@ TEST_F(PersonalityFiles, TheTeachersChildrenKeepTheirRating) {
 }
 
 TEST_F(PersonalityFiles, ANameWithABackslashIsAFullPath) {
-  write("Elsewhere.bin", fileBytes(strongPersonality()));
+  writeFile("Elsewhere.bin", fileBytes(strongPersonality()));
   services.personalities = "nowhere";
   tag_PERSONALITY* record = nullptr;
   const std::string path = folder.gameFolder() + "\\Elsewhere.bin";
@@ -200,11 +170,7 @@ TEST_F(PersonalityFiles, BookLoadsIntoItsSlotOrFallsBackToTheDefault) {
   EXPECT_EQ(loadPersonalityBook(&record, 3), 0);
   EXPECT_STREQ(record.bookName, "QVXK.OBK");
   EXPECT_EQ(loadPersonalityBook(nullptr, 1), 0);
-  for (int slot : {1, 2}) {
-    eSetActiveBookNumber(slot);
-    eUnloadBookData();
-  }
-  eSetActiveBookNumber(0);
+  unloadPlayerBooks();
 }
 
 TEST(PersonalityRecord, StyleTextTakesTheRatingInItsFirstPercentD) {
