@@ -1,34 +1,33 @@
 #include "game_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-
 #include "CFile.h"
 #include "CMacFilePath.h"
 
 namespace {
 
-bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(descriptor, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
+constexpr OSType kUnknownCode = 0x3F3F3F3F;  // '????': personality and book files carry no Mac type
+// Where a whole file is written before it replaces the old one.
+constexpr char kSavingSuffix[] = ".saving";
+
+CFile fileOf(const std::string& windowsPath) {
+  if (windowsPath.empty()) return CFile();
+  return CMacFilePath(CString(windowsPath.c_str()), CMacFilePath::kConvertPath).GetFile();
+}
+
+bool writeNewFile(CFile& file, const std::uint8_t* bytes, std::size_t size) {
+  if (file.CreateNewFile(kUnknownCode, kUnknownCode, kDataFork, 0) != noErr) return false;
+  if (file.OpenFork(kDataFork, fsWrPerm, false) == -1) return false;
+  long long count = static_cast<long long>(size);
+  const bool written = file.WriteData(bytes, &count, 0, fsFromStart, true) == noErr &&
+                       count == static_cast<long long>(size);
+  // Closing flushes: a failure there means the bytes may not be on the disk.
+  return file.CloseFork(kDataFork) == noErr && written;
 }
 
 }  // namespace
 
 std::string gameHostPath(const std::string& windowsPath) {
-  if (windowsPath.empty()) return {};
-  const CMacFilePath path(CString(windowsPath.c_str()), CMacFilePath::kConvertPath);
-  const CFile file = path.GetFile();
+  const CFile file = fileOf(windowsPath);
   if (!file.IsSpecified()) return {};
   return file.GetFullPath(kCFURLPOSIXPathStyle).GetUTF8();
 }
@@ -43,24 +42,22 @@ std::string gameFolderForHostFolder(const std::string& hostFolder) {
 
 bool gameReadFileStart(const std::string& windowsPath, std::uint8_t* buffer, std::size_t size, std::size_t& got) {
   got = 0;
-  const std::string hostPath = gameHostPath(windowsPath);
-  if (hostPath.empty()) return false;
-  std::FILE* file = std::fopen(hostPath.c_str(), "rb");
-  if (file == nullptr) return false;
-  got = std::fread(buffer, 1, size, file);
-  std::fclose(file);
-  return true;
+  CFile file = fileOf(windowsPath);
+  if (!file.FileExists() || file.OpenFork(kDataFork, fsRdPerm, false) == -1) return false;
+  long long count = static_cast<long long>(size);
+  const OSStatus read = file.ReadData(buffer, &count, 0, fsFromStart);
+  file.CloseFork(kDataFork);
+  got = static_cast<std::size_t>(count);
+  return read == noErr || read == eofErr;
 }
 
 bool gameWriteFileWhole(const std::string& windowsPath, const std::uint8_t* bytes, std::size_t size) {
-  const std::string hostPath = gameHostPath(windowsPath);
-  if (hostPath.empty()) return false;
-  std::string temporary = hostPath + ".XXXXXX";
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0) return false;
-  const bool written = ::fchmod(descriptor, 0644) == 0 && writeAll(descriptor, bytes, size) && ::fsync(descriptor) == 0;
-  const bool closed = ::close(descriptor) == 0;
-  if (written && closed && std::rename(temporary.c_str(), hostPath.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
+  const CFile target = fileOf(windowsPath);
+  const CString name = target.GetFileName();
+  if (name.IsEmpty()) return false;
+  CFile saving = target.GetParent().GetChild(name + CString(kSavingSuffix));
+  if (saving.Exists()) saving.Delete(false);
+  if (writeNewFile(saving, bytes, size) && saving.Rename(name, true) == noErr) return true;
+  saving.Delete(false);
   return false;
 }
