@@ -57,17 +57,21 @@ void MakeRoom(tag_DBGWINDATA& data, std::size_t incoming, Removed& removed) {
   }
 }
 
-// Keeps the text below the copy limit while characters are copied in.
+// Keeps the text below the copy limit while characters are copied in: whole
+// lines go from the front, or 1,024 bytes when there is no line break. As
+// many go as it takes, since a short first line ("\r\n") frees less than a
+// converted character (three blanks) takes.
 void MakeRoomWhileCopying(tag_DBGWINDATA& data, Removed& removed) {
-  if (data.textLength < kCopyLimit) return;
-  const std::size_t line = FirstLineLength(data);
-  if (line != 0) {
-    RemoveFront(data, line);
-    removed.bytes += line;
-    ++removed.lines;
-  } else {
-    RemoveFront(data, kCutWithoutLineBreak);
-    removed.bytes += kCutWithoutLineBreak;
+  while (data.textLength >= kCopyLimit) {
+    const std::size_t line = FirstLineLength(data);
+    if (line != 0) {
+      RemoveFront(data, line);
+      removed.bytes += line;
+      ++removed.lines;
+    } else {
+      RemoveFront(data, kCutWithoutLineBreak);
+      removed.bytes += kCutWithoutLineBreak;
+    }
   }
 }
 
@@ -193,7 +197,8 @@ bool dbgwinSetLogFile(tag_DBGWINDATA* data, const char* path) {
     if (data->logFile == nullptr) return false;
   }
   WriteLogHeader(data, kStringMonitorLogOpened);
-  return true;
+  const Lock lock(data->lock);
+  return data->logFile != nullptr;  // the header may have found the file unwritable
 }
 
 void dbgwinCloseLog(tag_DBGWINDATA* data) {

@@ -51,8 +51,8 @@ void dbgwinClear(tag_DBGWINDATA* data);
 void dbgwinSetPaused(tag_DBGWINDATA* data, bool paused);
 
 // Opens the log file at `path` (created when missing, appended to) and
-// writes the opening header; false when it cannot be opened (logging is
-// then off) or the path is missing or too long.
+// writes the opening header; false when it cannot be opened or written
+// (logging is then off) or the path is missing or too long.
 bool dbgwinSetLogFile(tag_DBGWINDATA* data, const char* path);
 // Writes the closing header and closes the log; nothing when none is open.
 void dbgwinCloseLog(tag_DBGWINDATA* data);
