@@ -98,6 +98,7 @@ void AppendUnlocked(tag_DBGWINDATA& data, const char* text, bool toLog, Removed&
   for (std::size_t i = 0; i < length; ++i) {
     MakeRoomWhileCopying(data, removed);
     const std::string_view unit = Converted(text[i]);
+    if (unit.empty()) continue;
     std::memcpy(data.text + data.textLength, unit.data(), unit.size());
     data.textLength += unit.size();
     logged.append(unit);
