@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CFUUID.h"
+#include "engine_link_events.h"
 
 namespace {
 
@@ -54,6 +55,10 @@ bool GameServices::newGuid(GUID& id) {
 
 void GameServices::reportError(int messageId, const std::string& detail) {
   std::fprintf(stderr, "%s %s.\n", stringResource(messageId).c_str(), detail.c_str());
+}
+
+void GameServices::engineLinkEnded(const EngineLinkEnd& end) {
+  if (end.kind == PipeEndKind::kFatalLine) std::fprintf(stderr, "%s\n", end.text);
 }
 
 GameServices& gameServices() { return *installedServices; }

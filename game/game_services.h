@@ -1,6 +1,7 @@
 // What the game model asks of the program around it: the game allocator,
 // the user's notation, the data folders, the machine's benchmark score,
-// string texts, new game identifiers and the reporting of errors. The
+// string texts, new game identifiers and the reporting of errors and of engine links that close on
+// their own. The
 // application frame installs its own services at start-up; tools and tests
 // install a ConfigurableGameServices or a subclass of their own.
 //
@@ -15,6 +16,8 @@
 #include <string>
 
 #include "game_guid.h"
+
+struct EngineLinkEnd;
 
 class GameServices {
  public:
@@ -50,6 +53,13 @@ class GameServices {
   // messageId about detail (a file name, an engine line ...). Written to
   // the standard error stream unless the program shows it.
   virtual void reportError(int messageId, const std::string& detail);
+
+  // An engine's link closed on its own: the engine reported a fatal error
+  // or its program ended unasked. Each closed link is reported once; the
+  // rest of the program and its games go on. The call may destroy the
+  // engine's driver (wbDestroy). Without an environment the fatal line is
+  // reported as an error.
+  virtual void engineLinkEnded(const EngineLinkEnd& end);
 };
 
 // The installed services (neutral defaults until a program installs its
