@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,20 @@ std::int16_t Count(ResType type, bool currentOnly) {
   return static_cast<std::int16_t>(std::min(count, 0x7FFFL));
 }
 
+Handle FindNamed(ResType type, ConstStr255Param name, bool currentOnly) {
+  if (name != nullptr) {
+    const std::string wanted(reinterpret_cast<const char*>(name + 1), name[0]);
+    for (OpenFile* file : Searched(currentOnly)) {
+      const auto& entries = file->map.Entries();
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].type == type && entries[i].name == wanted) return Load(*file, i);
+      }
+    }
+  }
+  TheChain().lastError = resNotFound;
+  return nullptr;
+}
+
 Handle FindIndexed(ResType type, std::int16_t index, bool currentOnly) {
   std::int16_t seen = 0;
   for (OpenFile* file : Searched(currentOnly)) {
@@ -169,6 +184,8 @@ std::int16_t CountResources(ResType type) { return Count(type, false); }
 std::int16_t Count1Resources(ResType type) { return Count(type, true); }
 Handle GetIndResource(ResType type, std::int16_t index) { return FindIndexed(type, index, false); }
 Handle Get1IndResource(ResType type, std::int16_t index) { return FindIndexed(type, index, true); }
+Handle GetNamedResource(ResType type, ConstStr255Param name) { return FindNamed(type, name, false); }
+Handle Get1NamedResource(ResType type, ConstStr255Param name) { return FindNamed(type, name, true); }
 
 void ReleaseResource(Handle resource) {
   for (OpenFile& file : TheChain().files) {
