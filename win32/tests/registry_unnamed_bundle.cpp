@@ -31,9 +31,13 @@ TEST(RegistryWithoutAPath, EveryCallFailsAndTheHelpersGiveTheirEmptyValues) {
   location.parID = 6;
   location.name[0] = 7;
   Wyndle::GetRegistryLocation(&location);
-  EXPECT_EQ(location.vRefNum, 0);
-  EXPECT_EQ(location.parID, 0);
-  EXPECT_EQ(location.name[0], 0);
+  // Copied out first: the record is packed.
+  const int volume = location.vRefNum;
+  const int parent = location.parID;
+  const int nameLength = location.name[0];
+  EXPECT_EQ(volume, 0);
+  EXPECT_EQ(parent, 0);
+  EXPECT_EQ(nameLength, 0);
   EXPECT_TRUE(std::filesystem::is_empty(PreferencesFolder::Path()));
 }
 
