@@ -73,15 +73,21 @@ Handle Load(OpenFile& file, std::size_t index) {
   return slot->handle;
 }
 
-Handle Find(ResType type, ResID id, bool currentOnly) {
+// The first resource along the searched files for which `matches` holds.
+template <typename Matches>
+Handle FindFirst(bool currentOnly, Matches matches) {
   for (OpenFile* file : Searched(currentOnly)) {
     const auto& entries = file->map.Entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (entries[i].type == type && entries[i].id == id) return Load(*file, i);
+      if (matches(entries[i])) return Load(*file, i);
     }
   }
   TheChain().lastError = resNotFound;
   return nullptr;
+}
+
+Handle Find(ResType type, ResID id, bool currentOnly) {
+  return FindFirst(currentOnly, [&](const rmhost::ResourceEntry& e) { return e.type == type && e.id == id; });
 }
 
 std::int16_t Count(ResType type, bool currentOnly) {
@@ -95,17 +101,12 @@ std::int16_t Count(ResType type, bool currentOnly) {
 }
 
 Handle FindNamed(ResType type, ConstStr255Param name, bool currentOnly) {
-  if (name != nullptr) {
-    const std::string wanted(reinterpret_cast<const char*>(name + 1), name[0]);
-    for (OpenFile* file : Searched(currentOnly)) {
-      const auto& entries = file->map.Entries();
-      for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].type == type && entries[i].name == wanted) return Load(*file, i);
-      }
-    }
+  if (name == nullptr) {
+    TheChain().lastError = resNotFound;
+    return nullptr;
   }
-  TheChain().lastError = resNotFound;
-  return nullptr;
+  const std::string wanted(reinterpret_cast<const char*>(name + 1), name[0]);
+  return FindFirst(currentOnly, [&](const rmhost::ResourceEntry& e) { return e.type == type && e.name == wanted; });
 }
 
 Handle FindIndexed(ResType type, std::int16_t index, bool currentOnly) {
