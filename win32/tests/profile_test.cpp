@@ -114,6 +114,15 @@ TEST_F(ProfileTest, ADefaultIsCutToTheBufferWhenTheFileCannotBeHad) {
   EXPECT_EQ(Wyndle::LocateIniFile(nullptr), nullptr);
 }
 
+TEST_F(ProfileTest, AFileOfGarbageReadsAsWhatLinesItHas) {
+  Write("junk.ini", std::string("\xFF\xFE[\0=\n]]]\n=\n[ok]\nk=v\n[\xE9\n\x01\x02=\x03", 33));
+  char buffer[8];
+  EXPECT_LE(GetPrivateProfileSectionNamesA(buffer, sizeof buffer, "junk.ini"), 7u);
+  EXPECT_EQ(GetPrivateProfileStringA("none", "k", "dflt", buffer, sizeof buffer, "junk.ini"), 4u);
+  EXPECT_STREQ(buffer, "dflt");
+  EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("none", "k", -3, "junk.ini")), -3);
+}
+
 TEST_F(ProfileTest, IntegersInTheirForms) {
   Write("game.ini", "[n]\nminus=-7\nhex=0x10\nbare=ff\nmixed=12abc\nupper=0X1F\nempty=\nword=queen\n");
   struct Case {

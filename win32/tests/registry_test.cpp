@@ -159,6 +159,13 @@ TEST_F(RegistryTest, ValuesAreSetAndQueriedWithTheirResults) {
       {"query a missing key's default", [&] { LONG room = 4; return RegQueryValueA(HKEY_CURRENT_USER, "Software\\None", text, &room); },
        ERROR_CANTOPEN},
   });
+  for (DWORD room : {0u, 1u, 2u}) {
+    SCOPED_TRACE(room);
+    char small[4] = {'#', '#', '#', '#'};
+    EXPECT_EQ(query("Name", small, room), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(std::string(small, 4), "####") << "nothing is written into a buffer too small";
+  }
   // A flag the file holds cannot be read through the registry calls.
   reinterpret_cast<CRegistryKey*>(key)->SetBoolean(CString("Flag"), 1);
   EXPECT_EQ(query("Flag", nullptr, 0), ERROR_CANTOPEN);

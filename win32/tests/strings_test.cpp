@@ -194,6 +194,10 @@ TEST_F(Win32StringsTest, MultiByteToWideCharCountsAndTerminates) {
   units.assign(8, 0xAAAA);
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "queen", -1, units.data(), 3), 3) << "a full output ends in the terminator";
   EXPECT_EQ(std::vector<WCHAR>(units.begin(), units.begin() + 4), (std::vector<WCHAR>{'q', 'u', 0, 0xAAAA}));
+  units.assign(8, 0xAAAA);
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "queen", -1, units.data(), 1), 1) << "room for the terminator alone";
+  EXPECT_EQ(units[0], 0);
+  EXPECT_EQ(units[1], 0xAAAA);
   const char unterminated[3] = {'r', 'o', 'o'};
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, unterminated, 3, nullptr, 0), 4);
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, nullptr, -1, units.data(), 8), 0);
