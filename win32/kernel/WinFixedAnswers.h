@@ -4,7 +4,7 @@
 // "DRIVER", so that the print code finds one present.
 #pragma once
 
-#include "WinTypes.h"
+#include "WinKernel.h"
 
 struct SCROLLINFO {
   UINT cbSize;
@@ -56,8 +56,6 @@ struct PRINTER_INFO_2A {
   DWORD cJobs;
   DWORD AveragePPM;
 };
-
-constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 
 // 0, nothing filled, moved, scrolled, enumerated or measured.
 BOOL GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);

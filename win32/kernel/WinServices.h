@@ -91,8 +91,6 @@ struct PROCESS_INFORMATION {
   DWORD dwThreadId;
 };
 using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
-constexpr DWORD ERROR_NOT_SUPPORTED = 50;
-constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
 
 DWORD GetCurrentProcessId();
 // Starts nothing: FALSE with ERROR_NOT_SUPPORTED, the process record zeroed.
