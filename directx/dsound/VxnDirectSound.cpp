@@ -18,8 +18,16 @@ constexpr DWORD kMaximumBufferBytes = 0x80000000;
 
 }  // namespace
 
+// The mixer plays 8-bit and 16-bit PCM in mono or stereo; a span of any
+// other format would end as soon as it was queued, and a looping buffer
+// would then queue and end spans without pause.
 HRESULT CheckWaveFormat(const WAVEFORMATEX& format) {
-  if (format.nChannels == 0 || format.nBlockAlign == 0 || format.nAvgBytesPerSec == 0) return kResultInvalidArgument;
+  if (format.wFormatTag != WAVE_FORMAT_PCM || format.nChannels == 0 || format.nChannels > 2) {
+    return kResultInvalidArgument;
+  }
+  if (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) return kResultInvalidArgument;
+  if (format.nBlockAlign != format.nChannels * format.wBitsPerSample / 8) return kResultInvalidArgument;
+  if (format.nAvgBytesPerSec == 0) return kResultInvalidArgument;
   if (format.nSamplesPerSec < kMinimumRate || format.nSamplesPerSec > kMaximumRate) return kResultInvalidArgument;
   return DS_OK;
 }
@@ -28,7 +36,10 @@ HRESULT CheckBufferDescription(const _DSBUFFERDESC& description) {
   if (description.dwFlags & DSBCAPS_PRIMARYBUFFER) return DS_OK;
   if (description.lpwfxFormat == nullptr) return kResultNullPointer;
   if (description.dwBufferBytes == 0 || description.dwBufferBytes > kMaximumBufferBytes) return kResultInvalidArgument;
-  return CheckWaveFormat(*description.lpwfxFormat);
+  const HRESULT format = CheckWaveFormat(*description.lpwfxFormat);
+  if (format != DS_OK) return format;
+  // Whole frames only: a buffer shorter than one frame could not play at all.
+  return description.dwBufferBytes % description.lpwfxFormat->nBlockAlign == 0 ? DS_OK : kResultInvalidArgument;
 }
 
 VxnDirectSound::VxnDirectSound() {

@@ -51,11 +51,12 @@ class VxnDirectSound : public CTimerTask {
 };
 
 // A description the layer can build a buffer from: 0, or the code for the
-// first fault (a secondary buffer needs a playable format and 1 to 2^31
-// bytes). Checked before anything is allocated.
+// first fault (a secondary buffer needs a playable format and whole frames
+// of 1 to 2^31 bytes). Checked before anything is allocated.
 HRESULT CheckBufferDescription(const _DSBUFFERDESC& description);
-// A format the mixer can play: channels, block alignment and byte rate
-// nonzero, the sample rate within DirectSound's 100 to 200,000 Hz.
+// A format the mixer can play: 8-bit or 16-bit PCM, mono or stereo, its
+// block alignment one frame, its byte rate nonzero, its sample rate within
+// DirectSound's 100 to 200,000 Hz.
 HRESULT CheckWaveFormat(const WAVEFORMATEX& format);
 
 class ImpDirectSound : public IDirectSound {

@@ -185,6 +185,10 @@ HRESULT VxnDirectSoundBuffer::Unlock(void* region1, DWORD size1, void*, DWORD si
   return DS_OK;
 }
 
+uint32_t VxnDirectSoundBuffer::WholeFrames(uint32_t offset) const {
+  return offset - offset % mFormat.nBlockAlign;
+}
+
 bool VxnDirectSoundBuffer::QueueSpan(uint32_t start, uint32_t length) {
   CSoundMixer* mixer = Mixer();
   if (mixer == nullptr) return false;
@@ -206,8 +210,8 @@ HRESULT VxnDirectSoundBuffer::Play(DWORD flags) {
     mixer->CommitChannel(mChannel);
     mCommitted = true;
   }
-  const uint32_t start = mPlayCursor;
-  const uint32_t write = mWriteCursor;
+  const uint32_t start = WholeFrames(mPlayCursor);
+  const uint32_t write = WholeFrames(mWriteCursor);
   const uint32_t length = start < write ? write - start : mSize - start;
   mPartDone = false;
   mPlaying = true;
@@ -238,7 +242,7 @@ void VxnDirectSoundBuffer::CompleteSpan() {
     end = 0;
     mPartDone = true;
   }
-  const uint32_t write = mWriteCursor;
+  const uint32_t write = WholeFrames(mWriteCursor);
   const uint32_t next = mLooping ? mSize - end : (end <= write ? write - end : mSize - end);
   mPartDone = false;
   if (next == 0 || !QueueSpan(end, next)) {

@@ -76,6 +76,9 @@ class VxnDirectSoundBuffer : public CTimerTask {
   // The play position while playing (under the channel's lock), else the
   // play cursor.
   DWORD CurrentPlayPosition();
+  // The offset rounded down to a frame: spans start and end on whole
+  // frames, whatever cursors the caller set.
+  uint32_t WholeFrames(uint32_t offset) const;
   // Queues the span on the channel; false when the mixer refused it.
   bool QueueSpan(uint32_t start, uint32_t length);
   void CompleteSpan();

@@ -205,6 +205,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"NoBytes", [](_DSBUFFERDESC& d, WAVEFORMATEX&) { d.dwBufferBytes = 0; }, kResultInvalidArgument},
         BadInputCase{"OverTwoGigabytes", [](_DSBUFFERDESC& d, WAVEFORMATEX&) { d.dwBufferBytes = 0x80000002; },
                      kResultInvalidArgument},
+        BadInputCase{"TwentyFourBits",
+                     [](_DSBUFFERDESC&, WAVEFORMATEX& f) {
+                       f.wBitsPerSample = 24;
+                       f.nBlockAlign = 3;
+                     },
+                     kResultInvalidArgument},
+        BadInputCase{"ThreeChannels",
+                     [](_DSBUFFERDESC&, WAVEFORMATEX& f) {
+                       f.nChannels = 3;
+                       f.nBlockAlign = 6;
+                     },
+                     kResultInvalidArgument},
+        BadInputCase{"BlockAlignmentNotAFrame", [](_DSBUFFERDESC&, WAVEFORMATEX& f) { f.nBlockAlign = 4; },
+                     kResultInvalidArgument},
+        BadInputCase{"NotPCM", [](_DSBUFFERDESC&, WAVEFORMATEX& f) { f.wFormatTag = 2; }, kResultInvalidArgument},
+        BadInputCase{"PartOfAFrame", [](_DSBUFFERDESC& d, WAVEFORMATEX&) { d.dwBufferBytes = 65; },
+                     kResultInvalidArgument},
         BadInputCase{"NoFormat", [](_DSBUFFERDESC& d, WAVEFORMATEX&) { d.lpwfxFormat = nullptr; }, kResultNullPointer}),
     [](const auto& info) { return std::string(info.param.name); });
 

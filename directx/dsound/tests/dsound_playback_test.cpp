@@ -35,6 +35,21 @@ TEST_F(DirectSoundTest, LoopingSineWrapsWithNoGapOrRepeat) {
   EXPECT_EQ(Status(buffer), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
 }
 
+TEST_F(DirectSoundTest, SpansStartAndEndOnWholeFrames) {
+  const std::vector<int16_t> samples = Ramp(100);
+  IDirectSoundBuffer* buffer = MakeBuffer(200);
+  Write(buffer, 0, samples);
+  void* region = nullptr;
+  DWORD size = 0;
+  ASSERT_EQ(buffer->Lock(0, 121, &region, &size, nullptr, nullptr, 0), DS_OK);
+  ASSERT_EQ(buffer->Unlock(region, 121, nullptr, 0), DS_OK);  // half a frame past sample 60
+  ASSERT_EQ(buffer->SetCurrentPosition(41), DS_OK);            // half a frame past sample 20
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  std::vector<int16_t> expected(samples.begin() + 20, samples.begin() + 60);
+  expected.resize(50, 0);
+  EXPECT_EQ(soundtest::Render(50), expected);
+}
+
 TEST_F(DirectSoundTest, OneShotStopsAtItsEnd) {
   const std::vector<int16_t> samples = Ramp(300);
   IDirectSoundBuffer* buffer = MakeBuffer(600);
