@@ -1,7 +1,6 @@
 // A looping buffer on the real audio output (SDL's disk driver writes the
 // mix to a file), completed on the real sound thread, with its offset-0
 // notification waited for on the real event loop.
-#include <cmath>
 #include <fstream>
 
 #include "WinKernel.h"
@@ -28,10 +27,7 @@ TEST(DirectSoundDeviceTest, LoopingSineWrapsCleanlyOnTheAudioDevice) {
   auto* sound = new ImpDirectSound;
   sound->AddRef();
   // A tenth of a second: a hundred periods of 1 kHz, so the loop is in phase.
-  std::vector<int16_t> sine(kRate / 10);
-  for (size_t i = 0; i < sine.size(); ++i) {
-    sine[i] = static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * 1000.0 * i / kRate)));
-  }
+  const std::vector<int16_t> sine = Sine(kRate / 10);
   WAVEFORMATEX format = MonoFormat();
   const _DSBUFFERDESC description{sizeof description, 0, static_cast<DWORD>(sine.size() * 2), 0, &format, GUID_NULL};
   IDirectSoundBuffer* buffer = nullptr;

@@ -1,21 +1,10 @@
 // Buffers played through the real mixer, its output rendered by the test:
 // looping, one-shot and streaming buffers, and the play position.
-#include <cmath>
-
 #include "WinKernel.h"
 #include "dsound_test_support.h"
 
 namespace dsoundtest {
 namespace {
-
-// Ten periods of a 1 kHz sine at 44,100 Hz: the buffer wraps in phase.
-std::vector<int16_t> Sine(size_t frames = 441) {
-  std::vector<int16_t> samples(frames);
-  for (size_t i = 0; i < frames; ++i) {
-    samples[i] = static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * 1000.0 * i / kRate)));
-  }
-  return samples;
-}
 
 // The expected output of a looping buffer started at `first`.
 std::vector<int16_t> Looped(const std::vector<int16_t>& samples, size_t first, size_t frames) {

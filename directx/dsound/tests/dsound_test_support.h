@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -51,6 +52,16 @@ inline ::testing::Environment* const gPreferencesFolder = ::testing::AddGlobalTe
 
 inline WAVEFORMATEX MonoFormat(uint32_t rate = kRate) {
   return WAVEFORMATEX{WAVE_FORMAT_PCM, 1, rate, rate * 2, 2, 16, 0};
+}
+
+// A 1 kHz sine at 44,100 Hz; 441 frames are ten whole periods, so a buffer
+// of a multiple of them loops in phase.
+inline std::vector<int16_t> Sine(size_t frames = 441) {
+  std::vector<int16_t> samples(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    samples[i] = static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * 1000.0 * i / kRate)));
+  }
+  return samples;
 }
 
 inline std::vector<int16_t> Ramp(size_t count, int16_t first = 1) {
