@@ -34,7 +34,6 @@ VxnDirectSoundBuffer::VxnDirectSoundBuffer(VxnDirectSound& owner, IDirectSoundBu
       mInterface(adaptor),
       mChannel(channel),
       mDescription(description != nullptr ? *description : source->mDescription),
-      mDuplicate(source != nullptr),
       mPrimary((mDescription.dwFlags & DSBCAPS_PRIMARYBUFFER) != 0) {
   if (source != nullptr) {
     mFormat = source->mFormat;

@@ -91,7 +91,6 @@ class VxnDirectSoundBuffer : public CTimerTask {
   VxnDirectSoundNotify* mNotifier = nullptr;
   unsigned long mChannel;
   _DSBUFFERDESC mDescription{};
-  bool mDuplicate;
   bool mPrimary;
   bool mCommitted = false;
   std::atomic<bool> mPlaying{false};

@@ -36,6 +36,16 @@ int main() {
   Create("IDirectPlayLobby3", IID_IDirectPlayLobby3);
   Create("IDirectPlay8Client", IID_IDirectPlay8Client);
   Create("IDirectPlay8Address", IID_IDirectPlay8Address);
+  Vexilon::VxnLobbyInfo lobby;
+  lobby.host = 1;
+  lobby.maxPlayers = 4;
+  lobby.gameName = CString("Friday Blitz");
+  lobby.serverAddress = CString("192.0.2.7");
+  lobby.serverPort = 47624;
+  Vexilon::VxnSystem::SetLobbyInfo(lobby);
+  const Vexilon::VxnLobbyInfo& kept = Vexilon::VxnSystem::GetLobbyInfo();
+  std::printf("lobby %u %u %s|%s|%s %u\n", kept.host, kept.maxPlayers, kept.gameName.GetUTF8(), kept.playerName.GetUTF8(),
+              kept.serverAddress.GetUTF8(), kept.serverPort);
   std::printf("flush %ld\n", static_cast<long>(RegFlushKey(HKEY_CURRENT_USER)));
   return 0;
 }

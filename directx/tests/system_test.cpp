@@ -103,6 +103,7 @@ TEST_F(SystemObjectTest, FactoryMakesDirectSoundByItsInterfaceAlone) {
   }
   EXPECT_EQ(mReport["clear"], "1") << "surfaces are cleared without the setting";
   EXPECT_EQ(mReport["flush"], "0");
+  EXPECT_EQ(mReport["lobby"], "1 4 Friday Blitz||192.0.2.7 47624");
 }
 
 TEST_F(SystemObjectTest, ToolFilesAreMergedIntoTheRegistry) {

@@ -143,13 +143,17 @@ BENCHMARK(BM_MixerDirectly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Counts what the rendering thread allocates.
+// Counts what the rendering thread allocates. (GCC takes the free of the
+// replaced operator delete for a mismatch with the operator new it pairs.)
 void* operator new(std::size_t size) {
   if (tRendering) ++gRenderAllocations;
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;  // NOLINT
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
   throw std::bad_alloc();
 }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
 
 BENCHMARK_MAIN();
