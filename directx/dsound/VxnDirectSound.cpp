@@ -12,8 +12,6 @@ namespace {
 constexpr DWORD kCapsFlags = 0xF4F;  // primary and secondary mono, stereo, 8-bit, 16-bit; certified
 constexpr DWORD kMaxSecondaryRate = 44100;
 constexpr DWORD kHardwareMemoryBytes = 0x800000;
-constexpr DWORD kMinimumRate = 100;
-constexpr DWORD kMaximumRate = 200000;
 constexpr DWORD kMaximumBufferBytes = 0x80000000;
 
 }  // namespace
@@ -28,9 +26,10 @@ HRESULT CheckWaveFormat(const WAVEFORMATEX& format) {
   if (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) return kResultInvalidArgument;
   if (format.nBlockAlign != format.nChannels * format.wBitsPerSample / 8) return kResultInvalidArgument;
   if (format.nAvgBytesPerSec == 0) return kResultInvalidArgument;
-  if (format.nSamplesPerSec < kMinimumRate || format.nSamplesPerSec > kMaximumRate) return kResultInvalidArgument;
-  return DS_OK;
+  return IsPlayableRate(format.nSamplesPerSec) ? DS_OK : kResultInvalidArgument;
 }
+
+bool IsPlayableRate(DWORD rate) { return rate >= kMinimumRate && rate <= kMaximumRate; }
 
 HRESULT CheckBufferDescription(const _DSBUFFERDESC& description) {
   if (description.dwFlags & DSBCAPS_PRIMARYBUFFER) return DS_OK;

@@ -55,9 +55,15 @@ class VxnDirectSound : public CTimerTask {
 // of 1 to 2^31 bytes). Checked before anything is allocated.
 HRESULT CheckBufferDescription(const _DSBUFFERDESC& description);
 // A format the mixer can play: 8-bit or 16-bit PCM, mono or stereo, its
-// block alignment one frame, its byte rate nonzero, its sample rate within
-// DirectSound's 100 to 200,000 Hz.
+// block alignment one frame, its byte rate nonzero, its sample rate
+// playable.
 HRESULT CheckWaveFormat(const WAVEFORMATEX& format);
+// DirectSound's lowest rate, 100 Hz, up to the highest the sound channels
+// take: they hold rates as 16.16 fixed-point numbers, and a rate of 65,536
+// Hz or more would reach them as 0, a sound that ends as soon as it starts.
+inline constexpr DWORD kMinimumRate = 100;
+inline constexpr DWORD kMaximumRate = 65535;
+bool IsPlayableRate(DWORD rate);
 
 class ImpDirectSound : public IDirectSound {
  public:

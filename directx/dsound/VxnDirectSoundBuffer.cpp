@@ -293,6 +293,7 @@ HRESULT VxnDirectSoundBuffer::SetVolume(LONG volume) {
 }
 
 HRESULT VxnDirectSoundBuffer::SetFrequency(DWORD frequency) {
+  if (frequency != 0 && !IsPlayableRate(frequency)) return kResultInvalidArgument;
   CSoundMixer* mixer = Mixer();
   if (!mPrimary && mixer != nullptr) mixer->SetChannelFrequency(mChannel, frequency, true);
   return DS_OK;

@@ -200,6 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                      kResultInvalidArgument},
         BadInputCase{"RateTooLow", [](_DSBUFFERDESC&, WAVEFORMATEX& f) { f.nSamplesPerSec = 50; },
                      kResultInvalidArgument},
+        BadInputCase{"RateBeyondTheSoundChannels", [](_DSBUFFERDESC&, WAVEFORMATEX& f) { f.nSamplesPerSec = 65536; },
+                     kResultInvalidArgument},
         BadInputCase{"AbsurdRate", [](_DSBUFFERDESC&, WAVEFORMATEX& f) { f.nSamplesPerSec = 0xFFFFFFFF; },
                      kResultInvalidArgument},
         BadInputCase{"NoBytes", [](_DSBUFFERDESC& d, WAVEFORMATEX&) { d.dwBufferBytes = 0; }, kResultInvalidArgument},
@@ -224,6 +226,15 @@ INSTANTIATE_TEST_SUITE_P(
                      kResultInvalidArgument},
         BadInputCase{"NoFormat", [](_DSBUFFERDESC& d, WAVEFORMATEX&) { d.lpwfxFormat = nullptr; }, kResultNullPointer}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DirectSoundTest, FrequencyMustBePlayable) {
+  IDirectSoundBuffer* buffer = MakeBuffer(kSize);
+  EXPECT_EQ(buffer->SetFrequency(22050), DS_OK);
+  EXPECT_EQ(buffer->SetFrequency(0), DS_OK) << "the format's own rate";
+  EXPECT_EQ(buffer->SetFrequency(99), kResultInvalidArgument);
+  EXPECT_EQ(buffer->SetFrequency(65536), kResultInvalidArgument);
+  EXPECT_EQ(Mixer().GetChannelParameters(WorkerOf(buffer).Channel()).frequency, 0u);
+}
 
 TEST_F(DirectSoundTest, WrongSizeFieldsAreRefused) {
   _DSCAPS caps{};
