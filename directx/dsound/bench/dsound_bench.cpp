@@ -25,14 +25,14 @@ constexpr int kSounds = 16;                   // of each kind
 thread_local bool tRendering = false;
 std::atomic<long> gRenderAllocations{0};
 
-// Renders 10 ms; returns how many of its samples are not silent.
+// Renders 10 ms; returns the sum of its samples' magnitudes.
 long RenderChunk() {
   static int16_t frames[2 * kChunkFrames];
   tRendering = true;
   SndHostRender(frames, kChunkFrames);
   tRendering = false;
   long sounding = 0;
-  for (const int16_t sample : frames) sounding += sample != 0;
+  for (const int16_t sample : frames) sounding += std::abs(sample);
   return sounding;
 }
 
@@ -95,8 +95,8 @@ void BM_DirectSoundBuffers(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["allocations"] = static_cast<double>(gRenderAllocations.load());
-  // The share of output samples that are not silent: the same for both.
-  state.counters["sounding"] = static_cast<double>(sounding) / static_cast<double>(state.iterations() * 200 * kChunkFrames);
+  // The mean magnitude of the output samples: nonzero when the sounds play.
+  state.counters["level"] = static_cast<double>(sounding) / static_cast<double>(state.iterations() * 200 * kChunkFrames);
 }
 BENCHMARK(BM_DirectSoundBuffers)->Unit(benchmark::kMillisecond);
 
@@ -119,11 +119,18 @@ void BM_MixerDirectly(benchmark::State& state) {
     CSoundMixer mixer(2000, 22050, false, 0, true);
     mixer.InitialiseChannels();
     std::vector<QueuedSound> records(2 * kSounds);
+    // Each sound has memory of its own, as each DirectSound buffer has.
+    std::vector<std::vector<int16_t>> sounds(kSounds, noise);
     std::vector<std::vector<int16_t>> rings(kSounds, std::vector<int16_t>(16 * kChunkFrames));
     Stream stream{&noise};
     state.ResumeTiming();
+    // The channel settings a DirectSound buffer without 3D control has.
+    for (unsigned long channel = 0; channel < 2 * kSounds; ++channel) {
+      mixer.SetChannelOptions(channel, 0, true);
+      mixer.SetChannelFrequency(channel, 0, true);
+    }
     for (int i = 0; i < kSounds; ++i) {
-      mixer.AddWaveToChannel(i, const_cast<int16_t*>(noise.data()), noise.size() * 2, 1, 16, kRate, nullptr,
+      mixer.AddWaveToChannel(i, sounds[i].data(), noise.size() * 2, 1, 16, kRate, nullptr,
                              SoundLoop{1, -1, 0, 0, 0, 0}, nullptr, &records[i], kSMNotificationNone, nullptr, 0);
       auto* streaming = new StreamingData{FillBlock, &stream, 0, 0, 1};
       mixer.AddWaveToChannel(kSounds + i, rings[i].data(), kChunkFrames * 2, 1, 16, kRate, nullptr,
@@ -136,8 +143,8 @@ void BM_MixerDirectly(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["allocations"] = static_cast<double>(gRenderAllocations.load());
-  // The share of output samples that are not silent: the same for both.
-  state.counters["sounding"] = static_cast<double>(sounding) / static_cast<double>(state.iterations() * 200 * kChunkFrames);
+  // The mean magnitude of the output samples: nonzero when the sounds play.
+  state.counters["level"] = static_cast<double>(sounding) / static_cast<double>(state.iterations() * 200 * kChunkFrames);
 }
 BENCHMARK(BM_MixerDirectly)->Unit(benchmark::kMillisecond);
 
