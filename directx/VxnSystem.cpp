@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "DirectPlayAddress.h"
 #include "DirectPlayIdentifiers.h"
 #include "DirectSound.h"
 #include "ToolPreferences.h"
@@ -37,7 +38,7 @@ std::array<Registration, 10>& Registrations() {
       {IID_IDirectPlayLobby3, nullptr},
       {IID_IDirectSound, &MakeDirectSound},
       {IID_IDirectPlay8Client, nullptr},
-      {IID_IDirectPlay8Address, nullptr},
+      {IID_IDirectPlay8Address, &MakeDirectPlay8Address},
       {IID_IDirectPlay8Server, nullptr},
   }};
   return registrations;
