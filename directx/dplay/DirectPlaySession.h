@@ -1,0 +1,45 @@
+// What the DirectPlay 8 client and server share: the poll of the message
+// server, the messages both derive from it, and the address components
+// they read and write.
+#pragma once
+
+#include <vector>
+
+#include "CFUUID.h"
+#include "CMessageServer.h"
+#include "CString.h"
+#include "DirectPlay8.h"
+#include "VxnDirectPlayMsgHandler.h"
+
+namespace Vexilon {
+
+// Every application message the layer sends has this id.
+inline constexpr MessageID kMsgIdApplicationData = 1001;
+
+// Handles the message server's messages for about 3 ms, deleting each one
+// unless `handle` answers that the caller's handler kept it.
+template <typename Handle>
+void PollMessageServer(CMessageServer& server, Handle handle);
+
+// DPN_MSGID_DESTROY_PLAYER for a message server's "player left" message.
+void DispatchDestroyPlayer(VxnDirectPlayMsgHandler& handler, DPNID player, DWORD reason);
+// The message server's leave reasons (0 to 3) as destroy reasons.
+DWORD DestroyReasonOf(uint32_t leftReason);
+void DispatchTerminateSession(VxnDirectPlayMsgHandler& handler, HRESULT result);
+
+// UTF-16 text with terminator, owned.
+std::vector<WCHAR> WideCopy(const CString& text);
+// The "hostname" component as text; its failure as is.
+HRESULT ReadHostName(IDirectPlay8Address& address, CString& hostName);
+HRESULT ReadPort(IDirectPlay8Address& address, DWORD& port);
+// A new address with "hostname" and "port", one reference.
+IDirectPlay8Address* MakeHostAddress(const CString& hostName, DWORD port);
+
+// The GUID's 16 bytes as the network service names a service.
+CFUUIDBytes ServiceIdOf(const GUID& guid);
+// This machine's IPv4 address; loopback when it has no network.
+uint32_t LocalAddress();
+
+}  // namespace Vexilon
+
+#include "DirectPlaySession.inl"

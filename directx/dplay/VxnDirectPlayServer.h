@@ -1,0 +1,68 @@
+// Hosts a DirectPlay session on the message server, advertises it with the
+// network service, and keeps one record per joined player with its
+// connection counters.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "CMessageServer.h"
+#include "CNetworkService.h"
+#include "CTimerTask.h"
+#include "DirectPlaySession.h"
+#include "ServerInfo.h"
+
+namespace Vexilon {
+
+class VxnDirectPlayServer : public CTimerTask {
+ public:
+  VxnDirectPlayServer() = default;
+  ~VxnDirectPlayServer() override;
+
+  HRESULT Initialize(PFNDPNMESSAGEHANDLER handler, void* context);
+  // Advertises and opens the session on the device address's "port".
+  HRESULT Host(const DPN_APPLICATION_DESC& description, IDirectPlay8Address& device);
+  HRESULT SendTo(DPNID player, DWORD flags, DWORD size, const void* data);
+  HRESULT GetClientInfo(DPNID player, DPN_PLAYER_INFO* info, DWORD& size);
+  HRESULT GetConnectionInfo(DPNID player, DPN_CONNECTION_INFO& info) const;
+  HRESULT GetSendQueueInfo(DWORD* messages, DWORD* bytes) const;
+  HRESULT GetAppInfo(DPN_APPLICATION_DESC& description);
+  HRESULT RemoveClient(DPNID player);
+  HRESULT ReturnBuffer(void* handle) { return VxnDirectPlayMsgHandler::ReturnBuffer(handle); }
+  HRESULT Close();
+
+  void DoTask() override;
+
+  DPNID GetHostPlayer() const { return mHostPlayer; }
+  // The player's address text, or null without a record.
+  const CString* GetPlayerAddress(DPNID player) const;
+  const CString* GetPlayerName(DPNID player) const;
+
+ private:
+  struct Connection {
+    DPNID id = 0;
+    CString nameText;
+    std::vector<WCHAR> name;
+    CString address;
+    DPN_CONNECTION_INFO info{};
+  };
+
+  static void UpdateResponse(void* server, unsigned long size, void* record);
+  static bool JoinRequest(void* server, unsigned long size, const void* data, MsgDataJoinResponse& response);
+  // True when the handler kept the message.
+  bool HandleMessage(CNetworkMessage* message);
+  void AddConnection(DPNID player);
+  Connection* FindConnection(DPNID player) const;
+
+  VxnDirectPlayMsgHandler mHandler;
+  CNetworkService mService;
+  CMessageServer mServer;
+  ServerInfo mServerInfo;
+  std::vector<WCHAR> mPassword;
+  DPNID mHostPlayer = -2;
+  std::map<DPNID, std::unique_ptr<Connection>> mConnections;
+  bool mSending = false;
+};
+
+}  // namespace Vexilon
