@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "DirectPlay8Interfaces.h"
 #include "DirectPlayAddress.h"
 #include "DirectPlayIdentifiers.h"
 #include "DirectSound.h"
@@ -37,9 +38,9 @@ std::array<Registration, 10>& Registrations() {
       {IID_IDirectPlayLobby3A, nullptr},
       {IID_IDirectPlayLobby3, nullptr},
       {IID_IDirectSound, &MakeDirectSound},
-      {IID_IDirectPlay8Client, nullptr},
+      {IID_IDirectPlay8Client, &MakeDirectPlay8Client},
       {IID_IDirectPlay8Address, &MakeDirectPlay8Address},
-      {IID_IDirectPlay8Server, nullptr},
+      {IID_IDirectPlay8Server, &MakeDirectPlay8Server},
   }};
   return registrations;
 }

@@ -98,8 +98,10 @@ TEST_F(SystemObjectTest, FactoryMakesObjectsByTheirInterfaceAlone) {
   StartOn(nullptr);
   EXPECT_EQ(mReport["IDirectSound"], "00000000 object 1") << "any class identifier; one reference";
   EXPECT_EQ(mReport["IDirectSoundBuffer"], "80000004 null 0");
-  EXPECT_EQ(mReport["IDirectPlay8Address"], "00000000 object 1");
-  for (const char* directPlay : {"IDirectPlay4A", "IDirectPlayLobby3", "IDirectPlay8Client"}) {
+  for (const char* directPlay8 : {"IDirectPlay8Client", "IDirectPlay8Address"}) {
+    EXPECT_EQ(mReport[directPlay8], "00000000 object 1") << directPlay8;
+  }
+  for (const char* directPlay : {"IDirectPlay4A", "IDirectPlayLobby3"}) {
     EXPECT_EQ(mReport[directPlay], "80000004 null 0") << directPlay << " is made by the DirectPlay objects' folder";
   }
   EXPECT_EQ(mReport["clear"], "1") << "surfaces are cleared without the setting";
