@@ -108,8 +108,12 @@ HRESULT VxnDirectPlayClient::StopConnect() {
   return S_OK;
 }
 
+// A closed client is idle again, so that it can browse and join anew.
 HRESULT VxnDirectPlayClient::Close() {
   RemoveTimer();
+  if (mState == kBrowsing) mService.StopBrowsing();
+  mState = kIdle;
+  mBrowseContext = nullptr;
   mServer.Disconnect();
   mConnectContext = nullptr;
   return S_OK;

@@ -248,6 +248,16 @@ TEST_F(DirectPlay8SessionTest, DeniedJoinLeavesTheClientIdle) {
   EXPECT_EQ(mClient.GetState(), VxnDirectPlayClient::kIdle);
 }
 
+TEST_F(DirectPlay8SessionTest, ClosedClientCanBrowseAgain) {
+  Host();
+  ASSERT_EQ(Connect(), DPNSUCCESS_PENDING);
+  ASSERT_TRUE(RunUntil([&] { return Has(mJoinerSeen, DPN_MSGID_CONNECT_COMPLETE); }));
+  ASSERT_EQ(mClient.GetState(), VxnDirectPlayClient::kConnected);
+  EXPECT_EQ(mClient.Close(), S_OK);
+  EXPECT_EQ(mClient.StartBrowsing(nullptr), DPNSUCCESS_PENDING);
+  EXPECT_EQ(mClient.StopBrowsing(), S_OK);
+}
+
 TEST_F(DirectPlay8SessionTest, JoinerSendsItsOwnPasswordAndAWrongOneIsRefused) {
   const WCHAR password[] = {'k', 'n', 'i', 'g', 'h', 't', 0};
   const WCHAR wrong[] = {'r', 'o', 'o', 'k', 0};
