@@ -167,7 +167,7 @@ TEST_F(DirectPlay8SessionTest, BrowsingReportsTheAdvertWithHostNameAndPort) {
   ASSERT_TRUE(RunUntil([&] { return Has(mJoinerSeen, DPN_MSGID_ENUM_HOSTS_RESPONSE); }));
   EXPECT_EQ(mJoinerSeen.browsedPort, mPort);
   EXPECT_EQ(CInternetUtilities::ConvertIPAddress(CString(mJoinerSeen.browsedHost.c_str()), false), LocalAddress());
-  EXPECT_EQ(CString(std::vector<WCHAR>(mJoinerSeen.browsedName.begin(), mJoinerSeen.browsedName.end()).data()),
+  EXPECT_EQ(CString(mJoinerSeen.browsedName.data(), static_cast<long>(mJoinerSeen.browsedName.size())),
             CString("Blitz"));
   // Reported again at the next second.
   const size_t first = mJoinerSeen.seen.size();
