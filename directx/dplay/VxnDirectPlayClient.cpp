@@ -132,7 +132,7 @@ bool VxnDirectPlayClient::HandleMessage(CNetworkMessage* message) {
     case kMsgIDJoinResponse: {
       mJoinResponse = {};
       const size_t size = std::min(message->GetDataSize(), sizeof mJoinResponse);
-      std::memcpy(&mJoinResponse, message->GetData(), size);
+      if (size > 0) std::memcpy(&mJoinResponse, message->GetData(), size);
       mJoinResponse.size = std::min<uint32_t>(mJoinResponse.size, kMaxJoinResponseData);
       return false;
     }

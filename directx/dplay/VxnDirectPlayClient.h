@@ -35,11 +35,13 @@ class VxnDirectPlayClient : public CTimerTask {
   HRESULT Close();
 
   void DoTask() override;
+  // Acts on one message of the message server; true when the handler kept
+  // it (the caller deletes it otherwise).
+  bool HandleMessage(CNetworkMessage* message);
   State GetState() const { return mState; }
 
  private:
   void ReportSessions();
-  bool HandleMessage(CNetworkMessage* message);
   void CompleteConnection(CNetworkMessage* message, bool approved);
   void EndBrowsing();
 

@@ -33,6 +33,9 @@ class VxnDirectPlayServer : public CTimerTask {
   HRESULT Close();
 
   void DoTask() override;
+  // Acts on one message of the message server; true when the handler kept
+  // it (the caller deletes it otherwise).
+  bool HandleMessage(CNetworkMessage* message);
 
   DPNID GetHostPlayer() const { return mHostPlayer; }
   // The player's address text, or null without a record.
@@ -50,8 +53,6 @@ class VxnDirectPlayServer : public CTimerTask {
 
   static void UpdateResponse(void* server, unsigned long size, void* record);
   static bool JoinRequest(void* server, unsigned long size, const void* data, MsgDataJoinResponse& response);
-  // True when the handler kept the message.
-  bool HandleMessage(CNetworkMessage* message);
   void AddConnection(DPNID player);
   Connection* FindConnection(DPNID player) const;
 
