@@ -33,7 +33,10 @@ from collections import defaultdict
 DPKG_INFO = "/var/lib/dpkg/info"
 # Folders whose files come from the system at run time, not from packages.
 VOLATILE_PREFIXES = ("/proc/", "/sys/", "/dev/", "/tmp/", "/run/", "/var/tmp/",
-                     "/var/cache/", "/var/lib/", "/etc/ld.so.cache")
+                     "/var/cache/", "/var/lib/", "/etc/ld.so.cache",
+                     # The C library opens message catalogues and locale
+                     # aliases where they exist and does without them.
+                     "/usr/share/locale/", "/usr/lib/locale/")
 # Where a merged /usr system keeps the same file under two names.
 MERGED_USR_FOLDERS = ("/bin/", "/sbin/", "/lib/", "/lib32/", "/lib64/", "/libx32/")
 
