@@ -13,6 +13,7 @@
 #include "game_importer.h"
 #include "move_notation.h"
 #include "opening_book.h"
+#include "pgn_file_lines.h"
 #include "pgn_game_index.h"
 
 namespace {
@@ -50,9 +51,19 @@ const BookMakerText kBookMakerTexts[] = {
     {5053, "Knight development"},
 };
 
-// Failures that have no string resource of their own.
+// Failures and faults that have no string resource of their own.
+constexpr const char* kCannotOpenPgnText = "The PGN file \"%s\" cannot be opened.";
+constexpr const char* kNotAFileText = "\"%s\" is no ordinary file (a folder, a FIFO or a device): it is not read.";
 constexpr const char* kCannotIndexText = "The games of \"%s\" cannot be indexed (error %d).";
 constexpr const char* kTreeFullText = "The book would hold more moves than the book maker can keep.";
+constexpr const char* kGameNotFoundText = "The game's start cannot be found in the file; the game is left out.";
+constexpr const char* kLineTooLongText =
+    "Line %lld is longer than %zu characters: the game is read up to the line before it.";
+constexpr const char* kCannotReadPgnText = "The file cannot be read at line %lld: the game is read up to there.";
+constexpr const char* kNoMoveReadText =
+    "The book was not written: no move could be read from \"%s\" (%d games found).";
+constexpr const char* kNoMoveKeptText = "The book was not written: no move of the games kept a weight.";
+constexpr const char* kNoColourText = " No COLOR= was given, so no side's moves were counted.";
 
 // String resources of criteria 1 to 12.
 constexpr int kCriterionStringIds[kBookCriterionCount] = {5041, 5042, 5043, 5044, 5045, 5046,
@@ -62,11 +73,16 @@ constexpr int kStatusGameStep = 100;
 constexpr int kProgressGameStep = 10;
 
 std::string formatText(const char* format, ...) {
-  char text[2 * kImportLineSize + 512];
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
+  va_list measuring;
+  va_copy(measuring, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, measuring);
+  va_end(measuring);
+  std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, arguments);
   va_end(arguments);
+  text.pop_back();
   return text;
 }
 
@@ -198,6 +214,27 @@ std::vector<std::uint8_t> keptBookComments(const OpeningBook& book, const std::v
   return kept;
 }
 
+// A line of text cut to about 60 characters around a column (1-based), with
+// "..." where it was cut, and control characters shown as "?".
+std::string excerptAround(const std::string& line, int column) {
+  constexpr std::size_t kSide = 30;
+  const std::size_t at = column > 0 ? static_cast<std::size_t>(column - 1) : 0;
+  const std::size_t first = line.size() > 2 * kSide && at > kSide ? std::min(at - kSide, line.size() - 2 * kSide) : 0;
+  const std::size_t last = std::min(line.size(), first + 2 * kSide);
+  std::string excerpt = first > 0 ? "..." : "";
+  for (std::size_t i = first; i < last; ++i)
+    excerpt += static_cast<unsigned char>(line[i]) < 0x20 && line[i] != '\t' ? '?' : line[i];
+  if (last < line.size()) excerpt += "...";
+  return excerpt;
+}
+
+// What reading one game gave.
+struct GameReading {
+  bool found = false;  // the index gave the game's start
+  std::int16_t result = kImportNoResult;
+  std::string fault;   // why the game was not read whole; empty when it was
+};
+
 // One run of the book maker.
 class BookMakerRun {
  public:
@@ -210,11 +247,13 @@ class BookMakerRun {
 
  private:
   bool loadInputBook();
+  int openPgn();
   int readGames(int games);
-  // Reads game g into the history; false when it has no start in the index.
-  bool readGame(int g);
-  std::int16_t importFrom(long long offset, ImportHeaderType& header, int& lineNumber, int& column,
-                          char* errorLine);
+  GameReading readGame(int g);
+  // Imports the game starting at offset into the history; the error code
+  // with its file line, character and line text.
+  std::int16_t importFrom(long long offset, ImportHeaderType& header, long long& lineNumber, int& column,
+                          std::string& errorLine);
   int finishBook();
   int failed(const std::string& text);
   int cancelled() { return failed(bookMakerString(285)); }
@@ -226,10 +265,10 @@ class BookMakerRun {
   const BookMakerProgress& progress_;
   BookMakerTree tree_;
   OpeningBook inputBook_;
-  std::FILE* pgn_ = nullptr;
+  PGNFileLines pgn_;
   CHESSMOVE history_[kImportHistoryLimit] = {};
   int historyCount_ = 0;
-  std::int16_t result_ = kImportNoResult;
+  BookMakerSummary summary_;
 };
 
 int BookMakerRun::failed(const std::string& text) {
@@ -243,88 +282,121 @@ bool BookMakerRun::loadInputBook() {
   return true;
 }
 
+int BookMakerRun::openPgn() {
+  switch (pgn_.open(settings_.pgn)) {
+    case RegularFileOpen::kOpened: return kBookMakerDone;
+    case RegularFileOpen::kNotARegularFile:
+      errorText_ = formatText(kNotAFileText, settings_.pgn.c_str());
+      return kBookMakerCannotOpenPGN;
+    case RegularFileOpen::kCannotOpen: break;
+  }
+  errorText_ = formatText(kCannotOpenPgnText, settings_.pgn.c_str());
+  return kBookMakerCannotOpenPGN;
+}
+
 int BookMakerRun::importGames() {
   if (!loadInputBook()) return failed(formatText(bookMakerString(281), settings_.inBook.c_str()));
   if (!tree_.addBook(inputBook_)) return failed(kTreeFullText);
-  pgn_ = std::fopen(settings_.pgn.c_str(), "r");
-  if (!pgn_) return kBookMakerCannotOpenPGN;
+  if (const int opened = openPgn(); opened != kBookMakerDone) return opened;
   int games = 0;
   const int indexError = PrepMultiplePGNFileForImportAllAtOnce(settings_.pgn.c_str(), &games);
   int result = indexError ? failed(formatText(kCannotIndexText, settings_.pgn.c_str(), indexError)) : readGames(games);
   DoneWithPreppedPGNFile();
-  std::fclose(pgn_);
+  if (result == kBookMakerDone && tree_.gamePliesAdded() == 0)
+    result = failed(formatText(kNoMoveReadText, settings_.pgn.c_str(), games));
   if (result == kBookMakerDone) result = finishBook();
   host_.showProgress(-1);
   host_.showStatus("");
+  if (result == kBookMakerDone) host_.finished(summary_);
   return result;
 }
 
 int BookMakerRun::readGames(int games) {
+  summary_.games = games;
   host_.showProgress(-1);
   for (int g = 1; g <= games; ++g) {
-    const bool read = readGame(g);
+    const GameReading reading = readGame(g);
+    if (!reading.fault.empty()) {
+      ++summary_.gamesWithFaults;
+      errorText_ = reading.fault;
+      host_.gameNotRead(g, reading.fault);
+    }
     if (progress_ && g % kProgressGameStep == 0) progress_(g, games);
     if (g % kStatusGameStep == 0) {
       host_.showStatus(formatText(bookMakerString(1147), g, games));
       host_.showProgress(static_cast<int>(100LL * g / games));
     }
-    if (read) {
+    if (reading.found) {
       int plies = historyCount_;
       if (settings_.depth > 0) plies = std::min(plies, settings_.depth);
-      const BookMakerGame game{history_, plies, result_, computeBookGameStatistics(history_, historyCount_)};
+      const BookMakerGame game{history_, plies, reading.result, computeBookGameStatistics(history_, historyCount_)};
       if (!tree_.addGame(game)) return failed(kTreeFullText);
     }
     if (!host_.checkContinue()) return cancelled();
   }
+  summary_.linesStopped = tree_.linesStoppedAtUnderPromotion();
   return kBookMakerDone;
 }
 
-bool BookMakerRun::readGame(int g) {
+GameReading BookMakerRun::readGame(int g) {
+  GameReading reading;
   historyCount_ = 0;
   const long long offset = GetPGNGameFileposFromHeader(g);
-  if (offset < 0 || std::fseek(pgn_, static_cast<long>(offset), SEEK_SET) != 0) return false;
+  if (offset < 0 || !pgn_.seek(offset)) {
+    reading.fault = kGameNotFoundText;
+    return reading;
+  }
+  reading.found = true;
   ImportHeaderType header;
-  int lineNumber = 0;
+  long long lineNumber = 0;
   int column = 0;
-  char errorLine[kImportLineSize] = "";
+  std::string errorLine;
   std::int16_t error = importFrom(offset, header, lineNumber, column, errorLine);
-  if (error) {
+  if (error && !pgn_.lineTooLong()) {
     // Perhaps the piece letters are English: read it again with those, and
     // then go back to the language the user had.
-    historyCount_ = 0;
     const int language = eGetNotationLanguage();
     eSetNotationLanguage(kEnglish);
     error = importFrom(offset, header, lineNumber, column, errorLine);
     eSetNotationLanguage(language);
   }
-  if (error) {
-    errorText_ = formatText(bookMakerString(284), error, lineNumber, column, errorLine);
-    host_.gameNotRead(g, errorText_);
+  reading.result = header.result;
+  if (pgn_.lineTooLong()) {
+    reading.fault = formatText(kLineTooLongText, lineNumber, PGNFileLines::kLineLimit);
+  } else if (pgn_.readFailed()) {
+    reading.fault = formatText(kCannotReadPgnText, lineNumber);
+  } else if (error) {
+    reading.fault = formatText(bookMakerString(284), error, static_cast<int>(std::min<long long>(lineNumber, INT_MAX)),
+                               column, excerptAround(errorLine, column).c_str());
   }
-  result_ = header.result;
-  return true;
+  return reading;
 }
 
-std::int16_t BookMakerRun::importFrom(long long offset, ImportHeaderType& header, int& lineNumber, int& column,
-                                      char* errorLine) {
+std::int16_t BookMakerRun::importFrom(long long offset, ImportHeaderType& header, long long& lineNumber, int& column,
+                                      std::string& errorLine) {
+  historyCount_ = 0;
   std::int16_t error = kImportOk;
-  std::fseek(pgn_, static_cast<long>(offset), SEEK_SET);  // worked for the first reading
+  pgn_.seek(offset);  // worked for the first reading
   // PGN read with its tag block as the header block; the column rule of the
   // PGN mode is meant for column-layout move lists and would cut ordinary
   // PGN move lines, so that mode stays off.
   const ImportProtocolType protocol{0, 1, 0, 0, 0};
-  const ImportGetLine getLine = [this](char* buffer) {
-    if (!std::fgets(buffer, static_cast<int>(kImportLineSize), pgn_)) return 0;
-    if (char* cr = std::strrchr(buffer, '\r')) *cr = '\0';
-    if (char* lf = std::strrchr(buffer, '\n')) *lf = '\0';
+  int linesRead = 0;
+  const ImportGetLine getLine = [this, &linesRead](std::string& line) {
+    if (!pgn_.readLine(line)) return 0;
+    ++linesRead;
     return 1;
   };
   const ImportPutComment ignoreComment = [](const char*) {};
   const ImportAddMove addMove = [this](const CHESSMOVE& move) {
     if (historyCount_ < kImportHistoryLimit) history_[historyCount_++] = move;
   };
-  eImportGame(kShortAlgebraic, header, protocol, 1, getLine, ignoreComment, addMove, error, lineNumber, column,
-              errorLine);
+  int importerLine = 0;
+  eImportGame(kShortAlgebraic, header, protocol, 1, getLine, ignoreComment, addMove, error, importerLine, column,
+              &errorLine);
+  // The line in error, or the one that could not be read: counted in the file.
+  const int lineInGame = error ? importerLine : linesRead + 1;
+  lineNumber = pgn_.lineAtSeek() + lineInGame - 1;
   return error;
 }
 
@@ -343,6 +415,8 @@ int BookMakerRun::finishBook() {
   if (settings_.deleteZeroWeights) {
     if (!tree_.deleteZeroPrefBranches(walkProgress(1141)) || !host_.checkContinue()) return cancelled();
   }
+  if (tree_.countMovesFromGames() == 0)
+    return failed(std::string(kNoMoveKeptText) + (settings_.colour == kBookCountNone ? kNoColourText : ""));
   host_.showStatus(bookMakerString(1144));
   std::vector<BOOKMOVE> words;
   std::vector<std::int32_t> bookIndexes;
@@ -354,6 +428,8 @@ int BookMakerRun::finishBook() {
   const std::vector<std::uint8_t> comments = keptBookComments(inputBook_, bookIndexes);
   if (writeOpeningBookFile(settings_.outBook.c_str(), words, comments) != BookSaveError::kNone)
     return failed(formatText(bookMakerString(281), settings_.outBook.c_str()));
+  summary_.movesWritten = static_cast<int>(words.size());
+  summary_.outBook = settings_.outBook;
   host_.showStatus(bookMakerString(1146));
   return kBookMakerDone;
 }

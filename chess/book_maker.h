@@ -14,7 +14,8 @@
 //   DELZEROPREF=n       non-zero: drop branches without weight (1)
 //
 // Keys are found anywhere in an argument and in any letter case; paths keep
-// their letter case.
+// their letter case. PGN lines may be of any length up to a limit and end in
+// LF, CR or both; a game with a fault is reported with its line in the file.
 #pragma once
 
 #include <functional>
@@ -22,8 +23,22 @@
 
 // Results of makebookProcess.
 inline constexpr int kBookMakerDone = 0;
-inline constexpr int kBookMakerFailed = 1;  // bad arguments, cancelled, a book that cannot be read or written
-inline constexpr int kBookMakerCannotOpenPGN = 7;
+// Bad arguments, cancelled, a book that cannot be read or written, or a run
+// that would add no move of the games: no book is written, an old one stays.
+inline constexpr int kBookMakerFailed = 1;
+inline constexpr int kBookMakerCannotOpenPGN = 7;  // also for a path that names no regular file
+
+// What a run that made its book did.
+struct BookMakerSummary {
+  int games = 0;            // games the PGN file holds
+  int gamesWithFaults = 0;  // games reported through gameNotRead
+  // Games whose line stopped before an under-promotion: a book keeps no
+  // promotion piece, and every pawn move to the last rank in it reads as the
+  // queen's promotion, so neither that move nor what follows is added.
+  int linesStopped = 0;
+  int movesWritten = 0;  // moves of the written book
+  std::string outBook;   // where it was written
+};
 
 // What the book maker asks of and shows to the program around it; the
 // defaults never stop it and show nothing.
@@ -36,9 +51,12 @@ class BookMakerHost {
   virtual void showStatus(const std::string& /*text*/) {}
   // The progress bar in percent; -1 resets it.
   virtual void showProgress(int /*percent*/) {}
-  // A game that could not be read, even with English piece letters; its
-  // moves read up to the fault are used all the same.
+  // A game that could not be read whole, even with English piece letters:
+  // the fault with its line of the file; the moves read before it are used
+  // all the same.
   virtual void gameNotRead(int /*game*/, const std::string& /*text*/) {}
+  // The run made its book (after the last status text).
+  virtual void finished(const BookMakerSummary& /*summary*/) {}
 };
 
 // Called after every tenth game with (game number, number of games).
@@ -46,7 +64,8 @@ using BookMakerProgress = std::function<void(int game, int games)>;
 
 // Runs the book maker over argv[1 .. argc-1] (argv[0] is the program's
 // name); stops at the first null argument. errorText receives the text of a
-// failure (and of the last game that could not be read). host may be null.
+// failure (and of the last game that could not be read whole). host may be
+// null.
 int makebookProcess(int argc, const char* const* argv, std::string& errorText, BookMakerHost* host,
                     const BookMakerProgress& progress);
 

@@ -15,6 +15,10 @@ constexpr int kProgressStep = 1000;
 
 int colourIndex(std::uint8_t colour) { return colour == board88::kWhite ? 0 : 1; }
 
+bool isUnderPromotion(const CHESSMOVE& move) {
+  return (move.flags & moveflags::kPromotion) && (move.flags & moveflags::kPromotionKindMask) != board88::kQueen;
+}
+
 // The weight class of a score relative to the best score of its level.
 int weightClassOf(double ratio) {
   if (ratio >= 0.4) return 3;
@@ -141,11 +145,15 @@ BookMakerTree::NodeId BookMakerTree::appendReply(NodeId parent, NodeId lastReply
 
 bool BookMakerTree::addGame(const BookMakerGame& game) {
   if (root_ == kNoNode) return false;
+  int plies = 0;
+  while (plies < game.plies && !isUnderPromotion(game.moves[plies])) ++plies;
+  if (plies < game.plies) ++linesStopped_;
+  gamePliesAdded_ += plies;
   NodeId current = root_;
   std::uint8_t colour = board88::kWhite;
   int ply = 0;
   // Along the moves the tree already holds, then one new alternative.
-  while (ply < game.plies && at(current).firstReply != kNoNode) {
+  while (ply < plies && at(current).firstReply != kNoNode) {
     NodeId last = kNoNode;
     NodeId match = kNoNode;
     for (NodeId reply = at(current).firstReply; reply != kNoNode; reply = at(reply).nextAlternative) {
@@ -164,7 +172,7 @@ bool BookMakerTree::addGame(const BookMakerGame& game) {
     if (isNew) break;
   }
   // The rest of the game as a line of first replies.
-  for (; ply < game.plies; ++ply) {
+  for (; ply < plies; ++ply) {
     const NodeId id = appendReply(current, kNoNode, game.moves[ply]);
     if (id == kNoNode) return false;
     update(id, colour, game);
@@ -296,6 +304,14 @@ bool BookMakerTree::deleteZeroPrefBranches(const BookTreeProgress& progress) {
 }
 
 int BookMakerTree::countMoves() const { return static_cast<int>(preOrder().size()); }
+
+int BookMakerTree::countMovesFromGames() const {
+  const std::vector<NodeId> order = preOrder();
+  return static_cast<int>(std::count_if(order.begin(), order.end(), [this](NodeId id) {
+    const Node& node = this->node(id);
+    return node.whiteWins + node.blackWins + node.otherResults > 0;
+  }));
+}
 
 bool BookMakerTree::saveMoves(std::vector<BOOKMOVE>& words, std::vector<std::int32_t>& bookIndexes,
                               const BookTreeProgress& progress) const {

@@ -94,7 +94,13 @@ class BookMakerTree {
   // False when the pool cannot grow (1,024 blocks, or no memory): the tree
   // holds what was added before.
   bool addBook(const OpeningBook& book);
+  // A game's line stops before its first under-promotion: a book move keeps
+  // no promotion piece and reads as the queen's promotion.
   bool addGame(const BookMakerGame& game);
+  // Games whose line stopped before an under-promotion.
+  int linesStoppedAtUnderPromotion() const { return linesStopped_; }
+  // Plies of the games that entered the tree.
+  long long gamePliesAdded() const { return gamePliesAdded_; }
 
   double criteriaScore(NodeId node, int minMoves) const;
   // Sets the weight classes of every level from its scores.
@@ -104,6 +110,8 @@ class BookMakerTree {
   bool deleteZeroPrefBranches(const BookTreeProgress& progress);
   // Nodes below the root.
   int countMoves() const;
+  // Nodes below the root that a game went through.
+  int countMovesFromGames() const;
   // The move words in pre-order with their link bits, and each one's index
   // in the input book (-1 for a new move).
   bool saveMoves(std::vector<BOOKMOVE>& words, std::vector<std::int32_t>& bookIndexes,
@@ -127,4 +135,6 @@ class BookMakerTree {
   NodeId root_ = kNoNode;
   std::uint8_t countedColour_;
   int criterion_;
+  int linesStopped_ = 0;
+  long long gamePliesAdded_ = 0;
 };

@@ -8,52 +8,11 @@
 #include "board88.h"
 #include "chess_rules.h"
 #include "egtb_probe.h"
+#include "forsythe_writer.h"
 #include "game_record.h"
 #include "move_notation.h"
 
 namespace {
-
-// The board as FEN text with move number 1, English piece letters.
-std::string BoardFen(const Board88Type& board, int side) {
-  namespace b = board88;
-  static const char kLetters[] = "KQRBNP";
-  std::string fen;
-  for (int row = 0; row < 8; ++row) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const uint8_t cell = board[b::squareAt(row, file)];
-      if (!(cell & b::kColourMask)) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty);
-      empty = 0;
-      const char letter = kLetters[(cell & b::kKindMask) % 6];
-      fen += (cell & b::kColourMask) == b::kWhite ? letter : static_cast<char>(letter + 32);
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (row < 7) fen += '/';
-  }
-  fen += side == b::kWhite ? " w " : " b ";
-  const uint8_t rights = board[b::kCastlingCell];
-  std::string castling;
-  if (rights & b::kWhiteKingSide) castling += 'K';
-  if (rights & b::kWhiteQueenSide) castling += 'Q';
-  if (rights & b::kBlackKingSide) castling += 'k';
-  if (rights & b::kBlackQueenSide) castling += 'q';
-  fen += castling.empty() ? "-" : castling;
-  const int doubled = board[b::kEnPassantCell];
-  if (doubled != b::kNoSquare && b::onBoard(doubled) && (board[doubled] & b::kKindMask) == b::kPawn) {
-    // The square the pawn passed: behind it as seen from its own side.
-    const int passed = doubled + ((board[doubled] & b::kColourMask) == b::kWhite ? 16 : -16);
-    fen += ' ';
-    fen += static_cast<char>('a' + b::fileOf(passed));
-    fen += static_cast<char>('8' - b::rowOf(passed));
-  } else {
-    fen += " -";
-  }
-  return fen + " 0 1";
-}
 
 int CountMen(const Board88Type& board) {
   int men = 0;
@@ -109,7 +68,7 @@ bool EgioGetPositionValueFromBoard(const Board88Type& board, int side, int32_t* 
     *value = 0;
     return true;
   }
-  return EgioPositionValueFromFen(BoardFen(board, side).c_str(), value);
+  return EgioPositionValueFromFen(eBoardToForsythe(board, static_cast<std::uint8_t>(side), 1).c_str(), value);
 }
 
 bool EgioGetPositionValue(const tag_GAME* game, int32_t* value) {
@@ -119,7 +78,7 @@ bool EgioGetPositionValue(const tag_GAME* game, int32_t* value) {
 bool EgioGetEGDBMove(const tag_GAME* game, CHESSMOVE* move, int32_t* value) {
   if (!game || !MayUseTables(game)) return false;
   cccpos pos;
-  if (!EgioImportTablePosition(BoardFen(game->board, game->side).c_str(), &pos)) return false;
+  if (!EgioImportTablePosition(eBoardToForsythe(game->board, static_cast<std::uint8_t>(game->side), 1).c_str(), &pos)) return false;
   tag_fatvalue bounds;
   if (!DemoSearch(&pos, 1, &bounds)) return false;
   if (bounds.lower != bounds.upper) {

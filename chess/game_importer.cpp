@@ -4,6 +4,7 @@
 #include "game_importer.h"
 
 #include <cstring>
+#include <string>
 
 #include "chess_rules.h"
 #include "move_notation.h"
@@ -19,7 +20,7 @@ constexpr std::size_t kCommentColumn = 35;
 // Process-wide state of the importer; the line buffer, the line counter and
 // the end-of-input flag carry over from one call to the next.
 struct ImporterBuffers {
-  char line[kImportLineSize] = {};
+  std::string line;
   int lineCounter = 0;
   int endOfInput = 1;
   char comment[kImportCommentSize] = {};
@@ -80,26 +81,21 @@ void addCharToComment(char c) {
 }
 
 // A text collected character by character (a word, a number, the part of a
-// comment read on the current line): never longer than a line.
+// comment read on the current line); what passes the comment's size is
+// dropped, as the comment could not hold it anyway.
 class TextPiece {
  public:
-  void clear() {
-    length_ = 0;
-    text_[0] = '\0';
-  }
+  void clear() { text_.clear(); }
   void add(char c) {
-    if (length_ + 1 >= kImportLineSize) return;
-    text_[length_++] = c;
-    text_[length_] = '\0';
+    if (text_.size() < kCommentLimit) text_ += c;
   }
-  std::size_t length() const { return length_; }
-  char last() const { return length_ ? text_[length_ - 1] : '\0'; }
-  char* text() { return text_; }
-  bool is(const char* text) const { return std::strcmp(text_, text) == 0; }
+  std::size_t length() const { return text_.size(); }
+  char last() const { return text_.empty() ? '\0' : text_.back(); }
+  const std::string& text() const { return text_; }
+  bool is(const char* text) const { return text_ == text; }
 
  private:
-  char text_[kImportLineSize] = {};
-  std::size_t length_ = 0;
+  std::string text_;
 };
 
 // Reads one game from the line buffer on.
@@ -122,8 +118,9 @@ class GameTextReader {
  private:
   void startGame();
   bool readNextLine();
-  // Trims the line, blanks a "%" line and applies the column rule; false
-  // when the line begins another game.
+  // Trims the line, blanks a "%" line, applies the column rule and, when
+  // tolerant, turns NUL bytes into blanks; false when the line begins
+  // another game.
   bool prepareLine();
   // The header-block handling of a whole line; false when the line is to be
   // read character by character.
@@ -145,8 +142,12 @@ class GameTextReader {
   void startPiece(int state, char c);
   void openComment(char opener);
   void unreadable(std::int16_t code, char c);
+  // Castling written with zeros, which begins like a result.
+  bool isZeroCastling() const { return piece_.is("0-0") || piece_.is("0-0-0"); }
+  // A NUL byte inside a line read strictly: the error, at its column.
+  void unreadableNul(std::size_t at);
 
-  void takeMoveWord(char* word);
+  void takeMoveWord(std::string word);
   void playMove(const CHESSMOVE& legalMove);
   void passMove();
   void takeMoveNumber();
@@ -206,30 +207,30 @@ void GameTextReader::startGame() {
 }
 
 bool GameTextReader::readNextLine() {
+  buffers.line.clear();
   if (!getLine_(buffers.line)) {
-    buffers.line[0] = '\0';
+    buffers.line.clear();
     return false;
   }
-  buffers.line[kImportLineSize - 1] = '\0';
   ++buffers.lineCounter;
   return true;
 }
 
 bool GameTextReader::prepareLine() {
-  char* line = buffers.line;
-  std::size_t length = std::strlen(line);
-  while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t' || line[length - 1] == '\r'))
-    line[--length] = '\0';
-  if (line[0] == '%') line[0] = '\0';
-  if (plies_ > 0 && NewGameFound(line, state_, false)) return false;
-  if (protocol_.pgn && std::strlen(line) > kCommentColumn && line[kCommentColumn - 1] == ' ')
-    line[kCommentColumn - 1] = ';';
+  std::string& line = buffers.line;
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
+  if (!line.empty() && line[0] == '%') line.clear();
+  if (plies_ > 0 && NewGameFound(line.c_str(), state_, false)) return false;
+  if (protocol_.pgn && line.size() > kCommentColumn && line[kCommentColumn - 1] == ' ') line[kCommentColumn - 1] = ';';
+  if (protocol_.tolerant)
+    for (char& c : line)
+      if (c == '\0') c = ' ';
   return true;
 }
 
 bool GameTextReader::takeHeaderBlockLine() {
   if (!protocol_.headerBlock) return false;
-  if (!buffers.line[0]) {
+  if (buffers.line.empty()) {
     if (state_ == kInHeaderBlock) {
       state_ = kBetweenWords;
       return true;
@@ -241,30 +242,44 @@ bool GameTextReader::takeHeaderBlockLine() {
     return false;
   }
   if (state_ != kInHeaderBlock) return false;
-  addStrToComment(buffers.line);
+  if (const std::size_t nul = buffers.line.find('\0'); nul != std::string::npos) {
+    unreadableNul(nul);
+    return true;
+  }
+  addStrToComment(buffers.line.c_str());
   addCharToComment('\n');
   return true;
 }
 
+// The end of the line is read as a NUL character.
 void GameTextReader::readCharacters() {
-  const char* line = buffers.line;
-  for (std::size_t i = 0;; ++i) {
-    const char c = line[i];
+  const std::string& line = buffers.line;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    const bool nulInside = i < line.size() && line[i] == '\0';
+    // A NUL inside the line ends what is being read, as a blank would, and
+    // is then refused.
+    const char c = nulInside ? ' ' : (i < line.size() ? line[i] : '\0');
     column_ = static_cast<int>(i) + 1;
     while (!readInState(c) && !error_) {
     }
+    if (!error_ && nulInside) unreadableNul(i);
     if (error_) {
       errorColumn_ = column_;
       return;
     }
-    if (c == '\0') break;
   }
   endLine();
 }
 
+void GameTextReader::unreadableNul(std::size_t at) {
+  error_ = kImportErrorUnexpectedCharacter;
+  column_ = static_cast<int>(at) + 1;
+  errorColumn_ = column_;
+}
+
 void GameTextReader::endLine() {
   if (state_ == kInComment) {
-    addStrToComment(piece_.text());
+    addStrToComment(piece_.text().c_str());
     piece_.clear();
   }
   if (buffers.commentLength > 0) addCharToComment('\n');
@@ -338,6 +353,13 @@ bool GameTextReader::inMoveNumber(char c) {
 }
 
 bool GameTextReader::inResult(char c) {
+  if (isZeroCastling() && (c == '+' || c == '?')) {
+    // Castling with zeros and a check sign, read with the move, or with a
+    // glyph, read after it.
+    if (c == '+') state_ = kInMoveWord;
+    else takeMoveWord(piece_.text());
+    return false;
+  }
   if (isDigit(c) || (c != '\0' && std::strchr("-/.*?", c))) {
     piece_.add(c);
     return true;
@@ -350,14 +372,14 @@ bool GameTextReader::inComment(char c) {
   const char closer = closerOf(opener_);
   if (c == '\0') {
     if (closer == '\0') {  // the comment ends with its line
-      addStrToComment(piece_.text());
+      addStrToComment(piece_.text().c_str());
       piece_.clear();
       state_ = kBetweenWords;
     }
     return true;
   }
   if (c == closer && nesting_ == 0) {
-    addStrToComment(piece_.text());
+    addStrToComment(piece_.text().c_str());
     piece_.clear();
     state_ = kBetweenWords;
     return true;
@@ -406,7 +428,7 @@ void GameTextReader::unreadable(std::int16_t code, char c) {
   state_ = kBetweenWords;
 }
 
-void GameTextReader::takeMoveWord(char* word) {
+void GameTextReader::takeMoveWord(std::string word) {
   if (!addMove_) {
     ++plies_;
     state_ = kAfterMove;
@@ -418,26 +440,25 @@ void GameTextReader::takeMoveWord(char* word) {
     state_ = kAfterMove;
     return;
   }
-  char typed[kImportLineSize];
-  std::memcpy(typed, word, std::strlen(word) + 1);
-  eCaseifyParseStr(word, kind_);
+  const std::string typed = word;
+  eCaseifyParseStr(word.data(), kind_);
   int index = buffers.legalCount;
   bool found = false;
   if (protocol_.uniqueMatch) {
     int matchCount = 0;
     int fullMatch = 0;
-    found = eFindMatchingMoves(word, board_, buffers.legal, buffers.legalCount, kind_, nullptr, &matchCount, &index,
-                               &fullMatch) == 1 &&
+    found = eFindMatchingMoves(word.c_str(), board_, buffers.legal, buffers.legalCount, kind_, nullptr, &matchCount,
+                               &index, &fullMatch) == 1 &&
             fullMatch;
   } else {
-    found = eFindFirstMatchingMove(word, board_, buffers.legal, buffers.legalCount, kind_, &index) == 1;
+    found = eFindFirstMatchingMove(word.c_str(), board_, buffers.legal, buffers.legalCount, kind_, &index) == 1;
   }
   if (!found) {
     if (!protocol_.tolerant) {
       error_ = kImportErrorUnknownMove;
       return;
     }
-    addStrToComment(typed);
+    addStrToComment(typed.c_str());
     state_ = kBetweenWords;
     return;
   }
@@ -467,7 +488,7 @@ void GameTextReader::passMove() {
 }
 
 void GameTextReader::takeMoveNumber() {
-  const int number = std::atoi(piece_.text());
+  const int number = std::atoi(piece_.text().c_str());
   if (number == plies_ / 2 + 1) {
     if (buffers.commentLength > 0) flushComment(plies_ - 1);
     state_ = kAfterMoveNumber;
@@ -477,12 +498,12 @@ void GameTextReader::takeMoveNumber() {
     error_ = kImportErrorMoveNumber;
     return;
   }
-  addStrToComment(piece_.text());
+  addStrToComment(piece_.text().c_str());
   state_ = kBetweenWords;
 }
 
 void GameTextReader::takeResult() {
-  if (piece_.is("0-0") || piece_.is("0-0-0")) {
+  if (isZeroCastling()) {
     takeMoveWord(piece_.text());
     return;
   }
@@ -529,7 +550,7 @@ void GameTextReader::handOutMoves(int moveIndex, bool onlyNext) {
 
 int eImportGame(int kind, ImportHeaderType& header, const ImportProtocolType& protocol, int newFile,
                 const ImportGetLine& getLine, const ImportPutComment& putComment, const ImportAddMove& addMove,
-                std::int16_t& error, int& lineNumber, int& column, char* errorLine) {
+                std::int16_t& error, int& lineNumber, int& column, std::string* errorLine) {
   if (newFile) buffers.lineCounter = 0;
   GameTextReader reader(kind, header, protocol, getLine, putComment, addMove);
   const int exhausted = reader.read(newFile != 0);
@@ -537,7 +558,7 @@ int eImportGame(int kind, ImportHeaderType& header, const ImportProtocolType& pr
   if (error) {
     lineNumber = buffers.lineCounter;
     column = reader.errorColumn();
-    if (errorLine) std::memcpy(errorLine, buffers.line, kImportLineSize);
+    if (errorLine) *errorLine = buffers.line;
   }
   return exhausted;
 }

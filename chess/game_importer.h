@@ -13,10 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "chess_move.h"
 
-inline constexpr std::size_t kImportLineSize = 1024;      // a line of up to 1,023 characters
 inline constexpr std::size_t kImportCommentSize = 16384;  // with its terminator
 inline constexpr int kImportHistoryLimit = 512;           // plies of one game
 
@@ -81,24 +81,24 @@ enum ImportReaderState : int {
   kInNumericGlyph = 12,
 };
 
-// Fills buffer (kImportLineSize bytes) with the next line without its line
-// end and returns non-zero, or returns 0 at the end of the input.
-using ImportGetLine = std::function<int(char* buffer)>;
+// Fills line with the next line, of any length, without its line end and
+// returns non-zero, or returns 0 at the end of the input. A NUL byte inside
+// a line is an unexpected character (error 3; a blank when tolerant).
+using ImportGetLine = std::function<int(std::string& line)>;
 using ImportPutComment = std::function<void(const char* text)>;
 using ImportAddMove = std::function<void(const CHESSMOVE& move)>;
 
 // Reads one game. newFile non-zero starts an input (line counter reset, a
 // fresh line read); 0 continues with the line the previous call left in the
 // buffer. Without addMove, moves are counted but not checked and comments are
-// dropped. On an error, errorLine (kImportLineSize bytes, may be null)
-// receives the line, lineNumber the line counter and column the 1-based
-// position of the character being read; the game is finished with what was
-// read. Returns 1 when the input is exhausted, 0 when another game begins in
+// dropped. On an error, errorLine (may be null) receives the line,
+// lineNumber the line counter and column the 1-based position of the
+// character being read; the game is finished with what was read. Returns 1 when the input is exhausted, 0 when another game begins in
 // the line buffer. After an error the buffer still holds the line in error:
 // a caller that reads on from there reads that line again.
 int eImportGame(int kind, ImportHeaderType& header, const ImportProtocolType& protocol, int newFile,
                 const ImportGetLine& getLine, const ImportPutComment& putComment, const ImportAddMove& addMove,
-                std::int16_t& error, int& lineNumber, int& column, char* errorLine);
+                std::int16_t& error, int& lineNumber, int& column, std::string* errorLine);
 
 // The steps, usable on their own.
 //

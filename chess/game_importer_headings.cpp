@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -176,9 +177,9 @@ void storeValue(const char* text, const HeadingMatch& match, int field, ImportHe
 
 // Appends a piece made of parts to the title (see MaybeAddToTitle).
 void addPieceToTitle(char* title, bool comma, std::initializer_list<const char*> parts) {
-  char piece[2 * kImportLineSize] = "";
-  for (const char* part : parts) std::strncat(piece, part, sizeof piece - std::strlen(piece) - 1);
-  MaybeAddToTitle(title, piece, comma);
+  std::string piece;
+  for (const char* part : parts) piece += part;
+  MaybeAddToTitle(title, piece.c_str(), comma);
 }
 
 bool isUnknown(const char* text) { return !*text || std::strcmp(text, "?") == 0; }

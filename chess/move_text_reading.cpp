@@ -108,7 +108,8 @@ int readNumber(const char* field) {
 }
 
 // The marks the text itself shows decide the punctuation candidates are
-// written with, so that "exd5", "ed", "e7-e8=Q" and "O-O" each find their moves.
+// written with, so that "exd5", "ed", "e7-e8=Q", "O-O", "0-0+" and "Qxf7#"
+// each find their moves.
 PunctuationType punctuationOf(const char* text, int kind) {
   PunctuationType punctuation = NoPunctuation;
   punctuation.promotion = 1;
@@ -135,6 +136,7 @@ PunctuationType punctuationOf(const char* text, int kind) {
         punctuation.check = 1;
         if (c[1] == '+') punctuation.mate = 1;
         break;
+      case '#': punctuation.mate = 2; break;
       default: break;
     }
   }
@@ -236,8 +238,12 @@ int FindMatchingMoves(const char* text, const Board88Type& board, const CHESSMOV
     char written[kMoveTextSize];
     bool prefix = false;
     bool equal = false;
+    // A mate is a check as well: a text that marks it with "+" alone finds
+    // it written with the check sign.
+    CHESSMOVE entry = list[i];
+    if (punctuation.check && !punctuation.mate) entry.flags &= static_cast<std::uint16_t>(~moveflags::kMate);
     for (int level = 1; level <= lastLevel && !equal; ++level) {
-      eNotateSpecMove(board, list, i, kind, punctuation, level, written);
+      eNotateSpecMove(board, &entry, 0, kind, punctuation, level, written);
       if (!written[0]) break;
       equal = std::strcmp(written, text) == 0;
       prefix = prefix || std::strncmp(written, text, length) == 0;

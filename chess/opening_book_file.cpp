@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "regular_file.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ const char* describeBookFileError(BookFileError error) {
   switch (error) {
     case BookFileError::kNone: return "no error";
     case BookFileError::kCannotOpen: return "the book file cannot be opened";
+    case BookFileError::kNotARegularFile: return "the book path names no ordinary file (a folder, a FIFO or a device)";
     case BookFileError::kCannotRead: return "the book file cannot be read";
     case BookFileError::kBadMagic: return "not an opening book (the file starts with neither \"BOO!\" nor \"UGWS\")";
     case BookFileError::kTruncatedHeader: return "the book's header is cut short";
@@ -188,20 +190,24 @@ BookSaveError writeOpeningBookFile(const char* path, std::span<const BOOKMOVE> m
 
 bool readWholeBookFile(const char* path, std::vector<std::uint8_t>& bytes, BookFileError& error) {
   bytes.clear();
-  if (!path || !*path) {
-    error = BookFileError::kCannotOpen;
-    return false;
-  }
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) {
-    error = BookFileError::kCannotOpen;
-    return false;
+  int descriptor = -1;
+  switch (openRegularFileForReading(path, descriptor)) {
+    case RegularFileOpen::kOpened: break;
+    case RegularFileOpen::kNotARegularFile: error = BookFileError::kNotARegularFile; return false;
+    case RegularFileOpen::kCannotOpen: error = BookFileError::kCannotOpen; return false;
   }
   std::uint8_t chunk[30000];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
+  bool failed = false;
+  for (;;) {
+    const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed = got < 0;
+      break;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  ::close(descriptor);
   if (failed) {
     error = BookFileError::kCannotRead;
     bytes.clear();

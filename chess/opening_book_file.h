@@ -106,6 +106,7 @@ bool deriveBookAlternatives(std::size_t count, WordAt wordAt, std::int32_t* alte
 enum class BookFileError {
   kNone,
   kCannotOpen,
+  kNotARegularFile,  // a folder, a FIFO, a device: nothing a book is read from
   kCannotRead,
   kBadMagic,
   kTruncatedHeader,

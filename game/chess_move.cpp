@@ -1,7 +1,8 @@
 #include "chess_move.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "game_services.h"
 
 namespace {
 
@@ -36,43 +37,54 @@ std::uint32_t loadU32(const std::uint8_t* in) {
   return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
 }
 
-char* copyText(const char* text) {
-  const std::size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(size));
-  if (copy) std::memcpy(copy, text, size);
-  return copy;
+}  // namespace
+
+bool MVcopyMoveInto(CHESSMOVE& copy, const CHESSMOVE& move) {
+  copy = move;
+  for (int i = 0; i < kMoveAnnotationCount; ++i) {
+    const char* text = move.annotations[i];
+    copy.annotations[i] = nullptr;
+    if (!text || !*text) continue;
+    copy.annotations[i] = gameCopyText(text);
+    if (!copy.annotations[i]) {
+      MVfreeAnnotations(copy);
+      return false;
+    }
+  }
+  return true;
 }
 
-void freeAnnotations(CHESSMOVE& move) {
+CHESSMOVE* MVcreateMoveCopy(const CHESSMOVE* move) {
+  auto* copy = static_cast<CHESSMOVE*>(gameAllocate(sizeof(CHESSMOVE)));
+  if (!copy || !move) return copy;
+  if (MVcopyMoveInto(*copy, *move)) return copy;
+  gameRelease(copy);
+  return nullptr;
+}
+
+void MVfreeAnnotations(CHESSMOVE& move) {
   for (char*& text : move.annotations) {
-    std::free(text);
+    gameRelease(text);
     text = nullptr;
   }
 }
 
-}  // namespace
-
-CHESSMOVE* MVcreateMoveCopy(const CHESSMOVE* move) {
-  auto* copy = static_cast<CHESSMOVE*>(std::calloc(1, sizeof(CHESSMOVE)));
-  if (!copy || !move) return copy;
-  *copy = *move;
-  for (int i = 0; i < kMoveAnnotationCount; ++i) {
-    const char* text = move->annotations[i];
-    copy->annotations[i] = nullptr;
-    if (!text || !*text) continue;
-    copy->annotations[i] = copyText(text);
-    if (!copy->annotations[i]) {
-      MVdelMove(copy);
-      return nullptr;
-    }
-  }
-  return copy;
-}
-
 void MVdelMove(CHESSMOVE* move) {
   if (!move) return;
-  freeAnnotations(*move);
-  std::free(move);
+  MVfreeAnnotations(*move);
+  gameRelease(move);
+}
+
+CHESSMOVE* MVaddAnno(CHESSMOVE* move, const char* text, int index) {
+  if (!move || index < 0 || index >= kMoveAnnotationCount) return nullptr;
+  char* copy = nullptr;
+  if (text && *text) {
+    copy = gameCopyText(text);
+    if (!copy) return nullptr;
+  }
+  gameRelease(move->annotations[index]);
+  move->annotations[index] = copy;
+  return move;
 }
 
 int MVcmpMoves(const CHESSMOVE* a, const CHESSMOVE* b) {

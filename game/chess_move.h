@@ -25,7 +25,7 @@ inline constexpr int kMoveAnnotationCount = 5;   // 0 user comment, 1 automatic 
 inline constexpr int kMoveNotationSize = 20;
 
 // The in-memory record. The annotation texts are owned, NUL-terminated and
-// allocated with std::malloc (MVcreateMoveCopy, MVdelMove); null means none.
+// come from the game allocator (gameAllocate, gameCopyText); null means none.
 struct CHESSMOVE {
   std::uint8_t from;
   std::uint8_t to;
@@ -49,8 +49,18 @@ struct CHESSMOVE {
 // the non-empty annotation texts (empty ones become null). Null when memory
 // runs out; nothing is left allocated then.
 CHESSMOVE* MVcreateMoveCopy(const CHESSMOVE* move);
+// Copies the record into copy with its own copies of the non-empty
+// annotation texts; false (copy holding no texts) when memory runs out.
+bool MVcopyMoveInto(CHESSMOVE& copy, const CHESSMOVE& move);
+// Frees the annotation texts of a record held by the caller and sets them
+// to null.
+void MVfreeAnnotations(CHESSMOVE& move);
 // Frees the annotation texts and the record; a null move is ignored.
 void MVdelMove(CHESSMOVE* move);
+// Replaces annotation index (0-4) by an owned copy of the text; a null or
+// empty text just frees it. The move, or null (the old text kept) for a
+// bad index or when memory runs out.
+CHESSMOVE* MVaddAnno(CHESSMOVE* move, const char* text, int index);
 // 1 when both moves exist and their from square, to square and flags are equal.
 int MVcmpMoves(const CHESSMOVE* a, const CHESSMOVE* b);
 

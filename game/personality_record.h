@@ -45,3 +45,12 @@ static_assert(offsetof(tag_PERSONALITY, version) == 36 && offsetof(tag_PERSONALI
 static_assert(offsetof(tag_PERSONALITY, params) == 64 && offsetof(tag_PERSONALITY, ageGroups) == 188);
 static_assert(offsetof(tag_PERSONALITY, bookName) == 192 && offsetof(tag_PERSONALITY, tagline) == 482);
 static_assert(offsetof(tag_PERSONALITY, styleText) == 1582 && offsetof(tag_PERSONALITY, engineAux) == 2842);
+
+// The file: the record byte for byte, little-endian.
+inline constexpr std::size_t kPersonalityFileSize = 3104;
+
+// Reads a record from its file bytes (kPersonalityFileSize of them). Every
+// text field is ended within its width, whatever the bytes hold.
+void readPersonalityRecord(const std::uint8_t* bytes, tag_PERSONALITY& record);
+// Writes the file bytes of a record.
+void writePersonalityRecord(const tag_PERSONALITY& record, std::uint8_t* bytes);

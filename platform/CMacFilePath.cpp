@@ -74,9 +74,11 @@ Text Normalise(Text path, size_t start, bool trailingColon) {
   const bool relativePath = path.empty() || path[0] == kColon;
   const auto endsComponent = [&](size_t i) { return i >= path.size() || path[i] == kColon; };
   for (size_t i = 0; i < path.size();) {
-    if (path[i] != kColon || i + 1 >= path.size()) {
+    // The rules look at a separator and the two units after it, so the
+    // last two units are copied as they are: a final ":." or "::" stays.
+    if (path[i] != kColon || i + 2 >= path.size()) {
       output += path[i++];
-    } else if (path[i + 1] == u'.' && i + 2 < path.size() && path[i + 2] == u'.' && endsComponent(i + 3)) {
+    } else if (path[i + 1] == u'.' && path[i + 2] == u'.' && endsComponent(i + 3)) {
       const size_t last = output.rfind(kColon);
       if (last != Text::npos && last > 0) {
         output.resize(last);
@@ -84,8 +86,9 @@ Text Normalise(Text path, size_t start, bool trailingColon) {
         output.clear();
       }
       i += 3;
-    } else if (path[i + 1] == u'.' && endsComponent(i + 2)) {
-      if (i + 2 >= path.size()) output += kColon;  // a final ":." keeps its separator
+    } else if (path[i + 1] == u'.' && path[i + 2] != u'.') {
+      // A "." after a separator is dropped with it: "dir:.:x" gives
+      // "dir:x", and "dir:.x" gives "dirx".
       i += 2;
     } else if (path[i + 1] == kColon) {
       output += kColon;

@@ -1,13 +1,15 @@
 // The FEN reader and the move-text matcher on any bytes. The input is a FEN
 // text, a line feed and typed text. Every position the reader accepts must
-// survive the generator and every make and take-back unchanged, and every
-// legal move must be written in every notation kind.
+// read back the same from the FEN writer's text and survive the generator
+// and every make and take-back unchanged, and every legal move must be
+// written in every notation kind.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "chess_rules.h"
+#include "forsythe_writer.h"
 #include "move_notation.h"
 #include "move_text_reading.h"
 
@@ -53,6 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint8_t side = board88::kWhite;
   int moveNumber = 1;
   if (eForsytheToBoard(fen.c_str(), board, side, moveNumber) != 0) return 0;
+
+  Board88Type again;
+  std::uint8_t sideAgain = 0;
+  int moveNumberAgain = 0;
+  const std::string written = eBoardToForsythe(board, side, moveNumber);
+  if (eForsytheToBoard(written.c_str(), again, sideAgain, moveNumberAgain) != 0) std::abort();
+  if (std::memcmp(again.cell, board.cell, sizeof board.cell) != 0 || sideAgain != side ||
+      moveNumberAgain != moveNumber)
+    std::abort();
 
   const Board88Type before = board;
   CHESSMOVE list[kMoveListCapacity];

@@ -67,11 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::string> lines = linesOf(data + 2, size - 2);
   std::size_t next = 0;
-  const ImportGetLine getLine = [&](char* buffer) {
+  const ImportGetLine getLine = [&](std::string& line) {
     if (next == lines.size()) return 0;
-    std::strncpy(buffer, lines[next].c_str(), kImportLineSize - 1);
-    buffer[kImportLineSize - 1] = '\0';
-    ++next;
+    line = lines[next++];
     return 1;
   };
   MoveChecker checker;
@@ -79,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ImportPutComment putComment = [](const char* text) {
     if (std::strlen(text) >= kImportCommentSize) __builtin_trap();
   };
-  char errorLine[kImportLineSize];
+  std::string errorLine;
   for (int game = 0; game < kGameLimit; ++game) {
     ImportHeaderType header;
     std::int16_t error = 0;
@@ -87,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int column = 0;
     checker.restart();
     const int exhausted = eImportGame(kind, header, protocol, game == 0, getLine, putComment, addMove, error,
-                                      lineNumber, column, errorLine);
+                                      lineNumber, column, &errorLine);
     if (std::strlen(header.title) >= sizeof header.title) __builtin_trap();
     if (exhausted || error) break;
   }

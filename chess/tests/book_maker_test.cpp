@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "opening_book.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 // Records what the book maker shows, and stops it when asked to.
 class RecordingHost : public BookMakerHost {
@@ -31,6 +35,13 @@ class RecordingHost : public BookMakerHost {
   void gameNotRead(int game, const std::string& text) override {
     gamesNotRead.push_back(std::to_string(game) + ": " + text);
   }
+  void finished(const BookMakerSummary& made) override {
+    summary = made;
+    ++finishedRuns;
+  }
+
+  BookMakerSummary summary;
+  int finishedRuns = 0;
 };
 
 // A PGN file of games given as move texts.
@@ -133,8 +144,8 @@ TEST_F(BookMakerTest, KeysInAnyCaseAndPathsKeepTheirCase) {
 TEST_F(BookMakerTest, ProcessingStopsAtANullArgument) {
   const std::string pgn = "PGN=" + writePgn(pgnText({"1. e4"}));
   const std::string out = "OUTBOOK=" + output();
-  const char* argv[] = {"book_maker", "COMMAND=IMPORT", pgn.c_str(), out.c_str(), nullptr, "SPEED=3"};
-  EXPECT_EQ(makebookProcess(6, argv, errorText, nullptr, nullptr), kBookMakerDone);
+  const char* argv[] = {"book_maker", "COMMAND=IMPORT", pgn.c_str(), out.c_str(), "COLOR=Both", nullptr, "SPEED=3"};
+  EXPECT_EQ(makebookProcess(7, argv, errorText, nullptr, nullptr), kBookMakerDone);
 }
 
 TEST_F(BookMakerTest, MostPlayedGivesWeightClassesByShareOfTheBest) {
@@ -149,9 +160,11 @@ TEST_F(BookMakerTest, MostPlayedGivesWeightClassesByShareOfTheBest) {
 
 TEST_F(BookMakerTest, WithoutColourNoMoveCountsAndNothingGetsWeight) {
   const std::string games = pgnText({"1. e4 e5", "1. d4 d5"});
-  ASSERT_EQ(make(games, {}), kBookMakerDone);
-  EXPECT_EQ(outputBook().getMoveCount(), 0);
-  EXPECT_EQ(readBytes(output()).size(), kBookHeaderSize);
+  // Pruned, nothing would be left: the run says so, names the missing
+  // setting and writes no book.
+  EXPECT_EQ(make(games, {}), kBookMakerFailed);
+  EXPECT_NE(errorText.find("COLOR="), std::string::npos) << errorText;
+  EXPECT_FALSE(std::filesystem::exists(output()));
   ASSERT_EQ(make(games, {"DELZEROPREF=0"}), kBookMakerDone);
   const OpeningBook kept = outputBook();
   EXPECT_EQ(kept.getMoveCount(), 4);
@@ -320,7 +333,8 @@ TEST_F(BookMakerTest, PruningKeepsAWeightlessMoveBeforeAWeightedOne) {
   book.add(0, "c2c4", 0);
   const std::string in = folder.file("in.obk");
   writeBytes(in, book.image());
-  ASSERT_EQ(make("", {"INBOOK=" + in}), kBookMakerDone) << errorText;
+  // A game along the book's d4 d5, counted for no side.
+  ASSERT_EQ(make(pgnText({"1. d4 d5"}), {"INBOOK=" + in}), kBookMakerDone) << errorText;
   using Level = std::vector<std::pair<std::string, int>>;
   EXPECT_EQ(rootLevel(outputBook()), (Level{{"e2e4", 0}, {"d2d4", 2}}));
   EXPECT_EQ(outputBook().getMoveCount(), 2);  // e5, d5 and c4 go
@@ -341,6 +355,185 @@ TEST_F(BookMakerTest, BooksThatCannotBeReadOrWritten) {
   EXPECT_EQ(run({"COMMAND=IMPORT", "PGN=" + writePgn(pgnText({"1. e4"})), "OUTBOOK=" + nowhere, "COLOR=Both"}),
             kBookMakerFailed);
   EXPECT_NE(errorText.find(nowhere), std::string::npos) << errorText;
+}
+
+// The games of selfplay.pgn as game sites export them: the tags, then the
+// whole move text on one line with a clock comment after every move, and
+// every line ended by CR alone, as in old Mac files.
+std::string selfplayOnLongCarriageReturnLines() {
+  std::istringstream in(readTextFile(importFixturePath("selfplay.pgn")));
+  std::string text;
+  std::string moveText;
+  const auto endGame = [&]() {
+    if (moveText.empty()) return;
+    text += "\r" + moveText + "\r\r";
+    moveText.clear();
+  };
+  bool inComment = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("[", 0) == 0) {
+      endGame();
+      text += line + "\r";
+      continue;
+    }
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      moveText += (moveText.empty() ? "" : " ") + word;
+      if (word == "{") inComment = true;
+      if (word == "}") inComment = false;
+      const bool number = std::isdigit(static_cast<unsigned char>(word[0])) && word.find('.') != std::string::npos;
+      const bool result = word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*";
+      if (!inComment && word != "}" && !number && !result) moveText += " { [%clk 0:03:00] }";
+    }
+  }
+  endGame();
+  return text;
+}
+
+// A reference game's moves up to its first under-promotion, which a book
+// cannot hold.
+std::vector<std::string> bookablePart(const std::vector<std::string>& moves) {
+  const auto under = std::find_if(moves.begin(), moves.end(),
+                                  [](const std::string& move) { return move.size() == 5 && move[4] != 'q'; });
+  return {moves.begin(), under};
+}
+
+// True when the book holds the whole line (of any length) from its root.
+bool bookHoldsLine(const OpeningBook& book, const std::vector<CHESSMOVE>& line) {
+  int level = book.getMoveCount() > 0 ? 0 : -1;
+  for (std::size_t ply = 0; ply < line.size(); ++ply) {
+    int index = level;
+    while (index >= 0 && !eBookMoveMatches(book.getMove(index), line[ply])) index = book.getAlternateIndex(index);
+    if (index < 0) return false;
+    level = OpeningBook::getOffspringIndex(book.getMove(index), index);
+  }
+  return true;
+}
+
+TEST_F(BookMakerTest, LongLinesAndCarriageReturnLineEndsHoldEveryGame) {
+  const std::string pgn = selfplayOnLongCarriageReturnLines();
+  ASSERT_EQ(pgn.find('\n'), std::string::npos);
+  std::size_t longest = 0;
+  for (std::size_t start = 0, end = 0; start < pgn.size(); start = end + 1) {
+    end = std::min(pgn.find('\r', start), pgn.size());
+    longest = std::max(longest, end - start);
+  }
+  ASSERT_GT(longest, 2000u);
+  RecordingHost host;
+  ASSERT_EQ(make(pgn, {"COLOR=Both", "DELZEROPREF=0"}, &host), kBookMakerDone) << errorText;
+  EXPECT_TRUE(host.gamesNotRead.empty()) << ::testing::PrintToString(host.gamesNotRead);
+  const OpeningBook book = outputBook();
+  int stopped = 0;
+  for (const ReferenceGame& game : pgnExtractReferenceGames()) {
+    const std::vector<std::string> bookable = bookablePart(game.moves);
+    stopped += bookable.size() < game.moves.size();
+    EXPECT_TRUE(bookHoldsLine(book, sequence(bookable))) << "game " << game.round;
+  }
+  EXPECT_GT(stopped, 0);
+  EXPECT_EQ(host.summary.linesStopped, stopped);
+  EXPECT_EQ(host.summary.games, static_cast<int>(pgnExtractReferenceGames().size()));
+}
+
+TEST_F(BookMakerTest, WhatCannotBeReadIsReportedWithItsGameAndFileLine) {
+  struct Case {
+    const char* name;
+    std::string secondGame;
+    std::string report;  // what the report of game 2 holds
+    int moves;           // moves of the book
+  };
+  const std::string overlong = "1. e4 e5\n2. Nf3 {" + std::string(1100000, 'x') + "} Nc6";
+  const Case cases[] = {
+      {"NUL byte in a move line", "1. e4 e5 2. Nf3\0 Nc6 3. Bb5"s, "line 11, character 16", 4},
+      {"line past the limit", overlong, "Line 12 is longer than", 3},
+  };
+  for (const Case& c : cases) {
+    RecordingHost host;
+    ASSERT_EQ(make(pgnText({"1. d4", c.secondGame}), {"COLOR=Both", "DELZEROPREF=0"}, &host), kBookMakerDone)
+        << c.name;
+    ASSERT_EQ(host.gamesNotRead.size(), 1u) << c.name;
+    EXPECT_EQ(host.gamesNotRead[0].rfind("2: ", 0), 0u) << c.name;
+    EXPECT_NE(host.gamesNotRead[0].find(c.report), std::string::npos) << c.name << ": " << host.gamesNotRead[0];
+    EXPECT_LT(host.gamesNotRead[0].size(), 400u) << c.name;
+    EXPECT_EQ(outputBook().getMoveCount(), c.moves) << c.name;  // d4, and the moves read before the fault
+  }
+}
+
+TEST_F(BookMakerTest, RunsThatAddNoMoveFailAndKeepTheOldBook) {
+  struct Case {
+    const char* name;
+    std::string pgn;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"garbage", "\x01\x02\xff garbage\n\x7f\x80"s},
+      {"tags without moves", "[Event \"a\"]\n[Site \"b\"]\n\n*\n"},
+      {"moves that cannot be read", pgnText({"1. Zz9"})},
+      {"the whole file on one line", "[Event \"a\"] [Result \"*\"] 1. e4 e5 * [Event \"b\"] [Result \"*\"] 1. d4 *"},
+  };
+  const std::vector<std::uint8_t> old = textBook().image();
+  for (const Case& c : cases) {
+    writeBytes(output(), old);
+    EXPECT_EQ(make(c.pgn, {"COLOR=Both"}), kBookMakerFailed) << c.name;
+    EXPECT_NE(errorText.find("no move"), std::string::npos) << c.name << ": " << errorText;
+    EXPECT_EQ(readBytes(output()), old) << c.name;
+  }
+}
+
+TEST_F(BookMakerTest, AnUnderPromotionEndsItsGamesLine) {
+  const std::string start = "1. h4 g5 2. hxg5 h6 3. gxh6 Nf6 4. h7 Ng8 5. ";
+  RecordingHost host;
+  ASSERT_EQ(make(pgnText({start + "hxg8=N Rh7 6. Nf6+", start + "hxg8=Q Rh7 6. Qg4"}),
+                 {"COLOR=Both", "DELZEROPREF=0"}, &host),
+            kBookMakerDone)
+      << errorText;
+  EXPECT_TRUE(host.gamesNotRead.empty());
+  EXPECT_EQ(host.summary.linesStopped, 1);
+  EXPECT_EQ(host.summary.games, 2);
+  // The queen's line whole; the knight's stops before its promotion.
+  EXPECT_EQ(outputBook().getMoveCount(), 11);
+  ASSERT_EQ(eLoadBookData(output().c_str()), 1);
+  const std::vector<std::string> queenLine = {"h2h4", "g7g5", "h4g5", "h7h6", "g5h6", "g8f6",
+                                              "h6h7", "f6g8", "h7g8q", "h8h7", "g8g4"};
+  const std::vector<CHESSMOVE> line = sequence(queenLine);
+  EXPECT_EQ(eIsSequenceInBook(line.data(), static_cast<int>(line.size()), nullptr, nullptr, nullptr), 1);
+  eUnloadBookData();
+}
+
+TEST_F(BookMakerTest, BooksWrittenThroughAnUnderPromotionStayReadable) {
+  // An older book maker wrote a knight promotion as a pawn move to the last
+  // rank, which reads as the queen's promotion; the knight's check that
+  // followed is no move of that position.
+  TestBook book;
+  const int promotion = book.line(0, {"h2h4", "g7g5", "h4g5", "h7h6", "g5h6", "g8f6", "h6h7", "f6g8", "h7g8"});
+  book.line(promotion, {"h8h7", "g8f6"});
+  book.add(0, "e2e4");
+  const std::string in = folder.file("in.obk");
+  writeBytes(in, book.image());
+  ASSERT_EQ(eLoadBookData(in.c_str()), 1);
+  const std::vector<CHESSMOVE> queen = sequence({"h2h4", "g7g5", "h4g5", "h7h6", "g5h6", "g8f6", "h6h7", "f6g8",
+                                                 "h7g8q", "h8h7"});
+  EXPECT_EQ(eIsSequenceInBook(queen.data(), static_cast<int>(queen.size()), nullptr, nullptr, nullptr), 1);
+  CHESSMOVE reply{};
+  EXPECT_EQ(eCalcNextBookMove(queen.data(), static_cast<int>(queen.size()), true, reply), 0);
+  eUnloadBookData();
+  ASSERT_EQ(make(pgnText({"1. e4 e5"}), {"INBOOK=" + in, "COLOR=Both", "DELZEROPREF=0"}), kBookMakerDone)
+      << errorText;
+  EXPECT_EQ(outputBook().getMoveCount(), 13);
+}
+
+TEST_F(BookMakerTest, FifosAreRefusedWithoutWaitingForAWriter) {
+  const std::string fifo = folder.file("fifo");
+  makeFifo(fifo);
+  const std::string pgn = writePgn(pgnText({"1. e4"}));
+  int result = -1;
+  EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] { result = run({"COMMAND=IMPORT", "PGN=" + fifo, "OUTBOOK=" + output(), "COLOR=Both"}); }));
+  EXPECT_EQ(result, kBookMakerCannotOpenPGN);
+  EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] {
+    result = run({"COMMAND=IMPORT", "PGN=" + pgn, "INBOOK=" + fifo, "OUTBOOK=" + output(), "COLOR=Both"});
+  }));
+  EXPECT_EQ(result, kBookMakerFailed);
+  EXPECT_NE(errorText.find(fifo), std::string::npos) << errorText;
+  EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
 // The tree on its own.
@@ -367,16 +560,28 @@ TEST_F(BookMakerTest, GamesSharingAMoveGiveOneNodeWithTwoReplies) {
   EXPECT_EQ(tree.countMoves(), 3);
 }
 
-TEST_F(BookMakerTest, UnderPromotionIsAMoveOfItsOwn) {
+TEST_F(BookMakerTest, AnUnderPromotionEndsTheLineInTheTree) {
   BookMakerTree tree(kBookCountBoth, kMostPlayed);
   const std::vector<std::string> start = {"h2h4", "g7g5", "h4g5", "h7h6", "g5h6", "g8f6", "h6h7", "f6g8"};
-  for (const char* promotion : {"h7g8q", "h7g8q", "h7g8n"}) {
+  for (const char* promotion : {"h7g8q", "h7g8q", "h7g8n", "h7g8r"}) {
     std::vector<std::string> line = start;
-    line.push_back(promotion);
+    line.insert(line.end(), {promotion, "h8h7"});
     const std::vector<CHESSMOVE> moves = sequence(line);
     ASSERT_TRUE(tree.addGame(treeGame(moves, 0, {})));
   }
-  EXPECT_EQ(tree.countMoves(), 10);  // the queen promotions share a node; the knight's gets one of its own
+  // The queen promotions share a line; the others stop before theirs.
+  EXPECT_EQ(tree.countMoves(), 10);
+  EXPECT_EQ(tree.linesStoppedAtUnderPromotion(), 2);
+  EXPECT_EQ(tree.gamePliesAdded(), 2 * 10 + 2 * 8);
+  // Cut by the depth before the promotion, a line is not stopped by it.
+  BookMakerTree shallow(kBookCountBoth, kMostPlayed);
+  std::vector<std::string> line = start;
+  line.push_back("h7g8n");
+  const std::vector<CHESSMOVE> moves = sequence(line);
+  BookMakerGame game = treeGame(moves, 0, {});
+  game.plies = 8;
+  ASSERT_TRUE(shallow.addGame(game));
+  EXPECT_EQ(shallow.linesStoppedAtUnderPromotion(), 0);
 }
 
 TEST_F(BookMakerTest, GameStatistics) {
@@ -494,10 +699,12 @@ TEST_F(BookMakerTest, CriterionTextsAndTheirNumbers) {
     EXPECT_STRNE(bookMakerString(ids[static_cast<std::size_t>(criterion - 1)]), "");
   }
   EXPECT_EQ(bookCriterionStringId(13), 0);
-  // Each criterion is chosen by its text.
+  // Each criterion is chosen by its text (moves without weight kept: some
+  // criteria score nothing in these games).
   const std::string games = pgnText(joined(repeated("1. e4 e5", 6), repeated("1. d4 d5", 6)), "1-0");
   for (int criterion = 1; criterion <= kBookCriterionCount; ++criterion)
-    EXPECT_EQ(make(games, {"COLOR=Both", std::string("CRITERIA=") + bookMakerString(bookCriterionStringId(criterion))}),
+    EXPECT_EQ(make(games, {"COLOR=Both", "DELZEROPREF=0",
+                           std::string("CRITERIA=") + bookMakerString(bookCriterionStringId(criterion))}),
               kBookMakerDone)
         << criterion;
 }

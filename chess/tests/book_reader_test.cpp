@@ -263,6 +263,20 @@ TEST_F(BookReader, BooksLoadFromFilesOfBothVersions) {
   EXPECT_EQ(ask({"e2e4"}).name, "King");
 }
 
+TEST_F(BookReader, OnlyRegularFilesAreRead) {
+  BookFolder folder;
+  const std::string fifo = folder.file("book.obk");
+  makeFifo(fifo);
+  eSetActiveBookNumber(1);
+  int loaded = -1;
+  EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] { loaded = eLoadBookData(fifo.c_str()); }));
+  EXPECT_EQ(loaded, 0);
+  EXPECT_EQ(eGetBookLoadError(), BookFileError::kNotARegularFile);
+  EXPECT_EQ(eLoadBookData(folder.path().c_str()), 0);
+  EXPECT_EQ(eGetBookLoadError(), BookFileError::kNotARegularFile);
+  EXPECT_EQ(eGetMovesInBook(), 0);
+}
+
 TEST_F(BookReader, OpeningNameForTheStatusLineComesFromTheMainBook) {
   const std::vector<CHESSMOVE> ruy = sequence({"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"});
   const std::vector<CHESSMOVE> piano = sequence({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5"});

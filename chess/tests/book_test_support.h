@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chess_rules_test_support.h"
@@ -153,4 +160,38 @@ inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>&
 inline std::vector<std::uint8_t> readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A FIFO at path; the test fails when it cannot be made.
+inline void makeFifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; }
+
+// Runs call, which is to come back at once although nobody ever writes to
+// the FIFO at fifo. Should it wait for a writer anyway, a writer comes after
+// a generous deadline and leaves again, so that the call ends (with the
+// test failed) instead of hanging. True when no writer was needed.
+inline bool returnsWithoutAWriter(const std::string& fifo, const std::function<void()>& call) {
+  std::mutex mutex;
+  std::condition_variable returned;
+  bool done = false;
+  bool writerCame = false;
+  std::thread writer([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (returned.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) return;
+    writerCame = true;
+    while (!done) {
+      // A reader waiting in its open, or blocked reading, lets this open
+      // succeed; closing at once gives it the end of the file.
+      const int descriptor = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (descriptor >= 0) ::close(descriptor);
+      returned.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; });
+    }
+  });
+  call();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  returned.notify_all();
+  writer.join();
+  return !writerCame;
 }

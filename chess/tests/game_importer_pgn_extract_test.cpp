@@ -13,60 +13,6 @@
 
 namespace {
 
-struct ReferenceGame {
-  std::vector<std::string> moves;
-  std::string result;  // the Result tag
-  std::string white;
-  std::string black;
-  std::string round;
-  std::string date;
-};
-
-std::string tagValue(const std::string& line) {
-  const std::size_t first = line.find('"');
-  const std::size_t last = line.rfind('"');
-  return first < last ? line.substr(first + 1, last - first - 1) : "";
-}
-
-// A coordinate move word: e2e4, or e7e8q with the promotion piece (which
-// pgn-extract writes in capitals: e7e8Q).
-bool isCoordinateWord(const std::string& word) {
-  const auto file = [](char c) { return c >= 'a' && c <= 'h'; };
-  const auto rank = [](char c) { return c >= '1' && c <= '8'; };
-  if (word.size() != 4 && word.size() != 5) return false;
-  if (!file(word[0]) || !rank(word[1]) || !file(word[2]) || !rank(word[3])) return false;
-  return word.size() == 4 || std::string("qrbnQRBN").find(word[4]) != std::string::npos;
-}
-
-// The games of selfplay_uci.pgn: tags by name and every coordinate word.
-const std::vector<ReferenceGame>& referenceGames() {
-  static const std::vector<ReferenceGame> games = [] {
-    std::vector<ReferenceGame> read;
-    std::istringstream in(readTextFile(importFixturePath("selfplay_uci.pgn")));
-    bool inComment = false;
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("[Event ", 0) == 0) read.emplace_back();
-      if (line.rfind("[", 0) == 0) {
-        if (line.rfind("[Result ", 0) == 0) read.back().result = tagValue(line);
-        if (line.rfind("[White ", 0) == 0) read.back().white = tagValue(line);
-        if (line.rfind("[Black ", 0) == 0) read.back().black = tagValue(line);
-        if (line.rfind("[Round ", 0) == 0) read.back().round = tagValue(line);
-        if (line.rfind("[Date ", 0) == 0) read.back().date = tagValue(line);
-        continue;
-      }
-      std::istringstream words(line);
-      for (std::string word; words >> word;) {
-        if (word == "{") inComment = true;
-        else if (word == "}") inComment = false;
-        else if (!inComment && isCoordinateWord(word))
-          read.back().moves.push_back(word.size() == 5 ? word.substr(0, 4) + static_cast<char>(word[4] | 0x20) : word);
-      }
-    }
-    return read;
-  }();
-  return games;
-}
-
 int resultCode(const std::string& pgnResult) {
   if (pgnResult == "1-0") return kImportWhiteWon;
   if (pgnResult == "0-1") return kImportBlackWon;
@@ -78,7 +24,7 @@ class PgnExtractFixtureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     eInitializeNLAGlobals();
-    ASSERT_EQ(referenceGames().size(), 240u);
+    ASSERT_EQ(pgnExtractReferenceGames().size(), 240u);
   }
 
   // Reads a fixture game by game and compares each with the reference.
@@ -89,7 +35,7 @@ class PgnExtractFixtureTest : public ::testing::Test {
     for (std::size_t g = 0; g < games; ++g) {
       EXPECT_EQ(imported[g].error, kImportOk)
           << file << " game " << g + 1 << ": " << imported[g].errorLine << " at " << imported[g].column;
-      EXPECT_EQ(imported[g].moves, referenceGames()[g].moves) << file << " game " << g + 1;
+      EXPECT_EQ(imported[g].moves, pgnExtractReferenceGames()[g].moves) << file << " game " << g + 1;
     }
   }
 };
@@ -97,10 +43,10 @@ class PgnExtractFixtureTest : public ::testing::Test {
 TEST_F(PgnExtractFixtureTest, ShortAlgebraicGamesGiveTheReferenceMovesHeadersAndResults) {
   const std::vector<ImportedGame> imported =
       importAll(readTextFile(importFixturePath("selfplay.pgn")), kHeaderBlockText, kShortAlgebraic);
-  ASSERT_EQ(imported.size(), referenceGames().size());
+  ASSERT_EQ(imported.size(), pgnExtractReferenceGames().size());
   for (std::size_t g = 0; g < imported.size(); ++g) {
     const ImportedGame& game = imported[g];
-    const ReferenceGame& reference = referenceGames()[g];
+    const ReferenceGame& reference = pgnExtractReferenceGames()[g];
     EXPECT_EQ(game.error, kImportOk) << "game " << g + 1 << ": " << game.errorLine << " at " << game.column;
     EXPECT_EQ(game.moves, reference.moves) << "game " << g + 1;
     EXPECT_EQ(game.header.result, resultCode(reference.result)) << "game " << g + 1;
@@ -130,7 +76,7 @@ TEST_F(PgnExtractFixtureTest, EveryCommentOfTheFileIsHandedOut) {
 }
 
 TEST_F(PgnExtractFixtureTest, CoordinateGames) {
-  expectReferenceMoves("selfplay_uci.pgn", kHeaderBlockText, kCoordinate, referenceGames().size());
+  expectReferenceMoves("selfplay_uci.pgn", kHeaderBlockText, kCoordinate, pgnExtractReferenceGames().size());
 }
 
 TEST_F(PgnExtractFixtureTest, GermanPieceLetters) {
@@ -153,7 +99,7 @@ TEST_F(PgnExtractFixtureTest, NarrowPgnInPgnMode) {
 
 TEST_F(PgnExtractFixtureTest, UniqueMatchReadsWhatPgnExtractDisambiguates) {
   const ImportProtocolType unique{0, 1, 0, 1, 0};
-  expectReferenceMoves("selfplay.pgn", unique, kShortAlgebraic, referenceGames().size());
+  expectReferenceMoves("selfplay.pgn", unique, kShortAlgebraic, pgnExtractReferenceGames().size());
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using Moves = std::vector<std::string>;
 
 class GameImporterTest : public ::testing::Test {
@@ -103,6 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {"e2e4", "e7e5", "g1f3", "g8f6", "f1c4", "f8c5", "e1g1", "e8g8"}},
         ReadingCase{"CastlingWithLetters", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. O-O",
                     {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "e1g1"}},
+        ReadingCase{"CastlingWithZerosAndCheck",
+                    "1. f4 e5 2. fxe5 f6 3. exf6 Kf7 4. fxg7 Nc6 5. Nh3 Nb8 6. e3 Nc6 7. Be2 Nb8 8. 0-0+ Ke7 "
+                    "9. Kh1",
+                    {"f2f4", "e7e5", "f4e5", "f7f6", "e5f6", "e8f7", "f6g7", "b8c6", "g1h3", "c6b8", "e2e3", "b8c6",
+                     "f1e2", "c6b8", "e1g1", "f7e7", "g1h1"}},
+        ReadingCase{"CastlingWithZerosAndCheckAfterTheNumber",
+                    "1. f4 e5 2. fxe5 f6 3. exf6 Kf7 4. fxg7 Nc6 5. Nh3 Nb8 6. e3 Nc6 7. Be2 Nb8 8.0-0+",
+                    {"f2f4", "e7e5", "f4e5", "f7f6", "e5f6", "e8f7", "f6g7", "b8c6", "g1h3", "c6b8", "e2e3", "b8c6",
+                     "f1e2", "c6b8", "e1g1"}},
+        ReadingCase{"CastlingWithZerosAndGlyphs", "1. d4 d5 2. Nc3 Nc6 3. Bf4 Bf5 4. Qd2 Qd7 5. 0-0-0? 0-0-0!? 6. Kb1",
+                    {"d2d4", "d7d5", "b1c3", "b8c6", "c1f4", "c8f5", "d1d2", "d8d7", "e1c1", "e8c8", "c1b1"}},
+        ReadingCase{"MateWrittenWithACheckSign", "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7+",
+                    {"e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6", "h5f7"}},
         ReadingCase{"Promotion", "1. h4 g5 2. hxg5 h6 3. gxh6 Nf6 4. h7 Ng8 5. hxg8=Q",
                     {"h2h4", "g7g5", "h4g5", "h7h6", "g5h6", "g8f6", "h6h7", "f6g8", "h7g8q"}},
         ReadingCase{"UnderPromotion", "1. h4 g5 2. hxg5 h6 3. gxh6 Nf6 4. h7 Ng8 5. hxg8=N",
@@ -112,6 +127,60 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"PercentLineIsEmpty", "1. e4\n% escaped line\ne5", {"e2e4", "e7e5"}},
         ReadingCase{"ResultsAreNotMoves", "1. e4 e5 1/2-1/2", {"e2e4", "e7e5"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Files in the wild carry wrong marks: a mate sign on a move that does not
+// mate is read past, and the move is what the position makes of it.
+TEST_F(GameImporterTest, MateSignOnAMoveThatDoesNotMateIsReadPast) {
+  TextLines lines("1. e4 e5 2. Qh5# Nc6 3. Bc4# Nf6 4. Qxf7#");
+  std::vector<CHESSMOVE> moves;
+  const ImportAddMove addMove = [&moves](const CHESSMOVE& move) { moves.push_back(move); };
+  const ImportPutComment putComment = [](const char*) {};
+  ImportHeaderType header{};
+  std::int16_t error = -1;
+  int lineNumber = 0;
+  int column = 0;
+  eImportGame(kShortAlgebraic, header, kStrictText, 1, lines.source(), putComment, addMove, error, lineNumber,
+              column, nullptr);
+  EXPECT_EQ(error, kImportOk);
+  ASSERT_EQ(moves.size(), 7u);
+  EXPECT_EQ(coordinateText(moves[2]), "d1h5");
+  EXPECT_EQ(moves[2].flags & (moveflags::kCheck | moveflags::kMate), 0);
+  EXPECT_EQ(coordinateText(moves[4]), "f1c4");
+  EXPECT_EQ(moves[4].flags & (moveflags::kCheck | moveflags::kMate), 0);
+  EXPECT_EQ(coordinateText(moves[6]), "h5f7");
+  EXPECT_EQ(moves[6].flags & (moveflags::kCheck | moveflags::kMate), moveflags::kCheck | moveflags::kMate);
+}
+
+TEST_F(GameImporterTest, LinesOfAnyLength) {
+  std::string line;
+  for (int move = 1; move <= 60; ++move)
+    line += std::to_string(move) + ". " + (move % 2 ? "Nf3 { [%clk 0:03:00] } Nf6" : "Ng1 { [%clk 0:02:59] } Ng8") +
+            " { [%clk 0:03:00] } ";
+  ASSERT_GT(line.size(), 2000u);
+  const ImportedGame game = importText(line + "\n61. Nc3", kStrictText);
+  EXPECT_EQ(game.error, kImportOk) << game.column;
+  EXPECT_EQ(game.moves.size(), 121u);
+  // An error far along a long line gives its column and the whole line.
+  const ImportedGame wrong = importText(line + "61. Ke3", kStrictText);
+  EXPECT_EQ(wrong.error, kImportErrorUnknownMove);
+  EXPECT_EQ(wrong.column, static_cast<int>(line.size()) + 8);
+  EXPECT_EQ(wrong.errorLine, line + "61. Ke3");
+  EXPECT_EQ(wrong.moves.size(), 120u);
+}
+
+TEST_F(GameImporterTest, NulByteInALineIsAnUnexpectedCharacter) {
+  const std::string text = "1. e4 e5 2. Nf3\0 Nc6 3. Bb5"s;
+  const ImportedGame strict = importText(text, kStrictText);
+  EXPECT_EQ(strict.error, kImportErrorUnexpectedCharacter);
+  EXPECT_EQ(strict.column, 16);
+  EXPECT_EQ(strict.moves, (Moves{"e2e4", "e7e5", "g1f3"}));
+  const ImportedGame tolerant = importText(text, kTolerantText);
+  EXPECT_EQ(tolerant.error, kImportOk);
+  EXPECT_EQ(tolerant.moves, (Moves{"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"}));
+  const ImportedGame tags = importText("[Event \"a\0b\"]\n\n1. e4"s, kHeaderBlockText);
+  EXPECT_EQ(tags.error, kImportErrorUnexpectedCharacter);
+  EXPECT_EQ(tags.column, 10);
+}
 
 TEST_F(GameImporterTest, ReadsOtherNotationKinds) {
   EXPECT_EQ(importText("1. e2-e4 e7-e5 2. g1-f3", kStrictText, kCoordinate).moves, (Moves{"e2e4", "e7e5", "g1f3"}));

@@ -31,12 +31,9 @@ class TextLines {
     for (std::string line; std::getline(in, line);) lines_.push_back(line);
   }
   ImportGetLine source() {
-    return [this](char* buffer) {
+    return [this](std::string& line) {
       if (next_ == lines_.size()) return 0;
-      const std::string& line = lines_[next_++];
-      const std::size_t length = std::min(line.size(), kImportLineSize - 1);
-      std::memcpy(buffer, line.data(), length);
-      buffer[length] = '\0';
+      line = lines_[next_++];
       return 1;
     };
   }
@@ -61,7 +58,6 @@ struct ImportedGame {
 inline ImportedGame importNext(TextLines& lines, const ImportProtocolType& protocol, bool newFile,
                                int kind = kShortAlgebraic) {
   ImportedGame game;
-  char errorLine[kImportLineSize] = "";
   const ImportPutComment putComment = [&game](const char* text) {
     game.comments.push_back(text);
     game.events.push_back("{" + std::string(text) + "}");
@@ -71,8 +67,7 @@ inline ImportedGame importNext(TextLines& lines, const ImportProtocolType& proto
     game.events.push_back(coordinateText(move));
   };
   game.exhausted = eImportGame(kind, game.header, protocol, newFile ? 1 : 0, lines.source(), putComment, addMove,
-                               game.error, game.lineNumber, game.column, errorLine);
-  game.errorLine = errorLine;
+                               game.error, game.lineNumber, game.column, &game.errorLine);
   return game;
 }
 
@@ -106,9 +101,9 @@ class NotationLanguageScope {
   int previous_;
 };
 
-// The fixture files beside this header.
+// The fixture files in import_fixtures beside this header.
 inline std::string importFixturePath(const std::string& name) {
-  return (std::filesystem::path(__FILE__).parent_path() / "import_fixtures" / name).string();
+  return (std::filesystem::path(QUORVIN_IMPORT_FIXTURES) / name).string();
 }
 
 inline std::string readTextFile(const std::string& path) {
@@ -117,4 +112,61 @@ inline std::string readTextFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// A game of the reference file: its moves as coordinate texts and its tags.
+struct ReferenceGame {
+  std::vector<std::string> moves;
+  std::string result;  // the Result tag
+  std::string white;
+  std::string black;
+  std::string round;
+  std::string date;
+};
+
+inline std::string pgnTagValue(const std::string& line) {
+  const std::size_t first = line.find('"');
+  const std::size_t last = line.rfind('"');
+  return first < last ? line.substr(first + 1, last - first - 1) : "";
+}
+
+// A coordinate move word: e2e4, or e7e8q with the promotion piece (which
+// pgn-extract writes in capitals: e7e8Q).
+inline bool isCoordinateMoveWord(const std::string& word) {
+  const auto file = [](char c) { return c >= 'a' && c <= 'h'; };
+  const auto rank = [](char c) { return c >= '1' && c <= '8'; };
+  if (word.size() != 4 && word.size() != 5) return false;
+  if (!file(word[0]) || !rank(word[1]) || !file(word[2]) || !rank(word[3])) return false;
+  return word.size() == 4 || std::string("qrbnQRBN").find(word[4]) != std::string::npos;
+}
+
+// The games of selfplay_uci.pgn, which pgn-extract wrote as coordinates: tags
+// by name and every coordinate word. Every other rendering of the same games
+// must give these moves.
+inline const std::vector<ReferenceGame>& pgnExtractReferenceGames() {
+  static const std::vector<ReferenceGame> games = [] {
+    std::vector<ReferenceGame> read;
+    std::istringstream in(readTextFile(importFixturePath("selfplay_uci.pgn")));
+    bool inComment = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("[Event ", 0) == 0) read.emplace_back();
+      if (line.rfind("[", 0) == 0) {
+        if (line.rfind("[Result ", 0) == 0) read.back().result = pgnTagValue(line);
+        if (line.rfind("[White ", 0) == 0) read.back().white = pgnTagValue(line);
+        if (line.rfind("[Black ", 0) == 0) read.back().black = pgnTagValue(line);
+        if (line.rfind("[Round ", 0) == 0) read.back().round = pgnTagValue(line);
+        if (line.rfind("[Date ", 0) == 0) read.back().date = pgnTagValue(line);
+        continue;
+      }
+      std::istringstream words(line);
+      for (std::string word; words >> word;) {
+        if (word == "{") inComment = true;
+        else if (word == "}") inComment = false;
+        else if (!inComment && isCoordinateMoveWord(word))
+          read.back().moves.push_back(word.size() == 5 ? word.substr(0, 4) + static_cast<char>(word[4] | 0x20) : word);
+      }
+    }
+    return read;
+  }();
+  return games;
 }

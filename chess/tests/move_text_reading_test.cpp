@@ -165,6 +165,10 @@ TEST(MoveTextMatching, WholeWordsAndPrefixes) {
   const char* const kEnPassant = "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1";
   const char* const kPromotion = "k7/4P3/8/8/8/8/8/4K3 w - - 0 1";
   const char* const kCastling = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+  const char* const kKingSideCheck = "5k2/8/8/8/8/8/8/4K2R w K - 0 1";
+  const char* const kQueenSideCheck = "3k4/8/8/8/8/8/8/R3K3 w Q - 0 1";
+  // Qxf7 mates; Bxf7 gives check; Qxh7 neither.
+  const char* const kScholarsMate = "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4";
   struct Case {
     const char* name;
     const char* fen;
@@ -190,6 +194,19 @@ TEST(MoveTextMatching, WholeWordsAndPrefixes) {
       {"promotion prefix", kPromotion, "e8", kShortAlgebraic, false, {"e7e8q", "e7e8r", "e7e8b", "e7e8n"}, 0},
       {"castling", kCastling, "O-O", kShortAlgebraic, false, {"e1g1", "e1c1"}, 0},
       {"castling with zeros", kCastling, "0-0-0", kShortAlgebraic, true, {"e1c1"}, 1},
+      {"castling with letters and check", kKingSideCheck, "O-O+", kShortAlgebraic, true, {"e1g1"}, 1},
+      {"castling with zeros and check", kKingSideCheck, "0-0+", kShortAlgebraic, true, {"e1g1"}, 1},
+      {"long castling with zeros and check", kQueenSideCheck, "0-0-0+", kShortAlgebraic, true, {"e1c1"}, 1},
+      {"castling with a check sign that gives no check", kCastling, "0-0+", kShortAlgebraic, true, {}, 0},
+      {"mate with #", kScholarsMate, "Qxf7#", kShortAlgebraic, true, {"h5f7"}, 1},
+      {"mate with ++", kScholarsMate, "Qxf7++", kShortAlgebraic, true, {"h5f7"}, 1},
+      {"mate with +", kScholarsMate, "Qxf7+", kShortAlgebraic, true, {"h5f7"}, 1},
+      {"mate without a sign", kScholarsMate, "Qxf7", kShortAlgebraic, true, {"h5f7"}, 1},
+      {"mate in long algebraic", kScholarsMate, "Qh5xf7#", kLongAlgebraic, true, {"h5f7"}, 1},
+      {"mate in coordinates", kScholarsMate, "h5xf7#", kCoordinate, true, {"h5f7"}, 1},
+      {"# on a check", kScholarsMate, "Bxf7#", kShortAlgebraic, true, {}, 0},
+      {"+ on a quiet move", kScholarsMate, "Qxh7+", kShortAlgebraic, true, {}, 0},
+      {"mate sign prefix", kScholarsMate, "Qxf7#", kShortAlgebraic, false, {"h5f7"}, 1},
       {"coordinate castling as king squares", kCastling, "e1g1", kCoordinate, true, {"e1g1"}, 1},
       {"coordinate castling as O-O", kCastling, "O-O-O", kCoordinate, true, {"e1c1"}, 1},
       {"coordinate with separator", kInitial, "e2-e4", kCoordinate, true, {"e2e4"}, 1},
@@ -274,6 +291,22 @@ TEST(MoveTextTyping, KeysNarrowTheMatches) {
   EXPECT_EQ(typed.rejected, 0);
   EXPECT_EQ(typed.matchCount, 1);
   EXPECT_EQ(typed.text(), "Nf3");
+}
+
+TEST(MoveTextTyping, CheckAndMateSignsAreTyped) {
+  TypedMove mate("r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", kShortAlgebraic);
+  mate.type("qxf7#");
+  EXPECT_EQ(mate.rejected, 0);
+  EXPECT_EQ(mate.text(), "Qxf7#");
+  EXPECT_EQ(mate.fullMatch, 1);
+  EXPECT_EQ(mate.firstMove(), "h5f7");
+  TypedMove castling("5k2/8/8/8/8/8/8/4K2R w K - 0 1", kShortAlgebraic);
+  castling.type("0-0+");
+  EXPECT_EQ(castling.rejected, 0);
+  EXPECT_EQ(castling.fullMatch, 1);
+  castling.type("#");
+  EXPECT_EQ(castling.rejected, 1);
+  EXPECT_EQ(castling.text(), "0-0+");
 }
 
 TEST(MoveTextTyping, RefusedKeysAreTakenOff) {

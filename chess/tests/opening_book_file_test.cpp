@@ -233,6 +233,19 @@ TEST(OpeningBookFile, BookReadAndSavedUnchangedIsByteIdentical) {
   EXPECT_EQ(book.load(nullptr), kBookCannotOpen);
 }
 
+TEST(OpeningBookFile, FifosAndFoldersAreNoBooks) {
+  BookFolder folder;
+  const std::string fifo = folder.file("fifo.obk");
+  makeFifo(fifo);
+  OpeningBook book;
+  int loaded = 0;
+  EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] { loaded = book.load(fifo.c_str()); }));
+  EXPECT_EQ(loaded, kBookCannotOpen);
+  EXPECT_EQ(book.lastLoadError(), BookFileError::kNotARegularFile);
+  EXPECT_EQ(book.load(folder.path().c_str()), kBookCannotOpen);
+  EXPECT_EQ(book.lastLoadError(), BookFileError::kNotARegularFile);
+}
+
 TEST(OpeningBookFile, SavingReplacesTheFileAndKeepsItsPermissions) {
   BookFolder folder;
   const std::string path = folder.file("book.obk");

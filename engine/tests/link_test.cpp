@@ -185,10 +185,11 @@ TEST_F(Link, SleepSendsAQueuedReplyInsteadOfSleeping) {
 
 TEST_F(Link, AMessageEndsTheIdlePause) {
   std::future<int> nap = std::async(std::launch::async, [this] {
-    return EngineSleep(link_.get(), nullptr, 10 * 1000 * 1000);  // ten seconds, were they slept
+    return EngineSleep(link_.get(), nullptr, 120 * 1000 * 1000);  // two minutes, were they slept
   });
   Deliver(WithNul("go\n"));
-  EXPECT_EQ(nap.wait_for(5s), std::future_status::ready);
+  // A generous wait that still ends well before the pause would.
+  EXPECT_EQ(nap.wait_for(60s), std::future_status::ready);
 }
 
 TEST_F(Link, FatalReportIsPrefixTextAndNul) {

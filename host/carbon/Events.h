@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "CarbonEvents.h"
+#include "MacTypes.h"
 
 // One bit a Mac key code: key k is bit k % 8 of byte k / 8.
 using KeyMap = std::uint8_t[16];
@@ -31,3 +32,9 @@ enum : std::uint16_t {
 void FlushEvents(std::uint16_t eventMask, std::uint16_t stopMask);
 // Removes every queued event of one of the types; releases them.
 OSStatus FlushEventsMatchingListFromQueue(EventQueueRef queue, std::uint32_t numTypes, const EventTypeSpec* list);
+
+// Where the mouse is now, in global coordinates, as the last mouse input
+// left it ((0, 0) before any).
+void GetGlobalMouse(Point* globalMouse);
+// The blink period of the text caret, in ticks of 1/60 second.
+std::uint32_t GetCaretTime();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CFRunLoop.h"
+#include "CGGeometry.h"
 #include "CarbonEvents.h"
 
 namespace carbonhost {
@@ -45,5 +46,8 @@ constexpr OSStatus kCoercionFailErr = -1700;  // a parameter of another type tha
 // True while QuitApplicationEventLoop has asked the innermost application
 // event loop to end and it has not ended yet.
 bool ApplicationLoopQuitting();
+
+// Records where the mouse is, for GetGlobalMouse.
+void NoteGlobalMouse(CGPoint location);
 
 }  // namespace carbonhost

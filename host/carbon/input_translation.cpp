@@ -8,6 +8,7 @@
 #include "Events.h"
 #include "HostInput.h"
 #include "Keyboards.h"
+#include "event_internal.h"
 
 namespace {
 
@@ -215,6 +216,7 @@ void carbonhost::TranslateMouseInput(const MouseInput& input) {
   EventRef event = NewEvent(kEventClassMouse, MouseKind(input));
   if (event == nullptr) return;
   Set(event, kEventParamMouseLocation, typeHIPoint, input.location);
+  NoteGlobalMouse(input.location);
   switch (input.action) {
     case MouseAction::kDown:
       state.buttonsDown |= buttonBit;

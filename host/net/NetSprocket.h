@@ -23,6 +23,14 @@
 // stream breaks these rules is disconnected, and messages whose body breaks
 // the rules of their type are dropped. The kit reports such events to its
 // owner as messages of type kNSpPeerFault whose body is a line of text.
+//
+// A host keeps connections that block joins in check: a connection must
+// send its first bytes within a second and its whole join request within
+// ten; one address holds at most four unanswered connections, and a new
+// connection takes the place of the oldest unanswered one when 64 wait. The
+// players' unfinished incoming messages hold at most 16 MiB together: past
+// that, the player whose message has waited longest for its next bytes is
+// disconnected.
 #pragma once
 
 #include <cstddef>

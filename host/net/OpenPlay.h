@@ -4,7 +4,9 @@
 // game id, a service name and the service's enumeration data. An
 // advertising endpoint opened on it answers every browse query for its game
 // id with the name and the data, after calling its callback with
-// kNMUpdateResponse so that the data can be rewritten first. A browser
+// kNMUpdateResponse so that the data can be rewritten first; one address
+// gets at most eight answers a second, so that a query with a forged sender
+// cannot aim a stream of answers at someone else. A browser
 // (enumeration on a configuration) broadcasts a query on each idle call (at
 // most every half second) and reports what answers through its callback:
 // services found (add), services whose name or data changed (delete of the
@@ -15,7 +17,8 @@
 // every IPv4 interface that has a broadcast address, and on the loopback
 // network; answers go back to the asking socket only. Nothing runs in the
 // background: advertisers answer in ProtocolIdle, browsers read answers in
-// ProtocolIdleEnumeration, and the callbacks run inside those calls.
+// ProtocolIdleEnumeration (each call reads everything that waits), and the
+// callbacks run inside those calls.
 #pragma once
 
 #include <cstddef>

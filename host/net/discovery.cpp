@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,18 @@ constexpr auto kQueryInterval = std::chrono::milliseconds(500);
 constexpr int kUnansweredQueriesToLeave = 3;
 constexpr size_t kRememberedNonces = 4;
 constexpr size_t kMaxServices = 256;
-constexpr int kDatagramsPerIdle = 64;
+// Each idle call reads what waits on its socket, all of it: strangers'
+// datagrams must not leave the queries (or answers) behind them for later
+// calls while more arrive. The bound, far above what a socket's receive
+// buffer holds, only keeps a flood from holding the caller forever.
+constexpr int kMaxDatagramsPerIdle = 4096;
+// Answers to one address in one second: enough for several browsers on one
+// machine, each asking twice a second; beyond that a forged sender address
+// would turn small queries into a stream of large answers to someone else.
+constexpr int kAnswersPerSourceAndSecond = 8;
+constexpr auto kAnswerWindow = std::chrono::seconds(1);
+// Addresses counted in one window; later ones wait for the next window.
+constexpr size_t kMaxCountedSources = 16384;
 
 std::atomic<uint16_t> discoveryPort{kNMDefaultDiscoveryPort};
 std::atomic<bool> discoveryLoopbackOnly{false};
@@ -37,6 +49,30 @@ std::set<uint32_t> QueryTargets(bool loopbackOnly) {
   }
   return targets;
 }
+
+// How many answers each address has had in the current window.
+class AnswerLimit {
+ public:
+  bool Allow(uint32_t ip, Clock::time_point now) {
+    if (now - windowStart_ >= kAnswerWindow) {
+      counts_.clear();
+      windowStart_ = now;
+    }
+    const auto found = counts_.find(ip);
+    if (found == counts_.end()) {
+      if (counts_.size() >= kMaxCountedSources) return false;
+      counts_.emplace(ip, 1);
+      return true;
+    }
+    if (found->second >= kAnswersPerSourceAndSecond) return false;
+    ++found->second;
+    return true;
+  }
+
+ private:
+  Clock::time_point windowStart_;
+  std::unordered_map<uint32_t, int> counts_;
+};
 
 // One browser: what answered lately, and the queries it is waiting on.
 class Browser {
@@ -70,7 +106,7 @@ class Browser {
 
   void ReadAnswers() {
     std::vector<uint8_t> buffer(kMaxDiscoveryDatagram + 1);
-    for (int count = 0; count < kDatagramsPerIdle; ++count) {
+    for (int count = 0; count < kMaxDatagramsPerIdle; ++count) {
       sockaddr_in source;
       const ssize_t got = ReceiveDatagram(socket_.Get(), buffer, source);
       if (got < 0) return;
@@ -176,6 +212,7 @@ struct PEndpoint {
   std::vector<uint8_t> data;
   uint64_t instance = 0;
   nethost::UniqueFd socket;  // valid while advertising
+  nethost::AnswerLimit answerLimit;
 };
 
 void NMSetDiscoveryScope(uint16_t port, bool loopbackOnly) {
@@ -230,12 +267,13 @@ OSStatus ProtocolIdle(PEndpointRef endpoint) {
   if (endpoint == nullptr) return kNMParameterErr;
   if (!endpoint->socket.Valid()) return kNMStateErr;
   std::vector<uint8_t> buffer(nethost::kMaxDiscoveryDatagram + 1);
-  for (int count = 0; count < nethost::kDatagramsPerIdle; ++count) {
+  for (int count = 0; count < nethost::kMaxDatagramsPerIdle; ++count) {
     sockaddr_in source;
     const ssize_t got = nethost::ReceiveDatagram(endpoint->socket.Get(), buffer, source);
     if (got < 0) break;
     nethost::DiscoveryQuery query;
-    if (!nethost::DecodeQuery({buffer.data(), static_cast<size_t>(got)}, query) || query.gameID != endpoint->gameID) {
+    if (!nethost::DecodeQuery({buffer.data(), static_cast<size_t>(got)}, query) || query.gameID != endpoint->gameID ||
+        !endpoint->answerLimit.Allow(nethost::AddressIp(source), nethost::Clock::now())) {
       continue;
     }
     NMEnumerationData data{endpoint->data.data(), endpoint->data.size()};

@@ -1,5 +1,8 @@
 #include "session_frames.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "net_wire.h"
 
 namespace nethost {
@@ -32,10 +35,10 @@ NSpMessageHeader LoadHeader(const uint8_t* bytes) {
   return header;
 }
 
-std::string CheckHeader(const NSpMessageHeader& header) {
+std::string CheckHeader(const NSpMessageHeader& header, size_t maxLength) {
   if (header.version != kNSpWireVersion) return "unknown wire version " + std::to_string(header.version);
   if (header.messageLen < kHeaderSize) return "message length " + std::to_string(header.messageLen) + " below 28";
-  if (header.messageLen > kMaxMessageLength) return "message length " + std::to_string(header.messageLen) + " too big";
+  if (header.messageLen > maxLength) return "message length " + std::to_string(header.messageLen) + " too big";
   return {};
 }
 
@@ -48,19 +51,43 @@ std::vector<uint8_t> EncodeMessage(NSpMessageHeader header, std::span<const uint
   return message;
 }
 
-void FrameReader::Append(std::span<const uint8_t> bytes) {
-  if (offset_ > kCompactThreshold && offset_ * 2 > buffer_.size()) {
+void FrameReader::Compact() {
+  if (offset_ == buffer_.size()) {
+    if (buffer_.capacity() > kCompactThreshold) {
+      buffer_ = std::vector<uint8_t>();  // gives the block back, where "= {}" would keep it
+    } else {
+      buffer_.clear();
+    }
+    offset_ = 0;
+  } else if (offset_ > kCompactThreshold && offset_ * 2 > buffer_.size()) {
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(offset_));
     offset_ = 0;
+  }
+}
+
+size_t FrameReader::MessageEnd() const {
+  if (Buffered() < kHeaderSize) return SIZE_MAX;
+  const uint8_t* header = buffer_.data() + offset_;
+  return offset_ + std::min<size_t>(LoadBE32(header + 24), maxLength_);
+}
+
+void FrameReader::Append(std::span<const uint8_t> bytes) {
+  Compact();
+  const size_t needed = buffer_.size() + bytes.size();
+  if (needed > buffer_.capacity()) {
+    // Grow by doubling, as vectors do, but not past the end of the message
+    // being received: a message of 1 MiB takes 1 MiB, not 2.
+    buffer_.reserve(std::max(needed, std::min(2 * buffer_.capacity(), MessageEnd())));
   }
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
 FrameReader::Status FrameReader::Next(NSpMessageHeader& header, std::span<const uint8_t>& body) {
   if (!fault_.empty()) return Status::kMalformed;
+  Compact();  // the body handed out last is no longer in use
   if (Buffered() < kHeaderSize) return Status::kNeedMore;
   header = LoadHeader(buffer_.data() + offset_);
-  fault_ = CheckHeader(header);
+  fault_ = CheckHeader(header, maxLength_);
   if (!fault_.empty()) return Status::kMalformed;
   if (Buffered() < header.messageLen) return Status::kNeedMore;
   body = {buffer_.data() + offset_ + kHeaderSize, header.messageLen - kHeaderSize};

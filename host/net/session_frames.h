@@ -21,16 +21,22 @@ inline constexpr size_t kDatagramTokenSize = 8;
 
 void StoreHeader(const NSpMessageHeader& header, uint8_t* out);
 NSpMessageHeader LoadHeader(const uint8_t* bytes);
-// Empty when the header is acceptable, else why not.
-std::string CheckHeader(const NSpMessageHeader& header);
+// Empty when the header is acceptable (and its message no longer than
+// `maxLength`), else why not.
+std::string CheckHeader(const NSpMessageHeader& header, size_t maxLength = kMaxMessageLength);
 
 // A message as it goes on the wire; sets the header's version and length.
 std::vector<uint8_t> EncodeMessage(NSpMessageHeader header, std::span<const uint8_t> body);
 
-// Cuts a TCP byte stream into messages.
+// Cuts a TCP byte stream into messages. It holds about what has arrived
+// and not been taken: the memory of a large message goes once it is taken.
 class FrameReader {
  public:
   enum class Status { kNeedMore, kMessage, kMalformed };
+
+  // Messages longer than the limit are malformed (a stream that may only
+  // carry small messages can refuse a large one at its header).
+  void SetMaxMessageLength(size_t length) { maxLength_ = length; }
 
   void Append(std::span<const uint8_t> bytes);
   // The next whole message; the body stays valid until the next call. After
@@ -38,10 +44,19 @@ class FrameReader {
   Status Next(NSpMessageHeader& header, std::span<const uint8_t>& body);
   const std::string& Fault() const { return fault_; }
   size_t Buffered() const { return buffer_.size() - offset_; }
+  // The memory the reader holds.
+  size_t Held() const { return buffer_.capacity(); }
 
  private:
+  // Drops the bytes already taken, giving a large block back.
+  void Compact();
+  // Where the message being received ends in the buffer, once its header
+  // has come (SIZE_MAX before).
+  size_t MessageEnd() const;
+
   std::vector<uint8_t> buffer_;
   size_t offset_ = 0;
+  size_t maxLength_ = kMaxMessageLength;
   std::string fault_;
 };
 

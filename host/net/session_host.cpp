@@ -10,11 +10,27 @@
 namespace nethost {
 namespace {
 
-constexpr size_t kMaxJoiners = 16;
 constexpr size_t kMaxClients = 1000;
+// Connections that have not been answered yet. A new one takes the place of
+// the oldest when all places are taken, and of the oldest from its own
+// address when that address already holds its share, so that connections
+// that say nothing (or too little) cannot keep others out; a joiner's
+// request is read as soon as it is accepted, and usually answered then.
+constexpr size_t kMaxJoiners = 64;
+constexpr size_t kMaxJoinersPerAddress = 4;
+constexpr size_t kMaxAcceptsPerPump = 256;
+// A joiner sends its request as soon as it has connected: one that has sent
+// nothing after a second is given up, one whose request is still not whole
+// after ten seconds too.
+constexpr auto kFirstBytesTimeout = std::chrono::seconds(1);
 constexpr auto kJoinTimeout = std::chrono::seconds(10);
 constexpr auto kLeaveTimeout = std::chrono::seconds(1);
-constexpr size_t kJoinRequestBudget = 80 + kNSpMaxJoinCustomData;
+// A join request's header, fixed fields and the most custom data.
+constexpr size_t kMaxJoinRequestLength = kHeaderSize + 80 + kNSpMaxJoinCustomData;
+// What the players' unfinished incoming messages may hold in all; beyond
+// it, the player whose message has waited longest for its next bytes is
+// taken as gone.
+constexpr size_t kMaxHeldInput = 16u << 20;
 constexpr int kDatagramsPerPoll = 256;
 
 std::string PlayerText(NSpPlayerID id) { return "player " + std::to_string(id); }
@@ -123,41 +139,52 @@ void HostGame::Pump() {
 }
 
 void HostGame::AcceptJoiners() {
-  // Beyond kMaxJoiners, connections wait in the system's backlog.
-  while (joiners_.size() < kMaxJoiners) {
+  for (size_t accepted = 0; accepted < kMaxAcceptsPerPump; ++accepted) {
     sockaddr_in peer;
     UniqueFd fd = AcceptTcp(listener_.Get(), peer);
     if (!fd.Valid()) return;
-    auto joiner = std::make_unique<Joiner>(Joiner{StreamConnection(std::move(fd)), AddressIp(peer), Clock::now()});
+    const uint32_t ip = AddressIp(peer);
+    MakeRoomForJoinerFrom(ip);
+    auto joiner = std::make_unique<Joiner>(Joiner{StreamConnection(std::move(fd)), ip, Clock::now()});
+    joiner->connection.Frames().SetMaxMessageLength(kMaxJoinRequestLength);
     joiners_.push_back(std::move(joiner));
+    ServiceJoiner(joiners_.size() - 1, Clock::now());
+  }
+}
+
+void HostGame::MakeRoomForJoinerFrom(uint32_t ip) {
+  const auto fromIp = [ip](const std::unique_ptr<Joiner>& joiner) { return joiner->ip == ip; };
+  if (static_cast<size_t>(std::count_if(joiners_.begin(), joiners_.end(), fromIp)) >= kMaxJoinersPerAddress) {
+    joiners_.erase(std::find_if(joiners_.begin(), joiners_.end(), fromIp));
+  } else if (joiners_.size() >= kMaxJoiners) {
+    joiners_.erase(joiners_.begin());
   }
 }
 
 void HostGame::ServiceJoiners() {
   const auto now = Clock::now();
   for (size_t index = 0; index < joiners_.size();) {
-    Joiner& joiner = *joiners_[index];
-    joiner.connection.ReadAvailable(kJoinRequestBudget);
-    NSpMessageHeader header;
-    std::span<const uint8_t> body;
-    const FrameReader::Status status = joiner.connection.Frames().Next(header, body);
-    if (status == FrameReader::Status::kMessage) {
-      std::unique_ptr<Joiner> answered = std::move(joiners_[index]);
-      joiners_.erase(joiners_.begin() + static_cast<std::ptrdiff_t>(index));
-      AnswerJoinRequest(*answered, header, body);
-      continue;
-    }
-    if (status == FrameReader::Status::kMalformed) {
-      ReportFault("join request from " + DottedText(joiner.ip) + " refused: " + joiner.connection.Frames().Fault());
-    }
-    const bool give_up = status == FrameReader::Status::kMalformed || joiner.connection.Broken() ||
-                         now - joiner.since > kJoinTimeout;
-    if (give_up) {
-      joiners_.erase(joiners_.begin() + static_cast<std::ptrdiff_t>(index));
-    } else {
-      ++index;
-    }
+    if (!ServiceJoiner(index, now)) ++index;
   }
+}
+
+bool HostGame::ServiceJoiner(size_t index, Clock::time_point now) {
+  Joiner& joiner = *joiners_[index];
+  joiner.connection.ReadAvailable(kMaxJoinRequestLength);
+  NSpMessageHeader header;
+  std::span<const uint8_t> body;
+  const FrameReader::Status status = joiner.connection.Frames().Next(header, body);
+  if (status == FrameReader::Status::kMalformed) {
+    ReportFault("join request from " + DottedText(joiner.ip) + " refused: " + joiner.connection.Frames().Fault());
+  }
+  const bool silent = joiner.connection.Frames().Buffered() == 0;
+  const bool done = status != FrameReader::Status::kNeedMore || joiner.connection.Broken() ||
+                    now - joiner.since > (silent ? kFirstBytesTimeout : kJoinTimeout);
+  if (!done) return false;
+  std::unique_ptr<Joiner> leaving = std::move(joiners_[index]);
+  joiners_.erase(joiners_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (status == FrameReader::Status::kMessage) AnswerJoinRequest(*leaving, header, body);
+  return true;
 }
 
 void HostGame::AnswerJoinRequest(Joiner& joiner, const NSpMessageHeader& header, std::span<const uint8_t> body) {
@@ -200,6 +227,7 @@ bool HostGame::Full() const {
 }
 
 void HostGame::AddClient(Joiner& joiner, const NSpJoinRequestMessage& request) {
+  joiner.connection.Frames().SetMaxMessageLength(kMaxMessageLength);
   const uint32_t localIp = LocalIp(joiner.connection.Fd());
   auto client = std::make_unique<Client>(Client{{nextId_++, request.type, request.name}, joiner.ip, localIp, 0,
                                                 std::move(joiner.connection), std::nullopt});
@@ -221,10 +249,12 @@ void HostGame::AddClient(Joiner& joiner, const NSpJoinRequestMessage& request) {
 }
 
 void HostGame::ServiceClients() {
+  size_t held = HeldInput();
   for (auto& [id, client] : clients_) {
     if (QueueFull()) return;
     StreamConnection& connection = client->connection;
     if (connection.Broken()) continue;
+    const size_t before = connection.Frames().Held();
     connection.ReadAvailable(kReadBudget);
     NSpMessageHeader header;
     std::span<const uint8_t> body;
@@ -236,7 +266,33 @@ void HostGame::ServiceClients() {
       ReportFault(PlayerText(id) + " disconnected: " + connection.Frames().Fault());
       connection.MarkBroken();
     }
+    held = held - before + connection.Frames().Held();
+    if (held > kMaxHeldInput) held = ShedStalledInput(held);
   }
+}
+
+size_t HostGame::HeldInput() const {
+  size_t held = 0;
+  for (const auto& [id, client] : clients_) {
+    if (!client->connection.Broken()) held += client->connection.Frames().Held();
+  }
+  return held;
+}
+
+size_t HostGame::ShedStalledInput(size_t held) {
+  while (held > kMaxHeldInput) {
+    Client* stalest = nullptr;
+    for (auto& [id, client] : clients_) {
+      const StreamConnection& connection = client->connection;
+      if (connection.Broken() || connection.Frames().Buffered() == 0) continue;
+      if (stalest == nullptr || connection.LastArrival() < stalest->connection.LastArrival()) stalest = client.get();
+    }
+    if (stalest == nullptr) break;
+    ReportFault(PlayerText(stalest->info.id) + " disconnected: its unfinished messages held too much memory");
+    held -= stalest->connection.Frames().Held();
+    stalest->connection.MarkBroken();
+  }
+  return held;
 }
 
 void HostGame::ServiceDatagrams() {

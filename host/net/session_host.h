@@ -60,12 +60,23 @@ class HostGame final : public NSpGame {
 
   void Pump() override;
   void AcceptJoiners();
+  // Gives up a joiner when one more from `ip` would exceed its address's
+  // share, or the list is full.
+  void MakeRoomForJoinerFrom(uint32_t ip);
   void ServiceJoiners();
+  // Reads what joiner `index` sent and answers it when its request is
+  // whole, or gives it up; true when it has left the list.
+  bool ServiceJoiner(size_t index, Clock::time_point now);
   // Answers a joiner's first message; the joiner's connection moves on.
   void AnswerJoinRequest(Joiner& joiner, const NSpMessageHeader& header, std::span<const uint8_t> body);
   bool Approve(const NSpJoinRequestMessage& request, uint32_t gameID, NSpJoinResponseMessage& response);
   void AddClient(Joiner& joiner, const NSpJoinRequestMessage& request);
   void ServiceClients();
+  // What the players' connections hold of messages not yet taken.
+  size_t HeldInput() const;
+  // Takes players whose messages have waited longest as gone until what the
+  // others hold (`held` now) is within bounds; what they then hold.
+  size_t ShedStalledInput(size_t held);
   void ServiceDatagrams();
   void ServiceLeavers();
   void Route(const Client& sender, NSpMessageHeader header, std::span<const uint8_t> body, bool normal);

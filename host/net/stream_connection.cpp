@@ -21,6 +21,7 @@ void StreamConnection::ReadAvailable(size_t budget) {
     if (got > 0) {
       frames_.Append({chunk, static_cast<size_t>(got)});
       total += static_cast<size_t>(got);
+      lastArrival_ = Clock::now();
     } else if (got == 0) {
       broken_ = true;
     } else if (errno == EINTR) {
@@ -59,8 +60,8 @@ void StreamConnection::Flush() {
       break;
     }
   }
-  if (!HasPendingOutput() && out_.size() > kReadChunk) {
-    out_ = {};
+  if (!HasPendingOutput() && out_.capacity() > kReadChunk) {
+    out_ = std::vector<uint8_t>();  // gives the block back, where "= {}" would keep it
     outOffset_ = 0;
   }
 }

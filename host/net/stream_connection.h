@@ -22,6 +22,9 @@ class StreamConnection {
   int Fd() const { return fd_.Get(); }
   bool Broken() const { return broken_; }
   FrameReader& Frames() { return frames_; }
+  const FrameReader& Frames() const { return frames_; }
+  // When bytes last arrived (when the connection was made, before any).
+  Clock::time_point LastArrival() const { return lastArrival_; }
 
   // Reads what has arrived, at most about `budget` bytes; marks the
   // connection broken at the end of the stream or on an error.
@@ -34,6 +37,8 @@ class StreamConnection {
   // Sends what the socket takes now.
   void Flush();
   bool HasPendingOutput() const { return outOffset_ < out_.size(); }
+  // The memory kept for output: a large block goes once it has been sent.
+  size_t HeldOutput() const { return out_.capacity(); }
   // Ends the sending side (what is queued and not yet handed to the system is
   // given up), throws away what arrived unread, and closes.
   void Close();
@@ -44,6 +49,7 @@ class StreamConnection {
   std::vector<uint8_t> out_;
   size_t outOffset_ = 0;
   bool broken_ = false;
+  Clock::time_point lastArrival_ = Clock::now();
 };
 
 // Gives every connection until `deadline` to hand its pending output to the

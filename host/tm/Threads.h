@@ -62,6 +62,9 @@ OSErr GetThreadState(ThreadID thread, ThreadState* state);
 // Lets the next ready thread run; returns when the caller's turn comes
 // again (at once when no other thread is ready).
 OSErr YieldToAnyThread();
+// Whether a yield of the calling thread would let another thread run now:
+// some other thread is ready. False off the application thread.
+bool AnyOtherThreadReady();
 // Lets the given thread run, or the next ready one when it is stopped.
 OSErr YieldToThread(ThreadID suggestedThread);
 

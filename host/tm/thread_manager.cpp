@@ -209,6 +209,11 @@ OSErr YieldToAnyThread() {
   return kNoErr;
 }
 
+bool AnyOtherThreadReady() {
+  const Scheduler* scheduler = Scheduler::TheScheduler();
+  return scheduler != nullptr && scheduler->NextReady(scheduler->Current()) != nullptr;
+}
+
 OSErr YieldToThread(ThreadID suggestedThread) {
   Scheduler* scheduler = Scheduler::TheScheduler();
   if (scheduler == nullptr) return threadProtocolErr;

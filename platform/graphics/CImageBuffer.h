@@ -98,6 +98,9 @@ class CImageBuffer {
 
   // Conversion tables: 8 bits to N bits and back (truncating), and 8 bits
   // to a float 0-1. They are constants, so nothing has to fill them first.
+  // Start-up code that readies them before converting may still call
+  // InitialiseTables: it finds them ready and returns at once.
+  static void InitialiseTables();
   static const std::array<uint8_t, 256> mTable8To4;
   static const std::array<uint8_t, 256> mTable8To5;
   static const std::array<uint8_t, 256> mTable8To6;

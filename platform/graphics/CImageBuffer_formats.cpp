@@ -23,6 +23,26 @@ constexpr std::array<float, 256> UnitTable() {
   return table;
 }
 
+// Whether a table holds floor(i * to / from) at every index i.
+template <size_t N>
+constexpr bool FollowsFloorRule(const std::array<uint8_t, N>& table, uint32_t to, uint32_t from) {
+  for (uint32_t i = 0; i < N; ++i) {
+    if (table[i] != i * to / from) return false;
+  }
+  return true;
+}
+
+// The compiler fills the tables and checks them here, so they are ready
+// before any code runs.
+constexpr auto k8To4 = ScaledTable<256>(0.058823533f);
+constexpr auto k8To5 = ScaledTable<256>(0.121568635f);
+constexpr auto k8To6 = ScaledTable<256>(0.24705884f);
+constexpr auto k4To8 = ScaledTable<16>(17.0f);
+constexpr auto k5To8 = ScaledTable<32>(8.225806f);
+constexpr auto k6To8 = ScaledTable<64>(4.0476193f);
+static_assert(FollowsFloorRule(k8To4, 15, 255) && FollowsFloorRule(k8To5, 31, 255) && FollowsFloorRule(k8To6, 63, 255));
+static_assert(FollowsFloorRule(k4To8, 255, 15) && FollowsFloorRule(k5To8, 255, 31) && FollowsFloorRule(k6To8, 255, 63));
+
 uint16_t Load16(const uint8_t* p) {
   uint16_t word;
   std::memcpy(&word, p, sizeof word);
@@ -124,13 +144,15 @@ void WriteIndexed(uint8_t* destination, uint32_t count, const uint32_t* argb, ui
 
 }  // namespace
 
-const std::array<uint8_t, 256> CImageBuffer::mTable8To4 = ScaledTable<256>(0.058823533f);
-const std::array<uint8_t, 256> CImageBuffer::mTable8To5 = ScaledTable<256>(0.121568635f);
-const std::array<uint8_t, 256> CImageBuffer::mTable8To6 = ScaledTable<256>(0.24705884f);
-const std::array<uint8_t, 16> CImageBuffer::mTable4To8 = ScaledTable<16>(17.0f);
-const std::array<uint8_t, 32> CImageBuffer::mTable5To8 = ScaledTable<32>(8.225806f);
-const std::array<uint8_t, 64> CImageBuffer::mTable6To8 = ScaledTable<64>(4.0476193f);
+const std::array<uint8_t, 256> CImageBuffer::mTable8To4 = k8To4;
+const std::array<uint8_t, 256> CImageBuffer::mTable8To5 = k8To5;
+const std::array<uint8_t, 256> CImageBuffer::mTable8To6 = k8To6;
+const std::array<uint8_t, 16> CImageBuffer::mTable4To8 = k4To8;
+const std::array<uint8_t, 32> CImageBuffer::mTable5To8 = k5To8;
+const std::array<uint8_t, 64> CImageBuffer::mTable6To8 = k6To8;
 const std::array<float, 256> CImageBuffer::mTable8ToF = UnitTable();
+
+void CImageBuffer::InitialiseTables() {}
 
 uint32_t CImageBuffer::RunBytes(IBPixelFormat format, uint32_t count) {
   switch (format) {

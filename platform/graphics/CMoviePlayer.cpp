@@ -64,6 +64,7 @@ OSStatus CMoviePlayer::Play(unsigned long ms) {
   if (!mMovie.IsValid()) return kNoMovieLoaded;
   SetPosition(ms);
   StartMovie(mMovie.GetMovie());
+  mPausedByPauseAll = false;  // playing again is no longer the pause-all's to resume
   if ((mOptions & kOptionRunsNoTimer) == 0) {
     DoTask();
     InstallTimer(0, mTimerInterval, GetCurrentEventLoop());
@@ -279,12 +280,15 @@ void CMoviePlayer::QuickTimeEvent(QTCallBack, long player) {
 
 OSStatus CMoviePlayer::PauseAllPlayers() {
   for (CMoviePlayer* player : GetPlayerList()) {
+    // A player an earlier pause-all stopped stays marked, so that pausing
+    // twice and resuming once plays it again.
+    if (player->mPausedByPauseAll) continue;
     player->mPausedByPauseAll = player->mPlaying =
         player->mMovie.IsValid() && player->mPlaying && !IsMovieDone(player->mMovie.GetMovie());
   }
   for (CMoviePlayer* player : GetPlayerList()) {
-    if (!player->mPausedByPauseAll) continue;
-    if (!player->mMovie.IsValid()) return kNoMovieLoaded;
+    // Marked now (so it has a movie and plays), not by an earlier pause-all.
+    if (!player->mPausedByPauseAll || !player->mPlaying) continue;
     const auto position = static_cast<std::uint32_t>(player->GetPosition());
     player->Halt();
     player->mPosition = position;

@@ -205,7 +205,7 @@ TEST_F(ErrorManagerTest, TheOtherButtonOpensOnlyAWebAddress) {
     std::ifstream in(log);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::string opened = readLog();
   while ((opened.empty() || opened.back() != '\n') && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

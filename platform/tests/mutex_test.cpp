@@ -10,16 +10,15 @@
 
 namespace {
 
-// Whether another operating-system thread can take the lock right now:
-// it tries, and the test waits for the answer only as long as it must.
-bool OtherThreadCanLock(CMutex& mutex) {
+// Whether another operating-system thread takes the lock within `patience`.
+bool OtherThreadLocksWithin(CMutex& mutex, std::chrono::milliseconds patience) {
   std::atomic<bool> locked{false};
   std::thread other([&] {
     mutex.Lock();
     locked = true;
     mutex.Unlock();
   });
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  const auto giveUp = std::chrono::steady_clock::now() + patience;
   while (!locked && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
   const bool result = locked;
   if (!result) {
@@ -33,34 +32,41 @@ bool OtherThreadCanLock(CMutex& mutex) {
   return true;
 }
 
+// A lock that should let the other thread through gets a generous time (a
+// loaded machine may not run that thread for a while); one that should keep
+// it out is watched only briefly, since no wait can prove that it never
+// gets in.
+bool OtherThreadTakesTheLock(CMutex& mutex) { return OtherThreadLocksWithin(mutex, std::chrono::seconds(60)); }
+bool OtherThreadIsKeptOut(CMutex& mutex) { return !OtherThreadLocksWithin(mutex, std::chrono::milliseconds(200)); }
+
 TEST(MutexTest, OwnerLocksTwiceAndNeedsTwoUnlocks) {
   CMutex mutex(kMutexTypePOSIX, true);
   mutex.Lock();
   mutex.Lock();
   mutex.Unlock();
-  EXPECT_FALSE(OtherThreadCanLock(mutex));
+  EXPECT_TRUE(OtherThreadIsKeptOut(mutex));
   mutex.Unlock();
-  EXPECT_TRUE(OtherThreadCanLock(mutex));
+  EXPECT_TRUE(OtherThreadTakesTheLock(mutex));
   mutex.Unlock();  // a third unlock does nothing
-  EXPECT_TRUE(OtherThreadCanLock(mutex));
+  EXPECT_TRUE(OtherThreadTakesTheLock(mutex));
 }
 
 TEST(MutexTest, UnlockFromAThreadThatDoesNotOwnTheLockDoesNotReleaseIt) {
   CMutex mutex(kMutexTypePOSIX, true);
   mutex.Lock();
   std::thread([&] { mutex.Unlock(); }).join();
-  EXPECT_FALSE(OtherThreadCanLock(mutex));
+  EXPECT_TRUE(OtherThreadIsKeptOut(mutex));
   mutex.Unlock();
-  EXPECT_TRUE(OtherThreadCanLock(mutex));
+  EXPECT_TRUE(OtherThreadTakesTheLock(mutex));
 }
 
 TEST(MutexTest, DisabledAndUnknownKindsDoNothing) {
   CMutex disabled(kMutexTypePOSIX, false);
   disabled.Lock();
-  EXPECT_TRUE(OtherThreadCanLock(disabled));
+  EXPECT_TRUE(OtherThreadTakesTheLock(disabled));
   CMutex unknown(static_cast<MutexType>(7), true);
   unknown.Lock();
-  EXPECT_TRUE(OtherThreadCanLock(unknown));
+  EXPECT_TRUE(OtherThreadTakesTheLock(unknown));
 }
 
 TEST(MutexTest, WaiterGetsTheLockWhenTheOwnerLetsGo) {
@@ -83,12 +89,12 @@ TEST(MutexTest, SpinFlagIsNotReentrantAndAnyoneMayFreeIt) {
   CMutex spin(kMutexTypeSpin, true);
   {
     StMutexLock lock(spin);
-    EXPECT_FALSE(OtherThreadCanLock(spin));
+    EXPECT_TRUE(OtherThreadIsKeptOut(spin));
   }
-  EXPECT_TRUE(OtherThreadCanLock(spin));
+  EXPECT_TRUE(OtherThreadTakesTheLock(spin));
   spin.Lock();
   std::thread([&] { spin.Unlock(); }).join();
-  EXPECT_TRUE(OtherThreadCanLock(spin));
+  EXPECT_TRUE(OtherThreadTakesTheLock(spin));
 }
 
 TEST(MutexTest, ManyThreadsCountUnderTheLock) {

@@ -83,8 +83,12 @@ inline int Run(const std::vector<std::string>& arguments, std::string* output = 
 
 enum class Machine { k32Bit, k64Bit };
 
-// The folder of the test modules' resource scripts.
-inline std::string ModuleSources() { return std::filesystem::path(__FILE__).parent_path() / "pe_modules"; }
+// The folder of the test modules' resource scripts, named by the build (a
+// compiler cache may make __FILE__ relative to the build folder).
+#ifndef QUORVIN_PE_MODULE_SOURCES
+#error "test programs that build PE modules define QUORVIN_PE_MODULE_SOURCES"
+#endif
+inline std::string ModuleSources() { return QUORVIN_PE_MODULE_SOURCES; }
 
 // Builds a resource-only DLL from the resource script `name`.rc of the
 // test modules into the folder: the script is compiled by windres

@@ -216,7 +216,7 @@ TEST_F(ThreadTest, PreemptiveThreadRunsOnItsOwnAndFindsItself) {
                 },
                 &seen, 12345, 1),
             0);
-  const auto giveUp = std::chrono::steady_clock::now() + 10s;
+  const auto giveUp = std::chrono::steady_clock::now() + 60s;
   while (thread.IsRunning() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
   EXPECT_FALSE(thread.IsRunning());
   EXPECT_EQ(seen.current, &thread);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs chess.js from npm (the version package-lock.json pins) into a work
-# folder, lets it play seeded random games and compares them with the chess
-# library. Fails when Node.js or npm is missing.
+# folder, lets it play seeded random games (short ones ply by ply, long ones
+# as a PGN file) and compares them with the chess library. Fails when Node.js
+# or npm is missing.
 #   compare_with_chessjs.sh SOURCE-FOLDER WORK-FOLDER COMPARE-PROGRAM
 set -euo pipefail
 source_dir=$1
@@ -14,11 +15,12 @@ for tool in node npm; do
   fi
 done
 mkdir -p "$work"
-for file in package.json package-lock.json random_games.mjs; do
+for file in package.json package-lock.json seeded_random.mjs random_games.mjs long_games.mjs; do
   cp "$source_dir/$file" "$work/$file"
 done
 if ! grep -qs '"version": "1.4.0"' "$work/node_modules/chess.js/package.json"; then
   (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 (cd "$work" && node random_games.mjs 300 20 30 >games.txt)
-"$compare" "$work/games.txt"
+(cd "$work" && node long_games.mjs 12 21 260 long_games.pgn long_games.txt)
+"$compare" "$work/games.txt" "$work/long_games.pgn" "$work/long_games.txt"

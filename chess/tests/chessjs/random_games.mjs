@@ -8,9 +8,10 @@
 //
 // Output lines:  game N | fen FEN | legal SAN ... | move FROMTO[PROMOTION] SAN
 import { Chess } from 'chess.js';
+import { seededRandom } from './seeded_random.mjs';
 
 const games = Number(process.argv[2] ?? 300);
-let seed = Number(process.argv[3] ?? 20) >>> 0;
+const seed = Number(process.argv[3] ?? 20) >>> 0;
 const maxPlies = Number(process.argv[4] ?? 40);
 
 const starts = [
@@ -26,14 +27,7 @@ const starts = [
   'r1bq1rk1/pp1n1pbp/2pp1np1/4p3/2PPP3/2N2N2/PP2BPPP/R1BQR1K1 w - - 0 9',
 ];
 
-// mulberry32: a small seeded generator, so that every run plays the same games.
-function random() {
-  seed = (seed + 0x6d2b79f5) >>> 0;
-  let t = seed;
-  t = Math.imul(t ^ (t >>> 15), t | 1);
-  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-}
+const random = seededRandom(seed);
 
 const lines = [];
 for (let game = 0; game < games; ++game) {

@@ -1,12 +1,16 @@
 // Development tool: builds an opening book from the games of a PGN file with
 // the program's book maker, taking its KEY=value argument words as they are:
 //
-//   book_maker COMMAND=IMPORT PGN=games.pgn OUTBOOK=book.obk [INBOOK=old.obk]
-//              [COLOR=White|Black|Both] [CRITERIA=text] [DEPTH=n] [MINMOVES=n]
-//              [DELZEROPREF=0|1]
+//   book_maker COMMAND=IMPORT PGN=games.pgn OUTBOOK=book.obk COLOR=White|Black|Both
+//              [INBOOK=old.obk] [CRITERIA=text] [DEPTH=n] [MINMOVES=n] [DELZEROPREF=0|1]
 //
-// Status texts and games that cannot be read go to the standard error; the
-// exit status is the book maker's result (0 done, 1 failed, 7 no PGN file).
+// Without COLOR= no side's moves are counted, so no move gets a weight: the
+// run then adds nothing (and says so) unless DELZEROPREF=0 keeps the moves
+// without weight.
+//
+// Status texts and games that cannot be read go to the standard error, what
+// was written to the standard output; the exit status is the book maker's
+// result (0 done, 1 failed or nothing to add, 7 no PGN file).
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,7 +20,6 @@
 #include "book_maker.h"
 #include "book_maker_tree.h"
 #include "nla_globals.h"
-#include "opening_book.h"
 
 namespace {
 
@@ -30,8 +33,18 @@ class ConsoleHost : public BookMakerHost {
   void gameNotRead(int game, const std::string& text) override {
     std::fprintf(stderr, "%sgame %d: %s\n", interactive_ ? "\r\033[K" : "", game, text.c_str());
   }
-  void finish() {
+  void finished(const BookMakerSummary& summary) override {
+    endStatusLine();
+    std::printf("%d games read", summary.games);
+    if (summary.gamesWithFaults) std::printf(", %d of them not whole (see above)", summary.gamesWithFaults);
+    std::printf("\n");
+    if (summary.linesStopped)
+      std::printf("%d lines stopped before an under-promotion, which a book cannot hold\n", summary.linesStopped);
+    std::printf("%d moves written to %s\n", summary.movesWritten, summary.outBook.c_str());
+  }
+  void endStatusLine() {
     if (interactive_ && !last_.empty()) std::fputc('\n', stderr);
+    last_.clear();
   }
 
  private:
@@ -41,25 +54,13 @@ class ConsoleHost : public BookMakerHost {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: book_maker COMMAND=IMPORT PGN=games.pgn OUTBOOK=book.obk [INBOOK=old.obk]\n"
-               "                  [COLOR=%s|%s|%s] [CRITERIA=text] [DEPTH=n] [MINMOVES=n] [DELZEROPREF=0|1]\n"
+               "usage: book_maker COMMAND=IMPORT PGN=games.pgn OUTBOOK=book.obk COLOR=%s|%s|%s\n"
+               "                  [INBOOK=old.obk] [CRITERIA=text] [DEPTH=n] [MINMOVES=n] [DELZEROPREF=0|1]\n"
                "criteria:\n",
                bookMakerString(10105), bookMakerString(10106), bookMakerString(346));
   for (int criterion = 1; criterion <= kBookCriterionCount; ++criterion)
     std::fprintf(stderr, "  %2d  %s\n", criterion, bookMakerString(bookCriterionStringId(criterion)));
   return 2;
-}
-
-// The value of the OUTBOOK= word, as the book maker reads it.
-std::string outputPath(int argc, char** argv) {
-  std::string path;
-  for (int i = 1; i < argc; ++i) {
-    std::string upper = argv[i];
-    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    const std::size_t at = upper.find("OUTBOOK=");
-    if (at != std::string::npos && upper.find("INBOOK=") == std::string::npos) path = argv[i] + at + 8;
-  }
-  return path;
 }
 
 }  // namespace
@@ -70,15 +71,11 @@ int main(int argc, char** argv) {
   ConsoleHost host;
   std::string errorText;
   const int result = makebookProcess(argc, argv, errorText, &host, nullptr);
-  host.finish();
-  if (result == kBookMakerCannotOpenPGN) {
-    std::fprintf(stderr, "the PGN file cannot be opened\n");
-  } else if (result != kBookMakerDone) {
-    std::fprintf(stderr, "%s\n", errorText.empty() ? "no book made: check the argument words (--help)" : errorText.c_str());
-  } else {
-    OpeningBook book;
-    const std::string path = outputPath(argc, argv);
-    if (book.load(path.c_str()) == kBookLoaded) std::printf("%d moves written to %s\n", book.getMoveCount(), path.c_str());
-  }
+  host.endStatusLine();
+  if (result != kBookMakerDone)
+    std::fprintf(stderr, "%s\n", !errorText.empty() ? errorText.c_str()
+                                 : result == kBookMakerCannotOpenPGN
+                                     ? "the PGN file cannot be opened"
+                                     : "no book made: check the argument words (--help)");
   return result;
 }

@@ -1,7 +1,8 @@
 // Feeds one input to every reader of network input the kit has: the stream
-// framing (in chunks whose sizes the input's first byte chooses), datagrams,
-// the system messages' bodies, and the discovery queries and answers. Each
-// must refuse what does not hold together, and never read past what arrived.
+// framing (in chunks whose sizes the input's first byte chooses, with a
+// small message limit when its top bit is set), datagrams, the system
+// messages' bodies, and the discovery queries and answers. Each must refuse
+// what does not hold together, and never read past what arrived.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   nethost::FrameReader reader;
   const size_t chunk = 1 + data[0] % 64;
+  if ((data[0] & 0x80) != 0) reader.SetMaxMessageLength(nethost::kHeaderSize + 100);  // as for a join request
   for (size_t at = 1; at < size; at += chunk) {
     reader.Append(input.subspan(at, std::min(chunk, size - at)));
     NSpMessageHeader header;

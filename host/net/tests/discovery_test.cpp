@@ -165,6 +165,66 @@ TEST_F(DiscoveryTest, OnlyAnswersToOurOwnQueriesCount) {
   EXPECT_EQ(events_[0].name, "answer");
 }
 
+// A UDP socket on the loopback network at `ip` that asks the discovery
+// port directly and counts the answers it gets.
+class Asker {
+ public:
+  Asker(uint32_t ip, uint16_t port) : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0)) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(ip);
+    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    to_.sin_family = AF_INET;
+    to_.sin_port = htons(port);
+    to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  }
+  ~Asker() { close(fd_); }
+  void Send(const std::vector<uint8_t>& datagram) {
+    EXPECT_EQ(sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to_), sizeof to_),
+              ssize_t(datagram.size()));
+  }
+  void Ask(uint32_t nonce) { Send(nethost::EncodeQuery({kGameID, nonce})); }
+  // Answers that have arrived (loopback datagrams arrive while they are sent).
+  int Answers() {
+    uint8_t buffer[nethost::kMaxDiscoveryDatagram];
+    int count = 0;
+    while (recv(fd_, buffer, sizeof buffer, 0) > 0) ++count;
+    return count;
+  }
+
+ private:
+  int fd_;
+  sockaddr_in to_{};
+};
+
+// Strangers' datagrams ahead of a query (a flood between two idle calls)
+// do not keep it waiting for later calls.
+TEST_F(DiscoveryTest, OneIdleReadsPastEveryStrangersDatagram) {
+  Advertised state;
+  PEndpointRef endpoint = Advertise("service", "data", state);
+  Asker asker(INADDR_LOOPBACK, port_);
+  for (uint32_t junk = 0; junk < 150; ++junk) asker.Send({0xDE, 0xAD, uint8_t(junk), uint8_t(junk >> 8)});
+  asker.Ask(1);
+  ASSERT_EQ(ProtocolIdle(endpoint), 0);
+  EXPECT_EQ(asker.Answers(), 1);
+}
+
+// A query's sender address may be forged: one address gets a few answers
+// a second however often it asks, and others are answered as before.
+TEST_F(DiscoveryTest, AnswersToOneAddressAreLimited) {
+  Advertised state;
+  PEndpointRef endpoint = Advertise("service", std::string(kNMMaxEnumerationData, 'x'), state);
+  Asker flooder(INADDR_LOOPBACK, port_);
+  Asker other(INADDR_LOOPBACK + 1, port_);  // 127.0.0.2
+  for (uint32_t nonce = 0; nonce < 40; ++nonce) flooder.Ask(nonce);
+  other.Ask(99);
+  ASSERT_EQ(ProtocolIdle(endpoint), 0);
+  const int answered = flooder.Answers();
+  EXPECT_GE(answered, 1);
+  EXPECT_LE(answered, 16) << "eight a second, in at most two seconds' windows";
+  EXPECT_EQ(other.Answers(), 1);
+}
+
 TEST(DiscoveryCalls, RefuseBadArguments) {
   PConfigRef config = nullptr;
   EXPECT_EQ(ProtocolCreateConfig(NMFourCharCode("AppT"), kGameID, "x", nullptr, 0, &config), kNMModuleNotFoundErr);

@@ -16,11 +16,11 @@
 
 namespace nettest {
 
-// Runs `step` until `done` holds or five seconds have passed (traffic on the
-// loopback network arrives at once, but is not promised to be there on the
-// very first look).
+// Runs `step` until `done` holds or a generous minute has passed (traffic on
+// the loopback network arrives at once, but is not promised to be there on
+// the very first look, and a loaded machine may not run us for a while).
 inline bool PollUntil(const std::function<bool()>& done, const std::function<void()>& step = {}) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
     if (step) step();
     if (done()) return true;

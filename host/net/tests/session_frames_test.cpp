@@ -57,6 +57,40 @@ TEST(SessionFrames, ReaderJoinsMessagesSplitAnywhere) {
   }
 }
 
+// A large message arriving in pieces takes about its own size, not the
+// double that growing by doubling would reach, and its memory goes once it
+// has been taken.
+TEST(SessionFrames, ReaderHoldsALargeMessageOnceAndGivesItBack) {
+  const std::vector<uint8_t> message = EncodeMessage(Header(1000), std::vector<uint8_t>(kNSpMaxMessageBody, 'x'));
+  FrameReader reader;
+  NSpMessageHeader header;
+  std::span<const uint8_t> body;
+  constexpr size_t kChunk = 64 * 1024;
+  for (size_t at = 0; at + 1 < message.size(); at += kChunk) {
+    reader.Append(std::span(message).subspan(at, std::min(kChunk, message.size() - 1 - at)));
+    ASSERT_EQ(reader.Next(header, body), FrameReader::Status::kNeedMore);
+  }
+  EXPECT_LE(reader.Held(), message.size());
+  reader.Append(std::span(message).last(1));
+  ASSERT_EQ(reader.Next(header, body), FrameReader::Status::kMessage);
+  EXPECT_EQ(body.size(), kNSpMaxMessageBody);
+  EXPECT_EQ(reader.Next(header, body), FrameReader::Status::kNeedMore);
+  EXPECT_LE(reader.Held(), 64u * 1024);
+}
+
+TEST(SessionFrames, AReaderForSmallMessagesRefusesALargeOneAtItsHeader) {
+  FrameReader reader;
+  reader.SetMaxMessageLength(100);
+  reader.Append(EncodeMessage(Header(1000), std::vector<uint8_t>(72)));
+  NSpMessageHeader header;
+  std::span<const uint8_t> body;
+  EXPECT_EQ(reader.Next(header, body), FrameReader::Status::kMessage);
+  std::vector<uint8_t> longer = EncodeMessage(Header(1000), std::vector<uint8_t>(73));
+  longer.resize(kHeaderSize);  // only the header has come
+  reader.Append(longer);
+  EXPECT_EQ(reader.Next(header, body), FrameReader::Status::kMalformed);
+}
+
 TEST(SessionFrames, ReaderRefusesBadHeadersForGood) {
   struct Case {
     const char* name;

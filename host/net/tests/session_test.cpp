@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <memory>
+#include <span>
 
 #include "NetSprocket.h"
 #include "net_test_support.h"
@@ -249,10 +252,15 @@ TEST_F(SessionTest, AClientThatReadsNothingIsDroppedOnceItsBacklogPassesTheLimit
   EXPECT_EQ(NSpMessage_SendTo(host_, idleId, 1000, nullptr, 0, kNSpSendFlag_Registered), kNSpInvalidPlayerIDErr);
 }
 
-// A peer that speaks the wire by hand.
+// A peer that speaks the wire by hand, from `localIp` on the loopback
+// network (127.0.0.1 unless given).
 class RawPeer {
  public:
-  explicit RawPeer(uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+  explicit RawPeer(uint16_t port, uint32_t localIp = INADDR_LOOPBACK) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(localIp);
+    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -260,8 +268,25 @@ class RawPeer {
     EXPECT_EQ(connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   }
   ~RawPeer() { close(fd_); }
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
   void Send(const std::vector<uint8_t>& bytes) {
     EXPECT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+  }
+  // Sends bytes that may be more than the connection holds, running `pump`
+  // (the host) whenever it is full; false when the host closed it.
+  bool SendAll(std::span<const uint8_t> bytes, const std::function<void()>& pump) {
+    while (!bytes.empty()) {
+      const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent > 0) {
+        bytes = bytes.subspan(static_cast<size_t>(sent));
+      } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pump();
+      } else {
+        return false;
+      }
+    }
+    return true;
   }
   // True once the host has closed the connection; what it sent goes to
   // `received` when given.
@@ -303,9 +328,12 @@ TEST_F(SessionTest, MalformedStreamsAreReportedAndDropped) {
   nethost::StoreBE32(shortLength.data() + 24, 20);
   std::vector<uint8_t> badNameField = JoinRequestBytes();
   badNameField[28] = 200;  // name length beyond its field
+  std::vector<uint8_t> tooLongToJoin = JoinRequestBytes();
+  nethost::StoreBE32(tooLongToJoin.data() + 24, 1u << 20);  // refused at its header, not read to its end
   const Case cases[] = {
       {"length below the header", false, shortLength},
       {"join request with a bad name field", false, badNameField},
+      {"first message longer than any join request", false, tooLongToJoin},
       {"garbage after joining", true, std::vector<uint8_t>(64, 0xEE)},
   };
   size_t faults = 0, joins = 1;
@@ -320,6 +348,60 @@ TEST_F(SessionTest, MalformedStreamsAreReportedAndDropped) {
     EXPECT_TRUE(PollUntil([&] { return peer.Closed(); }, [&] { logs_.Pump(); })) << c.name;
   }
   EXPECT_EQ(logs_.WaitFor(host_, kNSpPlayerLeft).what, kNSpPlayerLeft) << "the joined peer left";
+}
+
+// Connections that send nothing, or a few bytes and then nothing, are held
+// from many addresses: a client that sends its request joins at once, while
+// they are still held.
+TEST_F(SessionTest, AClientJoinsWhileIdleConnectionsHoldTheJoinPlaces) {
+  std::vector<std::unique_ptr<RawPeer>> idle;
+  for (uint32_t index = 0; index < 200; ++index) {
+    idle.push_back(std::make_unique<RawPeer>(port_, INADDR_LOOPBACK + 1 + index % 50));  // 127.0.0.2 on
+    idle.back()->Send(std::vector<uint8_t>(10, 0));
+  }
+  logs_.Pump();  // the host takes them in
+  const auto start = std::chrono::steady_clock::now();
+  NSpGameReference client = Joining("real", "pw");
+  EXPECT_EQ(logs_.WaitFor(client, kNSpJoinApproved).what, kNSpJoinApproved);
+  const auto waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto held = std::count_if(idle.begin(), idle.end(), [](const auto& peer) { return !peer->Closed(); });
+  EXPECT_GT(held, 0) << "the client joined only when the idle connections had gone (" << waited << " s)";
+}
+
+TEST_F(SessionTest, AConnectionThatSendsNothingIsGivenUpFirst) {
+  RawPeer silent(port_);
+  RawPeer slow(port_);
+  slow.Send(std::vector<uint8_t>(10, 0));
+  EXPECT_TRUE(PollUntil([&] { return silent.Closed(); }, [&] { logs_.Pump(); }));
+  EXPECT_FALSE(slow.Closed()) << "a request on its way gets longer";
+}
+
+// Players that send most of a large message and then stall cannot hold
+// more than a bound together: past it, the player whose message has waited
+// longest for its next bytes is dropped, and the others go on.
+TEST_F(SessionTest, StalledMessagesHoldBoundedMemory) {
+  constexpr size_t kPeers = 24;  // each holding about 1 MiB; the bound is 16 MiB
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  for (size_t index = 0; index < kPeers; ++index) {
+    peers.push_back(std::make_unique<RawPeer>(port_));
+    peers.back()->Send(JoinRequestBytes());
+    logs_.WaitFor(host_, kNSpPlayerJoined, index + 2);
+  }
+  NSpMessageHeader header{};
+  header.what = 1000;
+  header.to = kNSpHostOnly;
+  const std::vector<uint8_t> message = nethost::EncodeMessage(header, std::vector<uint8_t>(kNSpMaxMessageBody, 'm'));
+  const std::span<const uint8_t> allButLast(message.data(), message.size() - 1);
+  for (const auto& peer : peers) peer->SendAll(allButLast, [&] { logs_.Pump(); });
+  EXPECT_EQ(logs_.WaitFor(host_, kNSpPlayerLeft, kPeers - 16).what, kNSpPlayerLeft);
+  const auto open = [&] {
+    return std::count_if(peers.begin(), peers.end(), [](const auto& peer) { return !peer->Closed(); });
+  };
+  EXPECT_TRUE(PollUntil([&] { return open() <= 16; }, [&] { logs_.Pump(); }));
+  const auto survivor = std::find_if(peers.begin(), peers.end(), [](const auto& peer) { return !peer->Closed(); });
+  ASSERT_NE(survivor, peers.end());
+  (*survivor)->Send({message.back()});
+  EXPECT_EQ(logs_.WaitFor(host_, 1000).body.size(), kNSpMaxMessageBody) << "a player within the bound goes on";
 }
 
 TEST_F(SessionTest, ForgedSendersAndSystemTypesFromClientsAreRefused) {

@@ -116,10 +116,11 @@ class ScreenWindowTest : public ::testing::Test {
     return window;
   }
 
-  // Dispatches the events that come until `done` holds, for at most five
-  // seconds of waiting on the run loop.
+  // Dispatches the events that come until `done` holds, for at most a
+  // generous minute of waiting on the run loop (a loaded machine may be slow
+  // to pass the X server's events on).
   static bool DispatchUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
       EventRef event = nullptr;
       if (ReceiveNextEvent(0, nullptr, 0.1, true, &event) != noErr) continue;

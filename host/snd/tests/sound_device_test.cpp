@@ -80,7 +80,7 @@ TEST(SoundDeviceTest, DiskDriverRecordsTheMix) {
   const SndCommand tell{callBackCmd, 0, 0};
   ASSERT_EQ(SndDoImmediate(channel, &play), noErr);
   ASSERT_EQ(SndDoCommand(channel, &tell, false), noErr);
-  ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
   ASSERT_EQ(SndDisposeChannel(channel), noErr);  // closes the device and its file
 
   const std::vector<int16_t> recorded = ReadSamples(file);

@@ -144,6 +144,27 @@ TEST_F(ThreadManagerTest, SuspendedThreadWaitsUntilMadeReady) {
   EXPECT_EQ(gLog, (std::vector<std::string>{"w1"}));
 }
 
+void* NoteWhetherOthersAreReady(void* param) {
+  *static_cast<bool*>(param) = AnyOtherThreadReady();
+  return nullptr;
+}
+
+TEST_F(ThreadManagerTest, AnyOtherThreadReadyTellsWhetherAYieldWouldSwitch) {
+  EXPECT_FALSE(AnyOtherThreadReady());
+  bool seenInside = false;
+  ThreadID id = kNoThreadID;
+  ASSERT_EQ(NewThread(kCooperativeThread, NoteWhetherOthersAreReady, &seenInside, 0, kNewSuspend, nullptr, &id), 0);
+  EXPECT_FALSE(AnyOtherThreadReady());  // stopped
+  ASSERT_EQ(SetThreadState(id, kReadyThreadState, kNoThreadID), 0);
+  EXPECT_TRUE(AnyOtherThreadReady());
+  YieldToAnyThread();
+  EXPECT_TRUE(seenInside);  // the application thread waits, ready
+  EXPECT_FALSE(AnyOtherThreadReady());
+  bool seenElsewhere = true;
+  std::thread([&] { seenElsewhere = AnyOtherThreadReady(); }).join();
+  EXPECT_FALSE(seenElsewhere);
+}
+
 // A thread that logs, stops itself (suggesting the thread in `next`), and
 // logs again once it runs again.
 struct Stopper {

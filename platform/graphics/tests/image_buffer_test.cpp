@@ -36,6 +36,7 @@ TEST(ImageBufferFormats, EachFormatRecordsItsTraits) {
 }
 
 TEST(ImageBufferFormats, TablesFollowTheFloorRules) {
+  CImageBuffer::InitialiseTables();  // as graphics start-up code does; the tables are ready anyway
   for (uint32_t i = 0; i < 256; ++i) {
     EXPECT_EQ(CImageBuffer::mTable8To4[i], i * 15 / 255) << i;
     EXPECT_EQ(CImageBuffer::mTable8To5[i], i * 31 / 255) << i;

@@ -230,10 +230,24 @@ TEST_F(MoviePlayerTest, PauseAllStopsThePlayingAndResumeAllGoesOn) {
   EXPECT_FALSE(playing.IsPlaying());
   EXPECT_FALSE(playing.IsInstalled());
   Advance(1);
+  EXPECT_EQ(CMoviePlayer::PauseAllPlayers(), 0) << "a second pause changes nothing";
   EXPECT_EQ(CMoviePlayer::ResumeAllPlayers(), 0);
   EXPECT_TRUE(playing.IsPlaying());
   EXPECT_FALSE(stopped.IsPlaying());
   EXPECT_EQ(playing.GetPosition(), 300);
+}
+
+TEST_F(MoviePlayerTest, APlayerStartedAgainAfterAPauseAllIsPausedByTheNext) {
+  CMoviePlayer player;
+  ASSERT_EQ(player.SetSource(FixtureFile("tone.wav")), noErr);
+  ASSERT_EQ(player.Play(100), 0);
+  EXPECT_EQ(CMoviePlayer::PauseAllPlayers(), 0);
+  ASSERT_EQ(player.Play(400), 0);  // the application plays it itself
+  EXPECT_EQ(CMoviePlayer::PauseAllPlayers(), 0);
+  EXPECT_FALSE(player.IsPlaying());
+  EXPECT_EQ(CMoviePlayer::ResumeAllPlayers(), 0);
+  EXPECT_TRUE(player.IsPlaying());
+  EXPECT_EQ(player.GetPosition(), 400);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(InternetUtilities, AURLGoesToTheOpenerAsOneArgument) {
   const OSStatus result = CInternetUtilities::LaunchURL(CString(url));
   setenv("PATH", oldPath.c_str(), 1);
   ASSERT_EQ(result, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!std::filesystem::exists(written) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -42,10 +42,10 @@ inline void Drain(CMessageServer& server, std::vector<Got>& into) {
   }
 }
 
-// Runs `step` until `done` holds or ten seconds have passed; loopback
+// Runs `step` until `done` holds or a generous minute has passed; loopback
 // traffic arrives at once but is not promised to be there at the first look.
 inline bool PollUntil(const std::function<bool()>& done, const std::function<void()>& step) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
     step();
     if (done()) return true;

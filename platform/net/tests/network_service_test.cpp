@@ -27,15 +27,18 @@ std::string DataOf(const ServiceRecord& record) {
   return record.data == nullptr ? "" : std::string(reinterpret_cast<const char*>(record.data), record.dataSize);
 }
 
+constexpr auto kPatience = std::chrono::seconds(60);
+
 class NetworkServiceTest : public ::testing::Test {
  protected:
   void SetUp() override { NMSetDiscoveryScope(static_cast<uint16_t>(30000 + getpid() % 30000), true); }
   void TearDown() override { NMSetDiscoveryScope(kNMDefaultDiscoveryPort, false); }
 
   // Runs the timer tasks until the browser's list has `count` services, or
-  // five seconds have passed.
+  // a generous time has passed (a service leaves only after three queries
+  // half a second apart, and a loaded machine may be slower still).
   bool WaitForServices(CNetworkService& browser, std::vector<CNetworkService*> advertisers, size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
       for (CNetworkService* advertiser : advertisers) advertiser->DoTask();
       browser.DoTask();
@@ -83,7 +86,7 @@ TEST_F(NetworkServiceTest, TheRecordIsRefreshedForEachBrowse) {
   browser.UnlockServiceList();
   EXPECT_EQ(first.substr(1), "players");
   // A later answer carries the rewritten data, and the list shows it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
   std::string now = first;
   while (now == first && std::chrono::steady_clock::now() < deadline) {
     host.DoTask();

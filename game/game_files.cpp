@@ -1,0 +1,63 @@
+#include "game_files.h"
+
+#include "CFile.h"
+#include "CMacFilePath.h"
+
+namespace {
+
+constexpr OSType kUnknownCode = 0x3F3F3F3F;  // '????': personality and book files carry no Mac type
+// Where a whole file is written before it replaces the old one.
+constexpr char kSavingSuffix[] = ".saving";
+
+CFile fileOf(const std::string& windowsPath) {
+  if (windowsPath.empty()) return CFile();
+  return CMacFilePath(CString(windowsPath.c_str()), CMacFilePath::kConvertPath).GetFile();
+}
+
+bool writeNewFile(CFile& file, const std::uint8_t* bytes, std::size_t size) {
+  if (file.CreateNewFile(kUnknownCode, kUnknownCode, kDataFork, 0) != noErr) return false;
+  if (file.OpenFork(kDataFork, fsWrPerm, false) == -1) return false;
+  long long count = static_cast<long long>(size);
+  const bool written = file.WriteData(bytes, &count, 0, fsFromStart, true) == noErr &&
+                       count == static_cast<long long>(size);
+  // Closing flushes: a failure there means the bytes may not be on the disk.
+  return file.CloseFork(kDataFork) == noErr && written;
+}
+
+}  // namespace
+
+std::string gameHostPath(const std::string& windowsPath) {
+  const CFile file = fileOf(windowsPath);
+  if (!file.IsSpecified()) return {};
+  return file.GetFullPath(kCFURLPOSIXPathStyle).GetUTF8();
+}
+
+std::string gameFolderForHostFolder(const std::string& hostFolder) {
+  const CFile folder(CString(hostFolder.c_str(), -1, kCFStringEncodingUTF8), kCFURLPOSIXPathStyle);
+  CString hfsPath = folder.GetFullPath(kCFURLHFSPathStyle);
+  hfsPath.TrimRight(':');
+  CMacFilePath::AddAbsolutePath(hfsPath);
+  return hfsPath.GetNarrow();
+}
+
+bool gameReadFileStart(const std::string& windowsPath, std::uint8_t* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  CFile file = fileOf(windowsPath);
+  if (!file.FileExists() || file.OpenFork(kDataFork, fsRdPerm, false) == -1) return false;
+  long long count = static_cast<long long>(size);
+  const OSStatus read = file.ReadData(buffer, &count, 0, fsFromStart);
+  file.CloseFork(kDataFork);
+  got = static_cast<std::size_t>(count);
+  return read == noErr || read == eofErr;
+}
+
+bool gameWriteFileWhole(const std::string& windowsPath, const std::uint8_t* bytes, std::size_t size) {
+  const CFile target = fileOf(windowsPath);
+  const CString name = target.GetFileName();
+  if (name.IsEmpty()) return false;
+  CFile saving = target.GetParent().GetChild(name + CString(kSavingSuffix));
+  if (saving.Exists()) saving.Delete(false);
+  if (writeNewFile(saving, bytes, size) && saving.Rename(name, true) == noErr) return true;
+  saving.Delete(false);
+  return false;
+}

@@ -1,0 +1,26 @@
+// Files of the game model, named as the game names them: Windows-style paths
+// ("\" between names) made from the folders of the game's services, turned
+// into this machine's paths by the platform's path translation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// This machine's path of a Windows-style path; empty when it cannot name a
+// file.
+std::string gameHostPath(const std::string& windowsPath);
+
+// The form in which the game names a folder of this machine (for tools and
+// tests that hand the game such folders): the folder is registered with the
+// path translation so that paths below it are taken as they are.
+std::string gameFolderForHostFolder(const std::string& hostFolder);
+
+// Reads the first size bytes of the file (fewer when it is shorter) into
+// buffer; false when the file does not open for reading.
+bool gameReadFileStart(const std::string& windowsPath, std::uint8_t* buffer, std::size_t size, std::size_t& got);
+
+// Writes the whole file: the bytes go to a new file in the same folder,
+// which then replaces the old one, so that a failure never loses the file
+// that was there. False when anything fails.
+bool gameWriteFileWhole(const std::string& windowsPath, const std::uint8_t* bytes, std::size_t size);

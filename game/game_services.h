@@ -1,0 +1,115 @@
+// What the game model asks of the program around it: the game allocator,
+// the user's notation, the data folders, the machine's benchmark score,
+// string texts, new game identifiers and the reporting of errors and of engine links that close on
+// their own. The
+// application frame installs its own services at start-up; tools and tests
+// install a ConfigurableGameServices or a subclass of their own.
+//
+// Every member has a neutral answer, the one the game gets when no
+// environment exists, so a subclass overrides only what it knows. A part of
+// the game model that needs something more adds a member here with such a
+// neutral default.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "game_guid.h"
+
+struct EngineLinkEnd;
+
+class GameServices {
+ public:
+  virtual ~GameServices() = default;
+
+  // The game allocator: a zero-filled block, null when memory runs out.
+  // Every block of the game model (records, move trees, move copies, their
+  // texts) comes from here and goes back through release, which ignores
+  // null.
+  virtual void* allocate(std::size_t size);
+  virtual void release(void* block);
+
+  // The notation in which new games write their moves (NotationType):
+  // figurine algebraic (2) without an environment.
+  virtual int notation() { return 2; }
+
+  // Folders as the game writes paths: Windows style, "\" between names, no
+  // separator at the end. Empty without an environment.
+  virtual std::string personalitiesFolder() { return {}; }
+  virtual std::string openingBooksFolder() { return {}; }
+
+  // This machine's benchmark score (higher is faster); 0 when unknown.
+  virtual std::uint32_t cpuBenchmark() { return 0; }
+
+  // The text of a string resource; the game's own table of texts unless the
+  // program has its resource module.
+  virtual std::string stringResource(int id);
+
+  // A new unique identifier; false when none could be made.
+  virtual bool newGuid(GUID& id);
+
+  // A failure the user should hear of: the message of string resource
+  // messageId about detail (a file name, an engine line ...). Written to
+  // the standard error stream unless the program shows it.
+  virtual void reportError(int messageId, const std::string& detail);
+
+  // An engine's link closed on its own: the engine reported a fatal error
+  // or its program ended unasked. Each closed link is reported once; the
+  // rest of the program and its games go on. The call may destroy the
+  // engine's driver (wbDestroy). Without an environment the fatal line is
+  // reported as an error.
+  virtual void engineLinkEnded(const EngineLinkEnd& end);
+};
+
+// The installed services (neutral defaults until a program installs its
+// own).
+GameServices& gameServices();
+// Installs services (null: the neutral defaults again) and returns the ones
+// installed before. The caller keeps ownership.
+GameServices* setGameServices(GameServices* services);
+
+// Services whose answers a tool or test sets.
+class ConfigurableGameServices : public GameServices {
+ public:
+  int notation() override { return notationKind; }
+  std::string personalitiesFolder() override { return personalities; }
+  std::string openingBooksFolder() override { return openingBooks; }
+  std::uint32_t cpuBenchmark() override { return benchmark; }
+
+  int notationKind = 0;  // short algebraic
+  std::string personalities;
+  std::string openingBooks;
+  std::uint32_t benchmark = 0;
+};
+
+// Installs services for the lifetime of the object, then puts back the
+// previous ones.
+class ScopedGameServices {
+ public:
+  explicit ScopedGameServices(GameServices& services) : previous_(setGameServices(&services)) {}
+  ~ScopedGameServices() { setGameServices(previous_); }
+  ScopedGameServices(const ScopedGameServices&) = delete;
+  ScopedGameServices& operator=(const ScopedGameServices&) = delete;
+
+ private:
+  GameServices* previous_;
+};
+
+// String resources of the game model, by number.
+namespace gamestring {
+inline constexpr int kSavedGameSignature = 79;
+inline constexpr int kHiddenPlayerName = 224;
+inline constexpr int kFileNotWrittenCompletely = 10137;
+}  // namespace gamestring
+
+// The game's own text of a string resource; "" for a number it does not
+// hold.
+const char* gameStringText(int id);
+
+// Game allocator shorthands.
+void* gameAllocate(std::size_t size);
+void gameRelease(void* block);
+// A copy of the text from the game allocator; null for a null text or when
+// memory runs out.
+char* gameCopyText(const char* text);

@@ -1,0 +1,157 @@
+// game_tool personality: makes a new personality file and shows one.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "CString.h"
+#include "game_files.h"
+#include "game_services.h"
+#include "game_tool.h"
+#include "personality.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "  game_tool personality new NAME FOLDER\n"
+    "      writes FOLDER/NAME.QVP with a new personality's defaults\n"
+    "  game_tool personality show FILE [--benchmark B]\n"
+    "      prints each field of the personality file and its rating corrected for a machine\n"
+    "      of benchmark score B (0: unknown)\n";
+
+// The names under which the parameter words are known.
+constexpr const char* kParamNames[kPersonalityParamCount] = {
+    "avd",      "sop",        "rnd",      "bookDepth",  "md",       "sel",        "cfd",      "balance",
+    "mycc",     "opcc",       "mymob",    "opmob",      "myks",     "opks",       "mypp",     "oppp",
+    "mypw",     "oppw",       "myQueen",  "opQueen",    "myRook",   "opRook",     "myBishop", "opBishop",
+    "myKnight", "opKnight",   "myPawn",   "opPawn",     "unused28", "unused29",
+};
+
+// One line per field: line ends and other control characters are escaped.
+void printText(const char* field, const char* text) {
+  std::printf("%s ", field);
+  for (const char* c = text; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte == '\n') std::printf("\\n");
+    else if (byte == '\r') std::printf("\\r");
+    else if (byte < 0x20) std::printf("\\x%02x", byte);
+    else std::putchar(byte);
+  }
+  std::putchar('\n');
+}
+
+void printNumber(const char* field, long long value) { std::printf("%s %lld\n", field, value); }
+
+bool parseBenchmark(const char* text, std::uint32_t& benchmark) {
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value > UINT32_MAX || text[0] == '-') return false;
+  benchmark = static_cast<std::uint32_t>(value);
+  return true;
+}
+
+// The game's 8-bit text of a command-line argument (UTF-8).
+std::string gameText(const std::string& argument) {
+  return CString(argument.c_str(), -1, kCFStringEncodingUTF8).GetNarrow();
+}
+
+bool isPersonalityName(const std::string& name) {
+  return !name.empty() && name.size() < 31 && name.find_first_of("\\/:") == std::string::npos;
+}
+
+int makeNewPersonality(const std::string& name, const std::string& folder) {
+  if (!isPersonalityName(name)) {
+    std::fprintf(stderr, "game_tool: \"%s\" cannot name a personality (1 to 30 characters, no \\ / :)\n",
+                 name.c_str());
+    return 1;
+  }
+  if (!std::filesystem::is_directory(folder)) {
+    std::fprintf(stderr, "game_tool: no folder %s\n", folder.c_str());
+    return 1;
+  }
+  ConfigurableGameServices services;
+  services.personalities = gameFolderForHostFolder(folder);
+  ScopedGameServices installed(services);
+  tag_PERSONALITY record;
+  initNewPersonality(record);
+  const std::string gameName = gameText(name);
+  if (!savePersonality(gameName.c_str(), record)) return 1;
+  std::printf("%s\n", gameHostPath(personalityFilePath(gameName.c_str())).c_str());
+  return 0;
+}
+
+void printPersonality(const tag_PERSONALITY& record, int correctedRating) {
+  printText("banner", record.banner);
+  printNumber("signature", record.signature);
+  printNumber("version", record.version);
+  printNumber("type", record.type);
+  printNumber("ponder", record.ponder);
+  printNumber("hashExponent", record.hashExponent);
+  printNumber("useEndgameTables", record.useEndgameTables);
+  printNumber("rating", record.rating);
+  printNumber("benchmark", record.benchmark);
+  for (int word = 0; word < kPersonalityParamCount; ++word) printNumber(kParamNames[word], record.params[word]);
+  printNumber("sex", record.sex);
+  printNumber("ageGroups", record.ageGroups);
+  printText("bookName", record.bookName);
+  printText("pictureName", record.pictureName);
+  printText("tagline", record.tagline);
+  printText("biography", record.biography);
+  printText("styleText", record.styleText);
+  printText("enginePath", record.enginePath);
+  printText("engineAux", record.engineAux);
+  printNumber("correctedRating", correctedRating);
+  printNumber("transpositionTableBytes", getPersonalityTranspositionTableSize(&record));
+}
+
+const char* statusText(PersonalityFileStatus status) {
+  switch (status) {
+    case PersonalityFileStatus::kMissing: return "cannot be read";
+    case PersonalityFileStatus::kShort: return "is shorter than a personality (3104 bytes)";
+    case PersonalityFileStatus::kWrongVersion: return "is not of version 9";
+    default: return "was read";
+  }
+}
+
+int showPersonality(const std::string& file, std::uint32_t benchmark) {
+  const std::filesystem::path path = std::filesystem::absolute(file);
+  ConfigurableGameServices services;
+  services.personalities = gameFolderForHostFolder(path.parent_path().string());
+  services.benchmark = benchmark;
+  ScopedGameServices installed(services);
+  std::uint8_t bytes[kPersonalityFileSize];
+  std::size_t got = 0;
+  const std::string gamePath = services.personalities + "\\" + gameText(path.filename().string());
+  tag_PERSONALITY record;
+  PersonalityFileStatus status = PersonalityFileStatus::kMissing;
+  if (gameReadFileStart(gamePath, bytes, sizeof bytes, got)) status = decodePersonalityFile(bytes, got, record);
+  if (status != PersonalityFileStatus::kRead) {
+    std::fprintf(stderr, "game_tool: %s %s\n", file.c_str(), statusText(status));
+    return 1;
+  }
+  // As loading does: the teacher's child personalities keep their rating.
+  const bool keepsRating = path.stem().string().find(kTeacherChildMark) != std::string::npos;
+  printPersonality(record, keepsRating ? record.rating : getPersonalityRatingAdjustedForCPU(&record));
+  return 0;
+}
+
+int runPersonality(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[0], "new") == 0) return makeNewPersonality(argv[1], argv[2]);
+  std::uint32_t benchmark = 0;
+  if (argc == 2 && std::strcmp(argv[0], "show") == 0) return showPersonality(argv[1], benchmark);
+  if (argc == 4 && std::strcmp(argv[0], "show") == 0 && std::strcmp(argv[2], "--benchmark") == 0) {
+    if (parseBenchmark(argv[3], benchmark)) return showPersonality(argv[1], benchmark);
+    std::fprintf(stderr, "game_tool: \"%s\" is not a benchmark score\n", argv[3]);
+    return 2;
+  }
+  std::fprintf(stderr, "usage:\n%s", kUsage);
+  return 2;
+}
+
+const GameToolRegistration registration({"personality", kUsage, runPersonality});
+
+}  // namespace

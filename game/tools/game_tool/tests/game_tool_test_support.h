@@ -1,0 +1,32 @@
+// Running the built tool and reading what it prints.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace gametooltest {
+
+struct ToolRun {
+  int status;          // the exit status
+  std::string output;  // the standard output
+};
+
+// Runs "game_tool ARGUMENTS" (arguments already quoted for the shell);
+// the standard error stream is dropped.
+inline ToolRun runTool(const std::string& arguments) {
+  const std::string command = std::string("'") + GAME_TOOL + "' " + arguments + " 2>/dev/null";
+  ToolRun run{-1, {}};
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+inline std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+}  // namespace gametooltest

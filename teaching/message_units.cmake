@@ -1,0 +1,31 @@
+# quorvin_message_unit(<name> <source>... [FOLDER <folder>])
+# Compiles readable message sources into the message unit <name>
+# (<name>.CEL and <name>.STR) with message_tool whenever a source or the tool
+# changes. The unit goes to the program's data folder (QUORVIN_DATA_DIR,
+# by default "data" in the build folder) or to FOLDER; relative sources are
+# taken from the current source folder. The target message_unit_<name>
+# builds it with everything.
+function(quorvin_message_unit name)
+  cmake_parse_arguments(U "" "FOLDER" "" ${ARGN})
+  if(U_FOLDER)
+    get_filename_component(folder "${U_FOLDER}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  elseif(QUORVIN_DATA_DIR)
+    set(folder "${QUORVIN_DATA_DIR}")
+  else()
+    set(folder "${CMAKE_BINARY_DIR}/data")
+  endif()
+  set(sources "")
+  foreach(source ${U_UNPARSED_ARGUMENTS})
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND sources "${source}")
+  endforeach()
+  if(NOT sources)
+    message(FATAL_ERROR "quorvin_message_unit(${name}): no sources")
+  endif()
+  set(outputs "${folder}/${name}.CEL" "${folder}/${name}.STR")
+  add_custom_command(OUTPUT ${outputs}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
+                     COMMAND message_tool compile "${folder}/${name}" ${sources}
+                     DEPENDS message_tool ${sources} COMMENT "Compiling message unit ${name}")
+  add_custom_target(message_unit_${name} ALL DEPENDS ${outputs})
+endfunction()
