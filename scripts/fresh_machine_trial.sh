@@ -30,7 +30,16 @@ for folder in proc sys dev dev/pts; do
   mounted+=("$trial/$folder")
 done
 cp /etc/resolv.conf "$trial/etc/resolv.conf"
+# Where this machine reaches the internet through a proxy that signs with
+# certificate authorities of its own (kept in /usr/local/share/ca-certificates),
+# the trial's downloads (npm) trust them too; a machine on the open internet
+# needs nothing of the kind.
+extra_ca=()
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  cat /usr/local/share/ca-certificates/*.crt >"$trial/etc/trial-proxy-ca.crt"
+  extra_ca=(NODE_EXTRA_CA_CERTS=/etc/trial-proxy-ca.crt)
+fi
 printf -v quoted '%q ' "${command[@]}"
-chroot "$trial" /usr/bin/env -i HOME=/root TERM=dumb \
+chroot "$trial" /usr/bin/env -i HOME=/root TERM=dumb "${extra_ca[@]}" \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   bash -c "cd /quorvin && $quoted"
