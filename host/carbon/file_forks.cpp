@@ -102,6 +102,26 @@ bool IsForkName(UniCharCount length, const UniChar* name, std::u16string_view fo
   return length == forkName.size() && (length == 0 || std::memcmp(name, forkName.data(), length * 2) == 0);
 }
 
+// A descriptor of the regular file at the path; -1 with the error
+// (permErr when access is refused, notAFileErr for anything but a regular
+// file). The file is opened without waiting, so a named pipe or a device is
+// refused at once instead of blocking until a writer comes.
+int OpenRegularFile(const std::string& path, int flags, OSErr& error) {
+  const int descriptor = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    error = errno == EACCES || errno == EROFS ? OSErr{permErr} : ErrorOfErrno(errno);
+    return -1;
+  }
+  struct stat status {};
+  error = fstat(descriptor, &status) != 0 ? ErrorOfErrno(errno) : S_ISREG(status.st_mode) ? OSErr{noErr} : OSErr{notAFileErr};
+  if (error == noErr && fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = ErrorOfErrno(errno);
+  }
+  if (error == noErr) return descriptor;
+  close(descriptor);
+  return -1;
+}
+
 }  // namespace
 
 OSErr FSGetDataForkName(HFSUniStr255* dataForkName) {
@@ -134,12 +154,13 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
     if (permissions != fsRdPerm) return wrPermErr;
   } else {
     int flags = permissions == fsRdPerm ? O_RDONLY : permissions == fsWrPerm ? O_WRONLY : O_RDWR;
-    fork.descriptor = open(path.c_str(), flags | O_CLOEXEC);
-    if (fork.descriptor < 0 && permissions == fsCurPerm && (errno == EACCES || errno == EROFS)) {
+    OSErr error = noErr;
+    fork.descriptor = OpenRegularFile(path, flags, error);
+    if (error == permErr && permissions == fsCurPerm) {
       fork.writable = false;
-      fork.descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      fork.descriptor = OpenRegularFile(path, O_RDONLY, error);
     }
-    if (fork.descriptor < 0) return errno == EACCES || errno == EROFS ? OSErr{permErr} : ErrorOfErrno(errno);
+    if (error != noErr) return error;
   }
   *forkRefNum = Forks().Add(fork);
   if (*forkRefNum == 0) {
