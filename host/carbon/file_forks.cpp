@@ -102,18 +102,22 @@ bool IsForkName(UniCharCount length, const UniChar* name, std::u16string_view fo
   return length == forkName.size() && (length == 0 || std::memcmp(name, forkName.data(), length * 2) == 0);
 }
 
-// A descriptor of the regular file at the path; -1 with the error
-// (permErr when access is refused, notAFileErr for anything but a regular
-// file). The file is opened without waiting, so a named pipe or a device is
+// A descriptor of the file at the path; -1 with the error (permErr when
+// access is refused, notAFileErr for a named pipe or a socket, which hold
+// no file's bytes). The file is opened without waiting, so a pipe is
 // refused at once instead of blocking until a writer comes.
-int OpenRegularFile(const std::string& path, int flags, OSErr& error) {
+int OpenForkFile(const std::string& path, int flags, OSErr& error) {
   const int descriptor = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     error = errno == EACCES || errno == EROFS ? OSErr{permErr} : ErrorOfErrno(errno);
     return -1;
   }
   struct stat status {};
-  error = fstat(descriptor, &status) != 0 ? ErrorOfErrno(errno) : S_ISREG(status.st_mode) ? OSErr{noErr} : OSErr{notAFileErr};
+  if (fstat(descriptor, &status) != 0) {
+    error = ErrorOfErrno(errno);
+  } else {
+    error = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ? notAFileErr : noErr;
+  }
   if (error == noErr && fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
     error = ErrorOfErrno(errno);
   }
@@ -155,10 +159,10 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
   } else {
     int flags = permissions == fsRdPerm ? O_RDONLY : permissions == fsWrPerm ? O_WRONLY : O_RDWR;
     OSErr error = noErr;
-    fork.descriptor = OpenRegularFile(path, flags, error);
+    fork.descriptor = OpenForkFile(path, flags, error);
     if (error == permErr && permissions == fsCurPerm) {
       fork.writable = false;
-      fork.descriptor = OpenRegularFile(path, O_RDONLY, error);
+      fork.descriptor = OpenForkFile(path, O_RDONLY, error);
     }
     if (error != noErr) return error;
   }
