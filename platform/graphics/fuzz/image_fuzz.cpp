@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CFile.h"
 #include "CImage.h"
 
 namespace {
