@@ -8,8 +8,9 @@
 // ignoring case. Values are unique ignoring case (setting a value replaces
 // one whose name differs only in case); sub-keys may differ only in case.
 //
-// Lookups by name and by position take constant time (the names are indexed
-// ignoring case), so a key may hold many thousands of values.
+// Lookups by name take constant time (the names are indexed ignoring case),
+// and so do lookups by position, after one pass that the first of them
+// makes following a change; so a key may hold many thousands of values.
 //
 // A tree is at most kMostDepth keys deep below its root: deeper keys are
 // refused when they would be made, so every tree can be written to the
