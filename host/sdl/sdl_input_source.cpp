@@ -60,8 +60,11 @@ class SDLEventSource final : public CFRunLoopSource {
 SDLEventSource* gSource = nullptr;
 sdlhost::InputSource::EventHandler gOtherEvents;
 
-int SignalSource(void* source, SDL_Event*) {
-  static_cast<SDLEventSource*>(source)->Signal();
+// SDL queues a poll sentinel whenever it is polled: it marks the end of a
+// pass and is no input. Waking the loop for it would make every pass wake
+// the loop again, for ever.
+int SignalSource(void* source, SDL_Event* event) {
+  if (event->type != SDL_POLLSENTINEL) static_cast<SDLEventSource*>(source)->Signal();
   return 0;
 }
 

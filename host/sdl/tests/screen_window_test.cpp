@@ -16,6 +16,7 @@
 #include "SDLScreenWindow.h"
 #include "carbon_test_support.h"
 #include "png_reader.h"
+#include "run_loop_internal.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with the names above.
 #include <SDL_syswm.h>
@@ -194,6 +195,33 @@ TEST_F(ScreenWindowTest, ClickBringsTheWindowBehindToTheFrontOnTheDisplay) {
     EXPECT_EQ(PngPixel(png, x, y), ShownPixel(x, y)) << x << "," << y;
   }
   EXPECT_EQ(PngPixel(png, 500, 350), kBlue);
+}
+
+// Counts the turns of the run loop it is added to: every turn asks each
+// source what to wait on.
+class TurnCounter final : public CFRunLoopSource {
+ public:
+  bool IsValid() const override { return true; }
+  void AppendPollFds(std::vector<pollfd>&) override { ++turns; }
+  void Dispatch(std::span<const pollfd>) override {}
+  int turns = 0;
+};
+
+TEST_F(ScreenWindowTest, AnIdleScreenLetsTheLoopSleep) {
+  WindowRef window = NewWindow(Rect{100, 100, 300, 400});
+  ColourPane red(window, Rect{0, 0, 200, 300}, kRed);
+  wshost::UpdateNow();
+  XSync(display_, False);
+  DispatchUntil([] { return GetNumEventsInQueue(GetMainEventQueue()) == 0; });
+  RunCurrentEventLoop(0.2);  // what showing the window brought
+
+  auto* counter = new TurnCounter;
+  CFRunLoopAddSource(CFRunLoopGetCurrent(), counter);
+  RunCurrentEventLoop(0.5);
+  const int turns = counter->turns;
+  CFRunLoopRemoveSource(CFRunLoopGetCurrent(), counter);
+  counter->Release();
+  EXPECT_LE(turns, 10);
 }
 
 }  // namespace
