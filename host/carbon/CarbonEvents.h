@@ -112,6 +112,7 @@ using MenuRef = struct OpaqueMenuRef*;
 using MenuCommand = std::uint32_t;
 using MenuItemIndex = std::uint16_t;
 enum : std::uint32_t { kHICommandFromMenu = 1 };
+enum : MenuCommand { kHICommandQuit = 0x71756974 };  // "quit"
 struct HICommandExtended {
   std::uint32_t attributes;
   MenuCommand commandID;

@@ -51,6 +51,11 @@ void TranslateKeyInput(const KeyInput& input);
 // give mouse-moved events, or mouse-dragged while a button is down; wheels
 // give wheel events.
 void TranslateMouseInput(const MouseInput& input);
+// The program is asked from outside to end (a termination signal, the
+// display closing the screen's window): its quit command goes to the main
+// queue, as a Quit menu item sends it, so the program ends as it does on
+// that command.
+void PostQuitCommand();
 // Forgets keys and buttons held down and the modifiers other than Caps
 // Lock, when the screen loses the keyboard and the mouse.
 void ResetInputState();

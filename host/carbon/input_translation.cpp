@@ -238,6 +238,15 @@ void carbonhost::TranslateMouseInput(const MouseInput& input) {
   Deliver(event);
 }
 
+void carbonhost::PostQuitCommand() {
+  EventRef event = nullptr;
+  if (CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, kEventAttributeNone, &event) != 0) return;
+  const HICommandExtended command{0, kHICommandQuit, {}};
+  Set(event, kEventParamDirectObject, typeHICommand, command);
+  PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard);
+  ReleaseEvent(event);
+}
+
 void carbonhost::ResetInputState() {
   InputState& state = State();
   state.modifiers &= alphaLock;

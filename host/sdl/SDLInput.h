@@ -6,8 +6,9 @@
 // another thread or a test) makes readable, and on the display connection
 // of a watched window, so the loop sleeps in poll(2) until input comes.
 // Keyboard and mouse events go through TranslateEvent into the Event
-// Manager's input translation (HostInput.h); the others go to the handler
-// the window system sets.
+// Manager's input translation (HostInput.h); SDL's quit event (SIGINT,
+// SIGTERM, the display closing the window) becomes the program's quit
+// command; the others go to the handler the window system sets.
 #pragma once
 
 #include <SDL.h>

@@ -45,6 +45,12 @@ class SDLEventSource final : public CFRunLoopSource {
  private:
   void Deliver(const SDL_Event& event) {
     if (sdlhost::TranslateEvent(event)) return;
+    // SDL's quit event: SIGINT or SIGTERM came, or the display closed the
+    // last window.
+    if (event.type == SDL_QUIT) {
+      carbonhost::PostQuitCommand();
+      return;
+    }
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
       carbonhost::ResetInputState();
     }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
@@ -152,6 +153,25 @@ TEST_F(SDLInputTest, StoppedSourceLeavesEventsInSDL) {
   EXPECT_TRUE(Receive().empty());
   ASSERT_TRUE(sdlhost::InputSource::Start());
   EXPECT_EQ(Receive().size(), 1u);
+}
+
+// SDL turns these signals into its quit event; the program hears its quit
+// command, as from its Quit menu item, and ends as it does on that.
+TEST_F(SDLInputTest, TerminationSignalsArriveAsTheQuitCommand) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    ASSERT_EQ(std::raise(signal), 0);
+    const EventTypeSpec command[] = {{kEventClassCommand, kEventCommandProcess}};
+    EventRef event = nullptr;
+    for (int turn = 0; turn < 5 && event == nullptr; ++turn) {
+      ReceiveNextEvent(1, command, kEventDurationNoWait, true, &event);
+    }
+    ASSERT_NE(event, nullptr) << "signal " << signal;
+    HICommandExtended received{};
+    GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof received, nullptr, &received);
+    ReleaseEvent(event);
+    EXPECT_EQ(received.commandID, kHICommandQuit);
+    EXPECT_EQ(received.attributes, 0u);
+  }
 }
 
 TEST_F(SDLInputTest, LayoutFollowsSDLsKeymap) {
