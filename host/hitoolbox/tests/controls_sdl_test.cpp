@@ -37,13 +37,42 @@ class SDLControlsTest : public wstest::ControlWindowTest {
       Push(event);
     }
   }
+  static void PushKey(Uint32 type, SDL_Scancode scancode) {
+    SDL_Event event{};
+    event.key.type = type;
+    event.key.keysym.scancode = scancode;
+    Push(event);
+  }
   static void Type(SDL_Scancode scancode) {
-    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-      SDL_Event event{};
-      event.key.type = type;
-      event.key.keysym.scancode = scancode;
-      Push(event);
-    }
+    PushKey(SDL_KEYDOWN, scancode);
+    PushKey(SDL_KEYUP, scancode);
+  }
+  // The key typed with a modifier key held.
+  static void TypeWith(SDL_Scancode modifier, SDL_Scancode scancode) {
+    PushKey(SDL_KEYDOWN, modifier);
+    Type(scancode);
+    PushKey(SDL_KEYUP, modifier);
+  }
+  static std::u16string Text(ControlRef field) {
+    CFStringRef text = nullptr;
+    EXPECT_EQ(GetControlData(field, 0, kControlEditTextCFStringTag, sizeof text, &text, nullptr), noErr);
+    std::u16string units(static_cast<size_t>(text != nullptr ? CFStringGetLength(text) : 0), u'\0');
+    if (!units.empty()) CFStringGetCharacters(text, CFRangeMake(0, CFStringGetLength(text)), reinterpret_cast<UniChar*>(units.data()));
+    if (text != nullptr) CFRelease(text);
+    return units;
+  }
+  // A single-line field with the focus, and an OK button that is the
+  // window's default button.
+  ControlRef FieldWithDefaultButton(CFStringRef text, ControlRef* okay) {
+    ControlRef field = nullptr;
+    const Rect fieldBounds{10, 10, 32, 300}, okBounds{50, 10, 70, 90};
+    EXPECT_EQ(CreateEditUnicodeTextControl(window_, &fieldBounds, text, false, nullptr, &field), noErr);
+    const std::uint8_t singleLine = 1;
+    SetControlData(field, 0, kControlEditTextSingleLineTag, 1, &singleLine);
+    EXPECT_EQ(CreatePushButtonControl(window_, &okBounds, CFSTR("OK"), okay), noErr);
+    SetWindowDefaultButton(window_, *okay);
+    SetKeyboardFocus(window_, field, kControlEditTextPart);
+    return field;
   }
 };
 
@@ -64,6 +93,40 @@ TEST_F(SDLControlsTest, ClicksAndTypingReachTheControls) {
   EXPECT_EQ(CFStringGetCharacterAtIndex(text, 0), 'o');
   EXPECT_EQ(CFStringGetCharacterAtIndex(text, 1), 'k');
   CFRelease(text);
+}
+
+// Ctrl is the Command key: its shortcuts act on the field, and none of its
+// control characters confirms the dialog.
+TEST_F(SDLControlsTest, CtrlShortcutsEditTheFieldAndConfirmNothing) {
+  ControlRef okay = nullptr;
+  ControlRef field = FieldWithDefaultButton(CFSTR("chess"), &okay);
+  wstest::Recorder okHits(GetControlEventTarget(okay), {{kEventClassControl, kEventControlHit}});
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
+  DispatchAll();
+  EXPECT_NE(GetCurrentKeyModifiers() & cmdKey, 0u);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL);
+  TypeWith(SDL_SCANCODE_LCTRL, SDL_SCANCODE_A);
+  TypeWith(SDL_SCANCODE_LCTRL, SDL_SCANCODE_C);
+  Type(SDL_SCANCODE_END);
+  TypeWith(SDL_SCANCODE_RCTRL, SDL_SCANCODE_V);
+  DispatchAll();
+  EXPECT_EQ(Text(field), u"chesschess");
+  TypeWith(SDL_SCANCODE_LCTRL, SDL_SCANCODE_Z);
+  DispatchAll();
+  EXPECT_EQ(Text(field), u"chess");
+  TypeWith(SDL_SCANCODE_LCTRL, SDL_SCANCODE_Z);
+  DispatchAll();
+  EXPECT_EQ(Text(field), u"chesschess");
+  TypeWith(SDL_SCANCODE_LCTRL, SDL_SCANCODE_A);
+  TypeWith(SDL_SCANCODE_LCTRL, SDL_SCANCODE_X);
+  DispatchAll();
+  EXPECT_EQ(Text(field), u"");
+  for (SDL_Scancode letter : {SDL_SCANCODE_C, SDL_SCANCODE_M, SDL_SCANCODE_J}) TypeWith(SDL_SCANCODE_LCTRL, letter);
+  DispatchAll();
+  EXPECT_TRUE(okHits.seen.empty());
+  Type(SDL_SCANCODE_RETURN);
+  DispatchAll();
+  EXPECT_EQ(okHits.seen.size(), 1u);
 }
 
 }  // namespace
