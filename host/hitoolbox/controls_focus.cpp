@@ -61,13 +61,17 @@ void PressButton(ControlRef button) {
 // Mac key codes of the keys that press the default and cancel buttons.
 enum : std::uint32_t { kKeyReturn = 0x24, kKeyEnter = 0x34, kKeyEscape = 0x35, kKeyKeypadEnter = 0x4C };
 
-// The characters the key typed, as the raw key event carries them.
+// No key: text that came from a compose sequence or an input method.
+constexpr std::uint32_t kNoKeyCode = 0xFFFF;
+
+// The characters typed: a raw key event's, or a text-input event's text.
 std::u16string Typed(EventRef event) {
+  const EventParamName name =
+      GetEventClass(event) == kEventClassTextInput ? kEventParamTextInputSendText : kEventParamKeyUnicodes;
   unsigned long size = 0;
-  if (GetEventParameter(event, kEventParamKeyUnicodes, typeUnicodeText, nullptr, 0, &size, nullptr) != noErr) return {};
+  if (GetEventParameter(event, name, typeUnicodeText, nullptr, 0, &size, nullptr) != noErr) return {};
   std::u16string typed(size / sizeof(char16_t), u'\0');
-  GetEventParameter(event, kEventParamKeyUnicodes, typeUnicodeText, nullptr, typed.size() * sizeof(char16_t), nullptr,
-                    typed.data());
+  GetEventParameter(event, name, typeUnicodeText, nullptr, typed.size() * sizeof(char16_t), nullptr, typed.data());
   return typed;
 }
 
@@ -79,7 +83,7 @@ bool KeyToFocus(ControlRef focus, std::uint32_t keyCode, const std::u16string& t
     return editable && focus->enabled && wshost::EditTextKey(focus, *state, keyCode, typed, modifiers);
   }
   auto keyDown = ProcOf<ControlUserPaneKeyDownUPP>(focus, kControlUserPaneKeyDownProcTag);
-  if (keyDown == nullptr) return false;
+  if (keyDown == nullptr || keyCode == kNoKeyCode) return false;  // a pane's keys are keys
   return keyDown(focus, static_cast<std::int16_t>(keyCode), macChar, static_cast<std::int16_t>(modifiers)) != 0;
 }
 
@@ -96,7 +100,7 @@ ControlRef ButtonForKey(WindowRef window, std::uint32_t keyCode, const std::u16s
 OSStatus KeyboardHandler(EventHandlerCallRef, EventRef event, void* userData) {
   auto window = static_cast<WindowRef>(userData);
   if (wshost::LiveWindow(window) == nullptr) return eventNotHandledErr;
-  const auto keyCode = Read<std::uint32_t>(event, kEventParamKeyCode, typeUInt32);
+  const auto keyCode = Read<std::uint32_t>(event, kEventParamKeyCode, typeUInt32, kNoKeyCode);
   const auto modifiers = Read<std::uint32_t>(event, kEventParamKeyModifiers, typeUInt32);
   const auto macChar = Read<std::uint8_t>(event, kEventParamKeyMacCharCodes, typeChar);
   const std::u16string typed = Typed(event);
@@ -158,7 +162,8 @@ void wshost::InstallUserPaneHandler(ControlRef pane) {
 
 void wshost::InstallKeyboardFocusHandler(WindowRef window) {
   static const EventTypeSpec kTypes[] = {{kEventClassKeyboard, kEventRawKeyDown},
-                                         {kEventClassKeyboard, kEventRawKeyRepeat}};
+                                         {kEventClassKeyboard, kEventRawKeyRepeat},
+                                         {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent}};
   InstallEventHandler(GetWindowEventTarget(window), &KeyboardHandler, std::size(kTypes), kTypes, window, nullptr);
 }
 

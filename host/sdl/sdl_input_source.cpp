@@ -19,7 +19,10 @@ class SDLEventSource final : public CFRunLoopSource {
     valid_ = false;
     cfhost::WakeAllRunLoops();
   }
-  void SetDisplayFd(int fd) { displayFd_ = fd; }
+  void Watch(SDL_Window* window, int fd) {
+    watched_ = window;
+    displayFd_ = fd;
+  }
   // Called on any thread that queues an event in SDL.
   void Signal() const { wake_.Signal(); }
 
@@ -37,14 +40,23 @@ class SDLEventSource final : public CFRunLoopSource {
   void Dispatch(std::span<const pollfd>) override {
     wake_.Drain();
     SDL_Event event;
-    while (valid_ && SDL_PollEvent(&event) == 1) Deliver(event);
+    while (valid_ && SDL_PollEvent(&event) == 1) {
+      SDL_Event text;
+      // SDL queues the text a key typed right after the key.
+      if (event.type == SDL_KEYDOWN && SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+          text.type == SDL_TEXTINPUT && SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+        Deliver(event, text.text.text);
+      } else {
+        Deliver(event, nullptr);
+      }
+    }
   }
 
   sdlhost::InputSource::EventHandler otherEvents;
 
  private:
-  void Deliver(const SDL_Event& event) {
-    if (sdlhost::TranslateEvent(event)) return;
+  void Deliver(const SDL_Event& event, const char* typedText) {
+    if (sdlhost::TranslateEvent(event, typedText)) return;
     // SDL's quit event: SIGINT or SIGTERM came, or the display closed the
     // last window.
     if (event.type == SDL_QUIT) {
@@ -54,12 +66,14 @@ class SDLEventSource final : public CFRunLoopSource {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
       carbonhost::ResetInputState();
     }
+    if (event.type == SDL_KEYMAPCHANGED && watched_ != nullptr) sdlhost::UseDisplayKeyboardLayout(watched_);
     if (otherEvents) otherEvents(event);
   }
 
   cfhost::WakePipe wake_;
   std::atomic<bool> valid_{true};
   int displayFd_ = -1;
+  SDL_Window* watched_ = nullptr;
 };
 
 // The running source, or null. Main thread only.
@@ -101,13 +115,15 @@ void sdlhost::InputSource::Stop() {
 }
 
 bool sdlhost::InputSource::WatchWindow(SDL_Window* window) {
+  if (gSource != nullptr && window == nullptr) gSource->Watch(nullptr, -1);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (gSource == nullptr || window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
       info.subsystem != SDL_SYSWM_X11) {
     return false;
   }
-  gSource->SetDisplayFd(ConnectionNumber(info.info.x11.display));
+  gSource->Watch(window, ConnectionNumber(info.info.x11.display));
+  UseDisplayKeyboardLayout(window);
   CFRunLoopWakeUp(CFRunLoopGetCurrent());
   return true;
 }

@@ -192,6 +192,38 @@ TEST_F(SDLControlsTest, EditFieldsShareTheDesktopsClipboard) {
   EXPECT_EQ(Xclip::Read(), "ok!");
 }
 
+SDL_Event TextInput(const char* utf8) {
+  SDL_Event event{};
+  event.text.type = SDL_TEXTINPUT;
+  std::snprintf(event.text.text, sizeof event.text.text, "%s", utf8);
+  return event;
+}
+
+// Typed text comes from SDL's text input (what the display's keyboard
+// layout, a compose key or an input method made of the keys): alone, or
+// right after the key that typed it.
+TEST_F(SDLControlsTest, TypedTextComesFromTheDisplaysTextInput) {
+  ControlRef okay = nullptr;
+  ControlRef field = FieldWithDefaultButton(CFSTR(""), &okay);
+  Push(TextInput("\xC3\xA9"));  // e acute from a compose sequence
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_SEMICOLON);
+  Push(TextInput("\xC3\xB1"));  // n tilde, where a U.S. keyboard has the semicolon
+  PushKey(SDL_KEYUP, SDL_SCANCODE_SEMICOLON);
+  Push(TextInput("\xE6\xBC\xA2\xE5\xAD\x97"));  // two characters an input method gave
+  Type(SDL_SCANCODE_BACKSPACE);
+  DispatchAll();
+  EXPECT_EQ(Text(field), u"\u00E9\u00F1\u6F22");
+
+  // A classic field keeps Mac Roman text: it takes what that holds.
+  ControlRef classic = nullptr;
+  const Rect bounds{80, 10, 102, 300};
+  ASSERT_EQ(CreateEditTextControl(window_, &bounds, CFSTR(""), false, true, nullptr, &classic), noErr);
+  SetKeyboardFocus(window_, classic, kControlEditTextPart);
+  Push(TextInput("\xC3\xBC\xD0\x96!"));  // u diaeresis, a Cyrillic letter, "!"
+  DispatchAll();
+  EXPECT_EQ(Text(classic), u"\u00FC!");
+}
+
 // Ctrl is the Command key: its shortcuts act on the field, and none of its
 // control characters confirms the dialog.
 TEST_F(SDLControlsTest, CtrlShortcutsEditTheFieldAndConfirmNothing) {

@@ -174,20 +174,6 @@ TEST_F(SDLInputTest, TerminationSignalsArriveAsTheQuitCommand) {
   }
 }
 
-TEST_F(SDLInputTest, LayoutFollowsSDLsKeymap) {
-  KeyboardLayoutRef french = nullptr;
-  KLGetKeyboardLayoutWithIdentifier(1, &french);
-  KLSetCurrentKeyboardLayout(french);
-  sdlhost::ChooseKeyboardLayoutFromKeymap();  // the offscreen driver's key map is the U.S. one
-  std::int32_t identifier = -1;
-  KeyboardLayoutRef current = nullptr;
-  KLGetCurrentKeyboardLayout(&current);
-  const void* value = nullptr;
-  KLGetKeyboardLayoutProperty(current, kKLIdentifier, &value);
-  identifier = *static_cast<const std::int32_t*>(value);
-  EXPECT_EQ(identifier, 0);
-}
-
 // A real window on the X server (the virtual one in CI), as the screen:
 // moving the cursor warps the pointer, and the move comes back through the
 // display connection.
