@@ -13,7 +13,9 @@
 // given null does nothing.
 //
 // Text is drawn upright in the font family named (fontconfig finds the
-// nearest installed face; Liberation stands in for the Windows fonts).
+// nearest installed face; Liberation stands in for the Windows fonts); a
+// character that face lacks is drawn in the face fontconfig falls back to
+// for it.
 #pragma once
 
 #include <cstddef>
