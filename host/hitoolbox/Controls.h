@@ -213,9 +213,11 @@ OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart
 OSStatus GetKeyboardFocus(WindowRef window, ControlRef* outControl);
 OSStatus ClearKeyboardFocus(WindowRef window);
 
-// The window's default and cancel buttons (null: none). The Return and
+// The window's default and cancel buttons (null: none). The default button
+// is drawn as one (as a button whose "dflt" data is set). The Return and
 // Enter keys press the default button, Escape and Command-period the
-// cancel button, when the focused control does not take the key.
+// cancel button, when the focused control does not take the key. The
+// focused edit field is drawn with a focus ring.
 OSStatus SetWindowDefaultButton(WindowRef window, ControlRef control);
 OSStatus SetWindowCancelButton(WindowRef window, ControlRef control);
 OSStatus GetWindowDefaultButton(WindowRef window, ControlRef* outControl);
@@ -251,5 +253,8 @@ void InstallUserPaneHandler(ControlRef pane);
 void InstallKeyboardFocusHandler(WindowRef window);
 // Sends the control "cntl" kind about itself (the state-change events).
 void NotifyControlChanged(ControlRef control, std::uint32_t kind);
+// Draws the keyboard focus ring along the inside of a view's bounds, as
+// the focused edit field has it, for views that draw themselves.
+void DrawFocusRing(CGContextRef context, CGRect bounds);
 
 }  // namespace wshost

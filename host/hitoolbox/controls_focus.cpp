@@ -193,7 +193,12 @@ OSStatus ClearKeyboardFocus(WindowRef window) {
 }
 
 OSStatus SetWindowDefaultButton(WindowRef window, ControlRef control) {
-  return SetControlProperty(window, kDefaultTag, control);
+  ControlRef before = ControlProperty(window, kDefaultTag);
+  const OSStatus status = SetControlProperty(window, kDefaultTag, control);
+  if (status != noErr || before == control) return status;
+  if (before != nullptr) HIViewSetNeedsDisplay(before, true);  // both change their look
+  if (control != nullptr) HIViewSetNeedsDisplay(control, true);
+  return noErr;
 }
 
 OSStatus SetWindowCancelButton(WindowRef window, ControlRef control) {

@@ -103,8 +103,13 @@ void DrawBrowser(NavDialogRef dialog, CGContextRef context) {
     CGContextShowTextAtPoint(context, 8, top + 13, text.data(), text.size());
   }
   navhost::DrawScrollBar(dialog, context);
-  CGContextSetRGBStrokeColor(context, 0.42, 0.42, 0.45, 1);
-  CGContextStrokeRectWithWidth(context, CGRectMake(0.5, 0.5, bounds.size.width - 1, bounds.size.height - 1), 1);
+  ControlRef focus = nullptr;
+  if (GetKeyboardFocus(dialog->window, &focus) == noErr && focus == dialog->browser) {
+    wshost::DrawFocusRing(context, bounds);
+  } else {
+    CGContextSetRGBStrokeColor(context, 0.42, 0.42, 0.45, 1);
+    CGContextStrokeRectWithWidth(context, CGRectMake(0.5, 0.5, bounds.size.width - 1, bounds.size.height - 1), 1);
+  }
 }
 
 void ClickBrowser(NavDialogRef dialog, EventRef event) {
@@ -244,6 +249,9 @@ bool navhost::BuildDialogWindow(NavDialogRef dialog) {
       dialog->cancelButton == nullptr || (save && dialog->nameField == nullptr)) {
     return false;
   }
+  // The open dialog's keys move in the list: it has the focus. The save
+  // dialog's name field has it.
+  if (!save) SetKeyboardFocus(dialog->window, dialog->browser, kControlFocusNextPart);
   const Boolean isDefault = true;
   SetControlData(dialog->actionButton, 0, kControlPushButtonDefaultTag, sizeof isDefault, &isDefault);
   SetWindowDefaultButton(dialog->window, dialog->actionButton);

@@ -464,6 +464,38 @@ TEST_F(NavigationTest, BrowserDrawsTheSelection) {
   EXPECT_EQ(otherRow, 0xFFFFFFFFu);
 }
 
+bool IsBlue(std::uint32_t argb) { return (argb & 0xFF) > (argb >> 16 & 0xFF) + 60; }
+
+// The list has the focus in an open dialog, the name field in a save
+// dialog: each shows its focus ring.
+TEST_F(NavigationTest, TheFocusedListOrFieldShowsItsRing) {
+  Write("a.pgn");
+  std::uint32_t listEdge[2] = {}, fieldEdge = 0;
+  Caller opening{Path()};
+  {
+    Script script({[&] {
+      wshost::UpdateNow();
+      const Rect browser = GlobalBounds(DialogControl(navhost::kBrowserListID));
+      listEdge[0] = ScreenPixel(browser.left + 1, browser.bottom - 20);
+      Key(kKeyEscape);
+    }});
+    ASSERT_EQ(NavDialogRun(NewOpenDialog(opening)), noErr);
+  }
+  Caller saving{Path()};
+  Script script({[&] {
+    wshost::UpdateNow();
+    const Rect browser = GlobalBounds(DialogControl(navhost::kBrowserListID));
+    listEdge[1] = ScreenPixel(browser.left + 1, browser.bottom - 20);
+    const Rect field = GlobalBounds(DialogControl(navhost::kNameFieldID));
+    fieldEdge = ScreenPixel(field.left + 1, (field.top + field.bottom) / 2);
+    Key(kKeyEscape);
+  }});
+  ASSERT_EQ(NavDialogRun(NewSaveDialog(saving, CFSTR("game.pgn"))), noErr);
+  EXPECT_TRUE(IsBlue(listEdge[0])) << std::hex << listEdge[0];
+  EXPECT_FALSE(IsBlue(listEdge[1])) << std::hex << listEdge[1];
+  EXPECT_TRUE(IsBlue(fieldEdge)) << std::hex << fieldEdge;
+}
+
 TEST_F(NavigationTest, BadArgumentsAreRefused) {
   NavDialogCreationOptions options;
   NavGetDefaultDialogCreationOptions(&options);
