@@ -280,6 +280,21 @@ void CGContextSelectFont(CGContextRef context, const char* name, CGFloat size, C
   cairo_set_font_size(context->cairo, size);
 }
 
+void HostSelectFont(CGContextRef context, const char* name, CGFloat size, bool bold) {
+  if (context == nullptr || name == nullptr || size <= 0) return;
+  cairo_select_font_face(context->cairo, name, CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(context->cairo, size);
+}
+
+HostFontMetrics HostGetFontMetrics(CGContextRef context) {
+  if (context == nullptr) return {};
+  cairo_font_extents_t extents;
+  cairo_font_extents(context->cairo, &extents);
+  return HostFontMetrics{static_cast<CGFloat>(extents.ascent), static_cast<CGFloat>(extents.descent),
+                         static_cast<CGFloat>(extents.height)};
+}
+
 void CGContextShowTextAtPoint(CGContextRef context, CGFloat x, CGFloat y, const char* string, size_t length) {
   if (context == nullptr || string == nullptr || length == 0) return;
   ShowUprightText(context, x, y, std::string(string, length));
