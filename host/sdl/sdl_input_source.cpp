@@ -2,11 +2,15 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "CFRunLoop.h"
 #include "HostInput.h"
 #include "SDLInput.h"
+#include "cf_time.h"
 #include "run_loop_internal.h"
 #include "wake_pipe.h"
 
@@ -23,8 +27,29 @@ class SDLEventSource final : public CFRunLoopSource {
     watched_ = window;
     displayFd_ = fd;
   }
-  // Called on any thread that queues an event in SDL.
-  void Signal() const { wake_.Signal(); }
+  // Called on any thread that queues an event in SDL, just before SDL
+  // queues it.
+  void Signal() {
+    if (std::this_thread::get_id() != owner_) {
+      otherThreadPush_ = cfhost::Clock::now().time_since_epoch().count();
+    }
+    wake_.Signal();
+  }
+
+  // SDL tells its watchers of an event before it queues it: the wake-up an
+  // event pushed by another thread brings can come before the event, and
+  // the loop then finds nothing. So for a while after such a push the loop
+  // looks again every millisecond.
+  cfhost::Clock::time_point NextLook() override {
+    auto pushedAt = otherThreadPush_.load();
+    if (pushedAt == 0) return cfhost::Clock::time_point::max();
+    const cfhost::Clock::time_point now = cfhost::Clock::now();
+    if (now - cfhost::Clock::time_point(cfhost::Clock::duration(pushedAt)) > kLookAgainWhile) {
+      otherThreadPush_.compare_exchange_strong(pushedAt, 0);
+      return cfhost::Clock::time_point::max();
+    }
+    return now + std::chrono::milliseconds(1);
+  }
 
   bool IsValid() const override { return valid_; }
 
@@ -70,7 +95,11 @@ class SDLEventSource final : public CFRunLoopSource {
     if (otherEvents) otherEvents(event);
   }
 
+  static constexpr auto kLookAgainWhile = std::chrono::milliseconds(20);
+
   cfhost::WakePipe wake_;
+  const std::thread::id owner_ = std::this_thread::get_id();  // the main thread, which polls SDL
+  std::atomic<cfhost::Clock::rep> otherThreadPush_{0};  // when, on the clock's count; 0: none lately
   std::atomic<bool> valid_{true};
   int displayFd_ = -1;
   SDL_Window* watched_ = nullptr;

@@ -27,7 +27,9 @@ class ScreenFramesTest : public ::testing::Test {
     if (major == 0) GTEST_SKIP() << "no OpenGL";
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_VideoInit("x11") != 0) GTEST_SKIP() << SDL_GetError();
+    // SDL's X11 driver, started again soon after it was stopped, now and
+    // then fails once to open the display; the second start opens it.
+    if (SDL_VideoInit("x11") != 0 && SDL_VideoInit("x11") != 0) GTEST_SKIP() << SDL_GetError();
     screen_ = sdlhost::ScreenWindow::Open("Quorvin");
     ASSERT_NE(screen_, nullptr) << SDL_GetError();
     const Rect content{100, 100, 300, 400};

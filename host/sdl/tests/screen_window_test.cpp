@@ -97,7 +97,9 @@ class ScreenWindowTest : public ::testing::Test {
     // otherwise try an OpenGL one, find the software rasteriser and unload
     // it again, and the leak checker could no longer name what it kept.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_VideoInit("x11") != 0) GTEST_SKIP() << SDL_GetError();
+    // SDL's X11 driver, started again soon after it was stopped, now and
+    // then fails once to open the display; the second start opens it.
+    if (SDL_VideoInit("x11") != 0 && SDL_VideoInit("x11") != 0) GTEST_SKIP() << SDL_GetError();
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr);
     screen_ = sdlhost::ScreenWindow::Open("Quorvin");
