@@ -120,8 +120,9 @@ int dibGetDibDimensions(const BITMAPINFOHEADER* dib, tagSIZE* size) {
 }
 
 void dibCopyPalette(BITMAPINFOHEADER* destination, const BITMAPINFOHEADER* source) {
-  const auto isPaletted = [](const BITMAPINFOHEADER* dib) { return dib->biBitCount >= 1 && dib->biBitCount <= 8; };
-  if (destination == nullptr || source == nullptr || !isPaletted(destination) || !isPaletted(source)) return;
+  // Only 8-bit DIBs hold the whole table; below 8 bits the region is 12
+  // bytes.
+  if (destination == nullptr || source == nullptr || destination->biBitCount != 8 || source->biBitCount != 8) return;
   std::memcpy(destination + 1, source + 1, 256 * sizeof(RGBQUAD));
 }
 

@@ -49,7 +49,8 @@ BITMAPINFOHEADER* dibDuplicate(BITMAPINFOHEADER* dib);
 void dibDelete(BITMAPINFOHEADER* dib);
 // Stores width and height; 1, or 0 when either pointer is null.
 int dibGetDibDimensions(const BITMAPINFOHEADER* dib, tagSIZE* size);
-// Copies the 1,024-byte colour table when both bit counts lie in 1..8.
+// Copies the 1,024-byte colour table between two 8-bit DIBs (the only ones
+// whose block holds it).
 void dibCopyPalette(BITMAPINFOHEADER* destination, const BITMAPINFOHEADER* source);
 // Puts an 8-bit DIB's table in the palette-relative form; others are left
 // alone.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,7 @@ struct RunCase {
   Runs before;
   std::function<int(LLISTHEAD*)> change;
   Runs after;
+  friend void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BitlistRuns : public testing::TestWithParam<RunCase> {};
@@ -114,6 +116,7 @@ struct SlotCase {
   std::string name;
   std::function<int(LLISTHEAD*)> change;
   std::set<int> after;
+  friend void PrintTo(const SlotCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BitlistSlots : public testing::TestWithParam<SlotCase> {};

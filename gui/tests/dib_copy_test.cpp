@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ struct PairCase {
   int to;
   Picture plain;  // after a plain copy to (1, 0)
   Picture keyed;  // after a copy keyed on magenta
+  friend void PrintTo(const PairCase& c, std::ostream* out) { *out << c.from << " to " << c.to; }
 };
 
 class DibCopyPairs : public testing::TestWithParam<PairCase> {};
@@ -147,6 +149,7 @@ TEST(DibCopyKeys, BlendingWithWhiteKeepsAndWithBlackClearsEveryValue) {
 struct Misfit {
   std::string name;
   int destinationX, destinationY, sourceX, sourceY, width, height;
+  friend void PrintTo(const Misfit& c, std::ostream* out) { *out << c.name; }
 };
 
 class DibCopyMisfits : public testing::TestWithParam<Misfit> {};
@@ -398,6 +401,7 @@ struct BackgroundCase {
   int offsetY;
   int width;
   int height;
+  friend void PrintTo(const BackgroundCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DibControlBackground : public testing::TestWithParam<BackgroundCase> {};

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ struct LayoutCase {
   std::uint32_t pixelOffset;
   std::uint32_t imageSize;
   std::uint32_t colorsUsed;
+  friend void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DibLayout : public testing::TestWithParam<LayoutCase> {};
@@ -45,7 +48,7 @@ TEST_P(DibLayout, CreationSetsTheHeaderAndPixelPlace) {
   EXPECT_EQ(dib->biClrUsed, c.colorsUsed);
   EXPECT_EQ(dib->biClrImportant, c.colorsUsed);
   const std::vector<std::uint8_t> zeros(c.imageSize);
-  EXPECT_EQ(std::memcmp(dibPixelBase(dib.get()), zeros.data(), c.imageSize), 0);
+  EXPECT_TRUE(std::equal(zeros.begin(), zeros.end(), dibPixelBase(dib.get())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DibLayout,
@@ -177,6 +180,11 @@ TEST(DibCopyWhole, DimensionsAndPalettes) {
   Dib triples(dibCreateWithColors(2, 2, 24));
   dibCopyPalette(triples.get(), dib.get());
   EXPECT_EQ(pixelAt(triples.get(), 0, 0), 0u) << "no table to copy into";
+  // A 4-bit DIB's block has 12 table bytes: neither side of a copy.
+  Dib nibbles(dibCreateWithColors(1, 1, 4));
+  dibCopyPalette(nibbles.get(), dib.get());
+  dibCopyPalette(other.get(), nibbles.get());
+  EXPECT_EQ(std::memcmp(other.get() + 1, dib.get() + 1, 1024), 0);
 
   dibColorsToIndices(dib.get());
   std::uint16_t word;

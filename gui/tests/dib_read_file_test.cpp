@@ -13,6 +13,7 @@
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -305,10 +306,23 @@ Bytes smallFile() {
   return bytes;
 }
 
+// The small file made 16-bit BI_BITFIELDS with the red and green masks given
+// (blue 0x001F) behind its 40-byte header, and its two rows after them.
+void makeSixteenBitsWithMasks(Bytes& bytes, std::uint32_t red, std::uint32_t green) {
+  putLittle16(bytes, 28, 16);
+  putLittle32(bytes, 30, BI_BITFIELDS);
+  putLittle32(bytes, 54, red);
+  putLittle32(bytes, 58, green);
+  putLittle32(bytes, 62, 0x001F);
+  putLittle32(bytes, 10, 66);
+  bytes.resize(66 + 16);
+}
+
 struct HeaderCase {
   std::string name;
   std::function<void(Bytes&)> change;
   bool reads;
+  friend void PrintTo(const HeaderCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DibReadHeader : public testing::TestWithParam<HeaderCase> {};
@@ -350,28 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"FifteenBits", [](Bytes& b) { putLittle16(b, 28, 15); }, false},
         HeaderCase{"RunLengthCoded", [](Bytes& b) { putLittle32(b, 30, 1); }, false},
         HeaderCase{"MasksOnTwentyFourBits", [](Bytes& b) { putLittle32(b, 30, BI_BITFIELDS); }, false},
-        HeaderCase{"MasksFiveSixFive",
-                   [](Bytes& b) {
-                     putLittle16(b, 28, 16);
-                     putLittle32(b, 30, BI_BITFIELDS);
-                     putLittle32(b, 54, 0xF800);
-                     putLittle32(b, 58, 0x07E0);
-                     putLittle32(b, 62, 0x001F);
-                     putLittle32(b, 10, 66);
-                     b.resize(66 + 16);
-                   },
-                   false},
-        HeaderCase{"MasksFiveFiveFive",
-                   [](Bytes& b) {
-                     putLittle16(b, 28, 16);
-                     putLittle32(b, 30, BI_BITFIELDS);
-                     putLittle32(b, 54, 0x7C00);
-                     putLittle32(b, 58, 0x03E0);
-                     putLittle32(b, 62, 0x001F);
-                     putLittle32(b, 10, 66);
-                     b.resize(66 + 16);
-                   },
-                   true},
+        HeaderCase{"MasksFiveSixFive", [](Bytes& b) { makeSixteenBitsWithMasks(b, 0xF800, 0x07E0); }, false},
+        HeaderCase{"MasksFiveFiveFive", [](Bytes& b) { makeSixteenBitsWithMasks(b, 0x7C00, 0x03E0); }, true},
         HeaderCase{"PixelsShortByOne", [](Bytes& b) { b.pop_back(); }, false},
         HeaderCase{"PixelOffsetPastTheEnd", [](Bytes& b) { putLittle32(b, 10, 0x7FFFFFFF); }, false},
         HeaderCase{"ThirteenBytes", [](Bytes& b) { b.resize(13); }, false},

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ struct AddCase {
   bool added;
   std::vector<int> after;
   int cursorAfter;
+  friend void PrintTo(const AddCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LlistAdd : public testing::TestWithParam<AddCase> {};
@@ -122,6 +124,7 @@ struct SeekCase {
   int origin;
   int found;  // -1: null
   int cursorAfter;
+  friend void PrintTo(const SeekCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LlistSeek : public testing::TestWithParam<SeekCase> {};

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,7 @@ struct WalkCase {
   std::map<std::string, int> answers;
   std::vector<std::string> visited;
   int result;
+  friend void PrintTo(const WalkCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TlistWalk : public testing::TestWithParam<WalkCase> {};
