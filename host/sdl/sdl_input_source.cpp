@@ -2,6 +2,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -39,16 +40,18 @@ class SDLEventSource final : public CFRunLoopSource {
   // SDL tells its watchers of an event before it queues it: the wake-up an
   // event pushed by another thread brings can come before the event, and
   // the loop then finds nothing. So for a while after such a push the loop
-  // looks again every millisecond.
+  // looks again: every millisecond at first, then less often, since on a
+  // busy machine the pushing thread may wait long for its turn to queue.
   cfhost::Clock::time_point NextLook() override {
     auto pushedAt = otherThreadPush_.load();
     if (pushedAt == 0) return cfhost::Clock::time_point::max();
     const cfhost::Clock::time_point now = cfhost::Clock::now();
-    if (now - cfhost::Clock::time_point(cfhost::Clock::duration(pushedAt)) > kLookAgainWhile) {
+    const cfhost::Clock::duration since = now - cfhost::Clock::time_point(cfhost::Clock::duration(pushedAt));
+    if (since > kLookAgainWhile) {
       otherThreadPush_.compare_exchange_strong(pushedAt, 0);
       return cfhost::Clock::time_point::max();
     }
-    return now + std::chrono::milliseconds(1);
+    return now + std::max<cfhost::Clock::duration>(std::chrono::milliseconds(1), since / 8);
   }
 
   bool IsValid() const override { return valid_; }
@@ -95,7 +98,7 @@ class SDLEventSource final : public CFRunLoopSource {
     if (otherEvents) otherEvents(event);
   }
 
-  static constexpr auto kLookAgainWhile = std::chrono::milliseconds(20);
+  static constexpr auto kLookAgainWhile = std::chrono::seconds(2);
 
   cfhost::WakePipe wake_;
   const std::thread::id owner_ = std::this_thread::get_id();  // the main thread, which polls SDL
