@@ -154,10 +154,12 @@ void readHeader(const std::uint8_t* header, std::uint8_t version, tag_GAME& game
   }
 }
 
-// The file's name: cut before ".QVG" (in any case) where it holds it,
-// otherwise in capitals; the title setter cuts it to its field.
+// The file's name without its folders: cut before ".QVG" (in any case)
+// where it holds it, otherwise in capitals; the title setter cuts it to its
+// field.
 std::string titleFromFileName(const char* fileName) {
   std::string title = fileName;
+  title.erase(0, title.find_last_of('\\') + 1);
   std::string upper = title;
   std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });

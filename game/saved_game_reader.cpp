@@ -227,7 +227,7 @@ int xLoadV7Game(tag_GAME* game, const std::uint8_t* data, std::size_t size) {
 }
 
 int loadSavedGameImage(tag_GAME* game, const std::uint8_t* data, std::size_t size, const char* name) {
-  if (game == nullptr || data == nullptr) return kSavedGameDamaged;
+  if (game == nullptr || (data == nullptr && size != 0)) return kSavedGameDamaged;
   if (const int error = checkHeader(data, size)) return error;
   ImageReader reader(data, size);
   const int index = readGame(reader, *game, data[kVersionOffset], name != nullptr ? name : "");
