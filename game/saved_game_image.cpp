@@ -36,8 +36,6 @@ std::uint32_t ImageReader::u32() {
   return bytes != nullptr ? loadLittle32(bytes) : 0;
 }
 
-std::uint32_t ImageReader::peekU32() const { return !failed() && remaining() >= 4 ? loadLittle32(at_) : 0; }
-
 char* ImageReader::textEntry() {
   const std::uint32_t length = u32();
   if (length == 0) return nullptr;

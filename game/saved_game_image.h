@@ -37,8 +37,6 @@ class ImageReader {
   std::uint8_t u8();
   std::uint16_t u16();
   std::uint32_t u32();
-  // Looks at the next 32-bit number without taking it; 0 when fewer remain.
-  std::uint32_t peekU32() const;
 
   // A text entry: a u32 length n, then n bytes holding the text and its
   // NUL. An owned copy of the text up to its NUL (or of all n bytes when

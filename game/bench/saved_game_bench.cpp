@@ -25,6 +25,8 @@ constexpr int kMainLinePlies = 1000;
 constexpr int kVariations = 30;
 constexpr int kVariationPlies = 10;
 
+tag_GAME* newGame() { return gameCreate(0x100, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x10, 1, 0); }
+
 // A legal move of the side to move, other than `avoid`, after which the
 // other side can still move; false when there is none.
 bool pickMove(const tag_GAME& game, std::mt19937& random, const CHESSMOVE* avoid, CHESSMOVE& chosen) {
@@ -61,7 +63,7 @@ void playLine(tag_GAME* game, std::mt19937& random, int plies, int commentEvery,
 
 tag_GAME* longGame() {
   std::mt19937 random(2024);
-  tag_GAME* game = gameCreate(0x100, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x10, 1, 0);
+  tag_GAME* game = newGame();
   playLine(game, random, kMainLinePlies, 5, false);
   for (int variation = 0; variation < kVariations; ++variation) {
     gameMoveSetByIndex(game, 0);
@@ -89,6 +91,15 @@ class BenchFolder {
 
 const BenchFolder folder;
 
+// The long game saved in the benchmark's folder; its name.
+std::string savedLongGame(const std::string& file) {
+  const std::string name = folder.file(file);
+  tag_GAME* game = longGame();
+  xSaveGame(name.c_str(), nullptr, game);
+  gameDestroy(game);
+  return name;
+}
+
 void BM_SaveGame(benchmark::State& state) {
   tag_GAME* game = longGame();
   const std::string name = folder.file("long.QVG");
@@ -100,13 +111,9 @@ void BM_SaveGame(benchmark::State& state) {
 BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
 
 void BM_LoadGame(benchmark::State& state) {
-  tag_GAME* game = longGame();
-  const std::string name = folder.file("long.QVG");
-  xSaveGame(name.c_str(), nullptr, game);
-  state.counters["main line"] = gameMoveCount(game);
-  gameDestroy(game);
+  const std::string name = savedLongGame("long.QVG");
   for (auto _ : state) {
-    tag_GAME* loaded = gameCreate(0x100, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x10, 1, 0);
+    tag_GAME* loaded = newGame();
     if (LoadGameFile(name.c_str(), loaded) != 1) state.SkipWithError("not loaded");
     gameDestroy(loaded);
   }
@@ -125,16 +132,13 @@ void BM_SaveGameInMemory(benchmark::State& state) {
 BENCHMARK(BM_SaveGameInMemory)->Unit(benchmark::kMillisecond);
 
 void BM_LoadGameFromMemory(benchmark::State& state) {
-  tag_GAME* game = longGame();
-  const std::string name = folder.file("image.QVG");
-  xSaveGame(name.c_str(), nullptr, game);
-  gameDestroy(game);
+  const std::string name = savedLongGame("image.QVG");
   std::vector<std::uint8_t> image(static_cast<std::size_t>(gameFileSize(name)));
   std::size_t got = 0;
   gameReadFileStart(name, image.data(), image.size(), got);
   state.counters["bytes"] = static_cast<double>(got);
   for (auto _ : state) {
-    tag_GAME* loaded = gameCreate(0x100, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x10, 1, 0);
+    tag_GAME* loaded = newGame();
     if (loadSavedGameImage(loaded, image.data(), image.size(), "image.QVG") != 0) state.SkipWithError("not loaded");
     gameDestroy(loaded);
   }

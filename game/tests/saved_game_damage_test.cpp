@@ -3,6 +3,7 @@
 // the file's image, and the half-read game is destroyed without a leak.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,23 @@
 namespace {
 
 using namespace savedgametest;
+
+// The offsets of an image worth damaging: every one near a byte that is
+// not 0, and one in 97 of the long runs of zeros (the players' unused
+// fields, the parts older versions left unread), so that the tests stay
+// quick.
+std::vector<std::size_t> offsetsToDamage(const std::vector<std::uint8_t>& image) {
+  constexpr std::size_t kNear = 4;
+  std::vector<bool> near(image.size() + 1, false);
+  for (std::size_t at = 0; at < image.size(); ++at) {
+    if (image[at] == 0) continue;
+    for (std::size_t i = at > kNear ? at - kNear : 0; i <= std::min(image.size(), at + kNear); ++i) near[i] = true;
+  }
+  std::vector<std::size_t> offsets;
+  for (std::size_t at = 0; at <= image.size(); ++at)
+    if (near[at] || at % 97 == 0) offsets.push_back(at);
+  return offsets;
+}
 
 class DamagedSavedGames : public SavedGameTest {
  protected:
@@ -72,7 +90,7 @@ class DamagedSavedGames : public SavedGameTest {
   }
 };
 
-TEST_F(DamagedSavedGames, FilesCutAtEveryLengthAreRefused) {
+TEST_F(DamagedSavedGames, FilesCutShortAreRefused) {
   const struct {
     const char* name;
     std::vector<std::uint8_t> image;
@@ -85,7 +103,8 @@ TEST_F(DamagedSavedGames, FilesCutAtEveryLengthAreRefused) {
   for (const auto& fixture : fixtures) {
     SCOPED_TRACE(fixture.name);
     ASSERT_EQ(loadImage(fixture.image), 0);
-    for (std::size_t length = 0; length < fixture.image.size(); ++length) {
+    for (std::size_t length : offsetsToDamage(fixture.image)) {
+      if (length == fixture.image.size()) continue;
       const std::vector<std::uint8_t> cut(fixture.image.begin(), fixture.image.begin() + length);
       const int expected = length < 34 ? kSavedGameTooShort : kSavedGameDamaged;
       ASSERT_EQ(loadImage(cut), expected) << "cut to " << length << " bytes";
@@ -95,7 +114,8 @@ TEST_F(DamagedSavedGames, FilesCutAtEveryLengthAreRefused) {
 
 TEST_F(DamagedSavedGames, FlippedBytesAreReadOrRefused) {
   for (const std::vector<std::uint8_t>& image : {version9Image(), version6Image(), version7Image()}) {
-    for (std::size_t at = 0; at < image.size(); ++at) {
+    for (std::size_t at : offsetsToDamage(image)) {
+      if (at == image.size()) continue;
       std::vector<std::uint8_t> flipped = image;
       flipped[at] ^= 0xFF;
       const int result = loadImage(flipped);
@@ -131,6 +151,48 @@ TEST_F(DamagedSavedGames, StoredLengthsAndLinksThatPromiseTooMuchAreRefused) {
   unterminated.resize(unterminated.size() - 4);  // without the last move, a comment ends the file
   unterminated.back() = 'x';                     // in place of its NUL
   EXPECT_EQ(loadImage(unterminated), kSavedGameDamaged);
+}
+
+// Where the fixed records of a version-9 image start (P): after the block
+// and its five text entries.
+std::size_t fixedRecordsStart(const std::vector<std::uint8_t>& image) {
+  std::size_t at = 788;
+  for (int text = 0; text < 5; ++text) at += 4 + (image[at] | image[at + 1] << 8);
+  return at;
+}
+
+TEST_F(DamagedSavedGames, StartPositionsNoGameCanStartFromAreRefused) {
+  const std::vector<std::uint8_t> image = version9Image();
+  const std::size_t side = fixedRecordsStart(image) + 9161;
+  const std::size_t board = side + 1;
+  ASSERT_EQ(image[side], 0x10);
+  const struct {
+    const char* name;
+    std::size_t offset;
+    std::uint8_t value;
+  } cases[] = {
+      {"no side to move", side, 0},
+      {"a piece of no kind", board + squareOf("d4"), 0x27},
+      {"a piece of no colour", board + squareOf("d4"), 0x05},
+      {"a king's cell off the board", board + board88::kWhiteKingCell, 200},
+      {"an en-passant cell off the board", board + board88::kEnPassantCell, 0x78},
+  };
+  for (const auto& damage : cases) {
+    SCOPED_TRACE(damage.name);
+    std::vector<std::uint8_t> damaged = image;
+    damaged[damage.offset] = damage.value;
+    EXPECT_EQ(loadImage(damaged), kSavedGameDamaged);
+  }
+}
+
+TEST_F(DamagedSavedGames, BlockTextsEndWithinTheirFields) {
+  std::vector<std::uint8_t> image = version9Image();
+  std::fill(image.begin() + 38, image.begin() + 38 + 128 + 128, 'x');  // title and site without a NUL
+  writeBytes("game.QVG", image);
+  tag_GAME* game = newGame();
+  ASSERT_EQ(LoadGameFile(gameName("game.QVG").c_str(), game), 1);
+  EXPECT_EQ(std::string(game->info.title), std::string(127, 'x'));
+  EXPECT_EQ(std::string(game->info.site), std::string(127, 'x'));
 }
 
 TEST_F(DamagedSavedGames, ALineTooDeepForTheStackIsRead) {
