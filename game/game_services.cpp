@@ -22,6 +22,11 @@ struct GameStringEntry {
 constexpr GameStringEntry kGameStrings[] = {
     {gamestring::kSavedGameSignature, "Quorvin Saved Game"},
     {gamestring::kHiddenPlayerName, "Opponent"},
+    {gamestring::kCannotCreateFile, "Cannot create the file"},
+    {gamestring::kCannotWriteFile, "Cannot write the whole file"},
+    {gamestring::kFileTooShort, "Too short for a saved game:"},
+    {gamestring::kFileDamaged, "Not a saved game of a known version, or damaged:"},
+    {gamestring::kNoMemoryForFile, "Not enough memory to read"},
     {gamestring::kFileNotWrittenCompletely, "The file was not written completely:"},
 };
 

@@ -49,6 +49,10 @@ class GameServices {
   // A new unique identifier; false when none could be made.
   virtual bool newGuid(GUID& id);
 
+  // A long task starts (true) or ends (false): the program shows the wait
+  // cursor meanwhile.
+  virtual void showWaitCursor(bool) {}
+
   // A failure the user should hear of: the message of string resource
   // messageId about detail (a file name, an engine line ...). Written to
   // the standard error stream unless the program shows it.
@@ -100,6 +104,11 @@ class ScopedGameServices {
 namespace gamestring {
 inline constexpr int kSavedGameSignature = 79;
 inline constexpr int kHiddenPlayerName = 224;
+inline constexpr int kCannotCreateFile = 303;
+inline constexpr int kCannotWriteFile = 305;
+inline constexpr int kFileTooShort = 307;
+inline constexpr int kFileDamaged = 308;
+inline constexpr int kNoMemoryForFile = 313;
 inline constexpr int kFileNotWrittenCompletely = 10137;
 }  // namespace gamestring
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "stored_numbers.h"
+
 namespace {
 
 // The prepared file: the PGN text, its index and the builder's position.
@@ -111,19 +113,12 @@ int startPreparing(const char* name, int* count) {
 }  // namespace
 
 void storePGNIndexRecord(const PGNIndexType& record, std::uint8_t* out) {
-  for (int i = 0; i < 4; ++i) {
-    out[i] = static_cast<std::uint8_t>(record.offset >> (8 * i));
-    out[4 + i] = static_cast<std::uint8_t>(record.line >> (8 * i));
-  }
+  storeLittle32(out, record.offset);
+  storeLittle32(out + 4, record.line);
 }
 
 PGNIndexType loadPGNIndexRecord(const std::uint8_t* in) {
-  PGNIndexType record{0, 0};
-  for (int i = 0; i < 4; ++i) {
-    record.offset |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-    record.line |= static_cast<std::uint32_t>(in[4 + i]) << (8 * i);
-  }
-  return record;
+  return PGNIndexType{loadLittle32(in), loadLittle32(in + 4)};
 }
 
 bool TextIsHeader(const char* text) {
