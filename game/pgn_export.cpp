@@ -66,7 +66,9 @@ class LineWrapper {
   void commitPiece() {
     if (!line_.empty() && line_.size() + piece_.size() > kLineWidth) {
       emit(line_ + "\n");
-      line_ = piece_.substr(std::min(piece_.find_first_not_of(' '), piece_.size()));
+      // A "%" in the first column would make readers skip the line.
+      const std::size_t word = std::min(piece_.find_first_not_of(' '), piece_.size());
+      line_ = piece_.substr(word > 0 && word < piece_.size() && piece_[word] == '%' ? word - 1 : word);
     } else {
       line_ += piece_;
     }
