@@ -237,12 +237,16 @@ TEST_F(PGNExport, LinesHoldAtMost72CharactersUnlessOneWordIsLonger) {
   }
   const std::string longWord(100000, 'x');
   MVaddAnno(gameMoveGetByIndex(game, 7), ("before " + longWord + " after").c_str(), 0);
+  std::string percentWords;
+  for (int i = 10; i < 60; ++i) percentWords += " %" + std::to_string(i);
+  MVaddAnno(gameMoveGetByIndex(game, 9), percentWords.c_str(), 0);
   const std::vector<std::string> lines = linesOf(moveText(exportText(game, 0)));
   bool sawLongWord = false;
   for (const std::string& line : lines) {
     if (line == longWord) sawLongWord = true;
     else EXPECT_LE(line.size(), 72u) << line;
-    EXPECT_TRUE(line.empty() || line.front() != ' ') << line;
+    // A "%" in the first column would hide the line from readers.
+    EXPECT_TRUE(line.empty() || line.front() != '%') << line;
   }
   EXPECT_TRUE(sawLongWord);
   EXPECT_GT(lines.size(), 3u);
