@@ -196,7 +196,9 @@ std::string openingName(tag_GAME* game) {
   if (!gameMoveListArrayCopy(game, line.data(), kOpeningLineCapacity, &count, &currentIndex)) return {};
   char name[kOpeningNameCapacity + 1] = {};
   if (!eGetOpenVarNameString(line.data(), count, name, sizeof name)) return {};
-  return name;
+  // A book move without a name gives a blank.
+  const std::string text = name;
+  return text.find_first_not_of(' ') == std::string::npos ? std::string() : text;
 }
 
 }  // namespace
