@@ -95,15 +95,16 @@ std::string tagValue(const std::string& text) {
   return value;
 }
 
-// A comment's text: braces would end or open a comment early and become
-// parentheses; line ends and other control bytes become blanks. Empty when
-// nothing but blanks is left.
+// A comment's text: braces would end or open a comment early, and a
+// wrapped line that began with a bracket could read as a tag line that
+// starts a new game; all become parentheses. Line ends and other control
+// bytes become blanks. Empty when nothing but blanks is left.
 std::string commentText(const char* text) {
   std::string comment;
   for (const char* c = text; *c != '\0'; ++c) {
     const auto byte = static_cast<unsigned char>(*c);
-    if (*c == '{') comment += '(';
-    else if (*c == '}') comment += ')';
+    if (*c == '{' || *c == '[') comment += '(';
+    else if (*c == '}' || *c == ']') comment += ')';
     else comment += byte < 0x20 || byte == 0x7F ? ' ' : *c;
   }
   return comment.find_first_not_of(' ') == std::string::npos ? std::string() : comment;

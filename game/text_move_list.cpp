@@ -71,14 +71,15 @@ WrapStyle moveStyle(bool tabs, bool pgn) {
 bool isWordEnd(char c) { return c == '\0' || c == ' ' || c == '\r' || c == '\n'; }
 
 // The annotation as the lists show it: control bytes other than line ends
-// become blanks, and in the PGN-like layout braces become parentheses so
-// that a comment cannot end early.
+// become blanks, and in the PGN-like layout braces and brackets become
+// parentheses so that a comment can neither end early nor hold a line that
+// reads as a tag.
 std::string listText(const char* text, bool pgn) {
   std::string clean;
   for (const char* c = text; *c != '\0'; ++c) {
     const auto byte = static_cast<unsigned char>(*c);
-    if (pgn && *c == '{') clean += '(';
-    else if (pgn && *c == '}') clean += ')';
+    if (pgn && (*c == '{' || *c == '[')) clean += '(';
+    else if (pgn && (*c == '}' || *c == ']')) clean += ')';
     else if ((byte < 0x20 && *c != '\r' && *c != '\n') || byte == 0x7F) clean += ' ';
     else clean += *c;
   }

@@ -18,6 +18,7 @@
 #include "game_notation.h"
 #include "game_services.h"
 #include "game_status.h"
+#include "move_notation.h"
 #include "pgn_export.h"
 #include "text_move_list.h"
 

@@ -220,11 +220,11 @@ TEST_F(PGNExport, MovesAndFenAreEnglishWhateverTheGameShows) {
 TEST_F(PGNExport, TextsThatCannotBreakThePGN) {
   tag_GAME* game = newGame("", {"e2e4"});
   setGameInfoEvent(game, "He said \"hi\" \\o/\r\nbye");
-  MVaddAnno(gameMoveGetLast(game), "a}b {c\r\nd\x01" "e", 0);
+  MVaddAnno(gameMoveGetLast(game), "a}b {c\r\nd\x01" "e [Event \"x\"]", 0);
   setGameInfoAnnotation(game, "}");
   const std::string pgn = exportText(game, 0);
   EXPECT_NE(pgn.find("[Event \"He said \\\"hi\\\" \\\\o/  bye\"]\n"), std::string::npos) << pgn;
-  EXPECT_EQ(moveText(pgn), "{)} 1.e4 {a)b (c  d e} *\n\n");
+  EXPECT_EQ(moveText(pgn), "{)} 1.e4 {a)b (c  d e (Event \"x\")} *\n\n");
 }
 
 TEST_F(PGNExport, LinesHoldAtMost72CharactersUnlessOneWordIsLonger) {
