@@ -42,6 +42,7 @@ bool isCapture(const CHESSMOVE& move) { return (move.flags & moveflags::kCapture
 
 // The moves from the start position to the tree's cursor.
 std::vector<CHESSMOVE*> pathToCursor(_LLIST* list) {
+  if (list == nullptr) return {};
   std::vector<CHESSMOVE*> line(static_cast<std::size_t>(MLgetCurrentLine(list, nullptr, 0)));
   MLgetCurrentLine(list, line.data(), static_cast<int>(line.size()));
   line.resize(std::min<std::size_t>(line.size(), static_cast<std::size_t>(std::max(0, MLgetCurMoveIndex(list)))));

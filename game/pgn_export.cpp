@@ -83,18 +83,6 @@ class LineWrapper {
   bool ok_ = true;
 };
 
-// A tag value between double quotes: backslash and double quote escaped,
-// line ends and other control bytes made blanks.
-std::string tagValue(const std::string& text) {
-  std::string value;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\' || c == '"') value += '\\';
-    value += byte < 0x20 || byte == 0x7F ? ' ' : c;
-  }
-  return value;
-}
-
 // A comment's text: braces would end or open a comment early, and a
 // wrapped line that began with a bracket could read as a tag line that
 // starts a new game; all become parentheses. Line ends and other control
@@ -180,7 +168,7 @@ class PGNWriter {
 
  private:
   void tag(const char* name, const std::string& value) {
-    wrap_.emit(std::string("[") + name + " \"" + tagValue(value) + "\"]\n");
+    wrap_.emit(std::string("[") + name + " \"" + PGNTagValueText(value) + "\"]\n");
   }
   void optionalTag(const char* name, const std::string& value) {
     if (!value.empty()) tag(name, value);
@@ -338,16 +326,6 @@ int appendToFile(const std::string& path, const std::string& text) {
   return kPGNExportDone;
 }
 
-// The whole text in memory.
-int exportToString(tag_GAME* game, int annotation, int variations, std::string& text) {
-  return ExportPGNWithCallback(
-      [&text](std::string_view piece) {
-        text.append(piece);
-        return true;
-      },
-      game, annotation, variations);
-}
-
 }  // namespace
 
 int ExportPGNWithCallback(const PGNOutput& output, tag_GAME* game, int annotation, int variations) {
@@ -357,13 +335,22 @@ int ExportPGNWithCallback(const PGNOutput& output, tag_GAME* game, int annotatio
   return writer.write() ? kPGNExportDone : kPGNExportNotWritten;
 }
 
+int ExportPGNToString(std::string& text, tag_GAME* game, int annotation, int variations) {
+  return ExportPGNWithCallback(
+      [&text](std::string_view piece) {
+        text.append(piece);
+        return true;
+      },
+      game, annotation, variations);
+}
+
 int ExportPGNToFile(const char* name, tag_GAME* game, int append, int annotation) {
   if (game == nullptr) return kPGNExportNoGame;
   if (name == nullptr) return kPGNExportCannotOpen;
   const std::string path = gameHostPath(name);
   if (path.empty()) return kPGNExportCannotOpen;
   std::string text;
-  const int made = exportToString(game, annotation, 1, text);
+  const int made = ExportPGNToString(text, game, annotation, 1);
   if (made != kPGNExportDone) return made;
   if (append) return appendToFile(path, text);
   if (!gameWriteFileWhole(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
@@ -398,6 +385,16 @@ std::size_t CalculateSizeOfPGNExportBuffer(tag_GAME* game, int annotation) {
       },
       game, annotation, 0);
   return size;
+}
+
+std::string PGNTagValueText(const std::string& text) {
+  std::string value;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '"') value += '\\';
+    value += byte < 0x20 || byte == 0x7F ? ' ' : c;
+  }
+  return value;
 }
 
 char* GameResultToPGNResult(std::int32_t result, char* text) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "game_record.h"
@@ -38,6 +39,8 @@ using PGNOutput = std::function<bool(std::string_view text)>;
 // chosen annotations, the result token and an empty line. The game is read
 // under its move tree's lock and left unchanged.
 int ExportPGNWithCallback(const PGNOutput& output, tag_GAME* game, int annotation, int variations);
+// The same, appending the whole text to text.
+int ExportPGNToString(std::string& text, tag_GAME* game, int annotation, int variations);
 // Writes the game with its variations to the file (a path as the game
 // names files): replacing it, or appended to its end when append is not 0.
 // A file that is replaced is written whole beside it first; a failed append
@@ -51,6 +54,10 @@ int ExportPGNToBuffer(char* buffer, std::size_t capacity, tag_GAME* game, int an
 // The number of characters ExportPGNToBuffer writes (without the NUL); 0
 // for a null game.
 std::size_t CalculateSizeOfPGNExportBuffer(tag_GAME* game, int annotation);
+
+// A text as a tag value stands between its double quotes: backslash and
+// double quote escaped, line ends and other control bytes made blanks.
+std::string PGNTagValueText(const std::string& text);
 
 // Room for a result token with its NUL.
 inline constexpr std::size_t kPGNResultSize = 8;

@@ -131,14 +131,14 @@ std::string fieldText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
 
-// A tag line; control bytes of the value become blanks, and in the
-// PGN-like layout backslash and double quote are escaped.
+// A tag line; in the PGN-like layout the value is written as PGN writes
+// it, otherwise only its control bytes become blanks.
 void appendTagLine(std::string& text, int nameId, const std::string& value, bool pgn) {
   text += "[" + gameServices().stringResource(nameId) + " \"";
-  for (char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (pgn && (c == '\\' || c == '"')) text += '\\';
-    text += byte < 0x20 || byte == 0x7F ? ' ' : c;
+  if (pgn) {
+    text += PGNTagValueText(value);
+  } else {
+    for (char c : value) text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
   }
   text += "\"]" + kCRLF;
 }

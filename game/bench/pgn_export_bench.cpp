@@ -69,12 +69,7 @@ void BM_ExportLongAnnotatedGame(benchmark::State& state) {
   long variations = 0;
   for (auto _ : state) {
     std::string text;
-    ExportPGNWithCallback(
-        [&text](std::string_view piece) {
-          text.append(piece);
-          return true;
-        },
-        game, 0, 1);
+    ExportPGNToString(text, game, 0, 1);
     bytes = text.size();
     variations = std::count(text.begin(), text.end(), '(');
     benchmark::DoNotOptimize(text.data());

@@ -108,17 +108,6 @@ void checkMoveList(const std::string& text) {
   check(start == text.size());
 }
 
-std::string exported(tag_GAME* game, int annotation) {
-  std::string text;
-  ExportPGNWithCallback(
-      [&text](std::string_view piece) {
-        text.append(piece);
-        return true;
-      },
-      game, annotation, 1);
-  return text;
-}
-
 // Keys are typed while a room is shown.
 class RoomServices : public ConfigurableGameServices {
  public:
@@ -156,7 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < 4; ++i) gameStatusCharCompletesMove(game, input.byte(), typed, sizeof typed, &status, &move);
   gameStatusQuickEntryMove(&move, game, input.byte() & 0x77);
 
-  checkPGN(exported(game, 0));
+  std::string pgn;
+  ExportPGNToString(pgn, game, 0, 1);
+  checkPGN(pgn);
   std::string list;
   for (int layout = 0; layout < 3; ++layout) {
     GenerateASCIIMoveList(game, list, layout == 1, layout == 2, 0);

@@ -27,12 +27,8 @@ using gametext::rawBoard;
 
 class GameStatus : public gametext::RoomTest {
  protected:
-  void TearDown() override {
-    for (tag_GAME* game : games_) gameDestroy(game);
-  }
   tag_GAME* newGame(const std::string& fen = "", const std::vector<std::string>& moves = {}) {
-    tag_GAME* game = gameFromFen(fen);
-    games_.push_back(game);
+    tag_GAME* game = games_.keep(gameFromFen(fen));
     EXPECT_TRUE(play(game, moves));
     return game;
   }
@@ -59,7 +55,7 @@ class GameStatus : public gametext::RoomTest {
   }
 
  private:
-  std::vector<tag_GAME*> games_;
+  gametext::OwnedGames games_;
 };
 
 const std::vector<std::string> kKnightsOutAndBack = {"g1f3", "g8f6", "f3g1", "f6g8"};

@@ -12,6 +12,7 @@
 
 #include "chess_rules.h"
 #include "game_moves.h"
+#include "game_info.h"
 #include "game_record.h"
 #include "game_test_support.h"
 #include "move_tree.h"
@@ -79,6 +80,43 @@ inline tag_GAME* gameFromFen(const std::string& fen, std::uint32_t flags = 0x100
   }
   return gameCreate(flags, nullptr, nullptr, nullptr, nullptr, &board, nullptr, side,
                     static_cast<std::uint32_t>(moveNumber), 0);
+}
+
+// The games a test makes, destroyed with it.
+class OwnedGames {
+ public:
+  OwnedGames() = default;
+  OwnedGames(const OwnedGames&) = delete;
+  OwnedGames& operator=(const OwnedGames&) = delete;
+  ~OwnedGames() {
+    for (tag_GAME* game : games_) gameDestroy(game);
+  }
+  tag_GAME* keep(tag_GAME* game) {
+    games_.push_back(game);
+    return game;
+  }
+
+ private:
+  std::vector<tag_GAME*> games_;
+};
+
+// The tags a test gives a game.
+struct GameTags {
+  const char* event;
+  const char* site;
+  const char* date;
+  const char* round;
+  const char* white;
+  const char* black;
+};
+
+inline void setTags(tag_GAME* game, const GameTags& tags) {
+  setGameInfoEvent(game, tags.event);
+  setGameInfoPlace(game, tags.site);
+  setGameInfoDate(game, tags.date);
+  setGameInfoRound(game, tags.round);
+  std::strcpy(game->white.name, tags.white);
+  std::strcpy(game->black.name, tags.black);
 }
 
 // Plays coordinate moves ("e2e4", "e7e8n") on the game; false at the first

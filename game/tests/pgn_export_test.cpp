@@ -32,13 +32,7 @@ using gametext::play;
 
 std::string exportText(tag_GAME* game, int annotation = kAnnotationNone, int variations = 1) {
   std::string text;
-  EXPECT_EQ(ExportPGNWithCallback(
-                [&text](std::string_view piece) {
-                  text.append(piece);
-                  return true;
-                },
-                game, annotation, variations),
-            kPGNExportDone);
+  EXPECT_EQ(ExportPGNToString(text, game, annotation, variations), kPGNExportDone);
   return text;
 }
 
@@ -59,19 +53,10 @@ std::string fileText(const std::filesystem::path& path) {
 
 class PGNExport : public gametest::ServicesTest {
  protected:
-  void TearDown() override {
-    for (tag_GAME* game : games_) gameDestroy(game);
-  }
   tag_GAME* newGame(const std::string& fen = "", const std::vector<std::string>& moves = {}) {
-    tag_GAME* game = gameFromFen(fen);
-    games_.push_back(game);
+    tag_GAME* game = games_.keep(gameFromFen(fen));
     EXPECT_TRUE(play(game, moves));
-    setGameInfoEvent(game, "Test");
-    setGameInfoPlace(game, "Here");
-    setGameInfoDate(game, "3-5-2006");
-    setGameInfoRound(game, "1");
-    std::strcpy(game->white.name, "White Player");
-    std::strcpy(game->black.name, "Black Player");
+    gametext::setTags(game, {"Test", "Here", "3-5-2006", "1", "White Player", "Black Player"});
     game->white.clockType = 5;
     game->white.clockTime = 120000;
     game->white.clockMoves = 2000;
@@ -86,7 +71,7 @@ class PGNExport : public gametest::ServicesTest {
   }
 
  private:
-  std::vector<tag_GAME*> games_;
+  gametext::OwnedGames games_;
 };
 
 TEST_F(PGNExport, AGameWithoutMovesOrResult) {

@@ -36,19 +36,10 @@ std::vector<std::string> crlfLines(const std::string& text) {
 class TextMoveList : public gametest::ServicesTest {
  protected:
   void SetUp() override { services.notationKind = kShortAlgebraic; }
-  void TearDown() override {
-    for (tag_GAME* game : games_) gameDestroy(game);
-  }
 
   tag_GAME* newGame(const std::vector<std::string>& moves = {}) {
-    tag_GAME* game = gameFromFen("");
-    games_.push_back(game);
-    setGameInfoEvent(game, "Club");
-    setGameInfoPlace(game, "Paris");
-    setGameInfoDate(game, "3-5-2006");
-    setGameInfoRound(game, "2");
-    std::strcpy(game->white.name, "Anna");
-    std::strcpy(game->black.name, "Ben");
+    tag_GAME* game = games_.keep(gameFromFen(""));
+    gametext::setTags(game, {"Club", "Paris", "3-5-2006", "2", "Anna", "Ben"});
     EXPECT_TRUE(play(game, moves));
     return game;
   }
@@ -73,7 +64,7 @@ class TextMoveList : public gametest::ServicesTest {
   }
 
  private:
-  std::vector<tag_GAME*> games_;
+  gametext::OwnedGames games_;
 };
 
 const char kHeader[] =

@@ -175,12 +175,7 @@ Verdicts verdictsOf(std::istringstream& fields) {
 // them: the move text without numbers and result.
 std::string sanMainLine(tag_GAME* game) {
   std::string text;
-  ExportPGNWithCallback(
-      [&text](std::string_view piece) {
-        text.append(piece);
-        return true;
-      },
-      game, kAnnotationNone, 0);
+  ExportPGNToString(text, game, kAnnotationNone, 0);
   std::istringstream words(text.substr(text.find("\n\n") + 2));
   std::string line;
   for (std::string word; words >> word;) {
@@ -199,12 +194,9 @@ void writeDecorated(tag_GAME* game, randompgn::Random& random, std::ofstream& pg
   for (int i = 0; i < 3 && length > 0; ++i) randompgn::addVariation(game, random, random.below(length));
   for (int index = 1; index <= length; ++index)
     if (random.chance(8)) MVaddAnno(gameMoveGetByIndex(game, index), randompgn::awkwardComment(random).c_str(), 0);
-  ExportPGNWithCallback(
-      [&pgn](std::string_view piece) {
-        pgn << piece;
-        return true;
-      },
-      game, 0, 1);
+  std::string text;
+  ExportPGNToString(text, game, 0, 1);
+  pgn << text;
   san << sanMainLine(game) << "\n";
 }
 
