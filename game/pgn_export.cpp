@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -103,12 +104,26 @@ const char* annotationOf(char* const (&annotations)[kMoveAnnotationCount], int a
   return annotations[annotation];
 }
 
+// Reads three whole numbers separated by `separator` from the start of the
+// text (blanks before each number allowed, anything after the third).
+bool readThreeNumbers(const std::string& text, char separator, long numbers[3]) {
+  const char* at = text.c_str();
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0 && *at++ != separator) return false;
+    char* end = nullptr;
+    numbers[i] = std::strtol(at, &end, 10);
+    if (end == at) return false;
+    at = end;
+  }
+  return true;
+}
+
 // "year.month.day" of a stored month-day-year (or month.day.year) date;
 // other texts unchanged; today for an empty one.
 std::string dateValue(const std::string& stored) {
-  int month = 0, day = 0, year = 0;
-  const bool read = std::sscanf(stored.c_str(), "%d-%d-%d", &month, &day, &year) == 3 ||
-                    std::sscanf(stored.c_str(), "%d.%d.%d", &month, &day, &year) == 3;
+  long numbers[3] = {};
+  const bool read = readThreeNumbers(stored, '-', numbers) || readThreeNumbers(stored, '.', numbers);
+  const long month = numbers[0], day = numbers[1], year = numbers[2];
   if (read && year >= 1000 && year <= 2200 && month >= 1 && month <= 12 && day >= 1 && day <= 31)
     return std::to_string(year) + "." + std::to_string(month) + "." + std::to_string(day);
   if (!stored.empty()) return stored;
@@ -237,6 +252,7 @@ class PGNWriter {
       numberBlack = writeComment(annotationOf(node->move->annotations, annotation_));
       if (variations_ && node->parent->firstChild == node && node->nextAlt != nullptr) {
         for (const _MNODE* alternative = node->nextAlt; alternative != nullptr; alternative = alternative->nextAlt) {
+          if (!moveText(board, *alternative->move, white ? kWhite : kBlack, text)) continue;  // no empty variation
           wrap_.write("( ");
           writeLine(alternative, board, ply);
           wrap_.write(") ");
