@@ -11,23 +11,10 @@ source_dir=$1
 pinned=$2
 work=$3
 compare=$4
-for tool in node npm; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is missing: the chess.js comparison needs Node.js and npm" >&2
-    exit 1
-  fi
-done
-mkdir -p "$work"
-for file in package.json package-lock.json seeded_random.mjs; do
-  cp "$pinned/$file" "$work/$file"
-done
+bash "$pinned/install_chessjs.sh" "$work"
 for file in status_games.mjs load_pgn.mjs; do
   cp "$source_dir/$file" "$work/$file"
 done
-version=$(sed -n 's/.*"chess.js": "\(.*\)".*/\1/p' "$pinned/package.json" | head -n 1)
-if ! grep -qs "\"version\": \"$version\"" "$work/node_modules/chess.js/package.json"; then
-  (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
-fi
 (cd "$work" && node status_games.mjs 240 77 250 >games.txt)
 "$compare" "$work/games.txt" "$work/ours.pgn" "$work/ours_san.txt"
 (cd "$work" && node load_pgn.mjs ours.pgn >theirs_san.txt)
