@@ -45,8 +45,8 @@ int ExportPGNToString(std::string& text, tag_GAME* game, int annotation, int var
 // names files): replacing it, or appended to its end when append is not 0.
 // A file that is replaced is written whole beside it first; a failed append
 // leaves the file at its old length. A game-start index kept beside the
-// file (".IDX") follows: it gets the appended game's record, or describes
-// the one game of a replaced file.
+// file (".IDX") follows: it gets the appended game's record, and goes with
+// the games of a replaced file (it is built again when next needed).
 int ExportPGNToFile(const char* name, tag_GAME* game, int append, int annotation);
 // Writes the main line into buffer (capacity bytes, NUL-terminated); the
 // whole text needs CalculateSizeOfPGNExportBuffer + 1 bytes.
