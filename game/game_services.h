@@ -1,7 +1,7 @@
 // What the game model asks of the program around it: the game allocator,
 // the user's notation, the data folders, the machine's benchmark score,
-// string texts, new game identifiers and the reporting of errors and of engine links that close on
-// their own. The
+// string texts, new game identifiers, the reporting of errors and of engine links that close on
+// their own, and the visible room with its board and status bar. The
 // application frame installs its own services at start-up; tools and tests
 // install a ConfigurableGameServices or a subclass of their own.
 //
@@ -18,6 +18,13 @@
 #include "game_guid.h"
 
 struct EngineLinkEnd;
+
+// Rooms as GameServices::roomMode names them.
+namespace roommode {
+inline constexpr int kGame = 1;
+inline constexpr int kLibrary = 4;
+inline constexpr int kNone = 9999;
+}  // namespace roommode
 
 class GameServices {
  public:
@@ -64,6 +71,18 @@ class GameServices {
   // engine's driver (wbDestroy). Without an environment the fatal line is
   // reported as an error.
   virtual void engineLinkEnded(const EngineLinkEnd& end);
+
+  // The board of the visible room: whether there is one, and its settings
+  // by name ("announce_check", "announce_openings"; 0 = off). No board and
+  // every setting off without an environment.
+  virtual bool hasCurrentBoard() { return false; }
+  virtual int boardSetting(const std::string& /*name*/) { return 0; }
+  // The visible room (namespace roommode); none without a room window.
+  virtual int roomMode() { return roommode::kNone; }
+  // A pane of the status bar (0 the game's text, 2 the engine's) shows the
+  // text, or is cleared; nothing happens without a status bar.
+  virtual void setStatusPaneText(int /*pane*/, const std::string& /*text*/) {}
+  virtual void clearStatusPane(int /*pane*/) {}
 };
 
 // The installed services (neutral defaults until a program installs its

@@ -168,3 +168,14 @@ void DoneWithPreppedPGNFile() {
   if (prepared.index) std::fclose(prepared.index);
   prepared = PreparedPGNFile{};
 }
+
+long long CountPGNIndexLines(const char* name) {
+  PreparedPGNFile file;
+  file.pgn = name ? std::fopen(name, "r") : nullptr;
+  if (!file.pgn) return -1;
+  char line[kPGNIndexLineLimit + 1];
+  long long lines = 0;
+  while (readIndexLine(file, line)) ++lines;
+  std::fclose(file.pgn);
+  return lines;
+}

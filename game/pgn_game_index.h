@@ -57,3 +57,7 @@ int PrepMultiplePGNFileForImportAllAtOnce(const char* name, int* count);
 long long GetPGNGameFileposFromHeader(int n);
 // Closes the prepared file and its index (a temporary index goes with it).
 void DoneWithPreppedPGNFile();
+
+// The number of lines of the file as the index counts them (a line longer
+// than kPGNIndexLineLimit counting as several); -1 when it does not open.
+long long CountPGNIndexLines(const char* name);
