@@ -10,6 +10,7 @@
 #include "CString.h"
 #include "game_files.h"
 #include "game_services.h"
+#include "pgn_export.h"
 #include "saved_game.h"
 
 namespace {
@@ -21,8 +22,21 @@ std::vector<GameFileFormat>& formats() {
 
 int saveVersion9(const char* name, tag_GAME* game) { return xSaveGame(name, nullptr, game); }
 
+// PGN is written only: reading it is the PGN importer's work.
+int savePGN(const char* name, tag_GAME* game) {
+  switch (ExportPGNToFile(name, game, 0, 0)) {
+    case kPGNExportDone:
+      return 0;
+    case kPGNExportCannotOpen:
+      return gamestring::kCannotCreateFile;
+    default:
+      return gamestring::kCannotWriteFile;
+  }
+}
+
 const GameFileFormatRegistration savedGames({".QVG", LoadGameFile, saveVersion9});
 const GameFileFormatRegistration savedGamesOfTheMac({".qvgame", LoadGameFile, saveVersion9});
+const GameFileFormatRegistration pgnFiles({".PGN", nullptr, savePGN});
 
 }  // namespace
 

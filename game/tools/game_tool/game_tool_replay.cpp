@@ -1,10 +1,11 @@
 // game_tool replay: plays moves in coordinate form on a new game and tells
 // how the game stands afterwards; optionally writes the game as PGN.
 //
-//   game_tool replay [--fen FEN] [--pgn FILE] MOVE...
+//   game_tool replay [--fen FEN] [--pgn FILE] [--qvg FILE] MOVE...
 //
 // Prints "status N" (the game status code), "text T" (its text, empty while
-// the game goes on) and "fen F" (the FEN of the final position). Exit
+// the game goes on) and "fen F" (the FEN of the final position); --qvg
+// saves the game as a saved-game file. Exit
 // status 0; 1 for an illegal move or a file that could not be written; 2
 // for bad arguments.
 #include <cstdio>
@@ -21,21 +22,24 @@
 #include "game_services.h"
 #include "game_status.h"
 #include "game_tool.h"
+#include "game_tool_game_files.h"
 #include "move_text_reading.h"
 #include "pgn_export.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "  game_tool replay [--fen FEN] [--pgn FILE] MOVE...\n"
+    "  game_tool replay [--fen FEN] [--pgn FILE] [--qvg FILE] MOVE...\n"
     "      plays coordinate moves (e2e4, e7e8q) from the initial position or FEN and prints\n"
-    "      \"status N\", \"text T\" and \"fen F\"; --pgn writes the game as PGN to FILE\n";
+    "      \"status N\", \"text T\" and \"fen F\"; --pgn writes the game as PGN to FILE,\n"
+    "      --qvg saves it as a saved game in FILE\n";
 
 constexpr std::uint32_t kOrdinaryGameFlags = 0x100;
 
 struct ReplayOptions {
   std::string fen;
   std::string pgn;
+  std::string qvg;
   std::vector<std::string> moves;
 };
 
@@ -47,6 +51,7 @@ struct ReplayOption {
 constexpr ReplayOption kReplayOptions[] = {
     {"--fen", &ReplayOptions::fen},
     {"--pgn", &ReplayOptions::pgn},
+    {"--qvg", &ReplayOptions::qvg},
 };
 
 // False, with a message, for unknown or incomplete options.
@@ -167,6 +172,7 @@ int runReplay(int argc, char** argv) {
         exitStatus = 1;
       }
     }
+    if (!options.qvg.empty() && !saveGameAtPath(options.qvg, game)) exitStatus = 1;
   } else {
     exitStatus = 1;
   }

@@ -71,4 +71,20 @@ TEST(GameToolReplay, WritesTheGameAsPGN) {
   std::filesystem::remove_all(folder);
 }
 
+// The saved game holds what was played: converted to PGN it reads the same.
+TEST(GameToolReplay, SavesTheGameThatConvertReadsBack) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quorvin-game-tool-qvg-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string saved = quoted((folder / "mate.QVG").string());
+  ASSERT_EQ(runTool("replay --qvg " + saved + " e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7").status, 0);
+  ASSERT_EQ(runTool("convert " + saved + " " + quoted((folder / "mate.PGN").string())).status, 0);
+  std::ifstream in(folder / "mate.PGN");
+  const std::string pgn((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(pgn.find("1.e4 e5 2.Qh5 Nc6 3.Bc4 Nf6 4.Qxf7# 1-0"), std::string::npos) << pgn;
+  const auto failed = runTool("replay --qvg " + quoted((folder / "missing" / "x.QVG").string()) + " e2e4");
+  EXPECT_EQ(failed.status, 1);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
