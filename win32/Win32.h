@@ -2,6 +2,12 @@
 #pragma once
 
 #include "WinCOM.h"
+#include "WinFixedAnswers.h"
 #include "WinKernel.h"
+#include "WinMemory.h"
 #include "WinMessages.h"
+#include "WinModules.h"
+#include "WinProfile.h"
+#include "WinRegistry.h"
+#include "WinServices.h"
 #include "WinTypes.h"

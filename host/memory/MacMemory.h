@@ -41,3 +41,6 @@ OSErr HandToHand(Handle* handle);
 OSErr PtrToHand(const void* source, Handle* handle, long size);
 // The result of the last call of this manager.
 OSErr MemError();
+// The bytes that new blocks can still have: the memory the system has free,
+// at most 2^31 - 1, as a 32-bit application saw its heap.
+long FreeMem();

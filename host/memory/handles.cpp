@@ -1,5 +1,7 @@
 // Relocatable blocks: each is a record whose first member is the master
 // pointer, so that the handle is the address of that member.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -145,4 +147,12 @@ OSErr MemError() {
   HandleTable& table = Table();
   std::lock_guard guard(table.lock);
   return table.lastError;
+}
+
+long FreeMem() {
+  constexpr long kMostFree = 0x7FFFFFFF;
+  const long pages = sysconf(_SC_AVPHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return pages > kMostFree / pageSize ? kMostFree : pages * pageSize;
 }

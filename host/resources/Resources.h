@@ -49,6 +49,11 @@ std::int16_t CountResources(ResType type);
 std::int16_t Count1Resources(ResType type);
 Handle GetIndResource(ResType type, std::int16_t index);
 Handle Get1IndResource(ResType type, std::int16_t index);
+// The resource of that type whose name (a Pascal string) equals the given
+// one byte for byte, in the same two ways; null with resNotFound when there
+// is none.
+Handle GetNamedResource(ResType type, ConstStr255Param name);
+Handle Get1NamedResource(ResType type, ConstStr255Param name);
 // Frees a loaded resource; its handle is no longer valid. A loaded
 // resource is a Memory Manager block (GetHandleSize tells its size).
 void ReleaseResource(Handle resource);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -72,15 +73,21 @@ Handle Load(OpenFile& file, std::size_t index) {
   return slot->handle;
 }
 
-Handle Find(ResType type, ResID id, bool currentOnly) {
+// The first resource along the searched files for which `matches` holds.
+template <typename Matches>
+Handle FindFirst(bool currentOnly, Matches matches) {
   for (OpenFile* file : Searched(currentOnly)) {
     const auto& entries = file->map.Entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (entries[i].type == type && entries[i].id == id) return Load(*file, i);
+      if (matches(entries[i])) return Load(*file, i);
     }
   }
   TheChain().lastError = resNotFound;
   return nullptr;
+}
+
+Handle Find(ResType type, ResID id, bool currentOnly) {
+  return FindFirst(currentOnly, [&](const rmhost::ResourceEntry& e) { return e.type == type && e.id == id; });
 }
 
 std::int16_t Count(ResType type, bool currentOnly) {
@@ -91,6 +98,15 @@ std::int16_t Count(ResType type, bool currentOnly) {
   }
   TheChain().lastError = 0;
   return static_cast<std::int16_t>(std::min(count, 0x7FFFL));
+}
+
+Handle FindNamed(ResType type, ConstStr255Param name, bool currentOnly) {
+  if (name == nullptr) {
+    TheChain().lastError = resNotFound;
+    return nullptr;
+  }
+  const std::string wanted(reinterpret_cast<const char*>(name + 1), name[0]);
+  return FindFirst(currentOnly, [&](const rmhost::ResourceEntry& e) { return e.type == type && e.name == wanted; });
 }
 
 Handle FindIndexed(ResType type, std::int16_t index, bool currentOnly) {
@@ -169,6 +185,8 @@ std::int16_t CountResources(ResType type) { return Count(type, false); }
 std::int16_t Count1Resources(ResType type) { return Count(type, true); }
 Handle GetIndResource(ResType type, std::int16_t index) { return FindIndexed(type, index, false); }
 Handle Get1IndResource(ResType type, std::int16_t index) { return FindIndexed(type, index, true); }
+Handle GetNamedResource(ResType type, ConstStr255Param name) { return FindNamed(type, name, false); }
+Handle Get1NamedResource(ResType type, ConstStr255Param name) { return FindNamed(type, name, true); }
 
 void ReleaseResource(Handle resource) {
   for (OpenFile& file : TheChain().files) {

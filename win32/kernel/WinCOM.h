@@ -71,6 +71,9 @@ using REFIID = const IID&;
 using REFCLSID = const CLSID&;
 using LPUNKNOWN = Wyndle::IUnknown*;
 
+// The identifier of nothing: all 16 bytes 0.
+inline constexpr GUID GUID_NULL{};
+
 // Finds the factory of the interface identifier (the class identifier,
 // the outer object and the context are not used); stores its object, or
 // null with E_NOINTERFACE.

@@ -25,6 +25,7 @@ using UINT = std::uint32_t;
 using INT = std::int32_t;
 using LONGLONG = std::int64_t;
 using ULONGLONG = std::uint64_t;
+using DWORDLONG = std::uint64_t;
 using CHAR = char;
 using WCHAR = unsigned short;
 
@@ -39,6 +40,7 @@ using LPARAM = LONG_PTR;
 using LRESULT = LONG_PTR;
 
 using LPVOID = void*;
+using PVOID = void*;
 using LPCVOID = const void*;
 using LPSTR = char*;
 using LPCSTR = const char*;
@@ -46,6 +48,9 @@ using LPWSTR = WCHAR*;
 using LPCWSTR = const WCHAR*;
 using LPDWORD = DWORD*;
 using LPBOOL = BOOL*;
+using LPBYTE = BYTE*;
+using PLONG = LONG*;
+using LPINT = INT*;
 
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;

@@ -62,4 +62,10 @@ TEST(HandlesTest, StrangeHandlesAndSizesAreRefused) {
   DisposeHandle(stranger);  // ignored
 }
 
+TEST(HandlesTest, FreeMemoryIsAPositive32BitAmount) {
+  const long free = FreeMem();
+  EXPECT_GT(free, 0);
+  EXPECT_LE(free, 0x7FFFFFFFL);
+}
+
 }  // namespace

@@ -78,6 +78,22 @@ TEST_F(ResourcesTest, LoadedResourceKeepsItsHandleUntilReleased) {
   EXPECT_EQ(GetHandleSize(GetResource(kVers, 1)), 6);
 }
 
+TEST_F(ResourcesTest, NamedResourcesAreFoundByTheirExactName) {
+  const ResFileRefNum below = Open("below", {{kSTR, 128, "Registry Path", Bytes("below")}});
+  Open("top", {{kSTR, 129, "Other", Bytes("top")}, {kVers, 1, "Registry Path", {1}}});
+  const unsigned char name[] = "\x0DRegistry Path";
+  const unsigned char lowerCase[] = "\x0Dregistry path";
+  const unsigned char prefix[] = "\x08Registry";
+  EXPECT_EQ(Text(GetNamedResource(kSTR, name)), "below");  // the type must match too
+  EXPECT_EQ(Get1NamedResource(kSTR, name), nullptr);
+  EXPECT_EQ(ResError(), resNotFound);
+  EXPECT_EQ(GetNamedResource(kSTR, lowerCase), nullptr);
+  EXPECT_EQ(GetNamedResource(kSTR, prefix), nullptr);
+  EXPECT_EQ(GetNamedResource(kSTR, nullptr), nullptr);
+  UseResFile(below);
+  EXPECT_EQ(Text(Get1NamedResource(kSTR, name)), "below");
+}
+
 TEST_F(ResourcesTest, FilesThatCannotBeOpened) {
   EXPECT_EQ(HostOpenResourceFile((folder_ + "/missing").c_str()), -1);
   EXPECT_EQ(ResError(), fnfErr);
