@@ -17,10 +17,8 @@
 #include "board_attributes.h"
 #include "engmess_test_support.h"
 #include "move_notation.h"
-#include "move_sentences.h"
 #include "position_evaluation.h"
 #include "position_summaries.h"
-#include "stockfish_analysis.h"
 
 using namespace board88;
 using namespace engmess;
@@ -29,58 +27,10 @@ namespace {
 
 constexpr std::size_t kGameCount = 20;
 constexpr int kDepth = 6;
-constexpr int kEngines = 4;
-// Every so many plies a position gets advice and its moves in words.
+// Every so many plies a position gets advice.
 constexpr int kAdviceEvery = 5;
 constexpr int kBlundersPerGame = 4;
 constexpr int kMateScore = 9000;
-
-struct AnalysedGame {
-  Game game;
-  std::vector<AnalysisType> records;  // one per position
-};
-
-// The game's positions as the game model gives them to the annotator: the
-// opening's book moves not analysed, every other position searched.
-bool analyse(UciEngine& engine, AnalysedGame& analysed) {
-  const Game& game = analysed.game;
-  analysed.records.assign(game.moves.size() + 1, AnalysisType{});
-  std::string played = "startpos moves";
-  for (std::size_t i = 0; i <= game.moves.size(); ++i) {
-    AnalysisType& record = analysed.records[i];
-    const bool inBook = i < game.moves.size() && eIsSequenceInBook(game.moves.data(), static_cast<int>(i) + 1,
-                                                                    nullptr, nullptr, nullptr);
-    if (inBook && (i == 0 || analysed.records[i - 1].lineLength == kAnalysisBookPosition)) {
-      record.lineLength = kAnalysisBookPosition;
-    } else {
-      const std::vector<std::string> output = engine.Search(played, "depth " + std::to_string(kDepth));
-      if (output.empty()) return false;
-      const TestPosition& position = game.positions[i];
-      record = stockfish_analysis::analysisRecord(stockfish_analysis::thinkingLine(output), position.board,
-                                                  position.side);
-    }
-    if (i < game.moves.size()) played += " " + game.coordinates[i];
-  }
-  return true;
-}
-
-// The games analysed by several engines at once.
-bool analyseAll(const std::string& program, std::vector<AnalysedGame>& games) {
-  std::vector<std::thread> workers;
-  std::vector<int> failed(kEngines, 0);
-  for (int worker = 0; worker < kEngines; ++worker)
-    workers.emplace_back([&, worker] {
-      UciEngine engine;
-      if (!engine.Start(program)) {
-        failed[static_cast<std::size_t>(worker)] = 1;
-        return;
-      }
-      for (std::size_t g = static_cast<std::size_t>(worker); g < games.size(); g += kEngines)
-        if (!analyse(engine, games[g])) failed[static_cast<std::size_t>(worker)] = 1;
-    });
-  for (std::thread& worker : workers) worker.join();
-  return std::count(failed.begin(), failed.end(), 1) == 0;
-}
 
 bool has(const CHESSMOVE& move, std::uint16_t flag) { return (move.flags & flag) != 0; }
 bool mentions(const std::string& text, const std::string& word) {
@@ -97,8 +47,6 @@ bool asked(const std::vector<Cell>& cells, unsigned id) {
   return false;
 }
 
-const char* const kPieceNames[] = {"king", "queen", "rook", "bishop", "knight", "pawn"};
-
 class EnglishUnitOnGames : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -107,7 +55,7 @@ class EnglishUnitOnGames : public ::testing::Test {
     if (program.empty() || !book_->made()) return;
     games_ = new std::vector<AnalysedGame>;
     for (Game& game : selfPlayGames(kGameCount)) games_->push_back({std::move(game), {}});
-    if (!analyseAll(program, *games_)) {
+    if (!analyseAll(program, kDepth, *games_)) {
       delete games_;
       games_ = nullptr;
     }
@@ -329,86 +277,6 @@ TEST_F(EnglishUnitOnGames, AdviceAndSummariesOfTheEngineLines) {
   }
   for (const unsigned id : {0u, 1u, 9u, 57u, 59u, 100u, 101u})
     EXPECT_TRUE(unit_.idsAsked().count(id)) << "message " << id << " never asked";
-  expectComplete();
-}
-
-// A move in words says what kind of move it is, and names its pieces and
-// squares; the words of no other kind of move appear.
-void expectTrueWords(const Board88Type& board, const CHESSMOVE& move, const std::string& text, bool namesPiece) {
-  const std::string plain = withoutBraces(text);
-  const bool capture = has(move, moveflags::kCapture);
-  EXPECT_EQ(mentions(plain, "castles?"), has(move, moveflags::kCastle)) << plain;
-  EXPECT_EQ(mentions(plain, "takes|captures"), capture) << plain;
-  EXPECT_EQ(mentions(plain, "en passant"), has(move, moveflags::kEnPassant)) << plain;
-  EXPECT_EQ(mentions(plain, "promotion"), has(move, moveflags::kPromotion)) << plain;
-  EXPECT_FALSE(mentions(plain, "check|checkmates?")) << plain;
-  if (has(move, moveflags::kCastle)) return;
-  if (namesPiece) {
-    EXPECT_EQ(plain.rfind(kPieceNames[board[move.from] & kKindMask], 0), 0u) << plain;
-  }
-  if (has(move, moveflags::kPromotion)) {
-    EXPECT_TRUE(mentions(plain, kPieceNames[move.flags & moveflags::kPromotionKindMask])) << plain;
-  }
-  if (capture) {
-    const int victim = has(move, moveflags::kEnPassant) ? board88::kPawn : board[move.to] & kKindMask;
-    EXPECT_TRUE(mentions(plain, std::string("(takes|captures) (the|your) ") + kPieceNames[victim])) << plain;
-  } else {
-    EXPECT_TRUE(mentions(plain, "to " + squareName(move.to))) << plain;
-  }
-}
-
-// The voice items of a spoken move: a capture (said in the algebraic
-// wordings), castling, en passant, check and mate are said for such moves
-// only, and the destination always.
-void expectTrueVoice(const CHESSMOVE& move, const std::vector<Cell>& cells, const std::string& voice,
-                     bool algebraic) {
-  EXPECT_EQ(asked(cells, 195), algebraic && has(move, moveflags::kCapture) && !has(move, moveflags::kCastle)) << voice;
-  EXPECT_EQ(asked(cells, 196), has(move, moveflags::kCastle)) << voice;
-  EXPECT_EQ(asked(cells, 197), has(move, moveflags::kEnPassant)) << voice;
-  EXPECT_EQ(asked(cells, 198), has(move, moveflags::kCheck) && !has(move, moveflags::kMate)) << voice;
-  EXPECT_EQ(asked(cells, 199), has(move, moveflags::kMate)) << voice;
-  if (!has(move, moveflags::kCastle)) {
-    EXPECT_NE(voice.find("{W:square_" + squareName(move.to)), std::string::npos) << voice;
-  }
-}
-
-TEST_F(EnglishUnitOnGames, MovesInWordsAndSpoken) {
-  char text[2048];
-  int number = 0;
-  int moves = 0;
-  for (const AnalysedGame& analysed : *games_) {
-    ++number;
-    const Game& game = analysed.game;
-    for (std::size_t i = 0; i < game.moves.size(); i += kAdviceEvery) {
-      const TestPosition& position = game.positions[i];
-      const std::vector<CHESSMOVE> legal = legalMoves(position.board, position.side);
-      unit_.context = "moves of game " + std::to_string(number) + " before move " + std::to_string(i);
-      for (std::size_t m = 0; m < legal.size(); ++m) {
-        const CHESSMOVE& move = legal[m];
-        const int index = static_cast<int>(m);
-        const int count = static_cast<int>(legal.size());
-        eFullMoveStr(position.board, legal.data(), count, index, 1, 1, 1, text, sizeof text);
-        expectTrueWords(position.board, move, text, true);
-        expectClean(text, Prose::kPhrase);
-        eFullMoveStr(position.board, legal.data(), count, index, static_cast<int>(m % 2), 0, 0, text, sizeof text);
-        expectTrueWords(position.board, move, text, false);
-        const std::size_t mark = unit_.mark();
-        eMoveToVoice(position.board, position.side, move, 1, static_cast<int>(m % 2), text, sizeof text);
-        expectTrueVoice(move, unit_.since(mark), text, true);
-        for (const int notation : {kCoordinate, kLongAlgebraic}) {
-          const std::size_t voiceMark = unit_.mark();
-          eMoveToVoiceGivenNotation(position.board, position.side, move, notation, 1, 1, text, sizeof text);
-          expectTrueVoice(move, unit_.since(voiceMark), text, false);
-        }
-        ++moves;
-      }
-      const AnalysisType& record = analysed.records[i];
-      if (record.lineLength > 0)
-        eDiagrammedMoveHistoryStr(position.board, record.line, record.lineLength, 0, static_cast<int>(i),
-                                  position.side, kShortAlgebraic, 1, 1, text, sizeof text);
-    }
-  }
-  EXPECT_GT(moves, 1000);
   expectComplete();
 }
 

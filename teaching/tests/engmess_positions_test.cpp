@@ -1,16 +1,18 @@
 // The English phrase unit in the texts that need no engine: the coach's
 // line for every legal move of positions from the self-play games (with the
-// book the book maker makes from them), why-not explanations of illegal
-// moves, and the list sentences of pinned pieces, passed pawns and own
-// pieces. Every text must be complete, clean and true to its move.
+// book the book maker makes from them), moves in words and spoken, why-not
+// explanations of illegal moves, and the list sentences of pinned pieces,
+// passed pawns and own pieces. Every text must be complete, clean and true to its move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "board_attributes.h"
 #include "coach_texts.h"
 #include "engmess_test_support.h"
 #include "move_notation.h"
+#include "move_sentences.h"
 #include "teaching_overlays.h"
 #include "why_not_move.h"
 
@@ -22,6 +24,10 @@ namespace {
 constexpr std::size_t kGameCount = 20;
 constexpr std::size_t kCoachPositions = 200;
 constexpr std::size_t kWhyNotPositions = 20;
+constexpr std::size_t kMovePositions = 80;
+constexpr std::size_t kSpokenLine = 6;
+
+const char* const kPieceNames[] = {"king", "queen", "rook", "bishop", "knight", "pawn"};
 
 bool has(const CHESSMOVE& move, std::uint16_t flag) { return (move.flags & flag) != 0; }
 bool mentions(const std::string& text, const std::string& word) {
@@ -73,7 +79,7 @@ void expectTrueExplanation(const Board88Type& board, const CHESSMOVE& move, cons
   EXPECT_TRUE(mates || !asked(cells, 155)) << explanation;
   EXPECT_TRUE(checks || !(asked(cells, 158) || asked(cells, 159) || asked(cells, 160))) << explanation;
   EXPECT_TRUE(has(move, moveflags::kEnPassant) || !asked(cells, 179)) << explanation;
-  EXPECT_TRUE((board[move.from] & kKindMask) == kBishop || !asked(cells, 178)) << explanation;
+  EXPECT_TRUE((board[move.from] & kKindMask) == board88::kBishop || !asked(cells, 178)) << explanation;
   EXPECT_TRUE(checks || !mentions(explanation, "check")) << explanation;
   EXPECT_TRUE(mates || !mentions(explanation, "checkmate")) << explanation;
   if (asked(cells, 156)) {
@@ -113,6 +119,80 @@ TEST_F(EnglishUnitOnPositions, CoachExplainsEveryLegalMove) {
   EXPECT_GT(lines, 4000);
   for (const unsigned id : {134u, 158u, 161u, 162u, 163u, 164u, 180u})
     EXPECT_TRUE(unit_.idsAsked().count(id)) << "message " << id << " never asked";
+  expectComplete();
+}
+
+// A move in words says what kind of move it is, and names its pieces and
+// squares; the words of no other kind of move appear.
+void expectTrueWords(const Board88Type& board, const CHESSMOVE& move, const std::string& text, bool namesPiece) {
+  const std::string plain = withoutBraces(text);
+  const bool capture = has(move, moveflags::kCapture);
+  EXPECT_EQ(mentions(plain, "castles?"), has(move, moveflags::kCastle)) << plain;
+  EXPECT_EQ(mentions(plain, "takes|captures"), capture) << plain;
+  EXPECT_EQ(mentions(plain, "en passant"), has(move, moveflags::kEnPassant)) << plain;
+  EXPECT_EQ(mentions(plain, "promotion"), has(move, moveflags::kPromotion)) << plain;
+  EXPECT_FALSE(mentions(plain, "check|checkmates?")) << plain;
+  if (has(move, moveflags::kCastle)) return;
+  if (namesPiece) {
+    EXPECT_EQ(plain.rfind(kPieceNames[board[move.from] & kKindMask], 0), 0u) << plain;
+  }
+  if (has(move, moveflags::kPromotion)) {
+    EXPECT_TRUE(mentions(plain, kPieceNames[move.flags & moveflags::kPromotionKindMask])) << plain;
+  }
+  if (capture) {
+    const int victim = has(move, moveflags::kEnPassant) ? board88::kPawn : board[move.to] & kKindMask;
+    EXPECT_TRUE(mentions(plain, std::string("(takes|captures) (the|your) ") + kPieceNames[victim])) << plain;
+  } else {
+    EXPECT_TRUE(mentions(plain, "to " + squareName(move.to))) << plain;
+  }
+}
+
+// The voice items of a spoken move: a capture (said in the algebraic
+// wordings), castling, en passant, check and mate are said for such moves
+// only, and the destination always.
+void expectTrueVoice(const CHESSMOVE& move, const std::vector<Cell>& cells, const std::string& voice,
+                     bool algebraic) {
+  EXPECT_EQ(asked(cells, 195), algebraic && has(move, moveflags::kCapture) && !has(move, moveflags::kCastle)) << voice;
+  EXPECT_EQ(asked(cells, 196), has(move, moveflags::kCastle)) << voice;
+  EXPECT_EQ(asked(cells, 197), has(move, moveflags::kEnPassant)) << voice;
+  EXPECT_EQ(asked(cells, 198), has(move, moveflags::kCheck) && !has(move, moveflags::kMate)) << voice;
+  EXPECT_EQ(asked(cells, 199), has(move, moveflags::kMate)) << voice;
+  if (!has(move, moveflags::kCastle)) {
+    EXPECT_NE(voice.find("{W:square_" + squareName(move.to)), std::string::npos) << voice;
+  }
+}
+
+TEST_F(EnglishUnitOnPositions, MovesInWordsAndSpoken) {
+  char text[2048];
+  int moves = 0;
+  for (const GamePosition& at : spreadPositions(games_, kMovePositions)) {
+    const TestPosition& position = at.position();
+    const std::vector<CHESSMOVE> legal = legalMoves(position.board, position.side);
+    const int count = static_cast<int>(legal.size());
+    unit_.context = "moves before ply " + std::to_string(at.ply);
+    for (int index = 0; index < count; ++index) {
+      const CHESSMOVE& move = legal[static_cast<std::size_t>(index)];
+      eFullMoveStr(position.board, legal.data(), count, index, 1, 1, 1, text, sizeof text);
+      expectTrueWords(position.board, move, text, true);
+      expectClean(text, Prose::kPhrase);
+      eFullMoveStr(position.board, legal.data(), count, index, index % 2, 0, 0, text, sizeof text);
+      expectTrueWords(position.board, move, text, false);
+      const std::size_t mark = unit_.mark();
+      eMoveToVoice(position.board, position.side, move, 1, index % 2, text, sizeof text);
+      expectTrueVoice(move, unit_.since(mark), text, true);
+      for (const int notation : {kCoordinate, kLongAlgebraic}) {
+        const std::size_t voiceMark = unit_.mark();
+        eMoveToVoiceGivenNotation(position.board, position.side, move, notation, 1, 1, text, sizeof text);
+        expectTrueVoice(move, unit_.since(voiceMark), text, false);
+      }
+      ++moves;
+    }
+    // The game's next moves as a line spoken on the teaching board.
+    const std::size_t length = std::min<std::size_t>(kSpokenLine, at.game->moves.size() - at.ply);
+    eDiagrammedMoveHistoryStr(position.board, &at.game->moves[at.ply], static_cast<int>(length), 0,
+                              static_cast<int>(at.ply), position.side, kShortAlgebraic, 1, 1, text, sizeof text);
+  }
+  EXPECT_GT(moves, 1000);
   expectComplete();
 }
 

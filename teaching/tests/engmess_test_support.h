@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "chess_rules_test_support.h"
 #include "game_importer_test_support.h"
 #include "message_units.h"
+#include "stockfish_analysis.h"
 #include "teaching_services.h"
 #include "text_source.h"
 
@@ -107,7 +110,7 @@ class RecordedUnit : public MessageUnitService {
   // Number and ordinal words beyond the unit's tables read as digits.
   static bool fallsBackToDigits(const Cell& cell) {
     const auto [id, count, selector2] = cell;
-    if (id == 17) return count > (selector2 == 7 ? 40 : 10);
+    if (id == 17) return count > (selector2 == 7 ? 25 : 10);
     return id == 18 && count > 100;
   }
 
@@ -184,6 +187,68 @@ class SelfPlayBook {
   std::string path_;
   bool made_ = false;
 };
+
+// A game with the analysis records the game model gives the annotator.
+struct AnalysedGame {
+  Game game;
+  std::vector<AnalysisType> records;  // one per position
+};
+
+inline constexpr int kEngines = 4;
+
+// The records as the game model gives them to the annotator: the opening's
+// book moves (from the main book's slot) are not analysed.
+inline void markBookPositions(AnalysedGame& analysed) {
+  const Game& game = analysed.game;
+  analysed.records.assign(game.moves.size() + 1, AnalysisType{});
+  for (std::size_t i = 0; i < game.moves.size(); ++i) {
+    if (!eIsSequenceInBook(game.moves.data(), static_cast<int>(i) + 1, nullptr, nullptr, nullptr)) return;
+    analysed.records[i].lineLength = kAnalysisBookPosition;
+  }
+}
+
+// Every other position searched by the engine.
+inline bool analyse(UciEngine& engine, int depth, AnalysedGame& analysed) {
+  const Game& game = analysed.game;
+  std::string played = "startpos moves";
+  for (std::size_t i = 0; i <= game.moves.size(); ++i) {
+    AnalysisType& record = analysed.records[i];
+    if (record.lineLength != kAnalysisBookPosition) {
+      const std::vector<std::string> output = engine.Search(played, "depth " + std::to_string(depth));
+      if (output.empty()) return false;
+      const TestPosition& position = game.positions[i];
+      record = stockfish_analysis::analysisRecord(stockfish_analysis::thinkingLine(output), position.board,
+                                                  position.side);
+    }
+    if (i < game.moves.size()) played += " " + game.coordinates[i];
+  }
+  return true;
+}
+
+// The games' book positions marked, then the games analysed by several
+// engines at once, each with one search thread and searching one position
+// at a time with a fresh (small) hash, so that every run gives the same
+// records (stockfish_analysis.h). The book reader serves one caller at a
+// time, so the book is asked before the engines start.
+inline bool analyseAll(const std::string& program, int depth, std::vector<AnalysedGame>& games) {
+  for (AnalysedGame& analysed : games) markBookPositions(analysed);
+  std::vector<std::thread> workers;
+  std::vector<int> failed(kEngines, 0);
+  for (int worker = 0; worker < kEngines; ++worker)
+    workers.emplace_back([&, worker] {
+      UciEngine engine;
+      if (!engine.Start(program)) {
+        failed[static_cast<std::size_t>(worker)] = 1;
+        return;
+      }
+      engine.SetOption("Threads", "1");
+      engine.SetOption("Hash", "1");
+      for (std::size_t g = static_cast<std::size_t>(worker); g < games.size(); g += kEngines)
+        if (!analyse(engine, depth, games[g])) failed[static_cast<std::size_t>(worker)] = 1;
+    });
+  for (std::thread& worker : workers) worker.join();
+  return std::count(failed.begin(), failed.end(), 1) == 0;
+}
 
 // The text without its brace groups (voice items and diagram commands).
 inline std::string withoutBraces(const std::string& text) {

@@ -49,7 +49,7 @@ constexpr std::array<const char*, 10> kTenOrdinals = {"",         "",         "t
 // Counts of pieces of one kind that a list can name (promotions included),
 // of moves to mate, and ordinals of move numbers.
 constexpr int kMostPieces = 10;
-constexpr int kMostMoves = 40;
+constexpr int kMostMoves = 25;
 constexpr int kMostOrdinal = 100;
 
 std::string numberWord(int n) {
