@@ -9,8 +9,10 @@
 
 #include "engmess_test_support.h"
 #include "message_compiler.h"
+#include "message_lint.h"
 #include "message_source.h"
 #include "phrase_text.h"
+#include "unit_fixture.h"
 
 namespace {
 
@@ -42,6 +44,33 @@ TEST(EnglishUnit, TheSameSourcesGiveTheSameBytes) {
   const std::filesystem::path folder(ENGMESS_FOLDER);
   EXPECT_EQ(unit->cellFile, fileBytes(folder / "ENGMESS.CEL"));
   EXPECT_EQ(unit->stringPool, fileBytes(folder / "ENGMESS.STR"));
+}
+
+// The checks the build makes before compiling the unit: its sources against
+// the formats table and the voice clip list.
+TEST(EnglishUnit, SourcesPassTheBuildsChecks) {
+  const std::filesystem::path folder(ENGMESS_DATA);
+  MessageFormats formats;
+  std::vector<SourceError> errors;
+  parseMessageFormats(readTextFile((folder / "formats.txt").string()), "formats.txt", formats, errors);
+  ASSERT_TRUE(errors.empty());
+  VoiceClips clips;
+  parseVoiceClips(readTextFile((folder / "voice_clips.txt").string()), clips);
+  MessageSource source;
+  for (const std::string& path : unitSources()) parseMessageSource(readTextFile(path), path, source);
+  for (const SourceError& finding : lintMessageSource(source.entries, &formats, &clips))
+    ADD_FAILURE() << describeError(finding);
+  // What the table and the list catch in this unit's messages.
+  const std::vector<SourceEntry> faulty = parsedSource(
+      "151 1 0 = -0.%d\n187 5 0 = %d.%02d %d.%d\n187 4 0 = %d.%02d\n52 4 116 = %s won %d\n"
+      "194 68 2 = {W:square_e4_last}\n");
+  std::vector<std::string> found;
+  for (const SourceError& finding : lintMessageSource(faulty, &formats, &clips)) found.push_back(finding.message);
+  EXPECT_EQ(found, (std::vector<std::string>{"placeholder 1 is %d where message 151 row 1 is given %02d",
+                                             "placeholder 4 is %d where message 187 row 5 is given %02d",
+                                             "placeholder 2 is %02d where message 187 is given %d",
+                                             "the text holds 2 placeholder(s); message 52 is given 1",
+                                             "the voice clip \"square_e4_last\" is not on the clip list"}));
 }
 
 TEST(EnglishUnit, HoldsTheMessagesTheCallersAskFor) {
