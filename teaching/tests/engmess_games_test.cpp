@@ -148,6 +148,10 @@ void expectTrueToTheMove(const AnalysedGame& analysed, int i, const std::vector<
     EXPECT_GT(record.score, kMateScore) << plain;
   }
   if (asked(cells, 63)) expectHangingPiecesEnPrise(analysed.game.positions[static_cast<std::size_t>(i)].board, move);
+  // The material of a line reads on from "after which": the side that gets
+  // or loses it, or none changing hands.
+  static const std::regex materialOfALine("after which (?!White |Black |no material)");
+  EXPECT_FALSE(std::regex_search(plain, materialOfALine)) << plain;
   if (!blunderMode && asked(cells, 84)) {
     EXPECT_EQ(static_cast<std::size_t>(i) + 1, analysed.game.moves.size());
   }
