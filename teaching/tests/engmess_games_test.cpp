@@ -25,7 +25,9 @@ using namespace engmess;
 
 namespace {
 
-constexpr std::size_t kGameCount = 20;
+// The first 20 games, or a share of them (ENGMESS_FIXTURE_SHARE).
+constexpr std::size_t kShare = ENGMESS_FIXTURE_SHARE;
+constexpr std::size_t kGameCount = 20 / kShare;
 constexpr int kDepth = 6;
 // Every so many plies a position gets advice.
 constexpr int kAdviceEvery = 5;
@@ -236,7 +238,7 @@ TEST_F(EnglishUnitOnGames, BlunderCheckExplainsWeakMoves) {
       ++checked;
     }
   }
-  EXPECT_GT(checked, 10);
+  EXPECT_GT(checked, static_cast<int>(10 / kShare));
   expectComplete();
 }
 

@@ -21,10 +21,13 @@ using namespace engmess;
 
 namespace {
 
-constexpr std::size_t kGameCount = 20;
-constexpr std::size_t kCoachPositions = 200;
-constexpr std::size_t kWhyNotPositions = 20;
-constexpr std::size_t kMovePositions = 80;
+// The first 20 games and 200 of their positions, or a share of them
+// (ENGMESS_FIXTURE_SHARE).
+constexpr std::size_t kShare = ENGMESS_FIXTURE_SHARE;
+constexpr std::size_t kGameCount = 20 / kShare;
+constexpr std::size_t kCoachPositions = 200 / kShare;
+constexpr std::size_t kWhyNotPositions = 20 / kShare;
+constexpr std::size_t kMovePositions = 80 / kShare;
 constexpr std::size_t kSpokenLine = 6;
 
 const char* const kPieceNames[] = {"king", "queen", "rook", "bishop", "knight", "pawn"};
@@ -116,7 +119,7 @@ TEST_F(EnglishUnitOnPositions, CoachExplainsEveryLegalMove) {
       ++lines;
     }
   }
-  EXPECT_GT(lines, 4000);
+  EXPECT_GT(lines, static_cast<int>(4000 / kShare));
   for (const unsigned id : {134u, 158u, 161u, 162u, 163u, 164u, 180u})
     EXPECT_TRUE(unit_.idsAsked().count(id)) << "message " << id << " never asked";
   expectComplete();
@@ -192,7 +195,7 @@ TEST_F(EnglishUnitOnPositions, MovesInWordsAndSpoken) {
     eDiagrammedMoveHistoryStr(position.board, &at.game->moves[at.ply], static_cast<int>(length), 0,
                               static_cast<int>(at.ply), position.side, kShortAlgebraic, 1, 1, text, sizeof text);
   }
-  EXPECT_GT(moves, 1000);
+  EXPECT_GT(moves, static_cast<int>(1000 / kShare));
   expectComplete();
 }
 
@@ -348,7 +351,7 @@ TEST_F(EnglishUnitOnPositions, ListSentences) {
       sentences += 6;
     }
   }
-  EXPECT_GT(sentences, 100);
+  EXPECT_GT(sentences, static_cast<int>(100 / kShare));
   expectComplete();
 }
 
