@@ -136,7 +136,9 @@ TEST_F(TextBoxTest, TextIsPlacedAndItsWidthErasedByJustificationAndPlacement) {
     // The measured width is erased over the whole box height, and no more.
     EXPECT_EQ(Pixel(c.left, box.top), kWhite) << where;
     EXPECT_EQ(Pixel(c.left + width - 1, box.bottom - 1), kWhite) << where;
-    if (c.left > box.left) EXPECT_EQ(Pixel(c.left - 1, box.top), kRed) << where;
+    if (c.left > box.left) {
+      EXPECT_EQ(Pixel(c.left - 1, box.top), kRed) << where;
+    }
     EXPECT_EQ(Pixel(c.left, box.top - 1), kRed) << where;
   }
 }
