@@ -240,12 +240,14 @@ bool DrillBuilder::anyMoveFlagged(std::uint16_t flag) const {
   return false;
 }
 
+// A legal set-up that is not the initial position, whose solution is a
+// legal move of the solving side. The solution must not leave its own king
+// attacked: a drill piece pinned to its king cannot solve anything.
 bool DrillBuilder::passesFinalCheck(const Board88Type& board) const {
   if (gameStatusBoardIllegal(&board) != 0 || gameStatusDefaultStartingBoard(&board)) return false;
   CHESSMOVE moves[kMoveListCapacity];
   std::uint16_t count = 0;
-  std::uint16_t legalCount = 0;
-  eGenerateLegalMoves(board, moves, count, legalCount, own_, 1);
+  eGenerateOnlyLegalMoves(board, moves, count, own_);
   for (int i = 0; i < count; ++i)
     if (moves[i].from == board[drill::kSolutionFromCell] && moves[i].to == board[drill::kSolutionToCell]) return true;
   return false;

@@ -171,6 +171,7 @@ class DrillBuilder {
   bool pinLevelFiveToSeven(int level, Board88Type& board);
   bool pinWhiteLevel(int level, Board88Type& board);
   bool pinBlackPawnLevel(int level, Board88Type& board);
+  bool pinWinsAfterEveryEscape(const Board88Type& board) const;
   void startCheck();
   void startMate();
   bool checkOrMateLevel(int level, Board88Type& board);

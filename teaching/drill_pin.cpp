@@ -22,6 +22,7 @@ constexpr int kLastBlackPieceLevel = 7;
 constexpr int kFirstWhitePieceLevel = 8;
 constexpr int kLastWhitePieceLevel = 10;
 constexpr int kLastWhitePawnLevel = 12;
+constexpr int kLastLevel = 14;
 
 constexpr std::int8_t kRookLines[] = {-16, 1, 16, -1};
 constexpr std::int8_t kBishopLines[] = {-15, 17, 15, -17};
@@ -188,6 +189,49 @@ bool DrillBuilder::pinBlackPawnLevel(int level, Board88Type& board) {
                   !SquareInfluencesSquare(board, square, placedSquare(kOwnKingLevel), 0) &&
                   !(pinning_piece <= pin_target && SquareInfluencesSquare(board, square, placedSquare(kTargetLevel), 0)) &&
                   pinHolds(board) && noOtherPin(board, drill, pinSquare);
-  if (ok) writeSolution(board, drill, pinSquare);
-  return ok;
+  if (!ok) return false;
+  if (level < kLastLevel) return true;
+  if (!pinWinsAfterEveryEscape(board)) return false;
+  writeSolution(board, drill, pinSquare);
+  return true;
+}
+
+// After the pin, every move of the pinned piece off the line that gives no
+// check lets the solving side take the target. The placements alone do not
+// ensure it: the pinned piece may step aside and pin the drill piece to its
+// own king.
+bool DrillBuilder::pinWinsAfterEveryEscape(const Board88Type& board) const {
+  const int pinSquare = placedSquare(kPinSquareLevel);
+  const int pinnedSquare = placedSquare(kPinnedLevel);
+  const int target = placedSquare(kTargetLevel);
+  const int rowStep = (rowOf(target) > rowOf(pinSquare)) - (rowOf(target) < rowOf(pinSquare));
+  const int fileStep = (fileOf(target) > fileOf(pinSquare)) - (fileOf(target) < fileOf(pinSquare));
+  auto onPinLine = [&](int square) {
+    for (int at = pinSquare; at != target; at += 16 * rowStep + fileStep)
+      if (at == square) return true;
+    return false;
+  };
+  Board88Type work = board;
+  CHESSMOVE solution{};
+  solution.from = static_cast<std::uint8_t>(placedSquare(kDrillLevel));
+  solution.to = static_cast<std::uint8_t>(pinSquare);
+  eMakeMove(solution, work);
+  CHESSMOVE escapes[kMoveListCapacity];
+  std::uint16_t escapeCount = 0;
+  eGenerateOnlyLegalMoves(work, escapes, escapeCount, other_);
+  CHESSMOVE replies[kMoveListCapacity];
+  for (int i = 0; i < escapeCount; ++i) {
+    const CHESSMOVE& escape = escapes[i];
+    if (escape.from != pinnedSquare || onPinLine(escape.to) || (escape.flags & moveflags::kCheck)) continue;
+    if (pin_target == kKing) return false;
+    Board88Type position = work;
+    CHESSMOVE move = escape;
+    eMakeMove(move, position);
+    std::uint16_t replyCount = 0;
+    eGenerateOnlyLegalMoves(position, replies, replyCount, own_);
+    bool takesTarget = false;
+    for (int j = 0; j < replyCount && !takesTarget; ++j) takesTarget = replies[j].to == target;
+    if (!takesTarget) return false;
+  }
+  return true;
 }
