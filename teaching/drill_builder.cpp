@@ -58,21 +58,51 @@ int SquareInfluencesSquare(const Board88Type& board, int from, int to, int throu
   return PieceAtSquareInfluencesSquare(board, board[from], from, to, throughOpponent);
 }
 
+namespace {
+
+// Whether side has a move that does not leave its own king attacked.
+bool hasLegalMove(Board88Type& board, std::uint8_t side) {
+  CHESSMOVE moves[kMoveListCapacity];
+  std::uint16_t count = 0;
+  std::uint16_t unused = 0;
+  eGenerateLegalMoves(board, moves, count, unused, side, 0);
+  for (int i = 0; i < count; ++i) {
+    eMakeMove(moves[i], board);
+    const bool legal = !eKingInDanger(board, side);
+    eUnMakeMove(moves[i], board);
+    if (legal) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool hasMateInOne(Board88Type& board, std::uint8_t side) {
+  const std::uint8_t other = side ^ kColourMask;
+  CHESSMOVE moves[kMoveListCapacity];
+  std::uint16_t count = 0;
+  std::uint16_t unused = 0;
+  eGenerateLegalMoves(board, moves, count, unused, side, 0);
+  for (int i = 0; i < count; ++i) {
+    eMakeMove(moves[i], board);
+    const bool mates = !eKingInDanger(board, side) && eKingInDanger(board, other) && !hasLegalMove(board, other);
+    eUnMakeMove(moves[i], board);
+    if (mates) return true;
+  }
+  return false;
+}
+
 int ColorCantAvoidMate(const Board88Type& board, std::uint8_t colour) {
   CHESSMOVE moves[kMoveListCapacity];
   std::uint16_t count = 0;
   eGenerateOnlyLegalMoves(board, moves, count, colour);
   if (count == 0) return 0;
   Board88Type work = board;
-  CHESSMOVE replies[kMoveListCapacity];
   for (int i = 0; i < count; ++i) {
     eMakeMove(moves[i], work);
-    std::uint16_t replyCount = 0;
-    eGenerateOnlyLegalMoves(work, replies, replyCount, colour ^ kColourMask);
+    const bool mated = hasMateInOne(work, colour ^ kColourMask);
     eUnMakeMove(moves[i], work);
-    bool mates = false;
-    for (int r = 0; r < replyCount && !mates; ++r) mates = (replies[r].flags & moveflags::kMate) != 0;
-    if (!mates) return 0;
+    if (!mated) return 0;
   }
   return 1;
 }

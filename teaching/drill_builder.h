@@ -69,6 +69,8 @@ int SquareInfluencesSquare(const Board88Type& board, int from, int to, int throu
 // piece's, so that a defender behind a piece of the other side counts. An
 // empty code reaches nothing.
 int PieceAtSquareInfluencesSquare(const Board88Type& board, int piece, int from, int to, int throughOpponent);
+// Whether side has a mate in one move (board is put back as it was).
+bool hasMateInOne(Board88Type& board, std::uint8_t side);
 // 1 when colour has a legal move and every legal move allows the other side
 // a mate in one.
 int ColorCantAvoidMate(const Board88Type& board, std::uint8_t colour);

@@ -21,12 +21,6 @@ constexpr int kFirstSupportLevel = 2;
 constexpr int kTargetLevel = 5;
 constexpr int kStartLevel = 6;
 
-bool hasMatingMove(const CHESSMOVE* moves, int count) {
-  for (int i = 0; i < count; ++i)
-    if (moves[i].flags & moveflags::kMate) return true;
-  return false;
-}
-
 }  // namespace
 
 void DrillBuilder::startCheck() {}
@@ -184,15 +178,13 @@ bool DrillBuilder::avertMateLastLevel(Board88Type& board) {
   generateFlagged(board, own_);
   if (legalMoveCount_ <= 3) return false;
   Board88Type work = board;
-  CHESSMOVE replies[kMoveListCapacity];
   int saving = -1;
   for (int i = 0; i < legalMoveCount_; ++i) {
     CHESSMOVE& move = DrillLegalMoveList[i];
     eMakeMove(move, work);
-    std::uint16_t replyCount = 0;
-    eGenerateOnlyLegalMoves(work, replies, replyCount, other_);
+    const bool mateThreatened = hasMateInOne(work, other_);
     eUnMakeMove(move, work);
-    if (hasMatingMove(replies, replyCount)) continue;
+    if (mateThreatened) continue;
     if (saving >= 0) return false;
     saving = i;
   }

@@ -16,11 +16,21 @@ constexpr std::uint8_t kBlackSide = kBlack;
 
 using Faults = std::vector<std::string>;
 
+// The generated moves that do not leave the mover's king attacked (without
+// the generator's own check and mate flags, which cost a search each).
 std::vector<CHESSMOVE> legalMoves(const Board88Type& board, std::uint8_t side) {
   CHESSMOVE list[kMoveListCapacity];
   std::uint16_t count = 0;
-  eGenerateOnlyLegalMoves(board, list, count, side);
-  return {list, list + count};
+  std::uint16_t unused = 0;
+  eGenerateLegalMoves(board, list, count, unused, side, 0);
+  std::vector<CHESSMOVE> legal;
+  Board88Type work = board;
+  for (int i = 0; i < count; ++i) {
+    eMakeMove(list[i], work);
+    if (!eKingInDanger(work, side)) legal.push_back(list[i]);
+    eUnMakeMove(list[i], work);
+  }
+  return legal;
 }
 
 std::string squareText(int square) {
@@ -47,7 +57,7 @@ std::vector<CHESSMOVE> matingMoves(const Board88Type& board, std::uint8_t side) 
   return mates;
 }
 
-bool hasMateInOne(const Board88Type& board, std::uint8_t side) {
+bool canMateInOne(const Board88Type& board, std::uint8_t side) {
   for (const CHESSMOVE& move : legalMoves(board, side))
     if (isMated(after(board, move), side ^ kColourMask)) return true;
   return false;
@@ -165,7 +175,7 @@ void checkFork(const Board88Type& board, const CHESSMOVE& solution, Faults& faul
     }
     if (!wins) faults.push_back("after " + moveText(reply) + " nothing is won");
   }
-  if (hasMateInOne(board, kWhiteSide)) faults.push_back("White has a mate in one");
+  if (canMateInOne(board, kWhiteSide)) faults.push_back("White has a mate in one");
 }
 
 // The lines of a piece kind from square: steps along which it moves.
@@ -213,14 +223,14 @@ void checkPin(const Board88Type& board, const CHESSMOVE& solution, int drillPiec
 }
 
 void checkMateInTwo(const Board88Type& board, Faults& faults) {
-  if (hasMateInOne(board, kWhiteSide)) faults.push_back("White has a mate in one");
+  if (canMateInOne(board, kWhiteSide)) faults.push_back("White has a mate in one");
   std::vector<CHESSMOVE> forcing;
   for (const CHESSMOVE& move : legalMoves(board, kWhiteSide)) {
     const Board88Type position = after(board, move);
     const std::vector<CHESSMOVE> replies = legalMoves(position, kBlackSide);
     bool allLose = !replies.empty();
     for (std::size_t i = 0; i < replies.size() && allLose; ++i)
-      allLose = hasMateInOne(after(position, replies[i]), kWhiteSide);
+      allLose = canMateInOne(after(position, replies[i]), kWhiteSide);
     if (allLose) forcing.push_back(move);
   }
   expectOnlySolution(board, forcing, "first moves forcing mate", faults);
@@ -231,7 +241,7 @@ void checkAvertMate(const Board88Type& board, Faults& faults) {
   if (moves.size() <= 3) faults.push_back("only " + std::to_string(moves.size()) + " legal moves");
   std::vector<CHESSMOVE> saving;
   for (const CHESSMOVE& move : moves)
-    if (!hasMateInOne(after(board, move), kBlackSide)) saving.push_back(move);
+    if (!canMateInOne(after(board, move), kBlackSide)) saving.push_back(move);
   expectOnlySolution(board, saving, "moves that stop the mate", faults);
 }
 
