@@ -60,36 +60,34 @@ int SquareInfluencesSquare(const Board88Type& board, int from, int to, int throu
 
 namespace {
 
-// Whether side has a move that does not leave its own king attacked.
-bool hasLegalMove(Board88Type& board, std::uint8_t side) {
+// Whether side has a move that does not leave its own king attacked and
+// after which the position passes test (board is put back as it was).
+template <typename Test>
+bool anyLegalMove(Board88Type& board, std::uint8_t side, Test test) {
   CHESSMOVE moves[kMoveListCapacity];
   std::uint16_t count = 0;
   std::uint16_t unused = 0;
   eGenerateLegalMoves(board, moves, count, unused, side, 0);
   for (int i = 0; i < count; ++i) {
     eMakeMove(moves[i], board);
-    const bool legal = !eKingInDanger(board, side);
+    const bool found = !eKingInDanger(board, side) && test(board);
     eUnMakeMove(moves[i], board);
-    if (legal) return true;
+    if (found) return true;
   }
   return false;
+}
+
+bool hasLegalMove(Board88Type& board, std::uint8_t side) {
+  return anyLegalMove(board, side, [](Board88Type&) { return true; });
 }
 
 }  // namespace
 
 bool hasMateInOne(Board88Type& board, std::uint8_t side) {
   const std::uint8_t other = side ^ kColourMask;
-  CHESSMOVE moves[kMoveListCapacity];
-  std::uint16_t count = 0;
-  std::uint16_t unused = 0;
-  eGenerateLegalMoves(board, moves, count, unused, side, 0);
-  for (int i = 0; i < count; ++i) {
-    eMakeMove(moves[i], board);
-    const bool mates = !eKingInDanger(board, side) && eKingInDanger(board, other) && !hasLegalMove(board, other);
-    eUnMakeMove(moves[i], board);
-    if (mates) return true;
-  }
-  return false;
+  return anyLegalMove(board, side, [other](Board88Type& position) {
+    return eKingInDanger(position, other) && !hasLegalMove(position, other);
+  });
 }
 
 int ColorCantAvoidMate(const Board88Type& board, std::uint8_t colour) {
@@ -107,8 +105,9 @@ int ColorCantAvoidMate(const Board88Type& board, std::uint8_t colour) {
   return 1;
 }
 
-// One builder: its level budgets, how a build starts, how a level runs, and
-// whether a finished position must pass the final check.
+// One builder: its level budgets, what it draws when a build starts (null
+// for nothing), how a level runs, and whether a finished position must pass
+// the final check.
 struct DrillBuilder::Builder {
   std::array<std::int32_t, drill::kLevelCount> limits;
   void (DrillBuilder::*start)();
@@ -119,15 +118,15 @@ struct DrillBuilder::Builder {
 const DrillBuilder::Builder& DrillBuilder::builderOf(int kind) {
   static const Builder builders[drill::kKindCount] = {
       {{200, 20, 30, 30, 30, 30, 30, 30}, &DrillBuilder::startHungPiece, &DrillBuilder::hungPieceLevel, false},
-      {{100, 20, 15, 15, 10, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4}, &DrillBuilder::startFork, &DrillBuilder::forkLevel,
+      {{100, 20, 15, 15, 10, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4}, nullptr, &DrillBuilder::forkLevel,
        true},
-      {{10, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 10}, &DrillBuilder::startCheck,
+      {{10, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 10}, nullptr,
        &DrillBuilder::checkOrMateLevel, true},
-      {{10, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 5}, &DrillBuilder::startMate, &DrillBuilder::checkOrMateLevel,
+      {{10, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 5}, nullptr, &DrillBuilder::checkOrMateLevel,
        true},
       {{1000, 3, 3, 3, 3, 3, 3}, &DrillBuilder::startMateInTwo, &DrillBuilder::mateInTwoLevel, true},
-      {{10, 5, 5, 3, 3, 3, 3, 5}, &DrillBuilder::startAvertMate, &DrillBuilder::avertMateLevel, true},
-      {{200, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10}, &DrillBuilder::startMoveToSafety,
+      {{10, 5, 5, 3, 3, 3, 3, 5}, nullptr, &DrillBuilder::avertMateLevel, true},
+      {{200, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10}, nullptr,
        &DrillBuilder::moveToSafetyLevel, false},
       {{100, 20, 20, 20, 20, 20, 5, 5, 5, 5, 5, 5, 5, 5, 5}, &DrillBuilder::startPin, &DrillBuilder::pinLevel, true},
   };
@@ -155,7 +154,7 @@ int DrillBuilder::runStep(const Builder& builder, int continueBuild, Board88Type
   BuildState& state = build();
   if (!continueBuild || !state.started) {
     startLevels(builder.limits);
-    (this->*builder.start)();
+    if (builder.start) (this->*builder.start)();
   }
   const int level = state.drill_state;
   if (level == drill::kComplete) return drill::kComplete;

@@ -154,12 +154,10 @@ class DrillBuilder {
   // square at level; the piece is taken off again.
   int drawRememberedSquare(Board88Type& board, int level);
 
-  // The builders: each prepares a new build or runs one level.
+  // The builders: each runs one level; some draw values when a build starts.
   void startHungPiece();
   bool hungPieceLevel(int level, Board88Type& board);
-  void startMoveToSafety();
   bool moveToSafetyLevel(int level, Board88Type& board);
-  void startFork();
   bool forkLevel(int level, Board88Type& board);
   bool forkHolds(const Board88Type& board) const;
   bool forkProtectorLevel(Board88Type& board);
@@ -174,15 +172,12 @@ class DrillBuilder {
   bool pinWhiteLevel(int level, Board88Type& board);
   bool pinBlackPawnLevel(int level, Board88Type& board);
   bool pinWinsAfterEveryEscape(const Board88Type& board) const;
-  void startCheck();
-  void startMate();
   bool checkOrMateLevel(int level, Board88Type& board);
   bool checkOrMateWhitePieceLevel(int level, Board88Type& board);
   bool checkOrMateLastLevel(Board88Type& board);
   void startMateInTwo();
   bool mateInTwoLevel(int level, Board88Type& board);
   bool mateInTwoFirstMoveLevel(Board88Type& board);
-  void startAvertMate();
   bool avertMateLevel(int level, Board88Type& board);
   bool avertMateLastLevel(Board88Type& board);
 

@@ -40,8 +40,6 @@ bool protectorFits(int drillPiece, int kind) {
 
 }  // namespace
 
-void DrillBuilder::startFork() {}
-
 bool DrillBuilder::forkHolds(const Board88Type& board) const {
   const int forkSquare = placedSquare(kForkSquareLevel);
   const int piece = own_ | use_piece;

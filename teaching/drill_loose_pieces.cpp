@@ -52,8 +52,6 @@ bool DrillBuilder::hungPieceLevel(int level, Board88Type& board) {
   return ok;
 }
 
-void DrillBuilder::startMoveToSafety() {}
-
 bool DrillBuilder::moveToSafetyLevel(int level, Board88Type& board) {
   const int drillSquare = placedSquare(kDrillPieceLevel);
   if (level == kDrillPieceLevel) {

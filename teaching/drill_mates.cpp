@@ -23,10 +23,6 @@ constexpr int kStartLevel = 6;
 
 }  // namespace
 
-void DrillBuilder::startCheck() {}
-
-void DrillBuilder::startMate() {}
-
 bool DrillBuilder::checkOrMateLevel(int level, Board88Type& board) {
   if (level == 0) {
     clearBoard(board);
@@ -152,8 +148,6 @@ bool DrillBuilder::mateInTwoFirstMoveLevel(Board88Type& board) {
   if (solutionFound) writeSolution(board, start, target);
   return solutionFound;
 }
-
-void DrillBuilder::startAvertMate() {}
 
 bool DrillBuilder::avertMateLevel(int level, Board88Type& board) {
   static constexpr std::uint8_t kPieceOfLevel[] = {kKing, kKing, kKnight, kKnight, kBishop, kRook, kRook, kQueen};

@@ -83,13 +83,19 @@ TEST(DrillFramework, AnyPieceIsDrawnAtTheStartAndKeptForTheBuild) {
   }
 }
 
-// Level budgets {3, 1}: level 1 may fail once; a second attempt that
-// exceeds its budget removes its piece and the level-0 king below it.
-TEST(DrillFramework, UsedUpBudgetRemovesTheLevelsPieceAndTheOneBelow) {
-  SeededDrillBuilder seeded(1);
+// A builder on an empty board, its level bookkeeping driven by hand.
+class DrillBudgets : public testing::Test {
+ protected:
+  void SetUp() override { eInitializeBoard(board); }
+
+  SeededDrillBuilder seeded{1};
   DrillBuilder& builder = seeded.builder;
   Board88Type board;
-  eInitializeBoard(board);
+};
+
+// Level budgets {3, 1}: level 1 may fail once; a second attempt that
+// exceeds its budget removes its piece and the level-0 king below it.
+TEST_F(DrillBudgets, UsedUpBudgetRemovesTheLevelsPieceAndTheOneBelow) {
   builder.startLevels({3, 1});
   auto place = [&](int level, int at, std::uint8_t piece) {
     board[at] = piece;
@@ -114,11 +120,7 @@ TEST(DrillFramework, UsedUpBudgetRemovesTheLevelsPieceAndTheOneBelow) {
 
 // Level 0 may fail twice; the third failure exceeds its budget and the
 // builder gives up until it is started afresh.
-TEST(DrillFramework, LevelZeroOutOfBudgetGivesUpUntilAFreshStart) {
-  SeededDrillBuilder seeded(1);
-  DrillBuilder& builder = seeded.builder;
-  Board88Type board;
-  eInitializeBoard(board);
+TEST_F(DrillBudgets, LevelZeroOutOfBudgetGivesUpUntilAFreshStart) {
   builder.startLevels({2, 1});
   EXPECT_FALSE(builder.ProcessPlacedPiece(false, 1, board));
   EXPECT_FALSE(builder.ProcessPlacedPiece(false, 1, board));
