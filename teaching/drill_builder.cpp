@@ -60,17 +60,17 @@ int SquareInfluencesSquare(const Board88Type& board, int from, int to, int throu
 
 namespace {
 
-// Whether side has a move that does not leave its own king attacked and
-// after which the position passes test (board is put back as it was).
+// Whether side has a generated move after which the position passes test,
+// which judges the move's legality itself (board is put back as it was).
 template <typename Test>
-bool anyLegalMove(Board88Type& board, std::uint8_t side, Test test) {
+bool anyMove(Board88Type& board, std::uint8_t side, Test test) {
   CHESSMOVE moves[kMoveListCapacity];
   std::uint16_t count = 0;
   std::uint16_t unused = 0;
   eGenerateLegalMoves(board, moves, count, unused, side, 0);
   for (int i = 0; i < count; ++i) {
     eMakeMove(moves[i], board);
-    const bool found = !eKingInDanger(board, side) && test(board);
+    const bool found = test(board);
     eUnMakeMove(moves[i], board);
     if (found) return true;
   }
@@ -78,15 +78,16 @@ bool anyLegalMove(Board88Type& board, std::uint8_t side, Test test) {
 }
 
 bool hasLegalMove(Board88Type& board, std::uint8_t side) {
-  return anyLegalMove(board, side, [](Board88Type&) { return true; });
+  return anyMove(board, side, [side](Board88Type& position) { return !eKingInDanger(position, side); });
 }
 
 }  // namespace
 
+// Most moves give no check, so that test comes first.
 bool hasMateInOne(Board88Type& board, std::uint8_t side) {
   const std::uint8_t other = side ^ kColourMask;
-  return anyLegalMove(board, side, [other](Board88Type& position) {
-    return eKingInDanger(position, other) && !hasLegalMove(position, other);
+  return anyMove(board, side, [side, other](Board88Type& position) {
+    return eKingInDanger(position, other) && !eKingInDanger(position, side) && !hasLegalMove(position, other);
   });
 }
 

@@ -9,6 +9,10 @@
 
 namespace {
 
+// Builds per builder and piece: a quarter under the sanitizers (see
+// kSanitizedBuild).
+constexpr int kBuilds = kSanitizedBuild ? 50 : 200;
+
 struct DrillCase {
   int kind;
   int piece;
@@ -43,7 +47,7 @@ TEST_P(DrillPositions, EveryPositionTeachesItsIdeaWithOneSolution) {
   const DrillCase drillCase = GetParam();
   SeededDrillBuilder seeded(static_cast<std::uint32_t>(1000 + 10 * drillCase.kind + drillCase.piece));
   int givenUp = 0;
-  for (int build = 0; build < 200; ++build) {
+  for (int build = 0; build < kBuilds; ++build) {
     Board88Type board{};
     if (buildDrill(seeded.builder, drillCase.kind, drillCase.piece, board).result != drill::kComplete) {
       ++givenUp;

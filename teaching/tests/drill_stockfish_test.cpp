@@ -16,7 +16,7 @@ using namespace board88;
 
 namespace {
 
-constexpr int kPositions = 50;
+constexpr int kPositions = kSanitizedBuild ? 12 : 50;
 
 struct EngineAnswer {
   int mate = 0;  // mates in this many moves; 0 when the engine reports none

@@ -7,6 +7,22 @@
 
 #include "drill_builder.h"
 
+// Whether the tests run under the address sanitizer, where the move
+// searches of the builders run several times slower. That run looks for
+// memory and undefined-behaviour faults, which fewer builds exercise as
+// well; the plain run judges the full number of positions.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
 // A builder drawing from its own generator with a fixed seed.
 struct SeededDrillBuilder {
   explicit SeededDrillBuilder(std::uint32_t seed)
