@@ -23,7 +23,6 @@ constexpr int kLastWhitePawnLevel = 10;
 constexpr int kFirstBlackPieceLevel = 11;
 constexpr int kLastBlackPieceLevel = 12;
 constexpr int kLastWhitePieceLevel = 14;
-constexpr int kOwnKingLevel = 15;
 
 int chebyshevDistance(int a, int b) { return std::max(std::abs(rowOf(a) - rowOf(b)), std::abs(fileOf(a) - fileOf(b))); }
 

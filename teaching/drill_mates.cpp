@@ -6,7 +6,6 @@ using namespace board88;
 
 namespace {
 
-constexpr int kFirstOwnPawnLevel = 2;
 constexpr int kLastOwnPawnLevel = 4;
 constexpr int kLastOtherPawnLevel = 7;
 constexpr int kFirstOtherPieceLevel = 8;
