@@ -172,6 +172,10 @@ class DrillBuilder {
   bool pinWhiteLevel(int level, Board88Type& board);
   bool pinBlackPawnLevel(int level, Board88Type& board);
   bool pinWinsAfterEveryEscape(const Board88Type& board) const;
+  // Levels 0 and 1 of the drills with both kings: the other side's king on
+  // a cleared board, then the solving side's king, not in check; each on an
+  // inner square when asked, else anywhere.
+  bool kingLevel(int level, Board88Type& board, bool otherKingInside, bool ownKingInside);
   bool checkOrMateLevel(int level, Board88Type& board);
   bool checkOrMateWhitePieceLevel(int level, Board88Type& board);
   bool checkOrMateLastLevel(Board88Type& board);

@@ -22,16 +22,20 @@ constexpr int kStartLevel = 6;
 
 }  // namespace
 
-bool DrillBuilder::checkOrMateLevel(int level, Board88Type& board) {
+bool DrillBuilder::kingLevel(int level, Board88Type& board, bool otherKingInside, bool ownKingInside) {
   if (level == 0) {
     clearBoard(board);
-    placeAnywhere(board, level, other_ | kKing);
+    if (otherKingInside) placeOnInnerSquare(board, level, other_ | kKing);
+    else placeAnywhere(board, level, other_ | kKing);
     return true;
   }
-  if (level == 1) {
-    placeAnywhere(board, level, own_ | kKing);
-    return !eKingInDanger(board, own_);
-  }
+  if (ownKingInside) placeOnInnerSquare(board, level, own_ | kKing);
+  else placeAnywhere(board, level, own_ | kKing);
+  return !eKingInDanger(board, own_);
+}
+
+bool DrillBuilder::checkOrMateLevel(int level, Board88Type& board) {
+  if (level <= 1) return kingLevel(level, board, false, false);
   if (level <= kLastOwnPawnLevel) {
     placeOnPawnRows(board, level, own_ | kPawn);
     return !eKingInDanger(board, other_);
@@ -103,15 +107,7 @@ void DrillBuilder::startMateInTwo() {
 }
 
 bool DrillBuilder::mateInTwoLevel(int level, Board88Type& board) {
-  if (level == 0) {
-    clearBoard(board);
-    placeOnInnerSquare(board, level, other_ | kKing);
-    return true;
-  }
-  if (level == 1) {
-    placeAnywhere(board, level, own_ | kKing);
-    return !eKingInDanger(board, own_);
-  }
+  if (level <= 1) return kingLevel(level, board, true, false);
   if (level < kTargetLevel) {
     placeAnywhere(board, level, own_ | white_pieces[level - kFirstSupportLevel]);
     return !eKingInDanger(board, other_);
@@ -150,15 +146,7 @@ bool DrillBuilder::mateInTwoFirstMoveLevel(Board88Type& board) {
 
 bool DrillBuilder::avertMateLevel(int level, Board88Type& board) {
   static constexpr std::uint8_t kPieceOfLevel[] = {kKing, kKing, kKnight, kKnight, kBishop, kRook, kRook, kQueen};
-  if (level == 0) {
-    clearBoard(board);
-    placeAnywhere(board, level, other_ | kKing);
-    return true;
-  }
-  if (level == 1) {
-    placeOnInnerSquare(board, level, own_ | kKing);
-    return !eKingInDanger(board, own_);
-  }
+  if (level <= 1) return kingLevel(level, board, false, true);
   int kind = kPieceOfLevel[level];
   if (level == 3 && zul_random(2) == 0) kind = kBishop;
   if (level == 5 && (board[placedSquare(3)] & kKindMask) != kBishop && zul_random(2) != 0) kind = kBishop;

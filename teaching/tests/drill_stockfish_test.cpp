@@ -70,25 +70,25 @@ class DrillStockfish : public testing::Test {
     return boards;
   }
 
+  // The engine's mate search finds a mate in exactly moves, starting with
+  // the solution, in every position of kind.
+  void expectMateWithSolution(int kind, std::uint32_t seed, int moves, int milliseconds) {
+    for (const Board88Type& board : positions(kind, seed)) {
+      const std::string fen = drillPositionFen(board);
+      const EngineAnswer answer = mateSearch(engine_, fen, moves, milliseconds);
+      EXPECT_EQ(answer.mate, moves) << fen;
+      EXPECT_EQ(answer.bestMove, drillSolutionText(board)) << fen;
+    }
+  }
+
   UciEngine engine_;
 };
 
-TEST_F(DrillStockfish, MateInOneIsFoundWithTheSolution) {
-  for (const Board88Type& board : positions(drill::kMate, 31)) {
-    const std::string fen = drillPositionFen(board);
-    const EngineAnswer answer = mateSearch(engine_, fen, 1, 2000);
-    EXPECT_EQ(answer.mate, 1) << fen;
-    EXPECT_EQ(answer.bestMove, drillSolutionText(board)) << fen;
-  }
-}
+TEST_F(DrillStockfish, MateInOneIsFoundWithTheSolution) { expectMateWithSolution(drill::kMate, 31, 1, 2000); }
 
+// A mate in two, not one, whose first move is the solution.
 TEST_F(DrillStockfish, MateInTwoIsFoundWithTheSolutionAndNoneShorter) {
-  for (const Board88Type& board : positions(drill::kMateInTwo, 32)) {
-    const std::string fen = drillPositionFen(board);
-    const EngineAnswer answer = mateSearch(engine_, fen, 2, 5000);
-    EXPECT_EQ(answer.mate, 2) << fen;
-    EXPECT_EQ(answer.bestMove, drillSolutionText(board)) << fen;
-  }
+  expectMateWithSolution(drill::kMateInTwo, 32, 2, 5000);
 }
 
 // After the solution Black has no mate in one; after every other move it has.
