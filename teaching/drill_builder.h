@@ -88,9 +88,10 @@ class DrillBuilder {
   // or 32). With continueBuild 0 a new build starts and the drill piece is
   // fixed (see drill::kAnyPiece); otherwise the build goes on with the same
   // drill piece and the same board. Answers drill::kStepDone, kGivenUp or
-  // kComplete; a kind outside 0 to 7 answers kStepDone and leaves the board
-  // untouched. Stepping on after kComplete answers kComplete again and
-  // leaves the board as it is.
+  // kComplete; a kind outside 0 to 7 answers kStepDone and a colour other
+  // than 16 or 32 kGivenUp, both leaving the board untouched. Stepping on
+  // after kComplete answers kComplete again and leaves the board as it is;
+  // after kGivenUp it answers kGivenUp until a fresh start.
   int step(int continueBuild, int kind, int colour, int pieceChoice, Board88Type& board);
 
   // The drill piece of the build in progress (1 queen to 4 knight).
