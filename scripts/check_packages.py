@@ -37,6 +37,9 @@ VOLATILE_PREFIXES = ("/proc/", "/sys/", "/dev/", "/tmp/", "/run/", "/var/tmp/",
                      # The C library opens message catalogues and locale
                      # aliases where they exist and does without them.
                      "/usr/share/locale/", "/usr/lib/locale/")
+# Files a program reads only because they are there: Python's start-up reads
+# every .pth file in its package folders, whichever packages put them there.
+READ_WHEN_PRESENT = re.compile(r"^/usr/(?:local/)?lib/python3[^/]*/(?:dist|site)-packages/[^/]+\.pth$")
 # Where a merged /usr system keeps the same file under two names.
 MERGED_USR_FOLDERS = ("/bin/", "/sbin/", "/lib/", "/lib32/", "/lib64/", "/libx32/")
 
@@ -183,6 +186,8 @@ def files_of_trace(trace, own_folders):
                 continue
             path = os.path.normpath(path)
             if is_ours(path, own_folders) or path.startswith(VOLATILE_PREFIXES) or not os.path.isfile(path):
+                continue
+            if READ_WHEN_PRESENT.match(path):
                 continue
             (programs if match.group(1).startswith("exec") else files).add(path)
     return programs, files
