@@ -62,5 +62,7 @@ namespace fonthost {
 // The font file and face index fontconfig picks for the family and style
 // (the application font for an unknown family); false when it has none.
 bool FontFileOf(FMFontFamily family, Style style, std::string& file, int& index);
+// The same for a fontconfig family name (the nearest installed face).
+bool FontFileOfFamilyName(const std::string& family, Style style, std::string& file, int& index);
 
 }  // namespace fonthost

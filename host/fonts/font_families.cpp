@@ -136,9 +136,12 @@ FMFontFamily FMGetFontFamilyFromName(ConstStr255Param name) {
 }
 
 bool fonthost::FontFileOf(FMFontFamily family, Style style, std::string& file, int& index) {
+  return FontFileOfFamilyName(FontconfigFamilyOf(family), style, file, index);
+}
+
+bool fonthost::FontFileOfFamilyName(const std::string& name, Style style, std::string& file, int& index) {
   PatternPointer pattern(FcPatternCreate(), &FcPatternDestroy);
   if (!pattern) return false;
-  const std::string name = FontconfigFamilyOf(family);
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, (style & bold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, (style & italic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);

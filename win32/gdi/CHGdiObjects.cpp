@@ -42,7 +42,7 @@ COLORREF CHPalette::GetPaletteEntry(uint32_t index) const {
 
 int32_t CHPalette::GetPaletteEntries(uint32_t start, uint32_t count, PALETTEENTRY* out) const {
   for (uint32_t i = 0; i < count; ++i) {
-    if (start + i >= mCount) return kParamErr;
+    if (uint64_t{start} + i >= mCount) return kParamErr;
     if (out != nullptr) out[i] = static_cast<const PALETTEENTRY*>(mEntries.GetBufferData())[start + i];
   }
   return 0;

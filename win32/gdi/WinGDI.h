@@ -75,7 +75,10 @@ static_assert(sizeof(IMAGEINFO) == 40);
 
 constexpr int LF_FACESIZE = 32;
 
-struct tagLOGFONTW {
+// The logical font and text metrics records, with characters of the
+// wide (UTF-16) or narrow (8-bit) calls.
+template <typename Character>
+struct LogicalFontRecord {
   LONG lfHeight;
   LONG lfWidth;
   LONG lfEscapement;
@@ -89,31 +92,17 @@ struct tagLOGFONTW {
   BYTE lfClipPrecision;
   BYTE lfQuality;
   BYTE lfPitchAndFamily;
-  WCHAR lfFaceName[LF_FACESIZE];
+  Character lfFaceName[LF_FACESIZE];
 };
+using tagLOGFONTW = LogicalFontRecord<WCHAR>;
+using tagLOGFONTA = LogicalFontRecord<CHAR>;
 using LOGFONTW = tagLOGFONTW;
-static_assert(sizeof(LOGFONTW) == 92);
-
-struct tagLOGFONTA {
-  LONG lfHeight;
-  LONG lfWidth;
-  LONG lfEscapement;
-  LONG lfOrientation;
-  LONG lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  CHAR lfFaceName[LF_FACESIZE];
-};
 using LOGFONTA = tagLOGFONTA;
+static_assert(sizeof(LOGFONTW) == 92);
 static_assert(sizeof(LOGFONTA) == 60);
 
-struct tagTEXTMETRICW {
+template <typename Character>
+struct TextMetricRecord {
   LONG tmHeight;
   LONG tmAscent;
   LONG tmDescent;
@@ -125,42 +114,21 @@ struct tagTEXTMETRICW {
   LONG tmOverhang;
   LONG tmDigitizedAspectX;
   LONG tmDigitizedAspectY;
-  WCHAR tmFirstChar;
-  WCHAR tmLastChar;
-  WCHAR tmDefaultChar;
-  WCHAR tmBreakChar;
+  Character tmFirstChar;
+  Character tmLastChar;
+  Character tmDefaultChar;
+  Character tmBreakChar;
   BYTE tmItalic;
   BYTE tmUnderlined;
   BYTE tmStruckOut;
   BYTE tmPitchAndFamily;
   BYTE tmCharSet;
 };
+using tagTEXTMETRICW = TextMetricRecord<WCHAR>;
+using tagTEXTMETRICA = TextMetricRecord<BYTE>;
 using TEXTMETRICW = tagTEXTMETRICW;
-static_assert(sizeof(TEXTMETRICW) == 60);
-
-struct tagTEXTMETRICA {
-  LONG tmHeight;
-  LONG tmAscent;
-  LONG tmDescent;
-  LONG tmInternalLeading;
-  LONG tmExternalLeading;
-  LONG tmAveCharWidth;
-  LONG tmMaxCharWidth;
-  LONG tmWeight;
-  LONG tmOverhang;
-  LONG tmDigitizedAspectX;
-  LONG tmDigitizedAspectY;
-  BYTE tmFirstChar;
-  BYTE tmLastChar;
-  BYTE tmDefaultChar;
-  BYTE tmBreakChar;
-  BYTE tmItalic;
-  BYTE tmUnderlined;
-  BYTE tmStruckOut;
-  BYTE tmPitchAndFamily;
-  BYTE tmCharSet;
-};
 using TEXTMETRICA = tagTEXTMETRICA;
+static_assert(sizeof(TEXTMETRICW) == 60);
 static_assert(sizeof(TEXTMETRICA) == 56);
 
 // Brush styles; pen styles (only PS_DOT changes drawing).
