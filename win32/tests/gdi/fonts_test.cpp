@@ -4,9 +4,9 @@
 #include <stdio.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "CHFont.h"
@@ -138,10 +138,10 @@ std::string RunCommand(const std::string& command) {
 
 // Sum of the numbers after "key": in hb-shape's JSON output.
 double SumOf(const std::string& json, const char* key) {
-  const std::regex number(std::string("\"") + key + "\":(-?[0-9]+)");
+  const std::string label = std::string("\"") + key + "\":";
   double sum = 0;
-  for (auto it = std::sregex_iterator(json.begin(), json.end(), number); it != std::sregex_iterator(); ++it) {
-    sum += std::stod((*it)[1]);
+  for (size_t at = json.find(label); at != std::string::npos; at = json.find(label, at + 1)) {
+    sum += std::strtod(json.c_str() + at + label.size(), nullptr);
   }
   return sum;
 }
