@@ -158,6 +158,11 @@ OSErr HostFSRenameUnicodeReplacing(const FSRef* ref, UniCharCount nameLength, co
 // paths, so each now names the other item. diffVolErr across file systems.
 OSErr FSExchangeObjects(const FSRef* ref, const FSRef* destRef);
 
+enum : OSStatus { buffersTooSmall = -3 };
+// The POSIX path (UTF-8, with a 0 byte) of the existing item; fnfErr when
+// it is missing, buffersTooSmall when the path and its 0 byte do not fit.
+OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
+
 // Classic specifications.
 // fnfErr when the folder exists but the named item does not; dirNFErr when
 // the folder is missing.
