@@ -2,6 +2,7 @@
 #pragma once
 
 #include "WinCOM.h"
+#include "WinFiles.h"
 #include "WinFixedAnswers.h"
 #include "WinKernel.h"
 #include "WinMemory.h"
