@@ -3,7 +3,13 @@
 // that what played can be measured.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -27,6 +33,22 @@ cfhost::Clock::time_point FakeNow() { return gNow; }
 int gSampleEnds = 0;
 int gStreamEnds = 0;
 HSTREAM gEndedStream = nullptr;
+
+// The tone's frequency, from the rising zero crossings of the samples
+// louder than a whisper; 0 for silence.
+double ToneFrequency(const std::vector<int16_t>& samples, uint32_t rate) {
+  size_t first = 0;
+  size_t last = 0;
+  int crossings = 0;
+  for (size_t i = 1; i < samples.size(); ++i) {
+    if (samples[i - 1] < 0 && samples[i] >= 0 && std::abs(samples[i] - samples[i - 1]) > 200) {
+      if (crossings == 0) first = i;
+      last = i;
+      ++crossings;
+    }
+  }
+  return crossings < 10 ? 0.0 : (crossings - 1) * static_cast<double>(rate) / static_cast<double>(last - first);
+}
 
 class SoundTest : public ::testing::Test {
  protected:
@@ -61,21 +83,7 @@ class SoundTest : public ::testing::Test {
     return left;
   }
 
-  // The tone's frequency, from the rising zero crossings of the samples
-  // louder than a whisper; 0 for silence.
-  static double FrequencyOf(const std::vector<int16_t>& samples) {
-    size_t first = 0;
-    size_t last = 0;
-    int crossings = 0;
-    for (size_t i = 1; i < samples.size(); ++i) {
-      if (samples[i - 1] < 0 && samples[i] >= 0 && std::abs(samples[i] - samples[i - 1]) > 200) {
-        if (crossings == 0) first = i;
-        last = i;
-        ++crossings;
-      }
-    }
-    return crossings < 10 ? 0.0 : (crossings - 1) * static_cast<double>(kRate) / static_cast<double>(last - first);
-  }
+  static double FrequencyOf(const std::vector<int16_t>& samples) { return ToneFrequency(samples, kRate); }
 
   static std::string FixturePath(const char* name) {
     return win32test::HfsPathOf(moviefixtures::PathOf(name)).GetUTF8();
@@ -215,6 +223,91 @@ TEST_F(SoundTest, MessageBeepPlaysAShortTone) {
   EXPECT_NEAR(FrequencyOf(Advance(0.45)), 880.0, 40.0);
   Advance(0.1);
   EXPECT_EQ(FrequencyOf(Advance(0.5)), 0.0);
+}
+
+// The device output through SDL's disk driver, on the real clock: what
+// PlaySound and MessageBeep play lands in a raw file that sox measures.
+class RecordedSoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mFile = std::filesystem::temp_directory_path() / ("win32-sound-" + std::to_string(getpid()) + ".raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", mFile.c_str(), 1);
+    ASSERT_EQ(SndHostUseDeviceOutput(), noErr);
+  }
+  void TearDown() override {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::filesystem::remove(mFile);
+  }
+
+  // Runs the event loop for at least `seconds`, then until the last sound
+  // channel has gone, which closes the output and its file; false when
+  // that takes more than a generous deadline.
+  static bool PlayOut(double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      RunCurrentEventLoop(0.05);
+      const bool minimumPassed = std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds);
+      // Choosing the output succeeds only while no channel exists.
+      if (minimumPassed && SndHostUseDeviceOutput() == noErr) return true;
+    }
+    return false;
+  }
+
+  // The left channel of the recording.
+  std::vector<int16_t> RecordedLeft() const {
+    std::ifstream in(mFile, std::ios::binary);
+    std::vector<int16_t> frames(std::filesystem::file_size(mFile) / sizeof(int16_t));
+    in.read(reinterpret_cast<char*>(frames.data()), static_cast<std::streamsize>(frames.size() * sizeof(int16_t)));
+    std::vector<int16_t> left;
+    for (size_t i = 0; i < frames.size(); i += 2) left.push_back(frames[i]);
+    return left;
+  }
+
+  // sox's statistics of the raw 16-bit stereo recording at 44,100 Hz,
+  // the silence before and after the sound cut off.
+  std::string SoxStatistics() const {
+    const std::string command =
+        "sox -t raw -r 44100 -e signed-integer -b 16 -c 2 '" + mFile.string() + "' -n silence 1 0.001 0.2% reverse silence 1 0.001 0.2% reverse stat 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string output;
+    char line[256];
+    while (fgets(line, sizeof line, pipe) != nullptr) output += line;
+    return pclose(pipe) == 0 ? output : std::string();
+  }
+
+  static double StatisticValue(const std::string& statistics, const std::string& name) {
+    const size_t at = statistics.find(name);
+    if (at == std::string::npos) return NAN;
+    return std::strtod(statistics.c_str() + statistics.find(':', at) + 1, nullptr);
+  }
+
+  std::filesystem::path mFile;
+};
+
+TEST_F(RecordedSoundTest, PlaySoundRecordsTheFilesTone) {
+  const std::string path = win32test::HfsPathOf(moviefixtures::PathOf("tone.wav")).GetUTF8();
+  ASSERT_TRUE(PlaySoundA(path.c_str(), nullptr, SND_ASYNC | SND_FILENAME));
+  ASSERT_TRUE(PlayOut(2.0));
+  const std::string statistics = SoxStatistics();
+  ASSERT_FALSE(statistics.empty()) << "sox could not read " << mFile;
+  // sox measures the loudness, the crossings the pitch.
+  EXPECT_NEAR(StatisticValue(statistics, "Maximum amplitude"), 0.09, 0.02) << statistics;
+  EXPECT_NEAR(StatisticValue(statistics, "RMS     amplitude"), 0.09 / std::sqrt(2.0), 0.01) << statistics;
+  EXPECT_NEAR(ToneFrequency(RecordedLeft(), 44100), moviefixtures::kToneHz, 20);
+}
+
+TEST_F(RecordedSoundTest, MessageBeepRecordsAShortTone) {
+  ASSERT_TRUE(MessageBeep(0));
+  ASSERT_TRUE(PlayOut(0.0));
+  const std::string statistics = SoxStatistics();
+  ASSERT_FALSE(statistics.empty()) << "sox could not read " << mFile;
+  EXPECT_NEAR(StatisticValue(statistics, "Maximum amplitude"), 0.4, 0.02) << statistics;
+  EXPECT_NEAR(StatisticValue(statistics, "RMS     amplitude"), 0.4 / std::sqrt(2.0), 0.02) << statistics;
+  EXPECT_NEAR(ToneFrequency(RecordedLeft(), 44100), 880.0, 20);
 }
 
 }  // namespace
