@@ -155,6 +155,21 @@ using Wyndle::FileHandle;
 
 FileHandle* FileHandleOf(HANDLE file) { return static_cast<FileHandle*>(CHObject::FromHandle(file, kHandleFile)); }
 
+// The handle of a read or write, its count cleared and, with an OVERLAPPED,
+// its position moved to the offset; null (the last error set when the move
+// failed) when the transfer cannot start.
+FileHandle* StartTransfer(HANDLE file, LPDWORD count, LPOVERLAPPED overlapped) {
+  FileHandle* handle = FileHandleOf(file);
+  if (handle == nullptr) return nullptr;
+  if (count != nullptr) *count = 0;
+  const OSStatus moved = overlapped != nullptr ? handle->MoveTo(overlapped->Offset) : OSStatus{noErr};
+  if (moved != noErr) {
+    SetLastError(static_cast<DWORD>(moved));
+    return nullptr;
+  }
+  return handle;
+}
+
 HANDLE Fail(OSStatus error) {
   SetLastError(static_cast<DWORD>(error));
   return INVALID_HANDLE_VALUE;
@@ -236,16 +251,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
-  FileHandle* handle = FileHandleOf(file);
+  FileHandle* handle = StartTransfer(file, bytesRead, overlapped);
   if (handle == nullptr) return FALSE;
-  if (bytesRead != nullptr) *bytesRead = 0;
-  if (overlapped != nullptr) {
-    const OSStatus moved = handle->MoveTo(overlapped->Offset);
-    if (moved != noErr) {
-      SetLastError(static_cast<DWORD>(moved));
-      return FALSE;
-    }
-  }
   unsigned long actual = 0;
   const OSStatus result = handle->Read(buffer, count, actual);
   if (bytesRead != nullptr) *bytesRead = static_cast<DWORD>(actual);
@@ -259,16 +266,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD bytesRead, LPOVER
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
-  FileHandle* handle = FileHandleOf(file);
+  FileHandle* handle = StartTransfer(file, bytesWritten, overlapped);
   if (handle == nullptr) return FALSE;
-  if (bytesWritten != nullptr) *bytesWritten = 0;
-  if (overlapped != nullptr) {
-    const OSStatus moved = handle->MoveTo(overlapped->Offset);
-    if (moved != noErr) {
-      SetLastError(static_cast<DWORD>(moved));
-      return FALSE;
-    }
-  }
   unsigned long actual = 0;
   const OSStatus result = handle->Write(buffer, count, actual);
   if (bytesWritten != nullptr) *bytesWritten = static_cast<DWORD>(actual);

@@ -1,7 +1,7 @@
 // The Miles calls of the game, on movie players.
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <utility>
 
 #include "CMacFilePath.h"
 #include "CMilesMovie.h"
@@ -142,10 +142,7 @@ void AIL_stream_ms_position(HSTREAM stream, S32* total, S32* current) {
 }
 
 AILSTREAMCB AIL_register_stream_callback(HSTREAM stream, AILSTREAMCB callback) {
-  if (stream == nullptr) return nullptr;
-  const AILSTREAMCB previous = stream->endOfStream;
-  stream->endOfStream = callback;
-  return previous;
+  return stream != nullptr ? std::exchange(stream->endOfStream, callback) : nullptr;
 }
 
 void AIL_set_stream_user_data(HSTREAM stream, U32 index, SINTa value) {
@@ -197,10 +194,7 @@ S32 AIL_sample_status(HSAMPLE sample) { return StatusOf(sample); }
 void AIL_sample_ms_position(HSAMPLE sample, S32* total, S32* current) { Positions(sample, total, current); }
 
 AILSAMPLECB AIL_register_EOS_callback(HSAMPLE sample, AILSAMPLECB callback) {
-  if (sample == nullptr) return nullptr;
-  const AILSAMPLECB previous = sample->endOfSample;
-  sample->endOfSample = callback;
-  return previous;
+  return sample != nullptr ? std::exchange(sample->endOfSample, callback) : nullptr;
 }
 
 void AIL_set_sample_type(HSAMPLE sample, S32 format, U32 flags) {

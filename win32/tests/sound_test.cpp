@@ -21,6 +21,7 @@
 #include "WinSound.h"
 #include "cf_time.h"
 #include "movie_fixtures.h"
+#include "sox_statistics.h"
 #include "win32_files_test_support.h"
 
 namespace {
@@ -266,23 +267,10 @@ class RecordedSoundTest : public ::testing::Test {
     return left;
   }
 
-  // sox's statistics of the raw 16-bit stereo recording at 44,100 Hz,
-  // the silence before and after the sound cut off.
-  std::string SoxStatistics() const {
-    const std::string command =
-        "sox -t raw -r 44100 -e signed-integer -b 16 -c 2 '" + mFile.string() + "' -n silence 1 0.001 0.2% reverse silence 1 0.001 0.2% reverse stat 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string output;
-    char line[256];
-    while (fgets(line, sizeof line, pipe) != nullptr) output += line;
-    return pclose(pipe) == 0 ? output : std::string();
-  }
-
-  static double StatisticValue(const std::string& statistics, const std::string& name) {
-    const size_t at = statistics.find(name);
-    if (at == std::string::npos) return NAN;
-    return std::strtod(statistics.c_str() + statistics.find(':', at) + 1, nullptr);
+  // sox's statistics of the recording, the silence before and after the
+  // sound cut off.
+  std::string Statistics() const {
+    return soxtest::SoxStatistics(mFile, "silence 1 0.001 0.2% reverse silence 1 0.001 0.2% reverse");
   }
 
   std::filesystem::path mFile;
@@ -292,21 +280,21 @@ TEST_F(RecordedSoundTest, PlaySoundRecordsTheFilesTone) {
   const std::string path = win32test::HfsPathOf(moviefixtures::PathOf("tone.wav")).GetUTF8();
   ASSERT_TRUE(PlaySoundA(path.c_str(), nullptr, SND_ASYNC | SND_FILENAME));
   ASSERT_TRUE(PlayOut(2.0));
-  const std::string statistics = SoxStatistics();
+  const std::string statistics = Statistics();
   ASSERT_FALSE(statistics.empty()) << "sox could not read " << mFile;
   // sox measures the loudness, the crossings the pitch.
-  EXPECT_NEAR(StatisticValue(statistics, "Maximum amplitude"), 0.09, 0.02) << statistics;
-  EXPECT_NEAR(StatisticValue(statistics, "RMS     amplitude"), 0.09 / std::sqrt(2.0), 0.01) << statistics;
+  EXPECT_NEAR(soxtest::StatisticValue(statistics, "Maximum amplitude"), 0.09, 0.02) << statistics;
+  EXPECT_NEAR(soxtest::StatisticValue(statistics, "RMS     amplitude"), 0.09 / std::sqrt(2.0), 0.01) << statistics;
   EXPECT_NEAR(ToneFrequency(RecordedLeft(), 44100), moviefixtures::kToneHz, 20);
 }
 
 TEST_F(RecordedSoundTest, MessageBeepRecordsAShortTone) {
   ASSERT_TRUE(MessageBeep(0));
   ASSERT_TRUE(PlayOut(0.0));
-  const std::string statistics = SoxStatistics();
+  const std::string statistics = Statistics();
   ASSERT_FALSE(statistics.empty()) << "sox could not read " << mFile;
-  EXPECT_NEAR(StatisticValue(statistics, "Maximum amplitude"), 0.4, 0.02) << statistics;
-  EXPECT_NEAR(StatisticValue(statistics, "RMS     amplitude"), 0.4 / std::sqrt(2.0), 0.02) << statistics;
+  EXPECT_NEAR(soxtest::StatisticValue(statistics, "Maximum amplitude"), 0.4, 0.02) << statistics;
+  EXPECT_NEAR(soxtest::StatisticValue(statistics, "RMS     amplitude"), 0.4 / std::sqrt(2.0), 0.02) << statistics;
   EXPECT_NEAR(ToneFrequency(RecordedLeft(), 44100), 880.0, 20);
 }
 
