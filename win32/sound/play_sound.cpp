@@ -47,8 +47,10 @@ class PlayingSounds : public CTimerTask {
   std::vector<std::unique_ptr<Sound>> mSounds;
 };
 
+// Never destroyed: a sound still playing when the program ends is left to
+// the end of the process, not to the order of static destructors.
 PlayingSounds& Playing() {
-  static PlayingSounds sounds;
+  static PlayingSounds& sounds = *new PlayingSounds;
   return sounds;
 }
 
