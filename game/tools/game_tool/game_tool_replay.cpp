@@ -10,11 +10,9 @@
 // for bad arguments.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "CString.h"
 #include "chess_rules.h"
 #include "game_files.h"
 #include "game_notation.h"
@@ -123,13 +121,6 @@ tag_GAME* newGame(const std::string& fen) {
                     static_cast<std::uint32_t>(moveNumber), gamestatus::kInProgress);
 }
 
-// The path under which the game names a file of this machine.
-std::string gamePathOf(const std::string& hostPath) {
-  const std::filesystem::path path = std::filesystem::absolute(hostPath);
-  const std::string leaf = CString(path.filename().string().c_str(), -1, kCFStringEncodingUTF8).GetNarrow();
-  return gameFolderForHostFolder(path.parent_path().string()) + "\\" + leaf;
-}
-
 bool playMoves(tag_GAME* game, const std::vector<std::string>& moves) {
   for (const std::string& text : moves) {
     CHESSMOVE move{};
@@ -166,7 +157,7 @@ int runReplay(int argc, char** argv) {
     game->result = status;
     printStatus(game, status);
     if (!options.pgn.empty()) {
-      const int written = ExportPGNToFile(gamePathOf(options.pgn).c_str(), game, 0, 0);
+      const int written = ExportPGNToFile(gameNameOfPath(options.pgn).c_str(), game, 0, 0);
       if (written != kPGNExportDone) {
         std::fprintf(stderr, "game_tool replay: %s not written (error %d)\n", options.pgn.c_str(), written);
         exitStatus = 1;
