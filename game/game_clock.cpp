@@ -182,7 +182,7 @@ void GTCtimeCheck(tag_GAME* game, std::uint32_t now) {
 void GTCtimerProc(std::uint32_t now) {
   static std::uint32_t lastCheck = 0;
   static std::uint32_t lastEngineUpdate = 0;
-  if (static_cast<std::int32_t>(now - lastCheck) < 0) {
+  if (lastCheck > now) {
     lastCheck = lastEngineUpdate = now;
     return;
   }
