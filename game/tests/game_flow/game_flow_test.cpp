@@ -127,6 +127,8 @@ TEST_F(GameFlowTest, JumpToTheStartResynchronisesTheEngines) {
 }
 
 TEST_F(GameFlowTest, ActivationTellsTheEngineTheWholeLongGame) {
+  // An engine that answers nothing: the lines go out without waiting on it.
+  pipeSetEngineProgram(FakeEngine("silent").c_str());
   ASSERT_NO_FATAL_FAILURE(writePersonality("Quick", 2));
   services.monitors = true;
   const Clock clock{clockkind::kWholeGame, 600000, 0, 0};

@@ -186,4 +186,54 @@ TEST_F(RealGameTest, EngineAgainstEngineUnderAFischerClockToTheEnd) {
   EXPECT_EQ(openDescriptors(), descriptorsBefore) << "a descriptor is left";
 }
 
+// A legal move of the side to move, picked by the generator.
+CHESSMOVE pickMove(tag_GAME* game, std::mt19937& random) {
+  CHESSMOVE list[kMoveListCapacity];
+  std::uint16_t count = 0;
+  eGenerateOnlyLegalMoves(game->board, list, count, game->side);
+  return list[std::uniform_int_distribution<int>(0, count - 1)(random)];
+}
+
+TEST_F(RealGameTest, ScriptedHumanAgainstTheEngineEndsByResigning) {
+  ASSERT_NO_FATAL_FAILURE(writePersonality("Quick", 2));
+  const flowtest::Clock clock{clockkind::kWholeGame, 300000, 0, 0};
+  tag_GAME* game = newGame(flowtest::makePlayer("Human", kPlayerHuman, clock),
+                           flowtest::makePlayer("Quick", kPlayerComputer, clock), gameflag::kFlagFallLoses);
+  roomTimerStart();
+  gameActivate(game);
+  std::mt19937 random(1234);
+  const auto humanToMove = [&] { return game->result != 0 || (game->side == board88::kWhite); };
+  const auto humanPlays = [&](double think) {
+    ASSERT_TRUE(RunUntil(humanToMove)) << "the engine did not answer";
+    ASSERT_EQ(game->result, 0);
+    if (gameMoveCurrentIndex(game) > 0) GTCtimeOutEnd(game);  // the human's clock runs from the engine's move
+    RunFor(think);  // the human thinks
+    CHESSMOVE move = pickMove(game, random);
+    ASSERT_EQ(gameHandleNewMove(game, &move, 1, 1), 0);
+    EXPECT_GE(gameMoveGetLast(game)->moveTime, gameMoveCurrentIndex(game) > 1 ? think * 1000 - 1 : 0);
+  };
+  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(humanPlays(0.2));
+  ASSERT_TRUE(RunUntil(humanToMove));
+  // Two plies back: the engine's reply and the human's move.
+  const int before = gameMoveCurrentIndex(game);
+  ASSERT_EQ(gameHandleTakeback(game, 0), 0);
+  ASSERT_EQ(gameHandleTakeback(game, 0), 0);
+  EXPECT_EQ(gameMoveCurrentIndex(game), before - 2);
+  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(humanPlays(0.2));
+  ASSERT_TRUE(RunUntil(humanToMove));
+  // The engine declines a draw this early.
+  gameHandleOfferDraw(game);
+  EXPECT_EQ(game->result, 0);
+  EXPECT_EQ(timed_.callsStartingWith("box 0 Quick declines the draw.").size(), 1u);
+  timed_.boxAnswers = {kAnswerYes};
+  gameHandleResign(game);
+  EXPECT_EQ(game->result, gamestatus::kWhiteLost);
+  roomTimerStop();
+  const std::vector<std::string> line = flowtest::legalMainLine(game);
+  EXPECT_EQ(static_cast<int>(line.size()), gameMoveCount(game));
+  EXPECT_NE(line.back(), "");
+  EXPECT_EQ(game->clockWhite.used, moveTimeSum(game, board88::kWhite));
+  EXPECT_EQ(game->clockBlack.used, moveTimeSum(game, board88::kBlack));
+}
+
 }  // namespace
