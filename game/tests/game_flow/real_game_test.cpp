@@ -236,4 +236,20 @@ TEST_F(RealGameTest, ScriptedHumanAgainstTheEngineEndsByResigning) {
   EXPECT_EQ(game->clockBlack.used, moveTimeSum(game, board88::kBlack));
 }
 
+TEST_F(RealGameTest, GameToolPlaysAGameToTheEnd) {
+  ASSERT_NO_FATAL_FAILURE(writePersonality("Quick", 2));
+  const std::string command = std::string(GAME_TOOL_PATH) + " play --engine '" + QUORVIN_MT_PATH +
+                              "' --personalities '" + folder.path().string() +
+                              "' --white Quick --black human:3 --clock '3 60000 0' --fen '6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1'";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  EXPECT_EQ(::pclose(pipe), 0) << output;
+  EXPECT_NE(output.find("moves a1a8\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("result 2 1-0\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("clock white used "), std::string::npos) << output;
+}
+
 }  // namespace
