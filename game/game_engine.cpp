@@ -43,16 +43,10 @@ constexpr std::int32_t kReserveMilliseconds = 3000;
 constexpr std::int32_t kNoLimitCentiseconds = 5999900;
 constexpr std::int32_t kMovesInTimeCentiseconds = 3599900;
 
-std::int32_t personalityWord(const tag_PERSONALITY& personality, int word) {
-  std::int32_t value = 0;
-  std::memcpy(&value, reinterpret_cast<const unsigned char*>(&personality) + 4 * word, sizeof value);
-  return value;
-}
-
 WB_ENGINE* linkOf(const tag_PLAYER* player) { return player != nullptr ? static_cast<WB_ENGINE*>(player->engine) : nullptr; }
 
 bool isBuiltIn(const tag_PLAYER& player) {
-  return player.personality != nullptr && personalityWord(*player.personality, kWordType) != kPersonalityXboardEngine;
+  return player.personality != nullptr && gamePersonalityWord(*player.personality, kWordType) != kPersonalityXboardEngine;
 }
 
 int seatOfRole(std::int32_t role) {
@@ -91,29 +85,15 @@ bool engineOnMove(const tag_GAME& game) {
 
 int divideOrOne(int value, int divisor) { return value / (divisor == 0 ? 1 : divisor); }
 
-// The moves from the start to the current one, without their texts.
-std::vector<CHESSMOVE> currentLineMoves(tag_GAME& game) {
-  const int index = std::max(0, gameMoveCurrentIndex(&game));
-  std::vector<CHESSMOVE*> line(static_cast<std::size_t>(index));
-  const int length = std::min(index, MLgetCurrentLine(game.moveList, line.data(), index));
-  std::vector<CHESSMOVE> moves;
-  moves.reserve(static_cast<std::size_t>(length));
-  for (int i = 0; i < length; ++i) {
-    moves.push_back(*line[static_cast<std::size_t>(i)]);
-    std::fill(std::begin(moves.back().annotations), std::end(moves.back().annotations), nullptr);
-  }
-  return moves;
-}
-
 // The book move or endgame-table move for the player on move, stored as its
 // prepared move with the ply mark in its last post; the source found, 0
 // when neither has one.
 std::uint32_t lookUpPreparedMove(tag_GAME& game, tag_PLAYER& player) {
   CHESSMOVE found{};
   const int index = gameMoveCurrentIndex(&game);
-  if (gameStatusDefaultStartPosition(&game) && personalityWord(*player.personality, kWordBookDepth) >= index + 1) {
+  if (gameStatusDefaultStartPosition(&game) && gamePersonalityWord(*player.personality, kWordBookDepth) >= index + 1) {
     // The whole line to the current move, however long.
-    const std::vector<CHESSMOVE> line = currentLineMoves(game);
+    const std::vector<CHESSMOVE> line = gameMovesToCurrent(game);
     const int saved = eGetActiveBookNumber();
     eSetActiveBookNumber(player.role == kRoleWhite ? kWhiteBookSlot : kBlackBookSlot);
     const int booked = eCalcNextBookMove(line.data(), static_cast<int>(line.size()), false, found);
@@ -147,6 +127,25 @@ int analysisLinesOf(const tag_GAME& game, const tag_PLAYER& player) {
 }
 
 }  // namespace
+
+std::int32_t gamePersonalityWord(const tag_PERSONALITY& personality, int word) {
+  std::int32_t value = 0;
+  std::memcpy(&value, reinterpret_cast<const unsigned char*>(&personality) + 4 * word, sizeof value);
+  return value;
+}
+
+std::vector<CHESSMOVE> gameMovesToCurrent(tag_GAME& game) {
+  const int index = std::max(0, gameMoveCurrentIndex(&game));
+  std::vector<CHESSMOVE*> line(static_cast<std::size_t>(index));
+  const int length = std::min(index, MLgetCurrentLine(game.moveList, line.data(), index));
+  std::vector<CHESSMOVE> moves;
+  moves.reserve(static_cast<std::size_t>(length));
+  for (int i = 0; i < length; ++i) {
+    moves.push_back(*line[static_cast<std::size_t>(i)]);
+    std::fill(std::begin(moves.back().annotations), std::end(moves.back().annotations), nullptr);
+  }
+  return moves;
+}
 
 WB_MOVE gameEngineMoveToWb(const CHESSMOVE& move) {
   WB_MOVE wb{};
@@ -218,7 +217,7 @@ int gameEngineSync(tag_PLAYER* player, const Board88Type* startBoard, const CHES
     gameEnginePersonalitySet(player);
   } else {
     wbPondering(link, 1);
-    if (player->personality == nullptr || personalityWord(*player->personality, kWordPonder) == 0) wbPondering(link, 0);
+    if (player->personality == nullptr || gamePersonalityWord(*player->personality, kWordPonder) == 0) wbPondering(link, 0);
   }
   wbAcceptMoves(link);
   Board88Type board{};
@@ -243,7 +242,7 @@ int gameEnginePersonalitySet(tag_PLAYER* player) {
   if (player == nullptr || player->personality == nullptr) return -1;
   WB_ENGINE* link = linkOf(player);
   const tag_PERSONALITY& personality = *player->personality;
-  const auto word = [&](int n) { return personalityWord(personality, n); };
+  const auto word = [&](int n) { return gamePersonalityWord(personality, n); };
   const int divisor = (word(kWordWeightScale) + 100) / 2 + 25;
   wbSendString(link, "qv_parm default");
   static constexpr char kLetters[] = "pnbrq";

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "game_record.h"
 #include "xboard.h"
@@ -81,5 +82,9 @@ CHESSMOVE* gameMoveWBConvAlgebraicToMove(CHESSMOVE* move, const char* text, cons
 CHESSMOVE* gameEngineConvPostToArray(CHESSMOVE* moves, int* count, const char* text, const Board88Type* board,
                                      std::uint8_t side, int allOrNothing);
 
-// Inside the game model: a move in the driver's terms and back.
+// Inside the game model: a move in the driver's terms; a personality
+// record's 32-bit word by position; the moves from the start to the
+// current one, their texts left out, however long the line.
 WB_MOVE gameEngineMoveToWb(const CHESSMOVE& move);
+std::int32_t gamePersonalityWord(const tag_PERSONALITY& personality, int word);
+std::vector<CHESSMOVE> gameMovesToCurrent(tag_GAME& game);

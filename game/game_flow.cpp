@@ -69,12 +69,6 @@ bool engineWithPersonality(const tag_PLAYER& player) {
 
 bool outsideEngine(const tag_PLAYER& player) { return player.type == kPlayerComputer && !gameEngineIsMontrel(&player); }
 
-std::int32_t personalityWord(const tag_PERSONALITY& personality, int word) {
-  std::int32_t value = 0;
-  std::memcpy(&value, reinterpret_cast<const unsigned char*>(&personality) + 4 * word, sizeof value);
-  return value;
-}
-
 // The engine's view of a score: "-0.05", "3.20", "Mate03", "-Mate02".
 std::string scoreText(std::int32_t score) {
   char out[32];
@@ -107,19 +101,6 @@ std::string timeStampComment(const tag_GAME& game, const tag_PLAYER& mover, std:
                   post.ply / 1000);
   }
   return comment + line;
-}
-
-// The moves of the current line up to the current move, texts left out.
-std::vector<CHESSMOVE> movesToCurrent(tag_GAME& game) {
-  const int index = gameMoveCurrentIndex(&game);
-  std::vector<CHESSMOVE*> line(static_cast<std::size_t>(index > 0 ? index : 0));
-  const int length = std::min(index, MLgetCurrentLine(game.moveList, line.data(), index));
-  std::vector<CHESSMOVE> moves;
-  for (int i = 0; i < length; ++i) {
-    moves.push_back(*line[static_cast<std::size_t>(i)]);
-    for (char*& annotation : moves.back().annotations) annotation = nullptr;
-  }
-  return moves;
 }
 
 // Steps 2 to 5 of a new move that do clock and result work.
@@ -316,7 +297,7 @@ void gameActivate(tag_GAME* game) {
   GTCstartGameClocks(game);
   if (gameMoveCurrentIndex(game) == 0) GTCtimeOutStart(game);
   // Every move to the current one, however long the game.
-  const std::vector<CHESSMOVE> moves = movesToCurrent(*game);
+  const std::vector<CHESSMOVE> moves = gameMovesToCurrent(*game);
   for (tag_PLAYER* player : {&game->white, &game->black}) {
     gameEngineInit(player, game);
     gameEngineSync(player, &game->startBoard, moves.data(), static_cast<int>(moves.size()), game->startSide,
@@ -428,7 +409,7 @@ int gameHandleOfferDraw(tag_GAME* game) {
   bool accepts = false;
   if (!(gameStatusDefaultStartPosition(game) && gameMoveCount(game) < kOpeningPlies) && opponent.personality) {
     const std::int32_t contempt =
-        std::clamp(personalityWord(*opponent.personality, kDrawContemptWord), -kDrawContemptLimit, kDrawContemptLimit);
+        std::clamp(gamePersonalityWord(*opponent.personality, kDrawContemptWord), -kDrawContemptLimit, kDrawContemptLimit);
     const std::int32_t view = opponent.role == kRoleBlack ? -opponent.lastPost.score : opponent.lastPost.score;
     accepts = view <= -contempt;
   }

@@ -31,6 +31,17 @@ inline void setPersonalityWord(tag_PERSONALITY& record, int word, std::int32_t v
   std::memcpy(reinterpret_cast<unsigned char*>(&record) + 4 * word, &value, sizeof value);
 }
 
+// Knights out and back: a legal line as long as wanted.
+inline constexpr const char* kShuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+
+// A move from its coordinates ("e2e4").
+inline CHESSMOVE moveOf(const char* text) {
+  CHESSMOVE move{};
+  move.from = static_cast<std::uint8_t>(board88::squareAt('8' - text[1], text[0] - 'a'));
+  move.to = static_cast<std::uint8_t>(board88::squareAt('8' - text[3], text[2] - 'a'));
+  return move;
+}
+
 struct Clock {
   std::uint32_t kind = kTimeControlNoLimit;
   std::uint32_t time = 0;

@@ -10,15 +10,8 @@ namespace {
 using flowtest::Clock;
 using flowtest::makePlayer;
 
-// Knights out and back: a legal line as long as wanted.
-constexpr const char* kShuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-
-CHESSMOVE moveOf(const char* text) {
-  CHESSMOVE move{};
-  move.from = static_cast<std::uint8_t>(board88::squareAt('8' - text[1], text[0] - 'a'));
-  move.to = static_cast<std::uint8_t>(board88::squareAt('8' - text[3], text[2] - 'a'));
-  return move;
-}
+using flowtest::kShuffle;
+using flowtest::moveOf;
 
 class ClockTest : public flowtest::FlowTest {
  protected:

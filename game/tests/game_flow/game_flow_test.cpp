@@ -11,14 +11,8 @@ namespace {
 using flowtest::Clock;
 using flowtest::makePlayer;
 
-constexpr const char* kShuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-
-CHESSMOVE moveOf(const char* text) {
-  CHESSMOVE move{};
-  move.from = static_cast<std::uint8_t>(board88::squareAt('8' - text[1], text[0] - 'a'));
-  move.to = static_cast<std::uint8_t>(board88::squareAt('8' - text[3], text[2] - 'a'));
-  return move;
-}
+using flowtest::kShuffle;
+using flowtest::moveOf;
 
 // Headless services whose allocations can be made to fail.
 class FailingServices : public HeadlessGameServices {
