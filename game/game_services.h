@@ -18,11 +18,27 @@
 #include "game_guid.h"
 
 struct EngineLinkEnd;
+struct tag_GAME;
+struct CHESSMOVE;
+struct Board88Type;
+struct ENGINE_POST;
+struct ENGINE_STAT;
+
+// Answers of message boxes.
+inline constexpr int kAnswerYes = 6;
+inline constexpr int kAnswerNo = 7;
+// Styles of message boxes.
+inline constexpr int kBoxOk = 0;
+inline constexpr int kBoxYesNo = 4;
+inline constexpr int kBoxQuestionYesNoCancel = 0x23;
+// A modeless message box's answer goes to its callback with the game.
+using ModelessBoxCallback = void (*)(int answer, tag_GAME* game);
 
 // Rooms as GameServices::roomMode names them.
 namespace roommode {
 inline constexpr int kGame = 1;
 inline constexpr int kLibrary = 4;
+inline constexpr int kTournament = 6;
 inline constexpr int kNone = 9999;
 }  // namespace roommode
 
@@ -83,6 +99,74 @@ class GameServices {
   // text, or is cleared; nothing happens without a status bar.
   virtual void setStatusPaneText(int /*pane*/, const std::string& /*text*/) {}
   virtual void clearStatusPane(int /*pane*/) {}
+
+  // Game windows hear of every change of a game (its code: 0 play resumes,
+  // 1 game over, 9 new move, 10 new move by a drop, 11 take-back, 12
+  // replay, 14 and 15 a jump begins and ends); windowId -1 tells every
+  // managed window, another id only that window.
+  virtual void notifyGameChanged(int /*code*/, tag_GAME* /*game*/, int /*windowId*/ = -1) {}
+
+  // The room move queue: engine messages wait there until the room timer
+  // hands them to the game model on the main thread. queueEngineMessage
+  // takes the four payloads (game allocator blocks; any may be null) when
+  // it answers true; without a room it answers false and the caller keeps
+  // them. hold stops the room timer from handing entries out; flush frees
+  // the entries of one game (all for null).
+  virtual bool queueEngineMessage(const GUID& /*game*/, int /*seat*/, CHESSMOVE* /*move*/, ENGINE_POST* /*post*/,
+                                  ENGINE_STAT* /*stat*/, char* /*text*/) {
+    return false;
+  }
+  virtual void holdEngineQueue(bool /*hold*/) {}
+  virtual void flushEngineQueue(const GUID* /*game*/) {}
+
+  // Message boxes: the modal one answers the button pressed (kAnswer...);
+  // without a display kAnswerNo (nothing accepted unasked). The modeless
+  // one calls back with its answer later (timeout in counts, 0 none); a
+  // new one replaces a shown one.
+  virtual int messageBox(const std::string& /*text*/, int /*style*/) { return kAnswerNo; }
+  virtual void modelessMessageBox(const std::string& /*text*/, int /*style*/, ModelessBoxCallback /*callback*/,
+                                  tag_GAME* /*game*/, int /*timeout*/) {}
+  virtual void closeModelessMessageBox() {}
+
+  // Sounds: an event sound (0-14) and a move's sound on the position
+  // before it; a spoken instruction can be stopped and asked after.
+  virtual void playEventSound(int /*sound*/) {}
+  virtual void playMoveSound(const CHESSMOVE& /*move*/, const Board88Type& /*board*/, std::uint8_t /*side*/) {}
+  virtual void stopSpokenInstruction() {}
+  virtual bool spokenInstructionPlaying() { return false; }
+
+  // The end-of-game timer (250 ms) calls gameHandleGameOverAudioTimeout
+  // until it is stopped; starting it again restarts it.
+  virtual void startEndOfGameTimer() {}
+  virtual void stopEndOfGameTimer() {}
+  virtual void showRatedGameResults(tag_GAME* /*game*/) {}
+  virtual void reportTournamentResult(tag_GAME* /*game*/) {}
+  virtual bool tournamentGameInProgress() { return false; }
+  virtual void cancelExercise() {}
+
+  // Game execution is paused (true) and restored (false) around a pause;
+  // meanwhile the board hides the position.
+  virtual void pauseGameExecution(bool /*pause*/) {}
+  virtual void hideBoardPosition(bool /*hide*/) {}
+
+  // Online play: a move for the remote player, the game's end and a time
+  // that ran out.
+  virtual void sendOnlineMove(tag_GAME* /*game*/, const CHESSMOVE& /*move*/) {}
+  virtual void endOnlineGame(tag_GAME* /*game*/, int /*code*/) {}
+  virtual void onlineTimeExpired(tag_GAME* /*game*/, std::uint8_t /*colour*/) {}
+
+  // Engine settings: the program's folder (where the engine program lies),
+  // whether engine monitor windows are shown ([debug] "dbgwnd_show"), the
+  // mentor's table size in megabytes, blunder alerts, engine priority.
+  virtual std::string applicationFolder() { return {}; }
+  virtual bool showEngineMonitors() { return false; }
+  virtual int mentorHashSizeMegabytes() { return 0; }
+  virtual bool blunderAlertsOn() { return false; }
+  virtual int enginePriority() { return 0; }
+  // An engine monitor window (seat 0 white, 1 black, 2 third) prints a text.
+  virtual void engineMonitorText(int /*seat*/, const std::string& /*text*/) {}
+  // The thinking windows show a seat's new thinking (post) or status line.
+  virtual void engineThinkingShown(tag_GAME* /*game*/, int /*seat*/, bool /*post*/) {}
 };
 
 // The installed services (neutral defaults until a program installs its
@@ -121,7 +205,25 @@ class ScopedGameServices {
 
 // String resources of the game model, by number.
 namespace gamestring {
+inline constexpr int kWhiteTimeRanOut = 9;
+inline constexpr int kBlackTimeRanOut = 62;
 inline constexpr int kSavedGameSignature = 79;
+inline constexpr int kAcceptDrawOffer = 119;
+inline constexpr int kConfirmResign = 120;
+inline constexpr int kDrawDeclined = 121;
+inline constexpr int kComputerName = 124;
+inline constexpr int kGamePaused = 138;
+inline constexpr int kNotPossibleNow = 139;
+inline constexpr int kMentorBusy = 151;
+inline constexpr int kEngineIdle = 287;
+inline constexpr int kEngineOffersDraw = 706;
+inline constexpr int kBookMoveMark = 1066;
+inline constexpr int kEndgameTablesMark = 1067;
+inline constexpr int kDepthLabel = 2205;
+inline constexpr int kScoreLabel = 2206;
+inline constexpr int kEngineStarting = 10141;
+inline constexpr int kEngineClosed = 10142;
+inline constexpr int kEngineDidNotStart = 10143;
 inline constexpr int kHiddenPlayerName = 224;
 inline constexpr int kCannotCreateFile = 303;
 inline constexpr int kCannotWriteFile = 305;
