@@ -91,17 +91,40 @@ bool fits(const TokenReading& reading, const Board88Type& board, const CHESSMOVE
   return promotion == reading.promotion;
 }
 
-// The one candidate the reading selects; -1 when none or several.
-int readMatch(const std::string& token, const Board88Type& board, const CHESSMOVE* list, int count) {
-  TokenReading reading;
-  if (!readToken(token, reading)) return -1;
-  int found = -1;
-  for (int i = 0; i < count; ++i) {
-    if (!fits(reading, board, list[i])) continue;
-    if (found >= 0) return -1;
-    found = i;
+// Completes a generated move's flags as the legal-move list has them
+// (check, mate); false when the move leaves its own king attacked.
+bool completeLegalMove(const Board88Type& board, std::uint8_t side, CHESSMOVE& move) {
+  Board88Type work = board;
+  CHESSMOVE made = move;
+  eMakeMove(made, work);
+  if (eKingInDanger(work, side)) return false;
+  const std::uint8_t them = side ^ board88::kColourMask;
+  if (eKingInDanger(work, them)) {
+    move.flags |= moveflags::kCheck;
+    CHESSMOVE replies[kMoveListCapacity];
+    std::uint16_t count = 0;
+    eGenerateOnlyLegalMoves(work, replies, count, them);
+    if (count == 0) move.flags |= moveflags::kMate;
   }
-  return found;
+  return true;
+}
+
+// The one legal move the reading selects among the moves the side can
+// make (king safety aside); false when none or several.
+bool readMatch(const std::string& token, const Board88Type& board, std::uint8_t side, CHESSMOVE& found) {
+  TokenReading reading;
+  if (!readToken(token, reading)) return false;
+  CHESSMOVE list[kMoveListCapacity];
+  std::uint16_t count = 0, legalCount = 0;
+  eGenerateLegalMoves(board, list, count, legalCount, side, 0);
+  int matches = 0;
+  for (int i = 0; i < count; ++i) {
+    CHESSMOVE candidate = list[i];
+    if (!fits(reading, board, candidate) || !completeLegalMove(board, side, candidate)) continue;
+    if (++matches > 1) return false;
+    found = candidate;
+  }
+  return matches == 1;
 }
 
 // Every legal move written in short algebraic notation, least level first,
@@ -128,13 +151,14 @@ int writtenMatch(const std::string& token, const Board88Type& board, const CHESS
 bool MatchPGNMoveToken(const std::string& text, const Board88Type& board, std::uint8_t side, CHESSMOVE& move) {
   const std::string token = cleanToken(text);
   if (token.empty()) return false;
-  CHESSMOVE list[kMoveListCapacity] = {};
-  std::uint16_t count = 0;
-  eGenerateOnlyLegalMoves(board, list, count, side);
-  int found = readMatch(token, board, list, count);
-  if (found < 0) found = writtenMatch(token, board, list, count);
-  if (found < 0) return false;
-  move = list[found];
+  if (!readMatch(token, board, side, move)) {
+    CHESSMOVE list[kMoveListCapacity];
+    std::uint16_t count = 0;
+    eGenerateOnlyLegalMoves(board, list, count, side);
+    const int found = writtenMatch(token, board, list, count);
+    if (found < 0) return false;
+    move = list[found];
+  }
   std::memset(move.annotations, 0, sizeof move.annotations);
   return true;
 }

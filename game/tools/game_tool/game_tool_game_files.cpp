@@ -11,6 +11,7 @@
 #include "game_files.h"
 #include "game_services.h"
 #include "pgn_export.h"
+#include "pgn_import.h"
 #include "saved_game.h"
 
 namespace {
@@ -22,7 +23,18 @@ std::vector<GameFileFormat>& formats() {
 
 int saveVersion9(const char* name, tag_GAME* game) { return xSaveGame(name, nullptr, game); }
 
-// PGN is written only: reading it is the PGN importer's work.
+// The first game of a PGN file.
+int loadPGN(const char* name, tag_GAME* game) {
+  int count = 0;
+  int error = PrepMultiplePGNFileForImportAllAtOnce(name, &count);
+  if (error == 0) error = count > 0 ? ImportPGNFromPreppedFile(game, 0) : kPGNErrorNotPrepared;
+  DoneWithPreppedPGNFile();
+  if (error == 0) return 1;
+  gameServices().reportError(kPGNErrorMessageBase + error,
+                             std::string(name) + (count > 0 ? "\n" + PGNLastErrorText() : std::string()));
+  return 0;
+}
+
 int savePGN(const char* name, tag_GAME* game) {
   switch (ExportPGNToFile(name, game, 0, 0)) {
     case kPGNExportDone:
@@ -36,7 +48,7 @@ int savePGN(const char* name, tag_GAME* game) {
 
 const GameFileFormatRegistration savedGames({".QVG", LoadGameFile, saveVersion9});
 const GameFileFormatRegistration savedGamesOfTheMac({".qvgame", LoadGameFile, saveVersion9});
-const GameFileFormatRegistration pgnFiles({".PGN", nullptr, savePGN});
+const GameFileFormatRegistration pgnFiles({".PGN", loadPGN, savePGN});
 
 }  // namespace
 
