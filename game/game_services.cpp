@@ -66,6 +66,31 @@ constexpr GameStringEntry kGameStrings[] = {
     {392, "WHITE WINS"},
     {393, "BLACK RESIGNS"},
     {394, "vs."},
+    {395, "The position text has an error in line"},
+    {301, "Replace the file"},
+    {302, "Cannot open the file"},
+    {306, "The file could not be read completely:"},
+    {309, "Opening"},
+    {310, "Saving"},
+    {325, "A character is not allowed in a board line."},
+    {326, "A board line does not end after its eight squares."},
+    {327, "A board line is too short."},
+    {328, "A square does not begin with a colour letter or a hyphen."},
+    {329, "A square does not end with a piece letter or a hyphen."},
+    {330, "A square has a colour without a piece or a piece without a colour."},
+    {335, "The position cannot be used:"},
+    {336, "A White pawn stands on the eighth rank."},
+    {337, "A Black pawn stands on the first rank."},
+    {338, "White does not have exactly one king."},
+    {339, "Black does not have exactly one king."},
+    {340, "White has more than eight pawns."},
+    {341, "Black has more than eight pawns."},
+    {342, "White has more than sixteen pieces."},
+    {343, "Black has more than sixteen pieces."},
+    {344, "White has more promoted pieces than missing pawns."},
+    {345, "Black has more promoted pieces than missing pawns."},
+    {351, "The position was not read."},
+    {421, "The file %s exists. Add the game to its games (Yes) or replace the file (No)?"},
     {10105, "White"},
     {619, "A character is not allowed at this place of the move text"},
     {620, "A move is not legal in its position"},
@@ -121,6 +146,8 @@ void* GameServices::allocate(std::size_t size) { return std::calloc(1, size); }
 void GameServices::release(void* block) { std::free(block); }
 
 std::string GameServices::stringResource(int id) { return gameStringText(id); }
+
+void GameServices::showMessage(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
 bool GameServices::newGuid(GUID& id) {
   CFUUIDRef uuid = CFUUIDCreate(kCFAllocatorDefault);
