@@ -21,8 +21,9 @@ constexpr std::size_t kSquaresText = 30;  // first square's letters to the last 
 std::uint8_t colourOfLetter(char c) {
   if (c == 'W') return board88::kWhite;
   if (c == 'B') return board88::kBlack;
-  if (c && c == ePieceColor[1]) return board88::kWhite;
-  if (c && c == ePieceColor[0]) return board88::kBlack;
+  if (c == ' ' || c == '\0') return 0;  // languages without colour letters have blanks there
+  if (c == ePieceColor[1]) return board88::kWhite;
+  if (c == ePieceColor[0]) return board88::kBlack;
   return 0;
 }
 
@@ -40,6 +41,8 @@ bool allowedInLine(char c) {
 // line error.
 int checkLine(const std::string& text, std::size_t at, int linesLeft, std::size_t& next) {
   if (text.size() - at < kSquaresText * static_cast<std::size_t>(linesLeft)) return kBoardLineTooShort;
+  // A line that ends before its eight squares is short too, wherever it is.
+  if (text.find_first_of("\r\n", at) < at + kSquaresText) return kBoardLineTooShort;
   for (std::size_t i = at; i < at + kSquaresText; ++i)
     if (!allowedInLine(text[i])) return kBoardLineBadCharacter;
   std::size_t p = at + kSquaresText;
