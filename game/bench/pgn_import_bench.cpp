@@ -1,6 +1,7 @@
 // PGN import speed: every game of the self-play file repeated twenty times
 // (4,800 games), prepared through the game index and read into games; and
-// pgn-extract reading the same file, when it is installed, for comparison.
+// pgn-extract reading the same file, when it is installed, for comparison
+// (wall-clock time: pgn-extract runs as a child process).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -43,7 +44,7 @@ void ImportEveryGame(benchmark::State& state) {
   }
   state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
 }
-BENCHMARK(ImportEveryGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportEveryGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PgnExtractReadsEveryGame(benchmark::State& state) {
   if (!std::filesystem::exists("/usr/games/pgn-extract")) {
@@ -58,7 +59,7 @@ void PgnExtractReadsEveryGame(benchmark::State& state) {
   }
   state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
 }
-BENCHMARK(PgnExtractReadsEveryGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(PgnExtractReadsEveryGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
