@@ -75,3 +75,18 @@ GameFileWrite gameWriteFileWholeChecked(const std::string& windowsPath, const st
   if (result != GameFileWrite::kWritten) saving.Delete(false);
   return result;
 }
+
+GameFileFacts gameFileFacts(const std::string& windowsPath) {
+  GameFileFacts facts;
+  const CFile file = fileOf(windowsPath);
+  if (!file.IsSpecified() || !file.Exists()) return facts;
+  facts.exists = true;
+  facts.folder = file.DirectoryExists();
+  const std::string host = file.GetFullPath(kCFURLPOSIXPathStyle).GetUTF8();
+  const std::size_t slash = host.find_last_of('/');
+  const bool dotName = host.size() > slash + 1 && host[slash + 1] == '.';
+  facts.hidden = dotName || !file.IsVisible();
+  const OSType type = facts.folder ? 0 : file.GetFileType();
+  facts.macType = type == kUnknownCode ? 0 : type;
+  return facts;
+}

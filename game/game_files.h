@@ -31,3 +31,12 @@ bool gameWriteFileWhole(const std::string& windowsPath, const std::uint8_t* byte
 // The same, telling a file that cannot be made from a write that failed.
 enum class GameFileWrite { kWritten, kNotCreated, kWriteFailed };
 GameFileWrite gameWriteFileWholeChecked(const std::string& windowsPath, const std::uint8_t* bytes, std::size_t size);
+
+// What the open and save commands need to know of an item on disk.
+struct GameFileFacts {
+  bool exists = false;
+  bool folder = false;
+  bool hidden = false;          // the Finder's invisible flag, or a leaf name beginning with "."
+  std::uint32_t macType = 0;    // the Mac file type, 0 when none
+};
+GameFileFacts gameFileFacts(const std::string& windowsPath);

@@ -27,6 +27,7 @@ struct ENGINE_STAT;
 // Answers of message boxes.
 inline constexpr int kAnswerYes = 6;
 inline constexpr int kAnswerNo = 7;
+inline constexpr int kAnswerCancel = 2;
 // Styles of message boxes.
 inline constexpr int kBoxOk = 0;
 inline constexpr int kBoxYesNo = 4;
@@ -167,6 +168,32 @@ class GameServices {
   virtual void engineMonitorText(int /*seat*/, const std::string& /*text*/) {}
   // The thinking windows show a seat's new thinking (post) or status line.
   virtual void engineThinkingShown(tag_GAME* /*game*/, int /*seat*/, bool /*post*/) {}
+  // A message box with the text and an OK button. Written to the standard
+  // error stream unless the program shows it.
+  virtual void showMessage(const std::string& text);
+  // A question with Yes, No and Cancel buttons (kAnswer...); cancelled
+  // without an environment.
+  virtual int askYesNoCancel(const std::string& /*text*/) { return kAnswerCancel; }
+  // A question with Yes and No buttons; No without an environment.
+  virtual bool askYesNo(const std::string& /*text*/) { return false; }
+  // The common file dialog for opening (save false) or saving a game, the
+  // file kind kind chosen at first: the name, kind and format chosen
+  // (file kind codes of the open and save commands); false when cancelled,
+  // as always without an environment.
+  virtual bool chooseGameFile(bool /*save*/, std::string& /*name*/, int& /*kind*/, int& /*format*/) { return false; }
+  // A document the system asked the program to open; empty when none.
+  virtual std::string documentToOpen() { return {}; }
+  // The side to move (0x10 or 0x20) of a position read from a position
+  // text, asked of the user with startSide offered; 0 when cancelled. The
+  // offered side without an environment.
+  virtual std::uint8_t askSideToMove(const std::uint8_t* /*board*/, std::uint8_t startSide) { return startSide; }
+  // The PGN game-list window: whether it is open, and opening it on a file
+  // (it then loads the game the user picks). Never open without one.
+  virtual bool pgnGameListOpen() { return false; }
+  virtual void openPGNGameList(const std::string& /*name*/) {}
+  // Which annotation text goes into a move list or PGN text (-1 none, 0-4,
+  // -2 cancelled); the user comments without an environment.
+  virtual int askAnnotationType() { return 0; }
 };
 
 // The installed services (neutral defaults until a program installs its
@@ -224,6 +251,19 @@ inline constexpr int kScoreLabel = 2206;
 inline constexpr int kEngineStarting = 10141;
 inline constexpr int kEngineClosed = 10142;
 inline constexpr int kEngineDidNotStart = 10143;
+inline constexpr int kReplaceFileQuestion = 301;
+inline constexpr int kCannotOpenFile = 302;
+inline constexpr int kFileNotReadCompletely = 306;
+inline constexpr int kOpening = 309;
+inline constexpr int kSaving = 310;
+inline constexpr int kBoardLineErrorFirst = 325;  // 325-330: line errors 1-6
+inline constexpr int kBoardFindings = 335;
+inline constexpr int kBoardFindingFirst = 336;  // 336-345: the findings in order
+inline constexpr int kBoardNotRead = 351;
+inline constexpr int kVersus = 394;
+inline constexpr int kBoardLine = 395;
+inline constexpr int kAppendToPGNQuestion = 421;
+inline constexpr int kMoveListTooLong = 10113;
 inline constexpr int kHiddenPlayerName = 224;
 inline constexpr int kCannotCreateFile = 303;
 inline constexpr int kCannotWriteFile = 305;

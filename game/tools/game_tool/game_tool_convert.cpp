@@ -13,7 +13,8 @@ namespace {
 constexpr char kUsage[] =
     "  game_tool convert IN OUT\n"
     "      reads the game of IN and writes it to OUT, each in the form its extension names\n"
-    "      (.QVG saved games; the forms this tool has writers for)\n";
+    "      (.QVG saved games; .PGN the first game of a PGN file; .FEN a FEN line and .TXT an\n"
+    "      ASCII board or a FEN line, written from the game's current position)\n";
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;

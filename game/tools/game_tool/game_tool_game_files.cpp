@@ -11,6 +11,9 @@
 #include "game_files.h"
 #include "game_services.h"
 #include "pgn_export.h"
+#include "pgn_import.h"
+#include "position_text.h"
+#include "game_file_kinds.h"
 #include "saved_game.h"
 
 namespace {
@@ -22,7 +25,18 @@ std::vector<GameFileFormat>& formats() {
 
 int saveVersion9(const char* name, tag_GAME* game) { return xSaveGame(name, nullptr, game); }
 
-// PGN is written only: reading it is the PGN importer's work.
+// The first game of a PGN file.
+int loadPGN(const char* name, tag_GAME* game) {
+  int count = 0;
+  int error = PrepMultiplePGNFileForImportAllAtOnce(name, &count);
+  if (error == 0) error = count > 0 ? ImportPGNFromPreppedFile(game, 0) : kPGNErrorNotPrepared;
+  DoneWithPreppedPGNFile();
+  if (error == 0) return 1;
+  gameServices().reportError(kPGNErrorMessageBase + error,
+                             std::string(name) + (count > 0 ? "\n" + PGNLastErrorText() : std::string()));
+  return 0;
+}
+
 int savePGN(const char* name, tag_GAME* game) {
   switch (ExportPGNToFile(name, game, 0, 0)) {
     case kPGNExportDone:
@@ -36,7 +50,32 @@ int savePGN(const char* name, tag_GAME* game) {
 
 const GameFileFormatRegistration savedGames({".QVG", LoadGameFile, saveVersion9});
 const GameFileFormatRegistration savedGamesOfTheMac({".qvgame", LoadGameFile, saveVersion9});
-const GameFileFormatRegistration pgnFiles({".PGN", nullptr, savePGN});
+const GameFileFormatRegistration pgnFiles({".PGN", loadPGN, savePGN});
+
+// Position texts: FEN files, and text files holding an ASCII board or a FEN
+// line (told apart by their content); written as FEN or as an ASCII board.
+int loadPositionText(const char* name, tag_GAME* game) {
+  const int format = GetGameFileFormat(filekind::kText, name);
+  if (format != filekind::kASCIIBoard && format != filekind::kFEN) {
+    gameServices().reportError(gamestring::kFileDamaged, name);
+    return 0;
+  }
+  std::uint8_t side = game->startSide;
+  int moveNumber = 1;
+  if (!ImportBoard(name, &game->startBoard, format, &side, &moveNumber)) return 0;
+  game->board = game->startBoard;
+  game->startSide = game->side = side;
+  game->firstMoveNumber = static_cast<std::uint32_t>(moveNumber > 0 ? moveNumber : 1);
+  return 1;
+}
+
+int saveFEN(const char* name, tag_GAME* game) { return ExportGame(name, game, &game->board, kFileKindFEN); }
+int saveASCIIBoard(const char* name, tag_GAME* game) {
+  return ExportGame(name, game, &game->board, kFileKindASCIIBoard);
+}
+
+const GameFileFormatRegistration fenFiles({".FEN", loadPositionText, saveFEN});
+const GameFileFormatRegistration textFiles({".TXT", loadPositionText, saveASCIIBoard});
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,7 @@ TEST_F(GameToolConvert, FailuresArePrintedAsMessageAndFile) {
 
 TEST_F(GameToolConvert, FormatsWithoutAReaderOrWriterAreUsageErrors) {
   write("game.QVG", version5Game());
-  EXPECT_EQ(convert("game.txt", "out.QVG").status, 2);
+  EXPECT_EQ(convert("game.doc", "out.QVG").status, 2);
   EXPECT_EQ(convert("game.QVG", "out.doc").status, 2);
   EXPECT_EQ(runTool("convert " + quoted(path("game.QVG"))).status, 2);
 }
@@ -141,6 +142,67 @@ TEST_F(GameToolConvert, ASavedGameBecomesPGNThatPgnExtractReads) {
   EXPECT_NE(checked.find("[White \"Ann\"]"), std::string::npos) << checked;
   EXPECT_NE(checked.find("[Black \"Ben\"]"), std::string::npos) << checked;
   EXPECT_NE(checked.find("1. e4 e5 1-0"), std::string::npos) << checked;
+}
+
+}  // namespace
+
+namespace {
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(GameToolConvert, PositionTextsBetweenFenAndAsciiBoards) {
+  const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 31";
+  std::ofstream(path("in.FEN"), std::ios::binary) << fen << "\n";
+  ASSERT_EQ(convert("in.FEN", "board.TXT").status, 0);
+  EXPECT_EQ(readText(path("board.TXT")).substr(0, 34), "--  --  --  --  BK  --  --  --  \r\n");
+  ASSERT_EQ(convert("board.TXT", "out.FEN").status, 0);
+  EXPECT_EQ(readText(path("out.FEN")), "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");  // a board names no side or number
+  ASSERT_EQ(convert("in.FEN", "again.FEN").status, 0);
+  EXPECT_EQ(readText(path("again.FEN")), fen);
+}
+
+TEST_F(GameToolConvert, PGNGamesAreRead) {
+  std::ofstream(path("one.PGN"), std::ios::binary) << "[Event \"x\"]\n[White \"Ann\"]\n\n1. e4 e5 2. Nf3 *\n";
+  ASSERT_EQ(convert("one.PGN", "one.QVG").status, 0);
+  std::ofstream(path("bad.PGN"), std::ios::binary) << "[Event \"x\"]\n\n1. e4 e5 2. Ke3 *\n";
+  const auto run = convert("bad.PGN", "bad.QVG");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("Line #:3 Char #: 13"), std::string::npos) << run.output;
+}
+
+// Every game of the self-play file, read through the index, gives the
+// coordinate moves pgn-extract wrote for it.
+TEST_F(GameToolConvert, PgnImportWritesEveryGameInCoordinates) {
+  const std::string fixtures = QUORVIN_IMPORT_FIXTURES;
+  const auto run = runTool("pgn-import " + quoted(fixtures + "/selfplay.pgn") + " --uci " + quoted(path("out.uci")), true);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.rfind("games 240 plies ", 0), 0u) << run.output;
+  std::istringstream reference(readText(fixtures + "/selfplay_uci.pgn"));
+  std::vector<std::string> expected;
+  for (std::string line; std::getline(reference, line);) {
+    if (line.empty() || line[0] == '[') continue;
+    std::istringstream words(line);
+    std::string moves;
+    for (std::string word; words >> word;) {
+      const auto square = [&word](std::size_t at) {
+        return word[at] >= 'a' && word[at] <= 'h' && word[at + 1] >= '1' && word[at + 1] <= '8';
+      };
+      if ((word.size() != 4 && word.size() != 5) || !square(0) || !square(2)) continue;
+      if (!moves.empty()) moves += ' ';
+      moves += word.size() == 5 ? word.substr(0, 4) + static_cast<char>(word[4] | 0x20) : word;
+    }
+    expected.push_back(moves);
+  }
+  std::istringstream written(readText(path("out.uci")));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(written, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 240u);
+  // The reference holds one move line a game.
+  ASSERT_EQ(expected.size(), 240u);
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace
