@@ -1,6 +1,8 @@
 #include "position_coding.h"
 
 #include <cstdlib>
+#include <cctype>
+#include <cstring>
 
 #include "chess_rules.h"
 #include "game_status.h"
@@ -237,4 +239,62 @@ void quickReplayMove(sPosition& pos, sMove move, bool whiteMoves) {
     if (to == from - 2) moveRook(pos, from - 4, from - 1);
   }
   if (isPawn && rankOfSquare(to) == (whiteMoves ? 7 : 0)) pos.squares[to] = promotedPiece(move, whiteMoves);
+}
+
+sPosition ConvertBoardToPos(const Board88Type& board, bool whiteToMove) {
+  sPosition pos{};
+  for (int square = 0; square < 64; ++square) {
+    const std::uint8_t piece = board[positionToBoardSquare(square)];
+    if (!piece) continue;
+    const std::uint8_t code = static_cast<std::uint8_t>(6 - (piece & kKindMask));
+    pos.squares[square] = static_cast<std::uint8_t>((piece & kWhite) ? code + dbpiece::kWhite : code);
+  }
+  pos.whiteToMove = whiteToMove ? 1 : 0;
+  const std::uint8_t pawn = board[kEnPassantCell];
+  pos.enPassant = dbpiece::kNoEnPassant;
+  if (pawn != kNoSquare && onBoard(pawn)) {
+    const int square = boardToPositionSquare(pawn);
+    if (rankOfSquare(square) == 3) pos.enPassant = static_cast<std::uint8_t>(square - 8);
+    if (rankOfSquare(square) == 4) pos.enPassant = static_cast<std::uint8_t>(square + 8);
+  }
+  const std::uint8_t rights = board[kCastlingCell];
+  pos.whiteQueenSide = (rights & kWhiteQueenSide) ? 1 : 0;
+  pos.whiteKingSide = (rights & kWhiteKingSide) ? 1 : 0;
+  pos.blackQueenSide = (rights & kBlackQueenSide) ? 1 : 0;
+  pos.blackKingSide = (rights & kBlackKingSide) ? 1 : 0;
+  return pos;
+}
+
+bool findLegalMove(const sPosition& pos, sMove code, CHESSMOVE& move) {
+  static constexpr std::uint16_t kPromotionKinds[4] = {1, 2, 3, 4};  // queen, rook, bishop, knight
+  Board88Type board;
+  ConvertPosToBoard(board, pos);
+  CHESSMOVE moves[kMoveListCapacity];
+  std::uint16_t count = 0;
+  eGenerateOnlyLegalMoves(board, moves, count, pos.whiteToMove ? kWhite : kBlack);
+  const int from = positionToBoardSquare(moveFrom(code)), to = positionToBoardSquare(moveTo(code));
+  for (int i = 0; i < count; ++i) {
+    if (moves[i].from != from || moves[i].to != to) continue;
+    if ((moves[i].flags & moveflags::kPromotion) &&
+        (moves[i].flags & moveflags::kPromotionKindMask) != kPromotionKinds[movePromotion(code)])
+      continue;
+    move = moves[i];
+    return true;
+  }
+  return false;
+}
+
+bool parseCoordinateMove(const char* text, sMove& code) {
+  auto square = [](const char* at) { return (at[0] - 'a') + 8 * (at[1] - '1'); };
+  auto valid = [](const char* at) { return at[0] >= 'a' && at[0] <= 'h' && at[1] >= '1' && at[1] <= '8'; };
+  if (!valid(text) || !valid(text + 2)) return false;
+  int promotion = 0;
+  if (text[4]) {
+    static constexpr char kLetters[] = "qrbn";
+    const char* found = std::strchr(kLetters, std::tolower(static_cast<unsigned char>(text[4])));
+    if (!found || text[5]) return false;
+    promotion = static_cast<int>(found - kLetters);
+  }
+  code = makeMove(square(text), square(text + 2), promotion);
+  return true;
 }

@@ -57,3 +57,12 @@ int IsLegalPos(const sPosition& pos);
 
 // One ply of the quick replay: squares only, the mover given by the caller.
 void quickReplayMove(sPosition& pos, sMove move, bool whiteMoves);
+
+// The position of a 0x88 board with the side to move (the inverse of
+// ConvertPosToBoard).
+sPosition ConvertBoardToPos(const Board88Type& board, bool whiteToMove);
+// The library's legal move of the side to move that the code stands for
+// (same squares, and the promotion piece of the code); false when none.
+bool findLegalMove(const sPosition& pos, sMove code, CHESSMOVE& move);
+// The code of a move given as coordinates ("e2e4", "e7e8n"); false for a bad text.
+bool parseCoordinateMove(const char* text, sMove& code);
