@@ -113,11 +113,19 @@ std::vector<std::vector<std::string>> sanGames() {
 
 // Our English text in short algebraic notation: letters O for castling,
 // "=" before a promoted piece, no en-passant suffix or stalemate sign.
-std::string asSan(std::string text) {
-  text = std::regex_replace(text, std::regex("0"), "O");
-  text = std::regex_replace(text, std::regex("ep"), "");
-  text = std::regex_replace(text, std::regex("\\$"), "");
-  return std::regex_replace(text, std::regex("([a-h][18])([QRBN])"), "$1=$2");
+std::string asSan(const std::string& text) {
+  std::string san;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == 'e' && i + 1 < text.size() && text[i + 1] == 'p') {
+      ++i;
+      continue;
+    }
+    if (c == '$') continue;
+    if (std::strchr("QRBN", c) && i > 0 && (text[i - 1] == '1' || text[i - 1] == '8')) san += '=';
+    san += c == '0' ? 'O' : c;
+  }
+  return san;
 }
 
 // Disambiguation removed: ours is over the pseudo-legal moves, by file or rank only.
