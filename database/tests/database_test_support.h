@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,7 +65,6 @@ class ScratchBase : public ::testing::Test {
 // The self-play games in move codes.
 inline std::vector<std::vector<sMove>> selfPlayGames() {
   std::ifstream in(QUORVIN_IMPORT_FIXTURES "/selfplay_uci.pgn");
-  static const std::regex kMove("\\b[a-h][1-8][a-h][1-8][qrbnQRBN]?\\b");
   std::vector<std::vector<sMove>> games;
   std::string line;
   bool inMoves = false;
@@ -75,9 +74,10 @@ inline std::vector<std::vector<sMove>> selfPlayGames() {
       continue;
     }
     if (!inMoves) games.emplace_back(), inMoves = true;
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), kMove); it != std::sregex_iterator(); ++it) {
+    std::istringstream tokens(line);
+    for (std::string token; tokens >> token;) {
       sMove code;
-      if (parseCoordinateMove(it->str().c_str(), code)) games.back().push_back(code);
+      if (parseCoordinateMove(token.c_str(), code)) games.back().push_back(code);
     }
   }
   std::erase_if(games, [](const std::vector<sMove>& game) { return game.empty(); });

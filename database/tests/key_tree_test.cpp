@@ -72,38 +72,45 @@ TEST(KeyTreeTemplate, CompilerRejectsBadLists) {
 
 TEST_F(KeyTreeTest, EveryNodeIsItsParentPlusItsLegalKeyMove) {
   COMPLETE_MOVE rootMove;
-  EXPECT_EQ(GetKeyMove(0, &rootMove), 0);
+  EXPECT_EQ(GetKeyMove(0, &rootMove), 0);  // no base open: read from the template
   EXPECT_EQ(rootMove.word, 0);
+  EXPECT_EQ(GetKeyMove(1, &rootMove), 1);
   std::vector<unsigned char> templateBytes = fileBytes(QUORVIN_NEW_BASE_TEMPLATE);
   ASSERT_EQ(templateBytes.size(), 3800661u);
   std::vector<sPosition> positions(kKeyNodeCount);
   std::memcpy(positions.data(), templateBytes.data() + kTemplatePositionsOffset, kKeyNodeCount * 70);
+  // Nodes and moves straight from the template's bytes (the readers are tested on their own).
+  auto statsOf = [&](long key) {
+    DB_INFO stats;
+    std::memcpy(&stats, templateBytes.data() + key * 154 + 106, sizeof stats);
+    CByteSwap::ApplyTemplate(&stats, DB_INFO_ByteSwapFunc, 1, 0);
+    return stats;
+  };
   std::unordered_set<std::string> seen;
   long expectedChild = 1;
   gNotation = 1;
   for (long key = 0; key < kKeyNodeCount; ++key) {
     const std::string where = "key " + std::to_string(key);
     ASSERT_TRUE(seen.emplace(reinterpret_cast<const char*>(positions[key].squares), 64).second) << where;
-    sDBInfo node;
-    GetKeyInfo(key, &node);
-    if (node.stats.childCount) {
-      ASSERT_EQ(node.stats.firstChild, static_cast<std::uint32_t>(expectedChild)) << where;
-      expectedChild += node.stats.childCount;
+    const DB_INFO stats = statsOf(key);
+    if (stats.childCount) {
+      ASSERT_EQ(stats.firstChild, static_cast<std::uint32_t>(expectedChild)) << where;
+      expectedChild += stats.childCount;
     }
     if (key == 0) continue;
-    const sPosition& parent = positions[node.stats.parent];
-    sDBInfo parentNode;
-    GetKeyInfo(node.stats.parent, &parentNode);
-    ASSERT_GE(static_cast<long>(key), static_cast<long>(parentNode.stats.firstChild)) << where;
-    ASSERT_LT(static_cast<long>(key), static_cast<long>(parentNode.stats.firstChild + parentNode.stats.childCount))
-        << where;
+    const sPosition& parent = positions[stats.parent];
+    const DB_INFO parentStats = statsOf(stats.parent);
+    ASSERT_GE(static_cast<long>(key), static_cast<long>(parentStats.firstChild)) << where;
+    ASSERT_LT(static_cast<long>(key), static_cast<long>(parentStats.firstChild + parentStats.childCount)) << where;
     COMPLETE_MOVE keyMove;
-    ASSERT_EQ(GetKeyMove(key, &keyMove), 1) << where;
+    std::memcpy(&keyMove, templateBytes.data() + kTemplateMovesOffset + key * 3, 3);
+    CByteSwap::ApplyTemplate(&keyMove, COMPLETE_MOVE_ByteSwapFunc, 1, 0);
     const int from = keyMove.word >> 10, to = (keyMove.word >> 4) & 63, keyPiece = keyMove.word & 7;
     const int promotion = (keyMove.info & 0xB0) == 0x30 ? 4 - keyPiece : 0;
     const sMove code = makeMove(from, to, promotion);
     CHESSMOVE legal;
     ASSERT_TRUE(findLegalMove(parent, code, legal)) << where;
+    ASSERT_NE(from, to) << where;
     Board88Type board;
     ConvertPosToBoard(board, parent);
     CHESSMOVE full[kMoveListCapacity];

@@ -1,6 +1,7 @@
 // Position and move coding: the information byte, playing codes, move
 // texts, the quick replay, and their agreement with the chess library and
 // with pgn-extract's short algebraic notation over the self-play games.
+#include <cctype>
 #include <cstring>
 
 #include "chess_rules.h"
@@ -89,25 +90,23 @@ namespace {
 std::vector<std::vector<std::string>> sanGames() {
   std::ifstream in(QUORVIN_IMPORT_FIXTURES "/selfplay.pgn");
   std::vector<std::vector<std::string>> games;
-  std::string line, text;
-  auto flush = [&] {
-    if (text.empty()) return;
-    text = std::regex_replace(text, std::regex("\\{[^}]*\\}"), " ");
-    std::vector<std::string> moves;
-    static const std::regex kToken("[^\\s]+");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kToken); it != std::sregex_iterator(); ++it) {
-      const std::string token = it->str();
-      if (std::isdigit(static_cast<unsigned char>(token[0])) || token == "*") continue;
-      moves.push_back(token);
-    }
-    games.push_back(moves);
-    text.clear();
-  };
+  std::string line;
+  bool inMoves = false, inComment = false;
   while (std::getline(in, line)) {
-    if (!line.empty() && line[0] == '[') flush();
-    else text += line + ' ';
+    if (!line.empty() && line[0] == '[') {
+      inMoves = false;
+      continue;
+    }
+    if (!inMoves) games.emplace_back(), inMoves = true;
+    std::istringstream tokens(line);
+    for (std::string token; tokens >> token;) {
+      if (token[0] == '{') inComment = true;
+      const bool skip = inComment || std::isdigit(static_cast<unsigned char>(token[0])) || token == "*";
+      if (token.back() == '}') inComment = false;
+      if (!skip) games.back().push_back(token);
+    }
   }
-  flush();
+  std::erase_if(games, [](const std::vector<std::string>& game) { return game.empty(); });
   return games;
 }
 
@@ -129,8 +128,13 @@ std::string asSan(const std::string& text) {
 }
 
 // Disambiguation removed: ours is over the pseudo-legal moves, by file or rank only.
-std::string withoutDisambiguation(const std::string& text) {
-  return std::regex_replace(text, std::regex("^([NBRQK])[a-h1-8]{1,2}(x?[a-h][1-8])"), "$1$2");
+std::string withoutDisambiguation(const std::string& san) {
+  if (san.empty() || !std::strchr("NBRQK", san[0])) return san;
+  const std::size_t rank = san.find_last_of("12345678");
+  if (rank == std::string::npos || rank < 2) return san;
+  std::string kept(1, san[0]);
+  if (san.find('x') != std::string::npos) kept += 'x';
+  return kept + san.substr(rank - 1);
 }
 
 struct LibraryMove {

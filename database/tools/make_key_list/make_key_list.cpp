@@ -14,7 +14,6 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -152,10 +151,11 @@ class TreeBuilder {
 };
 
 std::vector<std::string> coordinateMoves(const std::string& text) {
-  static const std::regex kMove("\\b[a-h][1-8][a-h][1-8][qrbnQRBN]?\\b");
   std::vector<std::string> moves;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kMove); it != std::sregex_iterator(); ++it)
-    moves.push_back(it->str());
+  std::istringstream tokens(text);
+  sMove code;
+  for (std::string token; tokens >> token;)
+    if (parseCoordinateMove(token.c_str(), code)) moves.push_back(token);
   return moves;
 }
 
