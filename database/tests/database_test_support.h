@@ -62,12 +62,12 @@ class ScratchBase : public ::testing::Test {
   std::string base;
 };
 
-// The self-play games in move codes.
-inline std::vector<std::vector<sMove>> selfPlayGames() {
-  std::ifstream in(QUORVIN_IMPORT_FIXTURES "/selfplay_uci.pgn");
-  std::vector<std::vector<sMove>> games;
+// The move-text tokens of every game of a PGN file, comments left out.
+inline std::vector<std::vector<std::string>> gameTokens(const char* path) {
+  std::ifstream in(path);
+  std::vector<std::vector<std::string>> games;
   std::string line;
-  bool inMoves = false;
+  bool inMoves = false, inComment = false;
   while (std::getline(in, line)) {
     if (!line.empty() && line[0] == '[') {
       inMoves = false;
@@ -76,11 +76,24 @@ inline std::vector<std::vector<sMove>> selfPlayGames() {
     if (!inMoves) games.emplace_back(), inMoves = true;
     std::istringstream tokens(line);
     for (std::string token; tokens >> token;) {
-      sMove code;
-      if (parseCoordinateMove(token.c_str(), code)) games.back().push_back(code);
+      if (token[0] == '{') inComment = true;
+      if (!inComment) games.back().push_back(token);
+      if (token.back() == '}') inComment = false;
     }
   }
-  std::erase_if(games, [](const std::vector<sMove>& game) { return game.empty(); });
+  std::erase_if(games, [](const std::vector<std::string>& game) { return game.empty(); });
+  return games;
+}
+
+// The self-play games in move codes.
+inline std::vector<std::vector<sMove>> selfPlayGames() {
+  std::vector<std::vector<sMove>> games;
+  for (const std::vector<std::string>& tokens : gameTokens(QUORVIN_IMPORT_FIXTURES "/selfplay_uci.pgn")) {
+    games.emplace_back();
+    sMove code;
+    for (const std::string& token : tokens)
+      if (parseCoordinateMove(token.c_str(), code)) games.back().push_back(code);
+  }
   return games;
 }
 

@@ -7,6 +7,7 @@
 #include "chess_rules.h"
 #include "database_test_support.h"
 #include "move_text_reading.h"
+#include "san_forms.h"
 
 namespace {
 sPosition positionOf(const char* forsythe) {
@@ -88,53 +89,12 @@ TEST(PositionCoding, LegalPositions) {
 namespace {
 // The moves of a game in pgn-extract's short algebraic notation.
 std::vector<std::vector<std::string>> sanGames() {
-  std::ifstream in(QUORVIN_IMPORT_FIXTURES "/selfplay.pgn");
-  std::vector<std::vector<std::string>> games;
-  std::string line;
-  bool inMoves = false, inComment = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line[0] == '[') {
-      inMoves = false;
-      continue;
-    }
-    if (!inMoves) games.emplace_back(), inMoves = true;
-    std::istringstream tokens(line);
-    for (std::string token; tokens >> token;) {
-      if (token[0] == '{') inComment = true;
-      const bool skip = inComment || std::isdigit(static_cast<unsigned char>(token[0])) || token == "*";
-      if (token.back() == '}') inComment = false;
-      if (!skip) games.back().push_back(token);
-    }
-  }
-  std::erase_if(games, [](const std::vector<std::string>& game) { return game.empty(); });
+  std::vector<std::vector<std::string>> games = dbtest::gameTokens(QUORVIN_IMPORT_FIXTURES "/selfplay.pgn");
+  for (std::vector<std::string>& game : games)
+    std::erase_if(game, [](const std::string& token) {
+      return std::isdigit(static_cast<unsigned char>(token[0])) || token == "*";
+    });
   return games;
-}
-
-// Our English text in short algebraic notation: letters O for castling,
-// "=" before a promoted piece, no en-passant suffix or stalemate sign.
-std::string asSan(const std::string& text) {
-  std::string san;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == 'e' && i + 1 < text.size() && text[i + 1] == 'p') {
-      ++i;
-      continue;
-    }
-    if (c == '$') continue;
-    if (std::strchr("QRBN", c) && i > 0 && (text[i - 1] == '1' || text[i - 1] == '8')) san += '=';
-    san += c == '0' ? 'O' : c;
-  }
-  return san;
-}
-
-// Disambiguation removed: ours is over the pseudo-legal moves, by file or rank only.
-std::string withoutDisambiguation(const std::string& san) {
-  if (san.empty() || !std::strchr("NBRQK", san[0])) return san;
-  const std::size_t rank = san.find_last_of("12345678");
-  if (rank == std::string::npos || rank < 2) return san;
-  std::string kept(1, san[0]);
-  if (san.find('x') != std::string::npos) kept += 'x';
-  return kept + san.substr(rank - 1);
 }
 
 struct LibraryMove {
@@ -184,9 +144,9 @@ TEST(PositionCoding, SelfPlayGamesAgreeWithTheLibraryAndPgnExtract) {
       EXPECT_EQ((info & moveinfo::kCapture) != 0, expected.capture) << where;
       char text[32];
       MoveToText(code, info, text, 0, kEnglishMoveSymbols);
-      const std::string ours = asSan(text);
+      const std::string ours = sanforms::asSan(text);
       if (ours != san[g][ply]) {
-        EXPECT_EQ(withoutDisambiguation(ours), withoutDisambiguation(san[g][ply])) << where;
+        EXPECT_EQ(sanforms::withoutDisambiguation(ours), sanforms::withoutDisambiguation(san[g][ply])) << where;
         ++disambiguationDifferences;
       }
       PlayMove(position, code, info);

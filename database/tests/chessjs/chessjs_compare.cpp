@@ -14,37 +14,13 @@
 #include "chess_rules.h"
 #include "move_text_reading.h"
 #include "position_coding.h"
+#include "../san_forms.h"
 
 namespace {
 int failures = 0;
 
 void report(int game, const std::string& move, const std::string& what) {
   if (++failures <= 20) std::cerr << "game " << game << " " << move << ": " << what << "\n";
-}
-
-std::string asSan(const std::string& text) {
-  std::string san;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == 'e' && i + 1 < text.size() && text[i + 1] == 'p') {
-      ++i;
-      continue;
-    }
-    if (c == '$') continue;
-    if (std::strchr("QRBN", c) && i > 0 && (text[i - 1] == '1' || text[i - 1] == '8')) san += '=';
-    san += c == '0' ? 'O' : c;
-  }
-  return san;
-}
-
-// A piece move without its disambiguation: letter, capture sign, target and suffix.
-std::string withoutDisambiguation(const std::string& san) {
-  if (san.empty() || !std::strchr("NBRQK", san[0])) return san;
-  const std::size_t rank = san.find_last_of("12345678");
-  if (rank == std::string::npos || rank < 2) return san;
-  std::string kept(1, san[0]);
-  if (san.find('x') != std::string::npos) kept += 'x';
-  return kept + san.substr(rank - 1);
 }
 
 void checkMove(int game, sPosition& position, sPosition& quick, const std::string& coordinates,
@@ -74,8 +50,8 @@ void checkMove(int game, sPosition& position, sPosition& quick, const std::strin
     report(game, coordinates, "information bits differ from the library's flags");
   char text[32];
   MoveToText(code, info, text, 0, kEnglishMoveSymbols);
-  const std::string ours = asSan(text);
-  if (ours != san && withoutDisambiguation(ours) != withoutDisambiguation(san))
+  const std::string ours = sanforms::asSan(text);
+  if (ours != san && sanforms::withoutDisambiguation(ours) != sanforms::withoutDisambiguation(san))
     report(game, coordinates, "text " + std::string(text) + " against " + san);
   const bool whiteMoved = position.whiteToMove != 0;
   PlayMove(position, code, info);
