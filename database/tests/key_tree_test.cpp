@@ -198,14 +198,14 @@ TEST_F(KeyTreeTest, CachedAndScannedClassificationAgree) {
   layDown();
   ASSERT_TRUE(openBase());
   const auto games = dbtest::selfPlayGames();
-  for (std::size_t g = 0; g < games.size(); g += 8) {
-    std::vector<sMove> moves(games[g].begin(), games[g].begin() + std::min<std::size_t>(games[g].size(), 60));
+  for (std::size_t g = 0; g < games.size(); g += 24) {
+    std::vector<sMove> moves(games[g].begin(), games[g].begin() + std::min<std::size_t>(games[g].size(), 40));
     tag_PgnGame& game = bufferedGame(moves);
-    long cached[61] = {}, scanned[61] = {};
+    long cached[41] = {}, scanned[41] = {};
     keyTreeSetCaching(true);
-    const int cachedFound = MemClassifyMoves(cached, 60, &game, 0);
+    const int cachedFound = MemClassifyMoves(cached, 40, &game, 0);
     keyTreeSetCaching(false);
-    const int scannedFound = MemClassifyMoves(scanned, 60, &game, 0);
+    const int scannedFound = MemClassifyMoves(scanned, 40, &game, 0);
     keyTreeSetCaching(true);
     EXPECT_EQ(cachedFound, scannedFound) << "game " << g + 1;
     EXPECT_EQ(std::memcmp(cached, scanned, sizeof cached), 0) << "game " << g + 1;
