@@ -283,3 +283,25 @@ TEST_F(KeyTreeTest, BrokenParentLinksEndTheWalk) {
   std::filesystem::remove(file(".dki"));
   EXPECT_EQ(UpdateKeyInfo(1, keys, &game, 1), keytree::kNodesUnopenable);
 }
+
+TEST_F(KeyTreeTest, StoredGameFieldsBeyondTheirFilesReadAsEmpty) {
+  layDown();
+  const std::vector<sMove> ruy = codes({"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"});
+  dbtest::writeBytes(file(".dbm"), std::vector<unsigned char>(reinterpret_cast<const unsigned char*>(ruy.data()),
+                                                              reinterpret_cast<const unsigned char*>(ruy.data()) + 10));
+  ASSERT_TRUE(openBase());
+  sGameHeader& header = *dbEngine().gameHeader;
+  header = sGameHeader{};
+  header.plyCount = 5;
+  header.whiteToMove = 1;
+  long keys[kMaxGamePlies + 1] = {};
+  ASSERT_EQ(ClassifyMoves(keys, 100), 6);
+  header.moveOffset = 4;  // the run would end beyond the file: no moves
+  EXPECT_EQ(ClassifyMoves(keys, 100), 1);
+  header.moveOffset = 0;
+  header.hasStartPosition = 1;
+  header.positionOffset = 70;  // beyond the one stored position: the standard one
+  EXPECT_EQ(ClassifyMoves(keys, 100), 6);
+  header.plyCount = 100000;  // more codes than a game holds, and than the file has
+  EXPECT_EQ(ClassifyMoves(keys, 100), 1);
+}
