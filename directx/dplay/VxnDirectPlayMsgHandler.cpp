@@ -2,6 +2,18 @@
 
 namespace Vexilon {
 
+VxnDirectPlayMsgHandler::VxnDirectPlayMsgHandler()
+    : mOwner(std::this_thread::get_id()), mOwnerLoop(CFRetain(CFRunLoopGetCurrent())) {}
+
+VxnDirectPlayMsgHandler::~VxnDirectPlayMsgHandler() {
+  std::lock_guard lock(mMutex);
+  if (mDelivery != nullptr) {
+    CFRunLoopTimerInvalidate(mDelivery);
+    CFRelease(mDelivery);
+  }
+  CFRelease(mOwnerLoop);
+}
+
 void VxnDirectPlayMsgHandler::SetHandler(PFNDPNMESSAGEHANDLER handler, void* context) {
   mHandler = handler;
   mContext = context;
@@ -20,7 +32,14 @@ HRESULT VxnDirectPlayMsgHandler::DispatchMsg(DWORD id, void* message, bool marsh
   mPendingId = id;
   mPendingMessage = message;
   mPendingResult = S_OK;
-  if (!mDelivered.wait_for(lock, kMarshalWait, [this] { return mPendingMessage == nullptr; })) {
+  const CFRunLoopTimerContext context{this};
+  mDelivery = CFRunLoopTimerCreate(0, 0, &DeliverPending, &context);
+  CFRunLoopAddTimer(mOwnerLoop, mDelivery);
+  const bool delivered = mDelivered.wait_for(lock, kMarshalWait, [this] { return mPendingMessage == nullptr; });
+  CFRunLoopTimerInvalidate(mDelivery);
+  CFRelease(mDelivery);
+  mDelivery = nullptr;
+  if (!delivered) {
     mPending = false;
     mPendingMessage = nullptr;
     mDelivered.notify_all();
@@ -32,12 +51,13 @@ HRESULT VxnDirectPlayMsgHandler::DispatchMsg(DWORD id, void* message, bool marsh
   return result;
 }
 
-void VxnDirectPlayMsgHandler::DeliverPending() {
-  std::lock_guard lock(mMutex);
-  if (!mPending || mPendingMessage == nullptr) return;
-  mPendingResult = Call(mPendingId, mPendingMessage);
-  mPendingMessage = nullptr;
-  mDelivered.notify_all();
+void VxnDirectPlayMsgHandler::DeliverPending(CFRunLoopTimerRef, void* handler) {
+  auto* self = static_cast<VxnDirectPlayMsgHandler*>(handler);
+  std::lock_guard lock(self->mMutex);
+  if (!self->mPending || self->mPendingMessage == nullptr) return;
+  self->mPendingResult = self->Call(self->mPendingId, self->mPendingMessage);
+  self->mPendingMessage = nullptr;
+  self->mDelivered.notify_all();
 }
 
 HRESULT VxnDirectPlayMsgHandler::DispatchReceiveDataMsg(CNetworkMessage* message) {

@@ -85,7 +85,6 @@ bool VxnDirectPlayServer::JoinRequest(void* server, unsigned long size, const vo
 }
 
 void VxnDirectPlayServer::DoTask() {
-  mHandler.DeliverPending();
   PollMessageServer(mServer, [this](CNetworkMessage* message) { return HandleMessage(message); });
 }
 
@@ -160,7 +159,6 @@ HRESULT VxnDirectPlayServer::SendTo(DPNID player, DWORD flags, DWORD size, const
   // thread is dispatching (the handler sends from inside it) is not waited
   // for, which would never end.
   mSending = true;
-  mHandler.DeliverPending();
   unsigned long delivery = 0;
   if ((flags & DPNSEND_GUARANTEED) != 0) delivery |= kSendFlagGuaranteed;
   if ((flags & DPNSEND_NOLOOPBACK) != 0) delivery |= kSendFlagNotToSelf;

@@ -36,6 +36,8 @@ int main() {
   Create("IDirectPlayLobby3", IID_IDirectPlayLobby3);
   Create("IDirectPlay8Client", IID_IDirectPlay8Client);
   Create("IDirectPlay8Address", IID_IDirectPlay8Address);
+  Create("IDirectPlay8Server", IID_IDirectPlay8Server);
+  Create("IDirectPlay", IID_IDirectPlay);
   Vexilon::VxnLobbyInfo lobby;
   lobby.host = 1;
   lobby.maxPlayers = 4;

@@ -98,11 +98,9 @@ TEST_F(SystemObjectTest, FactoryMakesObjectsByTheirInterfaceAlone) {
   StartOn(nullptr);
   EXPECT_EQ(mReport["IDirectSound"], "00000000 object 1") << "any class identifier; one reference";
   EXPECT_EQ(mReport["IDirectSoundBuffer"], "80000004 null 0");
-  for (const char* directPlay8 : {"IDirectPlay8Client", "IDirectPlay8Address"}) {
-    EXPECT_EQ(mReport[directPlay8], "00000000 object 1") << directPlay8;
-  }
-  for (const char* directPlay : {"IDirectPlay4A", "IDirectPlayLobby3"}) {
-    EXPECT_EQ(mReport[directPlay], "80000004 null 0") << directPlay << " is made by the DirectPlay objects' folder";
+  for (const char* directPlay : {"IDirectPlay8Client", "IDirectPlay8Address", "IDirectPlay8Server", "IDirectPlay",
+                                  "IDirectPlay4A", "IDirectPlayLobby3"}) {
+    EXPECT_EQ(mReport[directPlay], "00000000 object 1") << directPlay;
   }
   EXPECT_EQ(mReport["clear"], "1") << "surfaces are cleared without the setting";
   EXPECT_EQ(mReport["flush"], "0");
