@@ -59,7 +59,10 @@ class VxnDirectPlay {
   HRESULT SendEx(DPID from, DPID to, DWORD flags, const void* data, DWORD size);
 
   bool IsHosting() const { return mHosting; }
-  size_t QueuedMessages() const { return mQueue.size(); }
+  // Acts on one message of the embedded server's or client's message
+  // server, as their timers do; true when it was kept.
+  bool HandleServerMessage(CNetworkMessage* message) { return mServer.HandleMessage(message); }
+  bool HandleClientMessage(CNetworkMessage* message) { return mClient.HandleMessage(message); }
 
  private:
   struct QueuedMessage {

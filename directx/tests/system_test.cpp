@@ -102,6 +102,7 @@ TEST_F(SystemObjectTest, FactoryMakesObjectsByTheirInterfaceAlone) {
                                   "IDirectPlay4A", "IDirectPlayLobby3"}) {
     EXPECT_EQ(mReport[directPlay], "00000000 object 1") << directPlay;
   }
+  EXPECT_EQ(mReport["DirectPlayCreate"], "00000000 object");
   EXPECT_EQ(mReport["clear"], "1") << "surfaces are cleared without the setting";
   EXPECT_EQ(mReport["flush"], "0");
   EXPECT_EQ(mReport["lobby"], "1 4 Friday Blitz||192.0.2.7 47624");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "VxnDirectPlay.h"
 #include "VxnDirectPlayClient.h"
 #include "VxnDirectPlayServer.h"
 
@@ -45,6 +46,14 @@ HRESULT Handle(void*, DWORD id, void* message) {
 
 const MessageID kIds[] = {2, 3, 4, 5, 6, 7, 1001, 1000, 1};
 
+// Takes the queued messages with a buffer of `size` bytes.
+void ReadQueue(Vexilon::VxnDirectPlay& session, DWORD size) {
+  std::vector<uint8_t> buffer(size);
+  DPID from = 0, to = 0;
+  for (DWORD given = size; session.Receive(&from, &to, buffer.data(), &given) == S_OK; given = size) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -52,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Vexilon::VxnDirectPlayServer server;
   client.Initialize(&Handle, nullptr);
   server.Initialize(&Handle, nullptr);
+  Vexilon::VxnDirectPlay session;
   // Each message: id selector, sender, length, then that many bytes.
   size_t at = 0;
   while (at + 3 <= size) {
@@ -60,8 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto from = static_cast<EntityID>(static_cast<int8_t>(data[at + 1]));
     const size_t length = std::min<size_t>(data[at + 2] * 8u, size - at - 3);
     auto* message = new FuzzMessage(id, from, data + at + 3, length);
-    const bool kept = toServer ? server.HandleMessage(message) : client.HandleMessage(message);
+    bool kept = false;
+    if ((data[at] & 0x40) != 0) {
+      kept = toServer ? session.HandleServerMessage(message) : session.HandleClientMessage(message);
+    } else {
+      kept = toServer ? server.HandleMessage(message) : client.HandleMessage(message);
+    }
     if (!kept) delete message;
+    if ((data[at + 1] & 0x10) != 0) ReadQueue(session, data[at + 2]);
     at += 3 + length;
   }
   for (void* handle : gKept) Vexilon::VxnDirectPlayMsgHandler::ReturnBuffer(handle);

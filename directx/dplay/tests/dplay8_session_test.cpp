@@ -10,6 +10,9 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -279,6 +282,78 @@ TEST_F(DirectPlay8SessionTest, ConnectToAnUnknownNameFailsAndStaysIdle) {
   EXPECT_EQ(mClient.Connect(description, *host, 0, nullptr, nullptr), DPERR_NONAMESERVERFOUND);
   host->Release();
   EXPECT_EQ(mClient.GetState(), VxnDirectPlayClient::kIdle);
+}
+
+// A frame header as the message server's stream carries it: seven
+// big-endian words, the last the whole message's length.
+std::vector<uint8_t> FrameHeader(uint32_t version, uint32_t length) {
+  const uint32_t words[7] = {version, 0x80000001u, 0, 0, 1, 0, length};
+  std::vector<uint8_t> bytes;
+  for (const uint32_t word : words) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(word >> shift));
+  }
+  return bytes;
+}
+
+// A TCP connection of our own to the host, sending what we choose.
+class RawPeer {
+ public:
+  explicit RawPeer(DWORD port) : mSocket(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    mConnected = connect(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawPeer() { close(mSocket); }
+  bool Connected() const { return mConnected; }
+  bool Send(const std::vector<uint8_t>& bytes) const {
+    return send(mSocket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // True once the host has closed the connection.
+  bool Dropped() const {
+    uint8_t byte = 0;
+    const ssize_t got = recv(mSocket, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  }
+
+ private:
+  int mSocket;
+  bool mConnected = false;
+};
+
+TEST_F(DirectPlay8SessionTest, MalformedFramesDropTheirPeerAndTheHostGoesOn) {
+  Host();
+  constexpr uint32_t kWireVersion = 0x4E537031;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"length far above any message", FrameHeader(kWireVersion, 0x7FFFFFF0)},
+      {"length below the header's", FrameHeader(kWireVersion, 10)},
+      {"unknown wire version", FrameHeader(0x12345678, 28)},
+  };
+  for (const Case& test : cases) {
+    RawPeer peer(mPort);
+    ASSERT_TRUE(peer.Connected()) << test.name;
+    ASSERT_TRUE(peer.Send(test.bytes)) << test.name;
+    EXPECT_TRUE(RunUntil([&] { return peer.Dropped(); })) << test.name;
+  }
+  {
+    // A frame cut short by its sender leaving.
+    RawPeer peer(mPort);
+    ASSERT_TRUE(peer.Connected());
+    std::vector<uint8_t> cut = FrameHeader(kWireVersion, 28 + 100);
+    cut.resize(cut.size() + 10, 0xAB);
+    ASSERT_TRUE(peer.Send(cut));
+  }
+  ASSERT_EQ(Connect(nullptr, "after"), DPNSUCCESS_PENDING);
+  ASSERT_TRUE(RunUntil([&] { return Has(mJoinerSeen, DPN_MSGID_CONNECT_COMPLETE); }));
+  EXPECT_EQ(mJoinerSeen.seen.back().a, 0) << "the host still accepts players";
+  EXPECT_EQ(mClient.SendTo(-1, DPNSEND_GUARANTEED | DPNSEND_NOLOOPBACK, 4, "move"), S_OK);
+  ASSERT_TRUE(RunUntil([&] { return mHostSeen.received.size() == 1; }));
+  EXPECT_EQ(mHostSeen.received[0], "move");
 }
 
 }  // namespace
