@@ -63,14 +63,7 @@ VxnDirectPlay::VxnDirectPlay() {
   Reset();
 }
 
-VxnDirectPlay::~VxnDirectPlay() {
-  if (mHosting) {
-    mServer.Close();
-  } else {
-    mClient.Close();
-  }
-  Reset();
-}
+VxnDirectPlay::~VxnDirectPlay() { Close(); }
 
 void VxnDirectPlay::Reset() {
   for (QueuedMessage& message : mQueue) {
@@ -95,7 +88,10 @@ void VxnDirectPlay::Reset() {
   std::fill(std::begin(mUser), std::end(mUser), 0);
 }
 
+// What closing queues is dropped with the queue, so the caller's event,
+// which may be gone by now, is not signalled for it.
 HRESULT VxnDirectPlay::Close() {
+  mReceiveEvent = nullptr;
   if (mHosting) {
     mServer.Close();
   } else {
@@ -245,9 +241,7 @@ HRESULT VxnDirectPlay::CreatePlayer(DPID* player, const DPNAME* name, HANDLE eve
 
 HRESULT VxnDirectPlay::DestroyPlayer(DPID player) {
   if (mHosting) return mServer.RemoveClient(static_cast<DPNID>(player));
-  mClient.Close();
-  Reset();
-  return S_OK;
+  return Close();
 }
 
 HRESULT VxnDirectPlay::EnumPlayers(LPDPENUMPLAYERSCALLBACK2 callback, void* context) const {

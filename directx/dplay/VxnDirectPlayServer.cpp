@@ -155,9 +155,9 @@ const CString* VxnDirectPlayServer::GetPlayerName(DPNID player) const {
 }
 
 HRESULT VxnDirectPlayServer::SendTo(DPNID player, DWORD flags, DWORD size, const void* data) {
-  // A message another thread waits with is delivered first; one this
-  // thread is dispatching (the handler sends from inside it) is not waited
-  // for, which would never end.
+  // While the message server sends, its join and advert callbacks are
+  // answered without the handler, which may be the one sending from inside
+  // a dispatch.
   mSending = true;
   unsigned long delivery = 0;
   if ((flags & DPNSEND_GUARANTEED) != 0) delivery |= kSendFlagGuaranteed;
