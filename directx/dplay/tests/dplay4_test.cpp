@@ -113,9 +113,10 @@ class DirectPlay4Test : public ::testing::Test {
   }
 
   // Hosts "Blitz" on a free port (tried at random) and creates its player.
-  void Host() {
+  void Host(const char* password = nullptr) {
     std::mt19937 random(std::random_device{}());
     char name[] = "Blitz";
+    std::string passwordText = password != nullptr ? password : "";
     DPSESSIONDESC2 description{};
     description.dwSize = sizeof description;
     description.dwFlags = DPSESSION_CLIENTSERVER;
@@ -123,6 +124,7 @@ class DirectPlay4Test : public ::testing::Test {
     description.dwMaxPlayers = 4;
     description.lpszSessionNameA = name;
     description.dwUser2 = 77;
+    description.lpszPasswordA = password != nullptr ? passwordText.data() : nullptr;
     for (int attempt = 0; attempt < 50; ++attempt) {
       std::string address = CompoundAddress("127.0.0.1", static_cast<uint16_t>(20000 + random() % 40000));
       ASSERT_EQ(mHost->InitializeConnection(address.data(), 0), S_OK);
@@ -134,7 +136,7 @@ class DirectPlay4Test : public ::testing::Test {
   }
 
   // Browses until the session shows, joins it and creates the player.
-  void Join() {
+  void Join(const char* password = nullptr, HRESULT expected = S_OK) {
     DPSESSIONDESC2 filter{};
     filter.dwSize = sizeof filter;
     filter.guidApplication = kApplication;
@@ -149,10 +151,12 @@ class DirectPlay4Test : public ::testing::Test {
     DPSESSIONDESC2 chosen{};
     chosen.dwSize = sizeof chosen;
     chosen.guidInstance = mSessions[0].guidInstance;
+    std::string passwordText = password != nullptr ? password : "";
+    chosen.lpszPasswordA = password != nullptr ? passwordText.data() : nullptr;
     ASSERT_EQ(mJoiner->Open(&chosen, 0), DPNSUCCESS_PENDING);
     char joinerName[] = "Black";
     DPNAME player{sizeof(DPNAME), 0, joinerName, nullptr};
-    ASSERT_EQ(mJoiner->CreatePlayer(&mJoinerPlayer, &player, nullptr, nullptr, 0, 0), S_OK);
+    ASSERT_EQ(mJoiner->CreatePlayer(&mJoinerPlayer, &player, nullptr, nullptr, 0, 0), expected);
   }
 
   std::vector<std::pair<DPID, DWORD>> HostPlayers() {
@@ -275,6 +279,16 @@ TEST_F(DirectPlay4Test, HostAndJoinerExchangeDataAndALeavingPlayerIsForgotten) {
   EXPECT_EQ(from, 0u) << "system messages come from no player";
   EXPECT_EQ(HostPlayers(), (std::vector<std::pair<DPID, DWORD>>{{mHostPlayer, DPPLAYER_LOCAL}}))
       << "the player who left is no longer listed";
+}
+
+TEST_F(DirectPlay4Test, AJoinerGivesItsOwnPasswordAndAWrongOneCannotMakeAPlayer) {
+  ASSERT_NO_FATAL_FAILURE(Host("knight"));
+  ASSERT_NO_FATAL_FAILURE(Join("rook", DPERR_CANTCREATEPLAYER));
+  EXPECT_EQ(mSessions[0].dwFlags & DPSESSION_PASSWORDREQUIRED, DPSESSION_PASSWORDREQUIRED);
+  mJoiner->Release();
+  mJoiner = Make<IDirectPlay4>(&MakeDirectPlay);
+  mSessions.clear();
+  ASSERT_NO_FATAL_FAILURE(Join("knight"));
 }
 
 TEST_F(DirectPlay4Test, SessionDescriptionsOfHostAndJoiner) {
