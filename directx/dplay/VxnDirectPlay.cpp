@@ -130,27 +130,28 @@ HRESULT VxnDirectPlay::EnumSessions(const DPSESSIONDESC2* description, LPDPENUMS
   mFilterApplication = description->guidApplication;
   if (mClient.StartBrowsing(this) != DPNSUCCESS_PENDING) return S_OK;
   mEnumerating = true;
-  for (auto& [instance, session] : mSessions) Report(session);
+  // Sessions seen by an earlier enumeration are reported when this one
+  // asks for them.
+  for (auto& [instance, session] : mSessions) {
+    if (PassesFilter(session.description)) Report(session);
+  }
   return S_OK;
+}
+
+// A session the running enumeration asks for: its application, with room
+// when only available sessions are wanted, with a password when only those
+// are (adverts carry only whether a password is needed, never the password).
+bool VxnDirectPlay::PassesFilter(const DPSESSIONDESC2& session) const {
+  if (session.guidApplication != mFilterApplication) return false;
+  if ((mEnumFlags & DPENUMSESSIONS_AVAILABLE) != 0 && session.dwCurrentPlayers >= session.dwMaxPlayers) return false;
+  return (mEnumFlags & DPENUMSESSIONS_PASSWORDREQUIRED) == 0 || (session.dwFlags & DPSESSION_PASSWORDREQUIRED) != 0;
 }
 
 // Sessions already seen are not reported again, even with other counts.
 void VxnDirectPlay::HandleEnumeratedHost(const DPNMSG_ENUM_HOSTS_RESPONSE& response) {
   const DPN_APPLICATION_DESC* app = response.pApplicationDescription;
-  if (app == nullptr || response.pAddressSender == nullptr) return;
-  if (mSessions.count(app->guidInstance) != 0 || app->guidApplication != mFilterApplication) return;
-  if ((mEnumFlags & DPENUMSESSIONS_AVAILABLE) != 0 && app->dwCurrentPlayers >= app->dwMaxPlayers) return;
-  // Adverts carry only whether a password is needed, never the password.
-  if ((mEnumFlags & DPENUMSESSIONS_PASSWORDREQUIRED) != 0 && (app->dwFlags & DPNSESSION_REQUIREPASSWORD) == 0) return;
-  CString hostName;
-  DWORD port = 0;
-  if (ReadHostName(*response.pAddressSender, hostName) != S_OK || ReadPort(*response.pAddressSender, port) != S_OK) {
-    return;
-  }
+  if (app == nullptr || response.pAddressSender == nullptr || mSessions.count(app->guidInstance) != 0) return;
   SessionInfo session;
-  session.hostAddress = hostName.GetNarrow();
-  session.port = port;
-  session.name = Narrow(app->pwszSessionName);
   DPSESSIONDESC2& description = session.description;
   description.dwSize = sizeof description;
   description.dwFlags = SessionFlagsOf(app->dwFlags);
@@ -158,6 +159,15 @@ void VxnDirectPlay::HandleEnumeratedHost(const DPNMSG_ENUM_HOSTS_RESPONSE& respo
   description.guidApplication = app->guidApplication;
   description.dwMaxPlayers = app->dwMaxPlayers;
   description.dwCurrentPlayers = app->dwCurrentPlayers;
+  if (!PassesFilter(description)) return;
+  CString hostName;
+  DWORD port = 0;
+  if (ReadHostName(*response.pAddressSender, hostName) != S_OK || ReadPort(*response.pAddressSender, port) != S_OK) {
+    return;
+  }
+  session.hostAddress = hostName.GetNarrow();
+  session.port = port;
+  session.name = Narrow(app->pwszSessionName);
   Report(mSessions.emplace(app->guidInstance, std::move(session)).first->second);
 }
 

@@ -81,6 +81,7 @@ class VxnDirectPlay {
   static HRESULT DoServerMsg(void* self, DWORD id, void* message);
   static HRESULT DoClientMsg(void* self, DWORD id, void* message);
   bool HandleCommonMsg(DWORD id, void* message);
+  bool PassesFilter(const DPSESSIONDESC2& session) const;
   void HandleEnumeratedHost(const DPNMSG_ENUM_HOSTS_RESPONSE& response);
   void Report(SessionInfo& session);
   void QueueSystemMessage(std::vector<uint8_t> block);

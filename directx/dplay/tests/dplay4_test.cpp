@@ -291,6 +291,28 @@ TEST_F(DirectPlay4Test, AJoinerGivesItsOwnPasswordAndAWrongOneCannotMakeAPlayer)
   ASSERT_NO_FATAL_FAILURE(Join("knight"));
 }
 
+TEST_F(DirectPlay4Test, BrowsingReportsASessionOnceAndANewEnumerationReportsItAgain) {
+  ASSERT_NO_FATAL_FAILURE(Host());
+  DPSESSIONDESC2 filter{};
+  filter.dwSize = sizeof filter;
+  filter.guidApplication = kApplication;
+  auto found = [](const DPSESSIONDESC2*, DWORD*, DWORD, void* context) -> BOOL {
+    ++*static_cast<int*>(context);
+    return TRUE;
+  };
+  int reports = 0;
+  ASSERT_EQ(mJoiner->EnumSessions(&filter, 0, found, &reports, 0), S_OK);
+  ASSERT_TRUE(RunUntil([&] { return reports > 0; }));
+  RunCurrentEventLoop(1.2);  // the next browse finds the same session
+  EXPECT_EQ(reports, 1);
+  ASSERT_EQ(mJoiner->EnumSessions(&filter, 0, found, &reports, 0), S_OK);
+  EXPECT_EQ(reports, 2) << "the sessions seen are reported at once";
+  filter.guidApplication = GUID{9, 9, 9, {9}};
+  int others = 0;
+  ASSERT_EQ(mJoiner->EnumSessions(&filter, 0, found, &others, 0), S_OK);
+  EXPECT_EQ(others, 0) << "another application's sessions are not reported";
+}
+
 TEST_F(DirectPlay4Test, SessionDescriptionsOfHostAndJoiner) {
   ASSERT_NO_FATAL_FAILURE(Host());
   DWORD size = 0;
