@@ -52,8 +52,7 @@ DrillRun::DrillRun(int kind, int choice, std::string recordPath, DrillStepFuncti
       generator_(static_cast<std::uint32_t>(teachingServices().random(std::numeric_limits<int>::max()))),
       step_(std::move(step)) {
   if (!step_) {
-    builder_ = std::make_unique<DrillBuilder>(
-        [this](int n) { return n < 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(generator_); });
+    builder_ = std::make_unique<DrillBuilder>(drillRandomFrom(generator_));
     step_ = [this](int continueBuild, int kind, int colour, int choice, Board88Type& board) {
       return builder_->step(continueBuild, kind, colour, choice, board);
     };

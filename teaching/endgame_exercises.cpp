@@ -5,6 +5,7 @@
 
 #include "chess_rules.h"
 #include "egtb_probe.h"
+#include "forsythe_writer.h"
 #include "teaching_services.h"
 
 using namespace board88;
@@ -156,9 +157,15 @@ bool ExerciseBuilder::buildPawns(int pawns) {
   return !drawnForWhite();
 }
 
+// The tables hold the wins of the side with the material only, so a drawn
+// position shows as White having no win (an upper bound of 0 for White to
+// move) rather than as an exact 0; a lost one counts too. Without a table
+// for the material there is no answer and the position is kept.
 bool ExerciseBuilder::drawnForWhite() const {
-  std::int32_t value = 0;
-  return EgioGetPositionValueFromBoard(board_, kWhite, &value) && value == 0;
+  const std::string fen = eBoardToForsythe(board_, kWhite, 1);
+  cccpos position;
+  tag_fatvalue bounds{};
+  return EgioImportTablePosition(fen.c_str(), &position) && DemoSearch(&position, 0, &bounds) && bounds.upper <= 0;
 }
 
 bool ExerciseBuilder::build(int kind) {
