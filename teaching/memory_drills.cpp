@@ -125,22 +125,28 @@ std::string colourWord(std::uint8_t colour) {
 
 }  // namespace
 
-int memoryMenForLevel(int level, const DrillRandom& random) {
-  switch (level) {
-    case 1: return 4 + random(3);
-    case 2: return 7 + random(6);
-    case 3: return 13 + random(12);
-    default: return 0;
-  }
+namespace {
+
+// The fewest and the number of choices of a drill size, by level 1 to 3.
+struct LevelRange {
+  int fewest;
+  int choices;
+};
+constexpr LevelRange kMenByLevel[memorydrill::kLevels] = {{4, 3}, {7, 6}, {13, 12}};
+constexpr LevelRange kHalfMovesByLevel[memorydrill::kLevels] = {{3, 3}, {6, 5}, {11, 22}};
+
+int drawForLevel(const LevelRange (&ranges)[memorydrill::kLevels], int level, const DrillRandom& random) {
+  if (level < 1 || level > memorydrill::kLevels) return 0;
+  const LevelRange& range = ranges[level - 1];
+  return range.fewest + random(range.choices);
 }
 
+}  // namespace
+
+int memoryMenForLevel(int level, const DrillRandom& random) { return drawForLevel(kMenByLevel, level, random); }
+
 int blindfoldHalfMovesForLevel(int level, const DrillRandom& random) {
-  switch (level) {
-    case 1: return 3 + random(3);
-    case 2: return 6 + random(5);
-    case 3: return 11 + random(22);
-    default: return 0;
-  }
+  return drawForLevel(kHalfMovesByLevel, level, random);
 }
 
 bool randomMemoryPosition(int men, const DrillRandom& random, MemoryPosition& position, std::string& error) {

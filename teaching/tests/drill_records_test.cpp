@@ -3,7 +3,6 @@
 #include "drill_records.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,18 +10,9 @@
 #include <iterator>
 
 #include "drill_builder.h"
+#include "game_test_support.h"
 
 namespace {
-
-std::filesystem::path scratchFolder() {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("quorvin-records-" +
-                       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                       std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
-}
 
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -88,7 +78,8 @@ TEST(DrillRecords, RowsShownPerKind) {
 
 // Files short, long or of garbage read as zeros past what is valid.
 TEST(DrillRecords, FilesOfAnyLengthOrContent) {
-  const auto folder = scratchFolder();
+  const gametest::ScratchFolder scratch;
+  const auto& folder = scratch.path();
   DrillRecords full;
   for (int kind = 0; kind < drill::kKindCount; ++kind) full.applyResult(kind, 1, "K" + std::to_string(kind), 10 + kind);
   const std::vector<std::uint8_t> bytes = full.toBytes();
@@ -118,11 +109,11 @@ TEST(DrillRecords, FilesOfAnyLengthOrContent) {
   std::string error;
   EXPECT_TRUE(loadDrillRecords((folder / "none.rec").string(), missing, error));
   EXPECT_TRUE(missing.entry(0, 1)->empty());
-  std::filesystem::remove_all(folder);
 }
 
 TEST(DrillRecords, WrittenWholeThroughATemporaryFile) {
-  const auto folder = scratchFolder();
+  const gametest::ScratchFolder scratch;
+  const auto& folder = scratch.path();
   const auto path = folder / "Drills.rec";
   std::ofstream(path, std::ios::binary) << std::string(3000, 'z');
   DrillRecords records;
@@ -141,7 +132,6 @@ TEST(DrillRecords, WrittenWholeThroughATemporaryFile) {
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
   }
   EXPECT_FALSE(saveDrillRecords((folder / "missing" / "Drills.rec").string(), records, error));
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -6,14 +6,13 @@
 #include "drill_run.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "drill_builder.h"
+#include "game_test_support.h"
 #include "teaching_test_services.h"
 
 namespace {
@@ -31,16 +30,7 @@ int scriptedStep(int, int kind, int, int, Board88Type& board) {
 
 class DrillRunTest : public ::testing::Test {
  protected:
-  DrillRunTest() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("quorvin-drill-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(::getpid()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  ~DrillRunTest() override { std::filesystem::remove_all(folder_); }
-
-  std::string recordPath() const { return (folder_ / "Drills.rec").string(); }
+  std::string recordPath() const { return (folder_.path() / "Drills.rec").string(); }
   std::unique_ptr<DrillRun> newRun(int kind, int choice, DrillStepFunction step = scriptedStep) {
     std::string refusal;
     auto run = DrillRun::create(kind, choice, recordPath(), refusal, std::move(step));
@@ -61,7 +51,7 @@ class DrillRunTest : public ::testing::Test {
   FakeTeachingServices services;
 
  private:
-  std::filesystem::path folder_;
+  gametest::ScratchFolder folder_;
 };
 
 TEST_F(DrillRunTest, StopwatchWaitsUntilTheFirstPositionIsShown) {

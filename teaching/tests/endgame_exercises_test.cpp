@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <random>
 
 #include "chess_rules.h"
@@ -31,8 +30,10 @@ class EndgameExercises : public ::testing::Test {
     EgioCloseTables();
     EgioSetPath(nullptr);
   }
-  static bool hasTable(const char* material) {
-    return std::filesystem::exists(std::string(EXERCISE_TABLES) + material + "_W.JIX");
+  // Whether the build wrote the table of the material (the sanitizer build
+  // leaves out KPPK).
+  static bool tableWritten(const std::string& material) {
+    return (" " + std::string(EXERCISE_TABLE_MATERIALS) + " ").find(" " + material + " ") != std::string::npos;
   }
   FakeTeachingServices services;
 };
@@ -81,18 +82,17 @@ TEST_F(EndgameExercises, PositionsOfEveryKind) {
       {exercise::kKRvsK, {1, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, nullptr},
       {exercise::kKBNvsK, {1, 0, 0, 1, 1, 0}, {1, 0, 0, 0, 0, 0}, nullptr},
       {exercise::kKQvsKN, {1, 1, 0, 0, 0, 0}, {1, 0, 0, 0, 1, 0}, nullptr},
-      {exercise::kKRvsKN, {1, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0}, "KRKN__"},
+      {exercise::kKRvsKN, {1, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0}, "KRKN"},
       {exercise::kKQvsKR, {1, 1, 0, 0, 0, 0}, {1, 0, 1, 0, 0, 0}, nullptr},
       {exercise::kKBBvsK, {1, 0, 0, 2, 0, 0}, {1, 0, 0, 0, 0, 0}, nullptr},
-      {exercise::kKPvsK, {1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 0}, "KPK___"},
-      {exercise::kKPPvsK, {1, 0, 0, 0, 0, 2}, {1, 0, 0, 0, 0, 0}, "KPPK__"},
+      {exercise::kKPvsK, {1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 0}, "KPK"},
+      {exercise::kKPPvsK, {1, 0, 0, 0, 0, 2}, {1, 0, 0, 0, 0, 0}, "KPPK"},
   };
   std::mt19937 generator(90);
   const DrillRandom random = drillRandomFrom(generator);
   for (const Material& m : materials) {
     SCOPED_TRACE("kind " + std::to_string(m.kind));
-    const bool probe = m.table && hasTable(m.table);
-    if (m.table && !probe) ADD_FAILURE() << "no table " << m.table << " in " << EXERCISE_TABLES;
+    const bool probe = m.table && tableWritten(m.table);
     for (int i = 0; i < kPositions && !HasFailure(); ++i) {
       Board88Type board{};
       std::string error;

@@ -4,7 +4,6 @@
 #include "memory_drills.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "game_moves.h"
 #include "game_record.h"
 #include "game_status.h"
+#include "game_test_support.h"
 #include "pgn_game_index.h"
 #include "pgn_import.h"
 #include "teaching_test_services.h"
@@ -150,8 +150,8 @@ TEST_F(MemoryDrills, GamePositionFollowsTheFirstWithNMenByOneMove) {
 }
 
 TEST_F(MemoryDrills, GamesFilesWithoutAFittingGame) {
-  const auto folder = std::filesystem::temp_directory_path() / ("quorvin-memory-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const gametest::ScratchFolder scratch;
+  const auto& folder = scratch.path();
   std::ofstream(folder / "empty.pgn");
   std::ofstream(folder / "short.pgn") << "[Event \"x\"]\n\n1. e4 e5 2. Nf3 *\n";
   const struct {
@@ -172,7 +172,6 @@ TEST_F(MemoryDrills, GamesFilesWithoutAFittingGame) {
     EXPECT_FALSE(found) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(MemoryDrills, JudgingAnAnswer) {
