@@ -66,7 +66,9 @@ class DrillRun {
   // Worker side. One builder step of the next unbuilt position; false once
   // all ten are built, the build was cancelled or it failed.
   bool buildStep();
-  // Steps until buildStep answers false.
+  // Steps until buildStep answers false. The end of the drill cancels it
+  // after the current step; a caller that runs it on a thread of its own
+  // joins that thread before destroying the run, which owns the boards.
   void runBuilder();
   // Runs runBuilder on a thread of the run's own, which the end of the
   // drill cancels and joins.
