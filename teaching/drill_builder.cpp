@@ -134,6 +134,10 @@ const DrillBuilder::Builder& DrillBuilder::builderOf(int kind) {
   return builders[kind];
 }
 
+DrillRandom drillRandomFrom(std::mt19937& generator) {
+  return [&generator](int n) { return n < 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(generator); };
+}
+
 DrillBuilder::DrillBuilder() : DrillBuilder(::zul_random) {}
 
 DrillBuilder::DrillBuilder(DrillRandom random) : random_(std::move(random)) {}

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <random>
 
 #include "board88.h"
 #include "chess_move.h"
@@ -77,6 +78,9 @@ int ColorCantAvoidMate(const Board88Type& board, std::uint8_t colour);
 
 // The random draws of a build: a number from 0 to n - 1.
 using DrillRandom = std::function<int(int)>;
+// Draws from the caller's generator, which must outlive the draws (seeded
+// runs, the tools and the tests).
+DrillRandom drillRandomFrom(std::mt19937& generator);
 
 class DrillBuilder {
  public:

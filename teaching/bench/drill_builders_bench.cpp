@@ -14,7 +14,7 @@ void BuildDrill(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
   const int piece = static_cast<int>(state.range(1));
   std::mt19937 generator(static_cast<std::uint32_t>(kind * 10 + piece));
-  DrillBuilder builder([&generator](int n) { return n < 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(generator); });
+  DrillBuilder builder(drillRandomFrom(generator));
   double steps = 0;
   double finished = 0;
   double givenUp = 0;

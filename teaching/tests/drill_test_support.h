@@ -27,7 +27,7 @@ inline constexpr bool kSanitizedBuild = false;
 struct SeededDrillBuilder {
   explicit SeededDrillBuilder(std::uint32_t seed)
       : generator(seed),
-        builder([this](int n) { return n < 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(generator); }) {}
+        builder(drillRandomFrom(generator)) {}
   SeededDrillBuilder(const SeededDrillBuilder&) = delete;
   SeededDrillBuilder& operator=(const SeededDrillBuilder&) = delete;
 

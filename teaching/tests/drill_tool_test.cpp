@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "drill_builder.h"
 #include "drill_checks.h"
+#include "drill_records.h"
+#include "game_status.h"
 #include "move_text_reading.h"
 
 namespace {
@@ -62,6 +67,67 @@ TEST(DrillTool, BadArgumentsAndGivenUpBuildsAreReported) {
   const ToolRun knightPin = runDrillTool("build --kind 7 --piece 4 --count 2 --seed 1");
   EXPECT_EQ(knightPin.status, 1);
   EXPECT_TRUE(knightPin.lines.empty());
+}
+
+// One FEN a line, White to move, legal, repeated by its seed.
+TEST(DrillTool, ExercisePositions) {
+  const std::string arguments = std::string("exercise --kind 4 --count 5 --seed 3 --tables '") + EXERCISE_TABLES + "'";
+  const ToolRun run = runDrillTool(arguments);
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.lines.size(), 5u);
+  for (const std::string& fen : run.lines) {
+    Board88Type board{};
+    std::uint8_t side = 0;
+    int moveNumber = 0;
+    ASSERT_EQ(eForsytheToBoard(fen.c_str(), board, side, moveNumber), 0) << fen;
+    EXPECT_EQ(side, board88::kWhite);
+    EXPECT_EQ(gameStatusBoardIllegal(&board), 0u) << fen;
+  }
+  EXPECT_EQ(runDrillTool(arguments).lines, run.lines);
+  for (const char* bad : {"exercise --kind 9 --count 1 --seed 1", "exercise --kind 1 --count 1"})
+    EXPECT_EQ(runDrillTool(bad).status, 2) << bad;
+}
+
+TEST(DrillTool, RecordAppliesTheEndOfDrillRule) {
+  const auto path = std::filesystem::temp_directory_path() / ("quorvin-tool-" + std::to_string(::getpid()) + ".rec");
+  std::filesystem::remove(path);
+  const std::string file = "'" + path.string() + "' ";
+  const struct {
+    const char* arguments;
+    const char* answer;
+  } steps[] = {{"2 3 Ann 90", "best"}, {"2 3 Bob 90", "kept"}, {"2 3 Bob 120", "kept"},
+               {"2 3 Bob 89", "best"}, {"2 4 Cy 300", "best"}};
+  for (const auto& step : steps) {
+    const ToolRun run = runDrillTool("record " + file + step.arguments);
+    EXPECT_EQ(run.status, 0) << step.arguments;
+    EXPECT_EQ(run.lines, std::vector<std::string>{step.answer}) << step.arguments;
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), 1440u);
+  DrillRecords records;
+  std::string error;
+  ASSERT_TRUE(loadDrillRecords(path.string(), records, error));
+  EXPECT_EQ(records.entry(2, 3)->name, "Bob");
+  EXPECT_EQ(records.entry(2, 3)->seconds, 89u);
+  for (const char* bad : {"2 3 Ann", "8 1 Ann 5", "2 0 Ann 5", "2 3 Ann x"})
+    EXPECT_EQ(runDrillTool("record " + file + bad).status, 2) << bad;
+  std::filesystem::remove(path);
+}
+
+TEST(DrillTool, MemoryPositions) {
+  const std::string games = std::string(TEACHING_FIXTURES) + "/classic_games.pgn";
+  for (const char* level : {"1", "2", "3"}) {
+    const std::string arguments = std::string("memory --level ") + level + " --seed 7 --pgn '" + games + "'";
+    const ToolRun run = runDrillTool(arguments);
+    ASSERT_EQ(run.status, 0) << arguments;
+    ASSERT_EQ(run.lines.size(), 1u);
+    Board88Type board{};
+    std::uint8_t side = 0;
+    int moveNumber = 0;
+    EXPECT_EQ(eForsytheToBoard(run.lines[0].c_str(), board, side, moveNumber), 0) << run.lines[0];
+    EXPECT_EQ(runDrillTool(arguments).lines, run.lines);
+  }
+  EXPECT_EQ(runDrillTool("memory --level 3 --seed 1 --pgn /nonexistent/classic.pgn").status, 1);
+  EXPECT_EQ(runDrillTool("memory --level 4 --seed 1 --pgn x.pgn").status, 2);
 }
 
 }  // namespace
