@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base_optimise.h"
 #include "db_services.h"
 #include "key_tree.h"
 
@@ -39,11 +40,12 @@ int CloseGamefile(std::FILE* file) {
 }
 
 std::FILE* OpenDatabaseDB(const char* path) {
+  if (!dbEngine().basePath[0]) std::snprintf(dbEngine().basePath, kMaxPathLength, "%s", path);
+  if (!recoverInterruptedOptimise(path)) return nullptr;
   char headerPath[kMaxPathLength];
   dbFilePath(path, ".dbh", headerPath);
   std::FILE* file = std::fopen(headerPath, "rb+");
   if (!file) return nullptr;
-  if (!dbEngine().basePath[0]) std::snprintf(dbEngine().basePath, kMaxPathLength, "%s", path);
   dbEngine().HGame = file;
   return AllocGameBuffer() ? file : nullptr;
 }
