@@ -279,7 +279,7 @@ bool readGameCount(std::uint32_t& count) {
 }
 }  // namespace
 
-int OptimizeDataBaseDB(int (*progress)(int, int, long), long user) {
+int prepareOptimise(int (*progress)(int, int, long), long user) {
   DatabaseEngine& engine = dbEngine();
   std::uint32_t count = 0;
   if (!engine.HFile || !engine.HGame || !readGameCount(count)) return 1;
@@ -292,11 +292,20 @@ int OptimizeDataBaseDB(int (*progress)(int, int, long), long user) {
     removeTemporaries(base.c_str());
     return 1;
   }
-  std::fclose(engine.HGame);
-  engine.HGame = nullptr;
-  const bool completed = completeJournal(base.c_str(), journalPath, journal);
-  engine.HGame = std::fopen(baseFile(base.c_str(), ".dbh").c_str(), "rb+");
-  if (!completed || !engine.HGame || !AllocGameBuffer()) return 1;
-  keyTreeForgetCache();
   return 0;
+}
+
+int completeOptimise() {
+  DatabaseEngine& engine = dbEngine();
+  const std::string base = engine.basePath;
+  if (engine.HGame) std::fclose(engine.HGame);
+  engine.HGame = nullptr;
+  const bool completed = recoverInterruptedOptimise(base.c_str());
+  engine.HGame = std::fopen(baseFile(base.c_str(), ".dbh").c_str(), "rb+");
+  keyTreeForgetCache();
+  return completed && engine.HGame && AllocGameBuffer() ? 0 : 1;
+}
+
+int OptimizeDataBaseDB(int (*progress)(int, int, long), long user) {
+  return prepareOptimise(progress, user) == 0 ? completeOptimise() : 1;
 }

@@ -14,6 +14,13 @@
 // written, replaced or reopened.
 int OptimizeDataBaseDB(int (*progress)(int, int, long), long user);
 
+// The two halves of OptimizeDataBaseDB. The first writes the temporaries and
+// the journal (0), or removes what it wrote (1: cancelled or failed); the
+// second carries the journal out on the open base and reopens its header
+// file (0, or 1 when that failed).
+int prepareOptimise(int (*progress)(int, int, long), long user);
+int completeOptimise();
+
 // Completes or undoes an interrupted optimisation of the base at path (its
 // ".dbg"); called as a base is opened, before its header file is. False
 // when a journal could not be carried out (it is then kept).
