@@ -301,6 +301,8 @@ int completeOptimise() {
   if (engine.HGame) std::fclose(engine.HGame);
   engine.HGame = nullptr;
   const bool completed = recoverInterruptedOptimise(base.c_str());
+  // The count was written through the path: the open base file drops what it had buffered.
+  if (engine.HFile) std::fflush(engine.HFile);
   engine.HGame = std::fopen(baseFile(base.c_str(), ".dbh").c_str(), "rb+");
   keyTreeForgetCache();
   return completed && engine.HGame && AllocGameBuffer() ? 0 : 1;
