@@ -11,6 +11,7 @@
 #include "base_optimise.h"
 #include "db_services.h"
 #include "key_tree.h"
+#include "value_index.h"
 
 DatabaseEngine& dbEngine() {
   static DatabaseEngine engine;
@@ -56,6 +57,7 @@ int CloseDatabaseDB() {
   std::fclose(engine.HGame);
   engine.HGame = nullptr;
   keyTreeForgetCache();
+  forgetValueIndexes();
   return 1;
 }
 

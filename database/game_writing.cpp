@@ -16,6 +16,7 @@
 #include "pgn_game_index.h"
 #include "pgn_import.h"
 #include "position_coding.h"
+#include "value_index.h"
 
 namespace {
 constexpr int kClassifiedPlies = 100;
@@ -161,10 +162,10 @@ struct StoreFiles {
 };
 
 // A text stored once: its record index, or false.
-bool storeText(std::FILE* file, const char* text, std::size_t size, std::uint32_t& index) {
+bool storeText(std::FILE* file, const char* extension, const char* text, std::size_t size, std::uint32_t& index) {
   char record[kPgnTextSize] = {};
   std::memcpy(record, text, std::min(std::strlen(text), size));
-  const long at = AppendSearchingFile(file, record, static_cast<int>(size), 1, nullptr, false);
+  const long at = storeValueRecord(file, extension, record, static_cast<int>(size));
   index = static_cast<std::uint32_t>(at);
   return at >= 0;
 }
@@ -172,26 +173,27 @@ bool storeText(std::FILE* file, const char* text, std::size_t size, std::uint32_
 bool storePlayer(StoreFiles& files, const char* name, const char* elo, const char* title, const char* country,
                  std::uint32_t& index) {
   sPlayerInfo player{};
-  if (!storeText(files.titles.get(), title, kTitleSize, player.title) ||
-      !storeText(files.countries.get(), country, kCountrySize, player.country))
+  if (!storeText(files.titles.get(), ".dbo", title, kTitleSize, player.title) ||
+      !storeText(files.countries.get(), ".dbc", country, kCountrySize, player.country))
     return false;
   std::memcpy(player.name, name, std::min(std::strlen(name), sizeof player.name));
   std::memcpy(player.elo, elo, std::min(std::strlen(elo), sizeof player.elo));
-  const long at = AppendSearchingFile(files.players.get(), &player, sizeof player, 1, sPlayerInfo_ByteSwapFunc, false);
+  CByteSwap::ApplyTemplate(&player, sPlayerInfo_ByteSwapFunc, 1, 0);  // to file order
+  const long at = storeValueRecord(files.players.get(), ".dbj", &player, sizeof player);
   index = static_cast<std::uint32_t>(at);
   return at >= 0;
 }
 
 bool storeValues(StoreFiles& files, const tag_PgnGame& game, sGameHeader& header) {
-  return storeText(files.events.get(), game.event, kEventSize, header.event) &&
-         storeText(files.sites.get(), game.site, kSiteSize, header.site) &&
-         storeText(files.dates.get(), game.date, kDateSize, header.date) &&
-         storeText(files.rounds.get(), game.round, kRoundSize, header.round) &&
+  return storeText(files.events.get(), ".dbt", game.event, kEventSize, header.event) &&
+         storeText(files.sites.get(), ".dbl", game.site, kSiteSize, header.site) &&
+         storeText(files.dates.get(), ".dbd", game.date, kDateSize, header.date) &&
+         storeText(files.rounds.get(), ".dbr", game.round, kRoundSize, header.round) &&
          storePlayer(files, game.whiteName, game.whiteElo, game.whiteTitle, game.whiteCountry, header.white) &&
          storePlayer(files, game.blackName, game.blackElo, game.blackTitle, game.blackCountry, header.black) &&
-         storeText(files.keyCodes.get(), game.keyCode, kKeyCodeSize, header.keyCode) &&
-         storeText(files.annotators.get(), game.annotator, kAnnotatorSize, header.annotator) &&
-         storeText(files.remarks.get(), game.remark, kRemarkSize, header.remark);
+         storeText(files.keyCodes.get(), ".dbe", game.keyCode, kKeyCodeSize, header.keyCode) &&
+         storeText(files.annotators.get(), ".dba", game.annotator, kAnnotatorSize, header.annotator) &&
+         storeText(files.remarks.get(), ".dbn", game.remark, kRemarkSize, header.remark);
 }
 
 bool storeMovesAndStart(StoreFiles& files, const tag_PgnGame& game, sGameHeader& header) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game_test_support.h"
+#include "value_index.h"
 
 using dbtest::fileBytes;
 
@@ -132,4 +133,29 @@ TEST_F(GameWritingTest, AStoreThatCannotCompleteLeavesTheGamesAsTheyWere) {
   EXPECT_EQ(fileBytes(file(".dbh")), headers);
   closeBase();
   EXPECT_EQ(WriteGame(0, 0, nullptr), 0) << "no base open";
+}
+
+TEST_F(GameWritingTest, IndexedAndSearchedValueStoresWriteTheSameFiles) {
+  std::string text = threeGames();
+  for (int i = 0; i < 12; ++i)
+    text += "[Event \"E" + std::to_string(i % 4) + "\"]\n[White \"P" + std::to_string(i % 5) + "\"]\n[Black \"P" +
+            std::to_string(i % 3) + "\"]\n[WhiteElo \"2" + std::to_string(i % 2) + "00\"]\n[Result \"*\"]\n\n1. e4 *\n\n";
+  const std::string pgn = writePgn("many.pgn", text);
+  ASSERT_EQ(PgnImport(pgn.c_str(), 0, nullptr, nullptr, 0), 0);
+  std::vector<std::vector<unsigned char>> indexed;
+  const char* files[] = {".dbh", ".dbt", ".dbj", ".dbo", ".dbc", ".dbe", ".dbn", ".dki"};
+  for (const char* extension : files) indexed.push_back(fileBytes(file(extension)));
+  closeBase();
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  layDown();
+  ASSERT_TRUE(openBase());
+  setValueIndexing(false);
+  keyTreeSetCaching(false);
+  ASSERT_EQ(PgnImport(writePgn("many.pgn", text).c_str(), 0, nullptr, nullptr, 0), 0);
+  setValueIndexing(true);
+  keyTreeSetCaching(true);
+  std::size_t i = 0;
+  for (const char* extension : files) EXPECT_EQ(fileBytes(file(extension)), indexed[i++]) << extension;
+  EXPECT_LT(fileSize(".dbj"), 2 * 15 * 48u) << "players are shared";
 }
