@@ -24,4 +24,22 @@ void readText(std::FILE* file, std::uint32_t index, std::size_t size, char* text
 }
 
 bool sync(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
+
+ValueFiles::ValueFiles(const char* mode)
+    : events(open(".dbt", mode)),
+      sites(open(".dbl", mode)),
+      dates(open(".dbd", mode)),
+      rounds(open(".dbr", mode)),
+      players(open(".dbj", mode)),
+      countries(open(".dbc", mode)),
+      titles(open(".dbo", mode)),
+      keyCodes(open(".dbe", mode)),
+      results(open(".dbf", mode)),
+      annotators(open(".dba", mode)),
+      remarks(open(".dbn", mode)) {}
+
+bool ValueFiles::allOpen() const {
+  return events && sites && dates && rounds && players && countries && titles && keyCodes && results && annotators &&
+         remarks;
+}
 }  // namespace basefile

@@ -23,4 +23,11 @@ bool readAt(std::FILE* file, long offset, void* items, std::size_t size, std::si
 void readText(std::FILE* file, std::uint32_t index, std::size_t size, char* text);
 // Flushes the stream and forces its bytes to the disk; false on failure.
 bool sync(std::FILE* file);
+
+// The eleven value files of the open base (texts and players), in one mode.
+struct ValueFiles {
+  explicit ValueFiles(const char* mode);
+  bool allOpen() const;
+  File events, sites, dates, rounds, players, countries, titles, keyCodes, results, annotators, remarks;
+};
 }  // namespace basefile

@@ -15,21 +15,6 @@
 #include "position_coding.h"
 
 namespace {
-// The value files a header refers to, by extension and record size.
-struct ValueFiles {
-  basefile::File events = basefile::open(".dbt", "rb");
-  basefile::File sites = basefile::open(".dbl", "rb");
-  basefile::File dates = basefile::open(".dbd", "rb");
-  basefile::File rounds = basefile::open(".dbr", "rb");
-  basefile::File players = basefile::open(".dbj", "rb");
-  basefile::File countries = basefile::open(".dbc", "rb");
-  basefile::File titles = basefile::open(".dbo", "rb");
-  basefile::File keyCodes = basefile::open(".dbe", "rb");
-  basefile::File results = basefile::open(".dbf", "rb");
-  basefile::File annotators = basefile::open(".dba", "rb");
-  basefile::File remarks = basefile::open(".dbn", "rb");
-};
-
 // A record of up to 256 bytes into a 256-byte field (the last byte ends it).
 void readField(std::FILE* file, std::uint32_t index, std::size_t size, char* field) {
   char record[kPgnTextSize + 1];
@@ -38,7 +23,7 @@ void readField(std::FILE* file, std::uint32_t index, std::size_t size, char* fie
   std::memcpy(field, record, kPgnTextSize - 1);
 }
 
-void readPlayer(ValueFiles& files, std::uint32_t index, char* name, char* elo, char* title, char* country) {
+void readPlayer(basefile::ValueFiles& files, std::uint32_t index, char* name, char* elo, char* title, char* country) {
   for (char* field : {name, elo, title, country}) std::memset(field, 0, kPgnTextSize);
   sPlayerInfo player;
   if (!basefile::readAt(files.players.get(), static_cast<long>(index) * 48, &player, sizeof player, 1,
@@ -79,7 +64,7 @@ int ReadGameHeader(long index) {
   DatabaseEngine& engine = dbEngine();
   if (!engine.gameBuffer || !engine.gameHeader) return 0;
   tag_PgnGame& game = *engine.gameBuffer;
-  ValueFiles files;
+  basefile::ValueFiles files("rb");
   const sGameHeader header = readHeader(index);
   *engine.gameHeader = header;
   readField(files.events.get(), header.event, kEventSize, game.event);

@@ -133,26 +133,12 @@ bool writeBaseHeader(const sDBHeader& header) {
 }
 
 // The files a store writes, opened for update.
-struct StoreFiles {
-  basefile::File events = basefile::open(".dbt", "rb+");
-  basefile::File sites = basefile::open(".dbl", "rb+");
-  basefile::File dates = basefile::open(".dbd", "rb+");
-  basefile::File rounds = basefile::open(".dbr", "rb+");
-  basefile::File players = basefile::open(".dbj", "rb+");
-  basefile::File countries = basefile::open(".dbc", "rb+");
-  basefile::File titles = basefile::open(".dbo", "rb+");
-  basefile::File keyCodes = basefile::open(".dbe", "rb+");
+struct StoreFiles : basefile::ValueFiles {
+  StoreFiles() : ValueFiles("rb+") {}
   basefile::File moves = basefile::open(".dbm", "rb+");
-  basefile::File annotators = basefile::open(".dba", "rb+");
-  basefile::File remarks = basefile::open(".dbn", "rb+");
   basefile::File positions = basefile::open(".dbp", "rb+");
 
-  bool allOpen() const {
-    for (const basefile::File* file : {&events, &sites, &dates, &rounds, &players, &countries, &titles, &keyCodes,
-                                       &moves, &annotators, &remarks, &positions})
-      if (!*file) return false;
-    return true;
-  }
+  bool allOpen() const { return ValueFiles::allOpen() && moves && positions; }
   bool flushAll() const {
     for (const basefile::File* file : {&events, &sites, &dates, &rounds, &players, &countries, &titles, &keyCodes,
                                        &moves, &annotators, &remarks, &positions})
