@@ -159,3 +159,24 @@ TEST_F(GameWritingTest, IndexedAndSearchedValueStoresWriteTheSameFiles) {
   for (const char* extension : files) EXPECT_EQ(fileBytes(file(extension)), indexed[i++]) << extension;
   EXPECT_LT(fileSize(".dbj"), 2 * 15 * 48u) << "players are shared";
 }
+
+TEST_F(GameWritingTest, LeftoversOfAnInterruptedStoreAreNotGames) {
+  store("[White \"First\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n");
+  // A store that stopped after its moves and part of its header.
+  std::filesystem::resize_file(file(".dbh"), 80 + 40);
+  std::FILE* moves = std::fopen(file(".dbm").c_str(), "ab");
+  std::fputs("orphan", moves);
+  std::fclose(moves);
+  closeBase();
+  ASSERT_TRUE(openBase());
+  EXPECT_EQ(baseHeader().gameCount, 1u);
+  store("[White \"Second\"]\n[Result \"0-1\"]\n\n1. d4 d5 0-1\n");
+  EXPECT_EQ(baseHeader().gameCount, 2u);
+  EXPECT_EQ(fileSize(".dbh"), 160u) << "the torn header is overwritten";
+  ReadGame(2);
+  EXPECT_STREQ(dbEngine().gameBuffer->whiteName, "Second");
+  EXPECT_EQ(dbEngine().gameBuffer->plyCount, 2);
+  EXPECT_EQ(dbEngine().gameBuffer->moves[1], makeMove(51, 35));
+  ReadGame(1);
+  EXPECT_STREQ(dbEngine().gameBuffer->whiteName, "First");
+}

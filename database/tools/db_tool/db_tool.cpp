@@ -59,7 +59,9 @@ int info(const char* path) {
   long deleted = 0;
   sGameHeader game;
   std::fseek(dbEngine().HGame, 0, SEEK_SET);
-  while (CByteSwap::fread(&game, sizeof game, 1, dbEngine().HGame, sGameHeader_ByteSwapFunc) == 1)
+  for (std::uint32_t n = 0;
+       n < header.gameCount && CByteSwap::fread(&game, sizeof game, 1, dbEngine().HGame, sGameHeader_ByteSwapFunc) == 1;
+       ++n)
     deleted += (game.flags & kGameDeletedFlag) ? 1 : 0;
   closeBase();
   if (!haveHeader) return fail(std::string("the base header of ") + path + " is short");
