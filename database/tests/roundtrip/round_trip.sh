@@ -24,7 +24,7 @@ if grep -Eiq "illegal|failed|unknown|missing|error" "$work/export_log.txt"; then
   exit 1
 fi
 python3 "$here/compare_games.py" "$work/in_uci.pgn" "$work/out_uci.pgn"
-for game in $(seq 1 3 340); do "$tool" delete "$base" "$game"; done
+"$tool" delete "$base" $(seq 1 3 340)
 "$tool" optimise "$base"
 "$tool" info "$base" | grep -q "^games 226 deleted 0 "
 "$tool" check "$base"

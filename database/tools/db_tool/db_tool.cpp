@@ -6,7 +6,7 @@
 //   db_tool import BASE PGN      "games N partial P cut C seconds S"
 //   db_tool export BASE PGN [FIRST LAST]  games (all, or FIRST to LAST) appended to PGN
 //   db_tool read BASE N          header fields and coordinate moves of game N
-//   db_tool delete|undelete BASE N
+//   db_tool delete|undelete BASE N...
 //   db_tool optimise BASE        removes the deleted games for good
 //   db_tool check BASE           recounts the key-tree statistics (exit 1 on a difference)
 // The template is the build's NewBase.dat, or QUORVIN_NEW_BASE_TEMPLATE.
@@ -205,13 +205,17 @@ int read(const char* path, const char* number) {
   return 0;
 }
 
-int mark(const char* path, const char* number, bool deleted) {
-  long n = 0;
-  if (!gameNumber(number, n)) return fail(std::string("no game ") + number);
+int mark(const char* path, int count, char** numbers, bool deleted) {
   if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
-  const int result = deleted ? DeleteGame(n) : UndeleteGame(n);
+  for (int i = 0; i < count; ++i) {
+    long n = 0;
+    if (!gameNumber(numbers[i], n) || (deleted ? DeleteGame(n) : UndeleteGame(n)) != markgame::kDone) {
+      closeBase();
+      return fail(std::string("cannot mark game ") + numbers[i]);
+    }
+  }
   closeBase();
-  return result == markgame::kDone ? 0 : fail(std::string("cannot mark game ") + number);
+  return 0;
 }
 
 int optimise(const char* path) {
@@ -287,12 +291,13 @@ int main(int argc, char** argv) {
   if (command == "export" && (argc == 4 || argc == 6))
     return exportGames(argv[2], argv[3], argc == 6 ? argv[4] : nullptr, argc == 6 ? argv[5] : nullptr);
   if (command == "read" && argc == 4) return read(argv[2], argv[3]);
-  if ((command == "delete" || command == "undelete") && argc == 4) return mark(argv[2], argv[3], command == "delete");
+  if ((command == "delete" || command == "undelete") && argc >= 4)
+    return mark(argv[2], argc - 3, argv + 3, command == "delete");
   if (command == "optimise" && argc == 3) return optimise(argv[2]);
   if (command == "check" && argc == 3) return check(argv[2]);
   std::fprintf(stderr,
                "usage: db_tool create BASE | info BASE | key BASE|- N | classify BASE MOVE... | import BASE PGN |\n"
-               "       export BASE PGN [FIRST LAST] | read BASE N | delete|undelete BASE N | optimise BASE |\n"
+               "       export BASE PGN [FIRST LAST] | read BASE N | delete|undelete BASE N... | optimise BASE |\n"
                "       check BASE\n");
   return 2;
 }
