@@ -8,8 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base_optimise.h"
 #include "db_services.h"
 #include "key_tree.h"
+#include "value_index.h"
 
 DatabaseEngine& dbEngine() {
   static DatabaseEngine engine;
@@ -39,11 +41,12 @@ int CloseGamefile(std::FILE* file) {
 }
 
 std::FILE* OpenDatabaseDB(const char* path) {
+  if (!dbEngine().basePath[0]) std::snprintf(dbEngine().basePath, kMaxPathLength, "%s", path);
+  if (!recoverInterruptedOptimise(path)) return nullptr;
   char headerPath[kMaxPathLength];
   dbFilePath(path, ".dbh", headerPath);
   std::FILE* file = std::fopen(headerPath, "rb+");
   if (!file) return nullptr;
-  if (!dbEngine().basePath[0]) std::snprintf(dbEngine().basePath, kMaxPathLength, "%s", path);
   dbEngine().HGame = file;
   return AllocGameBuffer() ? file : nullptr;
 }
@@ -54,6 +57,7 @@ int CloseDatabaseDB() {
   std::fclose(engine.HGame);
   engine.HGame = nullptr;
   keyTreeForgetCache();
+  forgetValueIndexes();
   return 1;
 }
 

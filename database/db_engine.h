@@ -32,7 +32,8 @@ std::FILE* OpenGamefile(const char* path);
 // Closes the stream; HFile becomes null. 1.
 int CloseGamefile(std::FILE* file);
 // Opens the ".dbh" of the path "rb+" into HGame and allocates the engine
-// state; the stream or null.
+// state; the stream or null. An optimisation that was interrupted is first
+// completed or undone; null when that fails.
 std::FILE* OpenDatabaseDB(const char* path);
 // Closes HGame; 1, or 0 when it was not open.
 int CloseDatabaseDB();

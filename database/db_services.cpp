@@ -13,7 +13,7 @@ void* allocateZeroed(std::size_t size) { return std::calloc(1, size); }
 const char* configuredTemplate() { return templateFile().empty() ? nullptr : templateFile().c_str(); }
 
 DatabaseServices& current() {
-  static DatabaseServices services{allocateZeroed, std::free, configuredTemplate};
+  static DatabaseServices services{allocateZeroed, std::free, configuredTemplate, nullptr};
   return services;
 }
 }  // namespace
@@ -23,5 +23,8 @@ void dbSetServices(const DatabaseServices& services) { current() = services; }
 
 void dbUseTemplateFile(const char* path) {
   templateFile() = path ? path : "";
-  current() = DatabaseServices{allocateZeroed, std::free, configuredTemplate};
+  DatabaseServices& services = current();
+  services.allocate = allocateZeroed;
+  services.release = std::free;
+  services.templatePath = configuredTemplate;
 }

@@ -1,5 +1,7 @@
 #include "key_tree.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -280,36 +282,41 @@ void addGameToNode(DB_INFO& stats, const tag_PgnGame& game, int delta) {
   stats.gamesThrough += change;
 }
 
+// The nodes of ".dki", read and written in place without stdio buffering
+// (an update touches a node and its ancestors, scattered over the file).
 class NodeFile {
  public:
-  explicit NodeFile(std::FILE* file) : mFile(file) {}
+  explicit NodeFile(std::FILE* file) : mHandle(::fileno(file)) {}
   bool read(long key, DB_INFO& stats) {
-    if (std::fseek(mFile, key * static_cast<long>(kKeyNodeSize), SEEK_SET) != 0 ||
-        std::fread(mNode, sizeof mNode, 1, mFile) != 1)
-      return false;
+    if (!transfer(key, false)) return false;
     stats = decodeStats(mNode);
     return true;
   }
   bool write(long key, const DB_INFO& stats) {
     encodeStats(mNode, stats);
-    return std::fseek(mFile, key * static_cast<long>(kKeyNodeSize), SEEK_SET) == 0 &&
-           std::fwrite(mNode, sizeof mNode, 1, mFile) == 1 && std::fflush(mFile) == 0;
+    return transfer(key, true);
   }
 
  private:
-  std::FILE* mFile;
+  bool transfer(long key, bool writing) {
+    const off_t offset = static_cast<off_t>(key) * static_cast<off_t>(kKeyNodeSize);
+    const ssize_t done = writing ? ::pwrite(mHandle, mNode, sizeof mNode, offset) : ::pread(mHandle, mNode, sizeof mNode, offset);
+    return done == static_cast<ssize_t>(sizeof mNode);
+  }
+
+  int mHandle;
   unsigned char mNode[kKeyNodeSize];
 };
 
 int updateNodes(NodeFile& nodes, long key, const tag_PgnGame& game, int delta) {
   DB_INFO stats;
-  if (!nodes.read(key, stats)) return keytree::kNodesNotWritten;
-  if (delta > 0 || stats.gamesEndingHere >= 1) stats.gamesEndingHere += static_cast<std::uint32_t>(delta);
-  if (!nodes.write(key, stats)) return keytree::kNodesNotWritten;
   // Parent links come from the file: the walk ends at the root, at a link
-  // outside the tree, or after as many steps as the tree has nodes.
+  // outside the tree, or after as many steps as the tree has nodes. The
+  // game's own node also counts it as ending there.
   for (long steps = 0; steps < kKeyNodeCount && isKey(key); ++steps) {
     if (!nodes.read(key, stats)) return keytree::kNodesNotWritten;
+    if (steps == 0 && (delta > 0 || stats.gamesEndingHere >= 1))
+      stats.gamesEndingHere += static_cast<std::uint32_t>(delta);
     addGameToNode(stats, game, delta);
     if (!nodes.write(key, stats)) return keytree::kNodesNotWritten;
     if (key == 0) break;

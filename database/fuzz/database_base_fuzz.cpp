@@ -1,13 +1,16 @@
 // The input is split into the eighteen files of a base (each a 16-bit
 // little-endian length, then that many bytes; the last takes the rest),
 // which is then opened, read game by game, stepped through, classified,
-// updated and closed.
+// updated, converted into the game model, optimised and closed.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "database_fuzz_support.h"
+#include "base_optimise.h"
 #include "db_engine.h"
+#include "game_reading.h"
+#include "game_record.h"
 #include "key_tree.h"
 #include "position_coding.h"
 
@@ -51,6 +54,25 @@ void stepThroughGame(const sGameHeader& header) {
   }
 }
 
+// Reads game n whole, steps to its end, asks every header field and
+// converts it into a game of the game model.
+void readGame(long n) {
+  if (!ReadGame(n)) return;
+  GotoMoveDB(dbEngine().gameBuffer->plyCount);
+  GotoMoveDB(1);
+  while (GetNextMove()) {
+  }
+  char text[64];
+  int value = 0;
+  for (int field : {1, 5, 9, 15, 16, 17, 19, 20, 21, 101}) {
+    GetHeaderInfo(field, text, sizeof text);
+    GetHeaderInfoInt(field, &value);
+  }
+  tag_GAME* game = gameCreate(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, board88::kWhite, 1, 0);
+  ConvertDBGameToGame(game);
+  gameDestroy(game);
+}
+
 void readKeys(long key) {
   sDBInfo node;
   GetKeyInfo(key, &node);
@@ -76,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          ++n) {
       const sGameHeader header = *engine.gameHeader;
       stepThroughGame(header);
+      readGame(n);
       long keys[101] = {};
       const int found = ClassifyMoves(keys, 100);
       readKeys(header.key);
@@ -85,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::fseek(engine.HGame, n * static_cast<long>(sizeof(sGameHeader)), SEEK_SET);
     }
     DeleteDatabaseFiles(base.c_str(), 2);
+    OptimizeDataBaseDB(nullptr, 0);
   }
   FreeGameBuffer();
   CloseDatabaseDB();

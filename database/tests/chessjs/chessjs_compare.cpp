@@ -1,4 +1,6 @@
-// Reads the random games of chess.js (lines "game N", "fen FEN", "legal
+// database_chessjs_compare GAMES COUNT
+//
+// Reads the COUNT random games of chess.js (lines "game N", "fen FEN", "legal
 // ...", "move FROMTO[PROMOTION] SAN") and checks every move's coding: the
 // played position equals the chess library's move (squares, castling, en
 // passant, side), the quick replay gives the same squares, the check, mate,
@@ -6,6 +8,7 @@
 // English letters is chess.js's SAN but for the program's own forms ("0-0",
 // "ep", no "=", "$", disambiguation by file or rank over pseudo-legal moves).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -64,7 +67,7 @@ void checkMove(int game, sPosition& position, sPosition& quick, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return std::cerr << "usage: database_chessjs_compare GAMES\n", 2;
+  if (argc != 3) return std::cerr << "usage: database_chessjs_compare GAMES COUNT\n", 2;
   std::ifstream in(argv[1]);
   std::string line;
   int game = 0, moves = 0;
@@ -87,5 +90,5 @@ int main(int argc, char** argv) {
     }
   }
   std::cout << game << " games, " << moves << " moves, " << failures << " differences\n";
-  return game >= 2000 && failures == 0 ? 0 : 1;
+  return game == std::atoi(argv[2]) && failures == 0 ? 0 : 1;
 }
