@@ -1,8 +1,6 @@
 // Engine players against a fake engine that only acknowledges: the lines
 // each seat's engine is sent, and what the game makes of what engines send
 // (moves, thinking lines, resignations, draw offers, hints).
-#include <fstream>
-
 #include "egtb_generator.h"
 #include "egtb_probe.h"
 #include "flow_test_support.h"
@@ -72,14 +70,21 @@ class EnginePlayerTest : public flowtest::FlowTest {
     ASSERT_EQ(savePersonality(name.c_str(), record), 1);
   }
 
-  // An opening book of one game's moves ("1. e4 e5"), made by the book maker.
-  void makeBook(const std::string& name, const std::string& moves) {
-    const std::string pgn = (folder.path() / (name + ".pgn")).string();
-    std::ofstream(pgn) << "[Event \"Test\"]\n[Result \"*\"]\n\n" << moves << " *\n\n";
-    const std::string in = "PGN=" + pgn, out = "OUTBOOK=" + (folder.path() / name).string();
-    const char* argv[] = {"book_maker", "COMMAND=IMPORT", in.c_str(), out.c_str(), "COLOR=Both"};
-    std::string error;
-    ASSERT_EQ(makebookProcess(5, argv, error, nullptr, nullptr), kBookMakerDone) << error;
+
+  // Activates the game and hands it what the engines sent: the lines white's
+  // engine was sent meanwhile.
+  std::vector<std::string> activatedWhiteEngineLines(tag_GAME* game) {
+    const std::size_t before = sent(kEngineSeatWhite).size();
+    gameActivate(game);
+    handleQueue();
+    return sentFrom(kEngineSeatWhite, before);
+  }
+
+  // The engine was told its own move in force mode and never asked to search.
+  static void expectToldWithoutSearch(const std::vector<std::string>& lines, const std::string& move) {
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), (std::vector<std::string>{"force", move}));
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "go"), lines.end());
   }
 
   // The lines sent to a seat's engine from the index-th on.
@@ -127,10 +132,6 @@ class TableMoveTest : public EnginePlayerTest {
   }
   flowtest::InjectedClock clock_;
 };
-
-bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 const std::vector<std::string> kHandParameters = {
     "qv_parm default",
@@ -361,7 +362,7 @@ using flowtest::moveOf;
 constexpr Clock kOneMinute{clockkind::kWholeGame, 60000, 0, 0};
 
 TEST_F(BookMoveTest, BookMovesArePlayedWithoutTheEngineSearching) {
-  ASSERT_NO_FATAL_FAILURE(makeBook("Opening.OBK", "1. e4 e5"));
+  ASSERT_NO_FATAL_FAILURE(gametest::makeBook(folder.path(), "Opening.OBK", "1. e4 e5"));
   ASSERT_NO_FATAL_FAILURE(writePreparingPersonality("Booked", "Opening.OBK", 10, false));
   services.board = true;
   services.timeStamps = true;
@@ -369,13 +370,7 @@ TEST_F(BookMoveTest, BookMovesArePlayedWithoutTheEngineSearching) {
   // On activation the engine to move plays its book move at once.
   tag_GAME* first = newGame(makePlayer("Booked", kPlayerComputer, kOneMinute),
                             makePlayer("Human", kPlayerHuman, kOneMinute));
-  const std::size_t beforeActivation = sent(kEngineSeatWhite).size();
-  gameActivate(first);
-  handleQueue();
-  const std::vector<std::string> toWhite = sentFrom(kEngineSeatWhite, beforeActivation);
-  ASSERT_GE(toWhite.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(toWhite.end() - 2, toWhite.end()), (std::vector<std::string>{"force", "e2e4"}));
-  EXPECT_FALSE(hasLine(toWhite, "go"));
+  ASSERT_NO_FATAL_FAILURE(expectToldWithoutSearch(activatedWhiteEngineLines(first), "e2e4"));
   EXPECT_EQ(flowtest::legalMainLine(first), std::vector<std::string>{"e2e4"});
   EXPECT_EQ(first->white.lastPost.ply, kPostPlyBookMove);
   EXPECT_EQ(first->white.lastPost.score, 0);
@@ -409,7 +404,7 @@ TEST_F(BookMoveTest, BookMovesArePlayedWithoutTheEngineSearching) {
   move = moveOf("g1f3");
   ASSERT_EQ(gameHandleNewMove(game, &move, 0, 0), 0);
   const std::vector<std::string> searching = sentFrom(kEngineSeatBlack, pastBook);
-  EXPECT_TRUE(hasLine(searching, "go"));
+  EXPECT_NE(std::find(searching.begin(), searching.end(), "go"), searching.end());
 }
 
 TEST_F(TableMoveTest, TableMovesArePlayedWithTheirScoreFromWhitesSide) {
@@ -421,13 +416,7 @@ TEST_F(TableMoveTest, TableMovesArePlayedWithTheirScoreFromWhitesSide) {
   // White on move at activation: the tables' mate, its score as it is.
   tag_GAME* white = newGame(makePlayer("Tables", kPlayerComputer, kOneMinute),
                             makePlayer("Human", kPlayerHuman, kOneMinute), 0, "k7/8/1K6/8/8/8/7Q/8 w - - 0 1");
-  const std::size_t beforeActivation = sent(kEngineSeatWhite).size();
-  gameActivate(white);
-  handleQueue();
-  const std::vector<std::string> toWhite = sentFrom(kEngineSeatWhite, beforeActivation);
-  ASSERT_GE(toWhite.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(toWhite.end() - 2, toWhite.end()), (std::vector<std::string>{"force", "h2h8"}));
-  EXPECT_FALSE(hasLine(toWhite, "go"));
+  ASSERT_NO_FATAL_FAILURE(expectToldWithoutSearch(activatedWhiteEngineLines(white), "h2h8"));
   EXPECT_EQ(white->white.lastPost.ply, kPostPlyEndgameTablesMove);
   EXPECT_EQ(white->white.lastPost.score, 9999);
   EXPECT_EQ(white->result, gamestatus::kBlackMated);
