@@ -64,8 +64,12 @@ void HeadlessGameServices::flushEngineQueue(const GUID* game) {
 }
 
 int HeadlessGameServices::messageBox(const std::string& text, int style) {
-  const int answer = boxAnswers.empty() ? kAnswerNo : boxAnswers.front();
-  if (!boxAnswers.empty()) boxAnswers.pop_front();
+  // A box with only an OK button has one answer; questions take the script's.
+  int answer = messageBoxNeutralAnswer(style);
+  if (answer != kAnswerOk && !boxAnswers.empty()) {
+    answer = boxAnswers.front();
+    boxAnswers.pop_front();
+  }
   calls.push_back("box " + std::to_string(style) + " " + text + " -> " + std::to_string(answer));
   return answer;
 }

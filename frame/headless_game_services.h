@@ -20,7 +20,9 @@ class HeadlessGameServices : public ConfigurableGameServices {
 
   // What happened, one line a call ("notify 9", "pane 0 ...", "box ...").
   std::vector<std::string> calls;
-  // Answers of the next modal message boxes; kAnswerNo once they run out.
+  // Answers of the next modal questions (boxes with more than an OK
+  // button, which answers kAnswerOk); once they run out, the answer that
+  // accepts nothing (messageBoxNeutralAnswer).
   std::deque<int> boxAnswers;
   // Settings and states the game asks for.
   std::string programFolder;

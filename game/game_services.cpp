@@ -164,7 +164,26 @@ void GameServices::release(void* block) { std::free(block); }
 
 std::string GameServices::stringResource(int id) { return gameStringText(id); }
 
-void GameServices::showMessage(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+int GameServices::messageBox(const std::string& text, int style) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  return messageBoxNeutralAnswer(style);
+}
+
+int messageBoxNeutralAnswer(int style) {
+  // The buttons are the low four bits of the style.
+  constexpr int kButtonsMask = 0xF;
+  constexpr int kOkCancel = 1, kYesNoCancel = 3, kRetryCancel = 5;
+  switch (style & kButtonsMask) {
+    case kBoxOk:
+      return kAnswerOk;
+    case kOkCancel:
+    case kYesNoCancel:
+    case kRetryCancel:
+      return kAnswerCancel;
+    default:
+      return kAnswerNo;
+  }
+}
 
 bool GameServices::newGuid(GUID& id) {
   CFUUIDRef uuid = CFUUIDCreate(kCFAllocatorDefault);

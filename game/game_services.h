@@ -25,6 +25,7 @@ struct ENGINE_POST;
 struct ENGINE_STAT;
 
 // Answers of message boxes.
+inline constexpr int kAnswerOk = 1;
 inline constexpr int kAnswerYes = 6;
 inline constexpr int kAnswerNo = 7;
 inline constexpr int kAnswerCancel = 2;
@@ -32,6 +33,10 @@ inline constexpr int kAnswerCancel = 2;
 inline constexpr int kBoxOk = 0;
 inline constexpr int kBoxYesNo = 4;
 inline constexpr int kBoxQuestionYesNoCancel = 0x23;
+// The answer of a box of that style that accepts nothing: kAnswerOk for a
+// box with only an OK button, kAnswerCancel where there is a Cancel button,
+// else kAnswerNo.
+int messageBoxNeutralAnswer(int style);
 // A modeless message box's answer goes to its callback with the game.
 using ModelessBoxCallback = void (*)(int answer, tag_GAME* game);
 
@@ -120,11 +125,20 @@ class GameServices {
   virtual void holdEngineQueue(bool /*hold*/) {}
   virtual void flushEngineQueue(const GUID* /*game*/) {}
 
-  // Message boxes: the modal one answers the button pressed (kAnswer...);
-  // without a display kAnswerNo (nothing accepted unasked). The modeless
-  // one calls back with its answer later (timeout in counts, 0 none); a
-  // new one replaces a shown one.
-  virtual int messageBox(const std::string& /*text*/, int /*style*/) { return kAnswerNo; }
+  // Message boxes: the modal one shows the text with the buttons of its
+  // style (kBox...) and answers the button pressed (kAnswer...). Without a
+  // display the text goes to the standard error stream and the answer
+  // accepts nothing unasked: kAnswerOk for a box with only an OK button,
+  // kAnswerCancel where there is a Cancel button, else kAnswerNo. The
+  // modeless one calls back with its answer later (timeout in counts, 0
+  // none); a new one replaces a shown one.
+  virtual int messageBox(const std::string& text, int style);
+  // Shorthands over messageBox: a box with an OK button; a question with
+  // Yes, No and Cancel buttons (the kAnswer... pressed); a question with Yes
+  // and No buttons (true for Yes).
+  void showMessage(const std::string& text) { messageBox(text, kBoxOk); }
+  int askYesNoCancel(const std::string& text) { return messageBox(text, kBoxQuestionYesNoCancel); }
+  bool askYesNo(const std::string& text) { return messageBox(text, kBoxYesNo) == kAnswerYes; }
   virtual void modelessMessageBox(const std::string& /*text*/, int /*style*/, ModelessBoxCallback /*callback*/,
                                   tag_GAME* /*game*/, int /*timeout*/) {}
   virtual void closeModelessMessageBox() {}
@@ -168,14 +182,6 @@ class GameServices {
   virtual void engineMonitorText(int /*seat*/, const std::string& /*text*/) {}
   // The thinking windows show a seat's new thinking (post) or status line.
   virtual void engineThinkingShown(tag_GAME* /*game*/, int /*seat*/, bool /*post*/) {}
-  // A message box with the text and an OK button. Written to the standard
-  // error stream unless the program shows it.
-  virtual void showMessage(const std::string& text);
-  // A question with Yes, No and Cancel buttons (kAnswer...); cancelled
-  // without an environment.
-  virtual int askYesNoCancel(const std::string& /*text*/) { return kAnswerCancel; }
-  // A question with Yes and No buttons; No without an environment.
-  virtual bool askYesNo(const std::string& /*text*/) { return false; }
   // The common file dialog for opening (save false) or saving a game, the
   // file kind kind chosen at first: the name, kind and format chosen
   // (file kind codes of the open and save commands); false when cancelled,

@@ -19,7 +19,7 @@ namespace {
 class QuietServices : public GameServices {
  public:
   void reportError(int, const std::string&) override {}
-  void showMessage(const std::string&) override {}
+  int messageBox(const std::string&, int style) override { return messageBoxNeutralAnswer(style); }
 };
 
 const std::string& fileName() {

@@ -33,17 +33,16 @@ class AnsweringServices : public gametest::TestServices {
     format = chosenFormat;
     return true;
   }
-  int askYesNoCancel(const std::string& text) override {
+  int messageBox(const std::string& text, int style) override {
+    if (style == kBoxOk) {
+      messages.push_back(text);
+      return kAnswerOk;
+    }
     questions.push_back(text);
     return answer;
   }
-  bool askYesNo(const std::string& text) override {
-    questions.push_back(text);
-    return answer == kAnswerYes;
-  }
   std::uint8_t askSideToMove(const std::uint8_t*, std::uint8_t offered) override { return sideChosen ? sideChosen : offered; }
   void openPGNGameList(const std::string& name) override { listOpenedOn = name; }
-  void showMessage(const std::string& text) override { messages.push_back(text); }
 
   std::string chosenName;
   int chosenKind = 2, chosenFormat = 0, answer = kAnswerCancel;

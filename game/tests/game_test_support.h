@@ -106,6 +106,17 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// An opening book of one game's moves ("1. e4 e5") in the folder, made by
+// the book maker.
+inline void makeBook(const std::filesystem::path& folder, const std::string& name, const std::string& moves) {
+  const std::string pgn = (folder / (name + ".pgn")).string();
+  std::ofstream(pgn) << "[Event \"Test\"]\n[Result \"*\"]\n\n" << moves << " *\n\n";
+  const std::string in = "PGN=" + pgn, out = "OUTBOOK=" + (folder / name).string();
+  const char* argv[] = {"book_maker", "COMMAND=IMPORT", in.c_str(), out.c_str(), "COLOR=Both"};
+  std::string error;
+  ASSERT_EQ(makebookProcess(5, argv, error, nullptr, nullptr), kBookMakerDone) << error;
+}
+
 // A test whose personalities and opening books live in a folder of its
 // own.
 class DataFolderTest : public ServicesTest {
@@ -126,14 +137,7 @@ class DataFolderTest : public ServicesTest {
   }
 
   // An opening book of one game's moves ("1. e4 e5"), made by the book maker.
-  void makeBook(const std::string& name, const std::string& moves) {
-    const std::string pgn = (folder.path() / (name + ".pgn")).string();
-    std::ofstream(pgn) << "[Event \"Test\"]\n[Result \"*\"]\n\n" << moves << " *\n\n";
-    const std::string in = "PGN=" + pgn, out = "OUTBOOK=" + (folder.path() / name).string();
-    const char* argv[] = {"book_maker", "COMMAND=IMPORT", in.c_str(), out.c_str(), "COLOR=Both"};
-    std::string error;
-    ASSERT_EQ(makebookProcess(5, argv, error, nullptr, nullptr), kBookMakerDone) << error;
-  }
+  void makeBook(const std::string& name, const std::string& moves) { gametest::makeBook(folder.path(), name, moves); }
 
   // The number of moves of the book in a slot.
   static int movesInSlot(int slot) {

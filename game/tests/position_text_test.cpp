@@ -19,7 +19,10 @@ namespace {
 
 class MessageServices : public gametest::TestServices {
  public:
-  void showMessage(const std::string& text) override { messages.push_back(text); }
+  int messageBox(const std::string& text, int style) override {
+    messages.push_back(text);
+    return messageBoxNeutralAnswer(style);
+  }
   std::vector<std::string> messages;
 };
 

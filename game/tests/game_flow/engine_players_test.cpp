@@ -1,6 +1,8 @@
 // Engine players against a fake engine that only acknowledges: the lines
 // each seat's engine is sent, and what the game makes of what engines send
 // (moves, thinking lines, resignations, draw offers, hints).
+#include "egtb_generator.h"
+#include "egtb_probe.h"
 #include "flow_test_support.h"
 #include "game_engine.h"
 #include "game_status.h"
@@ -55,6 +57,80 @@ class EnginePlayerTest : public flowtest::FlowTest {
   static void handleQueue() {
     while (roomMoveQueueProcessNext() != 0 || roomMoveQueueLength() > 0) {}
   }
+
+  // A personality of the built-in engine that plays from the named opening
+  // book for its first bookPlies plies, and from the endgame tables.
+  void writePreparingPersonality(const std::string& name, const char* book, int bookPlies, bool tables) {
+    tag_PERSONALITY record;
+    initNewPersonality(record);
+    record.type = kPersonalityUserMade;
+    std::snprintf(record.bookName, sizeof record.bookName, "%s", book);
+    record.useEndgameTables = tables ? 1 : 0;
+    setPersonalityWord(record, 19, bookPlies);
+    ASSERT_EQ(savePersonality(name.c_str(), record), 1);
+  }
+
+
+  // Activates the game and hands it what the engines sent: the lines white's
+  // engine was sent meanwhile.
+  std::vector<std::string> activatedWhiteEngineLines(tag_GAME* game) {
+    const std::size_t before = sent(kEngineSeatWhite).size();
+    gameActivate(game);
+    handleQueue();
+    return sentFrom(kEngineSeatWhite, before);
+  }
+
+  // The engine was told its own move in force mode and never asked to search.
+  static void expectToldWithoutSearch(const std::vector<std::string>& lines, const std::string& move) {
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), (std::vector<std::string>{"force", move}));
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "go"), lines.end());
+  }
+
+  // The lines sent to a seat's engine from the index-th on.
+  std::vector<std::string> sentFrom(int seat, std::size_t index) const {
+    const std::vector<std::string> lines = sent(seat);
+    return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(std::min(index, lines.size())),
+                                    lines.end());
+  }
+};
+
+// The players' opening-book slots are emptied after the test.
+class BookMoveTest : public EnginePlayerTest {
+ protected:
+  void TearDown() override {
+    EnginePlayerTest::TearDown();
+    for (int slot : {1, 2}) {
+      eSetActiveBookNumber(slot);
+      eUnloadBookData();
+    }
+    eSetActiveBookNumber(0);
+  }
+  flowtest::InjectedClock clock_;
+};
+
+// The 3-man endgame tables of king and queen against king, made in the
+// test's folder; the prober reads them during the test only.
+class TableMoveTest : public EnginePlayerTest {
+ protected:
+  void SetUp() override {
+    EnginePlayerTest::SetUp();
+    EgtbGeneratorOptions options;
+    options.folder = folder.path().string() + "/";
+    options.codecFlags = 0;
+    options.blocksPerVolume = 2;
+    EgtbGenerator generator(options);
+    ASSERT_TRUE(generator.Generate("Q", "")) << generator.error();
+    EgioCloseTables();
+    EgioSetPath(nullptr);
+    ASSERT_TRUE(EgioSetPath(options.folder.c_str()));
+  }
+  void TearDown() override {
+    EnginePlayerTest::TearDown();
+    EgioCloseTables();
+    EgioSetPath(nullptr);
+  }
+  flowtest::InjectedClock clock_;
 };
 
 const std::vector<std::string> kHandParameters = {
@@ -279,6 +355,98 @@ TEST_F(EnginePlayerTest, EngineMoveTextIsReadInItsUsualSpellings) {
   count = 2;
   gameEngineConvPostToArray(line, &count, "e2e4 e7e5 Nf3", &board, board88::kWhite, 1);
   EXPECT_EQ(count, 2);
+}
+
+using flowtest::moveOf;
+
+constexpr Clock kOneMinute{clockkind::kWholeGame, 60000, 0, 0};
+
+TEST_F(BookMoveTest, BookMovesArePlayedWithoutTheEngineSearching) {
+  ASSERT_NO_FATAL_FAILURE(gametest::makeBook(folder.path(), "Opening.OBK", "1. e4 e5"));
+  ASSERT_NO_FATAL_FAILURE(writePreparingPersonality("Booked", "Opening.OBK", 10, false));
+  services.board = true;
+  services.timeStamps = true;
+
+  // On activation the engine to move plays its book move at once.
+  tag_GAME* first = newGame(makePlayer("Booked", kPlayerComputer, kOneMinute),
+                            makePlayer("Human", kPlayerHuman, kOneMinute));
+  ASSERT_NO_FATAL_FAILURE(expectToldWithoutSearch(activatedWhiteEngineLines(first), "e2e4"));
+  EXPECT_EQ(flowtest::legalMainLine(first), std::vector<std::string>{"e2e4"});
+  EXPECT_EQ(first->white.lastPost.ply, kPostPlyBookMove);
+  EXPECT_EQ(first->white.lastPost.score, 0);
+  EXPECT_EQ(first->white.lastPost.time, 1);
+  EXPECT_EQ(first->white.lastPost.nodes, 0u);
+  EXPECT_STREQ(first->white.lastPost.pv, "e4");
+  const std::string bookStamp = "00:00 (" + std::string(gameStringText(gamestring::kBookMoveMark)) + ")";
+  ASSERT_NE(gameMoveGetLast(first)->annotations[0], nullptr);
+  EXPECT_EQ(gameMoveGetLast(first)->annotations[0], bookStamp);
+  destroyGame(first);
+
+  // Told the human's move, the engine finds its answer in the book: it is
+  // kept in force mode and told its own move.
+  tag_GAME* game = newGame(makePlayer("Human", kPlayerHuman, kOneMinute),
+                           makePlayer("Booked", kPlayerComputer, kOneMinute));
+  gameActivate(game);
+  const std::size_t beforeMove = sent(kEngineSeatBlack).size();
+  CHESSMOVE move = moveOf("e2e4");
+  ASSERT_EQ(gameHandleNewMove(game, &move, 0, 0), 0);
+  handleQueue();
+  EXPECT_EQ(sentFrom(kEngineSeatBlack, beforeMove),
+            (std::vector<std::string>{"time 5700", "otim 6000", "force", "e2e4", "force", "e7e5"}));
+  EXPECT_EQ(flowtest::legalMainLine(game), (std::vector<std::string>{"e2e4", "e7e5"}));
+  EXPECT_EQ(game->black.lastPost.ply, kPostPlyBookMove);
+  EXPECT_STREQ(game->black.lastPost.pv, "e5");
+  EXPECT_EQ(gameMoveGetLast(game)->annotations[0], bookStamp);
+
+  // Past the book the engine searches.
+  clock_.advance(1000);
+  const std::size_t pastBook = sent(kEngineSeatBlack).size();
+  move = moveOf("g1f3");
+  ASSERT_EQ(gameHandleNewMove(game, &move, 0, 0), 0);
+  const std::vector<std::string> searching = sentFrom(kEngineSeatBlack, pastBook);
+  EXPECT_NE(std::find(searching.begin(), searching.end(), "go"), searching.end());
+}
+
+TEST_F(TableMoveTest, TableMovesArePlayedWithTheirScoreFromWhitesSide) {
+  ASSERT_NO_FATAL_FAILURE(writePreparingPersonality("Tables", "", 0, true));
+  services.board = true;
+  services.timeStamps = true;
+  const std::string tablesMark = gameStringText(gamestring::kEndgameTablesMark);
+
+  // White on move at activation: the tables' mate, its score as it is.
+  tag_GAME* white = newGame(makePlayer("Tables", kPlayerComputer, kOneMinute),
+                            makePlayer("Human", kPlayerHuman, kOneMinute), 0, "k7/8/1K6/8/8/8/7Q/8 w - - 0 1");
+  ASSERT_NO_FATAL_FAILURE(expectToldWithoutSearch(activatedWhiteEngineLines(white), "h2h8"));
+  EXPECT_EQ(white->white.lastPost.ply, kPostPlyEndgameTablesMove);
+  EXPECT_EQ(white->white.lastPost.score, 9999);
+  EXPECT_EQ(white->result, gamestatus::kBlackMated);
+  ASSERT_NE(gameMoveGetLast(white)->annotations[0], nullptr);
+  EXPECT_NE(std::string(gameMoveGetLast(white)->annotations[0]).find("Mate01, " + tablesMark + ")"),
+            std::string::npos)
+      << gameMoveGetLast(white)->annotations[0];
+  destroyGame(white);
+
+  // Black's answer to the human's move: a winning score for black is kept
+  // negated.
+  tag_GAME* game = newGame(makePlayer("Human", kPlayerHuman, kOneMinute),
+                           makePlayer("Tables", kPlayerComputer, kOneMinute), 0, "2K5/8/1k6/8/8/8/7q/8 w - - 0 1");
+  gameActivate(game);
+  const std::size_t beforeMove = sent(kEngineSeatBlack).size();
+  CHESSMOVE move = moveOf("c8d8");
+  ASSERT_EQ(gameHandleNewMove(game, &move, 0, 0), 0);
+  std::int32_t blackValue = 0;
+  ASSERT_TRUE(EgioPositionValueFromFen("3K4/8/1k6/8/8/8/7q/8 b - -", &blackValue));
+  ASSERT_GT(blackValue, 0);
+  handleQueue();
+  const std::vector<std::string> toBlack = sentFrom(kEngineSeatBlack, beforeMove);
+  ASSERT_EQ(toBlack.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(toBlack.begin() + 2, toBlack.begin() + 5),
+            (std::vector<std::string>{"force", "c8d8", "force"}));
+  EXPECT_EQ(game->black.lastPost.ply, kPostPlyEndgameTablesMove);
+  EXPECT_EQ(game->black.lastPost.score, -blackValue);
+  EXPECT_EQ(gameMoveCount(game), 2);
+  EXPECT_EQ(flowtest::uci(*gameMoveGetLast(game)), toBlack.back());
+  EXPECT_NE(flowtest::legalMainLine(game).back(), "");
 }
 
 }  // namespace

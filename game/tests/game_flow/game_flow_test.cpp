@@ -218,6 +218,31 @@ TEST_F(GameFlowTest, ResignationAndDrawOffers) {
   EXPECT_EQ(humans->result, gamestatus::kWhiteLost);
 }
 
+TEST_F(GameFlowTest, MessageBoxesAnswerFromTheScriptOnlyWhenTheyAsk) {
+  services.boxAnswers = {kAnswerYes};
+  const struct {
+    const char* name;
+    int style;
+    int answer;
+  } boxes[] = {
+      {"an OK box leaves the script alone", kBoxOk, kAnswerOk},
+      {"a question takes the script's answer", kBoxYesNo, kAnswerYes},
+      {"then yes/no/cancel accepts nothing", kBoxQuestionYesNoCancel, kAnswerCancel},
+      {"and yes/no says no", kBoxYesNo, kAnswerNo},
+  };
+  for (const auto& box : boxes) EXPECT_EQ(services.messageBox(box.name, box.style), box.answer) << box.name;
+  // The shorthands are message boxes of those styles.
+  services.boxAnswers = {kAnswerYes, kAnswerNo};
+  EXPECT_TRUE(services.askYesNo("replace?"));
+  EXPECT_EQ(services.askYesNoCancel("append?"), kAnswerNo);
+  services.showMessage("done");
+  EXPECT_EQ(services.callsStartingWith("box"),
+            (std::vector<std::string>{"box 0 an OK box leaves the script alone -> 1",
+                                      "box 4 a question takes the script's answer -> 6",
+                                      "box 35 then yes/no/cancel accepts nothing -> 2", "box 4 and yes/no says no -> 7",
+                                      "box 4 replace? -> 6", "box 35 append? -> 7", "box 0 done -> 1"}));
+}
+
 TEST_F(GameFlowTest, RatedResultsWaitForTheSpokenInstruction) {
   tag_GAME* game = humanGame(gameflag::kRated);
   gameActivate(game);

@@ -21,6 +21,7 @@ namespace {
 
 constexpr char kPgnExtract[] = "/usr/games/pgn-extract";
 constexpr double kWholeGameWait = 300;  // seconds; reached only on a fault
+constexpr std::uint32_t kFischerBase = 2000;  // milliseconds
 
 int openDescriptors() {
   int count = 0;
@@ -138,7 +139,11 @@ TEST_F(RealGameTest, EngineAgainstEngineUnderAFischerClockToTheEnd) {
   CFRunLoopGetCurrent();
   RunFor(0);  // the run loop's own descriptors exist from here on
   const int descriptorsBefore = openDescriptors();
-  const flowtest::Clock fischer{clockkind::kIncrement, 15000, 100, 0};
+  // Two seconds and 0.1 s a move: each move costs about half a second of
+  // link and room-timer delivery, so a flag falls within a few moves of a
+  // real game; the clocks, the engines' time lines, the result and the
+  // clean-up are checked as for a long game.
+  const flowtest::Clock fischer{clockkind::kIncrement, kFischerBase, 100, 0};
   tag_GAME* game = newGame(flowtest::makePlayer("Quick", kPlayerComputer, fischer),
                            flowtest::makePlayer("Quick", kPlayerComputer, fischer), gameflag::kFlagFallLoses);
   ASSERT_NE(game, nullptr);
@@ -161,16 +166,18 @@ TEST_F(RealGameTest, EngineAgainstEngineUnderAFischerClockToTheEnd) {
     EXPECT_LT(gamePlayerTimeRemaining(game, result == gamestatus::kWhiteTimeOut ? 1 : 0), 0);
   } else if (result == gamestatus::kInsufficientMaterial && gameStatus(game) == 0) {
     // A flag fell against a lone king.
-    EXPECT_TRUE(gameStatusTimeExpired(game, game->side) || game->clockWhite.used > 15000 ||
-                game->clockBlack.used > 15000);
+    EXPECT_TRUE(gameStatusTimeExpired(game, game->side) || game->clockWhite.used > kFischerBase ||
+                game->clockBlack.used > kFischerBase);
   } else {
     EXPECT_EQ(result, gameStatus(game));
   }
   EXPECT_EQ(game->clockWhite.used, moveTimeSum(game, board88::kWhite));
   EXPECT_EQ(game->clockBlack.used, moveTimeSum(game, board88::kBlack));
 
-  EXPECT_EQ(firstStartingWith(sentTo(timed_, kEngineSeatWhite), "time "), "time 1500");
-  EXPECT_EQ(firstStartingWith(sentTo(timed_, kEngineSeatBlack), "time "), "time 1200");
+  // White's engine gets its whole time to move first; black's hears of
+  // white's move with 3 s kept back.
+  EXPECT_EQ(firstStartingWith(sentTo(timed_, kEngineSeatWhite), "time "), "time 200");
+  EXPECT_EQ(firstStartingWith(sentTo(timed_, kEngineSeatBlack), "time "), "time -100");
 
   const std::filesystem::path pgn = folder.path() / "game.pgn";
   const std::string gamePath = folder.gameFolder() + "\\game.pgn";
