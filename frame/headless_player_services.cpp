@@ -40,6 +40,7 @@ bool HeadlessPlayerServices::fillRoomGameDefaults(int room, tag_GAME& parameters
 }
 
 bool HeadlessPlayerServices::replaceRoomGame(int room, const tag_GAME& parameters) {
+  if (replaceFails) return false;
   tag_GAME* game = gameCreate(parameters.flags, &parameters.info, &parameters.white, &parameters.black, nullptr,
                               &parameters.startBoard, parameters.moveList, parameters.startSide,
                               parameters.firstMoveNumber, parameters.result);
@@ -55,7 +56,7 @@ bool HeadlessPlayerServices::replaceRoomGame(int room, const tag_GAME& parameter
     return false;
   }
   setCurrentGame(game);
-  gameActivate(game);
+  if (activateGames) gameActivate(game);
   calls.push_back("room game " + std::to_string(room) + " " + game->white.name + " - " + game->black.name);
   return true;
 }

@@ -26,6 +26,10 @@ class HeadlessPlayerServices : public PlayerServices {
   std::string iniFile;
   std::string scriptFile;
   bool runsScript = false;
+  // Whether a replaced room game is activated (its engines start), and
+  // whether replacing fails.
+  bool activateGames = true;
+  bool replaceFails = false;
   bool printer = false;
   std::uint64_t memory = 0;  // 0: this machine's
   // The next random numbers (taken modulo the range); drawn when empty.

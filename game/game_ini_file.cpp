@@ -39,3 +39,7 @@ void GameIniFile::set(const std::string& section, const std::string& key, const 
 }
 
 bool GameIniFile::write() { return ini_ != nullptr && ini_->Flush(true) == 0; }
+
+void GameIniFile::removeSection(const std::string& section) {
+  if (ini_ != nullptr) ini_->RemoveSection(CString(section.c_str()), true);
+}

@@ -28,6 +28,8 @@ class GameIniFile {
   // Sets values; write puts them into the file (false when that failed).
   void set(const std::string& section, const std::string& key, const std::string& value);
   bool write();
+  // Removes the section with its keys (written by write).
+  void removeSection(const std::string& section);
 
  private:
   std::unique_ptr<CWinIniFile> ini_;

@@ -14,6 +14,7 @@
 #include "game_files.h"
 #include "game_services.h"
 #include "personality.h"
+#include "personality_list.h"
 #include "player_services.h"
 
 namespace {
@@ -58,6 +59,11 @@ bool isBuiltIn(std::int32_t type) { return type == kPersonalityGrandmaster || ty
 bool isOwnMade(std::int32_t type) { return type == kPersonalityUserMade || type == kPersonalityXboardEngine; }
 
 std::string filePath(const std::string& name) { return gameServices().personalitiesFolder() + "\\" + name + kExtension; }
+
+// The personality of that name, when its file holds one.
+bool readPersonality(const std::string& name, tag_PERSONALITY& record) {
+  return isValidPersonalityFileName(name) && readWholePersonalityFile(filePath(name), record);
+}
 
 int ask(int id, int style) { return gameServices().messageBox(playerText(id), style); }
 void tell(const std::string& text) { gameServices().messageBox(text, kBoxOk); }
@@ -163,16 +169,10 @@ int PModObj::GetPersonalityFromName(const char* name, tag_PERSONALITY* target) {
   tag_PERSONALITY& record = target != nullptr ? *target : loaded;
   const std::string given = name != nullptr ? name : "";
   name_ = given.substr(0, kLongestName);
-  if (isValidPersonalityFileName(given)) {
-    std::uint8_t bytes[kPersonalityFileSize];
-    std::size_t got = 0;
-    tag_PERSONALITY read;
-    if (gameReadFileStart(filePath(given), bytes, sizeof bytes, got) && got == kPersonalityFileSize &&
-        bytes[offsetof(tag_PERSONALITY, signature)] == kPersonalitySignature &&
-        decodePersonalityFile(bytes, got, read) == PersonalityFileStatus::kRead) {
-      record = read;
-      return 1;
-    }
+  tag_PERSONALITY read;
+  if (readPersonality(given, read)) {
+    record = read;
+    return 1;
   }
   setNewPersonalityDefaults(record);
   return 0;
@@ -278,7 +278,7 @@ bool PModObj::nameRefused(const std::string& name) {
 }
 
 int PModObj::SavePersonality() {
-  const std::string name = trimPersonalityName(nameBox);
+  const std::string name = StripExt(trimPersonalityName(nameBox));
   if (strcasecmp(name.c_str(), kDefaultPersonalityName) == 0) {
     tell(playerText(editorstring::kBuiltIn));
     return 0;
@@ -287,7 +287,10 @@ int PModObj::SavePersonality() {
   name_ = name;
   const std::string path = filePath(name);
   if (gameFileSize(path) >= 0) {
-    if (!isOwnMade(working.type)) {
+    // Built-in personalities are never overwritten, whatever the copy is.
+    tag_PERSONALITY existing;
+    const bool builtInFile = readPersonality(name, existing) && isBuiltIn(existing.type);
+    if (!isOwnMade(working.type) || builtInFile) {
       tell(playerText(editorstring::kBuiltIn));
       return 0;
     }

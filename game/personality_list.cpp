@@ -53,15 +53,6 @@ std::vector<std::string> personalityFileNames(const std::string& folder) {
   return names;
 }
 
-// A file is taken only when it is exactly one personality record.
-bool readListedRecord(const std::string& path, tag_PERSONALITY& record) {
-  std::uint8_t bytes[kPersonalityFileSize + 1];
-  std::size_t got = 0;
-  if (!gameReadFileStart(path, bytes, sizeof bytes, got) || got != kPersonalityFileSize) return false;
-  if (bytes[offsetof(tag_PERSONALITY, signature)] != kPersonalitySignature) return false;
-  return decodePersonalityFile(bytes, got, record) == PersonalityFileStatus::kRead;
-}
-
 bool admittedByMode(const tag_PERSONALITY& record, const PersonalityListMode& mode) {
   if (mode.factoryOnly && (record.type == kPersonalityUserMade || record.type == kPersonalityXboardEngine)) return false;
   if (mode.kidsOnly && (record.type != kPersonalityCharacter || (record.ageGroups & kChildrenAgeGroups) == 0)) return false;
@@ -138,6 +129,14 @@ std::string drawQualifying(const std::vector<PersonalityListEntry>& entries, Qua
 
 }  // namespace
 
+bool readWholePersonalityFile(const std::string& windowsPath, tag_PERSONALITY& record) {
+  std::uint8_t bytes[kPersonalityFileSize + 1];
+  std::size_t got = 0;
+  if (!gameReadFileStart(windowsPath, bytes, sizeof bytes, got) || got != kPersonalityFileSize) return false;
+  if (bytes[offsetof(tag_PERSONALITY, signature)] != kPersonalitySignature) return false;
+  return decodePersonalityFile(bytes, got, record) == PersonalityFileStatus::kRead;
+}
+
 const char* const kPersonalityFilterKeys[persfilter::kCount] = {
     "GM",       "Fictional", "Custom",   "Xboard Engines", "Male",        "Female",       "6 to 18",
     "19 to 24", "25 to 40",  "Over 40",  "6 to 8",         "9 to 11",     "12 to 14",     "15 to 18",
@@ -169,7 +168,7 @@ std::vector<PersonalityListEntry> loadPersonalityList(const PersonalityListMode&
   for (const std::string& fileName : personalityFileNames(folder)) {
     if (entries.size() == kPersonalityListCapacity) break;
     tag_PERSONALITY record;
-    if (!readListedRecord(folder + "\\" + fileName, record) || !admittedByMode(record, mode)) continue;
+    if (!readWholePersonalityFile(folder + "\\" + fileName, record) || !admittedByMode(record, mode)) continue;
     const std::string name = fileName.substr(0, fileName.rfind('.'));
     const std::int32_t rating = personalityDisplayRating(name.c_str(), record);
     if (mode.maxRating != 0 && rating > mode.maxRating) continue;
@@ -193,6 +192,8 @@ PersonalityFilters& personalityFilters() {
 void saveSelectPersonalityFilters() {
   GameIniFile ini(playerServices().userIniFile());
   if (!ini.usable()) return;
+  // Written anew, so that the keys stand in their order.
+  ini.removeSection(kFilterSection);
   for (int i = 0; i < persfilter::kCount; ++i)
     ini.set(kFilterSection, kPersonalityFilterKeys[i], personalityFilters().on[i] ? "1" : "0");
   if (!ini.write()) gameServices().reportError(gamestring::kFileNotWrittenCompletely, playerServices().userIniFile());

@@ -42,6 +42,10 @@ PersonalityListMode& personalityListMode();
 // stored one when that gives 0; else the stored rating.
 std::int32_t personalityDisplayRating(const char* name, const tag_PERSONALITY& record);
 
+// Reads a file that is exactly one version-9 personality record (its
+// signature byte right); false for any other file.
+bool readWholePersonalityFile(const std::string& windowsPath, tag_PERSONALITY& record);
+
 // Every ".QVP" file of the personalities folder that the mode admits (at
 // most 1,024 found, files that are short, unreadable or not personalities
 // skipped), highest display rating first, equal ratings by name in byte

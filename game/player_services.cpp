@@ -84,6 +84,7 @@ constexpr PlayerStringEntry kPlayerStrings[] = {
     {1258, "In minutes"},
     {1259, "None"},
     {1299, "Rating: %d"},
+    {10160, "The test script's time control cannot be used: %s"},
 };
 
 const char* ownText(int id) {

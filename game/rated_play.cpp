@@ -567,7 +567,7 @@ void ShowRatedGameResults(tag_GAME* game, int tournament, int side) {
     if (profile.ratedGames < static_cast<std::int32_t>(kEloGames))
       lines.push_back(playerTextFormatted(ratedstring::kProvisional, std::to_string(profile.ratedGames),
                                           std::to_string(kEloGames)));
-    const int timeClass = ratedTimeClass(game->clockWhite.type, game->clockWhite.time, game->clockWhite.moves);
+    const int timeClass = ratedTimeClass(game->white.clockType, game->white.clockTime, game->white.clockMoves);
     TimeClassRecord& record = profile.classes[timeClass];
     const int classChange = updateClassRecord(record, ratedPlayerRating(*view.opponent), view.outcome, view.playerIsWhite);
     const bool firstWin = countAgainstOpponent(profile, view.opponent->name, view.outcome);
