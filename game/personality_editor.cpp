@@ -390,6 +390,40 @@ std::string PModObj::typeMaterialValue(int word, const std::string& text) {
   return text;
 }
 
+std::string PModObj::typePositionalValue(int row, const std::string& text) {
+  const PersonalityParamRange& range = PModValues[row];
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || value < range.minimum || value > range.maximum) return std::to_string(working.params[row]);
+  working.params[row] = static_cast<int>(value);
+  Dirty(false);
+  return text;
+}
+
+std::string PModObj::moveStyleTrackBar(int row, int position) {
+  const PersonalityParamRange& range = PModValues[row];
+  const int value = std::clamp(position, range.minimum, range.maximum);
+  working.params[row] = row == kStyleRowCfd ? RawValueFromAdjusted(row, value) : value;
+  Dirty(false);
+  return row == kStyleRowCfd ? SetTextFraction(value, range.textScale) : std::to_string(value);
+}
+
+std::string PModObj::moveTableSizeTrackBar(int code) {
+  working.hashExponent = std::clamp(code, 0, largestTableSizeCode(playerServices().physicalMemory()));
+  Dirty(false);
+  return SetTTableSizeText(working.hashExponent);
+}
+
+void PModObj::useBook(bool on) {
+  constexpr int kWholeBook = 99;
+  working.params[kPersonalityBookDepth] = on ? kWholeBook : 0;
+  if (on && bookBox.empty()) {
+    bookBox = StripExt(kDefaultOpeningBook);
+    copyText(working.bookName, kDefaultOpeningBook);
+  }
+  Dirty(false);
+}
+
 int editPersonality(const tag_PERSONALITY* record, std::string* name, bool xboardMode, bool mayChoose,
                     void (*runFrame)(PModObj& editor)) {
   PModObj editor(kDefaultPersonalityName);

@@ -70,6 +70,16 @@ class PModObj {
   // word (18 to 27) typed by the user; the box's text afterwards.
   std::string typeStyleValue(int row, const std::string& text);
   std::string typeMaterialValue(int word, const std::string& text);
+  // A positional row (8 to 17) typed: kept inside the row's range, else
+  // the box shows the stored value again.
+  std::string typePositionalValue(int row, const std::string& text);
+  // A style row's track bar moved (the cfd row runs in shown units), or
+  // the table-size track bar; the text beside it afterwards.
+  std::string moveStyleTrackBar(int row, int position);
+  std::string moveTableSizeTrackBar(int code);
+  // The engine page's "use the book" box: the book depth becomes 99 (the
+  // default book named when none is) or 0.
+  void useBook(bool on);
 
   const std::string& name() const { return name_; }
   void rename(const std::string& name);

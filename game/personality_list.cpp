@@ -162,18 +162,26 @@ bool comparePers(const PersonalityListEntry& first, const PersonalityListEntry& 
   return std::strcmp(first.name, second.name) < 0;
 }
 
-std::vector<PersonalityListEntry> loadPersonalityList(const PersonalityListMode& mode) {
+void forEachPersonalityFile(const std::function<bool(const std::string&, const tag_PERSONALITY&)>& visit) {
   const std::string folder = gameServices().personalitiesFolder();
-  std::vector<PersonalityListEntry> entries;
+  int taken = 0;
   for (const std::string& fileName : personalityFileNames(folder)) {
-    if (entries.size() == kPersonalityListCapacity) break;
+    if (taken == kPersonalityListCapacity) break;
     tag_PERSONALITY record;
-    if (!readWholePersonalityFile(folder + "\\" + fileName, record) || !admittedByMode(record, mode)) continue;
-    const std::string name = fileName.substr(0, fileName.rfind('.'));
-    const std::int32_t rating = personalityDisplayRating(name.c_str(), record);
-    if (mode.maxRating != 0 && rating > mode.maxRating) continue;
-    entries.push_back(entryOf(name, record, rating));
+    if (!readWholePersonalityFile(folder + "\\" + fileName, record)) continue;
+    if (visit(fileName.substr(0, fileName.rfind('.')), record)) ++taken;
   }
+}
+
+std::vector<PersonalityListEntry> loadPersonalityList(const PersonalityListMode& mode) {
+  std::vector<PersonalityListEntry> entries;
+  forEachPersonalityFile([&](const std::string& name, const tag_PERSONALITY& record) {
+    if (!admittedByMode(record, mode)) return false;
+    const std::int32_t rating = personalityDisplayRating(name.c_str(), record);
+    if (mode.maxRating != 0 && rating > mode.maxRating) return false;
+    entries.push_back(entryOf(name, record, rating));
+    return true;
+  });
   std::sort(entries.begin(), entries.end(), comparePers);
   return entries;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ std::int32_t personalityDisplayRating(const char* name, const tag_PERSONALITY& r
 // Reads a file that is exactly one version-9 personality record (its
 // signature byte right); false for any other file.
 bool readWholePersonalityFile(const std::string& windowsPath, tag_PERSONALITY& record);
+
+// Hands visit the name (without extension) and record of each personality
+// file of the personalities folder, skipping files that are no
+// personality, until it has taken (answered true) 1,024 of them.
+void forEachPersonalityFile(const std::function<bool(const std::string&, const tag_PERSONALITY&)>& visit);
 
 // Every ".QVP" file of the personalities folder that the mode admits (at
 // most 1,024 found, files that are short, unreadable or not personalities

@@ -126,10 +126,8 @@ std::string playerText(int id) {
   return text;
 }
 
-std::string playerTextFormatted(int id, const std::string& first, const std::string& second,
-                                const std::string& third) {
+std::string playerTextFormatted(int id, const std::vector<std::string>& arguments) {
   const std::string format = playerText(id);
-  const std::string* arguments[] = {&first, &second, &third};
   std::string text;
   std::size_t next = 0;
   for (std::size_t i = 0; i < format.size(); ++i) {
@@ -138,8 +136,13 @@ std::string playerTextFormatted(int id, const std::string& first, const std::str
       text += format[i];
       continue;
     }
-    if (next < 3) text += *arguments[next++];
+    if (next < arguments.size()) text += arguments[next++];
     ++i;
   }
   return text;
+}
+
+std::string playerTextFormatted(int id, const std::string& first, const std::string& second,
+                                const std::string& third) {
+  return playerTextFormatted(id, std::vector<std::string>{first, second, third});
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "user_profile.h"
 
@@ -99,6 +100,7 @@ class ScopedPlayerServices {
 // The text of a string resource of these parts: the program's own when
 // its services know it, else the game's own wording.
 std::string playerText(int id);
-// The text with its one "%s" or "%d" (or several, in order) filled.
+// The text with its "%s" and "%d" filled by the arguments, in order.
+std::string playerTextFormatted(int id, const std::vector<std::string>& arguments);
 std::string playerTextFormatted(int id, const std::string& first, const std::string& second = {},
                                 const std::string& third = {});

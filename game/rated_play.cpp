@@ -172,16 +172,14 @@ std::string universalTimeNow() {
   return text;
 }
 
-// The three lines of a rating change: gained, lost, unchanged.
+// The line of a rating change: gained (firstId), lost (firstId + 1) or
+// unchanged (firstId + 2), naming who first when a name is given.
 std::string ratingLine(int firstId, const std::string& who, int change, int rating) {
-  if (change > 0) return playerTextFormatted(firstId, who.empty() ? std::to_string(change) : who,
-                                             who.empty() ? std::to_string(rating) : std::to_string(change),
-                                             who.empty() ? "" : std::to_string(rating));
-  if (change < 0) return playerTextFormatted(firstId + 1, who.empty() ? std::to_string(-change) : who,
-                                             who.empty() ? std::to_string(rating) : std::to_string(-change),
-                                             who.empty() ? "" : std::to_string(rating));
-  return playerTextFormatted(firstId + 2, who.empty() ? std::to_string(rating) : who,
-                             who.empty() ? "" : std::to_string(rating));
+  std::vector<std::string> arguments;
+  if (!who.empty()) arguments.push_back(who);
+  if (change != 0) arguments.push_back(std::to_string(std::abs(change)));
+  arguments.push_back(std::to_string(rating));
+  return playerTextFormatted(firstId + (change > 0 ? 0 : change < 0 ? 1 : 2), arguments);
 }
 
 // The counter of the outcome for a colour (classcount).
@@ -343,6 +341,68 @@ std::vector<std::string> UpdateRatings(bool hide, int opponentRating) {
   changes.draw = change(ratedoutcome::kDraw);
   if (hide) return {"???", "???", "???"};
   return {signedText(changes.win), signedText(changes.loss), signedText(changes.draw)};
+}
+
+std::vector<PersonalityListEntry> ratedGameOpponents() {
+  constexpr std::uint32_t kChildrenAgeGroups = 8;
+  constexpr int kProvisionalReach = 400;
+  const _USER_PROFILE* profile = playerServices().currentUserProfile();
+  const bool provisional = profile == nullptr || profile->ratedGames < static_cast<std::int32_t>(kEloGames);
+  const int reach = (profile != nullptr ? profile->rating : 0) + kProvisionalReach;
+  const bool kidsRoom = gameServices().roomMode() == roommode::kKids;
+  std::vector<PersonalityListEntry> entries;
+  forEachPersonalityFile([&](const std::string& name, const tag_PERSONALITY& record) {
+    const int rating = name.find(kTeacherChildMark) != std::string::npos ? record.rating
+                                                                         : getPersonalityRatingAdjustedForCPU(&record);
+    if (provisional && rating > reach) return false;
+    if (kidsRoom && record.ageGroups < kChildrenAgeGroups) return false;
+    if (!kidsRoom && name.find(kKidsFallbackPersonality) != std::string::npos) return false;
+    PersonalityListEntry entry{};
+    copyText(entry.name, name);
+    entry.type = record.type;
+    entry.rating = rating;
+    entries.push_back(entry);
+    return true;
+  });
+  std::sort(entries.begin(), entries.end(), comparePers);
+  return entries;
+}
+
+std::string ratedOpponentText(const PersonalityListEntry& entry) {
+  if (entry.type == kPersonalityGrandmaster) return entry.name;
+  return std::string(entry.name) + " (" + std::to_string(entry.rating) + ")";
+}
+
+std::string ratedOpponentName(const std::string& text) {
+  const std::size_t bracket = text.rfind('(');
+  if (bracket == std::string::npos) return text;
+  std::string name = text.substr(0, bracket);
+  if (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+std::string drawRandomRatedOpponent(const std::vector<PersonalityListEntry>& entries, int userRating, int& rating) {
+  int lowest = userRating - 200, highest = userRating + 200;
+  if (userRating < 500) lowest = 300, highest = 700;
+  else if (userRating >= 2501) lowest = 2300, highest = 2700;
+  std::vector<const PersonalityListEntry*> inside;
+  const PersonalityListEntry* nearest = nullptr;
+  for (const PersonalityListEntry& entry : entries) {
+    if (entry.type != kPersonalityGrandmaster && entry.type != kPersonalityCharacter) continue;
+    if (entry.rating > lowest && entry.rating < highest) inside.push_back(&entry);
+    if (nearest == nullptr || std::abs(entry.rating - userRating) < std::abs(nearest->rating - userRating)) nearest = &entry;
+  }
+  const PersonalityListEntry* chosen = nearest;
+  if (!inside.empty()) {
+    const int drawn = playerServices().randomNumber(static_cast<int>(inside.size()));
+    chosen = inside[static_cast<std::size_t>(std::clamp(drawn, 0, static_cast<int>(inside.size()) - 1))];
+  }
+  if (chosen == nullptr) {
+    rating = getPlayerRating(kDefaultPersonalityName, true);
+    return kDefaultPersonalityName;
+  }
+  rating = chosen->rating;
+  return chosen->name;
 }
 
 int startRatedGameFromSettings() {
@@ -543,50 +603,66 @@ void offerCertificate(const RatedGameView& view) {
   if (askYes(ratedstring::kPrintCertificate)) playerServices().printCertificate(*view.profile);
 }
 
+// The profile's rating and count of rated games after the game: the
+// result, rating and provisional lines.
+void rateOverall(const RatedGameView& view, bool tournament, std::vector<std::string>& lines) {
+  _USER_PROFILE& profile = *view.profile;
+  const int change = overallChange(view, tournament);
+  profile.rating += change;
+  lines.push_back(tournament ? ratingLine(ratedstring::kPlayerRatingGained, profile.name, change, profile.rating)
+                             : ratingLine(ratedstring::kRatingGained, "", change, profile.rating));
+  ++profile.ratedGames;
+  if (profile.ratedGames < static_cast<std::int32_t>(kEloGames))
+    lines.push_back(playerTextFormatted(ratedstring::kProvisional, std::to_string(profile.ratedGames),
+                                        std::to_string(kEloGames)));
+}
+
+// The game's time class and the record against the opponent; the class
+// line.
+void rateClassAndOpponent(const RatedGameView& view, const tag_GAME& game, bool tournament, bool kidsRoom,
+                          std::vector<std::string>& lines) {
+  _USER_PROFILE& profile = *view.profile;
+  const int timeClass = ratedTimeClass(game.white.clockType, game.white.clockTime, game.white.clockMoves);
+  TimeClassRecord& record = profile.classes[timeClass];
+  const int classChange = updateClassRecord(record, ratedPlayerRating(*view.opponent), view.outcome, view.playerIsWhite);
+  const bool firstWin = countAgainstOpponent(profile, view.opponent->name, view.outcome);
+  if (kidsRoom && firstWin && view.opponent->type == kPlayerComputer) ++profile.kidsPersonalitiesBeaten;
+  lines.push_back(ratingLine(tournament ? ratedstring::kPlayerClassRatingGained : ratedstring::kClassRatingGained,
+                             playerText(ratedstring::kClassNames + timeClass), classChange, record.rating));
+}
+
+void recordRatedGame(tag_GAME* game, const RatedGameView& view, bool tournament, bool kidsRoom) {
+  PlayerServices& services = playerServices();
+  std::vector<std::string> lines{resultLine(view, tournament)};
+  if (!tournament) offerCertificate(view);
+  rateOverall(view, tournament, lines);
+  rateClassAndOpponent(view, *game, tournament, kidsRoom, lines);
+  if (!services.saveUserProfile(*view.profile))
+    gameServices().reportError(gamestring::kFileNotWrittenCompletely, view.profile->name);
+  const _USER_PROFILE* user = services.currentUserProfile();
+  appendPGNCopy(game, user != nullptr ? *user : *view.profile);
+  if (kidsRoom) {
+    game->flags = kKidsRatedGameDone;
+    gameServices().notifyGameChanged(gamechange::kResumed, game);
+  }
+  services.refreshStatistics();
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\r\n") + line;
+  tell(text);
+}
+
 }  // namespace
 
 void ShowRatedGameResults(tag_GAME* game, int tournament, int side) {
   if (game == nullptr) return;
   PlayerServices& services = playerServices();
-  GameServices& gameSide = gameServices();
   services.setTournamentBoardHook(true);
   RatedGameView view;
   _USER_PROFILE loaded{};
   const bool known = viewOf(game, tournament, side, view, loaded);
   if (services.roomRunsScript()) writeScriptResult(*game);
-  const bool kidsRoom = gameSide.roomMode() == roommode::kKids;
-  if (known) {
-    _USER_PROFILE& profile = *view.profile;
-    std::vector<std::string> lines{resultLine(view, tournament != 0)};
-    if (tournament == 0) offerCertificate(view);
-    const int change = overallChange(view, tournament != 0);
-    profile.rating += change;
-    lines.push_back(tournament != 0 ? ratingLine(ratedstring::kPlayerRatingGained, profile.name, change, profile.rating)
-                                    : ratingLine(ratedstring::kRatingGained, "", change, profile.rating));
-    ++profile.ratedGames;
-    if (profile.ratedGames < static_cast<std::int32_t>(kEloGames))
-      lines.push_back(playerTextFormatted(ratedstring::kProvisional, std::to_string(profile.ratedGames),
-                                          std::to_string(kEloGames)));
-    const int timeClass = ratedTimeClass(game->white.clockType, game->white.clockTime, game->white.clockMoves);
-    TimeClassRecord& record = profile.classes[timeClass];
-    const int classChange = updateClassRecord(record, ratedPlayerRating(*view.opponent), view.outcome, view.playerIsWhite);
-    const bool firstWin = countAgainstOpponent(profile, view.opponent->name, view.outcome);
-    if (kidsRoom && firstWin && view.opponent->type == kPlayerComputer) ++profile.kidsPersonalitiesBeaten;
-    if (!services.saveUserProfile(profile)) gameSide.reportError(gamestring::kFileNotWrittenCompletely, profile.name);
-    const _USER_PROFILE* user = services.currentUserProfile();
-    appendPGNCopy(game, user != nullptr ? *user : profile);
-    const std::string className = playerText(ratedstring::kClassNames + timeClass);
-    lines.push_back(ratingLine(tournament != 0 ? ratedstring::kPlayerClassRatingGained : ratedstring::kClassRatingGained,
-                               className, classChange, record.rating));
-    if (kidsRoom) {
-      game->flags = kKidsRatedGameDone;
-      gameSide.notifyGameChanged(gamechange::kResumed, game);
-    }
-    services.refreshStatistics();
-    std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "\r\n") + line;
-    tell(text);
-  }
+  const bool kidsRoom = gameServices().roomMode() == roommode::kKids;
+  if (known) recordRatedGame(game, view, tournament != 0, kidsRoom);
   if (kidsRoom) {
     services.enableKidsCheats(true);
     services.setTournamentBoardHook(false);

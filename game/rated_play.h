@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game_record.h"
+#include "personality_list.h"
 #include "user_profile.h"
 
 // Outcomes of CalcNewRating.
@@ -84,6 +85,23 @@ void resetDefaultRatedGame();
 // opponent rating; the shown texts ("+16", "-16", or "???" when hidden)
 // are returned win, loss, draw.
 std::vector<std::string> UpdateRatings(bool hide, int opponentRating);
+
+// The opponents the rated-game dialog offers: every personality (its
+// rating corrected for this machine, except the teacher's children's),
+// without those rated more than 400 above a user with fewer than 20 rated
+// games, in the kids room only those with a children's age group and
+// elsewhere not the kids room's fallback; sorted as the selection list.
+std::vector<PersonalityListEntry> ratedGameOpponents();
+// An entry as the list shows it ("Name", or "Name (1500)" for all but
+// grandmasters), and the name in such a text.
+std::string ratedOpponentText(const PersonalityListEntry& entry);
+std::string ratedOpponentName(const std::string& text);
+// A random opponent for a user of that rating: a grandmaster or fictional
+// character rated strictly inside the window around the user's rating
+// (300 to 700 below 500, 2,300 to 2,700 above 2,500, else 200 either
+// side), each equally likely; without one, the nearest in rating; without
+// any, the default personality. The opponent's rating goes into rating.
+std::string drawRandomRatedOpponent(const std::vector<PersonalityListEntry>& entries, int userRating, int& rating);
 
 // Starts a rated game from the settings in the visible room (tournament
 // or kids room) after the user agreed (string 101): 1 when it started.

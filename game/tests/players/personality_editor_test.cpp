@@ -299,6 +299,29 @@ TEST_F(PersonalityEditorTest, NumberBoxesConvertBetweenTextAndRecord) {
   EXPECT_EQ(editor.working.params[kMyQueen], 150);
   EXPECT_EQ(editor.typeMaterialValue(kMyQueen, "-0.1"), "15.0");
 
+  constexpr int kMyCentre = 8;  // 0 to 200
+  EXPECT_EQ(editor.typePositionalValue(kMyCentre, "150"), "150");
+  EXPECT_EQ(editor.working.params[kMyCentre], 150);
+  EXPECT_EQ(editor.typePositionalValue(kMyCentre, "201"), "150") << "outside the range: the stored value";
+  EXPECT_EQ(editor.typePositionalValue(kMyCentre, "x"), "150");
+
+  EXPECT_EQ(editor.moveStyleTrackBar(kCfd, -12), "-1.2");
+  EXPECT_EQ(editor.working.params[kCfd], -120) << "the cfd track bar runs in tenths of the stored value";
+  EXPECT_EQ(editor.moveStyleTrackBar(0, 40), "40");
+  EXPECT_EQ(editor.working.params[0], 40);
+  players.memory = 64ull << 20;
+  EXPECT_EQ(editor.moveTableSizeTrackBar(9), "32 MB") << "no further than the memory allows";
+  EXPECT_EQ(editor.working.hashExponent, 7);
+
+  editor.bookBox.clear();
+  editor.working.bookName[0] = '\0';
+  editor.useBook(true);
+  EXPECT_EQ(editor.working.params[kPersonalityBookDepth], 99);
+  EXPECT_EQ(editor.bookBox, "QVXK");
+  EXPECT_STREQ(editor.working.bookName, "QVXK.OBK");
+  editor.useBook(false);
+  EXPECT_EQ(editor.working.params[kPersonalityBookDepth], 0);
+
   EXPECT_EQ(SetTextFraction(95, 10), "9.5");
   EXPECT_EQ(SetTextFraction(-5, 10), "-0.5");
 }

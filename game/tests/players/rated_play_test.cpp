@@ -396,3 +396,53 @@ TEST_F(RatedPlayTest, TournamentModeRatesThePlayerOnTheGivenSide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RatedPlayTest, TheDialogsListOffersWhatTheUserMayPlay) {
+  makePersonality("Master", {kPersonalityGrandmaster, 2100, 1, 4});
+  makePersonality("Close", {kPersonalityCharacter, 1900, 0, 2});
+  makePersonality("Child", {kPersonalityCharacter, 800, 0, 16});
+  makePersonality(kKidsFallbackPersonality, {kPersonalityCharacter, 300, 1, 8});
+  struct Case {
+    const char* name;
+    int room;
+    int ratedGames;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"provisional", roommode::kTournament, 5, {"Close (1900)", "Opp (1500)", "Child (800)"}},
+      {"established", roommode::kTournament, 20, {"Master", "Close (1900)", "Opp (1500)", "Child (800)"}},
+      {"kids room", roommode::kKids, 20, {"Child (800)", std::string(kKidsFallbackPersonality) + " (300)"}},
+  };
+  for (const Case& c : cases) {
+    games.room = c.room;
+    players.user.ratedGames = c.ratedGames;
+    std::vector<std::string> shown;
+    for (const PersonalityListEntry& entry : ratedGameOpponents()) shown.push_back(ratedOpponentText(entry));
+    EXPECT_EQ(shown, c.shown) << c.name;
+  }
+  EXPECT_EQ(ratedOpponentName("Close (1900)"), "Close");
+  EXPECT_EQ(ratedOpponentName("Master"), "Master");
+  EXPECT_EQ(ratedOpponentName("A (b) (1200)"), "A (b)");
+}
+
+TEST_F(RatedPlayTest, RandomOpponentsAreDrawnStrictlyInsideTheWindow) {
+  for (int rating : {2300, 2301, 2699, 2700}) makePersonality("R" + std::to_string(rating), {kPersonalityCharacter, rating});
+  makePersonality("Mine", {kPersonalityUserMade, 2500});
+  players.user.ratedGames = 30;
+  const std::vector<PersonalityListEntry> entries = ratedGameOpponents();
+  for (int draw = 0; draw < 4; ++draw) {
+    players.randomNumbers = {draw};
+    int rating = 0;
+    const std::string name = drawRandomRatedOpponent(entries, 2600, rating);
+    EXPECT_TRUE(name == "R2301" || name == "R2699") << name;
+    EXPECT_EQ(name, "R" + std::to_string(rating));
+  }
+  int rating = 0;
+  EXPECT_EQ(drawRandomRatedOpponent(entries, 1000, rating), "Opp") << "nobody inside 800 to 1,200: the nearest";
+  EXPECT_EQ(rating, 1500);
+  EXPECT_EQ(drawRandomRatedOpponent({}, 1000, rating), "Quorvin");
+}
+
+}  // namespace
