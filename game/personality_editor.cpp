@@ -16,6 +16,7 @@
 #include "personality.h"
 #include "personality_list.h"
 #include "player_services.h"
+#include "text_field.h"
 
 namespace {
 
@@ -45,13 +46,6 @@ constexpr std::uint64_t kMemoryKeptFree = 32ull << 20;
 constexpr char kUserPicture[] = "User_created.BMP";
 constexpr char kXboardPicture[] = "Winboard.BMP";
 constexpr char kNewXboardEngineName[] = "Winboard Engine";
-
-template <std::size_t Size>
-void copyText(char (&field)[Size], const char* text) {
-  const std::size_t length = strnlen(text, Size - 1);
-  std::memcpy(field, text, length);
-  field[length] = '\0';
-}
 
 std::string fieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -84,7 +78,7 @@ void setNewPersonalityDefaults(tag_PERSONALITY& record) {
   record.hashExponent = defaults.hashExponent;
   record.ponder = defaults.ponder;
   std::copy(defaults.params, defaults.params + kPersonalityMeaningfulParams, record.params);
-  copyText(record.bookName, defaults.bookName);
+  copyTextField(record.bookName, defaults.bookName);
   record.styleText[0] = '\0';
   record.pictureName[0] = '\0';
   record.biography[0] = '\0';
@@ -299,7 +293,7 @@ int PModObj::SavePersonality() {
   tag_PERSONALITY record{};
   tag_PERSONALITY fresh;
   initNewPersonality(fresh);
-  copyText(record.banner, fresh.banner);
+  copyTextField(record.banner, fresh.banner);
   record.signature = working.signature;
   record.version = working.version;
   record.type = working.type;
@@ -308,16 +302,16 @@ int PModObj::SavePersonality() {
   record.useEndgameTables = working.useEndgameTables;
   record.rating = working.rating;
   std::copy(std::begin(working.params), std::end(working.params), record.params);
-  copyText(record.bookName, working.bookName);
-  copyText(record.pictureName, working.pictureName);
-  copyText(record.tagline, working.tagline);
-  copyText(record.biography, working.biography);
-  copyText(record.styleText, working.styleText);
-  if (record.type == kPersonalityUserMade) copyText(record.pictureName, kUserPicture);
+  copyTextField(record.bookName, working.bookName);
+  copyTextField(record.pictureName, working.pictureName);
+  copyTextField(record.tagline, working.tagline);
+  copyTextField(record.biography, working.biography);
+  copyTextField(record.styleText, working.styleText);
+  if (record.type == kPersonalityUserMade) copyTextField(record.pictureName, kUserPicture);
   if (record.type == kPersonalityXboardEngine) {
-    copyText(record.pictureName, kXboardPicture);
-    copyText(record.enginePath, working.enginePath);
-    copyText(record.engineAux, working.engineAux);
+    copyTextField(record.pictureName, kXboardPicture);
+    copyTextField(record.enginePath, working.enginePath);
+    copyTextField(record.engineAux, working.engineAux);
   }
   saveEnabled = false;
   closeCaption = kEditorCloseCaption;
@@ -419,7 +413,7 @@ void PModObj::useBook(bool on) {
   working.params[kPersonalityBookDepth] = on ? kWholeBook : 0;
   if (on && bookBox.empty()) {
     bookBox = StripExt(kDefaultOpeningBook);
-    copyText(working.bookName, kDefaultOpeningBook);
+    copyTextField(working.bookName, kDefaultOpeningBook);
   }
   Dirty(false);
 }

@@ -12,6 +12,7 @@
 #include "game_services.h"
 #include "personality.h"
 #include "player_services.h"
+#include "text_field.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ constexpr std::uint32_t kAdultAgeGroups[] = {1, 2, 4};  // 19 to 24, 25 to 40, o
 constexpr int kRatingBandWidth = 500;
 constexpr std::int32_t kRatingBandCap = 2400;
 constexpr int kCardsShown = 4;
-
-template <std::size_t Size>
-void copyText(char (&field)[Size], const char* text) {
-  const std::size_t length = strnlen(text, Size - 1);
-  std::memcpy(field, text, length);
-  field[length] = '\0';
-}
 
 bool hasPersonalityExtension(const std::string& name) {
   if (name.size() < 4) return false;
@@ -62,15 +56,15 @@ bool admittedByMode(const tag_PERSONALITY& record, const PersonalityListMode& mo
 
 PersonalityListEntry entryOf(const std::string& name, const tag_PERSONALITY& record, std::int32_t rating) {
   PersonalityListEntry entry{};
-  copyText(entry.name, name.c_str());
+  copyTextField(entry.name, name.c_str());
   entry.type = record.type;
   entry.rating = rating;
   entry.sex = record.sex;
   entry.ageGroups = record.ageGroups;
-  copyText(entry.picture, record.pictureName);
-  copyText(entry.tagline, record.tagline);
-  copyText(entry.biography, record.biography);
-  copyText(entry.styleText, record.styleText);
+  copyTextField(entry.picture, record.pictureName);
+  copyTextField(entry.tagline, record.tagline);
+  copyTextField(entry.biography, record.biography);
+  copyTextField(entry.styleText, record.styleText);
   return entry;
 }
 

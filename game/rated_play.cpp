@@ -21,6 +21,7 @@
 #include "personality.h"
 #include "pgn_export.h"
 #include "player_services.h"
+#include "text_field.h"
 
 RatedGameSettings g_rRated;
 
@@ -81,13 +82,6 @@ bool isRatedRoom(int room) { return room == roommode::kTournament || room == roo
 bool askYes(int id) { return gameServices().messageBox(playerText(id), kBoxYesNo) == kAnswerYes; }
 void tell(const std::string& text) { gameServices().messageBox(text, kBoxOk); }
 
-template <std::size_t Size>
-void copyText(char (&field)[Size], const std::string& text) {
-  const std::size_t length = std::min(text.size(), Size - 1);
-  std::memcpy(field, text.data(), length);
-  field[length] = '\0';
-}
-
 void setClock(tag_PLAYER& player, std::uint32_t code, std::uint32_t base, std::uint32_t third, std::uint32_t secondPeriod) {
   player.clockType = code;
   player.clockTime = base;
@@ -119,7 +113,7 @@ void setClocksFromSettings(tag_GAME& parameters) {
 }
 
 void setPerson(tag_PLAYER& player, const _USER_PROFILE& profile) {
-  copyText(player.name, profile.name);
+  copyTextField(player.name, profile.name);
   player.type = kPlayerHuman;
   player.personality = nullptr;
   ratedPlayerRating(player) = static_cast<std::uint32_t>(profile.rating);
@@ -127,7 +121,7 @@ void setPerson(tag_PLAYER& player, const _USER_PROFILE& profile) {
 }
 
 void setPersonality(tag_PLAYER& player, const std::string& name, std::int32_t rating, std::int32_t hidden) {
-  copyText(player.name, name);
+  copyTextField(player.name, name);
   player.type = kPlayerComputer;
   player.personality = nullptr;
   ratedPlayerRating(player) = static_cast<std::uint32_t>(rating);
@@ -200,7 +194,7 @@ int updateClassRecord(TimeClassRecord& record, std::uint32_t opponentRating, int
       CalcNewRating(static_cast<std::uint32_t>(std::max(before, 0)), opponentRating, played, kLargestK, outcome));
   if (after > record.bestRating) {
     record.bestRating = after;
-    copyText(record.bestDate, universalTimeNow());
+    copyTextField(record.bestDate, universalTimeNow());
   }
   record.rating = after;
   ++record.counters[classCounter(outcome, white)];
@@ -216,7 +210,7 @@ bool countAgainstOpponent(_USER_PROFILE& profile, const std::string& opponent, i
     profile.opponents.push_back(added);
     record = profile.opponents.end() - 1;
   }
-  copyText(record->name, opponent);
+  copyTextField(record->name, opponent);
   if (outcome == ratedoutcome::kWin) return ++record->wins == 1;
   if (outcome == ratedoutcome::kLoss) ++record->losses;
   else ++record->draws;
@@ -358,7 +352,7 @@ std::vector<PersonalityListEntry> ratedGameOpponents() {
     if (kidsRoom && record.ageGroups < kChildrenAgeGroups) return false;
     if (!kidsRoom && name.find(kKidsFallbackPersonality) != std::string::npos) return false;
     PersonalityListEntry entry{};
-    copyText(entry.name, name);
+    copyTextField(entry.name, name);
     entry.type = record.type;
     entry.rating = rating;
     entries.push_back(entry);
@@ -439,7 +433,7 @@ int doScriptedRatedGame(int n) {
   const std::string black = scriptPlayer(script, n, "BlackPlayer", kDefaultPersonalityName);
   const bool userIsWhite = white == "USER";
   const std::string opponent = userIsWhite ? black : white;
-  copyText(g_rRated.opponentName, opponent);
+  copyTextField(g_rRated.opponentName, opponent);
   const int playingRoom = room == roommode::kTournament ? roommode::kTournament : roommode::kKids;
   tag_GAME parameters{};
   if (!services.fillRoomGameDefaults(playingRoom, parameters)) return 0;
