@@ -37,7 +37,12 @@ inline CommandResult runCommand(const std::string& command) {
   return result;
 }
 
-inline std::string quoted(const std::string& text) { return "'" + text + "'"; }
+// The text as one word of a shell command.
+inline std::string quoted(const std::string& text) {
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
 
 // Fields of a personality file as game_tool sets them.
 struct PersonalityFields {

@@ -100,6 +100,11 @@ TEST_F(RatedEngineGameTest, AResignedGameRunsIntoTheResults) {
   EXPECT_NE(copy.find("[Event \"Rated game\"]"), std::string::npos) << copy;
   EXPECT_NE(copy.find("1.e4 "), std::string::npos) << copy;
   EXPECT_NE(copy.find("0-1"), std::string::npos) << copy;
+  // Debian's PGN reader reads both games of the copy.
+  const playerstest::CommandResult read = playerstest::runCommand("/usr/games/pgn-extract -s -Wuci " + playerstest::quoted(pgn.string()));
+  EXPECT_EQ(read.status, 0) << read.output;
+  EXPECT_NE(read.output.find("[Event \"Earlier\"]"), std::string::npos) << read.output;
+  EXPECT_NE(read.output.find("e2e4 "), std::string::npos) << read.output;
   EXPECT_TRUE(boxShown("You lost to Quick.\r\nYour rating falls by 400 to 1100.\r\n"
                        "Provisional rating after 1 of 20 games.\r\nYour rapid rating rises by 1100 to 1100."));
   EXPECT_EQ(players.callsStartingWith("next scripted game").size(), 1u);
