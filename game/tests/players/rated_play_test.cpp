@@ -446,3 +446,39 @@ TEST_F(RatedPlayTest, RandomOpponentsAreDrawnStrictlyInsideTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RatedPlayTest, KidsRoomWinsCountEachPersonalityOnceAndReopenTheRoom) {
+  games.room = roommode::kKids;
+  for (int game = 0; game < 2; ++game) {
+    tag_GAME* played = startRated();
+    ASSERT_NE(played, nullptr);
+    played->result = gamestatus::kBlackMated;  // the user, white, wins
+    players.calls.clear();
+    games.calls.clear();
+    ShowRatedGameResults(played, 0, -1);
+    EXPECT_EQ(played->flags, 0x100u);
+    EXPECT_EQ(games.callsStartingWith("notify 0").size(), 1u);
+    EXPECT_EQ(players.callsStartingWith("cheats on").size(), 1u);
+    EXPECT_EQ(players.callsStartingWith("hook none").size(), 1u);
+  }
+  EXPECT_EQ(players.user.kidsPersonalitiesBeaten, 1) << "Opp counts once";
+  ASSERT_EQ(players.user.opponents.size(), 1u);
+  EXPECT_EQ(players.user.opponents[0].wins, 2);
+}
+
+TEST_F(RatedPlayTest, BeatingTheDefaultPersonalityOffersACertificate) {
+  makePersonality("Quorvin", {kPersonalityCharacter, 2600});
+  std::snprintf(g_rRated.opponentName, sizeof g_rRated.opponentName, "%s", "Quorvin");
+  players.printer = true;
+  tag_GAME* game = startRated();
+  ASSERT_NE(game, nullptr);
+  game->result = gamestatus::kBlackLost;
+  games.boxAnswers = {kAnswerYes};
+  ShowRatedGameResults(game, 0, -1);
+  EXPECT_TRUE(boxShown("Print your certificate?"));
+  EXPECT_EQ(players.callsStartingWith("certificate Ann").size(), 1u);
+}
+
+}  // namespace
