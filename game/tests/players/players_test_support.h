@@ -44,6 +44,16 @@ inline std::string quoted(const std::string& text) {
   return word + "'";
 }
 
+// A date in the profile's form, "MM/DD/YY hh:mm:ss", with each number in
+// its range.
+inline bool isProfileDate(const std::string& text) {
+  int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0, length = 0;
+  if (std::sscanf(text.c_str(), "%2d/%2d/%2d %2d:%2d:%2d%n", &month, &day, &year, &hour, &minute, &second, &length) != 6)
+    return false;
+  return length == 17 && text.size() == 17 && text[0] != ' ' && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+         hour < 24 && minute < 60 && second < 61;
+}
+
 // Fields of a personality file as game_tool sets them.
 struct PersonalityFields {
   int type = kPersonalityUserMade;

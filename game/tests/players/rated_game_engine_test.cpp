@@ -2,8 +2,6 @@
 // program's own engine, which the user resigns: the end-of-game timer
 // hands it to the results, which change the profile, the script and the
 // PGN copy.
-#include <regex>
-
 #include "engine_link_test_support.h"
 #include "game_flow.h"
 #include "game_list.h"
@@ -85,8 +83,7 @@ TEST_F(RatedEngineGameTest, AResignedGameRunsIntoTheResults) {
   EXPECT_EQ(rapid.counters[classcount::kLossesAsWhite], 1);
   EXPECT_EQ(rapid.rating, 1100);
   EXPECT_EQ(rapid.bestRating, 1100);
-  EXPECT_TRUE(std::regex_match(rapid.bestDate, std::regex(R"((0[1-9]|1[0-2])/[0-3]\d/\d\d [0-2]\d:[0-5]\d:[0-5]\d)")))
-      << rapid.bestDate;
+  EXPECT_TRUE(playerstest::isProfileDate(rapid.bestDate)) << rapid.bestDate;
   ASSERT_EQ(profile.opponents.size(), 1u);
   EXPECT_EQ(sizeof profile.opponents[0], 44u);
   EXPECT_STREQ(profile.opponents[0].name, "Quick");

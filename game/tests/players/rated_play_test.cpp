@@ -2,8 +2,6 @@
 // rated games started from the settings and from a test script, adjourning
 // and resuming, players' ratings, the expected changes and what a finished
 // game writes into the profile.
-#include <regex>
-
 #include "game_clock.h"
 #include "game_list.h"
 #include "game_status.h"
@@ -281,14 +279,15 @@ TEST_F(RatedPlayTest, HiddenOpponentsAndDamagedOrMissingAdjournedGames) {
   tag_GAME* game = startRated();
   ASSERT_NE(game, nullptr);
   ASSERT_EQ(doAdjournRatedGame(), 1);
-  EXPECT_EQ(adjournedFiles(), (std::vector<std::string>{std::string("Ann - Opponent ") + game->info.date + ".QVG"}));
+  const std::string adjourned = std::string("Ann - Opponent ") + game->info.date;
+  EXPECT_EQ(adjournedFiles(), (std::vector<std::string>{adjourned + ".QVG"}));
   std::ofstream(user.path() / "Adjourned" / "Broken.QVG") << "not a game";
   clearGameList();
   games.room = roommode::kKids;
   EXPECT_EQ(resumeAdjournedRatedGame("Broken"), 0);
   EXPECT_TRUE(std::filesystem::exists(user.path() / "Adjourned" / "Broken.QVG"));
   games.room = roommode::kGame;
-  EXPECT_EQ(resumeAdjournedRatedGame(std::string("Ann - Opponent ") + game->info.date), 0) << "not in the game room";
+  EXPECT_EQ(resumeAdjournedRatedGame(adjourned), 0) << "not in the game room";
 
   std::filesystem::remove_all(user.path() / "Adjourned");
   std::filesystem::create_directories(user.path() / "Adjourned");
@@ -355,8 +354,7 @@ TEST_F(RatedPlayTest, AFinishedGameUpdatesTheProfileTheScriptAndThePGNCopy) {
   EXPECT_EQ(profile.classes[1].counters[classcount::kWinsAsWhite], 1) << "5 minutes is a rapid game";
   EXPECT_EQ(profile.classes[1].rating, 1900);
   EXPECT_EQ(profile.classes[1].bestRating, 1900);
-  EXPECT_TRUE(std::regex_match(profile.classes[1].bestDate, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d)")))
-      << profile.classes[1].bestDate;
+  EXPECT_TRUE(playerstest::isProfileDate(profile.classes[1].bestDate)) << profile.classes[1].bestDate;
   EXPECT_TRUE(boxShown("You beat Quorvin.\r\nYour rating rises by 400 to 1900.\r\n"
                        "Provisional rating after 1 of 20 games.\r\nYour rapid rating rises by 1900 to 1900."));
   ASSERT_EQ(profile.opponents.size(), 2u);
