@@ -108,7 +108,10 @@ void HeadlessGameServices::stopEndOfGameTimer() {
   endOfGameTimer_ = nullptr;
 }
 
-void HeadlessGameServices::showRatedGameResults(tag_GAME* /*game*/) { calls.push_back("rated results"); }
+void HeadlessGameServices::showRatedGameResults(tag_GAME* game) {
+  calls.push_back("rated results");
+  GameServices::showRatedGameResults(game);
+}
 void HeadlessGameServices::reportTournamentResult(tag_GAME* /*game*/) { calls.push_back("tournament result"); }
 void HeadlessGameServices::cancelExercise() { calls.push_back("exercise cancelled"); }
 void HeadlessGameServices::pauseGameExecution(bool pause) { calls.push_back(pause ? "execution paused" : "execution restored"); }

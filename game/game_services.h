@@ -154,7 +154,8 @@ class GameServices {
   // until it is stopped; starting it again restarts it.
   virtual void startEndOfGameTimer() {}
   virtual void stopEndOfGameTimer() {}
-  virtual void showRatedGameResults(tag_GAME* /*game*/) {}
+  // A finished rated game's results (ShowRatedGameResults by default).
+  virtual void showRatedGameResults(tag_GAME* game);
   virtual void reportTournamentResult(tag_GAME* /*game*/) {}
   virtual bool tournamentGameInProgress() { return false; }
   virtual void cancelExercise() {}

@@ -87,10 +87,11 @@ class ServicesTest : public ::testing::Test {
 // A folder of its own for one test, removed afterwards.
 class ScratchFolder {
  public:
-  ScratchFolder() {
+  // A test with more than one folder tells them apart by a suffix.
+  explicit ScratchFolder(const std::string& suffix = "") {
     path_ = std::filesystem::temp_directory_path() /
             ("quorvin-game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-             std::to_string(::getpid()));
+             std::to_string(::getpid()) + suffix);
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
