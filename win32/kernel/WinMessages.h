@@ -32,6 +32,8 @@ using MSG = Wyndle::tagMSG;
 using LPMSG = MSG*;
 
 constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;

@@ -7,9 +7,11 @@
 #include <regex>
 #include <string>
 
+#include "WinClasses.h"
 #include "WinFixedAnswers.h"
 #include "WinKernel.h"
 #include "WinMemory.h"
+#include "WinMessages.h"
 #include "WinModules.h"
 #include "WinRegistry.h"
 #include "WinServices.h"
@@ -17,17 +19,20 @@
 namespace win32test {
 namespace {
 
-// Every "#define NAME number" of the headers whose value is a plain number
+// Every "#define NAME number" of the headers whose value is a plain number,
+// possibly negative
 // (decimal or hex, in parentheses or the headers' long-number macro).
 std::map<std::string, long long> HeaderConstants() {
   const std::string folder = "/usr/i686-w64-mingw32/include/";
-  const std::regex definition(R"(^#define\s+(\w+)\s+\(*(?:__MSABI_LONG\()?(0x[0-9A-Fa-f]+|\d+)[LlUu]*\)*\s*(?://.*|/\*.*)?$)");
+  const std::regex definition(R"(^#define\s+(\w+)\s+\(*(-?)(?:__MSABI_LONG\()?(0x[0-9A-Fa-f]+|\d+)[LlUu]*\)*\s*(?://.*|/\*.*)?$)");
   std::map<std::string, long long> constants;
   for (const char* header : {"winnt.h", "winbase.h", "minwinbase.h", "winuser.h", "winerror.h", "winnls.h", "winreg.h"}) {
     std::ifstream in(folder + header);
     std::smatch match;
     for (std::string line; std::getline(in, line);) {
-      if (std::regex_match(line, match, definition)) constants.emplace(match[1], static_cast<long long>(std::stoull(match[2], nullptr, 0)));
+      if (!std::regex_match(line, match, definition)) continue;
+      const auto magnitude = static_cast<long long>(std::stoull(match[3], nullptr, 0));
+      constants.emplace(match[1], match[2].length() > 0 ? -magnitude : magnitude);
     }
   }
   return constants;
@@ -59,6 +64,16 @@ TEST(Win32ConstantsTest, NumbersMatchTheWindowsHeaders) {
       WYNDLE_CONSTANT(SPI_GETWORKAREA), WYNDLE_CONSTANT(SPI_GETFILTERKEYS), WYNDLE_CONSTANT(SPI_SETFILTERKEYS),
       WYNDLE_CONSTANT(SPI_GETTOGGLEKEYS), WYNDLE_CONSTANT(SPI_SETTOGGLEKEYS), WYNDLE_CONSTANT(SPI_GETSTICKYKEYS),
       WYNDLE_CONSTANT(SPI_SETSTICKYKEYS), WYNDLE_CONSTANT(SPI_GETWHEELSCROLLLINES),
+      WYNDLE_CONSTANT(WM_NULL), WYNDLE_CONSTANT(WM_SETTEXT), WYNDLE_CONSTANT(WM_GETTEXT), WYNDLE_CONSTANT(WM_QUIT),
+      WYNDLE_CONSTANT(WM_KEYDOWN), WYNDLE_CONSTANT(WM_KEYUP), WYNDLE_CONSTANT(WM_CHAR), WYNDLE_CONSTANT(WM_TIMER),
+      WYNDLE_CONSTANT(WM_MOUSEMOVE), WYNDLE_CONSTANT(WM_LBUTTONDOWN), WYNDLE_CONSTANT(WM_MOUSEWHEEL),
+      WYNDLE_CONSTANT(WM_USER), WYNDLE_CONSTANT(CS_VREDRAW), WYNDLE_CONSTANT(CS_HREDRAW), WYNDLE_CONSTANT(CS_DBLCLKS),
+      WYNDLE_CONSTANT(CS_OWNDC), WYNDLE_CONSTANT(CS_CLASSDC), WYNDLE_CONSTANT(CS_PARENTDC), WYNDLE_CONSTANT(CS_NOCLOSE),
+      WYNDLE_CONSTANT(CS_SAVEBITS), WYNDLE_CONSTANT(CS_GLOBALCLASS), WYNDLE_CONSTANT(GCL_MENUNAME),
+      WYNDLE_CONSTANT(GCL_HBRBACKGROUND), WYNDLE_CONSTANT(GCL_HCURSOR), WYNDLE_CONSTANT(GCL_HICON),
+      WYNDLE_CONSTANT(GCL_HMODULE), WYNDLE_CONSTANT(GCL_CBWNDEXTRA), WYNDLE_CONSTANT(GCL_CBCLSEXTRA),
+      WYNDLE_CONSTANT(GCL_WNDPROC), WYNDLE_CONSTANT(GCL_STYLE), WYNDLE_CONSTANT(GCW_ATOM), WYNDLE_CONSTANT(GCL_HICONSM),
+      WYNDLE_CONSTANT(DWL_DLGPROC),
   };
 #undef WYNDLE_CONSTANT
   for (const auto& [name, value] : ours) {
