@@ -11,8 +11,23 @@ namespace {
 // announces.
 constexpr UINT kShownPositionFlags = 0xFFFFFF7C;
 constexpr UINT kHiddenPositionFlags = 0xFFFFFFBC;
+// The flags of a frame change as the position messages carry them.
+constexpr UINT kChangingPositionFlags = 0xFFFFFFFC;
+constexpr UINT kChangedPositionFlags = 0xFFFFFF3C;
 // Non-zero while a dialog is being filled: its window stays hidden.
 constexpr int kHoldHiddenValue = -1000;
+
+int Truncated(CGFloat value) { return static_cast<int>(value); }
+
+WINDOWPOS PositionOf(HWND window, const CGRect& frame, UINT flags) {
+  return WINDOWPOS{window,
+                   nullptr,
+                   Truncated(frame.origin.x),
+                   Truncated(frame.origin.y),
+                   Truncated(frame.size.width),
+                   Truncated(frame.size.height),
+                   flags};
+}
 
 bool IsEmpty(const CGRect& rect) { return rect.size.width <= 0 || rect.size.height <= 0; }
 
@@ -268,12 +283,43 @@ void CHWindow::SetVisible(bool show) {
 }
 
 void CHWindow::SendPositionChanged(UINT flags) {
-  WINDOWPOS position{GetHWND(),
-                     nullptr,
-                     static_cast<int>(mFrame.origin.x),
-                     static_cast<int>(mFrame.origin.y),
-                     static_cast<int>(mFrame.size.width),
-                     static_cast<int>(mFrame.size.height),
-                     flags};
+  WINDOWPOS position = PositionOf(GetHWND(), mFrame, flags);
   SendToProcedure(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
+}
+
+void CHWindow::SetFrame(const CGRect& frame, bool sendChanging) {
+  mSendPositionChanging = sendChanging;
+  if (IsRoot()) {
+    const Rect content{static_cast<short>(frame.origin.y), static_cast<short>(frame.origin.x),
+                       static_cast<short>(frame.origin.y + frame.size.height),
+                       static_cast<short>(frame.origin.x + frame.size.width)};
+    SetWindowBounds(mWindowRef, kWindowContentRgn, &content);
+    mFrame = ContentFrame(mWindowRef);
+  } else {
+    CGRect wanted = frame;
+    if (sendChanging) {
+      WINDOWPOS position = PositionOf(GetHWND(), frame, kChangingPositionFlags);
+      SendToProcedure(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
+      if ((position.flags & SWP_NOMOVE) == 0) wanted.origin = CGPoint{CGFloat(position.x), CGFloat(position.y)};
+      if ((position.flags & SWP_NOSIZE) == 0) wanted.size = CGSize{CGFloat(position.cx), CGFloat(position.cy)};
+    }
+    SendMessageBoundsChanged(wanted);
+    UpdateRootOffsets();
+  }
+  mSendPositionChanging = true;
+}
+
+void CHWindow::SendMessageBoundsChanged(const CGRect& newFrame) {
+  if (IsChild()) {
+    RECT client{Truncated(newFrame.origin.x), Truncated(newFrame.origin.y),
+                Truncated(newFrame.origin.x + newFrame.size.width), Truncated(newFrame.origin.y + newFrame.size.height)};
+    SendToProcedure(WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
+    mClientRect = CGRect{{CGFloat(client.left), CGFloat(client.top)},
+                         {CGFloat(client.right - client.left), CGFloat(client.bottom - client.top)}};
+  }
+  UINT flags = kChangedPositionFlags;
+  if (newFrame.origin.x == mFrame.origin.x && newFrame.origin.y == mFrame.origin.y) flags |= SWP_NOMOVE;
+  if (newFrame.size.width == mFrame.size.width && newFrame.size.height == mFrame.size.height) flags |= SWP_NOSIZE;
+  mFrame = newFrame;
+  SendPositionChanged(flags);
 }

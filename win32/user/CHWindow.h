@@ -66,6 +66,15 @@ class CHWindow : public CHObject {
   static void ConvertPoint(CGPoint& point, const CHWindow* from, const CHWindow* to);
   // Stores the frame (and a child's client rect) without telling anyone.
   void SetInitialFrame(const CGRect* frame, const CGRect* client);
+  // A child asks its procedure with WM_WINDOWPOSCHANGING (when
+  // sendChanging) and keeps the place and size the answer leaves, then
+  // takes the frame through SendMessageBoundsChanged; a root moves its
+  // window's content.
+  void SetFrame(const CGRect& frame, bool sendChanging);
+  // A child takes its client rect from WM_NCCALCSIZE; the frame is stored
+  // and WM_WINDOWPOSCHANGED announces it, with SWP_NOMOVE and SWP_NOSIZE
+  // for what stayed.
+  void SendMessageBoundsChanged(const CGRect& newFrame);
   // Recomputes the root offsets of this window and all below it.
   void UpdateRootOffsets();
 
@@ -128,6 +137,7 @@ class CHWindow : public CHObject {
   bool mZoomed = false;
   bool mEnabled = true;
   bool mBeingDestroyed = false;
+  bool mSendPositionChanging = true;
   CHWindow* mRoot;
   CHWindow* mParent;
   std::list<CHWindow*> mChildren;

@@ -3,6 +3,7 @@
 // window procedures receive compared with a table per scenario.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -25,9 +26,12 @@ void PrintTo(const Received& received, std::ostream* out) {
 }
 
 std::vector<Received> gReceived;
+// What a scenario's procedure does beyond recording.
+std::function<void(UINT message, LPARAM lParam)> gReact;
 
-LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM) {
+LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   gReceived.push_back({window, message, wParam});
+  if (gReact) gReact(message, lParam);
   return 0;
 }
 
@@ -49,6 +53,7 @@ class WindowsTest : public testing::Test {
     if (CHWindow::FromHandle(rootHandle()) != nullptr) root_->Release();
     UnregisterClassA("WindowsTest", nullptr);
     gReceived.clear();
+    gReact = nullptr;
   }
 
   HWND rootHandle() const { return root_->GetHWND(); }
@@ -234,6 +239,44 @@ TEST_F(WindowsTest, ShowingSendsItsMessagesAndKeepsTheStyleBit) {
   root_->SetVisible(true);
   EXPECT_TRUE(child->IsVisible(true));
   EXPECT_TRUE(IsWindowVisible(root_->GetWindowRef()));
+}
+
+TEST_F(WindowsTest, AFrameChangeTakesWhatTheProcedureLeaves) {
+  CHWindow* child = MakeChild(root_, 10, 10, 100, 100);
+  std::vector<UINT> changedFlags;
+  gReact = [&](UINT message, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGING) reinterpret_cast<WINDOWPOS*>(lParam)->cx = 50;  // at most 50 wide
+    if (message == WM_WINDOWPOSCHANGED) changedFlags.push_back(reinterpret_cast<WINDOWPOS*>(lParam)->flags & 3);
+    if (message == WM_NCCALCSIZE) {
+      auto* client = reinterpret_cast<RECT*>(lParam);
+      client->left += 2;
+      client->top += 3;
+    }
+  };
+  gReceived.clear();
+  child->SetFrame(CGRect{{10, 10}, {300, 100}}, true);
+  child->SetFrame(CGRect{{20, 30}, {50, 100}}, false);
+  const HWND window = child->GetHWND();
+  const std::vector<Received> expected = {
+      {window, WM_WINDOWPOSCHANGING, 0}, {window, WM_NCCALCSIZE, FALSE}, {window, WM_WINDOWPOSCHANGED, 0},
+      {window, WM_NCCALCSIZE, FALSE},    {window, WM_WINDOWPOSCHANGED, 0},
+  };
+  EXPECT_EQ(gReceived, expected);
+  EXPECT_EQ(changedFlags, (std::vector<UINT>{SWP_NOMOVE, SWP_NOSIZE}));
+  CGRect frame{};
+  child->GetFrame(frame, false);
+  EXPECT_EQ(frame.origin.x, 20);
+  EXPECT_EQ(frame.size.width, 50);
+  CGPoint offset{};
+  child->GetClientOffset(offset);
+  EXPECT_EQ(offset.x, 2);
+  EXPECT_EQ(offset.y, 3);
+  EXPECT_EQ(child->GetRootOffset().y, 30);
+
+  root_->SetFrame(CGRect{{60, 70}, {200, 150}}, true);
+  root_->GetFrame(frame, false);
+  EXPECT_EQ(frame.origin.x, 60);
+  EXPECT_EQ(frame.size.height, 150);
 }
 
 TEST_F(WindowsTest, DestroyingAParentDestroysItsChildrenBetweenItsOwnMessages) {
