@@ -89,6 +89,7 @@ CHWindow::~CHWindow() {
   WindowList().remove(this);
   RootList().remove(this);
   mClass->Release();
+  if (mFont != nullptr) mFont->Release();
   if (mWindowRef != nullptr) DisposeWindow(mWindowRef);
 }
 
@@ -322,4 +323,15 @@ void CHWindow::SendMessageBoundsChanged(const CGRect& newFrame) {
   if (newFrame.size.width == mFrame.size.width && newFrame.size.height == mFrame.size.height) flags |= SWP_NOSIZE;
   mFrame = newFrame;
   SendPositionChanged(flags);
+}
+
+void CHWindow::SetTitle(const CString& text) {
+  mTitle = text;
+  if (IsRoot()) SetWindowTitleWithCFString(mWindowRef, mTitle.GetCFString());
+}
+
+void CHWindow::SetFont(CHFont* font) {
+  if (font != nullptr) font->Retain();
+  if (mFont != nullptr) mFont->Release();
+  mFont = font;
 }

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "CGGeometry.h"
+#include "CHFont.h"
 #include "CHObject.h"
 #include "CHWindowClass.h"
 #include "CWinResourceID.h"
@@ -107,6 +108,12 @@ class CHWindow : public CHObject {
   void SetVisible(bool show);
   // The window's own flag, or with every ancestor's.
   bool IsVisible(bool includeAncestors) const;
+  // Stores the text; a root shows it as its window's title.
+  void SetTitle(const CString& text);
+  // Keeps the new font and lets the old one go.
+  CHFont* GetFont() const { return mFont; }
+  void SetFont(CHFont* font);
+  void SetEnabled(bool enable) { mEnabled = enable; }
   bool IsEnabled() const { return mEnabled; }
   bool IsMinimised() const { return mMinimised; }
   bool IsZoomed() const { return mZoomed; }
@@ -128,6 +135,7 @@ class CHWindow : public CHObject {
   std::map<int, LONG_PTR> mValues;
   std::map<CWinResourceID, LONG_PTR> mProperties;
   CHWindowClass* mClass;
+  CHFont* mFont = nullptr;
   DWORD mThreadId = 0;
   CWindowProcedure* mWindowProcedure = nullptr;
   CWindowProcedure* mDialogProcedure = nullptr;

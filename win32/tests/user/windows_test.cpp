@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CHWindow.h"
+#include "WinFonts.h"
 #include "WinMessages.h"
 
 namespace win32test {
@@ -277,6 +278,24 @@ TEST_F(WindowsTest, AFrameChangeTakesWhatTheProcedureLeaves) {
   root_->GetFrame(frame, false);
   EXPECT_EQ(frame.origin.x, 60);
   EXPECT_EQ(frame.size.height, 150);
+}
+
+TEST_F(WindowsTest, TitleAndFont) {
+  root_->SetTitle(CString("Board"));
+  CFStringRef title = nullptr;
+  ASSERT_EQ(CopyWindowTitleAsCFString(root_->GetWindowRef(), &title), 0);
+  EXPECT_EQ(CString(title, true), CString("Board"));
+  EXPECT_EQ(root_->GetTitle(), CString("Board"));
+
+  // The window keeps its font alive after the caller lets go of it.
+  const HFONT handle = CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  auto* font = static_cast<CHFont*>(CHObject::FromHandle(handle, kHandleFont));
+  ASSERT_NE(font, nullptr);
+  root_->SetFont(font);
+  font->Release();
+  EXPECT_EQ(CHObject::FromHandle(handle, kHandleFont), font);
+  root_->SetFont(nullptr);
+  EXPECT_EQ(CHObject::FromHandle(handle, kHandleFont), nullptr);
 }
 
 TEST_F(WindowsTest, DestroyingAParentDestroysItsChildrenBetweenItsOwnMessages) {
