@@ -12,11 +12,18 @@ std::uint32_t clockSeed() {
   return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+StandardTeachingServices& standardServices() {
+  static StandardTeachingServices standard;
+  return standard;
+}
+
 }  // namespace
 
 StandardTeachingServices::StandardTeachingServices() : generator_(clockSeed()) {}
 
 StandardTeachingServices::StandardTeachingServices(std::uint32_t seed) : generator_(seed) {}
+
+void StandardTeachingServices::reseed(std::uint32_t seed) { generator_.seed(seed); }
 
 int StandardTeachingServices::random(int n) {
   if (n < 1) return 0;
@@ -41,9 +48,10 @@ CFile StandardTeachingServices::fileNamed(const char* name) {
   return CMacFilePath(CString(name), CMacFilePath::kConvertPath).GetFile();
 }
 
-TeachingServices& teachingServices() {
-  static StandardTeachingServices standard;
-  return installed ? *installed : standard;
-}
+TeachingServices& teachingServices() { return installed ? *installed : standardServices(); }
 
 void teachingInstallServices(TeachingServices* services) { installed = services; }
+
+int zul_random(int n) { return teachingServices().random(n); }
+
+void zul_randomize() { standardServices().reseed(clockSeed()); }

@@ -28,6 +28,8 @@ class StandardTeachingServices : public TeachingServices {
   // Seeded from the clock.
   StandardTeachingServices();
   explicit StandardTeachingServices(std::uint32_t seed);
+  // Starts the generator's sequence afresh from seed.
+  void reseed(std::uint32_t seed);
 
   int random(int n) override;
   std::optional<std::vector<std::uint8_t>> readFile(const char* name) override;
@@ -46,3 +48,10 @@ TeachingServices& teachingServices();
 // Installs services for every later call (null: the default ones again);
 // the caller keeps them alive while they are installed.
 void teachingInstallServices(TeachingServices* services);
+
+// The program's shared random source: a number from 0 to n - 1 drawn from
+// the installed services (0 when n < 1).
+int zul_random(int n);
+// Seeds the default services' generator afresh from the clock (a worker
+// thread that draws positions calls it when it starts).
+void zul_randomize();

@@ -191,7 +191,8 @@ enum : UInt16 {
 OSErr FSGetDataForkName(HFSUniStr255* dataForkName);
 OSErr FSGetResourceForkName(HFSUniStr255* resourceForkName);
 // errFSBadForkName for a name that is neither fork's; notAFileErr for a
-// folder.
+// folder, and for a named pipe or a socket, which is refused at once
+// instead of waiting for a writer.
 OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, SInt8 permissions,
                  FSIORefNum* forkRefNum);
 // rfNumErr for a reference number that is not open.

@@ -125,6 +125,8 @@ enum : std::uint32_t {
   kEventWindowHidden = 25,
   kEventWindowBoundsChanging = 26,
   kEventWindowBoundsChanged = 27,
+  kEventWindowResizeStarted = 28,
+  kEventWindowResizeCompleted = 29,
   kEventWindowHandleContentClick = 85,
   kEventWindowClose = 72,
   kEventWindowClosed = 73,

@@ -111,6 +111,27 @@ class CSoundMixer {
   unsigned long GetChannelPlayPosition(unsigned long channel, bool inMilliseconds);
   void UpdateChannelQueue(unsigned long channel);
 
+  // The settings of a channel in force (deferred ones not yet applied).
+  struct ChannelParameters {
+    uint32_t options;
+    float volume;
+    TQ3Vector3D velocity;
+    uint32_t frequency;
+    uint32_t reserved;
+    uint32_t cartesian;
+    TQ3Point3D position;
+    TQ3SphericalPoint spherical;
+    float coneInside;
+    float coneOutside;
+    TQ3Vector3D orientation;
+    float minDistance;
+    float maxDistance;
+    float rollOff;
+    float distanceRollOff;
+  };
+  static_assert(sizeof(ChannelParameters) == 23 * 4);
+  ChannelParameters GetChannelParameters(unsigned long channel) const;
+
   // Channel parameters: with commit false a value waits for CommitChannel.
   void SetChannelOptions(unsigned long channel, unsigned long options, bool commit);
   void SetChannelVolume(unsigned long channel, float volume, bool commit);
@@ -153,24 +174,6 @@ class CSoundMixer {
   virtual uint32_t CurrentTimeInMS() const { return CTimeUtilities::GetTimeInMS(); }
 
  private:
-  struct ChannelParameters {
-    uint32_t options;
-    float volume;
-    TQ3Vector3D velocity;
-    uint32_t frequency;
-    uint32_t reserved;
-    uint32_t cartesian;
-    TQ3Point3D position;
-    TQ3SphericalPoint spherical;
-    float coneInside;
-    float coneOutside;
-    TQ3Vector3D orientation;
-    float minDistance;
-    float maxDistance;
-    float rollOff;
-    float distanceRollOff;
-  };
-  static_assert(sizeof(ChannelParameters) == 23 * 4);
 
   struct Listener {
     float speedOfSound;

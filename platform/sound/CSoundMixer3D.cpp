@@ -173,6 +173,10 @@ void CSoundMixer::ApplySpherical(unsigned long channel, const TQ3SphericalPoint&
   target.pendingBits &= ~kPositionChanged;
 }
 
+CSoundMixer::ChannelParameters CSoundMixer::GetChannelParameters(unsigned long channel) const {
+  return mChannels[channel].current;
+}
+
 void CSoundMixer::CommitChannel(unsigned long channel) {
   Channel& target = mChannels[channel];
   if (target.pendingBits == 0) return;

@@ -2,9 +2,11 @@
 // Windows headers as an independent list (read as text, never included).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "WinClasses.h"
@@ -20,20 +22,42 @@
 namespace win32test {
 namespace {
 
-// Every "#define NAME number" of the headers whose value is a plain number,
-// possibly negative
-// (decimal or hex, in parentheses or the headers' long-number macro).
+// The value of a definition that is a plain number: decimal or hex, in
+// parentheses or the headers' long-number macro; nothing for anything else.
+std::optional<long long> PlainNumber(std::string text) {
+  for (const std::string wrapper : {"(", "__MSABI_LONG("}) {
+    while (text.rfind(wrapper, 0) == 0) text.erase(0, wrapper.size());
+  }
+  std::size_t end = 0;
+  long long value = 0;
+  try {
+    value = static_cast<long long>(std::stoull(text, &end, 0));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  while (end < text.size() && std::strchr("LlUu)", text[end]) != nullptr) ++end;
+  const std::size_t rest = text.find_first_not_of(" \t", end);
+  if (rest != std::string::npos && text.compare(rest, 2, "//") != 0 && text.compare(rest, 2, "/*") != 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Every "#define NAME number" of the headers.
 std::map<std::string, long long> HeaderConstants() {
   const std::string folder = "/usr/i686-w64-mingw32/include/";
-  const std::regex definition(R"(^#define\s+(\w+)\s+\(*(-?)(?:__MSABI_LONG\()?(0x[0-9A-Fa-f]+|\d+)[LlUu]*\)*\s*(?://.*|/\*.*)?$)");
   std::map<std::string, long long> constants;
   for (const char* header : {"winnt.h", "winbase.h", "minwinbase.h", "winuser.h", "winerror.h", "winnls.h", "winreg.h"}) {
     std::ifstream in(folder + header);
-    std::smatch match;
     for (std::string line; std::getline(in, line);) {
-      if (!std::regex_match(line, match, definition)) continue;
-      const auto magnitude = static_cast<long long>(std::stoull(match[3], nullptr, 0));
-      constants.emplace(match[1], match[2].length() > 0 ? -magnitude : magnitude);
+      std::istringstream words(line);
+      std::string directive;
+      std::string name;
+      words >> directive >> name;
+      std::string value;
+      std::getline(words >> std::ws, value);
+      if (directive != "#define") continue;
+      if (const std::optional<long long> number = PlainNumber(value)) constants.emplace(name, *number);
     }
   }
   return constants;

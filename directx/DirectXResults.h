@@ -1,0 +1,18 @@
+// The result codes the DirectX layer answers besides each interface's own:
+// the Win32 emulation's generic codes.
+#pragma once
+
+#include "WinCOM.h"
+
+namespace Vexilon {
+
+inline constexpr HRESULT kResultNotImplemented = static_cast<HRESULT>(0x80000001);  // every stub's answer
+inline constexpr HRESULT kResultOutOfMemory = static_cast<HRESULT>(0x80000002);
+inline constexpr HRESULT kResultInvalidArgument = static_cast<HRESULT>(0x80000003);  // also a wrong size field
+inline constexpr HRESULT kResultNoInterface = E_NOINTERFACE;
+inline constexpr HRESULT kResultNullPointer = static_cast<HRESULT>(0x80000005);
+inline constexpr HRESULT kResultBadHandle = static_cast<HRESULT>(0x80000006);
+inline constexpr HRESULT kResultFailure = static_cast<HRESULT>(0x80000008);
+inline constexpr HRESULT kResultClassNotRegistered = static_cast<HRESULT>(0x80040154);
+
+}  // namespace Vexilon
