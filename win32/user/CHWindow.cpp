@@ -4,6 +4,7 @@
 
 #include "WinKernel.h"
 #include "WinMessages.h"
+#include "StRegion.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ CHWindow::CHWindow(CHWindow* parent, CHWindowClass* windowClass, bool isDialog)
 
 void CHWindow::InitialiseSelf() {
   mClass->Retain();
+  mUpdateRegion = new CHRegion(RECT{0, 0, 0, 0});
   mThreadId = GetCurrentThreadId();
   WindowList().push_front(this);
 }
@@ -90,6 +92,7 @@ CHWindow::~CHWindow() {
   RootList().remove(this);
   mClass->Release();
   if (mFont != nullptr) mFont->Release();
+  mUpdateRegion->Release();
   if (mWindowRef != nullptr) DisposeWindow(mWindowRef);
 }
 
@@ -191,6 +194,7 @@ bool CHWindow::SetParent(CHWindow* newParent) {
     below.insert(below.end(), (*it)->mChildren.begin(), (*it)->mChildren.end());
   }
   UpdateRootOffsets();
+  Invalidate();
   return true;
 }
 
@@ -270,12 +274,15 @@ bool CHWindow::IsVisible(bool includeAncestors) const {
 void CHWindow::SetVisible(bool show) {
   const bool changed = show != mVisible;
   mVisible = show;
-  if (IsRoot()) {
-    if (!show) {
-      HideWindow(mWindowRef);
-    } else if (GetValue(kHoldHiddenValue) == 0) {
-      ShowWindow(mWindowRef);
-    }
+  if (IsRoot() && !show) {
+    HideWindow(mWindowRef);
+  } else if (IsRoot() && GetValue(kHoldHiddenValue) == 0) {
+    ShowWindow(mWindowRef);
+  }
+  if (show) {
+    Invalidate();
+  } else if (IsChild()) {
+    InvalidateInParent();
   }
   const LONG_PTR style = GetValue(GWL_STYLE);
   mValues[GWL_STYLE] = show ? (style | WS_VISIBLE) : (style & ~static_cast<LONG_PTR>(WS_VISIBLE));
@@ -308,6 +315,7 @@ void CHWindow::SetFrame(const CGRect& frame, bool sendChanging) {
     UpdateRootOffsets();
   }
   mSendPositionChanging = true;
+  if (IsVisible(true)) Invalidate();
 }
 
 void CHWindow::SendMessageBoundsChanged(const CGRect& newFrame) {
@@ -327,7 +335,29 @@ void CHWindow::SendMessageBoundsChanged(const CGRect& newFrame) {
 
 void CHWindow::SetTitle(const CString& text) {
   mTitle = text;
-  if (IsRoot()) SetWindowTitleWithCFString(mWindowRef, mTitle.GetCFString());
+  if (IsRoot()) {
+    SetWindowTitleWithCFString(mWindowRef, mTitle.GetCFString());
+  } else {
+    Invalidate();
+  }
+}
+
+void CHWindow::SetEnabled(bool enable) {
+  const bool changed = enable != mEnabled;
+  mEnabled = enable;
+  if (changed && IsVisible(true)) Invalidate();
+}
+
+// The frame's area, in the parent's client space, needs painting there.
+void CHWindow::InvalidateInParent() {
+  CGPoint parentOffset{};
+  mParent->GetClientOffset(parentOffset);
+  const int left = Truncated(mFrame.origin.x - parentOffset.x);
+  const int top = Truncated(mFrame.origin.y - parentOffset.y);
+  const Rect area{static_cast<short>(top), static_cast<short>(left),
+                  static_cast<short>(top + Truncated(mFrame.size.height)),
+                  static_cast<short>(left + Truncated(mFrame.size.width))};
+  mParent->ChangeUpdateRegion(StRegion(area), true);
 }
 
 void CHWindow::SetFont(CHFont* font) {

@@ -14,6 +14,7 @@
 #include "CGGeometry.h"
 #include "CHFont.h"
 #include "CHObject.h"
+#include "CHRegion.h"
 #include "CHWindowClass.h"
 #include "CWinResourceID.h"
 #include "MacWindows.h"
@@ -113,10 +114,35 @@ class CHWindow : public CHObject {
   // Keeps the new font and lets the old one go.
   CHFont* GetFont() const { return mFont; }
   void SetFont(CHFont* font);
-  void SetEnabled(bool enable) { mEnabled = enable; }
+  // Stores the flag; a change shows on a visible window.
+  void SetEnabled(bool enable);
   bool IsEnabled() const { return mEnabled; }
   bool IsMinimised() const { return mMinimised; }
   bool IsZoomed() const { return mZoomed; }
+
+  // The update region: what needs painting, in client coordinates. Adding
+  // (null: the whole window) reaches the children under it and asks the
+  // window system to draw the root; removing reaches the parent. Nothing
+  // changes while redraw is not allowed.
+  void SetUpdateRegion(HRGN region, bool add);
+  HRGN GetUpdateRegion() const;
+  // Adds the whole window to the update region.
+  void Invalidate() { SetUpdateRegion(nullptr, true); }
+  void SetRedrawAllowed(bool allowed) { mRedrawAllowed = allowed; }
+  bool IsRedrawAllowed() const { return mRedrawAllowed; }
+  // Cleared on a root while the window system has it draw: the area being
+  // drawn needs no second request.
+  void SetWindowSystemInvalidation(bool enabled) { mWindowSystemInvalidation = enabled; }
+  // The paint walk over rect (in frame space): a window with something to
+  // update gets WM_NCPAINT (children) and WM_PAINT, then its visible
+  // children that meet rect are walked, bottom-most first.
+  void DrawWindowContent(const RECT& rect);
+  // Stores into region the area the window may draw on, in its own (client
+  // or frame) coordinates: nothing under a hidden ancestor; siblings cut
+  // out under WS_CLIPSIBLINGS, children under WS_CLIPCHILDREN (when asked),
+  // and every ancestor's area and clipped siblings likewise. False when
+  // region is no region.
+  bool CalculateVisibleRegion(HRGN region, bool client, bool clipChildren) const;
 
  private:
   void InitialiseSelf();
@@ -126,6 +152,21 @@ class CHWindow : public CHObject {
   // or ANSI caller it was made for).
   LRESULT SendToProcedure(UINT message, WPARAM wParam, LPARAM lParam);
   void SendPositionChanged(UINT flags);
+  void InvalidateInParent();
+  // The update region arithmetic on a region in client coordinates.
+  void ChangeUpdateRegion(RgnHandle area, bool add);
+  void AddBoxToChildren();
+  void AddBoxToWindowSystem();
+  void RemoveFromParent(RgnHandle area);
+  // The whole window in client coordinates.
+  Rect WholeInClient() const;
+  // The client rect (when asked for and there is one) or the frame, and
+  // where its origin lies in frame space.
+  CGRect OwnRect(bool client) const;
+  CGPoint OwnOrigin(bool client) const;
+  void SubtractClippedSiblings(RgnHandle visible, const CHWindow* window, bool client) const;
+  // A rectangle of space's frame space in this window's own coordinates.
+  Rect IntoOwnSpace(const CGRect& rect, const CHWindow* space, bool client) const;
 
   WindowRef mWindowRef = nullptr;
   CGRect mFrame{};
@@ -146,6 +187,9 @@ class CHWindow : public CHObject {
   bool mEnabled = true;
   bool mBeingDestroyed = false;
   bool mSendPositionChanging = true;
+  bool mRedrawAllowed = true;
+  bool mWindowSystemInvalidation = true;
+  CHRegion* mUpdateRegion = nullptr;
   CHWindow* mRoot;
   CHWindow* mParent;
   std::list<CHWindow*> mChildren;

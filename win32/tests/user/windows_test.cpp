@@ -3,83 +3,15 @@
 // window procedures receive compared with a table per scenario.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <ostream>
 #include <vector>
 
 #include "CHWindow.h"
 #include "WinFonts.h"
 #include "WinMessages.h"
+#include "window_test_support.h"
 
 namespace win32test {
 namespace {
-
-struct Received {
-  HWND window;
-  UINT message;
-  WPARAM wParam;
-  bool operator==(const Received&) const = default;
-};
-
-void PrintTo(const Received& received, std::ostream* out) {
-  *out << "window " << received.window << " message 0x" << std::hex << received.message << " wParam "
-       << received.wParam;
-}
-
-std::vector<Received> gReceived;
-// What a scenario's procedure does beyond recording.
-std::function<void(UINT message, LPARAM lParam)> gReact;
-
-LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  gReceived.push_back({window, message, wParam});
-  if (gReact) gReact(message, lParam);
-  return 0;
-}
-
-class WindowsTest : public testing::Test {
- protected:
-  void SetUp() override {
-    WNDCLASSA record{};
-    record.lpfnWndProc = RecordingProcedure;
-    record.lpszClassName = "WindowsTest";
-    ASSERT_NE(RegisterClassA(&record), 0);
-    windowClass_ = CHWindowClass::FindClass(nullptr, CWinResourceID("WindowsTest"));
-    const Rect content{100, 50, 400, 450};  // top, left, bottom, right
-    WindowRef carbonWindow = nullptr;
-    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &content, &carbonWindow), 0);
-    root_ = new CHWindow(carbonWindow, windowClass_, false);
-    GiveProcedure(root_);
-  }
-  void TearDown() override {
-    if (CHWindow::FromHandle(rootHandle()) != nullptr) root_->Release();
-    UnregisterClassA("WindowsTest", nullptr);
-    gReceived.clear();
-    gReact = nullptr;
-  }
-
-  HWND rootHandle() const { return root_->GetHWND(); }
-
-  void GiveProcedure(CHWindow* window) {
-    window->SetValue(GWL_WNDPROC, reinterpret_cast<LONG_PTR>(windowClass_->GetWindowProcedure()->GetValue()), false);
-  }
-  // A shown child at (x, y) of its parent's frame space.
-  CHWindow* MakeChild(CHWindow* parent, CGFloat x, CGFloat y, CGFloat width, CGFloat height) {
-    auto* child = new CHWindow(parent, windowClass_, false);
-    GiveProcedure(child);
-    const CGRect frame{{x, y}, {width, height}};
-    child->SetInitialFrame(&frame, nullptr);
-    child->SetVisible(true);
-    return child;
-  }
-  std::vector<CHWindow*> Children(const CHWindow* parent) const {
-    std::vector<CHWindow*> children;
-    for (std::size_t i = 0; i < parent->GetNumChildren(); ++i) children.push_back(parent->GetChildByIndex(i));
-    return children;
-  }
-
-  CHWindowClass* windowClass_ = nullptr;
-  CHWindow* root_ = nullptr;
-};
 
 TEST_F(WindowsTest, FramesAndPointsFollowTheTree) {
   CGRect frame{};
