@@ -88,6 +88,7 @@ CHWindow::~CHWindow() {
   SendToProcedure(WM_DESTROY, 0, 0);
   DestroyChildren();
   SendToProcedure(WM_NCDESTROY, 0, 0);
+  Wyndle::FlushMessages(GetHWND());
   WindowList().remove(this);
   RootList().remove(this);
   mClass->Release();

@@ -50,10 +50,10 @@ class WindowsTest : public testing::Test {
     GiveProcedure(root_);
   }
   void TearDown() override {
+    gReact = nullptr;  // it may refer to the finished test's locals
     if (CHWindow::FromHandle(rootHandle()) != nullptr) root_->Release();
     UnregisterClassA("WindowsTest", nullptr);
     gReceived.clear();
-    gReact = nullptr;
   }
 
   HWND rootHandle() const { return root_->GetHWND(); }
