@@ -24,8 +24,9 @@ class CWindowProcedure {
   bool IsValid() const;
   bool IsUnicode() const { return mUnicode != 0; }
   bool IsDialog() const { return mDialog != 0; }
+  // 0 for a record made of a null procedure.
   LRESULT Execute(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const {
-    return mProcedure(window, message, wParam, lParam);
+    return mProcedure != nullptr ? mProcedure(window, message, wParam, lParam) : 0;
   }
 
  private:

@@ -7,6 +7,7 @@
 #include "CHThread.h"
 #include "CHWindow.h"
 #include "CProcessUtilities.h"
+#include "CWindowProcedure.h"
 #include "CWindowUtilities.h"
 #include "MainThreadIdle.h"
 #include "WinClasses.h"
@@ -120,6 +121,16 @@ LRESULT CallProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM wPara
 
 WNDPROC ProcedureOf(const CHWindow* window) { return reinterpret_cast<WNDPROC>(window->GetValue(GWL_WNDPROC)); }
 
+// The window's procedure with the message: straight through its record when
+// the record is of the caller's width (no text to convert).
+LRESULT CallWindowOf(const CHWindow* window, UINT message, WPARAM wParam, LPARAM lParam, bool unicode) {
+  const CWindowProcedure* record = window->GetWindowProcedure();
+  if (record != nullptr && record->IsUnicode() == unicode) {
+    return record->Execute(window->GetHWND(), message, wParam, lParam);
+  }
+  return CallProcedure(ProcedureOf(window), window->GetHWND(), message, wParam, lParam, unicode);
+}
+
 }  // namespace
 
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT flags) {
@@ -218,9 +229,9 @@ LRESULT Wyndle::SendMessageAW(HWND window, UINT message, WPARAM wParam, LPARAM l
   if (window == HWND_BROADCAST) {
     for (HWND root : RootHandlesFrontToBack()) {
       const CHWindow* target = ReceivingWindow(root, allowDying);
-      if (target == nullptr || ProcedureOf(target) == nullptr) continue;
+      if (target == nullptr || target->GetWindowProcedure() == nullptr) continue;
       if (target->GetWindowThreadID() == GetCurrentThreadId()) {
-        CallProcedure(ProcedureOf(target), root, message, wParam, lParam, unicode);
+        CallWindowOf(target, message, wParam, lParam, unicode);
       } else {
         PostMessageMac(root, message, wParam, lParam, nullptr, nullptr);
       }
@@ -228,8 +239,8 @@ LRESULT Wyndle::SendMessageAW(HWND window, UINT message, WPARAM wParam, LPARAM l
     return 0;
   }
   const CHWindow* target = ReceivingWindow(window, allowDying);
-  if (target == nullptr || ProcedureOf(target) == nullptr) return 0;
-  return CallProcedure(ProcedureOf(target), window, message, wParam, lParam, unicode);
+  if (target == nullptr || target->GetWindowProcedure() == nullptr) return 0;
+  return CallWindowOf(target, message, wParam, lParam, unicode);
 }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -250,8 +261,8 @@ LRESULT Wyndle::DispatchMessageAW(const MSG* msg, bool unicode) {
     return 0;
   }
   const CHWindow* target = ReceivingWindow(msg->hwnd, false);
-  if (target == nullptr || ProcedureOf(target) == nullptr) return 0;
-  return CallProcedure(ProcedureOf(target), msg->hwnd, msg->message, msg->wParam, msg->lParam, unicode);
+  if (target == nullptr || target->GetWindowProcedure() == nullptr) return 0;
+  return CallWindowOf(target, msg->message, msg->wParam, msg->lParam, unicode);
 }
 
 LRESULT DispatchMessageA(const MSG* msg) { return Wyndle::DispatchMessageAW(msg, false); }

@@ -178,6 +178,13 @@ TEST_F(MessageApiTest, DeadAndDyingWindowsTakeNothing) {
   EXPECT_EQ(DispatchMessageA(nullptr), 0);
 }
 
+TEST_F(MessageApiTest, AWindowWhoseProcedureWasClearedAnswersZero) {
+  CHWindow* child = MakeChild(root_, 0, 0, 10, 10);
+  child->SetValue(GWL_WNDPROC, 0, false);
+  EXPECT_EQ(SendMessageA(child->GetHWND(), WM_USER, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(child->GetHWND(), WM_USER, 0, 0), 0);
+}
+
 DWORD gTimerProcedureTime = 0;
 void CALLBACK RecordTimerTime(HWND, UINT, UINT_PTR, DWORD time) { gTimerProcedureTime = time; }
 
