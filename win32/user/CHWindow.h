@@ -33,6 +33,19 @@ class CHWindow : public CHObject {
   // Sends WM_DESTROY, destroys the children, sends WM_NCDESTROY.
   ~CHWindow() override;
 
+  // Makes a window of the class (found by instance and name) with its
+  // window-system window (a root, without WS_CHILD) or inside its parent,
+  // its values, title and frame (CW_USEDEFAULT: a root at (20, 50) of
+  // 300 x 300, a child at 0), and sends the creation messages; a window
+  // that is not a dialog then gets its place and size announced and is
+  // shown when WS_VISIBLE asks. Null when the class is unknown, a child has
+  // no parent, or the creation messages refuse.
+  static CHWindow* Create(HINSTANCE instance, HMENU menu, const CWinResourceID& className, CHWindow* parent,
+                          LONG style, LONG exStyle, int x, int y, int cx, int cy, const CString& title,
+                          CWindowProcedure* dialogProcedure, LPARAM createParam, bool unicode);
+  // From a creation record, which the creation messages carry.
+  static CHWindow* Create(CREATESTRUCTA* create, CWindowProcedure* dialogProcedure);
+
   static CHWindow* FromHandle(HWND window);
   HWND GetHWND() const { return static_cast<HWND>(GetHandle()); }
 
@@ -118,6 +131,7 @@ class CHWindow : public CHObject {
   void SetEnabled(bool enable);
   bool IsEnabled() const { return mEnabled; }
   bool IsMinimised() const { return mMinimised; }
+  void SetMinimised(bool minimise) { mMinimised = minimise; }
   bool IsZoomed() const { return mZoomed; }
 
   // The update region: what needs painting, in client coordinates. Adding

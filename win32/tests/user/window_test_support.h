@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CHWindow.h"
+#include "WinMessages.h"
 
 namespace win32test {
 
@@ -29,10 +30,14 @@ inline std::vector<Received> gReceived;
 // What a scenario's procedure does beyond recording.
 inline std::function<void(UINT message, LPARAM lParam)> gReact;
 
+// What the recording procedure answers WM_CREATE (WM_NCCREATE: TRUE).
+inline LRESULT gCreateAnswer = 0;
+
 inline LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   gReceived.push_back({window, message, wParam});
   if (gReact) gReact(message, lParam);
-  return 0;
+  if (message == WM_NCCREATE) return TRUE;
+  return message == WM_CREATE ? gCreateAnswer : 0;
 }
 
 class WindowsTest : public testing::Test {
@@ -54,6 +59,7 @@ class WindowsTest : public testing::Test {
     if (CHWindow::FromHandle(rootHandle()) != nullptr) root_->Release();
     UnregisterClassA("WindowsTest", nullptr);
     gReceived.clear();
+    gCreateAnswer = 0;
   }
 
   HWND rootHandle() const { return root_->GetHWND(); }
