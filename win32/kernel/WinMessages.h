@@ -62,6 +62,8 @@ constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_MOUSEFIRST = 0x0200;
+// The last mouse message as the game was built (before the horizontal
+// wheel messages of later systems).
 constexpr UINT WM_MOUSELAST = 0x020A;
 
 // Taking messages. PeekMessageA first lets the Carbon events and the

@@ -103,6 +103,11 @@ BOOL ShowWindow(HWND window, int command);
 }  // namespace Wyndle
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL BringWindowToTop(HWND window);
+// Deferred positions: requests gathered by DeferWindowPos and applied by
+// EndDeferWindowPos in their order (the count is a hint).
+HDWP BeginDeferWindowPos(int count);
+HDWP DeferWindowPos(HDWP positions, HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL EndDeferWindowPos(HDWP positions);
 // The root of the active window of the window system (NULL for none).
 HWND GetActiveWindow();
 // Brings the window to the top; answers the window that was active.

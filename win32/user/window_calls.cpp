@@ -1,5 +1,6 @@
 // The Win32 calls that show, place and order windows, and the focus and
 // capture calls over the window manager.
+#include "CHWindowPos.h"
 #include "CWindowManager.h"
 #include "WinMessages.h"
 #include "WinWindows.h"
@@ -115,5 +116,36 @@ HWND SetCapture(HWND window) {
 
 BOOL ReleaseCapture() {
   CWindowManager::GetWindowManager().SetMouseFocus(nullptr);
+  return TRUE;
+}
+
+CHWindowPos* CHWindowPos::FromHandle(HDWP positions) {
+  return static_cast<CHWindowPos*>(CHObject::FromHandle(positions, kHandleWindowPositions));
+}
+
+void CHWindowPos::ApplyPositions() {
+  DisableScreenUpdates();
+  // A window procedure may defer more while these are applied.
+  const std::vector<WindowPos> positions = std::move(mPositions);
+  mPositions.clear();
+  for (const WindowPos& p : positions) SetWindowPos(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags);
+  EnableScreenUpdates();
+}
+
+HDWP BeginDeferWindowPos(int) { return static_cast<HDWP>((new CHWindowPos)->GetHandle()); }
+
+HDWP DeferWindowPos(HDWP handle, HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  CHWindowPos* positions = CHWindowPos::FromHandle(handle);
+  if (positions == nullptr) return nullptr;
+  positions->DeferPosition({window, insertAfter, x, y, cx, cy, flags});
+  return handle;
+}
+
+BOOL EndDeferWindowPos(HDWP handle) {
+  CHWindowPos* positions = CHWindowPos::FromHandle(handle);
+  if (positions == nullptr) return FALSE;
+  positions->ApplyPositions();
+  // A procedure may have ended the same list meanwhile.
+  if (CHWindowPos::FromHandle(handle) != nullptr) positions->Release();
   return TRUE;
 }

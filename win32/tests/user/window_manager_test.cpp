@@ -158,5 +158,34 @@ TEST_F(WindowManagerTest, CaptureAndFocusMoveBetweenTwoWindows) {
   EXPECT_EQ(GetFocus(), nullptr);
 }
 
+TEST_F(WindowManagerTest, PositionsAreInTheParentsClientAreaAndDeferredOnesApplyInOrder) {
+  CHWindow* parent = MakeChild(root_, 0, 0, 200, 200);
+  const CGRect client{{0, 5}, {200, 195}};
+  parent->SetInitialFrame(nullptr, &client);
+  CHWindow* first = MakeChild(parent, 0, 0, 10, 10);
+  CHWindow* second = MakeChild(parent, 0, 0, 10, 10);
+  CHWindow* third = MakeChild(parent, 0, 0, 10, 10);
+  ASSERT_TRUE(SetWindowPos(first->GetHWND(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  EXPECT_EQ(FrameOf(first).origin.x, 10);
+  EXPECT_EQ(FrameOf(first).origin.y, 25);
+  EXPECT_EQ(FrameOf(first).size.width, 10);
+  EXPECT_FALSE(SetWindowPos(nullptr, nullptr, 0, 0, 0, 0, 0));
+
+  HDWP positions = BeginDeferWindowPos(3);
+  for (CHWindow* window : {third, first, second}) {
+    positions = DeferWindowPos(positions, window->GetHWND(), nullptr, 50, 50, 20, 20, SWP_NOZORDER);
+  }
+  gReceived.clear();
+  EXPECT_TRUE(EndDeferWindowPos(positions));
+  std::vector<HWND> moved;
+  for (const Received& received : gReceived) {
+    if (received.message == WM_WINDOWPOSCHANGED) moved.push_back(received.window);
+  }
+  EXPECT_EQ(moved, (std::vector<HWND>{third->GetHWND(), first->GetHWND(), second->GetHWND()}));
+  EXPECT_EQ(FrameOf(second).origin.y, 55);
+  EXPECT_FALSE(EndDeferWindowPos(positions)) << "the list is gone";
+  EXPECT_EQ(DeferWindowPos(positions, first->GetHWND(), nullptr, 0, 0, 0, 0, 0), nullptr);
+}
+
 }  // namespace
 }  // namespace win32test
