@@ -9,15 +9,9 @@
 
 class CHWindowPos : public CHObject {
  public:
-  struct WindowPos {
-    HWND hwnd;
-    HWND hwndInsertAfter;
-    int x;
-    int y;
-    int cx;
-    int cy;
-    UINT flags;
-  };
+  // One request: the window, where it goes in the order, its place and
+  // size, and the SetWindowPos flags.
+  using WindowPos = WINDOWPOS;
 
   CHWindowPos() : CHObject(kHandleWindowPositions, CString()) {}
 

@@ -41,6 +41,13 @@ class WindowManagerTest : public WindowsTest {
     window->GetFrame(frame, false);
     return frame;
   }
+  static void ExpectFrame(const CHWindow* window, CGFloat x, CGFloat y, CGFloat width, CGFloat height) {
+    const CGRect frame = FrameOf(window);
+    EXPECT_EQ(frame.origin.x, x);
+    EXPECT_EQ(frame.origin.y, y);
+    EXPECT_EQ(frame.size.width, width);
+    EXPECT_EQ(frame.size.height, height);
+  }
 
   std::vector<HWND> handles_;
 };
@@ -61,11 +68,7 @@ TEST_F(WindowManagerTest, ADefaultRootIsAskedItsLookThenCreated) {
       expected.push_back({made, WM_WINDOWPOSCHANGED, 0});
     }
     EXPECT_EQ(gReceived, expected) << (visible ? "shown" : "hidden");
-    const CGRect frame = FrameOf(window);
-    EXPECT_EQ(frame.origin.x, 20);
-    EXPECT_EQ(frame.origin.y, 50);
-    EXPECT_EQ(frame.size.width, 300);
-    EXPECT_EQ(frame.size.height, 300);
+    ExpectFrame(window, 20, 50, 300, 300);
     EXPECT_EQ(window->IsVisible(false), visible);
     EXPECT_EQ(window->GetTitle(), CString("made"));
   }
@@ -93,11 +96,7 @@ TEST_F(WindowManagerTest, AChildOfAnInsetParentIsPlacedInItsClientArea) {
       expected.push_back({made, message, 0});
     }
     EXPECT_EQ(gReceived, expected) << (visible ? "shown" : "hidden");
-    const CGRect frame = FrameOf(child);
-    EXPECT_EQ(frame.origin.x, 15);
-    EXPECT_EQ(frame.origin.y, 15);
-    EXPECT_EQ(frame.size.width, 20);
-    EXPECT_EQ(frame.size.height, 30);
+    ExpectFrame(child, 15, 15, 20, 30);
     EXPECT_EQ(child->GetParent(), parent);
   }
 }
@@ -166,9 +165,7 @@ TEST_F(WindowManagerTest, PositionsAreInTheParentsClientAreaAndDeferredOnesApply
   CHWindow* second = MakeChild(parent, 0, 0, 10, 10);
   CHWindow* third = MakeChild(parent, 0, 0, 10, 10);
   ASSERT_TRUE(SetWindowPos(first->GetHWND(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
-  EXPECT_EQ(FrameOf(first).origin.x, 10);
-  EXPECT_EQ(FrameOf(first).origin.y, 25);
-  EXPECT_EQ(FrameOf(first).size.width, 10);
+  ExpectFrame(first, 10, 25, 10, 10);
   EXPECT_FALSE(SetWindowPos(nullptr, nullptr, 0, 0, 0, 0, 0));
 
   HDWP positions = BeginDeferWindowPos(3);
