@@ -13,5 +13,6 @@
 #include "WinProfile.h"
 #include "WinRegions.h"
 #include "WinRegistry.h"
+#include "WinClasses.h"
 #include "WinServices.h"
 #include "WinTypes.h"

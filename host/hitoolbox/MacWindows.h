@@ -194,6 +194,12 @@ WindowRef GetNextWindowOfClass(WindowRef window, WindowClass windowClass, bool m
 // order among the visible windows; null for none.
 WindowRef FindWindowAt(Point globalPoint);
 
+// Screen updates: between DisableScreenUpdates and the matching
+// EnableScreenUpdates (they nest) nothing new reaches the screen; what
+// changed meanwhile shows at the next update afterwards.
+OSStatus DisableScreenUpdates();
+OSStatus EnableScreenUpdates();
+
 // Bounds.
 OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* outBounds);
 OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Rect* bounds);

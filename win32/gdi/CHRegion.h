@@ -21,6 +21,8 @@ class CHRegion : public CHObject {
   void GetBounds(RECT& bounds) const;
   // A copy of the region, which the caller disposes of; null when none can be made.
   RgnHandle GetRegion() const;
+  // The region itself, owned by this object, for arithmetic in place.
+  RgnHandle GetRegionRef() const { return mRegion; }
   // The area inside the outline from point 0 through the others and back to
   // point 0 (even-odd rule, pixel centres); no points, or a null array,
   // empties it.
