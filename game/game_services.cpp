@@ -172,11 +172,11 @@ int GameServices::messageBox(const std::string& text, int style) {
 int messageBoxNeutralAnswer(int style) {
   // The buttons are the low four bits of the style.
   constexpr int kButtonsMask = 0xF;
-  constexpr int kOkCancel = 1, kYesNoCancel = 3, kRetryCancel = 5;
+  constexpr int kYesNoCancel = 3, kRetryCancel = 5;
   switch (style & kButtonsMask) {
     case kBoxOk:
       return kAnswerOk;
-    case kOkCancel:
+    case kBoxOkCancel:
     case kYesNoCancel:
     case kRetryCancel:
       return kAnswerCancel;

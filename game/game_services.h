@@ -31,6 +31,7 @@ inline constexpr int kAnswerNo = 7;
 inline constexpr int kAnswerCancel = 2;
 // Styles of message boxes.
 inline constexpr int kBoxOk = 0;
+inline constexpr int kBoxOkCancel = 1;
 inline constexpr int kBoxYesNo = 4;
 inline constexpr int kBoxQuestionYesNoCancel = 0x23;
 // The answer of a box of that style that accepts nothing: kAnswerOk for a

@@ -33,8 +33,6 @@ constexpr int kInvalidName = 356;
 constexpr int kNoTable = 1259;
 }  // namespace editorstring
 
-constexpr int kBoxOkCancel = 1;
-constexpr int kAnswerOk = 1;
 constexpr char kExtension[] = ".QVP";
 constexpr std::size_t kLongestName = 259;
 constexpr int kLastCopyNumber = 9998;

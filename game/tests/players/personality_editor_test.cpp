@@ -10,8 +10,6 @@ namespace {
 
 using playerstest::PersonalityFields;
 
-constexpr int kAnswerOk = 1;
-
 class PersonalityEditorTest : public playerstest::PlayersTest {
  protected:
   std::size_t fileCount() const {
