@@ -545,7 +545,7 @@ TEST_F(SessionTest, OutputThatWaitsIsWaitedOnUntilItGoes) {
   };
   EXPECT_FALSE(waitsForOutput());
   const std::vector<uint8_t> large(kNSpMaxMessageBody, 'o');
-  for (int sent = 0; sent < 4 && !waitsForOutput(); ++sent) {
+  for (int sent = 0; sent < 32 && !waitsForOutput(); ++sent) {  // until the socket is full
     ASSERT_EQ(NSpMessage_SendTo(host_, 2, 1000, large.data(), uint32_t(large.size()), kNSpSendFlag_Registered), 0);
   }
   ASSERT_TRUE(waitsForOutput()) << "the peer reads nothing: the socket fills";
