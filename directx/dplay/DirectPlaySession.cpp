@@ -2,10 +2,45 @@
 
 #include <array>
 
+#include "CFRunLoopDescriptorSource.h"
 #include "CInternetUtilities.h"
+#include "CarbonEvents.h"
 #include "DirectPlayIdentifiers.h"
 
 namespace Vexilon {
+
+bool MessageServerWatch::Start() {
+  if (mSource != nullptr) return true;
+  const CFRunLoopDescriptorSourceContext context{this, &Watch, &Perform};
+  mSource = CFRunLoopDescriptorSourceCreate(context);
+  if (mSource == nullptr) return false;
+  mLoop = CFRetain(CFRunLoopGetCurrent());
+  CFRunLoopAddSource(mLoop, mSource);
+  return true;
+}
+
+void MessageServerWatch::Stop() {
+  if (mSource == nullptr) return;
+  CFRunLoopRemoveSource(mLoop, mSource);
+  CFRelease(mSource);
+  CFRelease(mLoop);
+  mSource = nullptr;
+  mLoop = nullptr;
+}
+
+void MessageServerWatch::Serve() {
+  const EventTime deadline = GetCurrentEventTime() + 0.003;
+  while (CNetworkMessage* message = mServer.GetNextMessage()) {
+    if (!mHandle(message)) delete message;
+    if (GetCurrentEventTime() > deadline) break;
+  }
+}
+
+void MessageServerWatch::Watch(void* watch, std::vector<pollfd>& fds, CFTimeInterval& lookWithin) {
+  static_cast<MessageServerWatch*>(watch)->mServer.AppendWaitSet(fds, lookWithin);
+}
+
+void MessageServerWatch::Perform(void* watch) { static_cast<MessageServerWatch*>(watch)->Serve(); }
 
 DWORD DestroyReasonOf(uint32_t leftReason) {
   static constexpr std::array<DWORD, 4> kReasons{

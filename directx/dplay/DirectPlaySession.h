@@ -1,10 +1,12 @@
-// What the DirectPlay 8 client and server share: the poll of the message
+// What the DirectPlay 8 client and server share: the watch on the message
 // server, the messages both derive from it, and the address components
 // they read and write.
 #pragma once
 
+#include <functional>
 #include <vector>
 
+#include "CFRunLoop.h"
 #include "CFUUID.h"
 #include "CMessageServer.h"
 #include "CString.h"
@@ -16,10 +18,37 @@ namespace Vexilon {
 // Every application message the layer sends has this id.
 inline constexpr MessageID kMsgIdApplicationData = 1001;
 
-// Handles the message server's messages for about 3 ms, deleting each one
-// unless `handle` answers that the caller's handler kept it.
-template <typename Handle>
-void PollMessageServer(CMessageServer& server, Handle handle);
+// Serves a message server whenever it has something to do (input on its
+// sockets, room for output that waits, a deadline of its own), from a
+// source on the run loop of the thread that starts the watch, so that an
+// idle session sleeps. Each service handles messages for about 3 ms,
+// deleting each one unless `handle` answers that the caller's handler kept
+// it; what is left is served on the next turn of the loop.
+class MessageServerWatch {
+ public:
+  using Handle = std::function<bool(CNetworkMessage*)>;
+
+  MessageServerWatch(CMessageServer& server, Handle handle) : mServer(server), mHandle(std::move(handle)) {}
+  ~MessageServerWatch() { Stop(); }
+  MessageServerWatch(const MessageServerWatch&) = delete;
+  MessageServerWatch& operator=(const MessageServerWatch&) = delete;
+
+  // Serves the server whenever it has work, until Stop; false when the
+  // run loop cannot watch it.
+  bool Start();
+  void Stop();
+  // One service: the messages of about 3 ms.
+  void Serve();
+
+ private:
+  static void Watch(void* watch, std::vector<pollfd>& fds, CFTimeInterval& lookWithin);
+  static void Perform(void* watch);
+
+  CMessageServer& mServer;
+  const Handle mHandle;
+  CFRunLoopRef mLoop = nullptr;
+  CFRunLoopSourceRef mSource = nullptr;
+};
 
 // DPN_MSGID_DESTROY_PLAYER for a message server's "player left" message.
 void DispatchDestroyPlayer(VxnDirectPlayMsgHandler& handler, DPNID player, DWORD reason);
@@ -41,5 +70,3 @@ CFUUIDBytes ServiceIdOf(const GUID& guid);
 uint32_t LocalAddress();
 
 }  // namespace Vexilon
-
-#include "DirectPlaySession.inl"

@@ -12,12 +12,12 @@ namespace Vexilon {
 namespace {
 
 constexpr double kBrowseInterval = 1.0;
-constexpr double kPollInterval = 0.015;
 
 }  // namespace
 
 VxnDirectPlayClient::~VxnDirectPlayClient() {
   RemoveTimer();
+  mWatch.Stop();
   mService.StopBrowsing();
   mServer.Disconnect();
 }
@@ -94,7 +94,11 @@ HRESULT VxnDirectPlayClient::Connect(const DPN_APPLICATION_DESC& description, ID
     mState = kIdle;
     return DPERR_CONNECTIONLOST;
   }
-  InstallTimer(0, kPollInterval, GetCurrentEventLoop());
+  if (!mWatch.Start()) {
+    mServer.Disconnect();
+    mState = kIdle;
+    return DPERR_CONNECTIONLOST;
+  }
   mConnectContext = context;
   return DPNSUCCESS_PENDING;
 }
@@ -102,7 +106,7 @@ HRESULT VxnDirectPlayClient::Connect(const DPN_APPLICATION_DESC& description, ID
 HRESULT VxnDirectPlayClient::StopConnect() {
   if (mState != kConnecting) return DPNERR_CANNOTCANCEL;
   mState = kIdle;
-  RemoveTimer();
+  mWatch.Stop();
   mServer.Disconnect();
   mConnectContext = nullptr;
   return S_OK;
@@ -111,6 +115,7 @@ HRESULT VxnDirectPlayClient::StopConnect() {
 // A closed client is idle again, so that it can browse and join anew.
 HRESULT VxnDirectPlayClient::Close() {
   RemoveTimer();
+  mWatch.Stop();
   if (mState == kBrowsing) mService.StopBrowsing();
   mState = kIdle;
   mBrowseContext = nullptr;
@@ -120,11 +125,7 @@ HRESULT VxnDirectPlayClient::Close() {
 }
 
 void VxnDirectPlayClient::DoTask() {
-  if (mState == kBrowsing) {
-    ReportSessions();
-    return;
-  }
-  PollMessageServer(mServer, [this](CNetworkMessage* message) { return HandleMessage(message); });
+  if (mState == kBrowsing) ReportSessions();
 }
 
 bool VxnDirectPlayClient::HandleMessage(CNetworkMessage* message) {

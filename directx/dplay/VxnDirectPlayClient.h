@@ -1,5 +1,7 @@
-// Browses for advertised DirectPlay sessions with the network service and
-// joins one through the message server.
+// Browses for advertised DirectPlay sessions with the network service (its
+// timer reports them every second) and joins one through the message
+// server, which is served whenever its socket has something, not on a
+// timer, so an idle session sleeps.
 #pragma once
 
 #include <array>
@@ -48,6 +50,7 @@ class VxnDirectPlayClient : public CTimerTask {
   VxnDirectPlayMsgHandler mHandler;
   CNetworkService mService;
   CMessageServer mServer;
+  MessageServerWatch mWatch{mServer, [this](CNetworkMessage* message) { return HandleMessage(message); }};
   void* mBrowseContext = nullptr;
   void* mConnectContext = nullptr;
   State mState = kIdle;

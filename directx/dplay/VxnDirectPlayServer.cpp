@@ -7,13 +7,12 @@ namespace Vexilon {
 
 namespace {
 
-constexpr double kPollInterval = 0.015;
 const char* const kUnknownClient = "Unknown Client";
 
 }  // namespace
 
 VxnDirectPlayServer::~VxnDirectPlayServer() {
-  RemoveTimer();
+  mWatch.Stop();
   mService.Unregister();
   mServer.Stop();
 }
@@ -41,7 +40,11 @@ HRESULT VxnDirectPlayServer::Host(const DPN_APPLICATION_DESC& description, IDire
     mService.Unregister();
     return DPERR_CANNOTCREATESERVER;
   }
-  InstallTimer(0, kPollInterval, GetCurrentEventLoop());
+  if (!mWatch.Start()) {
+    mServer.Stop();
+    mService.Unregister();
+    return DPERR_CANNOTCREATESERVER;
+  }
   return S_OK;
 }
 
@@ -82,10 +85,6 @@ bool VxnDirectPlayServer::JoinRequest(void* server, unsigned long size, const vo
     self->mHandler.DispatchReturnBufferMsg(indication.pvReplyData, indication.pvReplyContext, true);
   }
   return accepted;
-}
-
-void VxnDirectPlayServer::DoTask() {
-  PollMessageServer(mServer, [this](CNetworkMessage* message) { return HandleMessage(message); });
 }
 
 bool VxnDirectPlayServer::HandleMessage(CNetworkMessage* message) {
@@ -224,7 +223,7 @@ HRESULT VxnDirectPlayServer::RemoveClient(DPNID player) {
 }
 
 HRESULT VxnDirectPlayServer::Close() {
-  RemoveTimer();
+  mWatch.Stop();
   mService.Unregister();
   mServer.Stop();
   for (const auto& [player, connection] : mConnections) {

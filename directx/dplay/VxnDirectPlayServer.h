@@ -1,6 +1,7 @@
 // Hosts a DirectPlay session on the message server, advertises it with the
 // network service, and keeps one record per joined player with its
-// connection counters.
+// connection counters. The message server is served whenever its sockets
+// have something, not on a timer, so an idle session sleeps.
 #pragma once
 
 #include <map>
@@ -9,16 +10,17 @@
 
 #include "CMessageServer.h"
 #include "CNetworkService.h"
-#include "CTimerTask.h"
 #include "DirectPlaySession.h"
 #include "ServerInfo.h"
 
 namespace Vexilon {
 
-class VxnDirectPlayServer : public CTimerTask {
+class VxnDirectPlayServer {
  public:
   VxnDirectPlayServer() = default;
-  ~VxnDirectPlayServer() override;
+  ~VxnDirectPlayServer();
+  VxnDirectPlayServer(const VxnDirectPlayServer&) = delete;
+  VxnDirectPlayServer& operator=(const VxnDirectPlayServer&) = delete;
 
   HRESULT Initialize(PFNDPNMESSAGEHANDLER handler, void* context);
   // Advertises and opens the session on the device address's "port".
@@ -32,7 +34,6 @@ class VxnDirectPlayServer : public CTimerTask {
   HRESULT ReturnBuffer(void* handle) { return VxnDirectPlayMsgHandler::ReturnBuffer(handle); }
   HRESULT Close();
 
-  void DoTask() override;
   // Acts on one message of the message server; true when the handler kept
   // it (the caller deletes it otherwise).
   bool HandleMessage(CNetworkMessage* message);
@@ -59,6 +60,7 @@ class VxnDirectPlayServer : public CTimerTask {
   VxnDirectPlayMsgHandler mHandler;
   CNetworkService mService;
   CMessageServer mServer;
+  MessageServerWatch mWatch{mServer, [this](CNetworkMessage* message) { return HandleMessage(message); }};
   ServerInfo mServerInfo;
   std::vector<WCHAR> mPassword;
   DPNID mHostPlayer = -2;

@@ -1,6 +1,7 @@
 // 64-byte guaranteed messages from a joiner to its host over loopback, in
-// one process: through DirectPlay 4 (SendEx and Receive, delivered by the
-// session's event-loop timers) and through the message server it stands on
+// one process: through DirectPlay 4 (SendEx and Receive; the sessions are
+// served when their sockets wake the run loop, which the benchmark turns
+// one wake-up at a time) and through the message server it stands on
 // (polled directly). "items_per_second" counts delivered messages; the
 // counters p50_ms and p99_ms are the median and 99th-percentile times from
 // send to receipt.
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CFRunLoop.h"
 #include "CMessageServer.h"
 #include "OpenPlay.h"
 #include "dplay4_support.h"
@@ -134,7 +136,7 @@ void BM_DirectPlay4Messages(benchmark::State& state) {
                      nullptr);
     }
     for (int received = 0; received < kBatch;) {
-      RunCurrentEventLoop(0.001);
+      CFRunLoopRunOneTurn(1.0);  // returns once the host's socket has woken it
       uint8_t buffer[256];
       DPID from = 0, to = 0;
       for (DWORD size = sizeof buffer; host->Receive(&from, &to, 0, buffer, &size) == S_OK; size = sizeof buffer) {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CFRunLoop.h"
 #include "CInternetUtilities.h"
 #include "CarbonEvents.h"
 #include "DirectPlayIdentifiers.h"
@@ -240,6 +241,35 @@ TEST_F(DirectPlay8SessionTest, AcceptedJoinCarriesReplyDataThenDataFlowsBothWays
   ASSERT_TRUE(RunUntil([&] { return Has(mJoinerSeen, DPN_MSGID_TERMINATE_SESSION); }));
   EXPECT_EQ(mJoinerSeen.seen.back(), (Seen{DPN_MSGID_TERMINATE_SESSION, 0x80158160}));
   EXPECT_EQ(mClient.GetState(), VxnDirectPlayClient::kIdle);
+}
+
+// A hosted and a joined session with nothing to do leave the run loop
+// asleep: over half a second it wakes at most for the network service's
+// advert timer (once a second), where a poll of the sessions would have run
+// some thirty times. A message then wakes the loop, which waits on it with
+// a generous limit, and is delivered as soon as it wakes it.
+TEST_F(DirectPlay8SessionTest, AnIdleSessionSleepsUntilAMessageWakesIt) {
+  Host();
+  ASSERT_EQ(Connect(), DPNSUCCESS_PENDING);
+  ASSERT_TRUE(RunUntil([&] {
+    return mClient.GetState() == VxnDirectPlayClient::kConnected &&
+           std::count_if(mHostSeen.seen.begin(), mHostSeen.seen.end(),
+                         [](const Seen& seen) { return seen.id == DPN_MSGID_CREATE_PLAYER; }) == 2;
+  }));
+  ASSERT_TRUE(RunUntil([] { return CFRunLoopRunOneTurn(0.05) == kCFRunLoopRunTimedOut; })) << "the join settles";
+
+  int wakeUps = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+    if (CFRunLoopRunOneTurn(std::chrono::duration<double>(end - now).count()) == kCFRunLoopRunHandledSource) {
+      ++wakeUps;
+    }
+  }
+  EXPECT_LE(wakeUps, 2);
+
+  ASSERT_EQ(mClient.SendTo(-1, DPNSEND_GUARANTEED, 4, "move"), S_OK);
+  for (int turn = 0; turn < 4 && mHostSeen.received.empty(); ++turn) CFRunLoopRunOneTurn(30);
+  EXPECT_EQ(mHostSeen.received, std::vector<std::string>{"move"});
 }
 
 TEST_F(DirectPlay8SessionTest, DeniedJoinLeavesTheClientIdle) {
