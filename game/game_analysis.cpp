@@ -235,6 +235,7 @@ void moveOnToNextPosition(tag_GAME& game, AnalysisTask& task) {
 }
 
 void runWorker(AnalysisTask* task, void (*worker)(void*)) {
+  task->annotating = true;
   if (!gameServices().startWorkerThread("QVANAL_THREAD", worker, task)) worker(task);
 }
 
@@ -319,6 +320,13 @@ std::string scoreText(int score) {
   return text;
 }
 
+// Appends a part of the evaluation text, a blank before it unless the text
+// ends in one.
+void appendPart(std::string& text, const char* part) {
+  if (!text.empty() && text.back() != ' ' && part[0] != '\0') text += ' ';
+  text += part;
+}
+
 }  // namespace
 
 int gameEngineAnalysisStart(tag_GAME* game, int seconds, void* progressWindow) {
@@ -336,7 +344,8 @@ void gameEngineAnalysisFinish(tag_GAME* game, CHESSMOVE* move) {
     gameEngineAnalysisCancel(game);
     return;
   }
-  // An illegal answer is ignored: the engine goes on thinking.
+  // An answer after the last position, or an illegal one, is ignored.
+  if (task->annotating) return;
   if (!recordEvaluation(*game, *task, move, true)) return;
   ++task->done;
   const int percent = percentDone(*task);
@@ -408,13 +417,13 @@ int gameEngineAnalysisAnnotateEval(const AnalysisType* evaluation, const Board88
   const int pliesBefore = 2 * static_cast<int>(game->firstMoveNumber) + index - 2;
   eMoveHistoryStr(*board, line, evaluation->lineLength, 0, pliesBefore, side, game->startSide, notation, true, false, moves,
                   sizeof moves);
-  text += moves;
+  appendPart(text, moves);
   char timing[kEvaluationTextSize];
   const std::uint32_t centiseconds = evaluation->thinkingTime;
   const auto depth = static_cast<int>(evaluation->depth);
   std::snprintf(timing, sizeof timing, messageText(kMessageTimeAndDepth, 0).c_str(), centiseconds / 6000,
                 centiseconds % 6000 / 100, depth % 1000, depth / 1000, depth);
-  text += timing;
+  appendPart(text, timing);
   std::snprintf(out, capacity, "%s", text.c_str());
   return 1;
 }
@@ -431,7 +440,7 @@ void gameEngineBlunderAnalysisFinish(tag_GAME* game, CHESSMOVE* move) {
     gameEngineBlunderAnalysisCancel(game);
     return;
   }
-  if (!recordEvaluation(*game, *task, move, false)) return;
+  if (task->annotating || !recordEvaluation(*game, *task, move, false)) return;
   ++task->done;
   if (task->done > 1 || task->index >= task->lastIndex) {
     runWorker(task, gameEngineBlunderAnalysisAutoAnnotateThread);

@@ -33,6 +33,7 @@ struct AnalysisTask {
   Board88Type board;  // the position at index
   std::uint8_t side;
   std::vector<AnalysisType> evaluations;  // one a position: moves.size() + 1
+  bool annotating;  // every position done: the worker has the task, answers are dropped
 };
 
 int gameEngineAnalysisStart(tag_GAME* game, int seconds, void* progressWindow);
