@@ -488,6 +488,13 @@ void gameEngineBlunderAnalysisAutoAnnotationSet(int /*index*/, const char* text,
 
 int gameEngineBlunderAnalysisCancelAutoAnnotator(int) { return 0; }
 
+void gameEngineAnalysisDrop(tag_GAME* game) {
+  if (game == nullptr || (game->mentorMode & (mentormode::kGameAnalysis | mentormode::kBlunderAnalysis)) == 0) return;
+  auto* task = static_cast<AnalysisTask*>(game->mentorTask);
+  game->mentorTask = nullptr;
+  if (task != nullptr && !task->annotating) delete task;
+}
+
 int gameEngineMateSolveStart(tag_GAME* game, void* solveWindow) {
   if (game == nullptr || game->mentorMode > mentormode::kMonitor) return 0;
   const std::uint32_t monitor = game->mentorMode & mentormode::kMonitor;

@@ -57,6 +57,10 @@ void gameEngineBlunderAnalysisAutoAnnotationSet(int index, const char* text, voi
 int gameEngineAnalysisCancelAutoAnnotator(int);
 int gameEngineBlunderAnalysisCancelAutoAnnotator(int);
 
+// Frees the running analysis task of a game being deactivated (a task
+// whose annotating worker has started belongs to the worker).
+void gameEngineAnalysisDrop(tag_GAME* game);
+
 int gameEngineMateSolveStart(tag_GAME* game, void* solveWindow);
 int gameEngineMateSolveFinish(tag_GAME* game);
 int gameEngineMateSolveCancel(tag_GAME* game, int resume);

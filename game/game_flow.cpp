@@ -9,6 +9,7 @@
 
 #include "game_clock.h"
 #include "game_engine.h"
+#include "game_analysis.h"
 #include "game_list.h"
 #include "game_mentor.h"
 #include "game_moves.h"
@@ -338,6 +339,7 @@ void gameActivate(tag_GAME* game) {
 void gameDeActivate(tag_GAME* game) {
   if (game == nullptr) return;
   gameEngineBlunderCheckCancel(game);
+  gameEngineAnalysisDrop(game);
   GameServices& services = gameServices();
   services.holdEngineQueue(true);
   GTCtimeOutStart(game);

@@ -3,6 +3,7 @@
 // the mate search.
 #include <cstdlib>
 
+#include "embedded_commands.h"
 #include "game_status.h"
 #include "mentor_test_support.h"
 
@@ -151,6 +152,13 @@ TEST_F(AnalysisTest, CancelOrAClosedGameEndsTheAnalysis) {
   EXPECT_EQ(game->mentorMode, 0u);
   EXPECT_EQ(game->third.engine, nullptr);
 
+  // Closed while the engine thinks: the task goes with the game.
+  ASSERT_EQ(gameEngineAnalysisStart(game, 1, kWindow), 1);
+  answerPositions(game, mentormode::kGameAnalysis, 10, 1);
+  destroyGame(game);
+  game = currentGame();
+  play(game, "e2e4 e7e5 g1f3");
+
   services.calls.clear();
   ASSERT_EQ(gameEngineAnalysisStart(game, 1, kWindow), 1);
   answerPositions(game, mentormode::kGameAnalysis, 10);
@@ -291,6 +299,34 @@ TEST_F(MentorTest, MateSearchStatusLinesAndCancelGiveTheTurnBack) {
   EXPECT_EQ(game->flags & kGameFlagMateSearch, 0u);
   EXPECT_EQ(game->mentorMode, 0u);
   EXPECT_EQ(sent(kEngineSeatWhite).back(), "go") << "the engine to move is told to move";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EmbeddedCommandsTest, WordsAndBraceGroupsAreSplit) {
+  const struct {
+    const char* text;
+    const char* words;
+    const char* commands;
+    int found;
+  } cases[] = {
+      {"Good {H:f7} move.", "Good  move.", "{H:f7}", 1},
+      {"plain", "plain", "", 0},
+      {"a {outer {inner} still} b", "a  b", "{outer {inner} still}", 1},
+      {"open {never closed", "open ", "{never closed", 1},
+      {"{x}{y}", "", "{x}{y}", 1},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.text);
+    char out[64];
+    EXPECT_EQ(FilterAnnotation(test.text, out), test.found);
+    EXPECT_STREQ(out, test.words);
+    EXPECT_EQ(FilterEmbeddedCommands(test.text, out), test.found);
+    EXPECT_STREQ(out, test.commands);
+  }
+  EXPECT_EQ(FilterAnnotation(nullptr, nullptr), 0);
 }
 
 }  // namespace
