@@ -20,43 +20,15 @@
 #include "game_analysis.h"
 #include "game_engine.h"
 #include "game_mentor.h"
-#include "message_units.h"
-#include "teaching_services.h"
-#include "text_source.h"
+#include "english_phrase_unit.h"
 #include "worker_threads.h"
 
 namespace mentortest {
 
 // The unit "ENGMESS" as the build made it, serving the chess library.
-class EnglishUnit : public MessageUnitService, public TeachingServices {
+class EnglishUnit : public EnglishPhraseUnit {
  public:
-  EnglishUnit() {
-    teachingInstallServices(this);
-    loaded_ = LoadMessageUnit("ENGMESS") == 1;
-    eInstallMessageUnitService(this);
-  }
-  ~EnglishUnit() override {
-    eInstallMessageUnitService(nullptr);
-    UnloadMessageUnits();
-    teachingInstallServices(nullptr);
-  }
-  EnglishUnit(const EnglishUnit&) = delete;
-  EnglishUnit& operator=(const EnglishUnit&) = delete;
-
-  bool loaded() const { return loaded_; }
-  void selectUnit(const char* name) override { SetMessageUnit(name); }
-  void getMessage(unsigned id, int selector1, int selector2, char* out, std::size_t capacity) override {
-    get_message(id, selector1, selector2, out, capacity);
-  }
-  int random(int) override { return 0; }
-  std::optional<std::vector<std::uint8_t>> readFile(const char* name) override {
-    std::ifstream file(std::filesystem::path(ENGMESS_FOLDER) / name, std::ios::binary);
-    if (!file) return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
-  }
-
- private:
-  bool loaded_ = false;
+  EnglishUnit() : EnglishPhraseUnit(ENGMESS_FOLDER) {}
 };
 
 // The book the book maker makes from the self-play games, loaded as the

@@ -25,6 +25,7 @@
 
 #include "CFRunLoop.h"
 #include "chess_rules.h"
+#include "english_phrase_unit.h"
 #include "game_analysis.h"
 #include "game_engine.h"
 #include "game_files.h"
@@ -36,13 +37,10 @@
 #include "game_tool.h"
 #include "game_tool_game_files.h"
 #include "headless_game_services.h"
-#include "message_units.h"
 #include "move_text_reading.h"
 #include "pgn_export.h"
 #include "pipe.h"
 #include "room_timer.h"
-#include "teaching_services.h"
-#include "text_source.h"
 #include "worker_threads.h"
 
 namespace {
@@ -79,39 +77,6 @@ std::optional<int> positiveNumber(const std::string& text) {
   if (end == text.c_str() || *end != '\0' || value < 1 || value > 1000) return std::nullopt;
   return static_cast<int>(value);
 }
-
-// The English phrase unit the build made, serving the chess library while
-// the object lives.
-class PhraseUnit : public MessageUnitService, public TeachingServices {
- public:
-  PhraseUnit() {
-    teachingInstallServices(this);
-    loaded_ = LoadMessageUnit("ENGMESS") == 1;
-    eInstallMessageUnitService(this);
-  }
-  ~PhraseUnit() override {
-    eInstallMessageUnitService(nullptr);
-    UnloadMessageUnits();
-    teachingInstallServices(nullptr);
-  }
-  PhraseUnit(const PhraseUnit&) = delete;
-  PhraseUnit& operator=(const PhraseUnit&) = delete;
-  bool loaded() const { return loaded_; }
-
-  void selectUnit(const char* name) override { SetMessageUnit(name); }
-  void getMessage(unsigned id, int selector1, int selector2, char* out, std::size_t capacity) override {
-    get_message(id, selector1, selector2, out, capacity);
-  }
-  int random(int) override { return 0; }
-  std::optional<std::vector<std::uint8_t>> readFile(const char* name) override {
-    std::ifstream file(std::filesystem::path(QUORVIN_ENGMESS_FOLDER) / name, std::ios::binary);
-    if (!file) return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
-  }
-
- private:
-  bool loaded_ = false;
-};
 
 // Headless services whose mate-search window is this tool.
 class ToolServices : public HeadlessGameServices {
@@ -236,7 +201,7 @@ int runAnalyse(int argc, char** argv) {
     std::fprintf(stderr, "game_tool analyse: bad --seconds\n");
     return 2;
   }
-  PhraseUnit phrases;
+  EnglishPhraseUnit phrases(QUORVIN_ENGMESS_FOLDER);
   if (!phrases.loaded()) {
     std::fprintf(stderr, "game_tool analyse: the phrase unit ENGMESS is missing\n");
     return 1;
