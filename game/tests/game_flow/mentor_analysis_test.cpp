@@ -163,6 +163,8 @@ TEST_F(AnalysisTest, CancelOrAClosedGameEndsTheAnalysis) {
   ASSERT_EQ(gameEngineAnalysisStart(game, 1, kWindow), 1);
   answerPositions(game, mentormode::kGameAnalysis, 10);
   ASSERT_TRUE(called("worker QVANAL_THREAD"));
+  mentorMoves(game, legalLine(game).substr(0, 4).c_str());  // a late answer starts no second annotator
+  EXPECT_EQ(callCount("worker QVANAL_THREAD"), 1u);
   destroyGame(game);
   workerThreadsRunAll();
   EXPECT_TRUE(called("post 0x8107 0 0"));
