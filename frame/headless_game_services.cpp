@@ -2,8 +2,12 @@
 
 #include "engine_link_events.h"
 #include "game_flow.h"
+#include "game_mentor.h"
 #include "room_move_queue.h"
+#include "worker_threads.h"
 #include "xboard.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -11,9 +15,20 @@ constexpr double kEndOfGameInterval = 0.25;  // seconds
 
 void onEndOfGameTimer(CFRunLoopTimerRef /*timer*/, void* /*info*/) { gameHandleGameOverAudioTimeout(); }
 
+void onHintTimer(CFRunLoopTimerRef /*timer*/, void* info) { static_cast<HeadlessGameServices*>(info)->fireHintTimer(); }
+
+std::string hex(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
 }  // namespace
 
-HeadlessGameServices::~HeadlessGameServices() { stopEndOfGameTimer(); }
+HeadlessGameServices::~HeadlessGameServices() {
+  stopEndOfGameTimer();
+  stopHintTimer();
+}
 
 bool HeadlessGameServices::answerModelessBox(int answer) {
   if (!modelessShown_) return false;
@@ -127,4 +142,75 @@ void HeadlessGameServices::engineMonitorText(int seat, const std::string& text) 
 void HeadlessGameServices::engineLinkEnded(const EngineLinkEnd& end) {
   calls.push_back(std::string("link ended ") + (end.engine != nullptr ? std::to_string(end.engine->side) : "?") +
                   " " + (end.text != nullptr ? end.text : ""));
+}
+
+std::string HeadlessGameServices::profileString(const std::string& section, const std::string& key,
+                                               const std::string& fallback) {
+  const auto found = profile.find(section + "/" + key);
+  return found != profile.end() ? found->second : fallback;
+}
+
+int HeadlessGameServices::profileInt(const std::string& section, const std::string& key, int fallback) {
+  const auto found = profile.find(section + "/" + key);
+  return found != profile.end() ? std::atoi(found->second.c_str()) : fallback;
+}
+
+void HeadlessGameServices::enableAppInterface(bool on) { calls.push_back(on ? "interface on" : "interface off"); }
+
+void HeadlessGameServices::postWindowMessage(void* /*window*/, unsigned message, std::intptr_t code,
+                                             std::intptr_t value) {
+  calls.push_back("post " + hex(message) + " " + std::to_string(code) + " " + std::to_string(value));
+}
+
+void HeadlessGameServices::sendWindowMessage(void* /*window*/, unsigned message, std::intptr_t code,
+                                             const void* record) {
+  std::string line = "send " + hex(message) + " " + std::to_string(code);
+  if (code == kMateSolvePost && record != nullptr) {
+    const auto* post = static_cast<const ENGINE_POST*>(record);
+    line += " " + std::to_string(post->score) + " " + post->pv;
+  }
+  calls.push_back(line);
+}
+
+bool HeadlessGameServices::startWorkerThread(const char* name, void (*procedure)(void*), void* data) {
+  calls.push_back(std::string("worker ") + name);
+  return threadAPI(name, data, procedure, 0, 0) != 0;
+}
+
+void HeadlessGameServices::mentorLinesCleared() { calls.push_back("mentor lines cleared"); }
+
+void HeadlessGameServices::mentorLinesShown(tag_GAME* /*game*/, bool post) {
+  calls.push_back(post ? "mentor lines post" : "mentor lines stat");
+}
+
+void HeadlessGameServices::blunderAlert(tag_GAME* /*game*/) { calls.push_back("blunder alert"); }
+
+void HeadlessGameServices::blunderSetAnalysisText(void* /*dialog*/, const std::string& text) {
+  calls.push_back("blunder text " + text);
+}
+
+void HeadlessGameServices::blunderSetHiddenText(void* /*dialog*/, const std::string& text) {
+  calls.push_back("blunder hidden " + text);
+}
+
+void HeadlessGameServices::startHintTimer(std::uint32_t milliseconds) {
+  stopHintTimer();
+  calls.push_back("hint timer " + std::to_string(milliseconds));
+  const CFRunLoopTimerContext context{this};
+  hintTimer_ = CFRunLoopTimerCreate(milliseconds / 1000.0, 0, onHintTimer, &context);
+  CFRunLoopAddTimer(CFRunLoopGetCurrent(), hintTimer_);
+}
+
+void HeadlessGameServices::stopHintTimer() {
+  if (hintTimer_ == nullptr) return;
+  CFRunLoopTimerInvalidate(hintTimer_);
+  CFRelease(hintTimer_);
+  hintTimer_ = nullptr;
+}
+
+bool HeadlessGameServices::fireHintTimer() {
+  if (hintTimer_ == nullptr) return false;
+  stopHintTimer();
+  gameEngineHintTimeout();
+  return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,38 @@ class HeadlessGameServices : public ConfigurableGameServices {
   void engineMonitorText(int seat, const std::string& text) override;
   void engineLinkEnded(const EngineLinkEnd& end) override;
 
+  // The mentor: ini values by "section/key", settings, and the windows,
+  // dialogs and threads of its tasks (each recorded as a line: "post 0x8106
+  // 1 0", "send 0x8108 4 <score> <variation>", "worker QVANAL_THREAD",
+  // "interface off", "blunder alert" ...). Workers run as cooperative
+  // threads when the main thread yields (workerThreadsRunAll).
+  std::map<std::string, std::string> profile;
+  bool blunderAlerts = false;
+  int blunderThreshold = 0;
+  int maxBestLines = 0;
+  // Fires the hint's time limit now; false when it is not running.
+  bool fireHintTimer();
+
+  std::string profileString(const std::string& section, const std::string& key, const std::string& fallback) override;
+  int profileInt(const std::string& section, const std::string& key, int fallback) override;
+  bool blunderAlertsOn() override { return blunderAlerts; }
+  int blunderAlertThreshold() override { return blunderThreshold; }
+  int mentorMaxBestLines() override { return maxBestLines; }
+  void enableAppInterface(bool on) override;
+  void postWindowMessage(void* window, unsigned message, std::intptr_t code, std::intptr_t value) override;
+  void sendWindowMessage(void* window, unsigned message, std::intptr_t code, const void* record) override;
+  bool startWorkerThread(const char* name, void (*procedure)(void*), void* data) override;
+  void mentorLinesCleared() override;
+  void mentorLinesShown(tag_GAME* game, bool post) override;
+  void blunderAlert(tag_GAME* game) override;
+  void blunderSetAnalysisText(void* dialog, const std::string& text) override;
+  void blunderSetHiddenText(void* dialog, const std::string& text) override;
+  void startHintTimer(std::uint32_t milliseconds) override;
+  void stopHintTimer() override;
+
  private:
+  CFRunLoopTimerRef hintTimer_ = nullptr;
+
   ModelessBoxCallback modelessCallback_ = nullptr;
   tag_GAME* modelessGame_ = nullptr;
   bool modelessShown_ = false;

@@ -10,6 +10,8 @@
 #include "game_engine.h"
 #include "game_flow.h"
 #include "game_list.h"
+#include "game_mentor.h"
+#include "game_analysis.h"
 #include "game_services.h"
 #include "game_status.h"
 #include "move_notation.h"
@@ -191,8 +193,11 @@ int gameEngineHandleMsgQueue(const GUID* gameId, int seat, CHESSMOVE* move, ENGI
 }
 
 void gameEngineHandleMove(const GUID* gameId, int seat, CHESSMOVE* move) {
-  // The mentor's moves go to its task, which this program does not run yet.
-  if (move == nullptr || seat == kEngineSeatThird) return;
+  if (move == nullptr) return;
+  if (seat == kEngineSeatThird) {
+    gameEngineMentorRcvMove(gameId, move);
+    return;
+  }
   tag_GAME* game = getCurrentGame();
   if (game == nullptr || gameId == nullptr || std::memcmp(&game->id, gameId, sizeof(GUID)) != 0 || game->result != 0) {
     return;
@@ -207,19 +212,40 @@ void gameEngineHandlePost(const GUID* gameId, int seat, const ENGINE_POST* post)
   tag_GAME* game = gameId != nullptr ? getGameFromID(gameId) : nullptr;
   if (game == nullptr || post == nullptr) return;
   playerOfSeat(*game, seat)->lastPost = *post;
-  gameServices().engineThinkingShown(game, seat, true);
+  GameServices& services = gameServices();
+  if (seat != kEngineSeatThird) {
+    services.engineThinkingShown(game, seat, true);
+    return;
+  }
+  services.mentorLinesShown(game, true);
+  if ((game->mentorMode & mentormode::kMateSearch) != 0) {
+    services.sendWindowMessage(game->mentorTask, kMateSolveMessage, kMateSolvePost, post);
+  }
+  gameEngineBlunderCheckPost(game, *post);
 }
 
 void gameEngineHandleUpdate(const GUID* gameId, int seat, const ENGINE_STAT* stat) {
   tag_GAME* game = gameId != nullptr ? getGameFromID(gameId) : nullptr;
   if (game == nullptr || stat == nullptr) return;
   playerOfSeat(*game, seat)->lastStat = *stat;
-  gameServices().engineThinkingShown(game, seat, false);
+  GameServices& services = gameServices();
+  if (seat != kEngineSeatThird) {
+    services.engineThinkingShown(game, seat, false);
+    return;
+  }
+  if ((game->mentorMode & mentormode::kMateSearch) != 0) {
+    services.sendWindowMessage(game->mentorTask, kMateSolveMessage, kMateSolveStatus, stat);
+  }
+  services.mentorLinesShown(game, false);
 }
 
 void gameEngineHandleText(const GUID* gameId, int seat, const char* text) {
   tag_GAME* game = gameId != nullptr ? getGameFromID(gameId) : nullptr;
   if (game == nullptr || text == nullptr) return;
+  if (seat == kEngineSeatThird && std::strncmp(text, "qv_solve", 8) == 0) {
+    if (game == getCurrentGame() && game->third.lastPost.ply != 0) gameEngineMateSolveFinish(game);
+    return;
+  }
   if (const char* hint = std::strstr(text, "Hint:"); hint != nullptr && seat != kEngineSeatThird) {
     CHESSMOVE& expected = playerOfSeat(*game, seat)->hintMove;
     char word[kEnginePostLineSize] = {};

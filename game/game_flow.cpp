@@ -9,7 +9,9 @@
 
 #include "game_clock.h"
 #include "game_engine.h"
+#include "game_analysis.h"
 #include "game_list.h"
+#include "game_mentor.h"
 #include "game_moves.h"
 #include "game_notation.h"
 #include "game_services.h"
@@ -179,6 +181,10 @@ void syncEnginesOnStart(tag_GAME& game) {
   wbAnalMode(static_cast<WB_ENGINE*>(game.third.engine), 1, game.mentorLines);
 }
 
+bool blunderChecksWanted(const tag_GAME& game) {
+  return hasFlag(game, gameflag::kBlunderChecks) && gameServices().blunderAlertsOn();
+}
+
 bool atEndOfLine(tag_GAME& game) { return gameMoveNext(&game) == nullptr; }
 
 void showGameOverBox(tag_GAME& game) {
@@ -189,6 +195,9 @@ void showGameOverBox(tag_GAME& game) {
 
 int gameHandleNewMove(tag_GAME* game, CHESSMOVE* move, int sound, int dropped) {
   if (game == nullptr || move == nullptr) return -1;
+  if ((game->side == kWhite || game->side == kBlack) && gamePlayerOnMove(game)->type == kPlayerHuman) {
+    gameEngineBlunderCheckCancel(game);
+  }
   GameServices& services = gameServices();
   services.stopSpokenInstruction();
   if (sound != 0) services.playMoveSound(*move, game->board, game->side);
@@ -200,12 +209,17 @@ int gameHandleNewMove(tag_GAME* game, CHESSMOVE* move, int sound, int dropped) {
   tellEnginesOfNewMove(*game, *stored, mover);
   if (!hasFlag(*game, gameflag::kEnginesFollowOnly)) GTCtimeOutEnd(game);
   if (quiet(*game)) return 0;
-  if (game->result != 0) gameHandleGameOver(game, game->result);
+  if (game->result != 0) {
+    gameHandleGameOver(game, game->result);
+  } else if (blunderChecksWanted(*game)) {
+    gameEngineBlunderCheckStart(game);
+  }
   return 0;
 }
 
 int gameHandleReplayMove(tag_GAME* game, int /*ignored*/, int sound) {
   if (game == nullptr) return -1;
+  gameEngineBlunderCheckCancel(game);
   const Board88Type before = game->board;
   const std::uint8_t side = game->side;
   CHESSMOVE* move = gameMoveForward(game);
@@ -231,6 +245,7 @@ int gameHandleReplayMove(tag_GAME* game, int /*ignored*/, int sound) {
 
 int gameHandleSetMove(tag_GAME* game, int index, int notify) {
   if (game == nullptr) return -1;
+  gameEngineBlunderCheckCancel(game);
   const int start = gameMoveCurrentIndex(game);
   if (start == index) return 0;
   GameServices& services = gameServices();
@@ -253,6 +268,7 @@ int gameHandleSetMove(tag_GAME* game, int index, int notify) {
 
 int gameHandleTakeback(tag_GAME* game, int /*ignored*/) {
   if (game == nullptr) return -1;
+  gameEngineBlunderCheckCancel(game);
   if (!quiet(*game)) GTCpostTakeback(game);
   if (gameMoveBack(game) == nullptr) return -1;
   if (!hasFlag(*game, gameflag::kQuietMoves)) gameUpdateStatusBar(game, kStatusReasonTakeback);
@@ -264,6 +280,7 @@ int gameHandleTakeback(tag_GAME* game, int /*ignored*/) {
 
 int gameHandleTakebackAndDelete(tag_GAME* game, int /*ignored*/) {
   if (game == nullptr) return -1;
+  gameEngineBlunderCheckCancel(game);
   if (!quiet(*game)) GTCpostTakeback(game);
   CHESSMOVE* takenBack = gameMoveBack(game);
   if (takenBack == nullptr) return -1;
@@ -315,11 +332,14 @@ void gameActivate(tag_GAME* game) {
     gamePlayerOnMove(game)->preparedSource = 0;
     gameEngineYourTurn(game);
   }
+  if (blunderChecksWanted(*game)) gameEngineMonitorStart(game, 0);
   services.closeModelessMessageBox();
 }
 
 void gameDeActivate(tag_GAME* game) {
   if (game == nullptr) return;
+  gameEngineBlunderCheckCancel(game);
+  gameEngineAnalysisDrop(game);
   GameServices& services = gameServices();
   services.holdEngineQueue(true);
   GTCtimeOutStart(game);

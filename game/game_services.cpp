@@ -57,6 +57,8 @@ constexpr GameStringEntry kGameStrings[] = {
     {gamestring::kEngineStarting, "Starting the engine of %s."},
     {gamestring::kEngineClosed, "The engine of %s has closed."},
     {gamestring::kEngineDidNotStart, "The engine could not be started."},
+    {gamestring::kPlayHint, "The mentor suggests %s. Play it?"},
+    {gamestring::kNoHint, "The mentor gave no hint."},
     {230, "Game over."},
     {286, "Mentor: "},
     {287, "idle"},

@@ -202,6 +202,46 @@ class GameServices {
   // Which annotation text goes into a move list or PGN text (-1 none, 0-4,
   // -2 cancelled); the user comments without an environment.
   virtual int askAnnotationType() { return 0; }
+
+  // The mentor and its analysis tasks.
+  //
+  // A private profile value of the user's ini file ([mentor]
+  // "personality", [annotator] "slightly" ...); the fallback without an
+  // environment.
+  virtual std::string profileString(const std::string& /*section*/, const std::string& /*key*/,
+                                    const std::string& fallback) {
+    return fallback;
+  }
+  virtual int profileInt(const std::string& /*section*/, const std::string& /*key*/, int fallback) { return fallback; }
+  // The blunder alerts' threshold in centipawns and the mentor's number of
+  // best lines (settings words, 0 without an environment).
+  virtual int blunderAlertThreshold() { return 0; }
+  virtual int mentorMaxBestLines() { return 0; }
+  // The menus, accelerators and child windows are enabled or disabled.
+  virtual void enableAppInterface(bool /*on*/) {}
+  // A private window message: posted to the window, or to every managed
+  // window for a null window (mentorMessageToAll). sendWindowMessage
+  // delivers at once; record is the message's second parameter.
+  virtual void postWindowMessage(void* /*window*/, unsigned /*message*/, std::intptr_t /*code*/,
+                                 std::intptr_t /*value*/) {}
+  virtual void sendWindowMessage(void* /*window*/, unsigned /*message*/, std::intptr_t /*code*/,
+                                 const void* /*record*/) {}
+  // Starts the named cooperative worker thread with the data; false when
+  // it could not start (always without an environment: no worker runs).
+  virtual bool startWorkerThread(const char* /*name*/, void (*/*procedure*/)(void*), void* /*data*/) { return false; }
+  // The mentor-lines window: emptied, or shown the third seat's new
+  // thinking (post) or status line.
+  virtual void mentorLinesCleared() {}
+  virtual void mentorLinesShown(tag_GAME* /*game*/, bool /*post*/) {}
+  // The blunder dialog: opened for the game's last move, and given the
+  // analysis text and the hidden (spoken) text of a blunder analysis.
+  virtual void blunderAlert(tag_GAME* /*game*/) {}
+  virtual void blunderSetAnalysisText(void* /*dialog*/, const std::string& /*text*/) {}
+  virtual void blunderSetHiddenText(void* /*dialog*/, const std::string& /*text*/) {}
+  // The hint's time limit: gameEngineHintTimeout runs after the
+  // milliseconds unless the timer is stopped first.
+  virtual void startHintTimer(std::uint32_t /*milliseconds*/) {}
+  virtual void stopHintTimer() {}
 };
 
 // The installed services (neutral defaults until a program installs its
@@ -250,6 +290,9 @@ inline constexpr int kComputerName = 124;
 inline constexpr int kGamePaused = 138;
 inline constexpr int kNotPossibleNow = 139;
 inline constexpr int kMentorBusy = 151;
+inline constexpr int kMateAnnouncement = 202;
+inline constexpr int kPlayHint = 707;
+inline constexpr int kNoHint = 10144;
 inline constexpr int kEngineIdle = 287;
 inline constexpr int kEngineOffersDraw = 706;
 inline constexpr int kBookMoveMark = 1066;
