@@ -120,12 +120,16 @@ void eUnMakeMove(const CHESSMOVE& move, Board88Type& board) {
 }
 
 std::uint32_t eRepeatSignature(const Board88Type& board) {
+  // The 64 squares row by row; an empty square's entry is masked away rather
+  // than skipped, so that the loop has no branch to mispredict.
   std::uint32_t signature = 0;
-  for (int square = 0; square < 120; ++square) {
-    const std::uint8_t piece = board[square];
-    if (!onBoard(square) || !piece) continue;
-    const int block = chessrules::kindOf(piece) + (chessrules::colourOf(piece) == kBlack ? 6 : 0);
-    signature ^= aPArray[64 * block + 8 * rowOf(square) + fileOf(square)];
+  for (int row = 0; row < 8; ++row) {
+    for (int file = 0; file < 8; ++file) {
+      const std::uint8_t piece = board[squareAt(row, file)];
+      const int block = chessrules::kindOf(piece) + (chessrules::colourOf(piece) == kBlack ? 6 : 0);
+      const std::uint32_t present = piece ? 0xFFFFFFFFu : 0u;
+      signature ^= aPArray[64 * block + 8 * row + file] & present;
+    }
   }
   return signature;
 }
