@@ -192,13 +192,26 @@ bool chessrules::squareAttacked(const Board88Type& board, int square, std::uint8
   for (int d = 1; d <= 8; ++d) {
     const int knightSquare = square + KnightTravel[d];
     if (onBoard(knightSquare) && board[knightSquare] == knight) return true;
-    int steps = 1;
-    for (int at = square + Travel[d]; onBoard(at); at += Travel[d], ++steps) {
-      const std::uint8_t piece = board[at];
-      if (!piece) continue;
-      if (colourOf(piece) == attacker && attacksAlongRay(piece, d, steps)) return true;
-      break;
+  }
+  // Along each ray the first piece alone can attack: a slider of the ray's
+  // kind, or next to the square a king or a pawn facing it.
+  const std::uint8_t king = attacker | kKing;
+  const std::uint8_t queen = attacker | kQueen;
+  const std::uint8_t pawn = attacker | kPawn;
+  for (int d = 1; d <= 8; ++d) {
+    const int step = Travel[d];
+    int at = square + step;
+    if (!onBoard(at)) continue;
+    const std::uint8_t slider = attacker | (d <= 4 ? kRook : kBishop);
+    const std::uint8_t next = board[at];
+    if (next) {
+      if (next == queen || next == slider || next == king) return true;
+      if (next == pawn && attacksAlongRay(next, d, 1)) return true;
+      continue;
     }
+    do at += step;
+    while (onBoard(at) && !board[at]);
+    if (onBoard(at) && (board[at] == queen || board[at] == slider)) return true;
   }
   return false;
 }
