@@ -370,6 +370,16 @@ TEST(ChessRulesSignature, TableAndPlacementOnly) {
   eInitializeBoard(single);
   single[squareFromName("a1")] = kBlack | kKnight;  // block 4 + 6, row 7, file 0
   EXPECT_EQ(eRepeatSignature(single), aPArray[64 * 10 + 56]);
+
+  const TestPosition busy = positionFromFen(kKiwipete);
+  std::uint32_t expected = 0;
+  for (int square = 0; square < 120; ++square) {
+    const std::uint8_t piece = busy.board[square];
+    if (!onBoard(square) || !piece) continue;
+    const int block = (piece & kKindMask) + ((piece & kColourMask) == kBlack ? 6 : 0);
+    expected ^= aPArray[static_cast<std::size_t>(64 * block + 8 * rowOf(square) + fileOf(square))];
+  }
+  EXPECT_EQ(eRepeatSignature(busy.board), expected);
 }
 
 TEST(ChessRulesAttacks, KingInDangerAndThreatCount) {
