@@ -172,7 +172,7 @@ std::string fillTemplate(std::string text, const std::string& separator, int num
 std::string checkAnnouncement(const tag_GAME& game) {
   GameServices& services = gameServices();
   const bool attacked = eKingInDanger(game.board, game.side) != 0;
-  if (legalMoveCount(game.board, game.side) > 0) return attacked ? services.stringResource(kCheckText) : "";
+  if (eHasLegalMove(game.board, game.side)) return attacked ? services.stringResource(kCheckText) : "";
   if (!attacked) return services.stringResource(kStalemateText);
   return services.stringResource(game.side == kWhite ? kWhiteMatedText : kBlackMatedText);
 }
@@ -207,7 +207,7 @@ std::string openingName(tag_GAME* game) {
 int gameStatus(tag_GAME* game) {
   if (game == nullptr) return gamestatus::kNullGame;
   const std::uint8_t side = sideToMove(*game);
-  if (legalMoveCount(game->board, side) == 0) {
+  if (!eHasLegalMove(game->board, side)) {
     if (eKingInDanger(game->board, kWhite)) return gamestatus::kWhiteMated;
     if (eKingInDanger(game->board, kBlack)) return gamestatus::kBlackMated;
     return gamestatus::kStalemate;

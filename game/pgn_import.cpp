@@ -50,7 +50,8 @@ int LineReader::next(std::string& line) {
   std::size_t first = 0, end = line.size();
   while (first < end && isBlank(line[first])) ++first;
   while (end > first && isBlank(line[end - 1])) --end;
-  line = line.substr(first, end - first);
+  line.erase(end);
+  line.erase(0, first);
   return 0;
 }
 

@@ -101,22 +101,22 @@ bool completeLegalMove(const Board88Type& board, std::uint8_t side, CHESSMOVE& m
   const std::uint8_t them = side ^ board88::kColourMask;
   if (eKingInDanger(work, them)) {
     move.flags |= moveflags::kCheck;
-    CHESSMOVE replies[kMoveListCapacity];
-    std::uint16_t count = 0;
-    eGenerateOnlyLegalMoves(work, replies, count, them);
-    if (count == 0) move.flags |= moveflags::kMate;
+    if (!eHasLegalMove(work, them)) move.flags |= moveflags::kMate;
   }
   return true;
 }
 
 // The one legal move the reading selects among the moves the side can
-// make (king safety aside); false when none or several.
+// make (king safety aside); false when none or several. Only the moves of
+// the named kind of piece to the named square are generated; castling, the
+// whole list's last moves, is looked for in the whole list.
 bool readMatch(const std::string& token, const Board88Type& board, std::uint8_t side, CHESSMOVE& found) {
   TokenReading reading;
   if (!readToken(token, reading)) return false;
   CHESSMOVE list[kMoveListCapacity];
   std::uint16_t count = 0, legalCount = 0;
-  eGenerateLegalMoves(board, list, count, legalCount, side, 0);
+  if (reading.castle) eGenerateLegalMoves(board, list, count, legalCount, side, 0);
+  else eGenerateMovesTo(board, side, reading.kind, reading.to, list, count);
   int matches = 0;
   for (int i = 0; i < count; ++i) {
     CHESSMOVE candidate = list[i];

@@ -1,8 +1,11 @@
 // PGN import speed: every game of the self-play file repeated twenty times
 // (4,800 games), prepared through the game index and read into games; and
-// pgn-extract reading the same file, when it is installed, for comparison
-// (wall-clock time: pgn-extract runs as a child process).
+// pgn-extract reading the same file, when it is installed, for comparison.
+// Both report games per second of wall-clock time ("games/s") and of
+// processor time ("games/cpu-s": this process's own, pgn-extract's as a
+// child process's), since pgn-extract also pays for starting a process.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,18 @@
 #include "pgn_import.h"
 
 namespace {
+
+double cpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void reportRates(benchmark::State& state, long long games, double cpu) {
+  state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+  state.counters["games/cpu-s"] = cpu > 0 ? static_cast<double>(games) / cpu : 0.0;
+}
 
 const std::string& repeatedFile() {
   static const std::string path = [] {
@@ -31,6 +46,7 @@ const std::string& repeatedFile() {
 
 void ImportEveryGame(benchmark::State& state) {
   long long games = 0;
+  const double cpuBefore = cpuSeconds(RUSAGE_SELF);
   for (auto _ : state) {
     int count = 0;
     if (PrepMultiplePGNFileForImportAllAtOnce(repeatedFile().c_str(), &count) != 0) state.SkipWithError("prepare");
@@ -42,7 +58,7 @@ void ImportEveryGame(benchmark::State& state) {
     DoneWithPreppedPGNFile();
     games += count;
   }
-  state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+  reportRates(state, games, cpuSeconds(RUSAGE_SELF) - cpuBefore);
 }
 BENCHMARK(ImportEveryGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -53,11 +69,12 @@ void PgnExtractReadsEveryGame(benchmark::State& state) {
   }
   const std::string command = "/usr/games/pgn-extract -s -o /dev/null " + repeatedFile() + " 2>/dev/null";
   long long games = 0;
+  const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("pgn-extract failed");
     games += 4800;
   }
-  state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+  reportRates(state, games, cpuSeconds(RUSAGE_CHILDREN) - cpuBefore);
 }
 BENCHMARK(PgnExtractReadsEveryGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
