@@ -72,14 +72,30 @@ class CrashSafetyTest : public dbtest::OpenBase {
     closeBase();
     ASSERT_TRUE(openBase());
   }
+  // A new base holding the given games, laid down once and copied after.
   void freshBase(std::initializer_list<int> games) {
     closeBase();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    layDown();
+    const std::filesystem::path kept = folder / "kept";
+    if (games.size() != keptGames.size() || !std::equal(games.begin(), games.end(), keptGames.begin())) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(kept);
+      layDown();
+      ASSERT_TRUE(openBase());
+      for (int game : games) store(kGames[game]);
+      closeBase();
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), kept / entry.path().filename());
+      keptGames.assign(games.begin(), games.end());
+    } else {
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) std::filesystem::remove(entry.path());
+      for (const auto& entry : std::filesystem::directory_iterator(kept))
+        std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+    }
     ASSERT_TRUE(openBase());
-    for (int game : games) store(kGames[game]);
   }
+  std::vector<int> keptGames;
+
   // The games of a base holding the given ones, stored without a stop.
   std::vector<GameView> gamesOf(std::initializer_list<int> games) {
     freshBase(games);
