@@ -23,7 +23,22 @@ void readText(std::FILE* file, std::uint32_t index, std::size_t size, char* text
   if (!readAt(file, offset, text, size, 1, nullptr)) std::memset(text, 0, size + 1);
 }
 
-bool sync(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
+bool sync(std::FILE* file) {
+  return !failsAt(Step::kFlush) && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+namespace {
+FaultHook& faultHook() {
+  static FaultHook hook = nullptr;
+  return hook;
+}
+}  // namespace
+
+void setFaultHook(FaultHook hook) { faultHook() = hook; }
+
+bool failsAt(Step step) { return faultHook() && faultHook()(step); }
+
+bool rename(const char* from, const char* to) { return !failsAt(Step::kRename) && std::rename(from, to) == 0; }
 
 ValueFiles::ValueFiles(const char* mode)
     : events(open(".dbt", mode)),

@@ -24,6 +24,16 @@ void readText(std::FILE* file, std::uint32_t index, std::size_t size, char* text
 // Flushes the stream and forces its bytes to the disk; false on failure.
 bool sync(std::FILE* file);
 
+// The steps of a durable change that tests make fail, each standing for the
+// program stopping right there: a write, forcing a file to the disk, a rename.
+enum class Step { kWrite, kFlush, kRename };
+// Asked before each such step; true fails it. Null (the default) fails none.
+using FaultHook = bool (*)(Step step);
+void setFaultHook(FaultHook hook);
+bool failsAt(Step step);
+// rename(2) behind the fault hook; false on failure.
+bool rename(const char* from, const char* to);
+
 // The eleven value files of the open base (texts and players), in one mode.
 struct ValueFiles {
   explicit ValueFiles(const char* mode);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) =
 
 // Forces the folder's entries (renames, new files) to the disk.
 bool syncFolder(const std::string& path) {
+  if (basefile::failsAt(basefile::Step::kFlush)) return false;
   const std::size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -47,11 +49,40 @@ struct DeletedGame {
   std::string whiteElo, blackElo;
 };
 
+// The journal holds the new count and the deleted games; then, appended as
+// the statistics are taken out, the statistics of every node they touch as
+// they were before ("snapshot", "node" lines, "saved") and the note that
+// all were taken out ("applied"). An update interrupted after its snapshot
+// is saved is undone from it and done again, so no game is taken out twice.
 struct Journal {
   std::uint32_t gameCount = 0;
   std::vector<DeletedGame> deleted;
-  std::size_t applied = 0;  // statistics entries already taken out
+  std::vector<KeyNodeStatistics> snapshot;
+  bool snapshotSaved = false;
+  bool statisticsApplied = false;
 };
+
+constexpr std::size_t kStatsWords = sizeof(DB_INFO) / 4;
+static_assert(sizeof(DB_INFO) == kStatsWords * 4);
+
+std::string nodeLine(const KeyNodeStatistics& node) {
+  std::uint32_t words[kStatsWords];
+  std::memcpy(words, &node.stats, sizeof words);
+  std::string line = "node " + std::to_string(node.key);
+  for (std::uint32_t word : words) line += ' ' + std::to_string(word);
+  return line + '\n';
+}
+
+// A node line cut short by an interruption is not taken.
+void parseNodeLine(std::istringstream& fields, Journal& journal) {
+  KeyNodeStatistics node{};
+  std::uint32_t words[kStatsWords];
+  if (!(fields >> node.key)) return;
+  for (std::uint32_t& word : words)
+    if (!(fields >> word)) return;
+  std::memcpy(&node.stats, words, sizeof words);
+  journal.snapshot.push_back(node);
+}
 
 std::string journalText(const Journal& journal) {
   std::ostringstream text;
@@ -78,8 +109,12 @@ bool parseJournal(const std::string& path, Journal& journal) {
   if (!(first >> word >> journal.gameCount) || word != "optimise") return false;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
+    word.clear();
     fields >> word;
-    if (word == "applied") ++journal.applied;
+    if (word == "snapshot") journal.snapshot.clear(), journal.snapshotSaved = false;
+    if (word == "node") parseNodeLine(fields, journal);
+    if (word == "saved") journal.snapshotSaved = true;
+    if (word == "applied") journal.statisticsApplied = true;
     if (word != "game") continue;  // also a note cut short by an interruption
     DeletedGame game;
     std::size_t count = 0;
@@ -96,20 +131,23 @@ bool parseJournal(const std::string& path, Journal& journal) {
 }
 
 bool writeDurably(const std::string& path, const std::string& text) {
+  if (basefile::failsAt(basefile::Step::kWrite)) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && basefile::sync(file);
   return std::fclose(file) == 0 && written;
 }
 
-bool appendDurably(const std::string& path, const char* line) {
+bool appendDurably(const std::string& path, const std::string& lines) {
+  if (basefile::failsAt(basefile::Step::kWrite)) return false;
   std::FILE* file = std::fopen(path.c_str(), "ab");
   if (!file) return false;
-  const bool written = std::fputs(line, file) >= 0 && basefile::sync(file);
+  const bool written = std::fputs(lines.c_str(), file) >= 0 && basefile::sync(file);
   return std::fclose(file) == 0 && written;
 }
 
 bool writeGameCount(const char* base, std::uint32_t count) {
+  if (basefile::failsAt(basefile::Step::kWrite)) return false;
   std::FILE* file = std::fopen(base, "rb+");
   if (!file) return false;
   sDBHeader header;
@@ -120,28 +158,47 @@ bool writeGameCount(const char* base, std::uint32_t count) {
   return std::fclose(file) == 0 && written;
 }
 
-// Takes the deleted games not yet applied out of the statistics, noting
-// each in the journal as it is done.
-bool removeStatistics(const std::string& journalPath, const Journal& journal) {
+long deepestKey(const DeletedGame& game) { return game.keys.empty() ? 0 : game.keys.back(); }
+
+// Notes the statistics of every node the deleted games touch, as they are now.
+bool saveSnapshot(const std::string& journalPath, Journal& journal) {
+  std::vector<KeyNodeStatistics> path;
+  std::set<long> noted;
+  journal.snapshot.clear();
+  for (const DeletedGame& game : journal.deleted) {
+    path.clear();
+    if (!ReadKeyPathStatistics(deepestKey(game), path)) return false;
+    for (const KeyNodeStatistics& node : path)
+      if (noted.insert(node.key).second) journal.snapshot.push_back(node);
+  }
+  std::string text = "snapshot\n";
+  for (const KeyNodeStatistics& node : journal.snapshot) text += nodeLine(node);
+  return appendDurably(journalPath, text + "saved\n");
+}
+
+// Takes the deleted games out of the statistics, from the saved snapshot
+// when an earlier attempt may have taken some out already.
+bool removeStatistics(const std::string& journalPath, Journal& journal) {
+  if (journal.statisticsApplied) return true;
+  const bool restored = journal.snapshotSaved ? RestoreKeyStatistics(journal.snapshot)
+                                              : saveSnapshot(journalPath, journal);
+  if (!restored) return false;
   tag_PgnGame game{};
-  for (std::size_t i = journal.applied; i < journal.deleted.size(); ++i) {
-    const DeletedGame& deleted = journal.deleted[i];
+  for (const DeletedGame& deleted : journal.deleted) {
     game.resultCode = deleted.resultCode;
     std::snprintf(game.whiteElo, sizeof game.whiteElo, "%s", deleted.whiteElo.c_str());
     std::snprintf(game.blackElo, sizeof game.blackElo, "%s", deleted.blackElo.c_str());
-    if (UpdateKeyInfo(static_cast<int>(deleted.keys.size()), deleted.keys.data(), &game, -1) != 0 ||
-        !appendDurably(journalPath, "applied\n"))
-      return false;
+    if (UpdateKeyInfo(static_cast<int>(deleted.keys.size()), deleted.keys.data(), &game, -1) != 0) return false;
   }
-  return true;
+  return SyncKeyInfo() && appendDurably(journalPath, "applied\n");
 }
 
 // Carries out a journal: renames the temporaries still there, writes the
 // count, takes the statistics out and removes the journal.
-bool completeJournal(const char* base, const std::string& journalPath, const Journal& journal) {
+bool completeJournal(const char* base, const std::string& journalPath, Journal& journal) {
   for (const auto& [temporary, original] : kReplacements) {
     const std::string from = baseFile(base, temporary);
-    if (fileExists(from) && std::rename(from.c_str(), baseFile(base, original).c_str()) != 0) return false;
+    if (fileExists(from) && !basefile::rename(from.c_str(), baseFile(base, original).c_str())) return false;
   }
   if (!syncFolder(journalPath) || !writeGameCount(base, journal.gameCount)) return false;
   if (!removeStatistics(journalPath, journal)) return false;
@@ -194,6 +251,7 @@ struct Sources {
 };
 
 bool append(std::FILE* file, const void* items, std::size_t size, std::size_t count, ByteSwapTemplate itemTemplate) {
+  if (basefile::failsAt(basefile::Step::kWrite)) return false;
   return count == 0 || CByteSwap::fwrite(items, size, count, file, itemTemplate) == count;
 }
 

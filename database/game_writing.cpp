@@ -128,7 +128,7 @@ bool readBaseHeader(sDBHeader& header) {
 
 bool writeBaseHeader(const sDBHeader& header) {
   std::FILE* file = dbEngine().HFile;
-  return file && std::fseek(file, 0, SEEK_SET) == 0 &&
+  return file && !basefile::failsAt(basefile::Step::kWrite) && std::fseek(file, 0, SEEK_SET) == 0 &&
          CByteSwap::fwrite(&header, sizeof header, 1, file, sDBHeader_ByteSwapFunc) == 1 && std::fflush(file) == 0;
 }
 
@@ -142,7 +142,7 @@ struct StoreFiles : basefile::ValueFiles {
   bool flushAll() const {
     for (const basefile::File* file : {&events, &sites, &dates, &rounds, &players, &countries, &titles, &keyCodes,
                                        &moves, &annotators, &remarks, &positions})
-      if (std::fflush(file->get()) != 0) return false;
+      if (basefile::failsAt(basefile::Step::kFlush) || std::fflush(file->get()) != 0) return false;
     return true;
   }
 };
@@ -184,12 +184,14 @@ bool storeValues(StoreFiles& files, const tag_PgnGame& game, sGameHeader& header
 
 bool storeMovesAndStart(StoreFiles& files, const tag_PgnGame& game, sGameHeader& header) {
   const int plies = std::clamp(game.plyCount, 0, kMaxGamePlies);
+  if (basefile::failsAt(basefile::Step::kWrite)) return false;
   const long movesAt = AppendSearchingFile(files.moves.get(), game.moves, plies * static_cast<int>(sizeof(sMove)),
                                            plies, sMove_ByteSwapFunc, true);
   if (movesAt < 0) return false;
   header.moveOffset = static_cast<std::uint32_t>(movesAt);
   header.plyCount = static_cast<std::uint32_t>(plies);
   if (!header.hasStartPosition) return true;
+  if (basefile::failsAt(basefile::Step::kWrite)) return false;
   const long positionAt = AppendSearchingFile(files.positions.get(), game.startPosition, sizeof(sPosition), 1,
                                               sPosition_ByteSwapFunc, true);
   header.positionOffset = static_cast<std::uint32_t>(positionAt);
@@ -202,7 +204,7 @@ bool storeHeader(sGameHeader& header, sDBHeader& base) {
   std::FILE* headers = dbEngine().HGame;
   header.gameNumber = base.gameCount + 1;
   const long offset = static_cast<long>(base.gameCount) * static_cast<long>(sizeof header);
-  if (std::fseek(headers, offset, SEEK_SET) != 0 ||
+  if (basefile::failsAt(basefile::Step::kWrite) || std::fseek(headers, offset, SEEK_SET) != 0 ||
       CByteSwap::fwrite(&header, sizeof header, 1, headers, sGameHeader_ByteSwapFunc) != 1 || std::fflush(headers) != 0)
     return false;
   base.gameCount = header.gameNumber;
@@ -225,12 +227,12 @@ bool storeGame(const tag_PgnGame& game, sGameHeader& header) {
   return UpdateKeyInfo(std::max(found, 0), keys, &game, +1) == 0;
 }
 
-void markStoredSinceIndex() {
+bool markStoredSinceIndex() {
   sDBHeader base;
-  if (readBaseHeader(base) && base.storedSinceIndex != 1) {
-    base.storedSinceIndex = 1;
-    writeBaseHeader(base);
-  }
+  if (!readBaseHeader(base)) return false;
+  if (base.storedSinceIndex == 1) return true;
+  base.storedSinceIndex = 1;
+  return writeBaseHeader(base);
 }
 
 // A game buffer with blocks of its own.
@@ -274,8 +276,7 @@ int WriteGame(unsigned int, unsigned int, int*) {
   sGameHeader header = *engine.gameHeader;
   if (!storeGame(*engine.gameBuffer, header)) return 0;
   *engine.gameHeader = header;
-  markStoredSinceIndex();
-  return 1;
+  return markStoredSinceIndex() ? 1 : 0;
 }
 
 int SaveGameDB(tag_GAME* game) {
@@ -345,6 +346,7 @@ int PgnImport(const char* path, int, char*, int (*progress)(long done, long user
     if (progress && progress(index + 1, user) == 0) break;
   }
   DoneWithPreppedPGNFile();
-  markStoredSinceIndex();
+  // The mark is written once games are stored; failing to, the import fails.
+  if (!markStoredSinceIndex() && result == 0) result = pgnimport::kStoreFailed;
   return result;
 }

@@ -26,7 +26,7 @@ int SaveGameDB(tag_GAME* game);
 // Results of PgnImport besides 0.
 namespace pgnimport {
 inline constexpr int kNotImported = 1;  // the file could not be prepared or no base is open
-inline constexpr int kStoreFailed = 2;  // a game could not be stored: the import stopped there
+inline constexpr int kStoreFailed = 2;  // a game, or the mark of stored games, could not be written
 }  // namespace pgnimport
 
 // What the last import did: games read, games stored, games stored only as

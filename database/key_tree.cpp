@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base_file.h"
 #include "db_engine.h"
 #include "db_services.h"
 #include "position_coding.h"
@@ -293,6 +294,7 @@ class NodeFile {
     return true;
   }
   bool write(long key, const DB_INFO& stats) {
+    if (basefile::failsAt(basefile::Step::kWrite)) return false;
     encodeStats(mNode, stats);
     return transfer(key, true);
   }
@@ -308,33 +310,70 @@ class NodeFile {
   unsigned char mNode[kKeyNodeSize];
 };
 
-int updateNodes(NodeFile& nodes, long key, const tag_PgnGame& game, int delta) {
+// Visits the key and its ancestors with their statistics. Parent links come
+// from the file: the walk ends at the root, at a link outside the tree, or
+// after as many steps as the tree has nodes.
+template <typename Visit>
+bool walkToRoot(NodeFile& nodes, long key, Visit visit) {
   DB_INFO stats;
-  // Parent links come from the file: the walk ends at the root, at a link
-  // outside the tree, or after as many steps as the tree has nodes. The
-  // game's own node also counts it as ending there.
   for (long steps = 0; steps < kKeyNodeCount && isKey(key); ++steps) {
-    if (!nodes.read(key, stats)) return keytree::kNodesNotWritten;
-    if (steps == 0 && (delta > 0 || stats.gamesEndingHere >= 1))
-      stats.gamesEndingHere += static_cast<std::uint32_t>(delta);
-    addGameToNode(stats, game, delta);
-    if (!nodes.write(key, stats)) return keytree::kNodesNotWritten;
+    if (!nodes.read(key, stats) || !visit(key, steps, stats)) return false;
     if (key == 0) break;
     key = stats.parent;
   }
-  return 0;
+  return true;
+}
+
+// The game's own node also counts it as ending there.
+int updateNodes(NodeFile& nodes, long key, const tag_PgnGame& game, int delta) {
+  const bool updated = walkToRoot(nodes, key, [&](long node, long steps, DB_INFO& stats) {
+    if (steps == 0 && (delta > 0 || stats.gamesEndingHere >= 1))
+      stats.gamesEndingHere += static_cast<std::uint32_t>(delta);
+    addGameToNode(stats, game, delta);
+    return nodes.write(node, stats);
+  });
+  return updated ? 0 : keytree::kNodesNotWritten;
+}
+
+File openNodesForUpdate() {
+  char path[kMaxPathLength];
+  dbFilePath(dbEngine().basePath, ".dki", path);
+  return File(std::fopen(path, "rb+"));
 }
 }  // namespace
 
 int UpdateKeyInfo(int count, const long* keys, const tag_PgnGame* game, int delta) {
-  char path[kMaxPathLength];
-  dbFilePath(dbEngine().basePath, ".dki", path);
-  File file(std::fopen(path, "rb+"));
+  File file = openNodesForUpdate();
   if (!file) return keytree::kNodesUnopenable;
   const long key = count < 1 ? 0 : keys[count - 1];
   if (!isKey(key)) return keytree::kNodesNotWritten;
   NodeFile nodes(file.get());
   return updateNodes(nodes, key, *game, delta);
+}
+
+bool ReadKeyPathStatistics(long key, std::vector<KeyNodeStatistics>& nodes) {
+  File file = openNodesForUpdate();
+  if (!file || !isKey(key)) return false;
+  NodeFile nodeFile(file.get());
+  return walkToRoot(nodeFile, key, [&](long node, long, const DB_INFO& stats) {
+    nodes.push_back({node, stats});
+    return true;
+  });
+}
+
+bool RestoreKeyStatistics(const std::vector<KeyNodeStatistics>& nodes) {
+  File file = openNodesForUpdate();
+  if (!file) return false;
+  NodeFile nodeFile(file.get());
+  DB_INFO current;
+  for (const KeyNodeStatistics& node : nodes)
+    if (!isKey(node.key) || !nodeFile.read(node.key, current) || !nodeFile.write(node.key, node.stats)) return false;
+  return !basefile::failsAt(basefile::Step::kFlush) && ::fsync(::fileno(file.get())) == 0;
+}
+
+bool SyncKeyInfo() {
+  File file = openNodesForUpdate();
+  return file && !basefile::failsAt(basefile::Step::kFlush) && ::fsync(::fileno(file.get())) == 0;
 }
 
 // ---- Key moves ----

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "db_records.h"
 
@@ -39,6 +40,20 @@ long ClassifyGame(int startPly, int* depth);
 // Adds (delta +1) or removes (-1) the game in the statistics of its key and
 // every ancestor; 0, or kNodesUnopenable, kNodesNotWritten.
 int UpdateKeyInfo(int count, const long* keys, const tag_PgnGame* game, int delta);
+
+// One node's statistics as stored, to be put back after an interrupted update.
+struct KeyNodeStatistics {
+  long key;
+  DB_INFO stats;
+};
+// Appends the statistics of the nodes an update of the key touches (the key
+// and its ancestors); false when the open base's nodes cannot be read.
+bool ReadKeyPathStatistics(long key, std::vector<KeyNodeStatistics>& nodes);
+// Writes the statistics back into the open base's nodes and forces them to
+// the disk; false when one could not be written.
+bool RestoreKeyStatistics(const std::vector<KeyNodeStatistics>& nodes);
+// Forces the open base's node file to the disk.
+bool SyncKeyInfo();
 
 // Look-ups of one position's squares in a table of key positions: the plain
 // scan (first equal key wins) and the open base's cached map, which gives

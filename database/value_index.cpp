@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base_file.h"
 #include "db_engine.h"
 #include "db_records.h"
 
@@ -38,6 +39,7 @@ bool rebuild(FileIndex& index, std::FILE* file, int size, long fileSize) {
 }  // namespace
 
 long storeValueRecord(std::FILE* file, const char* extension, const void* record, int size) {
+  if (basefile::failsAt(basefile::Step::kWrite)) return -1;
   if (!indexingEnabled()) return AppendSearchingFile(file, record, size, 1, nullptr, false);
   if (!file || size <= 0) return -1;
   const long fileSize = sizeOf(file);

@@ -3,6 +3,7 @@
 // optimisation interrupted after its journal completed on the next open.
 #include <cstring>
 
+#include "base_file.h"
 #include "base_optimise.h"
 #include "game_test_support.h"
 
@@ -48,6 +49,21 @@ class OptimiseTest : public dbtest::OpenBase {
 };
 
 int cancelAtOnce(int, int, long) { return 0; }
+
+// Counts the writes from its installation on and fails the n-th and every
+// later one: the program stops there.
+int gWritesSeen = 0;
+int gStopAtWrite = 0;
+bool stopAtWrite(basefile::Step step) { return step == basefile::Step::kWrite && ++gWritesSeen >= gStopAtWrite; }
+struct StopAtWrite {
+  explicit StopAtWrite(int n) {
+    gWritesSeen = 0;
+    gStopAtWrite = n;
+    basefile::setFaultHook(stopAtWrite);
+  }
+  ~StopAtWrite() { basefile::setFaultHook(nullptr); }
+};
+constexpr int kNever = 1 << 30;
 }  // namespace
 
 TEST_F(OptimiseTest, DeletedGamesGoAndTheOthersAreRenumbered) {
@@ -116,4 +132,43 @@ TEST_F(OptimiseTest, TemporariesWithoutAJournalAreRemovedOnOpening) {
   ASSERT_TRUE(openBase());
   expectNoTemporaries();
   EXPECT_EQ(gameFiles(), before);
+}
+
+TEST_F(OptimiseTest, StatisticsTakenOutBeforeTheirNoteAreNotTakenOutTwice) {
+  // The last write of a completion is the note that the deleted games are
+  // out of the statistics: counted on a twin, then stopped before.
+  int completionWrites = 0;
+  for (const char* name : {"Twin.dbg", "Test.dbg"}) {
+    closeBase();
+    base = (folder / name).string();
+    layDown();
+    ASSERT_TRUE(openBase());
+    storeAll();
+    ASSERT_EQ(DeleteGame(2), markgame::kDone);
+    ASSERT_EQ(DeleteGame(3), markgame::kDone);
+    ASSERT_EQ(prepareOptimise(nullptr, 0), 0);
+    StopAtWrite stop(completionWrites ? completionWrites : kNever);
+    EXPECT_EQ(completeOptimise(), completionWrites ? 1 : 0);
+    completionWrites = gWritesSeen;
+  }
+  EXPECT_TRUE(std::filesystem::exists(file(".djn")));
+  closeBase();
+  ASSERT_TRUE(openBase());
+  expectNoTemporaries();
+  EXPECT_EQ(baseHeader().gameCount, 1u);
+  EXPECT_EQ(fileBytes(file(".dki")), statisticsOf({0}));
+}
+
+TEST_F(OptimiseTest, ASnapshotCutShortIsTakenAgain) {
+  storeAll();
+  ASSERT_EQ(DeleteGame(1), markgame::kDone);
+  ASSERT_EQ(prepareOptimise(nullptr, 0), 0);
+  closeBase();
+  std::vector<unsigned char> journal = fileBytes(file(".djn"));
+  for (char c : std::string("snapshot\nnode 0 1 2")) journal.push_back(static_cast<unsigned char>(c));
+  dbtest::writeBytes(file(".djn"), journal);
+  ASSERT_TRUE(openBase());
+  expectNoTemporaries();
+  EXPECT_EQ(baseHeader().gameCount, 2u);
+  EXPECT_EQ(fileBytes(file(".dki")), statisticsOf({1, 2}));
 }
