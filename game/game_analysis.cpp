@@ -239,21 +239,6 @@ void runWorker(AnalysisTask* task, void (*worker)(void*)) {
   if (!gameServices().startWorkerThread("QVANAL_THREAD", worker, task)) worker(task);
 }
 
-// The annotator's winner for the game's result.
-int winnerOf(std::int32_t result) {
-  switch (result) {
-    case gamestatus::kInProgress:
-    case gamestatus::kNoResult: return kOutcomeNone;
-    case gamestatus::kBlackMated:
-    case gamestatus::kBlackLost:
-    case gamestatus::kBlackTimeOut: return kWhite;
-    case gamestatus::kWhiteMated:
-    case gamestatus::kWhiteLost:
-    case gamestatus::kWhiteTimeOut: return kBlack;
-    default: return kOutcomeDrawn;
-  }
-}
-
 // Writes each position's evaluation as the analysis text of the move that
 // led to it, and turns the scores to the side to move's view.
 void writeAnalysisTexts(tag_GAME& game, AnalysisTask& task) {
@@ -329,6 +314,20 @@ void appendPart(std::string& text, const char* part) {
 
 }  // namespace
 
+int gameAnalysisWinner(std::int32_t result) {
+  switch (result) {
+    case gamestatus::kInProgress:
+    case gamestatus::kNoResult: return kOutcomeNone;
+    case gamestatus::kBlackMated:
+    case gamestatus::kBlackLost:
+    case gamestatus::kBlackTimeOut: return kWhite;
+    case gamestatus::kWhiteMated:
+    case gamestatus::kWhiteLost:
+    case gamestatus::kWhiteTimeOut: return kBlack;
+    default: return kOutcomeDrawn;
+  }
+}
+
 int gameEngineAnalysisStart(tag_GAME* game, int seconds, void* progressWindow) {
   if (game == nullptr || game->mentorMode > mentormode::kMonitor) return 0;
   AnalysisTask* task = startAnalysis(*game, seconds, progressWindow, mentormode::kGameAnalysis, true);
@@ -378,7 +377,7 @@ void gameEngineAnalysisAutoAnnotateThread(void* data) {
                               static_cast<std::int16_t>(services.profileInt("annotator", "much", 450)));
   writeAnalysisTexts(*game, *task);
   runAnnotator(*task, gameEngineAnalysisAutoAnnotationSet, gameEngineAnalysisCancelAutoAnnotator,
-               winnerOf(game->result), 0);
+               gameAnalysisWinner(game->result), 0);
   endTask(*game, task, mentormode::kGameAnalysis);
   postProgress(*task, kAnalysisFinished, 0);
   delete task;
@@ -472,7 +471,7 @@ void gameEngineBlunderAnalysisAutoAnnotateThread(void* data) {
   }
   task->index = task->firstIndex;
   runAnnotator(*task, gameEngineBlunderAnalysisAutoAnnotationSet, gameEngineBlunderAnalysisCancelAutoAnnotator,
-               winnerOf(game->result), 1);
+               gameAnalysisWinner(game->result), 1);
   endTask(*game, task, mentormode::kBlunderAnalysis);
   gameServices().holdEngineQueue(true);
   delete task;

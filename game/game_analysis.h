@@ -40,6 +40,10 @@ int gameEngineAnalysisStart(tag_GAME* game, int seconds, void* progressWindow);
 void gameEngineAnalysisFinish(tag_GAME* game, CHESSMOVE* move);
 int gameEngineAnalysisCancel(tag_GAME* game);
 void gameEngineAnalysisAutoAnnotateThread(void* task);
+// The winner the annotator is told of for a game's result: White or Black
+// for a mate, a loss or a flag fallen, no outcome for a game in progress
+// or ended without a result, a draw otherwise.
+int gameAnalysisWinner(std::int32_t result);
 
 int gameEngineBlunderAnalysisStart(tag_GAME* game, int seconds, void* blunderDialog);
 void gameEngineBlunderAnalysisFinish(tag_GAME* game, CHESSMOVE* move);

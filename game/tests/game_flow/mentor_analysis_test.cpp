@@ -5,6 +5,8 @@
 
 #include "embedded_commands.h"
 #include "game_status.h"
+#include "auto_annotator.h"
+#include "position_evaluation.h"
 #include "mentor_test_support.h"
 
 namespace {
@@ -91,6 +93,8 @@ TEST_F(AnalysisTest, ATwelvePlyGameIsAnalysedAndAnnotated) {
   mentortest::SelfPlayBook book(folder.path());
   ASSERT_TRUE(book.made());
   services.profile["annotator/slightly"] = "40";
+  services.profile["annotator/better"] = "150";
+  services.profile["annotator/much"] = "500";
   tag_GAME* game = playBookThenOwnMoves(currentGame());
   const std::vector<CHESSMOVE> line = gameMovesToCurrent(*game);
   ASSERT_EQ(eIsSequenceInBook(line.data(), 5, nullptr, nullptr, nullptr), 0) << "the fifth ply leaves the book";
@@ -138,6 +142,29 @@ TEST_F(AnalysisTest, ATwelvePlyGameIsAnalysedAndAnnotated) {
   }
   EXPECT_GT(automatic, 0);
   EXPECT_NE(game->info.annotations[1], nullptr) << "the game's automatic annotation";
+  EXPECT_EQ((std::vector<int>{AnalysisSlightBetter, AnalysisBetter, AnalysisMuchBetter}),
+            (std::vector<int>{40, 150, 500}))
+      << "the annotator judged with the [annotator] thresholds";
+  eOverrideAnalysisThresholds(65, 135, 450);
+}
+
+TEST(AnalysisWinnerTest, TheResultNamesTheWinnerTheAnnotatorIsTold) {
+  const struct {
+    const char* name;
+    std::int32_t result;
+    int winner;
+  } cases[] = {
+      {"in progress", gamestatus::kInProgress, ::kOutcomeNone},
+      {"ended without a result", gamestatus::kNoResult, ::kOutcomeNone},
+      {"black mated", gamestatus::kBlackMated, board88::kWhite},
+      {"black's flag fell", gamestatus::kBlackTimeOut, board88::kWhite},
+      {"white's flag fell", gamestatus::kWhiteTimeOut, board88::kBlack},
+      {"white mated", gamestatus::kWhiteMated, board88::kBlack},
+      {"draw agreed", gamestatus::kDrawAgreed, ::kOutcomeDrawn},
+      {"stalemate", gamestatus::kStalemate, ::kOutcomeDrawn},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gameAnalysisWinner(c.result), c.winner) << c.name;
+  EXPECT_EQ(gamestatus::kBlackTimeOut, 13);
 }
 
 TEST_F(AnalysisTest, CancelOrAClosedGameEndsTheAnalysis) {
