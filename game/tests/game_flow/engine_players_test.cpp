@@ -41,23 +41,6 @@ class EnginePlayerTest : public flowtest::FlowTest {
     ASSERT_EQ(savePersonality(name.c_str(), record), 1);
   }
 
-  // The lines sent to a seat's engine so far.
-  std::vector<std::string> sent(int seat) const {
-    std::vector<std::string> lines;
-    const std::string prefix = "monitor " + std::to_string(seat) + " <- ";
-    for (const std::string& call : services.callsStartingWith(prefix)) {
-      std::string line = call.substr(prefix.size());
-      while (!line.empty() && line.back() == '\n') line.pop_back();
-      lines.push_back(line);
-    }
-    return lines;
-  }
-
-  // Hands every queued engine message to the game.
-  static void handleQueue() {
-    while (roomMoveQueueProcessNext() != 0 || roomMoveQueueLength() > 0) {}
-  }
-
   // A personality of the built-in engine that plays from the named opening
   // book for its first bookPlies plies, and from the endgame tables.
   void writePreparingPersonality(const std::string& name, const char* book, int bookPlies, bool tables) {

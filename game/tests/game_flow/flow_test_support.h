@@ -163,6 +163,23 @@ class FlowTest : public ::testing::Test {
     gameDestroy(game);
   }
 
+  // The lines sent to a seat's engine so far.
+  std::vector<std::string> sent(int seat) const {
+    std::vector<std::string> lines;
+    const std::string prefix = "monitor " + std::to_string(seat) + " <- ";
+    for (const std::string& call : services.callsStartingWith(prefix)) {
+      std::string line = call.substr(prefix.size());
+      while (!line.empty() && line.back() == '\n') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // Hands every queued engine message to the game.
+  static void handleQueue() {
+    while (roomMoveQueueProcessNext() != 0 || roomMoveQueueLength() > 0) {}
+  }
+
   RuntimeDir ports_;
   gametest::ScratchFolder folder;
   HeadlessGameServices services;

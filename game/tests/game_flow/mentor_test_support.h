@@ -128,22 +128,6 @@ class MentorTest : public flowtest::FlowTest {
     handleQueue();
   }
 
-  // Hands every queued engine message to the game.
-  static void handleQueue() {
-    while (roomMoveQueueProcessNext() != 0 || roomMoveQueueLength() > 0) {}
-  }
-
-  // The lines sent to a seat's engine so far.
-  std::vector<std::string> sent(int seat) const {
-    std::vector<std::string> lines;
-    const std::string prefix = "monitor " + std::to_string(seat) + " <- ";
-    for (const std::string& call : services.callsStartingWith(prefix)) {
-      std::string line = call.substr(prefix.size());
-      while (!line.empty() && line.back() == '\n') line.pop_back();
-      lines.push_back(line);
-    }
-    return lines;
-  }
   bool called(const std::string& line) const {
     return std::find(services.calls.begin(), services.calls.end(), line) != services.calls.end();
   }
