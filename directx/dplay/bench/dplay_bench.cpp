@@ -18,6 +18,7 @@
 #include "OpenPlay.h"
 #include "dplay4_support.h"
 #include "net_server_support.h"
+#include "discovery_port.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void BM_MessageServerMessages(benchmark::State& state) {
 
 void BM_DirectPlay4Messages(benchmark::State& state) {
   using namespace dplay4test;
-  NMSetDiscoveryScope(static_cast<uint16_t>(30000 + (getpid() + 21) % 30000), true);
+  NMSetDiscoveryScope(nettest::ReservedDiscoveryPort(), true);
   IDirectPlay4* host = Make<IDirectPlay4>(&Vexilon::MakeDirectPlay);
   IDirectPlay4* joiner = Make<IDirectPlay4>(&Vexilon::MakeDirectPlay);
   DPSESSIONDESC2 description{};

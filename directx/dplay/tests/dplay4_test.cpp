@@ -8,6 +8,7 @@
 
 #include "OpenPlay.h"
 #include "dplay4_support.h"
+#include "discovery_port.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(LobbyTest, InterfacesAndLeftOutMethods) {
 
 class DirectPlay4Test : public ::testing::Test {
  protected:
-  void SetUp() override { NMSetDiscoveryScope(static_cast<uint16_t>(30000 + (getpid() + 7) % 30000), true); }
+  void SetUp() override { NMSetDiscoveryScope(nettest::ReservedDiscoveryPort(), true); }
   void TearDown() override {
     for (IDirectPlay4* object : {mJoiner, mHost}) object->Release();
     VxnDirectPlay::SetPlayerWait(VxnDirectPlay::kDefaultPlayerWait);

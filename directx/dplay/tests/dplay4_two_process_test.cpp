@@ -17,6 +17,7 @@
 #include "OpenPlay.h"
 #include "WinKernel.h"
 #include "dplay4_support.h"
+#include "discovery_port.h"
 
 extern char** environ;
 
@@ -37,7 +38,7 @@ std::string Numbered(int i) {
 class DirectPlay4TwoProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    mDiscovery = static_cast<uint16_t>(30000 + (getpid() + 13) % 30000);
+    mDiscovery = nettest::ReservedDiscoveryPort();
     NMSetDiscoveryScope(mDiscovery, true);
   }
   void TearDown() override {

@@ -7,6 +7,7 @@
 #include "DirectPlay8Interfaces.h"
 #include "DirectPlayIdentifiers.h"
 #include "OpenPlay.h"
+#include "discovery_port.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ Interface* Make(Wyndle::IUnknown* (*maker)(const GUID&)) {
 
 class DirectPlay8InterfacesTest : public ::testing::Test {
  protected:
-  void SetUp() override { NMSetDiscoveryScope(static_cast<uint16_t>(30000 + getpid() % 30000), true); }
+  void SetUp() override { NMSetDiscoveryScope(nettest::ReservedDiscoveryPort(), true); }
   void TearDown() override {
     EXPECT_EQ(mClient->Release(), 0u);
     EXPECT_EQ(mServer->Release(), 0u);

@@ -23,6 +23,7 @@
 #include "OpenPlay.h"
 #include "VxnDirectPlayClient.h"
 #include "VxnDirectPlayServer.h"
+#include "discovery_port.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ HRESULT Record(void* context, DWORD id, void* message) {
 class DirectPlay8SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NMSetDiscoveryScope(static_cast<uint16_t>(30000 + getpid() % 30000), true);
+    NMSetDiscoveryScope(nettest::ReservedDiscoveryPort(), true);
     mServer.Initialize(&Record, &mHostSeen);
     mClient.Initialize(&Record, &mJoinerSeen);
   }

@@ -10,6 +10,7 @@
 #include "OpenPlay.h"
 #include "discovery_frames.h"
 #include "net_test_support.h"
+#include "discovery_port.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void AdvertiserCallback(PEndpointRef, void* context, int32_t code, OSStatus, voi
 class DiscoveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    port_ = static_cast<uint16_t>(30000 + getpid() % 30000);
+    port_ = nettest::ReservedDiscoveryPort();
     NMSetDiscoveryScope(port_, true);
   }
   void TearDown() override {

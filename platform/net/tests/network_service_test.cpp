@@ -10,6 +10,7 @@
 #include "CInternetUtilities.h"
 #include "CNetworkService.h"
 #include "OpenPlay.h"
+#include "discovery_port.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr auto kPatience = std::chrono::seconds(60);
 
 class NetworkServiceTest : public ::testing::Test {
  protected:
-  void SetUp() override { NMSetDiscoveryScope(static_cast<uint16_t>(30000 + getpid() % 30000), true); }
+  void SetUp() override { NMSetDiscoveryScope(nettest::ReservedDiscoveryPort(), true); }
   void TearDown() override { NMSetDiscoveryScope(kNMDefaultDiscoveryPort, false); }
 
   // Runs the timer tasks until the browser's list has `count` services, or
