@@ -15,4 +15,12 @@ inline constexpr HRESULT kResultBadHandle = static_cast<HRESULT>(0x80000006);
 inline constexpr HRESULT kResultFailure = static_cast<HRESULT>(0x80000008);
 inline constexpr HRESULT kResultClassNotRegistered = static_cast<HRESULT>(0x80040154);
 
+// Direct3D's and D3DX's own answers.
+inline constexpr HRESULT D3D_OK = 0;
+inline constexpr HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086C);
+inline constexpr HRESULT D3DERR_NOTAVAILABLE = static_cast<HRESULT>(0x8876086A);
+inline constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = static_cast<HRESULT>(0x8876017C);
+inline constexpr HRESULT D3DERR_CONFLICTINGRENDERSTATE = static_cast<HRESULT>(0x88760821);
+inline constexpr HRESULT D3DXERR_INVALIDDATA = static_cast<HRESULT>(0x88760B59);
+
 }  // namespace Vexilon
