@@ -21,36 +21,46 @@ struct Pivot {
 };
 
 // The largest element of the rows and columns not yet used; the first of
-// equal maxima wins. Row -1 when every candidate is 0.
+// equal maxima wins. Row -1 when every candidate is 0. The search selects
+// without branches: which element wins is not predictable.
 Pivot FindPivot(const D3DXMATRIX& matrix, const bool used[4]) {
   Pivot pivot;
   float largest = 0.0f;
   for (int row = 0; row < 4; ++row) {
-    if (used[row]) continue;
     for (int column = 0; column < 4; ++column) {
-      if (used[column]) continue;
       const float magnitude = std::fabs(matrix.m[row][column]);
-      if (magnitude > largest) {
-        largest = magnitude;
-        pivot = {row, column};
-      }
+      const bool better = !used[row] && !used[column] && magnitude > largest;
+      largest = better ? magnitude : largest;
+      pivot.row = better ? row : pivot.row;
+      pivot.column = better ? column : pivot.column;
     }
   }
   return pivot;
 }
 
 // Scales the pivot row so that its pivot becomes 1 and clears the pivot
-// column from every other row.
+// column from every other row, each element with one fused multiply-add.
+// x86-64 processors without the FMA instructions fuse in software; those
+// with them get a copy that uses them.
+#if defined(__x86_64__) && !defined(__FMA__)
+__attribute__((target_clones("fma", "default")))
+#endif
 void EliminateColumn(D3DXMATRIX& matrix, int column) {
-  float* pivotRow = matrix.m[column];
+  float pivotRow[4];
+  std::memcpy(pivotRow, matrix.m[column], sizeof pivotRow);
   const float reciprocal = 1.0f / pivotRow[column];
   pivotRow[column] = 1.0f;
-  for (int j = 0; j < 4; ++j) pivotRow[j] *= reciprocal;
+  for (float& element : pivotRow) element *= reciprocal;
+  std::memcpy(matrix.m[column], pivotRow, sizeof pivotRow);
   for (int row = 0; row < 4; ++row) {
     if (row == column) continue;
-    const float factor = matrix.m[row][column];
-    matrix.m[row][column] = 0.0f;
-    for (int j = 0; j < 4; ++j) matrix.m[row][j] = std::fma(-factor, pivotRow[j], matrix.m[row][j]);
+    // The pivot column's element counts as 0 (it is removed), read as a
+    // whole row rather than stored first, which would stall the load.
+    float* target = matrix.m[row];
+    const float factor = target[column];
+    float reduced[4];
+    for (int j = 0; j < 4; ++j) reduced[j] = std::fma(-factor, pivotRow[j], j == column ? 0.0f : target[j]);
+    std::memcpy(target, reduced, sizeof reduced);
   }
 }
 
@@ -133,22 +143,28 @@ D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* m1, const D3DX
   return out;
 }
 
+// The reduction runs on a local copy, which the compiler keeps apart from
+// the caller's memory; out receives it at the end, also when it fails.
 D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, float* /*determinant*/, const D3DXMATRIX* m) {
-  if (out != m) *out = *m;
+  D3DXMATRIX work = *m;
   bool used[4] = {false, false, false, false};
   Pivot pivots[4];
   for (Pivot& pivot : pivots) {
-    pivot = FindPivot(*out, used);
-    if (pivot.row < 0) return nullptr;
+    pivot = FindPivot(work, used);
+    if (pivot.row < 0) {
+      *out = work;
+      return nullptr;
+    }
     used[pivot.column] = true;
-    if (pivot.row != pivot.column) std::swap(out->m[pivot.row], out->m[pivot.column]);
-    EliminateColumn(*out, pivot.column);
+    if (pivot.row != pivot.column) std::swap(work.m[pivot.row], work.m[pivot.column]);
+    EliminateColumn(work, pivot.column);
   }
   for (int pass = 3; pass >= 0; --pass) {
     const Pivot& pivot = pivots[pass];
     if (pivot.row == pivot.column) continue;
-    for (auto& row : out->m) std::swap(row[pivot.row], row[pivot.column]);
+    for (auto& row : work.m) std::swap(row[pivot.row], row[pivot.column]);
   }
+  *out = work;
   return out;
 }
 
