@@ -21,18 +21,19 @@ struct Pivot {
 };
 
 // The largest element of the rows and columns not yet used; the first of
-// equal maxima wins. Row -1 when every candidate is 0. The search selects
-// without branches: which element wins is not predictable.
+// equal maxima wins. Row -1 when every candidate is 0.
 Pivot FindPivot(const D3DXMATRIX& matrix, const bool used[4]) {
   Pivot pivot;
   float largest = 0.0f;
   for (int row = 0; row < 4; ++row) {
+    if (used[row]) continue;
     for (int column = 0; column < 4; ++column) {
+      if (used[column]) continue;
       const float magnitude = std::fabs(matrix.m[row][column]);
-      const bool better = !used[row] && !used[column] && magnitude > largest;
-      largest = better ? magnitude : largest;
-      pivot.row = better ? row : pivot.row;
-      pivot.column = better ? column : pivot.column;
+      if (magnitude > largest) {
+        largest = magnitude;
+        pivot = {row, column};
+      }
     }
   }
   return pivot;
