@@ -67,34 +67,27 @@ void EliminateColumn(D3DXMATRIX& matrix, int column) {
 
 }  // namespace
 
-D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, float angle) {
-  const float s = std::sin(angle), c = std::cos(angle);
+// The identity turned in the plane of axes a and b: [a][a] = [b][b] = c,
+// [a][b] = s, [b][a] = -s.
+static D3DXMATRIX* PlaneRotation(D3DXMATRIX* out, int a, int b, float s, float c) {
   *out = Identity();
-  out->m[1][1] = c;
-  out->m[1][2] = s;
-  out->m[2][1] = -s;
-  out->m[2][2] = c;
+  out->m[a][a] = c;
+  out->m[a][b] = s;
+  out->m[b][a] = -s;
+  out->m[b][b] = c;
   return out;
+}
+
+D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, float angle) {
+  return PlaneRotation(out, 1, 2, std::sin(angle), std::cos(angle));
 }
 
 D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float angle) {
-  const float s = std::sin(angle), c = std::cos(angle);
-  *out = Identity();
-  out->m[0][0] = c;
-  out->m[0][2] = -s;
-  out->m[2][0] = s;
-  out->m[2][2] = c;
-  return out;
+  return PlaneRotation(out, 0, 2, -std::sin(angle), std::cos(angle));
 }
 
 D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle) {
-  const float s = std::sin(angle), c = std::cos(angle);
-  *out = Identity();
-  out->m[0][0] = c;
-  out->m[0][1] = s;
-  out->m[1][0] = -s;
-  out->m[1][1] = c;
-  return out;
+  return PlaneRotation(out, 0, 1, std::sin(angle), std::cos(angle));
 }
 
 D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, float x, float y, float z) {
