@@ -1,17 +1,14 @@
 #include "D3DXImageInfo.h"
 
 #include "CImage.h"
-#include "CMacFilePath.h"
 #include "CTextUtilities.h"
+#include "D3DXImageFile.h"
 
 namespace Vexilon {
 
 HRESULT D3DXGetImageInfoFromFileA(const char* path, D3DXIMAGE_INFO* info) {
-  if (path == nullptr) return D3DERR_INVALIDCALL;
-  const CFile file = CMacFilePath(CString(path), CMacFilePath::kConvertPath).GetFile();
-  if (!file.FileExists()) return D3DERR_INVALIDCALL;
   CImage image(0, 0, 32, 1);
-  if (image.CreateFromFile(file, true, 0, 0, false, 0, nullptr, 32) != noErr) return D3DERR_INVALIDCALL;
+  if (!LoadImageFile(path, 0, 0, image)) return D3DERR_INVALIDCALL;
   if (info == nullptr) return D3DERR_INVALIDCALL;
   static const unsigned long kJpegType = CTextUtilities::GetOSTypeFromString(CString("JPEG"));
   info->Width = static_cast<uint32_t>(image.GetNaturalWidth());
