@@ -16,6 +16,7 @@
 #include "pgn_game_index.h"
 #include "pgn_import.h"
 #include "position_coding.h"
+#include "statistics_update.h"
 #include "value_index.h"
 
 namespace {
@@ -252,6 +253,15 @@ struct OwnBuffer {
   }
 };
 
+// One store under a statistics update of its own.
+template <typename Store>
+bool storeAlone(Store store) {
+  StoreStatistics statistics;
+  if (!statistics.begin()) return false;
+  const bool stored = store();
+  return statistics.commit() && stored;
+}
+
 bool saveGame(tag_GAME* game, bool& cut) {
   if (!game || !dbEngine().HFile || !dbEngine().HGame) return false;
   auto buffer = std::make_unique<OwnBuffer>();
@@ -274,14 +284,15 @@ int WriteGame(unsigned int, unsigned int, int*) {
   DatabaseEngine& engine = dbEngine();
   if (!engine.gameBuffer || !engine.gameHeader || !engine.HFile || !engine.HGame) return 0;
   sGameHeader header = *engine.gameHeader;
-  if (!storeGame(*engine.gameBuffer, header)) return 0;
+  if (!storeAlone([&] { return storeGame(*engine.gameBuffer, header); })) return 0;
   *engine.gameHeader = header;
   return markStoredSinceIndex() ? 1 : 0;
 }
 
 int SaveGameDB(tag_GAME* game) {
   bool cut = false;
-  return saveGame(game, cut) ? 1 : 0;
+  if (!dbEngine().HFile || !dbEngine().HGame) return 0;
+  return storeAlone([&] { return saveGame(game, cut); }) ? 1 : 0;
 }
 
 // ---- PGN import ----
@@ -337,6 +348,12 @@ int PgnImport(const char* path, int, char*, int (*progress)(long done, long user
     showMessage(kPGNErrorMessageBase + prepared, path);
     return pgnimport::kNotImported;
   }
+  // The statistics of all the games are written once, at the end.
+  StoreStatistics statistics;
+  if (!statistics.begin()) {
+    DoneWithPreppedPGNFile();
+    return pgnimport::kStoreFailed;
+  }
   int result = 0;
   for (long index = 0; index < count; ++index) {
     if (!importGame(index, count == 1)) {
@@ -346,6 +363,7 @@ int PgnImport(const char* path, int, char*, int (*progress)(long done, long user
     if (progress && progress(index + 1, user) == 0) break;
   }
   DoneWithPreppedPGNFile();
+  if (!statistics.commit() && result == 0) result = pgnimport::kStoreFailed;
   // The mark is written once games are stored; failing to, the import fails.
   if (!markStoredSinceIndex() && result == 0) result = pgnimport::kStoreFailed;
   return result;
