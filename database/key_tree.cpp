@@ -332,9 +332,10 @@ class NodeFile {
   }
   // Writes the node's statistics into the file, its other fields kept.
   bool writeThrough(long key, const DB_INFO& stats) {
-    if (basefile::failsAt(basefile::Step::kWrite) || !transfer(key, false)) return false;
+    if (basefile::failsAt(basefile::Step::kWrite)) return false;
     encodeStats(mNode, stats);
-    return transfer(key, true);
+    const off_t offset = static_cast<off_t>(key) * static_cast<off_t>(kKeyNodeSize) + kStatsOffset;
+    return ::pwrite(mHandle, mNode + kStatsOffset, sizeof stats, offset) == static_cast<ssize_t>(sizeof stats);
   }
 
  private:
