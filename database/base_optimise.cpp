@@ -1,6 +1,5 @@
 #include "base_optimise.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
