@@ -32,8 +32,10 @@ if [[ "$games" != "$total" || "$partial" != 0 ]]; then
   echo "imported $games games ($partial partial) of $total" >&2
   exit 1
 fi
+"$extract" -s -Wuci --nocomments -o "$work/in_uci.pgn" "$work/input.pgn" 2>/dev/null &
+extracting=$!
 "$tool" export "$base" "$work/base/export.pgn"
-"$extract" -s -Wuci --nocomments -o "$work/in_uci.pgn" "$work/input.pgn" 2>/dev/null
+wait "$extracting"
 "$extract" -s -Wuci --nocomments -o "$work/out_uci.pgn" -l "$work/export_log.txt" "$work/base/export.pgn"
 if grep -Eiq "illegal|failed|unknown|missing|error" "$work/export_log.txt"; then
   cat "$work/export_log.txt" >&2
