@@ -1,5 +1,6 @@
 #include "base_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -39,6 +40,38 @@ void setFaultHook(FaultHook hook) { faultHook() = hook; }
 bool failsAt(Step step) { return faultHook() && faultHook()(step); }
 
 bool rename(const char* from, const char* to) { return !failsAt(Step::kRename) && std::rename(from, to) == 0; }
+
+bool writeDurably(const std::string& path, const std::string& text) {
+  if (failsAt(Step::kWrite)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && sync(file);
+  return std::fclose(file) == 0 && written;
+}
+
+bool appendDurably(const std::string& path, const std::string& lines) {
+  if (failsAt(Step::kWrite)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (!file) return false;
+  const bool written = std::fputs(lines.c_str(), file) >= 0 && sync(file);
+  return std::fclose(file) == 0 && written;
+}
+
+bool syncFolder(const std::string& path) {
+  if (failsAt(Step::kFlush)) return false;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (handle < 0) return false;
+  const bool synced = ::fsync(handle) == 0;
+  return ::close(handle) == 0 && synced;
+}
+
+std::string pathOf(const char* extension) {
+  char path[kMaxPathLength];
+  dbFilePath(dbEngine().basePath, extension, path);
+  return path;
+}
 
 ValueFiles::ValueFiles(const char* mode)
     : events(open(".dbt", mode)),

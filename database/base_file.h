@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "db_engine.h"
 
@@ -33,6 +34,15 @@ void setFaultHook(FaultHook hook);
 bool failsAt(Step step);
 // rename(2) behind the fault hook; false on failure.
 bool rename(const char* from, const char* to);
+
+// A small file written whole (replacing it), or lines appended, and forced
+// to the disk; false on failure.
+bool writeDurably(const std::string& path, const std::string& text);
+bool appendDurably(const std::string& path, const std::string& lines);
+// Forces the entries of the file's folder (renames, new and removed files) to the disk.
+bool syncFolder(const std::string& path);
+// The path of the open base's file with the extension.
+std::string pathOf(const char* extension);
 
 // The eleven value files of the open base (texts and players), in one mode.
 struct ValueFiles {

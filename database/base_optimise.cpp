@@ -1,6 +1,5 @@
 #include "base_optimise.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "base_file.h"
 #include "db_engine.h"
 #include "key_tree.h"
+#include "statistics_update.h"
 
 namespace {
 constexpr int kClassifiedPlies = 100;
@@ -31,24 +31,6 @@ std::string baseFile(const char* base, const char* extension) {
 
 bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-// Forces the folder's entries (renames, new files) to the disk.
-bool syncFolder(const std::string& path) {
-  if (basefile::failsAt(basefile::Step::kFlush)) return false;
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (handle < 0) return false;
-  const bool synced = ::fsync(handle) == 0;
-  return ::close(handle) == 0 && synced;
-}
-
-// What a deleted game takes out of the key-tree statistics.
-struct DeletedGame {
-  std::vector<long> keys;  // the classification, deepest last
-  std::uint32_t resultCode = 0;
-  std::string whiteElo, blackElo;
-};
-
 // The journal holds the new count and the deleted games; then, appended as
 // the statistics are taken out, the statistics of every node they touch as
 // they were before ("snapshot", "node" lines, "saved") and the note that
@@ -56,38 +38,16 @@ struct DeletedGame {
 // is saved is undone from it and done again, so no game is taken out twice.
 struct Journal {
   std::uint32_t gameCount = 0;
-  std::vector<DeletedGame> deleted;
+  std::vector<GameStatistics> deleted;
   std::vector<KeyNodeStatistics> snapshot;
   bool snapshotSaved = false;
   bool statisticsApplied = false;
 };
 
-constexpr std::size_t kStatsWords = sizeof(DB_INFO) / 4;
-static_assert(sizeof(DB_INFO) == kStatsWords * 4);
-
-std::string nodeLine(const KeyNodeStatistics& node) {
-  std::uint32_t words[kStatsWords];
-  std::memcpy(words, &node.stats, sizeof words);
-  std::string line = "node " + std::to_string(node.key);
-  for (std::uint32_t word : words) line += ' ' + std::to_string(word);
-  return line + '\n';
-}
-
-// A node line cut short by an interruption is not taken.
-void parseNodeLine(std::istringstream& fields, Journal& journal) {
-  KeyNodeStatistics node{};
-  std::uint32_t words[kStatsWords];
-  if (!(fields >> node.key)) return;
-  for (std::uint32_t& word : words)
-    if (!(fields >> word)) return;
-  std::memcpy(&node.stats, words, sizeof words);
-  journal.snapshot.push_back(node);
-}
-
 std::string journalText(const Journal& journal) {
   std::ostringstream text;
   text << "optimise " << journal.gameCount << '\n';
-  for (const DeletedGame& game : journal.deleted) {
+  for (const GameStatistics& game : journal.deleted) {
     text << "game " << game.resultCode << " [" << game.whiteElo << "] [" << game.blackElo << "] " << game.keys.size();
     for (long key : game.keys) text << ' ' << key;
     text << '\n';
@@ -112,11 +72,12 @@ bool parseJournal(const std::string& path, Journal& journal) {
     word.clear();
     fields >> word;
     if (word == "snapshot") journal.snapshot.clear(), journal.snapshotSaved = false;
-    if (word == "node") parseNodeLine(fields, journal);
+    KeyNodeStatistics node{};
+    if (word == "node" && parseStatisticsLine(fields, node)) journal.snapshot.push_back(node);
     if (word == "saved") journal.snapshotSaved = true;
     if (word == "applied") journal.statisticsApplied = true;
     if (word != "game") continue;  // also a note cut short by an interruption
-    DeletedGame game;
+    GameStatistics game;
     std::size_t count = 0;
     fields >> game.resultCode;
     game.whiteElo = bracketed(fields);
@@ -128,22 +89,6 @@ bool parseJournal(const std::string& path, Journal& journal) {
     journal.deleted.push_back(std::move(game));
   }
   return true;
-}
-
-bool writeDurably(const std::string& path, const std::string& text) {
-  if (basefile::failsAt(basefile::Step::kWrite)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && basefile::sync(file);
-  return std::fclose(file) == 0 && written;
-}
-
-bool appendDurably(const std::string& path, const std::string& lines) {
-  if (basefile::failsAt(basefile::Step::kWrite)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (!file) return false;
-  const bool written = std::fputs(lines.c_str(), file) >= 0 && basefile::sync(file);
-  return std::fclose(file) == 0 && written;
 }
 
 bool writeGameCount(const char* base, std::uint32_t count) {
@@ -158,22 +103,22 @@ bool writeGameCount(const char* base, std::uint32_t count) {
   return std::fclose(file) == 0 && written;
 }
 
-long deepestKey(const DeletedGame& game) { return game.keys.empty() ? 0 : game.keys.back(); }
+long deepestKey(const GameStatistics& game) { return game.keys.empty() ? 0 : game.keys.back(); }
 
 // Notes the statistics of every node the deleted games touch, as they are now.
 bool saveSnapshot(const std::string& journalPath, Journal& journal) {
   std::vector<KeyNodeStatistics> path;
   std::set<long> noted;
   journal.snapshot.clear();
-  for (const DeletedGame& game : journal.deleted) {
+  for (const GameStatistics& game : journal.deleted) {
     path.clear();
     if (!ReadKeyPathStatistics(deepestKey(game), path)) return false;
     for (const KeyNodeStatistics& node : path)
       if (noted.insert(node.key).second) journal.snapshot.push_back(node);
   }
   std::string text = "snapshot\n";
-  for (const KeyNodeStatistics& node : journal.snapshot) text += nodeLine(node);
-  return appendDurably(journalPath, text + "saved\n");
+  for (const KeyNodeStatistics& node : journal.snapshot) text += statisticsLine(node);
+  return basefile::appendDurably(journalPath, text + "saved\n");
 }
 
 // Takes the deleted games out of the statistics, from the saved snapshot
@@ -183,14 +128,9 @@ bool removeStatistics(const std::string& journalPath, Journal& journal) {
   const bool restored = journal.snapshotSaved ? RestoreKeyStatistics(journal.snapshot)
                                               : saveSnapshot(journalPath, journal);
   if (!restored) return false;
-  tag_PgnGame game{};
-  for (const DeletedGame& deleted : journal.deleted) {
-    game.resultCode = deleted.resultCode;
-    std::snprintf(game.whiteElo, sizeof game.whiteElo, "%s", deleted.whiteElo.c_str());
-    std::snprintf(game.blackElo, sizeof game.blackElo, "%s", deleted.blackElo.c_str());
-    if (UpdateKeyInfo(static_cast<int>(deleted.keys.size()), deleted.keys.data(), &game, -1) != 0) return false;
-  }
-  return SyncKeyInfo() && appendDurably(journalPath, "applied\n");
+  for (const GameStatistics& deleted : journal.deleted)
+    if (countGameStatistics(deleted, -1) != 0) return false;
+  return SyncKeyInfo() && basefile::appendDurably(journalPath, "applied\n");
 }
 
 // Carries out a journal: renames the temporaries still there, writes the
@@ -200,9 +140,9 @@ bool completeJournal(const char* base, const std::string& journalPath, Journal& 
     const std::string from = baseFile(base, temporary);
     if (fileExists(from) && !basefile::rename(from.c_str(), baseFile(base, original).c_str())) return false;
   }
-  if (!syncFolder(journalPath) || !writeGameCount(base, journal.gameCount)) return false;
+  if (!basefile::syncFolder(journalPath) || !writeGameCount(base, journal.gameCount)) return false;
   if (!removeStatistics(journalPath, journal)) return false;
-  return std::remove(journalPath.c_str()) == 0 && syncFolder(journalPath);
+  return std::remove(journalPath.c_str()) == 0 && basefile::syncFolder(journalPath);
 }
 
 void removeTemporaries(const char* base) {
@@ -255,29 +195,6 @@ bool append(std::FILE* file, const void* items, std::size_t size, std::size_t co
   return count == 0 || CByteSwap::fwrite(items, size, count, file, itemTemplate) == count;
 }
 
-DeletedGame deletedGame(Sources& sources, const sGameHeader& header, const sMove* moves, int plies) {
-  auto game = std::make_unique<tag_PgnGame>();
-  sPosition start = standardStartPosition();
-  if (header.hasStartPosition && !basefile::readAt(sources.positions.get(), header.positionOffset, &start,
-                                                   sizeof start, 1, sPosition_ByteSwapFunc))
-    start = standardStartPosition();
-  game->startPosition = &start;
-  game->moves = const_cast<sMove*>(moves);
-  game->plyCount = plies;
-  long keys[kClassifiedPlies + 1] = {};
-  const int found = std::max(MemClassifyMoves(keys, kClassifiedPlies, game.get(), 0), 0);
-  DeletedGame deleted;
-  deleted.keys.assign(keys, keys + found);
-  deleted.resultCode = resultIndexToCode(header.result);
-  for (auto [index, elo] : {std::pair{header.white, &deleted.whiteElo}, std::pair{header.black, &deleted.blackElo}}) {
-    sPlayerInfo player;
-    if (basefile::readAt(sources.players.get(), static_cast<long>(index) * 48, &player, sizeof player, 1,
-                         sPlayerInfo_ByteSwapFunc))
-      elo->assign(player.elo, strnlen(player.elo, sizeof player.elo));
-  }
-  return deleted;
-}
-
 // Copies one kept game into the temporaries.
 bool copyGame(Sources& sources, Temporaries& temporaries, sGameHeader header, const sMove* moves, int plies,
               std::uint32_t number, long& movesAt, long& positionsAt) {
@@ -312,15 +229,11 @@ Pass writeTemporaries(std::uint32_t count, int (*progress)(int, int, long), long
   for (std::uint32_t index = 0; index < count; ++index) {
     if (progress && progress(0, 0, user) == 0) return Pass::kCancelled;
     sGameHeader header;
-    if (!basefile::readAt(dbEngine().HGame, static_cast<long>(index) * 80, &header, sizeof header, 1,
-                          sGameHeader_ByteSwapFunc))
-      return Pass::kFailed;
-    int plies = static_cast<int>(std::min<std::uint32_t>(header.plyCount, kMaxGamePlies));
-    if (plies && !basefile::readAt(sources.moves.get(), header.moveOffset, moves, sizeof(sMove),
-                                   static_cast<std::size_t>(plies), sMove_ByteSwapFunc))
-      plies = 0;
+    int plies = 0;
+    if (!readStoredGame(sources.moves.get(), index, header, moves, plies)) return Pass::kFailed;
     if (header.flags & kGameDeletedFlag) {
-      journal.deleted.push_back(deletedGame(sources, header, moves, plies));
+      journal.deleted.push_back(
+          statisticsOfStoredGame(sources.positions.get(), sources.players.get(), header, moves, plies));
     } else if (!copyGame(sources, temporaries, header, moves, plies, number++, movesAt, positionsAt)) {
       return Pass::kFailed;
     }
@@ -340,12 +253,12 @@ bool readGameCount(std::uint32_t& count) {
 int prepareOptimise(int (*progress)(int, int, long), long user) {
   DatabaseEngine& engine = dbEngine();
   std::uint32_t count = 0;
-  if (!engine.HFile || !engine.HGame || !readGameCount(count)) return 1;
+  if (!engine.HFile || !engine.HGame || !recoverInterruptedStore() || !readGameCount(count)) return 1;
   const std::string base = engine.basePath;
   Journal journal;
   const Pass pass = writeTemporaries(count, progress, user, journal);
   const std::string journalPath = baseFile(base.c_str(), kJournal);
-  if (pass != Pass::kDone || !writeDurably(journalPath, journalText(journal)) || !syncFolder(journalPath)) {
+  if (pass != Pass::kDone || !basefile::writeDurably(journalPath, journalText(journal)) || !basefile::syncFolder(journalPath)) {
     std::remove(journalPath.c_str());
     removeTemporaries(base.c_str());
     return 1;

@@ -11,6 +11,7 @@
 #include "base_optimise.h"
 #include "db_services.h"
 #include "key_tree.h"
+#include "statistics_update.h"
 #include "value_index.h"
 
 DatabaseEngine& dbEngine() {
@@ -48,7 +49,12 @@ std::FILE* OpenDatabaseDB(const char* path) {
   std::FILE* file = std::fopen(headerPath, "rb+");
   if (!file) return nullptr;
   dbEngine().HGame = file;
-  return AllocGameBuffer() ? file : nullptr;
+  if (!AllocGameBuffer()) return nullptr;
+  // A store interrupted after some of its games were counted is completed.
+  if (recoverInterruptedStore()) return file;
+  FreeGameBuffer();
+  CloseDatabaseDB();
+  return nullptr;
 }
 
 int CloseDatabaseDB() {
@@ -150,7 +156,8 @@ int markGame(long n, bool deleted) {
 
 // The extensions of a base in the order they are removed.
 constexpr const char* kRemovalOrder[] = {".dbh", ".dbm", ".dbp", ".dbj", ".dbt", ".dbe", ".dbd", ".dbc", ".dbl",
-                                         ".dbr", ".dbf", ".dbn", ".dbo", ".dba", ".dki", ".dkm", ".dkp"};
+                                         ".dbr", ".dbf", ".dbn", ".dbo", ".dba", ".dki", ".dkm", ".dkp",
+                                         ".djn", ".djs"};
 
 // A file that is already gone counts as removed.
 bool removeFile(const char* path) { return std::remove(path) == 0 || errno == ENOENT; }

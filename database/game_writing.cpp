@@ -16,6 +16,7 @@
 #include "pgn_game_index.h"
 #include "pgn_import.h"
 #include "position_coding.h"
+#include "statistics_update.h"
 #include "value_index.h"
 
 namespace {
@@ -212,19 +213,19 @@ bool storeHeader(sGameHeader& header, sDBHeader& base) {
 }
 
 // The whole store of a filled buffer; the header words that the store does
-// not set are the caller's.
-bool storeGame(const tag_PgnGame& game, sGameHeader& header) {
+// not set are the caller's. With classified, the header's key is the
+// buffer's classification.
+bool storeGame(const tag_PgnGame& game, sGameHeader& header, StoreFiles& files, bool classified) {
   sDBHeader base;
   if (!dbEngine().HGame || !readBaseHeader(base)) return false;
-  StoreFiles files;
   if (!files.allOpen() || !storeValues(files, game, header) || !storeMovesAndStart(files, game, header) ||
       !files.flushAll())
     return false;
   header.result = resultCodeToIndex(game.resultCode);
   if (!storeHeader(header, base)) return false;
-  long keys[kClassifiedPlies + 1] = {};
-  const int found = MemClassifyMoves(keys, kClassifiedPlies, &game, 0);
-  return UpdateKeyInfo(std::max(found, 0), keys, &game, +1) == 0;
+  long keys[kClassifiedPlies + 1] = {static_cast<long>(header.key)};
+  const int found = classified ? 1 : std::max(MemClassifyMoves(keys, kClassifiedPlies, &game, 0), 0);
+  return UpdateKeyInfo(found, keys, &game, +1) == 0;
 }
 
 bool markStoredSinceIndex() {
@@ -252,12 +253,21 @@ struct OwnBuffer {
   }
 };
 
-bool saveGame(tag_GAME* game, bool& cut) {
+// One store under a statistics update of its own.
+template <typename Store>
+bool storeAlone(Store store) {
+  StoreStatistics statistics;
+  if (!statistics.begin()) return false;
+  const bool stored = store();
+  return statistics.commit() && stored;
+}
+
+bool saveGame(tag_GAME* game, StoreFiles& files, bool& cut) {
   if (!game || !dbEngine().HFile || !dbEngine().HGame) return false;
   auto buffer = std::make_unique<OwnBuffer>();
   sGameHeader header{};
   cut = fillBuffer(game, buffer->game, header, true);
-  return storeGame(buffer->game, header);
+  return storeGame(buffer->game, header, files, true);
 }
 }  // namespace
 
@@ -274,14 +284,17 @@ int WriteGame(unsigned int, unsigned int, int*) {
   DatabaseEngine& engine = dbEngine();
   if (!engine.gameBuffer || !engine.gameHeader || !engine.HFile || !engine.HGame) return 0;
   sGameHeader header = *engine.gameHeader;
-  if (!storeGame(*engine.gameBuffer, header)) return 0;
+  StoreFiles files;
+  if (!storeAlone([&] { return storeGame(*engine.gameBuffer, header, files, false); })) return 0;
   *engine.gameHeader = header;
   return markStoredSinceIndex() ? 1 : 0;
 }
 
 int SaveGameDB(tag_GAME* game) {
   bool cut = false;
-  return saveGame(game, cut) ? 1 : 0;
+  if (!dbEngine().HFile || !dbEngine().HGame) return 0;
+  StoreFiles files;
+  return storeAlone([&] { return saveGame(game, files, cut); }) ? 1 : 0;
 }
 
 // ---- PGN import ----
@@ -306,7 +319,7 @@ GameHandle newGame() {
 }
 
 // Reads and stores game index; false when it could not be stored.
-bool importGame(long index, bool single) {
+bool importGame(long index, bool single, StoreFiles& files) {
   PgnImportReport& report = importReport();
   GameHandle game = newGame();
   if (!game) return false;
@@ -319,7 +332,7 @@ bool importGame(long index, bool single) {
     report.partial.push_back({index, PGNLastErrorText()});
   }
   bool cut = false;
-  if (!saveGame(game.get(), cut)) return false;
+  if (!saveGame(game.get(), files, cut)) return false;
   ++report.stored;
   if (cut) report.cut.push_back(index);
   return true;
@@ -337,15 +350,23 @@ int PgnImport(const char* path, int, char*, int (*progress)(long done, long user
     showMessage(kPGNErrorMessageBase + prepared, path);
     return pgnimport::kNotImported;
   }
+  // The statistics of all the games are written once, at the end.
+  StoreStatistics statistics;
+  if (!statistics.begin()) {
+    DoneWithPreppedPGNFile();
+    return pgnimport::kStoreFailed;
+  }
   int result = 0;
+  StoreFiles files;
   for (long index = 0; index < count; ++index) {
-    if (!importGame(index, count == 1)) {
+    if (!importGame(index, count == 1, files)) {
       result = pgnimport::kStoreFailed;
       break;
     }
     if (progress && progress(index + 1, user) == 0) break;
   }
   DoneWithPreppedPGNFile();
+  if (!statistics.commit() && result == 0) result = pgnimport::kStoreFailed;
   // The mark is written once games are stored; failing to, the import fails.
   if (!markStoredSinceIndex() && result == 0) result = pgnimport::kStoreFailed;
   return result;

@@ -2,7 +2,10 @@
 // of the game model, and every game of a PGN file. A store writes the texts
 // (de-duplicated), the move codes and the start position first, then the
 // game's header, and the game count last: a store that fails leaves the
-// base's games as they were (value records it wrote stay unused).
+// base's games as they were (value records it wrote stay unused). The
+// key-tree statistics of a store, or of all the games of an import, are
+// written once at its end under a journal (see statistics_update.h), so a
+// game counted is in the statistics even when the program stopped between.
 #pragma once
 
 #include <string>

@@ -39,6 +39,25 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+File openNodesForUpdate() {
+  char path[kMaxPathLength];
+  dbFilePath(dbEngine().basePath, ".dki", path);
+  return File(std::fopen(path, "rb+"));
+}
+
+// Statistics changes held in memory while a store or an import runs: the
+// changed nodes with their new statistics, written once at its end.
+struct HeldStatistics {
+  bool holding = false;
+  std::unordered_map<long, DB_INFO> nodes;
+  File nodeFile;  // the base's ".dki", for nodes not yet held
+};
+
+HeldStatistics& heldStatistics() {
+  static HeldStatistics held;
+  return held;
+}
+
 // The open base's key file, or the template (at the block's offset) while no base is open.
 File openKeyFile(const KeyFile& kind, long& blockOffset, const char* mode) {
   if (baseIsOpen()) {
@@ -97,6 +116,10 @@ void GetKeyInfo(long key, sDBInfo* info) {
   unsigned char node[kKeyNodeSize];
   if (readKeyRecord(kNodes, key, node)) decodeNode(node, *info);
   else *info = sDBInfo{};
+  if (baseIsOpen() && heldStatistics().holding) {
+    const auto held = heldStatistics().nodes.find(key);
+    if (held != heldStatistics().nodes.end()) info->stats = held->second;
+  }
 }
 
 int GetKeyMove(long key, COMPLETE_MOVE* move) {
@@ -283,23 +306,45 @@ void addGameToNode(DB_INFO& stats, const tag_PgnGame& game, int delta) {
   stats.gamesThrough += change;
 }
 
+
 // The nodes of ".dki", read and written in place without stdio buffering
 // (an update touches a node and its ancestors, scattered over the file).
+// While changes are held, a node is read from the file once and its
+// changes stay in memory.
 class NodeFile {
  public:
   explicit NodeFile(std::FILE* file) : mHandle(::fileno(file)) {}
   bool read(long key, DB_INFO& stats) {
+    if (const DB_INFO* held = heldNode(key)) {
+      stats = *held;
+      return true;
+    }
     if (!transfer(key, false)) return false;
     stats = decodeStats(mNode);
     return true;
   }
   bool write(long key, const DB_INFO& stats) {
+    if (heldStatistics().holding) {
+      heldStatistics().nodes[key] = stats;
+      return true;
+    }
+    return writeThrough(key, stats);
+  }
+  // Writes the node's statistics into the file, its other fields kept.
+  bool writeThrough(long key, const DB_INFO& stats) {
     if (basefile::failsAt(basefile::Step::kWrite)) return false;
     encodeStats(mNode, stats);
-    return transfer(key, true);
+    const off_t offset = static_cast<off_t>(key) * static_cast<off_t>(kKeyNodeSize) + kStatsOffset;
+    return ::pwrite(mHandle, mNode + kStatsOffset, sizeof stats, offset) == static_cast<ssize_t>(sizeof stats);
   }
 
  private:
+  static const DB_INFO* heldNode(long key) {
+    const HeldStatistics& held = heldStatistics();
+    if (!held.holding) return nullptr;
+    const auto found = held.nodes.find(key);
+    return found == held.nodes.end() ? nullptr : &found->second;
+  }
   bool transfer(long key, bool writing) {
     const off_t offset = static_cast<off_t>(key) * static_cast<off_t>(kKeyNodeSize);
     const ssize_t done = writing ? ::pwrite(mHandle, mNode, sizeof mNode, offset) : ::pread(mHandle, mNode, sizeof mNode, offset);
@@ -334,20 +379,16 @@ int updateNodes(NodeFile& nodes, long key, const tag_PgnGame& game, int delta) {
   });
   return updated ? 0 : keytree::kNodesNotWritten;
 }
-
-File openNodesForUpdate() {
-  char path[kMaxPathLength];
-  dbFilePath(dbEngine().basePath, ".dki", path);
-  return File(std::fopen(path, "rb+"));
-}
 }  // namespace
 
 int UpdateKeyInfo(int count, const long* keys, const tag_PgnGame* game, int delta) {
-  File file = openNodesForUpdate();
+  HeldStatistics& held = heldStatistics();
+  File opened = held.holding ? nullptr : openNodesForUpdate();
+  std::FILE* file = held.holding ? held.nodeFile.get() : opened.get();
   if (!file) return keytree::kNodesUnopenable;
   const long key = count < 1 ? 0 : keys[count - 1];
   if (!isKey(key)) return keytree::kNodesNotWritten;
-  NodeFile nodes(file.get());
+  NodeFile nodes(file);
   return updateNodes(nodes, key, *game, delta);
 }
 
@@ -365,11 +406,26 @@ bool RestoreKeyStatistics(const std::vector<KeyNodeStatistics>& nodes) {
   File file = openNodesForUpdate();
   if (!file) return false;
   NodeFile nodeFile(file.get());
-  DB_INFO current;
   for (const KeyNodeStatistics& node : nodes)
-    if (!isKey(node.key) || !nodeFile.read(node.key, current) || !nodeFile.write(node.key, node.stats)) return false;
+    if (!isKey(node.key) || !nodeFile.writeThrough(node.key, node.stats)) return false;
   return !basefile::failsAt(basefile::Step::kFlush) && ::fsync(::fileno(file.get())) == 0;
 }
+
+bool holdKeyStatistics() {
+  heldStatistics() = HeldStatistics{true, {}, openNodesForUpdate()};
+  if (heldStatistics().nodeFile) return true;
+  releaseKeyStatistics();
+  return false;
+}
+
+std::vector<KeyNodeStatistics> heldKeyStatistics() {
+  std::vector<KeyNodeStatistics> nodes;
+  for (const auto& [key, stats] : heldStatistics().nodes) nodes.push_back({key, stats});
+  std::sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+  return nodes;
+}
+
+void releaseKeyStatistics() { heldStatistics() = HeldStatistics{}; }
 
 bool SyncKeyInfo() {
   File file = openNodesForUpdate();

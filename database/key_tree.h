@@ -49,11 +49,21 @@ struct KeyNodeStatistics {
 // Appends the statistics of the nodes an update of the key touches (the key
 // and its ancestors); false when the open base's nodes cannot be read.
 bool ReadKeyPathStatistics(long key, std::vector<KeyNodeStatistics>& nodes);
-// Writes the statistics back into the open base's nodes and forces them to
-// the disk; false when one could not be written.
+// Writes the statistics into the open base's nodes (their other fields
+// kept) and forces them to the disk; false when one could not be written.
 bool RestoreKeyStatistics(const std::vector<KeyNodeStatistics>& nodes);
 // Forces the open base's node file to the disk.
 bool SyncKeyInfo();
+
+// Holding: from holdKeyStatistics until releaseKeyStatistics, UpdateKeyInfo
+// changes the open base's statistics in memory only (GetKeyInfo shows them),
+// so that a store or an import writes each changed node once, at its end.
+// holdKeyStatistics is false when the node file cannot be opened.
+bool holdKeyStatistics();
+// The held nodes with their new statistics, by key.
+std::vector<KeyNodeStatistics> heldKeyStatistics();
+// Forgets the held changes and ends holding.
+void releaseKeyStatistics();
 
 // Look-ups of one position's squares in a table of key positions: the plain
 // scan (first equal key wins) and the open base's cached map, which gives

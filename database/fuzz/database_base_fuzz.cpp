@@ -1,6 +1,7 @@
-// The input is split into the eighteen files of a base (each a 16-bit
-// little-endian length, then that many bytes; the last takes the rest),
-// which is then opened, read game by game, stepped through, classified,
+// The input is split into the eighteen files of a base and the journals of
+// an interrupted optimisation and store (each a 16-bit little-endian length,
+// then that many bytes; the last takes the rest), which is then opened
+// (the journals carried out), read game by game, stepped through, classified,
 // updated, converted into the game model, optimised and closed.
 #include <algorithm>
 #include <cstdint>
@@ -16,7 +17,8 @@
 
 namespace {
 constexpr const char* kExtensions[] = {".dbg", ".dbh", ".dbm", ".dbp", ".dbj", ".dbt", ".dbe", ".dbd", ".dbc",
-                                       ".dbl", ".dbr", ".dbf", ".dbn", ".dbo", ".dba", ".dki", ".dkm", ".dkp"};
+                                       ".dbl", ".dbr", ".dbf", ".dbn", ".dbo", ".dba", ".dki", ".dkm", ".dkp",
+                                       ".djn", ".djs"};
 
 void splitIntoBase(const std::string& base, const std::uint8_t* data, std::size_t size) {
   char path[kMaxPathLength];

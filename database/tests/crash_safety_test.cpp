@@ -1,7 +1,8 @@
 // Stops at every durable step of a store, an import and an optimisation: the
 // n-th write, forcing to the disk or rename fails, and every later one too,
 // as if the program had stopped there. Reopened, the base holds exactly the
-// games stored whole before the stop, each as it was, with a consistent count.
+// games stored whole before the stop, each as it was, with a consistent count,
+// and its key-tree statistics are those of exactly these games.
 #include <cstring>
 
 #include "base_file.h"
@@ -101,12 +102,15 @@ class CrashSafetyTest : public dbtest::OpenBase {
     freshBase(games);
     return storedGames();
   }
+  std::vector<unsigned char> statistics() const { return dbtest::fileBytes(file(".dki")); }
 };
 }  // namespace
 
 TEST_F(CrashSafetyTest, AStoreStoppedAtAnyStepLeavesTheEarlierGamesOrAllThree) {
   const std::vector<GameView> before = gamesOf({0, 1});
+  const std::vector<unsigned char> statisticsBefore = statistics();
   const std::vector<GameView> after = gamesOf({0, 1, 2});
+  const std::vector<unsigned char> statisticsAfter = statistics();
   for (const StepKind& kind : kStepKinds) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(n));
@@ -121,15 +125,40 @@ TEST_F(CrashSafetyTest, AStoreStoppedAtAnyStepLeavesTheEarlierGamesOrAllThree) {
       reopen();
       const std::vector<GameView> games = storedGames();
       EXPECT_TRUE(games == before || games == after) << games.size() << " games";
+      EXPECT_EQ(statistics(), games == before ? statisticsBefore : statisticsAfter);
+      EXPECT_FALSE(std::filesystem::exists(file(".djs")));
       if (!stopped) break;
     }
   }
 }
 
+// The program stopped after the third game's count was written but before
+// its statistics were: the journal still notes two counted games.
+TEST_F(CrashSafetyTest, AGameCountedButNotInTheStatisticsIsCountedOnOpening) {
+  freshBase({0, 1});
+  const std::vector<unsigned char> statisticsOfTwo = statistics();
+  const std::vector<GameView> three = gamesOf({0, 1, 2});
+  const std::vector<unsigned char> statisticsOfThree = statistics();
+  ASSERT_NE(statisticsOfTwo, statisticsOfThree);
+  closeBase();
+  dbtest::writeBytes(file(".dki"), statisticsOfTwo);
+  dbtest::writeBytes(file(".djs"), {'s', 't', 'o', 'r', 'e', ' ', '2', '\n'});
+  ASSERT_TRUE(openBase());
+  EXPECT_EQ(storedGames(), three);
+  EXPECT_EQ(statistics(), statisticsOfThree);
+  EXPECT_FALSE(std::filesystem::exists(file(".djs")));
+}
+
 TEST_F(CrashSafetyTest, AnImportStoppedAtAnyStepKeepsTheGamesStoredWhole) {
   std::string pgn;
   for (int game = 1; game < 4; ++game) pgn += std::string(kGames[game]) + "\n";
+  std::vector<std::vector<unsigned char>> statisticsOfFirst;  // by the number of games
+  for (const auto& games : {std::initializer_list<int>{0}, {0, 1}, {0, 1, 2}}) {
+    freshBase(games);
+    statisticsOfFirst.push_back(statistics());
+  }
   const std::vector<GameView> all = gamesOf({0, 1, 2, 3});
+  statisticsOfFirst.push_back(statistics());
   for (const StepKind& kind : kStepKinds) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(n));
@@ -148,6 +177,10 @@ TEST_F(CrashSafetyTest, AnImportStoppedAtAnyStepKeepsTheGamesStoredWhole) {
       ASSERT_LE(games.size(), all.size());
       EXPECT_GE(games.size(), static_cast<std::size_t>(1 + reported)) << "a game reported stored is missing";
       EXPECT_TRUE(std::equal(games.begin(), games.end(), all.begin())) << games.size() << " games";
+      if (!games.empty()) {
+        EXPECT_EQ(statistics(), statisticsOfFirst[games.size() - 1]);
+      }
+      EXPECT_FALSE(std::filesystem::exists(file(".djs")));
       if (!stopped) break;
     }
   }

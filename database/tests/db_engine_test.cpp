@@ -115,6 +115,10 @@ TEST_F(DatabaseEngineTest, RemovingABaseRemovesEveryFileItCan) {
     EXPECT_EQ(std::filesystem::exists(file(extension)), std::strcmp(extension, ".dbl") == 0) << extension;
   std::filesystem::remove_all(file(".dbl"));
   layDown();
+  // Journals of an interrupted optimisation and store go too: a new base
+  // laid down at the same path must not be "completed" from them.
+  dbtest::writeBytes(file(".djn"), {'o', 'p', 't'});
+  dbtest::writeBytes(file(".djs"), {'s', 't', 'o', 'r', 'e', ' ', '0', '\n'});
   EXPECT_EQ(DeleteDatabaseFiles(base.c_str(), 5), 0);
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }

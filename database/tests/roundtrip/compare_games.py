@@ -2,9 +2,10 @@
 """Compares the games a base exported with the games imported into it, both
 as pgn-extract wrote them in coordinate moves (-Wuci):
 
-    compare_games.py INPUT OUTPUT
+    compare_games.py INPUT OUTPUT CUT
 
-Game for game: the moves are equal (the first 512 plies of a longer game),
+CUT is the number of games the import reported cut: it must be the number
+of input games longer than 512 plies. Game for game: the moves are equal (the first 512 plies of a longer game),
 the tags equal the input's cut to the lengths the base keeps them at, the
 start position (FEN, without its move counters) is the same, and a game
 without an ECO tag comes back with one (the key tree's code) when its first
@@ -46,6 +47,9 @@ def main():
     problems = []
     if len(inputs) != len(outputs):
         problems.append(f"{len(inputs)} games in, {len(outputs)} out")
+    longer = sum(len(moves) > MAX_PLIES for _, moves in inputs)
+    if longer != int(sys.argv[3]):
+        problems.append(f"{longer} games longer than {MAX_PLIES} plies, {sys.argv[3]} reported cut")
     for number, ((tags_in, moves_in), (tags_out, moves_out)) in enumerate(zip(inputs, outputs), 1):
         where = f"game {number}"
         if moves_out != moves_in[:MAX_PLIES]:
@@ -59,7 +63,7 @@ def main():
             problems.append(f"{where}: no key code came back")
     for problem in problems[:20]:
         print(problem)
-    print(f"{len(inputs)} games compared, {len(problems)} differences")
+    print(f"{len(inputs)} games compared, {longer} longer than {MAX_PLIES} plies, {len(problems)} differences")
     return 1 if problems else 0
 
 

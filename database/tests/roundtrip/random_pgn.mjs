@@ -1,16 +1,22 @@
 // Writes seeded random games of chess.js as PGN for the base's round trip:
 // games from the initial position and from set-up positions with either
 // side to move (FEN tag), rich in castling, en passant and promotions; each
-// game ends at a random length or at its end, every tenth plays on past 512
-// plies (draws by rule ignored) while it can. A game that ended gets its
-// result (a long game is drawn by rule); the others the four results in turn.
+// game ends at a random length or at its end, every hundredth (and the tenth
+// of the first hundred) plays on past 512 plies (draws by rule ignored)
+// while it can. A game that ended gets its result (a long game is drawn by
+// rule); the others the four results in turn. Each game has a generator of
+// its own, seeded by the seed and its number, so that a range of the games
+// (FIRST to LAST, 0-based, LAST excluded) can be written by a process of its
+// own and the ranges joined give the same file.
 //
-//   node random_pgn.mjs <games> <seed> > games.pgn
+//   node random_pgn.mjs <games> <seed> [FIRST LAST] > games.pgn
 import { Chess } from 'chess.js';
 import { seededRandom } from './seeded_random.mjs';
 
 const games = Number(process.argv[2] ?? 100);
-const random = seededRandom(Number(process.argv[3] ?? 87) >>> 0);
+const seed = Number(process.argv[3] ?? 87) >>> 0;
+const first = Number(process.argv[4] ?? 0);
+const last = Math.min(Number(process.argv[5] ?? games), games);
 
 const starts = [
   null,
@@ -24,22 +30,62 @@ const starts = [
 ];
 const results = ['1-0', '0-1', '1/2-1/2', '*'];
 
-function resultOf(chess, long, game) {
+function isLong(game) {
+  return game < 100 ? game % 10 === 9 : game % 100 === 99;
+}
+
+// The move of a piece on a square given in SAN, as squares: its
+// destination is the last square named (a castling the king's), a
+// promotion follows "=". (A SAN of one square's moves is not disambiguated
+// against the other pieces', so it cannot be played as it is.)
+function moveFrom(square, san) {
+  const rank = square[1];
+  if (san.startsWith('O-O-O')) return { from: square, to: 'c' + rank };
+  if (san.startsWith('O-O')) return { from: square, to: 'g' + rank };
+  const squares = san.match(/[a-h][1-8]/g);
+  const promotion = san.match(/=([QRBN])/);
+  return { from: square, to: squares[squares.length - 1], promotion: promotion ? promotion[1].toLowerCase() : undefined };
+}
+
+// A random legal move: the squares of the side to move in random order, the
+// moves of the first that has any (asking chess.js for the moves of one
+// square is far cheaper than for all). Null when there is none.
+function randomMove(chess, random) {
+  const squares = [];
+  for (const row of chess.board())
+    for (const piece of row) if (piece && piece.color === chess.turn()) squares.push(piece.square);
+  while (squares.length > 0) {
+    const at = Math.floor(random() * squares.length);
+    const moves = chess.moves({ square: squares[at] });
+    if (moves.length > 0) return moveFrom(squares[at], moves[Math.floor(random() * moves.length)]);
+    squares[at] = squares[squares.length - 1];
+    squares.pop();
+  }
+  return null;
+}
+
+function drawnByRule(chess) {
+  return chess.isDrawByFiftyMoves() || chess.isInsufficientMaterial() || chess.isThreefoldRepetition();
+}
+
+function resultOf(chess, long, ended, game) {
   if (chess.isCheckmate()) return chess.turn() === 'w' ? '0-1' : '1-0';
-  if (long || chess.isDraw()) return '1/2-1/2';
+  if (long || ended || chess.isDraw()) return '1/2-1/2';
   return results[game % results.length];
 }
 
 const out = [];
-for (let game = 0; game < games; ++game) {
+for (let game = first; game < last; ++game) {
+  const random = seededRandom((seed * 1000003 + game) >>> 0);
   const start = starts[game % starts.length];
   const chess = start ? new Chess(start) : new Chess();
-  const long = game % 10 === 9;
-  const limit = long ? 600 : 1 + Math.floor(random() * 120);
-  for (let ply = 0; ply < limit; ++ply) {
-    const moves = chess.moves();
-    if (moves.length === 0 || (!long && chess.isDraw())) break;
-    chess.move(moves[Math.floor(random() * moves.length)]);
+  const long = isLong(game);
+  const limit = long ? 600 : 1 + Math.floor(random() * 80);
+  let ended = false;
+  for (let ply = 0; ply < limit && !ended; ++ply) {
+    const move = !long && drawnByRule(chess) ? null : randomMove(chess, random);
+    if (move) chess.move(move);
+    else ended = true;
   }
   chess.setHeader('Event', `Random game ${game + 1}`);
   chess.setHeader('Site', 'chess.js');
@@ -47,7 +93,7 @@ for (let game = 0; game < games; ++game) {
   chess.setHeader('Round', String(game + 1));
   chess.setHeader('White', `White player ${game % 7}`);
   chess.setHeader('Black', `Black player ${game % 5}`);
-  chess.setHeader('Result', resultOf(chess, long, game));
+  chess.setHeader('Result', resultOf(chess, long, ended, game));
   out.push(chess.pgn({ maxWidth: 72 }));
 }
-process.stdout.write(out.join('\n\n') + '\n');
+if (out.length > 0) process.stdout.write(out.join('\n\n') + '\n\n');
