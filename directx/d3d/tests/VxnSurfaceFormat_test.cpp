@@ -1,4 +1,5 @@
 #include "VxnSurfaceFormat.h"
+#include "VxnTextureFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,34 @@ TEST(SurfaceFormats, DXTSizesCountWholeBlocks) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(DXTRowBytes(row.format, row.width), row.rowBytes);
     EXPECT_EQ(DXTImageBytes(row.format, row.width, row.height), row.imageBytes);
+  }
+}
+
+TEST(SurfaceFormats, UploadFormats) {
+  struct Row {
+    const char* name;
+    VxnSurfaceFormat format;
+    GLint internalFormat;
+    GLenum type;
+    IBPixelFormat view;
+    uint32_t unit;
+  } rows[] = {
+      {"X8R8G8B8", kVxnFormatX8R8G8B8, GL_RGBA8, GL_UNSIGNED_INT_8_8_8_8_REV, kIBFormatXRGB8888, 4},
+      {"A8R8G8B8 by the fallback", kVxnFormatA8R8G8B8, GL_RGBA8, GL_UNSIGNED_INT_8_8_8_8_REV, kIBFormatARGB8888, 4},
+      {"R5G6B5", kVxnFormatR5G6B5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, kIBFormatRGB565, 2},
+      {"V8U8 as 1-5-5-5", kVxnFormatV8U8, GL_RGB5_A1, GL_UNSIGNED_SHORT_1_5_5_5_REV, kIBFormatARGB1555, 2},
+      {"A8", kVxnFormatA8, GL_ALPHA8, GL_UNSIGNED_BYTE, kIBFormatAlpha8, 1},
+      {"DXT1", kVxnFormatDXT1, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, kIBFormatNone, 1},
+      {"DXT2 as DXT3", kVxnFormatDXT2, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, kIBFormatNone, 2},
+      {"DXT4 as DXT5", kVxnFormatDXT4, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, kIBFormatNone, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const VxnTextureFormat upload = IdentifyTextureFormat(row.format);
+    EXPECT_EQ(upload.internalFormat, row.internalFormat);
+    EXPECT_EQ(upload.type, row.type);
+    EXPECT_EQ(upload.imageBufferFormat, row.view);
+    EXPECT_EQ(upload.unit, row.unit);
   }
 }
 
