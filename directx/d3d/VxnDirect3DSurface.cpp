@@ -212,7 +212,7 @@ void VxnDirect3DSurface::SetTextureSurfaceTouchedPtr(uint32_t* mask, uint32_t in
 bool VxnDirect3DSurface::CreateImageBuffer() {
   const uint64_t size = uint64_t{mWidth} * mHeight * 4;
   if (size > (uint64_t{kMaxSurfaceSide} * kMaxSurfaceSide * 4) ||
-      !mImageMemory.SetBufferSize(static_cast<unsigned long>(size), false)) {
+      !mImageMemory.SetBufferSize(static_cast<unsigned long>(size), true)) {
     mImageValid = false;
     return false;
   }

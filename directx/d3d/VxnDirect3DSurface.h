@@ -8,6 +8,7 @@
 
 #include "CGGeometry.h"
 #include "CImageBuffer.h"
+#include "CImageFilter.h"
 #include "CMemBuffer.h"
 #include "VxnSurfaceFormat.h"
 #include "WinCOM.h"
@@ -98,7 +99,23 @@ class VxnDirect3DSurface : public Wyndle::IUnknown {
   void CompressImage(const void* pixels, uint32_t rowBytes, VxnSurfaceFormat sourceFormat, uint32_t width,
                      uint32_t height);
 
+  // Copies a rectangle of the source into a rectangle of this surface
+  // (null rectangles: the whole surface), converting the format, scaling
+  // with the operation and decoding or encoding DXT on the way; this
+  // surface is then touched whole. False, with nothing changed, for a null
+  // source, a rectangle outside its surface or a side without pixel memory.
+  // Copies to and from frame buffers (back-buffer surfaces) are refused.
+  bool CopySurfaceFromSurface(VxnDirect3DSurface* source, const CGRect* sourceRect, const CGRect* destRect,
+                              IFOperation operation);
+  // The same from the caller's pixels, through a temporary surface.
+  bool CopySurfaceFromMemory(const void* data, uint32_t width, uint32_t height, uint32_t rowBytes,
+                             VxnSurfaceFormat format, const CGRect* sourceRect, const CGRect* destRect,
+                             IFOperation operation);
+
  private:
+  bool CopyOnCPU(VxnDirect3DSurface& source, const CGRect& sourceRect, const CGRect& destRect, bool wholeSurfaces,
+                 IFOperation operation);
+  CImageBuffer* DecodedImage();
   void CalculateBytesPerRow();
   void AdjustBufferSize();
   void TouchWhole();
