@@ -2,10 +2,12 @@
 #include <squish.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "CImageBuffer.h"
 #include "DXTCodec.h"
+#include "VxnDirect3DSurface.h"
 
 namespace {
 
@@ -82,6 +84,28 @@ void SquishRangeFitEncodeDXT5(benchmark::State& state) {
   }
 }
 BENCHMARK(SquishRangeFitEncodeDXT5)->Unit(benchmark::kMillisecond);
+
+// A 256x256 A8R8G8B8 copy between equal surfaces, beside memcpy of its
+// bytes.
+void SameFormatSurfaceCopy(benchmark::State& state) {
+  VxnDirect3DSurface source, destination;
+  source.InitImageSurface(256, 256, 0, kVxnFormatA8R8G8B8, false);
+  destination.InitImageSurface(256, 256, 0, kVxnFormatA8R8G8B8, false);
+  for (auto _ : state) {
+    destination.CopySurfaceFromSurface(&source, nullptr, nullptr, kIFCopy);
+    benchmark::DoNotOptimize(destination.GetBufferData(0));
+  }
+}
+BENCHMARK(SameFormatSurfaceCopy);
+
+void MemcpyOfTheSameBytes(benchmark::State& state) {
+  std::vector<uint8_t> from(256 * 256 * 4, 1), to(256 * 256 * 4);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+  }
+}
+BENCHMARK(MemcpyOfTheSameBytes);
 
 }  // namespace
 
