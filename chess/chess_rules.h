@@ -70,6 +70,18 @@ void eGenerateLegalMoves(const Board88Type& board, CHESSMOVE* list, std::uint16_
 // The legal moves only, in generator order.
 void eGenerateOnlyLegalMoves(const Board88Type& board, CHESSMOVE* list, std::uint16_t& count,
                              std::uint8_t colour);
+// Room for the moves of one kind of piece that end on one square.
+inline constexpr int kMovesToCapacity = 8;
+// The records eGenerateLegalMoves writes without full for the moves of
+// colour's pieces of kind (0 king ... 5 pawn) that end on square to, castling
+// aside, in generator order (king safety untested); list has room for
+// kMovesToCapacity records. Found from the square backwards, so it costs a
+// few lookups where the whole list costs a walk over every piece.
+void eGenerateMovesTo(const Board88Type& board, std::uint8_t colour, int kind, int to, CHESSMOVE* list,
+                      std::uint16_t& count);
+// Whether colour has a legal move: true when eGenerateOnlyLegalMoves would
+// list any, found without listing them (the search stops at the first).
+bool eHasLegalMove(const Board88Type& board, std::uint8_t colour);
 // Checks a line of n moves (colour first, then alternating) on a copy of
 // board: each legal move gets its generated flags, the first illegal one the
 // flags word 0xFFFF, and checking stops there.

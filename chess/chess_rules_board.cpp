@@ -31,6 +31,29 @@ constexpr std::array<std::uint32_t, 768> makeSignatureTable() {
   return table;
 }
 
+// The signature entries followed by a block of zeros, and for every byte a
+// square can hold the start of its block: empty squares (and bytes that are
+// no piece) take the zeros, so the signature loop adds every square alike.
+constexpr int kEmptyBlock = 12;
+constexpr std::array<std::uint32_t, 64 * (kEmptyBlock + 1)> makeSignatureEntries() {
+  std::array<std::uint32_t, 64 * (kEmptyBlock + 1)> entries{};
+  const std::array<std::uint32_t, 768> table = makeSignatureTable();
+  for (std::size_t i = 0; i < table.size(); ++i) entries[i] = table[i];
+  return entries;
+}
+
+constexpr std::array<std::uint16_t, 256> makeSignatureBlockStarts() {
+  std::array<std::uint16_t, 256> starts{};
+  for (int piece = 0; piece < 256; ++piece) {
+    const int block = (piece & kKindMask) + ((piece & kColourMask) == kBlack ? 6 : 0);
+    starts[static_cast<std::size_t>(piece)] = static_cast<std::uint16_t>(64 * (piece && block < kEmptyBlock ? block : kEmptyBlock));
+  }
+  return starts;
+}
+
+constexpr std::array<std::uint32_t, 64 * (kEmptyBlock + 1)> kSignatureEntries = makeSignatureEntries();
+constexpr std::array<std::uint16_t, 256> kSignatureBlockStarts = makeSignatureBlockStarts();
+
 constexpr std::array<std::uint8_t, 128> makeCastlingRightsLost() {
   std::array<std::uint8_t, 128> lost{};
   lost[squareAt(0, 0)] = kBlackQueenSide;
@@ -120,13 +143,11 @@ void eUnMakeMove(const CHESSMOVE& move, Board88Type& board) {
 }
 
 std::uint32_t eRepeatSignature(const Board88Type& board) {
+  // Every square adds its entry (an empty one zero): no branch to mispredict.
   std::uint32_t signature = 0;
-  for (int square = 0; square < 120; ++square) {
-    const std::uint8_t piece = board[square];
-    if (!onBoard(square) || !piece) continue;
-    const int block = chessrules::kindOf(piece) + (chessrules::colourOf(piece) == kBlack ? 6 : 0);
-    signature ^= aPArray[64 * block + 8 * rowOf(square) + fileOf(square)];
-  }
+  for (int row = 0; row < 8; ++row)
+    for (int file = 0; file < 8; ++file)
+      signature ^= kSignatureEntries[kSignatureBlockStarts[board[squareAt(row, file)]] + 8 * row + file];
   return signature;
 }
 

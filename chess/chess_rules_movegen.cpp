@@ -1,6 +1,7 @@
 // Attack tests, the move generator with its legality, check and mate flags,
 // validation of move lines, board comparison and perft.
 #include <cstring>
+#include <utility>
 
 #include "chess_rules.h"
 #include "chess_rules_internal.h"
@@ -30,10 +31,10 @@ bool attacksAlongRay(std::uint8_t piece, int direction, int steps) {
   }
 }
 
-// Whether colour, whose king stands attacked, has a reply after which it is
-// not. Like the reply list of the mate test, only the first
-// kMoveListCapacity replies are tried; the search stops at the first escape.
-bool hasEscapeFromCheck(Board88Type& board, std::uint8_t colour) {
+// Whether colour has a move after which its own king is not attacked (for
+// a king in check: whether it escapes). Like the legal-move list, only the
+// first kMoveListCapacity moves are tried; the search stops at the first.
+bool hasLegalMove(Board88Type& board, std::uint8_t colour) {
   int replies = 0;
   bool escaped = false;
   chessrules::forEachMove(board, colour, [&](int from, int to, std::uint16_t flags) {
@@ -71,7 +72,7 @@ int markLegality(Board88Type& board, CHESSMOVE* list, int count, std::uint8_t co
       --legal;
     } else if (chessrules::kingAttacked(board, them)) {
       record.flags |= moveflags::kCheck;
-      if (!hasEscapeFromCheck(board, them)) record.flags |= moveflags::kMate;
+      if (!hasLegalMove(board, them)) record.flags |= moveflags::kMate;
     }
     chessrules::unmakeBareMove(board, move, undo);
     record.prevCastling = undo.castling;
@@ -81,6 +82,98 @@ int markLegality(Board88Type& board, CHESSMOVE* list, int count, std::uint8_t co
   }
   return legal;
 }
+
+// The moves to one square found backwards from it: each piece that can
+// reach the square, with the flags the generator gives that move.
+class MovesToSquare {
+ public:
+  MovesToSquare(const Board88Type& board, std::uint8_t colour, int kind, int to, CHESSMOVE* list)
+      : board_(board), colour_(colour), piece_(static_cast<std::uint8_t>(colour | kind)), to_(to), list_(list) {}
+
+  int collect() {
+    const std::uint8_t target = board_[to_];
+    if (target && colourOf(target) == colour_) return 0;
+    switch (kindOf(piece_)) {
+      case kKing: steps(Travel, target); break;
+      case kKnight: steps(KnightTravel, target); break;
+      case kQueen: rays(1, 8, target); break;
+      case kRook: rays(1, 4, target); break;
+      case kBishop: rays(5, 8, target); break;
+      case kPawn: pawns(target); break;
+      default: break;
+    }
+    sortByFrom();
+    return stored_;
+  }
+
+ private:
+  bool holdsPiece(int square) const { return onBoard(square) && board_[square] == piece_; }
+
+  void add(int from, std::uint16_t flags) { resetGeneratedRecord(list_[stored_++], from, to_, flags); }
+
+  // A pawn move, once per promotion kind when it reaches the last row.
+  void addPawnMove(int from, std::uint16_t flags) {
+    if (rowOf(to_) != (colour_ == kWhite ? 0 : 7)) return add(from, flags);
+    for (std::uint16_t kind = kQueen; kind <= kKnight; ++kind)
+      add(from, static_cast<std::uint16_t>(flags | moveflags::kPromotion | kind));
+  }
+
+  void steps(const std::int8_t* travel, std::uint8_t target) {
+    for (int d = 1; d <= 8; ++d)
+      if (holdsPiece(to_ - travel[d])) add(to_ - travel[d], target ? moveflags::kCapture : 0);
+  }
+
+  void rays(int first, int last, std::uint8_t target) {
+    if (target && colourOf(target) != (colour_ ^ kOtherSide)) return;
+    for (int d = first; d <= last; ++d) {
+      int at = to_ - Travel[d];
+      while (onBoard(at) && !board_[at]) at -= Travel[d];
+      if (holdsPiece(at)) add(at, target ? moveflags::kCapture : 0);
+    }
+  }
+
+  void pawns(std::uint8_t target) {
+    const bool white = colour_ == kWhite;
+    const int forward = white ? -16 : 16;
+    const int captureTowardA = white ? -17 : 15;
+    const int captureTowardH = white ? -15 : 17;
+    if (target) {
+      if (colourOf(target) != (colour_ ^ kOtherSide)) return;
+      for (int capture : {captureTowardA, captureTowardH})
+        if (holdsPiece(to_ - capture)) addPawnMove(to_ - capture, moveflags::kCapture);
+      return;
+    }
+    const int one = to_ - forward;
+    if (holdsPiece(one)) {
+      addPawnMove(one, 0);
+    } else if (onBoard(one) && !board_[one]) {
+      const int two = one - forward;
+      if (holdsPiece(two) && rowOf(two) == (white ? 6 : 1)) add(two, 0);
+    }
+    // En passant: the pawn beside the capturing one is the one that just
+    // advanced two squares, as the generator asks.
+    const int enPassant = board_[kEnPassantCell];
+    if (!onBoard(enPassant) || !board_[enPassant] || colourOf(board_[enPassant]) != (colour_ ^ kOtherSide)) return;
+    if (holdsPiece(to_ - captureTowardH) && to_ - captureTowardH + 1 == enPassant)
+      add(to_ - captureTowardH, moveflags::kCapture | moveflags::kEnPassant);
+    if (holdsPiece(to_ - captureTowardA) && to_ - captureTowardA - 1 == enPassant)
+      add(to_ - captureTowardA, moveflags::kCapture | moveflags::kEnPassant);
+  }
+
+  // Generator order: by from square; the promotion kinds of one pawn are
+  // already in order and stay so.
+  void sortByFrom() {
+    for (int i = 1; i < stored_; ++i)
+      for (int j = i; j > 0 && list_[j - 1].from > list_[j].from; --j) std::swap(list_[j - 1], list_[j]);
+  }
+
+  const Board88Type& board_;
+  const std::uint8_t colour_;
+  const std::uint8_t piece_;
+  const int to_;
+  CHESSMOVE* list_;
+  int stored_ = 0;
+};
 
 int keepLegalMoves(CHESSMOVE* list, int count) {
   int kept = 0;
@@ -99,13 +192,26 @@ bool chessrules::squareAttacked(const Board88Type& board, int square, std::uint8
   for (int d = 1; d <= 8; ++d) {
     const int knightSquare = square + KnightTravel[d];
     if (onBoard(knightSquare) && board[knightSquare] == knight) return true;
-    int steps = 1;
-    for (int at = square + Travel[d]; onBoard(at); at += Travel[d], ++steps) {
-      const std::uint8_t piece = board[at];
-      if (!piece) continue;
-      if (colourOf(piece) == attacker && attacksAlongRay(piece, d, steps)) return true;
-      break;
+  }
+  // Along each ray the first piece alone can attack: a slider of the ray's
+  // kind, or next to the square a king or a pawn facing it.
+  const std::uint8_t king = attacker | kKing;
+  const std::uint8_t queen = attacker | kQueen;
+  const std::uint8_t pawn = attacker | kPawn;
+  for (int d = 1; d <= 8; ++d) {
+    const int step = Travel[d];
+    int at = square + step;
+    if (!onBoard(at)) continue;
+    const std::uint8_t slider = attacker | (d <= 4 ? kRook : kBishop);
+    const std::uint8_t next = board[at];
+    if (next) {
+      if (next == queen || next == slider || next == king) return true;
+      if (next == pawn && attacksAlongRay(next, d, 1)) return true;
+      continue;
     }
+    do at += step;
+    while (onBoard(at) && !board[at]);
+    if (onBoard(at) && (board[at] == queen || board[at] == slider)) return true;
   }
   return false;
 }
@@ -163,6 +269,18 @@ void eGenerateOnlyLegalMoves(const Board88Type& board, CHESSMOVE* list, std::uin
   std::uint16_t legalCount = 0;
   eGenerateLegalMoves(board, list, count, legalCount, colour, 1);
   count = static_cast<std::uint16_t>(keepLegalMoves(list, count));
+}
+
+void eGenerateMovesTo(const Board88Type& board, std::uint8_t colour, int kind, int to, CHESSMOVE* list,
+                      std::uint16_t& count) {
+  count = 0;
+  if (!onBoard(to) || kind < 0 || kind > kPawn) return;
+  count = static_cast<std::uint16_t>(MovesToSquare(board, colour, kind, to, list).collect());
+}
+
+bool eHasLegalMove(const Board88Type& board, std::uint8_t colour) {
+  Board88Type work = board;
+  return hasLegalMove(work, colour);
 }
 
 void eValidateMoveFlags(const Board88Type& board, std::uint8_t colour, CHESSMOVE* moves, int n) {

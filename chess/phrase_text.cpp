@@ -5,6 +5,14 @@
 
 #include "text_source.h"
 
+namespace {
+
+// The one padded conversion: a number of at least two digits, zero-padded
+// (hundredths after a decimal point).
+constexpr char kHundredths[] = "02d";
+
+}  // namespace
+
 PhraseText::PhraseText(char* out, std::size_t capacity) : out_(out), capacity_(capacity) {
   if (capacity_) out_[0] = '\0';
 }
@@ -29,6 +37,12 @@ void PhraseText::putNumber(int value) {
   put(digits);
 }
 
+void PhraseText::putTwoDigits(int value) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02d", value);
+  put(digits);
+}
+
 void PhraseText::putSquare(int square) {
   put(static_cast<char>('a' + (square & 7)));
   put(static_cast<char>('8' - ((square >> 4) & 7)));
@@ -49,7 +63,14 @@ void PhraseText::putFormatted(const char* format, std::initializer_list<Argument
       continue;
     }
     const char conversion = c[1];
-    if (conversion == '%') {
+    if (std::strncmp(c + 1, kHundredths, sizeof kHundredths - 1) == 0) {
+      if (next != arguments.end()) {
+        if (next->text) put(next->text);
+        else putTwoDigits(next->number);
+        ++next;
+      }
+      c += sizeof kHundredths - 1;
+    } else if (conversion == '%') {
       put('%');
       ++c;
     } else if (conversion == 's' || conversion == 'd' || conversion == 'i' || conversion == 'u') {

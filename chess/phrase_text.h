@@ -2,8 +2,9 @@
 // that never writes past its buffer and remembers when it had to drop text,
 // and the placeholder substitution of message formats. Message texts come
 // from data files, so a format is never handed to printf: only "%s", "%d",
-// "%i", "%u" and "%%" are understood, each taking the next argument, and any
-// other "%" sequence is copied as it stands.
+// "%i", "%u", "%02d" (a number zero-padded to two digits) and "%%" are
+// understood, each taking the next argument, and any other "%" sequence is
+// copied as it stands.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,8 @@ class PhraseText {
   void put(char c);
   void put(const char* text);
   void putNumber(int value);
+  // The number zero-padded to at least two digits ("05").
+  void putTwoDigits(int value);
   // The square's algebraic name ("a8" ... "h1").
   void putSquare(int square);
   // Appends message id of the current message unit.

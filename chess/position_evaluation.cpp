@@ -294,8 +294,11 @@ char* MaterialSequenceStr(const Board88Type& board, std::uint8_t colour, const C
   PhraseText text(out, capacity);
   text.putMessage(kConnectiveMessage, ownLost || otherLost ? kConnectiveMaterialChanged : kConnectiveNothingChanged, 0);
   text.put(' ');
+  // The phrase of the pieces won says whether the pieces given follow it (1)
+  // or not (2), and the phrase of the pieces given whether it follows the
+  // pieces won, so that each reads alone as well as after the other.
   text.call(eMaterialDeltaStr, board, ownLosses, otherLosses, static_cast<int>(seq.evenTradeWhileAhead), colour,
-            kModeAnnotation, 1, 2, otherLost ? 1 : 2, ownLost ? 1 : 2);
+            kModeAnnotation, 1, 2, ownLost ? 1 : 2, otherLost ? 1 : 2);
   return out;
 }
 

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "DirectPlay4Interfaces.h"
+#include "DirectPlay8Interfaces.h"
+#include "DirectPlayAddress.h"
 #include "DirectPlayIdentifiers.h"
 #include "DirectSound.h"
 #include "ToolPreferences.h"
@@ -29,16 +32,16 @@ Wyndle::IUnknown* MakeDirectSound(const GUID&) { return new ImpDirectSound; }
 // The factory's identifiers, in the order they are registered.
 std::array<Registration, 10>& Registrations() {
   static std::array<Registration, 10> registrations{{
-      {IID_IDirectPlay, nullptr},
-      {IID_IDirectPlay4A, nullptr},
-      {IID_IDirectPlay4, nullptr},
-      {IID_IDirectPlayLobby, nullptr},
-      {IID_IDirectPlayLobby3A, nullptr},
-      {IID_IDirectPlayLobby3, nullptr},
+      {IID_IDirectPlay, &MakeDirectPlay},
+      {IID_IDirectPlay4A, &MakeDirectPlay},
+      {IID_IDirectPlay4, &MakeDirectPlay},
+      {IID_IDirectPlayLobby, &MakeDirectPlayLobby},
+      {IID_IDirectPlayLobby3A, &MakeDirectPlayLobby},
+      {IID_IDirectPlayLobby3, &MakeDirectPlayLobby},
       {IID_IDirectSound, &MakeDirectSound},
-      {IID_IDirectPlay8Client, nullptr},
-      {IID_IDirectPlay8Address, nullptr},
-      {IID_IDirectPlay8Server, nullptr},
+      {IID_IDirectPlay8Client, &MakeDirectPlay8Client},
+      {IID_IDirectPlay8Address, &MakeDirectPlay8Address},
+      {IID_IDirectPlay8Server, &MakeDirectPlay8Server},
   }};
   return registrations;
 }

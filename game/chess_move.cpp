@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game_services.h"
+#include "stored_numbers.h"
 
 namespace {
 
@@ -21,21 +22,6 @@ constexpr std::size_t kReserved3Offset = kUndoBytesOffset + 4;
 constexpr std::size_t kMentorEvalOffset = kReserved3Offset + 2;
 static_assert(kNotationOffset == 24 && kMoveTimeOffset == 44 && kFlagsOffset == 52 && kMentorEvalOffset == 60);
 static_assert(kMentorEvalOffset + 4 == kStoredChessMoveSize);
-
-void storeU16(std::uint8_t* out, std::uint16_t value) {
-  out[0] = static_cast<std::uint8_t>(value);
-  out[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void storeU32(std::uint8_t* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint16_t loadU16(const std::uint8_t* in) { return static_cast<std::uint16_t>(in[0] | in[1] << 8); }
-
-std::uint32_t loadU32(const std::uint8_t* in) {
-  return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
-}
 
 }  // namespace
 
@@ -97,15 +83,15 @@ void storeChessMove(const CHESSMOVE& move, std::uint8_t* out) {
   out[kToOffset] = move.to;
   std::memcpy(out + kReserved1Offset, move.reserved1, 2);
   std::memcpy(out + kNotationOffset, move.notation, kMoveNotationSize);
-  storeU32(out + kMoveTimeOffset, move.moveTime);
-  storeU32(out + kRepSignatureOffset, move.repSignature);
-  storeU16(out + kFlagsOffset, move.flags);
+  storeLittle32(out + kMoveTimeOffset, move.moveTime);
+  storeLittle32(out + kRepSignatureOffset, move.repSignature);
+  storeLittle16(out + kFlagsOffset, move.flags);
   out[kUndoBytesOffset + 0] = move.prevCastling;
   out[kUndoBytesOffset + 1] = move.prevEnPassant;
   out[kUndoBytesOffset + 2] = move.capturedSquare;
   out[kUndoBytesOffset + 3] = move.capturedPiece;
   std::memcpy(out + kReserved3Offset, move.reserved3, 2);
-  storeU32(out + kMentorEvalOffset, move.mentorEval);
+  storeLittle32(out + kMentorEvalOffset, move.mentorEval);
 }
 
 void loadChessMove(const std::uint8_t* in, CHESSMOVE& move) {
@@ -115,13 +101,13 @@ void loadChessMove(const std::uint8_t* in, CHESSMOVE& move) {
   std::memcpy(move.reserved1, in + kReserved1Offset, 2);
   std::memcpy(move.notation, in + kNotationOffset, kMoveNotationSize);
   move.notation[kMoveNotationSize - 1] = '\0';
-  move.moveTime = loadU32(in + kMoveTimeOffset);
-  move.repSignature = loadU32(in + kRepSignatureOffset);
-  move.flags = loadU16(in + kFlagsOffset);
+  move.moveTime = loadLittle32(in + kMoveTimeOffset);
+  move.repSignature = loadLittle32(in + kRepSignatureOffset);
+  move.flags = loadLittle16(in + kFlagsOffset);
   move.prevCastling = in[kUndoBytesOffset + 0];
   move.prevEnPassant = in[kUndoBytesOffset + 1];
   move.capturedSquare = in[kUndoBytesOffset + 2];
   move.capturedPiece = in[kUndoBytesOffset + 3];
   std::memcpy(move.reserved3, in + kReserved3Offset, 2);
-  move.mentorEval = loadU32(in + kMentorEvalOffset);
+  move.mentorEval = loadLittle32(in + kMentorEvalOffset);
 }

@@ -14,14 +14,15 @@ CFile fileOf(const std::string& windowsPath) {
   return CMacFilePath(CString(windowsPath.c_str()), CMacFilePath::kConvertPath).GetFile();
 }
 
-bool writeNewFile(CFile& file, const std::uint8_t* bytes, std::size_t size) {
-  if (file.CreateNewFile(kUnknownCode, kUnknownCode, kDataFork, 0) != noErr) return false;
-  if (file.OpenFork(kDataFork, fsWrPerm, false) == -1) return false;
+GameFileWrite writeNewFile(CFile& file, const std::uint8_t* bytes, std::size_t size) {
+  if (file.CreateNewFile(kUnknownCode, kUnknownCode, kDataFork, 0) != noErr) return GameFileWrite::kNotCreated;
+  if (file.OpenFork(kDataFork, fsWrPerm, false) == -1) return GameFileWrite::kNotCreated;
   long long count = static_cast<long long>(size);
   const bool written = file.WriteData(bytes, &count, 0, fsFromStart, true) == noErr &&
                        count == static_cast<long long>(size);
   // Closing flushes: a failure there means the bytes may not be on the disk.
-  return file.CloseFork(kDataFork) == noErr && written;
+  const bool closed = file.CloseFork(kDataFork) == noErr;
+  return written && closed ? GameFileWrite::kWritten : GameFileWrite::kWriteFailed;
 }
 
 }  // namespace
@@ -51,13 +52,41 @@ bool gameReadFileStart(const std::string& windowsPath, std::uint8_t* buffer, std
   return read == noErr || read == eofErr;
 }
 
+long long gameFileSize(const std::string& windowsPath) {
+  CFile file = fileOf(windowsPath);
+  if (!file.FileExists() || file.OpenFork(kDataFork, fsRdPerm, false) == -1) return -1;
+  const long long size = file.GetForkSize(kDataFork);
+  file.CloseFork(kDataFork);
+  return size;
+}
+
 bool gameWriteFileWhole(const std::string& windowsPath, const std::uint8_t* bytes, std::size_t size) {
+  return gameWriteFileWholeChecked(windowsPath, bytes, size) == GameFileWrite::kWritten;
+}
+
+GameFileWrite gameWriteFileWholeChecked(const std::string& windowsPath, const std::uint8_t* bytes, std::size_t size) {
   const CFile target = fileOf(windowsPath);
   const CString name = target.GetFileName();
-  if (name.IsEmpty()) return false;
+  if (name.IsEmpty()) return GameFileWrite::kNotCreated;
   CFile saving = target.GetParent().GetChild(name + CString(kSavingSuffix));
   if (saving.Exists()) saving.Delete(false);
-  if (writeNewFile(saving, bytes, size) && saving.Rename(name, true) == noErr) return true;
-  saving.Delete(false);
-  return false;
+  GameFileWrite result = writeNewFile(saving, bytes, size);
+  if (result == GameFileWrite::kWritten && saving.Rename(name, true) != noErr) result = GameFileWrite::kWriteFailed;
+  if (result != GameFileWrite::kWritten) saving.Delete(false);
+  return result;
+}
+
+GameFileFacts gameFileFacts(const std::string& windowsPath) {
+  GameFileFacts facts;
+  const CFile file = fileOf(windowsPath);
+  if (!file.IsSpecified() || !file.Exists()) return facts;
+  facts.exists = true;
+  facts.folder = file.DirectoryExists();
+  const std::string host = file.GetFullPath(kCFURLPOSIXPathStyle).GetUTF8();
+  const std::size_t slash = host.find_last_of('/');
+  const bool dotName = host.size() > slash + 1 && host[slash + 1] == '.';
+  facts.hidden = dotName || !file.IsVisible();
+  const OSType type = facts.folder ? 0 : file.GetFileType();
+  facts.macType = type == kUnknownCode ? 0 : type;
+  return facts;
 }

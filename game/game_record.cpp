@@ -5,6 +5,7 @@
 
 #include "chess_rules.h"
 #include "game_board_sync.h"
+#include "game_flow.h"
 #include "game_services.h"
 #include "move_tree.h"
 #include "personality.h"
@@ -71,7 +72,10 @@ tag_GAME* gameCreate(std::uint32_t flags, const GAME_INFO* info, const tag_PLAYE
 }
 
 void gameDestroy(tag_GAME* game) {
-  if (game != nullptr) releaseGame(game);
+  if (game == nullptr) return;
+  // Deactivation closes the engines of all three seats.
+  gameDeActivate(game);
+  releaseGame(game);
 }
 
 void gamePlayerChange(tag_GAME* game, const tag_PLAYER* player, std::int32_t role) {

@@ -34,7 +34,7 @@ struct tag_PLAYER {
   char name[260];  // player name; for a computer player its personality's name
   std::int32_t type;
   std::int32_t role;
-  std::uint32_t userData;  // kept with the player, not interpreted by the game
+  std::uint32_t userData;  // the player's rating in rated games (ratedPlayerRating), else kept uninterpreted
   std::uint32_t clockType;
   std::uint32_t clockTime;
   std::uint32_t clockMoves;

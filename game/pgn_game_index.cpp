@@ -2,77 +2,132 @@
 #include "pgn_game_index.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "game_files.h"
+#include "regular_file.h"
+#include "stored_numbers.h"
 
 namespace {
+
+struct GameStart {
+  long long offset;
+  std::uint32_t line;
+};
 
 // The prepared file: the PGN text, its index and the builder's position.
 struct PreparedPGNFile {
   std::FILE* pgn = nullptr;
-  std::FILE* index = nullptr;
+  std::vector<GameStart> starts;
+  long long size = 0;
+  bool building = false;
   bool inTagSection = false;
-  long long position = 0;      // byte offset of the next line
+  long long position = 0;        // byte offset of the next line
   std::uint32_t lineNumber = 0;  // number of the line last read
-  int count = 0;
 };
 
 PreparedPGNFile prepared;
 
 bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Reads one line as the platform's line reader does: a CR, an LF, or either
-// pair of them ends it; at most kPGNIndexLineLimit characters, the rest of a
-// longer line coming as a further line. False at the end of the file when
-// nothing was read.
-bool readIndexLine(PreparedPGNFile& file, char* line) {
-  int length = 0;
-  int c = std::getc(file.pgn);
-  if (c == EOF) return false;
-  while (c != EOF) {
-    ++file.position;
-    if (c == '\n' || c == '\r') {
-      const int next = std::getc(file.pgn);
-      if (next == (c == '\n' ? '\r' : '\n')) ++file.position;
-      else if (next != EOF) std::ungetc(next, file.pgn);
-      break;
-    }
-    line[length++] = static_cast<char>(c);
-    if (length == kPGNIndexLineLimit) break;
-    c = std::getc(file.pgn);
+// A line that starts a tag section: a tag line of readable length.
+bool isTagLine(const std::string& line) {
+  return line.size() <= kPGNLineLimit && !line.empty() && line[0] != '%' && TextIsHeader(line.c_str());
+}
+
+// The file behind the game's name of it; the name itself when it is a
+// path of this machine the translation does not know.
+std::string hostPathOf(const char* name) {
+  std::string host = gameHostPath(name);
+  return host.empty() ? std::string(name) : host;
+}
+
+// Opens a regular file for reading without waiting on a pipe or device
+// that has no writer.
+std::FILE* openRegularFile(const std::string& path, long long& size) {
+  int fd = -1;
+  if (openRegularFileForReading(path.c_str(), fd) != RegularFileOpen::kOpened) return nullptr;
+  struct stat status {};
+  std::FILE* file = ::fstat(fd, &status) == 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!file) {
+    ::close(fd);
+    return nullptr;
   }
-  line[length] = '\0';
-  return true;
+  size = status.st_size;
+  return file;
 }
 
-bool writeIndexRecord(std::FILE* index, const PGNIndexType& record) {
-  std::uint8_t bytes[kPGNIndexRecordSize];
-  storePGNIndexRecord(record, bytes);
-  // A lookup may have moved the position since the last record.
-  if (std::fseek(index, 0, SEEK_END) != 0) return false;
-  return std::fwrite(bytes, 1, sizeof bytes, index) == sizeof bytes;
+// Feeds one line to the two-state machine: a tag line outside a tag section
+// starts a game; any other line (blank and "%" lines too) ends a tag
+// section. True when the line starts a game.
+bool startsGame(bool& inTagSection, const std::string& line) {
+  const bool tagLine = isTagLine(line);
+  const bool starts = tagLine && !inTagSection;
+  inTagSection = tagLine;
+  return starts;
 }
 
-// Reads one line into the index: a tag line outside a tag section starts a
-// game; any other line (blank and "%" lines too) ends a tag section.
 int indexOneLine(PreparedPGNFile& file) {
-  char line[kPGNIndexLineLimit + 1];
+  PGNTextLines lines(file.pgn, file.position);
+  std::string line;
   const long long start = file.position;
-  if (!readIndexLine(file, line)) {
-    if (std::fflush(file.index) != 0) return kPGNErrorCannotCreateIndex;
+  if (!lines.next(line)) {
+    file.building = false;
     return kPGNPrepareComplete;
   }
+  file.position = lines.position();
   ++file.lineNumber;
-  const bool tagLine = line[0] != '%' && TextIsHeader(line);
-  if (tagLine && !file.inTagSection) {
-    if (start > 0xFFFFFFFFLL) return kPGNErrorSeek;  // beyond what a record holds
-    if (!writeIndexRecord(file.index, {static_cast<std::uint32_t>(start), file.lineNumber}))
-      return kPGNErrorCannotCreateIndex;
-    ++file.count;
-  }
-  file.inTagSection = tagLine;
+  if (startsGame(file.inTagSection, line)) file.starts.push_back({start, file.lineNumber});
   return kPGNPrepareContinue;
+}
+
+bool readSidecar(std::FILE* index, std::vector<GameStart>& starts) {
+  std::uint8_t bytes[kPGNIndexRecordSize];
+  while (std::fread(bytes, 1, sizeof bytes, index) == sizeof bytes) {
+    const PGNIndexType record = loadPGNIndexRecord(bytes);
+    starts.push_back({record.offset, record.line});
+  }
+  return !std::ferror(index);
+}
+
+// True when the line at offset begins a line of the file and is a tag line.
+bool tagLineAt(std::FILE* pgn, long long offset) {
+  if (offset > 0) {
+    if (::fseeko(pgn, offset - 1, SEEK_SET) != 0) return false;
+    const int before = std::getc(pgn);
+    if (before != '\n' && before != '\r') return false;
+  } else if (::fseeko(pgn, 0, SEEK_SET) != 0) {
+    return false;
+  }
+  PGNTextLines lines(pgn, offset);
+  std::string line;
+  return lines.next(line) && isTagLine(line);
+}
+
+// True when the game starts of the file from offset on number expected.
+bool gameStartsFrom(std::FILE* pgn, long long offset, int expected) {
+  if (::fseeko(pgn, offset, SEEK_SET) != 0) return false;
+  PGNTextLines lines(pgn, offset);
+  std::string line;
+  bool inTagSection = false;
+  int found = 0;
+  while (lines.next(line))
+    if (startsGame(inTagSection, line) && ++found > expected) return false;
+  return found == expected;
+}
+
+// A sidecar belongs to the file when its offsets increase, each lies at a
+// tag line inside the file, and no game starts after the last record's.
+bool sidecarMatches(const PreparedPGNFile& file, const std::vector<GameStart>& starts) {
+  long long previous = -1;
+  for (const GameStart& start : starts) {
+    if (start.offset <= previous || start.offset >= file.size || !tagLineAt(file.pgn, start.offset)) return false;
+    previous = start.offset;
+  }
+  return starts.empty() ? gameStartsFrom(file.pgn, 0, 0) : gameStartsFrom(file.pgn, starts.back().offset, 1);
 }
 
 bool fileExists(const std::string& path) {
@@ -80,50 +135,61 @@ bool fileExists(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-long long fileLength(std::FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  return std::ftell(file);
-}
-
-// Opens name and its sidecar or temporary index.
+// Opens name and reads its sidecar index, or starts building one.
 int startPreparing(const char* name, int* count) {
   DoneWithPreppedPGNFile();
   if (!name || !*name) return kPGNErrorCannotOpen;
-  prepared.pgn = std::fopen(name, "r");
+  const std::string path = hostPathOf(name);
+  prepared.pgn = openRegularFile(path, prepared.size);
   if (!prepared.pgn) return kPGNErrorCannotOpen;
-  const std::string sidecar = PGNSidecarIndexPath(name);
+  const std::string sidecar = PGNSidecarIndexPath(path);
   if (fileExists(sidecar)) {
-    prepared.index = std::fopen(sidecar.c_str(), "rb");
-    if (!prepared.index) return kPGNErrorCannotOpenSidecar;
-    const long long length = fileLength(prepared.index);
-    if (length < 0) return kPGNErrorSeek;
-    prepared.count = static_cast<int>(length / static_cast<long long>(kPGNIndexRecordSize));
-    *count = prepared.count;
-    return kPGNPrepareComplete;
+    std::FILE* index = std::fopen(sidecar.c_str(), "rb");
+    if (!index) return kPGNErrorCannotOpenSidecar;
+    std::vector<GameStart> starts;
+    const bool read = readSidecar(index, starts);
+    std::fclose(index);
+    if (!read) return kPGNErrorCannotOpenSidecar;
+    if (sidecarMatches(prepared, starts)) {
+      prepared.starts = std::move(starts);
+      *count = static_cast<int>(prepared.starts.size());
+      return kPGNPrepareComplete;
+    }
   }
-  // An anonymous temporary file: unique, and gone when it is closed.
-  prepared.index = std::tmpfile();
-  if (!prepared.index) return kPGNErrorCannotCreateIndex;
+  // Built from the start of the file.
+  if (::fseeko(prepared.pgn, 0, SEEK_SET) != 0) return kPGNErrorSeek;
+  prepared.building = true;
   *count = 0;
   return kPGNPrepareContinue;
 }
 
 }  // namespace
 
-void storePGNIndexRecord(const PGNIndexType& record, std::uint8_t* out) {
-  for (int i = 0; i < 4; ++i) {
-    out[i] = static_cast<std::uint8_t>(record.offset >> (8 * i));
-    out[4 + i] = static_cast<std::uint8_t>(record.line >> (8 * i));
+bool PGNTextLines::next(std::string& line) {
+  line.clear();
+  int c = getc_unlocked(file_);
+  if (c == EOF) return false;
+  while (c != EOF) {
+    ++position_;
+    if (c == '\n' || c == '\r') {
+      const int next = getc_unlocked(file_);
+      if (next == (c == '\n' ? '\r' : '\n')) ++position_;
+      else if (next != EOF) std::ungetc(next, file_);
+      break;
+    }
+    line.push_back(static_cast<char>(c));
+    c = getc_unlocked(file_);
   }
+  return true;
+}
+
+void storePGNIndexRecord(const PGNIndexType& record, std::uint8_t* out) {
+  storeLittle32(out, record.offset);
+  storeLittle32(out + 4, record.line);
 }
 
 PGNIndexType loadPGNIndexRecord(const std::uint8_t* in) {
-  PGNIndexType record{0, 0};
-  for (int i = 0; i < 4; ++i) {
-    record.offset |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-    record.line |= static_cast<std::uint32_t>(in[4 + i]) << (8 * i);
-  }
-  return record;
+  return PGNIndexType{loadLittle32(in), loadLittle32(in + 4)};
 }
 
 bool TextIsHeader(const char* text) {
@@ -147,9 +213,9 @@ int PrepMultiplePGNFileForImportLineAtATime(const char* name, int* count, int co
   int ignored = 0;
   if (!count) count = &ignored;
   if (!continuing) return startPreparing(name, count);
-  if (!prepared.pgn || !prepared.index) return kPGNErrorNotPrepared;
-  const int result = indexOneLine(prepared);
-  *count = prepared.count;
+  if (!prepared.pgn) return kPGNErrorNotPrepared;
+  const int result = prepared.building ? indexOneLine(prepared) : kPGNPrepareComplete;
+  *count = static_cast<int>(prepared.starts.size());
   return result;
 }
 
@@ -160,16 +226,33 @@ int PrepMultiplePGNFileForImportAllAtOnce(const char* name, int* count) {
 }
 
 long long GetPGNGameFileposFromHeader(int n) {
-  if (!prepared.index || n < 1 || n > prepared.count) return -1;
-  const long long at = static_cast<long long>(n - 1) * static_cast<long long>(kPGNIndexRecordSize);
-  if (std::fseek(prepared.index, static_cast<long>(at), SEEK_SET) != 0) return -1;
-  std::uint8_t bytes[kPGNIndexRecordSize];
-  if (std::fread(bytes, 1, sizeof bytes, prepared.index) != sizeof bytes) return -1;
-  return loadPGNIndexRecord(bytes).offset;
+  if (!prepared.pgn || n < 1 || n > PreparedPGNGameCount()) return -1;
+  return prepared.starts[static_cast<std::size_t>(n - 1)].offset;
 }
+
+std::FILE* SeekPreparedPGNGame(int n, std::uint32_t& line) {
+  if (!prepared.pgn || prepared.building || n < 0 || n >= PreparedPGNGameCount()) return nullptr;
+  const GameStart& start = prepared.starts[static_cast<std::size_t>(n)];
+  if (::fseeko(prepared.pgn, start.offset, SEEK_SET) != 0) return nullptr;
+  line = start.line;
+  return prepared.pgn;
+}
+
+int PreparedPGNGameCount() { return static_cast<int>(prepared.starts.size()); }
 
 void DoneWithPreppedPGNFile() {
   if (prepared.pgn) std::fclose(prepared.pgn);
-  if (prepared.index) std::fclose(prepared.index);
   prepared = PreparedPGNFile{};
+}
+
+long long CountPGNIndexLines(const char* name) {
+  long long size = 0;
+  std::FILE* file = name ? openRegularFile(hostPathOf(name), size) : nullptr;
+  if (!file) return -1;
+  PGNTextLines lines(file, 0);
+  std::string line;
+  long long count = 0;
+  while (lines.next(line)) ++count;
+  std::fclose(file);
+  return count;
 }

@@ -3,12 +3,15 @@
 // before it. One prepared file at a time (module-wide state, no locks: the
 // callers are the main thread and cooperative worker threads).
 //
-// The index is a file of 8-byte records, one a game in file order. A sidecar
-// index beside the PGN file (same name, extension ".IDX") is used as it is;
-// otherwise a temporary index is built by reading the file line by line.
+// A sidecar index beside the PGN file (same name, extension ".IDX": 8-byte
+// records, one a game in file order) is used when it matches the file: its
+// offsets increase, each lies at a tag line of the file, and no game starts
+// after the last record's game. Otherwise the index is built in memory by
+// reading the file line by line (offsets of any size).
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Results of the preparing calls.
@@ -21,8 +24,8 @@ inline constexpr int kPGNErrorCannotCreateIndex = 18;
 inline constexpr int kPGNErrorCannotOpenSidecar = 19;
 inline constexpr int kPGNErrorSeek = 20;
 
-// One record of the index file: the byte offset of a game's first tag line
-// and that line's number (the first line is 1), little-endian.
+// One record of a sidecar index file: the byte offset of a game's first tag
+// line and that line's number (the first line is 1), little-endian.
 struct PGNIndexType {
   std::uint32_t offset;
   std::uint32_t line;
@@ -31,9 +34,9 @@ inline constexpr std::size_t kPGNIndexRecordSize = 8;
 void storePGNIndexRecord(const PGNIndexType& record, std::uint8_t* out);
 PGNIndexType loadPGNIndexRecord(const std::uint8_t* in);
 
-// Longest line the index builder reads in one piece; the rest of a longer
-// line is read as a further line.
-inline constexpr int kPGNIndexLineLimit = 1022;
+// Longest line of PGN text; a longer line is never a tag line, and the
+// reader refuses it.
+inline constexpr std::size_t kPGNLineLimit = 1023;
 
 // A tag line: after trimming blanks, tabs, CR and LF, at least 7 characters,
 // "[" first, a double quote and "]" last, and a first double quote at the
@@ -44,16 +47,41 @@ bool TextIsHeader(const char* text);
 // replaced by "IDX" (".idx" appended to a name without a dot).
 std::string PGNSidecarIndexPath(const std::string& pgnPath);
 
-// One step of preparing name: with continuing 0 the previous file is
-// released, the file opened and the sidecar index opened (complete at once)
-// or a temporary index created; every further call reads one line. count
-// receives the number of game starts found so far. Returns
-// kPGNPrepareContinue, kPGNPrepareComplete or an error code.
+// Reads the lines of a PGN file: a CR, an LF, or either pair of them ends a
+// line; a line comes whole, whatever its length. Keeps the byte offset of
+// the next line.
+class PGNTextLines {
+ public:
+  PGNTextLines(std::FILE* file, long long position) : file_(file), position_(position) {}
+  // False at the end of the file when nothing was read.
+  bool next(std::string& line);
+  long long position() const { return position_; }
+
+ private:
+  std::FILE* file_;
+  long long position_;
+};
+
+// One step of preparing name (a path as the game names files): with
+// continuing 0 the previous file is released, the file opened (it must be a
+// regular file) and a matching sidecar index read (complete at once), or an
+// index started; every further call reads one line. count receives the
+// number of game starts found so far. Returns kPGNPrepareContinue,
+// kPGNPrepareComplete or an error code.
 int PrepMultiplePGNFileForImportLineAtATime(const char* name, int* count, int continuing);
 // Runs the steps to the end: 0, or the error code.
 int PrepMultiplePGNFileForImportAllAtOnce(const char* name, int* count);
 // The byte offset of game n (from 1) in the prepared file; -1 when there is
-// no index, n is not a game of it or the index cannot be read.
+// no index or n is not a game of it.
 long long GetPGNGameFileposFromHeader(int n);
-// Closes the prepared file and its index (a temporary index goes with it).
+// Positions the prepared file at the first tag line of game n (from 0) and
+// gives its line number; null when there is no such game or the seek fails.
+std::FILE* SeekPreparedPGNGame(int n, std::uint32_t& line);
+// The number of games of the prepared file (0 when none is prepared).
+int PreparedPGNGameCount();
+// Closes the prepared file and forgets its index.
 void DoneWithPreppedPGNFile();
+
+// The number of lines of the file as the index counts them; -1 when it does
+// not open.
+long long CountPGNIndexLines(const char* name);

@@ -10,6 +10,9 @@ namespace {
 constexpr unsigned long long kMapAlignment = 65536;
 constexpr int kReadOnly = 0;
 constexpr int kReadWrite = 2;
+// Opens without waiting: a named pipe is then refused when it is mapped,
+// instead of hanging the open until a writer comes.
+constexpr int kNonBlocking = 4;
 constexpr int kProtectRead = 1;
 constexpr int kProtectReadWrite = 3;
 void* const kMapFailed = reinterpret_cast<void*>(-1);
@@ -46,6 +49,10 @@ CFileMap::~CFileMap() { Close(); }
 
 OSStatus CFileMap::Open(CFile const& file, MapUsage usage) {
   if (!file.FileExists()) return fnfErr;
+  // A named pipe holds no bytes to map, and its data fork does not open.
+  CFile probe(file);
+  if (probe.OpenFork(kDataFork, fsRdPerm, false) == -1) return permErr;
+  probe.CloseFork(kDataFork);
   Close();
   mFile = file;
   mUsage = usage;
@@ -55,7 +62,7 @@ OSStatus CFileMap::Open(CFile const& file, MapUsage usage) {
 OSStatus CFileMap::BSD_Open() {
   const CString path = mFile.GetFullPath(kCFURLPOSIXPathStyle);
   if (path.IsEmpty()) return fnfErr;
-  mDescriptor = gOpen(path.GetUTF8(), mUsage == kMapReadWrite ? kReadWrite : kReadOnly, 0);
+  mDescriptor = gOpen(path.GetUTF8(), (mUsage == kMapReadWrite ? kReadWrite : kReadOnly) | kNonBlocking, 0);
   return mDescriptor < 0 ? OSStatus{permErr} : OSStatus{noErr};
 }
 

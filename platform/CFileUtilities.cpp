@@ -73,7 +73,9 @@ OSStatus ReplaceFileContents(CFile& file, CMemBuffer const& buffer) {
 // Whole files.
 
 OSStatus CFileUtilities::ReadData(CFile& file, CMemBuffer& buffer) {
+  if (!file.FileExists()) return noErr;
   StOpenDataFile open(file, fsRdPerm);
+  if (!file.IsForkOpen(kDataFork)) return permErr;
   const long long size = file.GetForkSize(kDataFork);
   if (size <= 0) return noErr;
   if (!buffer.GrowBufferToSize(static_cast<unsigned long>(size), false)) return memFullErr;

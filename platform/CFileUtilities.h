@@ -23,8 +23,9 @@ enum ExecutableType {
 class CFileUtilities {
  public:
   // Whole files.
-  // 0 and an untouched buffer for an empty or missing file; else the read
-  // status.
+  // 0 and an untouched buffer for an empty or missing file; -54 for one
+  // that cannot be opened (also a named pipe or a device, which is refused
+  // at once instead of waiting for a writer); else the read status.
   static OSStatus ReadData(CFile& file, CMemBuffer& buffer);
   // Empty when the read fails.
   static CString ReadText(CFile& file, unsigned long encoding);

@@ -10,6 +10,10 @@
 
 namespace {
 
+// The deepest key's values lie inside the "registry" element and every key
+// element above them: the parser must take that nesting.
+static_assert(CRegistryKey::kMostDepth + 1 < kCFXMLParserMostElementDepth);
+
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr unsigned long kIndentPerLevel = 4;
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -237,7 +241,12 @@ OSStatus CRegistry::ReadRegistry() {
     return parsed;
   }
   CCFXMLTree registry = document.GetChildElement(CString(kRootKeyName));
-  if (registry.IsValid()) registry.ProcessTree(&ParseTree, false, mRoot.get());
+  if (!registry.IsValid()) {
+    // Some other document: kept, since the next write would replace it.
+    KeepFileAside();
+    return parsed;
+  }
+  registry.ProcessTree(&ParseTree, false, mRoot.get());
   return parsed;
 }
 
@@ -330,7 +339,8 @@ void CRegistry::ParseTree(CCFXMLTree& node, unsigned long, void* key) {
     ReadValue(node, target);
   } else if (element == CString(kElementKey)) {
     const CString name = DecodeFromFile(node.GetElementAttribute(CString(kAttributeName)));
-    node.ProcessTree(&ParseTree, false, target->CreateSubKey(name));
+    // A key deeper than a tree may hold is left out with its content.
+    if (CRegistryKey* subKey = target->CreateSubKey(name)) node.ProcessTree(&ParseTree, false, subKey);
   }
 }
 

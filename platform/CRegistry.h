@@ -24,9 +24,10 @@
 // byte.
 //
 // The whole file is written to a new file beside it that then replaces it,
-// so a failed write leaves the previous file. A file that cannot be parsed
-// is renamed (".unreadable" added to its name) before the registry starts
-// empty; when it cannot be renamed the registry writes nothing.
+// so a failed write leaves the previous file. A file that cannot be parsed,
+// or holds no "registry" element, is renamed (".unreadable" added to its
+// name) before the registry starts empty; when it cannot be renamed the
+// registry writes nothing.
 //
 // Results are Mac OS status codes. A registry is used by one thread at a
 // time; it needs no global state, so it works during static initialisation.
@@ -78,7 +79,8 @@ class CRegistry {
                 unsigned long type);
   // A new empty root named "registry", filled from the file: 0 when the
   // file is missing, was read, or holds no "registry" element; -50 when it
-  // cannot be parsed (it is then renamed aside, see above).
+  // cannot be read or parsed. A file read without a tree coming of it is
+  // renamed aside (see above).
   OSStatus ReadRegistry();
 
   CRegistryKey* GetRoot() const { return mRoot.get(); }
@@ -115,8 +117,8 @@ class CRegistry {
   OSStatus Close();
 
  private:
-  // Renames an unparseable file aside; when that fails the registry stops
-  // writing, so the file is never overwritten.
+  // Renames a file that gave no tree aside; when that fails the registry
+  // stops writing, so the file is never overwritten.
   void KeepFileAside();
 
   std::unique_ptr<CRegistryKey> mRoot;

@@ -1,42 +1,32 @@
 #include "CRegistryKey.h"
 
-#include <iterator>
-
-namespace {
-
-template <class Map>
-typename Map::const_iterator FirstNamed(Map const& map, CString const& name) {
-  for (auto entry = map.begin(); entry != map.end(); ++entry) {
-    if (entry->first.EqualNoCase(name)) return entry;
-  }
-  return map.end();
-}
-
-template <class Map>
-typename Map::const_iterator AtIndex(Map const& map, unsigned long index) {
-  if (index >= map.size()) return map.end();
-  return std::next(map.begin(), static_cast<long>(index));
-}
-
-}  // namespace
+#include <algorithm>
 
 CRegistryKey::CRegistryKey(CRegistryKey* parent, CString const& name) : mParent(parent), mName(name) {}
 
 CRegistryKey::~CRegistryKey() = default;
 
-// Sub-keys.
-
-CRegistryKey::SubKeyMap::const_iterator CRegistryKey::FindSubKeyEntry(CString const& name) const {
-  return FirstNamed(mSubKeys, name);
+unsigned long CRegistryKey::Depth() const {
+  unsigned long depth = 0;
+  for (const CRegistryKey* key = mParent; key != nullptr; key = key->mParent) ++depth;
+  return depth;
 }
 
+unsigned long CRegistryKey::Height() const {
+  unsigned long height = 0;
+  for (const auto& [name, subKey] : mSubKeys) height = std::max(height, subKey->Height() + 1);
+  return height;
+}
+
+// Sub-keys.
+
 CRegistryKey* CRegistryKey::GetSubKeyByIndex(unsigned long index) const {
-  const auto entry = AtIndex(mSubKeys, index);
+  const auto entry = mSubKeys.AtIndex(index);
   return entry != mSubKeys.end() ? entry->second.get() : nullptr;
 }
 
 CRegistryKey* CRegistryKey::GetSubKey(CString const& name) const {
-  const auto entry = FindSubKeyEntry(name);
+  const auto entry = mSubKeys.FindNoCase(name);
   return entry != mSubKeys.end() ? entry->second.get() : nullptr;
 }
 
@@ -50,18 +40,19 @@ CRegistryKey* CRegistryKey::FindSubKey(CString const& path, char separator) cons
 }
 
 CRegistryKey* CRegistryKey::CreateSubKey(CString const& name) {
-  auto [entry, added] = mSubKeys.try_emplace(name);
+  if (Depth() >= kMostDepth) return nullptr;
+  auto [entry, added] = mSubKeys.TryEmplace(name);
   if (added) entry->second = std::make_unique<CRegistryKey>(this, name);
   return entry->second.get();
 }
 
 void CRegistryKey::DeleteSubKey(CString const& name) {
-  const auto entry = FindSubKeyEntry(name);
-  if (entry != mSubKeys.end()) mSubKeys.erase(entry);
+  const auto entry = mSubKeys.FindNoCase(name);
+  if (entry != mSubKeys.end()) mSubKeys.Erase(entry);
 }
 
 CRegistryKey* CRegistryKey::InsertSubKey(CRegistryKey const* source) {
-  if (source == nullptr) return nullptr;
+  if (source == nullptr || Depth() + 1 + source->Height() > kMostDepth) return nullptr;
   // The copy is made before the key it replaces goes, since source may be
   // that key or lie inside it.
   auto copy = std::make_unique<CRegistryKey>(this, source->mName);
@@ -69,7 +60,8 @@ CRegistryKey* CRegistryKey::InsertSubKey(CRegistryKey const* source) {
   for (const auto& [name, value] : source->mValues) copy->SetValue(name, value);
   DeleteSubKey(copy->mName);
   CRegistryKey* inserted = copy.get();
-  mSubKeys.insert_or_assign(inserted->mName, std::move(copy));
+  auto [entry, added] = mSubKeys.TryEmplace(inserted->mName);
+  entry->second = std::move(copy);
   return inserted;
 }
 
@@ -90,41 +82,37 @@ void CRegistryKey::CopyFromKey(CRegistryKey const* source, bool overwrite) {
 
 // Values.
 
-CRegistryKey::ValueMap::const_iterator CRegistryKey::FindValueEntry(CString const& name) const {
-  return FirstNamed(mValues, name);
-}
-
 bool CRegistryKey::FindValue(unsigned long index, CRegistryValue** value) const {
-  const auto entry = AtIndex(mValues, index);
+  const auto entry = mValues.AtIndex(index);
   *value = entry != mValues.end() ? const_cast<CRegistryValue*>(&entry->second) : nullptr;
   return *value != nullptr;
 }
 
 bool CRegistryKey::FindValue(CString const& name, CRegistryValue** value) const {
-  const auto entry = FindValueEntry(name);
+  const auto entry = mValues.FindNoCase(name);
   *value = entry != mValues.end() ? const_cast<CRegistryValue*>(&entry->second) : nullptr;
   return *value != nullptr;
 }
 
-bool CRegistryKey::HasValue(CString const& name) const { return FindValueEntry(name) != mValues.end(); }
+bool CRegistryKey::HasValue(CString const& name) const { return mValues.FindNoCase(name) != mValues.end(); }
 
 CString CRegistryKey::GetValueNameByIndex(unsigned long index) const {
-  const auto entry = AtIndex(mValues, index);
+  const auto entry = mValues.AtIndex(index);
   return entry != mValues.end() ? entry->first : CString("");
 }
 
 UInt32 CRegistryKey::GetValueTypeByIndex(unsigned long index) const {
-  const auto entry = AtIndex(mValues, index);
+  const auto entry = mValues.AtIndex(index);
   return entry != mValues.end() ? entry->second.GetType() : UInt32{CRegistryValue::kTypeNone};
 }
 
 UInt32 CRegistryKey::GetValueType(CString const& name) const {
-  const auto entry = FindValueEntry(name);
+  const auto entry = mValues.FindNoCase(name);
   return entry != mValues.end() ? entry->second.GetType() : UInt32{CRegistryValue::kTypeNone};
 }
 
 CRegistryValue const* CRegistryKey::TypedValue(CString const& name, UInt32 type) const {
-  const auto entry = FindValueEntry(name);
+  const auto entry = mValues.FindNoCase(name);
   return entry != mValues.end() && entry->second.GetType() == type ? &entry->second : nullptr;
 }
 
@@ -155,7 +143,7 @@ void const* CRegistryKey::GetBinary(CString const& name, unsigned long& size) co
 }
 
 void const* CRegistryKey::GetBinaryByIndex(unsigned long index, unsigned long& size) const {
-  const auto entry = AtIndex(mValues, index);
+  const auto entry = mValues.AtIndex(index);
   size = 0;
   if (entry == mValues.end() || entry->second.GetType() != CRegistryValue::kTypeBinary) return nullptr;
   return entry->second.GetBinary(size);
@@ -165,7 +153,8 @@ void CRegistryKey::SetValue(CString const& name, CRegistryValue const& value) {
   // The value may live in this key: copy it before its entry goes.
   const CRegistryValue copy(value);
   DeleteValue(name);
-  mValues.insert_or_assign(name, copy);
+  auto [entry, added] = mValues.TryEmplace(name, copy);
+  if (!added) entry->second = copy;
 }
 
 void CRegistryKey::SetBoolean(CString const& name, unsigned char value) { SetValue(name, CRegistryValue(value)); }
@@ -181,6 +170,6 @@ void CRegistryKey::SetBinary(CString const& name, unsigned long size, void const
 }
 
 void CRegistryKey::DeleteValue(CString const& name) {
-  const auto entry = FindValueEntry(name);
-  if (entry != mValues.end()) mValues.erase(entry);
+  const auto entry = mValues.FindNoCase(name);
+  if (entry != mValues.end()) mValues.Erase(entry);
 }

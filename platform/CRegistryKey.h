@@ -8,19 +8,29 @@
 // ignoring case. Values are unique ignoring case (setting a value replaces
 // one whose name differs only in case); sub-keys may differ only in case.
 //
-// Lookups that find nothing give null, false, type 0, an empty name or the
-// caller's default; nothing reports an error. A tree is used by one thread
-// at a time.
+// Lookups by name take constant time (the names are indexed ignoring case),
+// and so do lookups by position, after one pass that the first of them
+// makes following a change; so a key may hold many thousands of values.
+//
+// A tree is at most kMostDepth keys deep below its root: deeper keys are
+// refused when they would be made, so every tree can be written to the
+// registry file and read back. Lookups that find nothing give null, false,
+// type 0, an empty name or the caller's default; nothing else reports an
+// error. A tree is used by one thread at a time.
 #pragma once
 
-#include <map>
 #include <memory>
 
+#include "CNoCaseNameMap.h"
 #include "CRegistryValue.h"
 #include "CString.h"
 
 class CRegistryKey {
  public:
+  // The deepest a key may lie below its root (the root's sub-keys lie at
+  // depth 1).
+  static constexpr unsigned long kMostDepth = 254;
+
   CRegistryKey(CRegistryKey* parent, CString const& name);
   CRegistryKey(CRegistryKey const&) = delete;
   CRegistryKey& operator=(CRegistryKey const&) = delete;
@@ -42,14 +52,17 @@ class CRegistryKey {
   CRegistryKey* FindSubKey(CString const& path, char separator) const;
   // A new empty sub-key of that name; when one of exactly that name (same
   // case) exists, that key is returned as it is, with its values and
-  // sub-keys.
+  // sub-keys. Null, making nothing, when the sub-key would lie deeper than
+  // kMostDepth.
   CRegistryKey* CreateSubKey(CString const& name);
   void DeleteSubKey(CString const& name);
   // A deep copy of source under source's name, replacing the first sub-key
-  // of that name (ignoring case).
+  // of that name (ignoring case). Null, changing nothing, when the copy
+  // would reach deeper than kMostDepth.
   CRegistryKey* InsertSubKey(CRegistryKey const* source);
   // Merges source's sub-keys and values into this key; without overwrite a
-  // value this key already has stays. Nothing this key has is removed.
+  // value this key already has stays. Nothing this key has is removed; a
+  // sub-tree that would reach deeper than kMostDepth is not copied.
   void CopyFromKey(CRegistryKey const* source, bool overwrite);
 
   // Values.
@@ -81,11 +94,13 @@ class CRegistryKey {
   void DeleteValue(CString const& name);
 
  private:
-  using SubKeyMap = std::map<CString, std::unique_ptr<CRegistryKey>>;
-  using ValueMap = std::map<CString, CRegistryValue>;
+  using SubKeyMap = CNoCaseNameMap<std::unique_ptr<CRegistryKey>>;
+  using ValueMap = CNoCaseNameMap<CRegistryValue>;
 
-  SubKeyMap::const_iterator FindSubKeyEntry(CString const& name) const;
-  ValueMap::const_iterator FindValueEntry(CString const& name) const;
+  // How far below its root this key lies (0 for a root).
+  unsigned long Depth() const;
+  // How many levels of keys lie below this one (0 without sub-keys).
+  unsigned long Height() const;
   // The value of that name when it has the type, else null.
   CRegistryValue const* TypedValue(CString const& name, UInt32 type) const;
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CFArray.h"
+#include "CGContext.h"
 #include "Files.h"
 #include "MacTypes.h"
 
@@ -69,9 +70,13 @@ class CTextUtilities {
   static OSType GetOSTypeFromString(const CString& text);
   // The text with " & ' < > written as XML entities.
   static CString XMLEncodeString(const CString& text);
-  // The index-th string (from 1) of the 'STR#' resource listID, decoded in
-  // the resource text encoding; empty when the resource or the string is
-  // not there.
+  // The index-th string (from 1) of the 'STR#' resource listID as a Pascal
+  // string, found through the current resource chain; when that gives an
+  // empty string, looked for again with the application's own resource
+  // file current (the current file is then put back). Empty (length 0)
+  // when neither has it.
+  static void GetLocalisedIndString(unsigned char* str255, short listID, short index);
+  // The same string decoded in the resource text encoding.
   static CString GetLocalisedIndString(short listID, short index);
   // Index 1 or more: the index-th string of the 'STR#' resource id, as
   // GetLocalisedIndString; index 0 or less: the 'STR ' resource id (a Pascal
@@ -81,6 +86,28 @@ class CTextUtilities {
   // that many Pascal strings. Empty for an index outside the list or a list
   // cut short.
   static CString GetIndStringFromList(const unsigned char* list, long size, short index);
+  // Text in the Appearance Manager's theme fonts (Appearance.h), always in
+  // the active state. The size the text takes: on entry size.width is the
+  // wrapping width and size.height the height there is (both as whole
+  // numbers); on return the measured width and height. On failure the
+  // error, and a size of 0 by 0.
+  static OSStatus GetThemeTextDimensions(const CString& text, CGSize& size, unsigned short themeFont, bool wrapToWidth);
+  // Draws the text inside the box: measured (wrapping at the box's width
+  // when asked), placed at the top (verticalPlacement 0), centred (1) or at
+  // the bottom (-1) of the box, the measured width over the whole box
+  // height first erased in the current port when asked (at the left for
+  // horizontalJustification 0, centred for 1, at the right for -1), then
+  // drawn with that justification into the context (a view's, flipped), or
+  // into the current port when it is null. The measuring error, or the
+  // drawing's result.
+  static OSStatus DrawTextBox(const CString& text, unsigned short themeFont, const Rect& box,
+                              short horizontalJustification, short verticalPlacement, bool wrapToWidth,
+                              CGContextRef context, bool eraseFirst);
+  // Shortens the text to fit width pixels in the theme font, with an
+  // ellipsis at the end (truncation 0) or in the middle (0x4000); true,
+  // with the text replaced, when it was shortened.
+  static bool TruncateString(CString& text, unsigned short themeFont, short width, short truncation);
+
   // The pieces between occurrences of the separator (found ignoring case).
   // Empty pieces count, except after a trailing separator.
   static CStringList SplitString(const CString& text, const CString& separator);

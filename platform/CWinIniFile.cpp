@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "CFileUtilities.h"
 
@@ -11,6 +12,9 @@ namespace {
 constexpr int kLineBufferSize = 1024;
 constexpr OSType kUnknownCreator = 0x3F3F3F3F;  // '????'
 constexpr OSType kTextType = 0x54455854;        // 'TEXT'
+constexpr std::string_view kUTF8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUTF16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUTF16BigEndianMark = "\xFE\xFF";
 
 CString TrimSet() { return CString(" \t\r\n"); }
 
@@ -22,26 +26,66 @@ CString Trimmed(CString const& text) {
 
 unsigned long IniEncoding() { return CTextUtilities::GetDefaultTextEncoding(); }
 
-void AppendNarrow(std::string& out, CString const& text) { out += text.GetNarrow(IniEncoding()); }
-
-// The file as the writer writes the sections.
-std::string FileText(std::list<WinIniSection> const& sections) {
+// The file as the writer writes the sections, in the encoding.
+std::string FileText(std::list<WinIniSection> const& sections, unsigned long encoding) {
   std::string text;
+  const auto append = [&text, encoding](CString const& part) { text += part.GetNarrow(encoding); };
   for (const WinIniSection& section : sections) {
     if (section.keys.empty()) continue;
     text += "[";
-    AppendNarrow(text, section.name);
+    append(section.name);
     text += "]\n";
     for (const WinIniKeyValue& pair : section.keys) {
       if (pair.value.IsEmpty()) continue;
-      AppendNarrow(text, pair.key);
+      append(pair.key);
       text += "=";
-      AppendNarrow(text, pair.value);
+      append(pair.value);
       text += "\n";
     }
     text += "\n";
   }
   return text;
+}
+
+bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+bool HasLoneSurrogate(std::u16string_view units) {
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (IsHighSurrogate(units[i]) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
+      ++i;
+    } else if (IsSurrogate(units[i])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// UTF-16 bytes in the byte order to UTF-8; false when they are no whole
+// UTF-16 text (an odd byte at the end, an unpaired surrogate).
+bool UTF16ToUTF8(std::string_view bytes, bool bigEndian, std::string& utf8) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    const auto first = static_cast<unsigned char>(bytes[2 * i]), second = static_cast<unsigned char>(bytes[2 * i + 1]);
+    units[i] = static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
+  }
+  const CString text(reinterpret_cast<const unsigned short*>(units.data()), static_cast<long>(units.size()));
+  utf8.assign(text.GetUTF8(), text.GetSizeForEncoding(kCFStringEncodingUTF8));
+  return bytes.size() % 2 == 0 && !HasLoneSurrogate(units);
+}
+
+// UTF-8 text as UTF-16 bytes in the byte order, after the byte-order mark.
+std::string UTF16Bytes(std::string const& utf8, bool bigEndian) {
+  const CString text(utf8.data(), static_cast<long>(utf8.size()), kCFStringEncodingUTF8);
+  std::string bytes(bigEndian ? kUTF16BigEndianMark : kUTF16LittleEndianMark);
+  const unsigned short* units = text.GetWide();
+  for (unsigned long i = 0; i < text.GetLength(); ++i) {
+    const char high = static_cast<char>(units[i] >> 8), low = static_cast<char>(units[i] & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -58,6 +102,7 @@ CWinIniFile::~CWinIniFile() {
 OSStatus CWinIniFile::Update() {
   if (!mFile.FileExists()) {
     mDate = mFile.GetModificationDate();
+    mNotReadWhole = false;
     return fnfErr;
   }
   // The date before reading: a change made while reading shows at the
@@ -65,38 +110,75 @@ OSStatus CWinIniFile::Update() {
   const CDateTime date = mFile.GetModificationDate();
   if (!(date != mDate)) return noErr;
   mDate = date;
-  FILE* file = CFileUtilities::OpenStdioFile(mFile, "r");
-  if (file == nullptr) return permErr;
-  ReadSections(file);
-  std::fclose(file);
-  return noErr;
+  CMemBuffer bytes;
+  mNotReadWhole = CFileUtilities::ReadData(mFile, bytes) != noErr || !ReadSections(bytes);
+  return mNotReadWhole ? OSStatus{permErr} : OSStatus{noErr};
 }
 
-void CWinIniFile::ReadSections(FILE* file) {
+bool CWinIniFile::ReadSections(CMemBuffer const& bytes) {
   mSections.clear();
+  const std::string_view text(static_cast<const char*>(bytes.GetBufferData()), bytes.GetBufferSize());
+  const auto startsWith = [&text](std::string_view mark) { return text.substr(0, mark.size()) == mark; };
+  if (startsWith(kUTF8Mark)) {
+    mForm = TextForm::kUTF8;
+    return ReadLines(std::string(text.substr(kUTF8Mark.size())), kCFStringEncodingUTF8);
+  }
+  const bool bigEndian = startsWith(kUTF16BigEndianMark);
+  if (bigEndian || startsWith(kUTF16LittleEndianMark)) {
+    mForm = bigEndian ? TextForm::kUTF16BigEndian : TextForm::kUTF16LittleEndian;
+    std::string utf8;
+    const bool whole = UTF16ToUTF8(text.substr(kUTF16BigEndianMark.size()), bigEndian, utf8);
+    return ReadLines(utf8, kCFStringEncodingUTF8) && whole;
+  }
+  mForm = TextForm::kDefaultEncoding;
+  return ReadLines(std::string(text), IniEncoding());
+}
+
+bool CWinIniFile::ReadLines(std::string const& text, unsigned long encoding) {
+  if (text.empty()) return true;
+  FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (file == nullptr) return false;
+  // A NUL byte ends the text of its line: such a line is not held whole.
+  bool whole = text.find('\0') == std::string::npos;
   WinIniSection* current = nullptr;
   char line[kLineBufferSize];
   while (CFileUtilities::ReadLine(line, kLineBufferSize, file) != nullptr) {
     if (line[0] != '[') {
-      ReadKeyLine(line, current);
+      whole = ReadKeyLine(line, encoding, current) && whole;
       continue;
     }
     const char* end = std::strchr(line + 1, ']');
     const long length = end != nullptr ? end - (line + 1) : static_cast<long>(std::strlen(line + 1));
-    current = AddSection(CString(line + 1, length, IniEncoding()));
+    const CString name(line + 1, length, encoding);
+    whole = whole && (length == 0 || name.IsNotEmpty());
+    current = AddSection(name);
   }
+  std::fclose(file);
+  return whole;
 }
 
-void CWinIniFile::ReadKeyLine(char const* line, WinIniSection* section) {
-  CString text(line, -1, IniEncoding());
+bool CWinIniFile::ReadKeyLine(char const* line, unsigned long encoding, WinIniSection* section) {
+  CString text(line, -1, encoding);
+  if (text.IsEmpty()) return line[0] == '\0';
   const int comment = text.Find(CString(";"));
   if (comment >= 0) text = text.Left(static_cast<unsigned long>(comment));
   const int equals = text.Find(CString("="));
-  if (equals < 0) return;
+  if (equals < 0) return true;
   const CString key = text.Left(static_cast<unsigned long>(equals));
   const CString value = text.Mid(static_cast<unsigned long>(equals) + 1);
   // A value part holding only the line's end still makes a pair.
   if (key.IsNotEmpty() && value.IsNotEmpty()) AddKeyValue(section, key, value);
+  return true;
+}
+
+std::string CWinIniFile::FileBytes() const {
+  switch (mForm) {
+    case TextForm::kUTF8: return std::string(kUTF8Mark) + FileText(mSections, kCFStringEncodingUTF8);
+    case TextForm::kUTF16LittleEndian: return UTF16Bytes(FileText(mSections, kCFStringEncodingUTF8), false);
+    case TextForm::kUTF16BigEndian: return UTF16Bytes(FileText(mSections, kCFStringEncodingUTF8), true);
+    case TextForm::kDefaultEncoding: break;
+  }
+  return FileText(mSections, IniEncoding());
 }
 
 OSStatus CWinIniFile::Flush(bool force) {
@@ -106,7 +188,9 @@ OSStatus CWinIniFile::Flush(bool force) {
   }
   if (!mDirty) return noErr;
   const bool existed = mFile.FileExists();
-  const std::string text = FileText(mSections);
+  // What was not read would be lost: the file is left as it is.
+  if (existed && mNotReadWhole) return permErr;
+  const std::string text = FileBytes();
   CMemBuffer buffer;
   if (!buffer.SetBufferSize(text.size(), false)) return memFullErr;
   if (!text.empty()) std::memcpy(buffer.GetBufferData(), text.data(), text.size());
@@ -115,6 +199,7 @@ OSStatus CWinIniFile::Flush(bool force) {
   const OSStatus result = existed ? OSStatus{noErr} : mFile.SetFileCreatorAndType(kUnknownCreator, kTextType);
   mDate = mFile.GetModificationDate();
   mDirty = false;
+  mNotReadWhole = false;
   return result;
 }
 

@@ -1,7 +1,9 @@
 // A Windows-style ini file held in memory: its sections in file order, each
 // with its keys and values in file order.
 //
-// The file is 8-bit text in the library's default text encoding. A line
+// The file is 8-bit text in the library's default text encoding, or, when
+// it begins with a byte-order mark, UTF-8 or UTF-16 (either byte order),
+// written back in the same form. A line
 // starting with "[" opens a section (its name runs to the first "]");
 // other lines are cut at their first ";" and split at their first "=" into
 // a key and a value; lines without "=", and key lines before the first
@@ -17,15 +19,18 @@
 // the last read or write: the sections read then replace those held, so
 // that changes not yet written give way to the file. It is written whole to
 // a new file beside it that then replaces it, so a failed write leaves the
-// previous file; write errors are reported. Results are Mac OS status
-// codes. An ini object is used by one thread at a time.
+// previous file; write errors are reported. A file that exists but was not
+// read whole (it could not be opened or read, is no regular file, or holds
+// text that cannot be decoded or a NUL) is never written over. Results are
+// Mac OS status codes. An ini object is used by one thread at a time.
 #pragma once
 
-#include <cstdio>
 #include <list>
+#include <string>
 
 #include "CDateTime.h"
 #include "CFile.h"
+#include "CMemBuffer.h"
 #include "CString.h"
 
 struct WinIniKeyValue {
@@ -50,11 +55,13 @@ class CWinIniFile {
 
   // Reads the file when its modification date differs from the one last
   // stored: 0; -43 when the file does not exist (the sections stay);
-  // -54 when it cannot be opened (the sections stay, and the date is
-  // stored, so it is not tried again until it changes).
+  // -54 when it cannot be opened or read (the sections stay) or was not
+  // read whole (the sections are those that were read). The date is
+  // stored either way, so the file is not tried again until it changes.
   OSStatus Update();
   // Writes the file when there are marked changes: 0, or the write's
-  // status (the changes then stay marked). Without force, a file changed on
+  // status (the changes then stay marked); -54, writing nothing, while the
+  // file exists but was not read whole. Without force, a file changed on
   // disk since the last read or write is read instead (Update) and -47
   // returned, the changes staying marked.
   OSStatus Flush(bool force);
@@ -92,9 +99,18 @@ class CWinIniFile {
   WinIniKeyValue* AddKeyValue(WinIniSection* section, CString const& key, CString const& value);
 
  private:
-  // Replaces the held sections by those of the open file.
-  void ReadSections(FILE* file);
-  void ReadKeyLine(char const* line, WinIniSection* section);
+  // How the file's text is stored.
+  enum class TextForm { kDefaultEncoding, kUTF8, kUTF16LittleEndian, kUTF16BigEndian };
+
+  // Replaces the held sections by those of the file's bytes; false when
+  // some of the text could not be read.
+  bool ReadSections(CMemBuffer const& bytes);
+  // Reads the lines of 8-bit text in the encoding; false as above.
+  bool ReadLines(std::string const& text, unsigned long encoding);
+  // False when the line cannot be decoded.
+  bool ReadKeyLine(char const* line, unsigned long encoding, WinIniSection* section);
+  // The file's bytes as the writer writes the sections, in the file's form.
+  std::string FileBytes() const;
   // Sets dirty and, with autoFlush, writes the file.
   void MarkChanged();
 
@@ -103,4 +119,7 @@ class CWinIniFile {
   CDateTime mDate;
   bool mDirty = false;
   bool mAutoFlush = false;
+  TextForm mForm = TextForm::kDefaultEncoding;
+  // The file exists but its last read did not take it whole.
+  bool mNotReadWhole = false;
 };

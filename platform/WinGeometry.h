@@ -1,5 +1,5 @@
-// The Win32 rectangle and point records (the Win32 emulation names them
-// RECT and POINT).
+// The Win32 rectangle, point and size records (the Win32 emulation names
+// them RECT, POINT and SIZE).
 #pragma once
 
 #include <cstdint>
@@ -14,4 +14,9 @@ struct tagRECT {
 struct tagPOINT {
   int32_t x;
   int32_t y;
+};
+
+struct tagSIZE {
+  int32_t cx;
+  int32_t cy;
 };

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang and runs each for the given number
 # of seconds (default 30) from a copy of its seed corpus, several at a time.
-# Fails when a fuzzer finds a fault, and shows that fuzzer's log.
+# Fails when a fuzzer finds a fault, and shows that fuzzer's log. An input
+# that takes more than 2 seconds or 512 MB counts as a fault: a few bytes
+# must not cost what a large file may. Inputs found that way are added to
+# the seed corpora once mended, so every run tries them again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -16,7 +19,7 @@ run_one() {
   work=$(mktemp -d)
   cp -r "$corpus"/. "$work"/
   log="$build/${name}.log"
-  if "$program" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
+  if "$program" -max_total_time="$seconds" -max_len=4096 -timeout=2 -rss_limit_mb=512 \
       -artifact_prefix="$build/${name}-" "$work" >"$log" 2>&1; then
     echo "${name}: $(tail -n 1 "$log")"
     rm -rf "$work"

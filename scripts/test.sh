@@ -2,7 +2,10 @@
 # Sets up, builds and runs every test. Extra arguments go to CMake
 # (for example -DQUORVIN_SANITIZE=ON); BUILD_DIR names the build folder.
 # Without a display the tests run under a virtual X server, so that the
-# tests of real windows and OpenGL contexts run everywhere.
+# tests of real windows and OpenGL contexts run everywhere. With
+# QUORVIN_TRACE=FILE the tests run under strace, which writes every program
+# they start and every file they open into FILE (scripts/check_packages.py
+# reads it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,7 +13,11 @@ build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$build" --parallel
 run=()
+if [ -n "${QUORVIN_TRACE:-}" ]; then
+  run=(strace -f --seccomp-bpf -qq -e trace=execve,execveat,openat,open -e status=successful
+       -o "$QUORVIN_TRACE")
+fi
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  run+=(xvfb-run -a -s "-screen 0 1280x1024x24")
 fi
 "${run[@]}" ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600

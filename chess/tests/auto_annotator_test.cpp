@@ -39,8 +39,8 @@ class AutoAnnotator : public testing::Test {
     texts.set(153, 0, 0, "setting %d");
     texts.set(153, 1, 0, "one setting %d");
     for (int row = 0; row <= 8; ++row) texts.set(187, row, 0, "row" + std::to_string(row) + " %d %d");
-    texts.set(187, 5, 0, "row5 %d.%d %d.%d");
-    texts.set(187, 6, 0, "row6 %d.%d %d.%d");
+    texts.set(187, 5, 0, "row5 %d.%02d %d.%02d");
+    texts.set(187, 6, 0, "row6 %d.%02d %d.%02d");
     texts.set(187, 99, 0, "head");
   }
   ~AutoAnnotator() override {
@@ -289,7 +289,7 @@ TEST_F(AutoAnnotator, ClosingSummaryCountsBothSides) {
   EXPECT_EQ(collected.order.back(), -1);
   EXPECT_EQ(text(-1),
             "setting 5\r\n\r\nhead\r\nrow0 1 1\r\nrow1 1 0\r\nrow2 2 3\r\nrow3 1 0\r\nrow4 67 100\r\n"
-            "row5 2.0 0.0\r\nrow6 2.0 0.0\r\nrow7 0 0\r\nrow8 0 0\r\n\r\n");
+            "row5 2.00 0.00\r\nrow6 2.00 0.00\r\nrow7 0 0\r\nrow8 0 0\r\n\r\n");
   // The game leaves the book at its third move.
   EXPECT_TRUE(contains(2, "[m 141 0 0] ")) << text(2);
   annotate(game, {.setting = 1});

@@ -200,6 +200,67 @@ TEST(ChessRulesGenerator, ListIsCutAtItsCapacity) {
   EXPECT_EQ(count, kMoveListCapacity);
 }
 
+// Compares the moves to every square by every kind of piece, and whether a
+// legal move exists, with the whole generated list, in every position up to
+// two plies from positions rich in en passant, promotions and pins.
+void compareMovesToWithTheWholeList(Board88Type& board, std::uint8_t colour, int depth) {
+  CHESSMOVE all[kMoveListCapacity];
+  std::uint16_t count = 0;
+  std::uint16_t legal = 0;
+  eGenerateLegalMoves(board, all, count, legal, colour, 0);
+  for (int kind = kKing; kind <= kPawn; ++kind) {
+    for (int to = 0; to < 120; ++to) {
+      if (!onBoard(to)) continue;
+      std::vector<std::string> expected;
+      for (int i = 0; i < count; ++i)
+        if (all[i].to == to && (board[all[i].from] & kKindMask) == kind && !(all[i].flags & moveflags::kCastle))
+          expected.push_back(coordinateText(all[i]) + "/" + std::to_string(all[i].flags));
+      CHESSMOVE list[kMovesToCapacity];
+      std::uint16_t found = 0;
+      eGenerateMovesTo(board, colour, kind, to, list, found);
+      std::vector<std::string> actual;
+      for (int i = 0; i < found; ++i) {
+        actual.push_back(coordinateText(list[i]) + "/" + std::to_string(list[i].flags));
+        ASSERT_EQ(list[i].mentorEval, 0xFFFFFFFFu);
+      }
+      ASSERT_EQ(actual, expected) << "kind " << kind << " to " << squareName(to);
+    }
+  }
+  ASSERT_EQ(eHasLegalMove(board, colour), !legalMoves(board, colour).empty());
+  if (depth == 0) return;
+  for (CHESSMOVE& move : legalMoves(board, colour)) {
+    eMakeMove(move, board);
+    compareMovesToWithTheWholeList(board, colour ^ kColourMask, depth - 1);
+    eUnMakeMove(move, board);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(ChessRulesGenerator, MovesToASquareAreTheWholeListsMovesToIt) {
+  const char* const starts[] = {
+      kKiwipete,
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "1n2k3/P1P5/8/8/8/8/1p1p4/R3K1N1 b Q - 0 1",
+      "4k3/8/8/2pPp3/8/8/8/4K3 w - c6 0 1",
+      "4k3/8/8/8/3pPp2/8/8/4K3 b - e3 0 1",
+      "7k/8/8/3Q1Q2/8/3Q1Q2/8/K7 w - - 0 1",
+      "3R2k1/5ppp/8/8/8/8/8/6K1 b - - 0 1",
+  };
+  for (const char* fen : starts) {
+    TestPosition position = positionFromFen(fen);
+    compareMovesToWithTheWholeList(position.board, position.side, 2);
+    ASSERT_FALSE(HasFatalFailure()) << fen;
+  }
+  const TestPosition position = positionFromFen(kKiwipete);
+  CHESSMOVE list[kMovesToCapacity];
+  std::uint16_t count = 5;
+  eGenerateMovesTo(position.board, kWhite, kPawn, 0x78, list, count);
+  EXPECT_EQ(count, 0) << "a square off the board";
+  eGenerateMovesTo(position.board, kWhite, 6, squareFromName("e4"), list, count);
+  EXPECT_EQ(count, 0) << "no such kind";
+}
+
 TEST(ChessRulesMakeMove, MakeAndUnmakeRestoreEveryByte) {
   // Random walks from positions rich in castling, en passant and promotion.
   const char* const starts[] = {kKiwipete, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
@@ -309,6 +370,16 @@ TEST(ChessRulesSignature, TableAndPlacementOnly) {
   eInitializeBoard(single);
   single[squareFromName("a1")] = kBlack | kKnight;  // block 4 + 6, row 7, file 0
   EXPECT_EQ(eRepeatSignature(single), aPArray[64 * 10 + 56]);
+
+  const TestPosition busy = positionFromFen(kKiwipete);
+  std::uint32_t expected = 0;
+  for (int square = 0; square < 120; ++square) {
+    const std::uint8_t piece = busy.board[square];
+    if (!onBoard(square) || !piece) continue;
+    const int block = (piece & kKindMask) + ((piece & kColourMask) == kBlack ? 6 : 0);
+    expected ^= aPArray[static_cast<std::size_t>(64 * block + 8 * rowOf(square) + fileOf(square))];
+  }
+  EXPECT_EQ(eRepeatSignature(busy.board), expected);
 }
 
 TEST(ChessRulesAttacks, KingInDangerAndThreatCount) {

@@ -50,7 +50,7 @@ struct FormatCase {
 
 class PhraseFormat : public testing::TestWithParam<FormatCase> {};
 
-// Message texts come from data files: only %s, %d, %i, %u and %% are read,
+// Message texts come from data files: only %s, %d, %i, %u, %02d and %% are read,
 // each from the arguments given; anything else is copied as it stands.
 TEST_P(PhraseFormat, ReplacesOnlyTheKnownPlaceholders) {
   char buffer[64];
@@ -66,7 +66,30 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"UnknownConversions", "%n%x%s", "%n%xtwo knights"},
                     FormatCase{"MoreThanGiven", "%s %d %s", "two knights 7 "},
                     FormatCase{"TrailingPercent", "%s%", "two knights%"},
-                    FormatCase{"ArgumentsInOrder", "%d then %i", "two knights then 7"}),
+                    FormatCase{"ArgumentsInOrder", "%d then %i", "two knights then 7"},
+                    FormatCase{"PaddedTakesTheNextArgument", "%s: %02d", "two knights: 07"},
+                    FormatCase{"OtherWidthsAreCopied", "%2d%03d%02i%s", "%2d%03d%02itwo knights"}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+// Statistics rows print a sum of centipawns as pawns and hundredths.
+TEST(PhraseText, PadsHundredthsToTwoDigits) {
+  struct Case {
+    int whole;
+    int hundredths;
+    const char* expected;
+  };
+  for (const Case& test : {Case{12, 5, "12.05"}, Case{3, 45, "3.45"}, Case{0, 0, "0.00"}, Case{-1, -5, "-1.-5"},
+                           Case{1, 123, "1.123"}}) {
+    char buffer[32];
+    PhraseText text(buffer, sizeof buffer);
+    text.putFormatted("%d.%02d", {test.whole, test.hundredths});
+    EXPECT_STREQ(buffer, test.expected);
+  }
+  char small[4];
+  PhraseText cut(small, sizeof small);
+  cut.putFormatted("%02d", {7654});
+  EXPECT_STREQ(small, "765");
+  EXPECT_TRUE(cut.truncated());
+}
 
 }  // namespace

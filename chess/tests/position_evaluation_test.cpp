@@ -163,12 +163,33 @@ TEST(PositionEvaluation, SequenceCountsLossesAndPromotions) {
 TEST(PositionEvaluation, MaterialSequenceSentence) {
   FixtureTexts texts;
   texts.setFormat(52);
+  texts.setFormat(53);
   texts.setFormat(56);
-  TestPosition position = positionFromFen("4k3/8/8/3n4/8/4N3/8/4K3 w - - 0 1");
+  TestPosition position = positionFromFen("4k3/8/2b5/3n4/8/4N3/8/4K3 w - - 0 1");
+  // Pieces won alone: the phrase says no pieces given follow it.
   const CHESSMOVE capture = legalMove(position.board, kWhite, "e3d5");
-  char out[256];
+  char out[512];
   MaterialSequenceStr(position.board, kWhite, &capture, 1, out, sizeof out);
-  EXPECT_STREQ(out, "[m 35 50 0] [m 52 1 116 <[m 56 1 214 <[m 17 1 4]>]>]");
+  EXPECT_STREQ(out, "[m 35 50 0] [m 52 2 116 <[m 56 1 214 <[m 17 1 4]>]>]");
+  // Won and given: each phrase knows the other is there.
+  TestPosition replay = position;
+  std::vector<CHESSMOVE> trade;
+  for (const char* move : {"e3d5", "c6d5"}) {
+    trade.push_back(legalMove(replay.board, replay.side, move));
+    playMoves(replay, {move});
+  }
+  MaterialSequenceStr(position.board, kWhite, trade.data(), 2, out, sizeof out);
+  EXPECT_STREQ(out, "[m 35 50 0] [m 52 1 116 <[m 56 1 114 <[m 17 1 4]>]>] [m 53 1 216 <[m 56 2 214 <[m 17 1 4]>]>]");
+  // Given alone: the phrase follows no pieces won.
+  const TestPosition loss = positionFromFen("4k3/8/8/3n4/8/8/2N5/4K3 w - - 0 1");
+  replay = loss;
+  trade.clear();
+  for (const char* move : {"c2b4", "d5b4"}) {
+    trade.push_back(legalMove(replay.board, replay.side, move));
+    playMoves(replay, {move});
+  }
+  MaterialSequenceStr(loss.board, kWhite, trade.data(), 2, out, sizeof out);
+  EXPECT_STREQ(out, "[m 35 50 0] [m 53 2 216 <[m 56 2 214 <[m 17 1 4]>]>]");
   const CHESSMOVE quiet = legalMove(position.board, kWhite, "e3c4");
   MaterialSequenceStr(position.board, kWhite, &quiet, 1, out, sizeof out);
   EXPECT_STREQ(out, "[m 35 51 0] [m 140 0 0]");

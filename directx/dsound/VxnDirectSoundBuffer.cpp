@@ -180,7 +180,10 @@ HRESULT VxnDirectSoundBuffer::Unlock(void* region1, DWORD size1, void*, DWORD si
   if (write == mSize) write = 0;
   if (size2 != 0) write += size2;
   if (write >= mSize) return kResultInvalidArgument;
-  mWriteCursor = write;
+  // Release: the samples written before the cursor moved are seen by the
+  // sound thread that reads the cursor (acquire) to queue them; no full
+  // fence on every refill.
+  mWriteCursor.store(write, std::memory_order_release);
   return DS_OK;
 }
 
@@ -241,7 +244,7 @@ void VxnDirectSoundBuffer::CompleteSpan() {
     end = 0;
     mPartDone = true;
   }
-  const uint32_t write = WholeFrames(mWriteCursor);
+  const uint32_t write = WholeFrames(mWriteCursor.load(std::memory_order_acquire));
   const uint32_t next = mLooping ? mSize - end : (end <= write ? write - end : mSize - end);
   mPartDone = false;
   if (next == 0 || !QueueSpan(end, next)) {

@@ -54,7 +54,11 @@ TEST(IdentifiersTest, MatchTheWindowsHeaders) {
       VXN_IDENTIFIER(IID_IDirectPlay4A),       VXN_IDENTIFIER(IID_IDirectPlayLobby),
       VXN_IDENTIFIER(IID_IDirectPlayLobby3),   VXN_IDENTIFIER(IID_IDirectPlayLobby3A),
       VXN_IDENTIFIER(IID_IDirectPlay8Client),  VXN_IDENTIFIER(IID_IDirectPlay8Server),
-      VXN_IDENTIFIER(IID_IDirectPlay8Address),
+      VXN_IDENTIFIER(IID_IDirectPlay8Address), VXN_IDENTIFIER(IID_IDirectPlay2),
+      VXN_IDENTIFIER(IID_IDirectPlay2A),       VXN_IDENTIFIER(IID_IDirectPlay3),
+      VXN_IDENTIFIER(IID_IDirectPlay3A),       VXN_IDENTIFIER(CLSID_DirectPlay),
+      VXN_IDENTIFIER(DPSPGUID_TCPIP),          VXN_IDENTIFIER(DPAID_ServiceProvider),
+      VXN_IDENTIFIER(DPAID_INet),              VXN_IDENTIFIER(DPAID_INetPort),
   };
 #undef VXN_IDENTIFIER
   for (const auto& [name, guid] : ours) {

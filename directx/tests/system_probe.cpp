@@ -3,6 +3,7 @@
 // left behind, one "name value ..." line each, and writes the registry.
 #include <cstdio>
 
+#include "DirectPlay4.h"
 #include "DirectPlayIdentifiers.h"
 #include "DirectSound.h"
 #include "VxnSystem.h"
@@ -36,6 +37,12 @@ int main() {
   Create("IDirectPlayLobby3", IID_IDirectPlayLobby3);
   Create("IDirectPlay8Client", IID_IDirectPlay8Client);
   Create("IDirectPlay8Address", IID_IDirectPlay8Address);
+  Create("IDirectPlay8Server", IID_IDirectPlay8Server);
+  Create("IDirectPlay", IID_IDirectPlay);
+  IDirectPlay4* directPlay = nullptr;
+  const HRESULT created = DirectPlayCreate(nullptr, &directPlay, nullptr);
+  std::printf("DirectPlayCreate %08X %s\n", static_cast<unsigned>(created), directPlay != nullptr ? "object" : "null");
+  if (directPlay != nullptr) directPlay->Release();
   Vexilon::VxnLobbyInfo lobby;
   lobby.host = 1;
   lobby.maxPlayers = 4;

@@ -94,13 +94,15 @@ class SystemObjectTest : public ::testing::Test {
   std::map<std::string, std::string> mReport;
 };
 
-TEST_F(SystemObjectTest, FactoryMakesDirectSoundByItsInterfaceAlone) {
+TEST_F(SystemObjectTest, FactoryMakesObjectsByTheirInterfaceAlone) {
   StartOn(nullptr);
   EXPECT_EQ(mReport["IDirectSound"], "00000000 object 1") << "any class identifier; one reference";
   EXPECT_EQ(mReport["IDirectSoundBuffer"], "80000004 null 0");
-  for (const char* directPlay : {"IDirectPlay4A", "IDirectPlayLobby3", "IDirectPlay8Client", "IDirectPlay8Address"}) {
-    EXPECT_EQ(mReport[directPlay], "80000004 null 0") << directPlay << " is made by the DirectPlay objects' folder";
+  for (const char* directPlay : {"IDirectPlay8Client", "IDirectPlay8Address", "IDirectPlay8Server", "IDirectPlay",
+                                  "IDirectPlay4A", "IDirectPlayLobby3"}) {
+    EXPECT_EQ(mReport[directPlay], "00000000 object 1") << directPlay;
   }
+  EXPECT_EQ(mReport["DirectPlayCreate"], "00000000 object");
   EXPECT_EQ(mReport["clear"], "1") << "surfaces are cleared without the setting";
   EXPECT_EQ(mReport["flush"], "0");
   EXPECT_EQ(mReport["lobby"], "1 4 Friday Blitz||192.0.2.7 47624");

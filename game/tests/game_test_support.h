@@ -87,10 +87,11 @@ class ServicesTest : public ::testing::Test {
 // A folder of its own for one test, removed afterwards.
 class ScratchFolder {
  public:
-  ScratchFolder() {
+  // A test with more than one folder tells them apart by a suffix.
+  explicit ScratchFolder(const std::string& suffix = "") {
     path_ = std::filesystem::temp_directory_path() /
             ("quorvin-game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-             std::to_string(::getpid()));
+             std::to_string(::getpid()) + suffix);
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -105,6 +106,17 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
 };
+
+// An opening book of one game's moves ("1. e4 e5") in the folder, made by
+// the book maker.
+inline void makeBook(const std::filesystem::path& folder, const std::string& name, const std::string& moves) {
+  const std::string pgn = (folder / (name + ".pgn")).string();
+  std::ofstream(pgn) << "[Event \"Test\"]\n[Result \"*\"]\n\n" << moves << " *\n\n";
+  const std::string in = "PGN=" + pgn, out = "OUTBOOK=" + (folder / name).string();
+  const char* argv[] = {"book_maker", "COMMAND=IMPORT", in.c_str(), out.c_str(), "COLOR=Both"};
+  std::string error;
+  ASSERT_EQ(makebookProcess(5, argv, error, nullptr, nullptr), kBookMakerDone) << error;
+}
 
 // A test whose personalities and opening books live in a folder of its
 // own.
@@ -126,14 +138,7 @@ class DataFolderTest : public ServicesTest {
   }
 
   // An opening book of one game's moves ("1. e4 e5"), made by the book maker.
-  void makeBook(const std::string& name, const std::string& moves) {
-    const std::string pgn = (folder.path() / (name + ".pgn")).string();
-    std::ofstream(pgn) << "[Event \"Test\"]\n[Result \"*\"]\n\n" << moves << " *\n\n";
-    const std::string in = "PGN=" + pgn, out = "OUTBOOK=" + (folder.path() / name).string();
-    const char* argv[] = {"book_maker", "COMMAND=IMPORT", in.c_str(), out.c_str(), "COLOR=Both"};
-    std::string error;
-    ASSERT_EQ(makebookProcess(5, argv, error, nullptr, nullptr), kBookMakerDone) << error;
-  }
+  void makeBook(const std::string& name, const std::string& moves) { gametest::makeBook(folder.path(), name, moves); }
 
   // The number of moves of the book in a slot.
   static int movesInSlot(int slot) {

@@ -4,6 +4,7 @@
 #include "pgn_game_index.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -94,11 +95,22 @@ TEST_F(PgnGameIndexTest, FileWithoutTagLinesHasNoGames) {
   EXPECT_EQ(GetPGNGameFileposFromHeader(1), -1);
 }
 
-TEST_F(PgnGameIndexTest, LongLinesAreReadInPieces) {
-  const std::string text = std::string(kPGNIndexLineLimit, 'x') + "[Event \"A\"]\n1. e4\n";
-  const std::vector<long long> offsets = offsetsOf(write("long.pgn", text));
+// A long line is one line: no part of it can pass for a tag line, and the
+// lines after it keep their true numbers.
+TEST_F(PgnGameIndexTest, LongLineIsOneLineAndNoTagLine) {
+  const std::string text = std::string(1022, 'x') + "[Event \"A\"]\n1. e4\n\n[Event \"B\"]\n\n1. d4\n";
+  const std::string path = write("long.pgn", text);
+  const std::vector<long long> offsets = offsetsOf(path);
   ASSERT_EQ(offsets.size(), 1u);
-  EXPECT_EQ(offsets[0], kPGNIndexLineLimit);
+  EXPECT_EQ(offsets[0], static_cast<long long>(text.find("[Event \"B\"]")));
+  EXPECT_EQ(CountPGNIndexLines(path.c_str()), 6);
+}
+
+TEST_F(PgnGameIndexTest, FifoIsRefusedWithoutWaiting) {
+  const std::string path = (folder_ / "pipe.pgn").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  int count = 0;
+  EXPECT_EQ(PrepMultiplePGNFileForImportAllAtOnce(path.c_str(), &count), kPGNErrorCannotOpen);
 }
 
 TEST_F(PgnGameIndexTest, PreparedLineByLine) {
@@ -120,15 +132,45 @@ TEST_F(PgnGameIndexTest, PreparedLineByLine) {
   EXPECT_EQ(GetPGNGameFileposFromHeader(2), static_cast<long long>(kTwoGames.find("[Event \"B\"]")));
 }
 
-TEST_F(PgnGameIndexTest, SidecarIndexIsUsedAsItIs) {
-  const std::string path = write("games.pgn", kTwoGames);
-  std::string records(8 * 3 + 5, '\0');  // three whole records and a torn one
-  const long long offsets[3] = {7, 0x01020304, 42};
-  for (int i = 0; i < 3; ++i)
+std::string sidecarOf(const std::vector<long long>& offsets) {
+  std::string records(8 * offsets.size(), '\0');
+  for (std::size_t i = 0; i < offsets.size(); ++i)
     storePGNIndexRecord({static_cast<std::uint32_t>(offsets[i]), static_cast<std::uint32_t>(i + 1)},
-                        reinterpret_cast<std::uint8_t*>(&records[8 * static_cast<std::size_t>(i)]));
-  write("games.IDX", records);
-  EXPECT_EQ(offsetsOf(path), (std::vector<long long>{7, 0x01020304, 42}));
+                        reinterpret_cast<std::uint8_t*>(&records[8 * i]));
+  return records;
+}
+
+TEST_F(PgnGameIndexTest, MatchingSidecarIsUsed) {
+  const long long second = static_cast<long long>(kTwoGames.find("[Event \"B\"]"));
+  const std::string path = write("games.pgn", kTwoGames);
+  write("games.IDX", sidecarOf({0, second}) + "torn");  // a torn record at the end counts for nothing
+  EXPECT_EQ(offsetsOf(path), (std::vector<long long>{0, second}));
+}
+
+// A sidecar that does not belong to the file is not used: the index is
+// built from the file instead.
+TEST_F(PgnGameIndexTest, StaleSidecarIsReplacedByABuiltIndex) {
+  const long long second = static_cast<long long>(kTwoGames.find("[Event \"B\"]"));
+  const std::string third = "\n[Event \"C\"]\n\n1. c4 *\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<long long> sidecar;
+  } cases[] = {
+      {"game appended after the sidecar was made", kTwoGames + third, {0, second}},
+      {"offsets not increasing", kTwoGames, {second, 0}},
+      {"offset inside a line", kTwoGames, {0, second + 1}},
+      {"offset at a move line", kTwoGames, {0, static_cast<long long>(kTwoGames.find("1. d4"))}},
+      {"offset beyond the file", kTwoGames, {0, second, 0x01020304}},
+      {"empty sidecar of a file with games", kTwoGames, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = write("stale.pgn", c.text);
+    write("stale.IDX", sidecarOf(c.sidecar));
+    std::vector<long long> expected = {0, second};
+    if (c.text.size() > kTwoGames.size()) expected.push_back(static_cast<long long>(c.text.find("[Event \"C\"]")));
+    EXPECT_EQ(offsetsOf(path), expected) << c.name;
+  }
 }
 
 TEST_F(PgnGameIndexTest, RecordsAreLittleEndian) {

@@ -1,15 +1,14 @@
 // aglUseFont: the glyphs of a font, rendered one bit a pixel by FreeType,
 // as display lists of bitmaps. Fontconfig finds the font file.
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "CFString.h"
+#include "Fonts.h"
 #include "agl_context.h"
 
 namespace {
@@ -22,22 +21,6 @@ const char* FamilyOfFontID(GLint fontID) {
     case kFontIDHelvetica: return "Liberation Sans";
     default: return "DejaVu Sans";
   }
-}
-
-std::optional<std::string> FontFile(const char* family, Style face) {
-  using PatternPointer = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
-  PatternPointer pattern(FcPatternCreate(), &FcPatternDestroy);
-  if (!pattern) return std::nullopt;
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, (face & kStyleBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern.get(), FC_SLANT, (face & kStyleItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  PatternPointer match(FcFontMatch(nullptr, pattern.get(), &result), &FcPatternDestroy);
-  FcChar8* file = nullptr;
-  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(file));
 }
 
 // The Unicode character of a Mac Roman byte.
@@ -59,8 +42,8 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  bool Open(const std::string& file, GLint pixels) {
-    return FT_Init_FreeType(&mLibrary) == 0 && FT_New_Face(mLibrary, file.c_str(), 0, &mFace) == 0 &&
+  bool Open(const std::string& file, int index, GLint pixels) {
+    return FT_Init_FreeType(&mLibrary) == 0 && FT_New_Face(mLibrary, file.c_str(), index, &mFace) == 0 &&
            FT_Set_Pixel_Sizes(mFace, 0, static_cast<FT_UInt>(pixels)) == 0;
   }
 
@@ -108,8 +91,9 @@ GLboolean aglUseFont(AGLContext context, GLint fontID, Style face, GLint size, G
     return GL_FALSE;
   }
   Font font;
-  const std::optional<std::string> file = FontFile(FamilyOfFontID(fontID), face);
-  if (!file || !font.Open(*file, size)) {
+  std::string file;
+  int index = 0;
+  if (!fonthost::FontFileOfFamilyName(FamilyOfFontID(fontID), face, file, index) || !font.Open(file, index, size)) {
     aglhost::SetError(AGL_BAD_VALUE);
     return GL_FALSE;
   }

@@ -201,6 +201,7 @@ void aglSwapBuffers(AGLContext context) {
   if (record->port != nullptr && IsValidPort(record->port)) {
     const std::vector<std::uint32_t> frame = ReadFrame(record->width, record->height);
     aglhost::PresentFrame(record->port, frame.data(), record->width, record->height);
+    QDFlushPortBuffer(record->port, nullptr);  // a window's port shows the frame on the screen now
   } else {
     glFinish();
   }

@@ -47,6 +47,7 @@ enum : std::uint32_t {
   kEventClassCommand = 0x636D6473,      // "cmds"
   kEventClassWindow = 0x77696E64,       // "wind"
   kEventClassControl = 0x636E746C,      // "cntl"
+  kEventClassTextInput = 0x74657874,    // "text"
 };
 enum : std::uint32_t {
   kEventMouseDown = 1,
@@ -62,6 +63,7 @@ enum : std::uint32_t {
   kEventRawKeyModifiersChanged = 4,
 };
 enum : std::uint32_t { kEventAppActivated = 1, kEventAppQuit = 3 };
+enum : std::uint32_t { kEventTextInputUnicodeForKeyEvent = 2 };
 enum : std::uint32_t { kEventCommandProcess = 1, kEventCommandUpdateStatus = 2 };
 
 // Event parameters: named, typed blocks of bytes.
@@ -81,6 +83,7 @@ enum : EventParamName {
   kEventParamKeyMacCharCodes = 0x6B636872,   // "kchr", Mac Roman characters
   kEventParamKeyUnicodes = 0x6B756E69,       // "kuni", UTF-16 characters
   kEventParamKeyboardType = 0x6B626474,      // "kbdt", a UInt32
+  kEventParamTextInputSendText = 0x74737478,  // "tstx", UTF-16 characters
   kEventParamCGContextRef = 0x636E7478,      // "cntx"
   kEventParamViewSize = 0x7677737A,          // "vwsz", an HISize
   kEventParamImageSize = 0x696D737A,         // "imsz", an HISize
@@ -112,6 +115,7 @@ using MenuRef = struct OpaqueMenuRef*;
 using MenuCommand = std::uint32_t;
 using MenuItemIndex = std::uint16_t;
 enum : std::uint32_t { kHICommandFromMenu = 1 };
+enum : MenuCommand { kHICommandQuit = 0x71756974 };  // "quit"
 struct HICommandExtended {
   std::uint32_t attributes;
   MenuCommand commandID;

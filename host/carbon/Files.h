@@ -158,6 +158,11 @@ OSErr HostFSRenameUnicodeReplacing(const FSRef* ref, UniCharCount nameLength, co
 // paths, so each now names the other item. diffVolErr across file systems.
 OSErr FSExchangeObjects(const FSRef* ref, const FSRef* destRef);
 
+enum : OSStatus { buffersTooSmall = -3 };
+// The POSIX path (UTF-8, with a 0 byte) of the existing item; fnfErr when
+// it is missing, buffersTooSmall when the path and its 0 byte do not fit.
+OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
+
 // Classic specifications.
 // fnfErr when the folder exists but the named item does not; dirNFErr when
 // the folder is missing.
@@ -186,7 +191,8 @@ enum : UInt16 {
 OSErr FSGetDataForkName(HFSUniStr255* dataForkName);
 OSErr FSGetResourceForkName(HFSUniStr255* resourceForkName);
 // errFSBadForkName for a name that is neither fork's; notAFileErr for a
-// folder.
+// folder, and for a named pipe or a socket, which is refused at once
+// instead of waiting for a writer.
 OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, SInt8 permissions,
                  FSIORefNum* forkRefNum);
 // rfNumErr for a reference number that is not open.

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "CGGeometry.h"
 #include "CarbonEvents.h"
@@ -21,6 +23,10 @@ enum class KeyAction { kDown, kRepeat, kUp };
 struct KeyInput {
   KeyAction action;
   std::uint16_t macKeyCode;
+  // What the key typed as the display's text input made it (its keyboard
+  // layout, a compose key, an input method), when the display says; else
+  // the current keyboard layout tells.
+  std::optional<std::u16string> typed = std::nullopt;
 };
 
 enum class MouseAction { kDown, kUp, kMoved, kWheel };
@@ -45,12 +51,20 @@ void SetInputEventSink(InputEventSink sink);
 // the modifiers and the characters it types on the current keyboard
 // layout (a dead key types none and completes the next key).
 void TranslateKeyInput(const KeyInput& input);
+// Text that came without a key of its own (a compose sequence or an input
+// method finished): a text-input event ("text" 2) with the text.
+void TranslateTextInput(const std::u16string& text);
 // Presses and releases give mouse-down and mouse-up events with the
 // button and the click count (a press of the same button within the
 // double-click time and 3 units of the last one counts one more); moves
 // give mouse-moved events, or mouse-dragged while a button is down; wheels
 // give wheel events.
 void TranslateMouseInput(const MouseInput& input);
+// The program is asked from outside to end (a termination signal, the
+// display closing the screen's window): its quit command goes to the main
+// queue, as a Quit menu item sends it, so the program ends as it does on
+// that command.
+void PostQuitCommand();
 // Forgets keys and buttons held down and the modifiers other than Caps
 // Lock, when the screen loses the keyboard and the mouse.
 void ResetInputState();

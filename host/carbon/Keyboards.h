@@ -5,14 +5,20 @@
 // where they sit on the keyboard, so one key types another character on
 // another layout. The current layout is U.S. until one is chosen.
 //
+// Other layouts come from the display (carbonhost::InstallKeyboardLayout,
+// below): what the keys of the display's keyboard map type.
+//
 // Unicode data is read with UCKeyTranslate, old-style data with
 // KeyTranslate, which gives Mac Roman characters. Both know dead keys: a
 // dead key types nothing and leaves a state that the next key completes
 // (an accented letter, the accent itself for the space bar, else the
 // accent followed by the key's character). The layouts define the plain
 // and the Shift level; Caps Lock capitalises letters, Control gives the
-// control character of a letter, and Option changes nothing.
+// control character of a letter, and Option changes nothing. The dead keys
+// are the circumflex, diaeresis, grave, acute and tilde accents.
 #pragma once
+
+#include <array>
 
 #include "CFString.h"
 #include "CarbonEvents.h"
@@ -61,3 +67,29 @@ OSStatus UCKeyTranslate(const UCKeyboardLayout* keyLayoutPtr, std::uint16_t virt
 // was completed by a key it does not combine with, the accent in bits
 // 16-23 before it. 0 for a null layout or state.
 std::uint32_t KeyTranslate(const void* transData, std::uint16_t keycode, std::uint32_t* state);
+
+namespace carbonhost {
+
+// What keys 0-127 of a layout type without and with Shift (0: nothing; a
+// key with only a plain character types it with Shift too). A dead key
+// types one of these private-use characters, one for each accent.
+enum : char16_t {
+  kDeadCircumflexKey = 0xE001,
+  kDeadDiaeresisKey = 0xE002,
+  kDeadGraveKey = 0xE003,
+  kDeadAcuteKey = 0xE004,
+  kDeadTildeKey = 0xE005,
+};
+struct LayoutTables {
+  std::array<char16_t, 128> plain{};
+  std::array<char16_t, 128> shifted{};
+};
+// The identifier of the layout the display's keyboard map gives.
+constexpr std::int32_t kDisplayKeyboardLayoutIdentifier = -1;
+// Adds a layout with both kinds of data (or gives the one with that
+// identifier these keys and name) and makes it the current one. The keys
+// the tables leave at 0 type what they type on every layout (Return, the
+// keypad, the arrows ...). paramErr for a null name.
+OSStatus InstallKeyboardLayout(const char* name, std::int32_t identifier, const LayoutTables& tables);
+
+}  // namespace carbonhost

@@ -204,6 +204,16 @@ OSErr FSExchangeObjects(const FSRef* ref, const FSRef* destRef) {
   return noErr;
 }
 
+OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize) {
+  if (ref == nullptr || path == nullptr) return paramErr;
+  std::string posixPath;
+  struct stat status {};
+  if (const OSErr error = fmhost::ExistingPathOfRef(ref, posixPath, status); error != noErr) return error;
+  if (posixPath.size() >= maxPathSize) return buffersTooSmall;
+  std::memcpy(path, posixPath.c_str(), posixPath.size() + 1);
+  return noErr;
+}
+
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef) {
   if (source == nullptr) return paramErr;
   std::string folder;

@@ -102,6 +102,30 @@ bool IsForkName(UniCharCount length, const UniChar* name, std::u16string_view fo
   return length == forkName.size() && (length == 0 || std::memcmp(name, forkName.data(), length * 2) == 0);
 }
 
+// A descriptor of the file at the path; -1 with the error (permErr when
+// access is refused, notAFileErr for a named pipe or a socket, which hold
+// no file's bytes). The file is opened without waiting, so a pipe is
+// refused at once instead of blocking until a writer comes.
+int OpenForkFile(const std::string& path, int flags, OSErr& error) {
+  const int descriptor = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    error = errno == EACCES || errno == EROFS ? OSErr{permErr} : ErrorOfErrno(errno);
+    return -1;
+  }
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) {
+    error = ErrorOfErrno(errno);
+  } else {
+    error = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ? notAFileErr : noErr;
+  }
+  if (error == noErr && fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = ErrorOfErrno(errno);
+  }
+  if (error == noErr) return descriptor;
+  close(descriptor);
+  return -1;
+}
+
 }  // namespace
 
 OSErr FSGetDataForkName(HFSUniStr255* dataForkName) {
@@ -134,12 +158,13 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
     if (permissions != fsRdPerm) return wrPermErr;
   } else {
     int flags = permissions == fsRdPerm ? O_RDONLY : permissions == fsWrPerm ? O_WRONLY : O_RDWR;
-    fork.descriptor = open(path.c_str(), flags | O_CLOEXEC);
-    if (fork.descriptor < 0 && permissions == fsCurPerm && (errno == EACCES || errno == EROFS)) {
+    OSErr error = noErr;
+    fork.descriptor = OpenForkFile(path, flags, error);
+    if (error == permErr && permissions == fsCurPerm) {
       fork.writable = false;
-      fork.descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      fork.descriptor = OpenForkFile(path, O_RDONLY, error);
     }
-    if (fork.descriptor < 0) return errno == EACCES || errno == EROFS ? OSErr{permErr} : ErrorOfErrno(errno);
+    if (error != noErr) return error;
   }
   *forkRefNum = Forks().Add(fork);
   if (*forkRefNum == 0) {

@@ -201,7 +201,13 @@ void carbonhost::TranslateKeyInput(const KeyInput& input) {
   if (input.macKeyCode < kKeyCodeCount) State().keysDown[input.macKeyCode] = input.action != KeyAction::kUp;
   EventRef event = NewEvent(kEventClassKeyboard, RawKeyKind(input.action));
   if (event == nullptr) return;
-  const std::u16string typed = TypedCharacters(input.macKeyCode, input.action);
+  std::u16string typed;
+  if (input.typed) {
+    typed = *input.typed;
+    State().deadKeyState = 0;  // the display composed what a dead key began
+  } else {
+    typed = TypedCharacters(input.macKeyCode, input.action);
+  }
   const std::string macRoman = ToMacRoman(typed);
   Set(event, kEventParamKeyCode, typeUInt32, std::uint32_t{input.macKeyCode});
   Set(event, kEventParamKeyboardType, typeUInt32, std::uint32_t{LMGetKbdType()});
@@ -238,6 +244,23 @@ void carbonhost::TranslateMouseInput(const MouseInput& input) {
       break;
   }
   Deliver(event);
+}
+
+void carbonhost::TranslateTextInput(const std::u16string& text) {
+  if (text.empty()) return;
+  EventRef event = NewEvent(kEventClassTextInput, kEventTextInputUnicodeForKeyEvent);
+  if (event == nullptr) return;
+  SetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, text.size() * sizeof(char16_t), text.data());
+  Deliver(event);
+}
+
+void carbonhost::PostQuitCommand() {
+  EventRef event = nullptr;
+  if (CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, kEventAttributeNone, &event) != 0) return;
+  const HICommandExtended command{0, kHICommandQuit, {}};
+  Set(event, kEventParamDirectObject, typeHICommand, command);
+  PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard);
+  ReleaseEvent(event);
 }
 
 void carbonhost::ResetInputState() {

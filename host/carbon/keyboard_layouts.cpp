@@ -1,6 +1,7 @@
 // The keyboard layouts and the key translation over them.
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,8 +11,14 @@
 
 namespace {
 
-// Dead keys are stored as these private-use characters.
-enum : char16_t { kDeadCircumflex = 0xE001, kDeadDiaeresis = 0xE002, kDeadGrave = 0xE003, kDeadAcute = 0xE004 };
+// Dead keys are stored as private-use characters (Keyboards.h).
+enum : char16_t {
+  kDeadCircumflex = carbonhost::kDeadCircumflexKey,
+  kDeadDiaeresis = carbonhost::kDeadDiaeresisKey,
+  kDeadGrave = carbonhost::kDeadGraveKey,
+  kDeadAcute = carbonhost::kDeadAcuteKey,
+  kDeadTilde = carbonhost::kDeadTildeKey,
+};
 
 struct Accent {
   char16_t deadKey;
@@ -25,6 +32,7 @@ constexpr Accent kAccents[] = {
     {kDeadDiaeresis, u'\u00A8', u"aeiouyAEIOU", u"\u00E4\u00EB\u00EF\u00F6\u00FC\u00FF\u00C4\u00CB\u00CF\u00D6\u00DC"},
     {kDeadGrave, u'`', u"aeiouAEIOU", u"\u00E0\u00E8\u00EC\u00F2\u00F9\u00C0\u00C8\u00CC\u00D2\u00D9"},
     {kDeadAcute, u'\u00B4', u"aeiouAEIOU", u"\u00E1\u00E9\u00ED\u00F3\u00FA\u00C1\u00C9\u00CD\u00D3\u00DA"},
+    {kDeadTilde, u'~', u"anoANO", u"\u00E3\u00F1\u00F5\u00C3\u00D1\u00D5"},
 };
 
 // The dead-key state of an accent is its place in kAccents plus 1.
@@ -151,7 +159,7 @@ constexpr int kKeyCount = 128;
 // One layout: what keys 0-127 type on the plain and the Shift level (0 for
 // a key that types nothing), and which data it offers.
 struct OpaqueKeyboardLayoutRef {
-  const char* name;
+  size_t index;  // among all layouts
   std::int32_t identifier;
   std::int32_t kind;
   std::array<char16_t, kKeyCount> plain{};
@@ -178,29 +186,37 @@ void Enter(OpaqueKeyboardLayoutRef& layout, std::span<const KeyChars> keys) {
   }
 }
 
+// Layouts are only ever added (deques keep the places of their elements):
+// the layouts and data pointers handed out stay valid.
 struct Layouts {
-  std::vector<OpaqueKeyboardLayoutRef> all;
-  std::vector<UCKeyboardLayout> unicodeData;
-  std::vector<OldStyleLayout> oldStyleData;
-  OpaqueKeyboardLayoutRef* current;
+  std::deque<OpaqueKeyboardLayoutRef> all;
+  std::deque<UCKeyboardLayout> unicodeData;
+  std::deque<OldStyleLayout> oldStyleData;
+  OpaqueKeyboardLayoutRef* current = nullptr;
+
+  OpaqueKeyboardLayoutRef& Add(std::int32_t identifier, std::int32_t kind) {
+    OpaqueKeyboardLayoutRef& layout = all.emplace_back(OpaqueKeyboardLayoutRef{all.size(), identifier, kind});
+    unicodeData.push_back(UCKeyboardLayout{&layout});
+    oldStyleData.push_back(OldStyleLayout{&layout});
+    return layout;
+  }
 };
 
-// Built once, never destroyed: the data pointers handed out stay valid.
+void Rename(OpaqueKeyboardLayoutRef& layout, const char* name) {
+  if (layout.nameString != nullptr) CFRelease(layout.nameString);
+  layout.nameString = CFStringCreateWithCString(name, kCFStringEncodingUTF8);
+}
+
+// Built once, never destroyed.
 Layouts& TheLayouts() {
   static Layouts* layouts = [] {
     auto* made = new Layouts;
-    made->all.reserve(std::size(kLayoutSpecs));
     for (const LayoutSpec& spec : kLayoutSpecs) {
-      OpaqueKeyboardLayoutRef& layout =
-          made->all.emplace_back(OpaqueKeyboardLayoutRef{spec.name, spec.identifier, spec.kind});
+      OpaqueKeyboardLayoutRef& layout = made->Add(spec.identifier, spec.kind);
       Enter(layout, kCommonKeys);
       Enter(layout, kUSKeys);
       Enter(layout, spec.differences);
-      layout.nameString = CFStringCreateWithCString(spec.name, kCFStringEncodingASCII);
-    }
-    for (const OpaqueKeyboardLayoutRef& layout : made->all) {
-      made->unicodeData.push_back(UCKeyboardLayout{&layout});
-      made->oldStyleData.push_back(OldStyleLayout{&layout});
+      Rename(layout, spec.name);
     }
     made->current = &made->all.front();
     return made;
@@ -208,10 +224,8 @@ Layouts& TheLayouts() {
   return *layouts;
 }
 
-size_t IndexOf(const OpaqueKeyboardLayoutRef* layout) { return static_cast<size_t>(layout - TheLayouts().all.data()); }
-
 bool IsLayout(KeyboardLayoutRef layout) {
-  const std::vector<OpaqueKeyboardLayoutRef>& all = TheLayouts().all;
+  const std::deque<OpaqueKeyboardLayoutRef>& all = TheLayouts().all;
   return std::any_of(all.begin(), all.end(), [layout](const auto& known) { return &known == layout; });
 }
 
@@ -292,14 +306,14 @@ OSStatus KLGetKeyboardLayoutCount(CFIndex* outCount) {
 }
 
 OSStatus KLGetKeyboardLayoutAtIndex(CFIndex index, KeyboardLayoutRef* outLayout) {
-  std::vector<OpaqueKeyboardLayoutRef>& all = TheLayouts().all;
+  std::deque<OpaqueKeyboardLayoutRef>& all = TheLayouts().all;
   if (outLayout == nullptr || index < 0 || static_cast<size_t>(index) >= all.size()) return paramErr;
   *outLayout = &all[static_cast<size_t>(index)];
   return noErr;
 }
 
 OSStatus KLGetKeyboardLayoutWithIdentifier(std::int32_t identifier, KeyboardLayoutRef* outLayout) {
-  std::vector<OpaqueKeyboardLayoutRef>& all = TheLayouts().all;
+  std::deque<OpaqueKeyboardLayoutRef>& all = TheLayouts().all;
   const auto it =
       std::find_if(all.begin(), all.end(), [identifier](const auto& l) { return l.identifier == identifier; });
   if (outLayout == nullptr || it == all.end()) return paramErr;
@@ -312,10 +326,10 @@ OSStatus KLGetKeyboardLayoutProperty(KeyboardLayoutRef layout, KeyboardLayoutPro
   Layouts& layouts = TheLayouts();
   switch (tag) {
     case kKLKCHRData:
-      *outValue = layout->kind != kKLuchrKind ? &layouts.oldStyleData[IndexOf(layout)] : nullptr;
+      *outValue = layout->kind != kKLuchrKind ? &layouts.oldStyleData[layout->index] : nullptr;
       return noErr;
     case kKLuchrData:
-      *outValue = layout->kind != kKLKCHRKind ? &layouts.unicodeData[IndexOf(layout)] : nullptr;
+      *outValue = layout->kind != kKLKCHRKind ? &layouts.unicodeData[layout->index] : nullptr;
       return noErr;
     case kKLIdentifier:
       *outValue = &layout->identifier;
@@ -359,4 +373,24 @@ std::uint32_t KeyTranslate(const void* transData, std::uint16_t keycode, std::ui
   std::uint32_t result = 0;
   for (const char16_t c : typed) result = result << 16 | ToMacRoman(c);
   return result;
+}
+
+OSStatus carbonhost::InstallKeyboardLayout(const char* name, std::int32_t identifier, const LayoutTables& tables) {
+  if (name == nullptr) return paramErr;
+  Layouts& layouts = TheLayouts();
+  KeyboardLayoutRef existing = nullptr;
+  OpaqueKeyboardLayoutRef& layout = KLGetKeyboardLayoutWithIdentifier(identifier, &existing) == noErr
+                                        ? *existing
+                                        : layouts.Add(identifier, kKLKCHRuchrKind);
+  layout.plain.fill(0);
+  layout.shifted.fill(0);
+  Enter(layout, kCommonKeys);
+  for (std::uint16_t key = 0; key < kKeyCount; ++key) {
+    if (tables.plain[key] == 0 && tables.shifted[key] == 0) continue;
+    layout.plain[key] = tables.plain[key];
+    layout.shifted[key] = tables.shifted[key] != 0 ? tables.shifted[key] : tables.plain[key];
+  }
+  Rename(layout, name);
+  layouts.current = &layout;
+  return noErr;
 }

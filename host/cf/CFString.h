@@ -108,6 +108,12 @@ void CFStringReplaceAll(CFMutableStringRef string, CFStringRef replacement);
 // Simple Unicode case mapping, the same in every locale.
 void CFStringUppercase(CFMutableStringRef string);
 void CFStringLowercase(CFMutableStringRef string);
+// Locales are not modelled: every locale folds alike, so pass null.
+using CFLocaleRef = const struct CFLocale*;
+// With kCFCompareCaseInsensitive, replaces every character by its simple
+// case fold: two strings that compare equal ignoring case fold to the same
+// units. Other flags are ignored.
+void CFStringFold(CFMutableStringRef string, CFStringCompareFlags flags, CFLocaleRef locale);
 
 // Formatting, printf style: the flags - + space # 0 and ', width and
 // precision (numbers or *), the length modifiers hh h l ll q L j z t, and

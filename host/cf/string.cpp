@@ -189,12 +189,23 @@ double CFStringGetDoubleValue(CFStringRef string) {
   return error == std::errc() ? value : 0.0;
 }
 
+// By code points (folded when case is ignored), a string before every
+// longer one that it begins; nothing is allocated, since maps of strings
+// compare often.
 CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFStringCompareFlags options) {
   const bool fold = (options & kCFCompareCaseInsensitive) != 0;
-  const std::u32string left = cfhost::DecodeCodePoints(UnitsOf(a), fold).points;
-  const std::u32string right = cfhost::DecodeCodePoints(UnitsOf(b), fold).points;
-  const int order = left.compare(right);
-  return order < 0 ? kCFCompareLessThan : order > 0 ? kCFCompareGreaterThan : kCFCompareEqualTo;
+  const std::u16string_view left = UnitsOf(a), right = UnitsOf(b);
+  size_t i = 0, j = 0;
+  while (i < left.size() && j < right.size()) {
+    char32_t x = cfhost::NextCodePoint(left, i), y = cfhost::NextCodePoint(right, j);
+    if (fold) {
+      x = cfhost::CaseFold(x);
+      y = cfhost::CaseFold(y);
+    }
+    if (x != y) return x < y ? kCFCompareLessThan : kCFCompareGreaterThan;
+  }
+  if (i < left.size()) return kCFCompareGreaterThan;
+  return j < right.size() ? kCFCompareLessThan : kCFCompareEqualTo;
 }
 
 Boolean CFStringFindWithOptions(CFStringRef string, CFStringRef stringToFind, CFRange rangeToSearch,
@@ -263,4 +274,9 @@ void CFStringUppercase(CFMutableStringRef string) {
 
 void CFStringLowercase(CFMutableStringRef string) {
   Mutate(string, [](std::u16string& units) { units = cfhost::MapCase(units, false); });
+}
+
+void CFStringFold(CFMutableStringRef string, CFStringCompareFlags flags, CFLocaleRef) {
+  if ((flags & kCFCompareCaseInsensitive) == 0) return;
+  Mutate(string, [](std::u16string& units) { units = cfhost::FoldCase(units); });
 }

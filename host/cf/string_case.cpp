@@ -40,20 +40,22 @@ char32_t CaseFold(char32_t c) {
   return LowerCase(UpperCase(c));
 }
 
+char32_t NextCodePoint(std::u16string_view units, size_t& at) {
+  const char32_t c = units[at++];
+  if (c >= 0xD800 && c <= 0xDBFF && at < units.size() && units[at] >= 0xDC00 && units[at] <= 0xDFFF) {
+    return 0x10000 + ((c - 0xD800) << 10) + (units[at++] - 0xDC00);
+  }
+  return c;
+}
+
 CodePoints DecodeCodePoints(std::u16string_view units, bool fold) {
   CodePoints result;
   result.points.reserve(units.size());
   result.starts.reserve(units.size() + 1);
   for (size_t i = 0; i < units.size();) {
-    char32_t c = units[i];
-    size_t length = 1;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      length = 2;
-    }
-    result.points.push_back(fold ? CaseFold(c) : c);
     result.starts.push_back(i);
-    i += length;
+    const char32_t c = NextCodePoint(units, i);
+    result.points.push_back(fold ? CaseFold(c) : c);
   }
   result.starts.push_back(units.size());
   return result;
@@ -67,6 +69,13 @@ std::u16string MapCase(std::u16string_view units, bool upper) {
     // A lone surrogate is kept as it is.
     AppendUnits(out, c >= 0xD800 && c <= 0xDFFF ? c : (upper ? UpperCase(c) : LowerCase(c)));
   }
+  return out;
+}
+
+std::u16string FoldCase(std::u16string_view units) {
+  std::u16string out;
+  out.reserve(units.size());
+  for (char32_t c : DecodeCodePoints(units, true).points) AppendUnits(out, c);
   return out;
 }
 

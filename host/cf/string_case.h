@@ -14,6 +14,10 @@ char32_t LowerCase(char32_t c);
 // The form two characters that differ only in case share.
 char32_t CaseFold(char32_t c);
 
+// The code point of the units that start at `at` (a lone surrogate stands
+// for itself); `at` moves past them.
+char32_t NextCodePoint(std::u16string_view units, size_t& at);
+
 // The code points of UTF-16 units (a lone surrogate stands for itself),
 // each with the index of its first unit.
 struct CodePoints {
@@ -23,5 +27,7 @@ struct CodePoints {
 CodePoints DecodeCodePoints(std::u16string_view units, bool fold);
 
 std::u16string MapCase(std::u16string_view units, bool upper);
+// Every character replaced by its case fold (a lone surrogate stays).
+std::u16string FoldCase(std::u16string_view units);
 
 }  // namespace cfhost

@@ -13,7 +13,9 @@
 // given null does nothing.
 //
 // Text is drawn upright in the font family named (fontconfig finds the
-// nearest installed face; Liberation stands in for the Windows fonts).
+// nearest installed face; Liberation stands in for the Windows fonts); a
+// character that face lacks is drawn in the face fontconfig falls back to
+// for it.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +73,14 @@ void CGContextSelectFont(CGContextRef context, const char* name, CGFloat size, C
 void CGContextShowTextAtPoint(CGContextRef context, CGFloat x, CGFloat y, const char* string, size_t length);
 // The advance width of the text in the selected font.
 CGFloat HostTextWidth(CGContextRef context, const char* string, size_t length);
+// Selects the family at the size in its bold or its regular weight.
+void HostSelectFont(CGContextRef context, const char* name, CGFloat size, bool bold);
+// The selected font's ascent and descent (both positive) and the distance
+// from one line's baseline to the next; zeros for a null context.
+struct HostFontMetrics {
+  CGFloat ascent = 0, descent = 0, lineHeight = 0;
+};
+HostFontMetrics HostGetFontMetrics(CGContextRef context);
 
 // A context over the port's pixels (32-bit ports only; paramErr for other
 // ports or ones that are not live), its origin at the bottom-left of the

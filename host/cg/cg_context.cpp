@@ -11,6 +11,7 @@
 #include "CGContext.h"
 #include "QDRegions.h"
 #include "cg_context_object.h"
+#include "font_fallback.h"
 
 namespace {
 
@@ -58,6 +59,28 @@ bool UserSpaceRunsUp(cairo_t* cr) {
   return matrix.yy < 0;
 }
 
+// The runs of the text in the context's font and the fonts standing in
+// for the characters it lacks; each is drawn or measured after selecting
+// its family (at the context's size, slant and weight).
+template <typename PerRun>
+void ForEachFontRun(cairo_t* cr, const std::string& text, PerRun perRun) {
+  cairo_font_face_t* face = cairo_get_font_face(cr);
+  const std::string family = cairo_toy_font_face_get_family(face);
+  const cairo_font_slant_t slant = cairo_toy_font_face_get_slant(face);
+  const cairo_font_weight_t weight = cairo_toy_font_face_get_weight(face);
+  cairo_font_face_reference(face);
+  for (const cghost::FontRun& run : cghost::FontRuns(family, text)) {
+    if (run.family == family) {
+      cairo_set_font_face(cr, face);
+    } else {
+      cairo_select_font_face(cr, run.family.c_str(), slant, weight);
+    }
+    perRun(run.utf8);
+  }
+  cairo_set_font_face(cr, face);
+  cairo_font_face_destroy(face);
+}
+
 // Text is drawn upright whichever way the user space runs.
 void ShowUprightText(CGContextRef context, CGFloat x, CGFloat y, const std::string& text) {
   cairo_t* cr = context->cairo;
@@ -70,7 +93,7 @@ void ShowUprightText(CGContextRef context, CGFloat x, CGFloat y, const std::stri
   cairo_set_font_matrix(cr, &fontMatrix);
   cairo_move_to(cr, deviceX, deviceY);
   SetSource(context, context->colours.fill);
-  cairo_show_text(cr, text.c_str());
+  ForEachFontRun(cr, text, [cr](const std::string& run) { cairo_show_text(cr, run.c_str()); });
   cairo_restore(cr);
 }
 
@@ -257,6 +280,21 @@ void CGContextSelectFont(CGContextRef context, const char* name, CGFloat size, C
   cairo_set_font_size(context->cairo, size);
 }
 
+void HostSelectFont(CGContextRef context, const char* name, CGFloat size, bool bold) {
+  if (context == nullptr || name == nullptr || size <= 0) return;
+  cairo_select_font_face(context->cairo, name, CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(context->cairo, size);
+}
+
+HostFontMetrics HostGetFontMetrics(CGContextRef context) {
+  if (context == nullptr) return {};
+  cairo_font_extents_t extents;
+  cairo_font_extents(context->cairo, &extents);
+  return HostFontMetrics{static_cast<CGFloat>(extents.ascent), static_cast<CGFloat>(extents.descent),
+                         static_cast<CGFloat>(extents.height)};
+}
+
 void CGContextShowTextAtPoint(CGContextRef context, CGFloat x, CGFloat y, const char* string, size_t length) {
   if (context == nullptr || string == nullptr || length == 0) return;
   ShowUprightText(context, x, y, std::string(string, length));
@@ -264,9 +302,13 @@ void CGContextShowTextAtPoint(CGContextRef context, CGFloat x, CGFloat y, const 
 
 CGFloat HostTextWidth(CGContextRef context, const char* string, size_t length) {
   if (context == nullptr || string == nullptr || length == 0) return 0;
-  cairo_text_extents_t extents;
-  cairo_text_extents(context->cairo, std::string(string, length).c_str(), &extents);
-  return static_cast<CGFloat>(extents.x_advance);
+  double width = 0;
+  ForEachFontRun(context->cairo, std::string(string, length), [&](const std::string& run) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(context->cairo, run.c_str(), &extents);
+    width += extents.x_advance;
+  });
+  return static_cast<CGFloat>(width);
 }
 
 OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) {

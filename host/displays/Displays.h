@@ -115,6 +115,8 @@ struct CursorState {
   Cursor image{};
 };
 const CursorState& GetCursorState();
+// Records that the image shown is the arrow (InitCursor).
+void MarkCursorArrow();
 
 // What shows the cursor: the screen's, when it has one.
 class CursorDevice {

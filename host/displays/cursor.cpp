@@ -34,6 +34,8 @@ void SetCursor(const Cursor* cursor) {
   if (holder.device != nullptr) holder.device->SetImage(*cursor);
 }
 
+void displayhost::MarkCursorArrow() { Holder().state.hasImage = false; }
+
 void HideCursor() {
   const int before = Holder().state.hideLevel--;
   ShowLevel(before);

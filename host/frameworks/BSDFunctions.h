@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// open(path, flags, mode): flags 0 read only, 2 read and write.
+// open(path, flags, mode): flags 0 read only, 2 read and write, with 4
+// added (the Mac's O_NONBLOCK) to open without waiting, as for a named pipe
+// without a writer.
 using BSDOpenFunction = int (*)(const char* path, int flags, int mode);
 using BSDCloseFunction = int (*)(int descriptor);
 // mmap: protection 1 read, 2 write; flags 0 a file mapping that is never

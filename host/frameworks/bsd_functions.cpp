@@ -4,7 +4,16 @@
 
 #include "BSDFunctions.h"
 
-int HostBSDOpen(const char* path, int flags, int mode) { return open(path, flags | O_CLOEXEC, mode); }
+namespace {
+
+constexpr int kMacNonBlocking = 4;
+
+}  // namespace
+
+int HostBSDOpen(const char* path, int flags, int mode) {
+  const int nonBlocking = (flags & kMacNonBlocking) != 0 ? O_NONBLOCK : 0;
+  return open(path, (flags & ~kMacNonBlocking) | nonBlocking | O_CLOEXEC, mode);
+}
 
 int HostBSDClose(int descriptor) { return close(descriptor); }
 

@@ -17,10 +17,13 @@
 // control data.
 //
 // Keys go to the focused control of the active window: an edit field
-// edits its text (characters, Backspace, forward Delete, left and right
-// arrows, Home, End, Command-A, -C, -X and -V through the Scrap Manager);
-// a user pane's key-down proc gets them. An edit field holds at most
-// kEditTextLimit characters: input past it is refused.
+// edits its text (the characters a key types, Backspace, forward Delete,
+// left and right arrows, Home, End; Command-A, -C, -X and -V through the
+// system clipboard (Scrap.h), and Command-Z, which undoes the last edit
+// and, pressed again, redoes it); a user pane's key-down proc gets them.
+// An edit field holds at most kEditTextLimit characters: input past it is
+// refused; a classic (not Unicode) field refuses characters Mac Roman
+// lacks.
 //
 // When a control's value, minimum or maximum, its enabled state, its
 // visibility or its title changes, its event target hears "cntl" 151, 161,
@@ -210,9 +213,11 @@ OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart
 OSStatus GetKeyboardFocus(WindowRef window, ControlRef* outControl);
 OSStatus ClearKeyboardFocus(WindowRef window);
 
-// The window's default and cancel buttons (null: none). Return and Enter
-// press the default button, Escape the cancel button, when the focused
-// control does not take the key.
+// The window's default and cancel buttons (null: none). The default button
+// is drawn as one (as a button whose "dflt" data is set). The Return and
+// Enter keys press the default button, Escape and Command-period the
+// cancel button, when the focused control does not take the key. The
+// focused edit field is drawn with a focus ring.
 OSStatus SetWindowDefaultButton(WindowRef window, ControlRef control);
 OSStatus SetWindowCancelButton(WindowRef window, ControlRef control);
 OSStatus GetWindowDefaultButton(WindowRef window, ControlRef* outControl);
@@ -248,5 +253,8 @@ void InstallUserPaneHandler(ControlRef pane);
 void InstallKeyboardFocusHandler(WindowRef window);
 // Sends the control "cntl" kind about itself (the state-change events).
 void NotifyControlChanged(ControlRef control, std::uint32_t kind);
+// Draws the keyboard focus ring along the inside of a view's bounds, as
+// the focused edit field has it, for views that draw themselves.
+void DrawFocusRing(CGContextRef context, CGRect bounds);
 
 }  // namespace wshost

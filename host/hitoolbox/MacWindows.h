@@ -125,6 +125,8 @@ enum : std::uint32_t {
   kEventWindowHidden = 25,
   kEventWindowBoundsChanging = 26,
   kEventWindowBoundsChanged = 27,
+  kEventWindowResizeStarted = 28,
+  kEventWindowResizeCompleted = 29,
   kEventWindowHandleContentClick = 85,
   kEventWindowClose = 72,
   kEventWindowClosed = 73,
@@ -191,6 +193,12 @@ WindowRef GetNextWindowOfClass(WindowRef window, WindowClass windowClass, bool m
 // The window whose structure holds the global point, in front-to-back
 // order among the visible windows; null for none.
 WindowRef FindWindowAt(Point globalPoint);
+
+// Screen updates: between DisableScreenUpdates and the matching
+// EnableScreenUpdates (they nest) nothing new reaches the screen; what
+// changed meanwhile shows at the next update afterwards.
+OSStatus DisableScreenUpdates();
+OSStatus EnableScreenUpdates();
 
 // Bounds.
 OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* outBounds);

@@ -28,9 +28,14 @@
 // is held), key events to the active window; modal loops keep other
 // windows from them. Each window's standard handler (installed first, so
 // it runs after the program's own) selects a clicked window, drags it by
-// its title bar, and sends a click in the content to the deepest view
-// under it: "cntl" 13 (click), else hit test "cntl" 3, track "cntl" 51
-// (or a plain wait for the release), hit "cntl" 1 and the view's command.
+// its title bar, asks it to close ("wind" 72) from its close box, resizes
+// it from its grow box ("wind" 28, 26, 27 and 29, within its resize
+// limits), and sends a click in the content to the deepest view under it:
+// "cntl" 13 (click), else hit test "cntl" 3, track "cntl" 51 (or a plain
+// wait for the release), hit "cntl" 1 and the view's command. A window
+// with the standard handler attribute that no one closes on "wind" 72
+// closes. Text a compose key or an input method makes comes as "text" 2
+// to the active window; its focused edit field takes it.
 // Moving the mouse sends the tracking-area notices "Pctl" "Pctm" and
 // "Pctn" to the views it enters and leaves. Views and windows disposed of
 // while their own events are dispatched are safe: they turn invalid and

@@ -13,7 +13,7 @@ struct Colour {
 };
 constexpr Colour kFace{0.92, 0.92, 0.92}, kPressedFace{0.72, 0.72, 0.74}, kFrame{0.42, 0.42, 0.45},
     kText{0, 0, 0}, kDisabledText{0.6, 0.6, 0.6}, kMark{0.18, 0.35, 0.72}, kWhite{1, 1, 1},
-    kSelection{0.7, 0.82, 1.0}, kTrack{0.65, 0.65, 0.68};
+    kSelection{0.7, 0.82, 1.0}, kTrack{0.65, 0.65, 0.68}, kFocusRing{0.35, 0.55, 0.92};
 
 void Fill(CGContextRef context, const Colour& colour, CGRect rect) {
   CGContextSetRGBFillColor(context, colour.r, colour.g, colour.b, 1);
@@ -44,10 +44,23 @@ std::u16string TitleOf(ControlRef control) { return wshost::UnitsOf(control->tit
 
 bool Enabled(ControlRef control) { return control->enabled; }
 
+// A button is drawn as the default one when its data says so or when it
+// is its window's default button.
+bool IsDefaultButton(ControlRef control, const wshost::ControlKindState& state) {
+  ControlRef windowDefault = nullptr;
+  return state.isDefault || (GetWindowDefaultButton(control->window, &windowDefault) == noErr && windowDefault == control);
+}
+
+bool HasFocus(ControlRef control) {
+  ControlRef focus = nullptr;
+  return GetKeyboardFocus(control->window, &focus) == noErr && focus == control;
+}
+
 void DrawPushButton(ControlRef control, wshost::ControlKindState& state, CGContextRef context) {
   const CGRect bounds = Bounds(control);
+  const bool isDefault = IsDefaultButton(control, state);
   Fill(context, control->hilite != 0 ? kPressedFace : kFace, bounds);
-  Frame(context, state.isDefault ? kMark : kFrame, bounds, state.isDefault ? 2 : 1);
+  Frame(context, isDefault ? kMark : kFrame, bounds, isDefault ? 2 : 1);
   const std::u16string title = TitleOf(control);
   const double x = (double(bounds.size.width) - wshost::TextWidth(title)) / 2;
   Text(context, title, std::max(2.0, x), CentredBaseline(0, double(bounds.size.height)), Enabled(control));
@@ -115,8 +128,7 @@ void DrawEditText(ControlRef control, wshost::ControlKindState& state, CGContext
   CGContextSaveGState(context);
   CGContextClipToRect(context, CGRectMake(1, 1, std::max(0.0, double(bounds.size.width) - 2), std::max(0.0, double(bounds.size.height) - 2)));
   CGContextTranslateCTM(context, -scroll, 0);
-  ControlRef focus = nullptr;
-  const bool focused = GetKeyboardFocus(control->window, &focus) == noErr && focus == control;
+  const bool focused = HasFocus(control);
   const int from = std::min(state.selectionStart, state.selectionEnd), to = std::max(state.selectionStart, state.selectionEnd);
   const double lineHeight = std::min(double(bounds.size.height) - 4, wshost::kControlFontSize + 4);
   if (focused && from != to) {
@@ -127,6 +139,7 @@ void DrawEditText(ControlRef control, wshost::ControlKindState& state, CGContext
   Text(context, shown, 3, CentredBaseline(0, std::min(double(bounds.size.height), wshost::kControlFontSize + 8)), Enabled(control));
   if (focused && from == to) Fill(context, kText, CGRectMake(std::floor(caretX), 2, 1, lineHeight));
   CGContextRestoreGState(context);
+  if (focused) wshost::DrawFocusRing(context, bounds);
 }
 
 // The button, the chosen item's text and an arrow at the right.
@@ -238,6 +251,10 @@ void wshost::DrawStandardControl(ControlRef control, ControlKindState& state, CG
     default: break;
   }
   CGContextRestoreGState(context);
+}
+
+void wshost::DrawFocusRing(CGContextRef context, CGRect bounds) {
+  Frame(context, kFocusRing, bounds, 2);
 }
 
 double wshost::TextWidth(const std::u16string& units) {

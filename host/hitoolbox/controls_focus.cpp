@@ -58,40 +58,59 @@ void PressButton(ControlRef button) {
   CFRelease(button);
 }
 
+// Mac key codes of the keys that press the default and cancel buttons.
+enum : std::uint32_t { kKeyReturn = 0x24, kKeyEnter = 0x34, kKeyEscape = 0x35, kKeyKeypadEnter = 0x4C };
+
+// No key: text that came from a compose sequence or an input method.
+constexpr std::uint32_t kNoKeyCode = 0xFFFF;
+
+// The characters typed: a raw key event's, or a text-input event's text.
+std::u16string Typed(EventRef event) {
+  const EventParamName name =
+      GetEventClass(event) == kEventClassTextInput ? kEventParamTextInputSendText : kEventParamKeyUnicodes;
+  unsigned long size = 0;
+  if (GetEventParameter(event, name, typeUnicodeText, nullptr, 0, &size, nullptr) != noErr) return {};
+  std::u16string typed(size / sizeof(char16_t), u'\0');
+  GetEventParameter(event, name, typeUnicodeText, nullptr, typed.size() * sizeof(char16_t), nullptr, typed.data());
+  return typed;
+}
+
 // A key for the focused control; true when it took the key.
-bool KeyToFocus(ControlRef focus, std::uint32_t keyCode, char16_t character, std::uint8_t macChar,
+bool KeyToFocus(ControlRef focus, std::uint32_t keyCode, const std::u16string& typed, std::uint8_t macChar,
                 std::uint32_t modifiers) {
   if (wshost::ControlKindState* state = wshost::KindState(focus)) {
     const bool editable = state->kind == kControlKindEditText || state->kind == kControlKindEditUnicodeText;
-    return editable && focus->enabled && wshost::EditTextKey(focus, *state, keyCode, character, modifiers);
+    return editable && focus->enabled && wshost::EditTextKey(focus, *state, keyCode, typed, modifiers);
   }
   auto keyDown = ProcOf<ControlUserPaneKeyDownUPP>(focus, kControlUserPaneKeyDownProcTag);
-  if (keyDown == nullptr) return false;
+  if (keyDown == nullptr || keyCode == kNoKeyCode) return false;  // a pane's keys are keys
   return keyDown(focus, static_cast<std::int16_t>(keyCode), macChar, static_cast<std::int16_t>(modifiers)) != 0;
+}
+
+// Return and Enter press the default button, Escape and Command-period the
+// cancel button: known by their keys, so that no control character a
+// shortcut types confirms or cancels a dialog.
+ControlRef ButtonForKey(WindowRef window, std::uint32_t keyCode, const std::u16string& typed, std::uint32_t modifiers) {
+  if (keyCode == kKeyReturn || keyCode == kKeyEnter || keyCode == kKeyKeypadEnter) return ControlProperty(window, kDefaultTag);
+  const bool commandPeriod = (modifiers & cmdKey) != 0 && typed == u".";
+  if (keyCode == kKeyEscape || commandPeriod) return ControlProperty(window, kCancelTag);
+  return nullptr;
 }
 
 OSStatus KeyboardHandler(EventHandlerCallRef, EventRef event, void* userData) {
   auto window = static_cast<WindowRef>(userData);
   if (wshost::LiveWindow(window) == nullptr) return eventNotHandledErr;
-  const auto keyCode = Read<std::uint32_t>(event, kEventParamKeyCode, typeUInt32);
+  const auto keyCode = Read<std::uint32_t>(event, kEventParamKeyCode, typeUInt32, kNoKeyCode);
   const auto modifiers = Read<std::uint32_t>(event, kEventParamKeyModifiers, typeUInt32);
   const auto macChar = Read<std::uint8_t>(event, kEventParamKeyMacCharCodes, typeChar);
-  const auto character = Read<char16_t>(event, kEventParamKeyUnicodes, typeUnicodeText, macChar);
+  const std::u16string typed = Typed(event);
   if (ControlRef focus = ControlProperty(window, kFocusTag)) {
-    if (KeyToFocus(focus, keyCode, character, macChar, modifiers)) return noErr;
+    if (KeyToFocus(focus, keyCode, typed, macChar, modifiers)) return noErr;
   }
-  constexpr char16_t kReturn = 13, kEnter = 3, kEscape = 27;
-  if (character == kReturn || character == kEnter) {
-    if (ControlRef button = ControlProperty(window, kDefaultTag)) {
-      PressButton(button);
-      return noErr;
-    }
-  }
-  if (character == kEscape) {
-    if (ControlRef button = ControlProperty(window, kCancelTag)) {
-      PressButton(button);
-      return noErr;
-    }
+  if (!wshost::LiveWindow(window)) return noErr;
+  if (ControlRef button = ButtonForKey(window, keyCode, typed, modifiers)) {
+    PressButton(button);
+    return noErr;
   }
   return eventNotHandledErr;
 }
@@ -143,7 +162,8 @@ void wshost::InstallUserPaneHandler(ControlRef pane) {
 
 void wshost::InstallKeyboardFocusHandler(WindowRef window) {
   static const EventTypeSpec kTypes[] = {{kEventClassKeyboard, kEventRawKeyDown},
-                                         {kEventClassKeyboard, kEventRawKeyRepeat}};
+                                         {kEventClassKeyboard, kEventRawKeyRepeat},
+                                         {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent}};
   InstallEventHandler(GetWindowEventTarget(window), &KeyboardHandler, std::size(kTypes), kTypes, window, nullptr);
 }
 
@@ -173,7 +193,12 @@ OSStatus ClearKeyboardFocus(WindowRef window) {
 }
 
 OSStatus SetWindowDefaultButton(WindowRef window, ControlRef control) {
-  return SetControlProperty(window, kDefaultTag, control);
+  ControlRef before = ControlProperty(window, kDefaultTag);
+  const OSStatus status = SetControlProperty(window, kDefaultTag, control);
+  if (status != noErr || before == control) return status;
+  if (before != nullptr) HIViewSetNeedsDisplay(before, true);  // both change their look
+  if (control != nullptr) HIViewSetNeedsDisplay(control, true);
+  return noErr;
 }
 
 OSStatus SetWindowCancelButton(WindowRef window, ControlRef control) {

@@ -2,7 +2,9 @@
 // their drawing, tracking and text editing share.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Controls.h"
@@ -24,6 +26,14 @@ struct ControlKindState {
   // Edit and static text.
   std::u16string text;
   int selectionStart = 0, selectionEnd = 0;
+  // The field before the last edit, which Command-Z brings back (and a
+  // second Command-Z takes away again); a run of typing is one edit.
+  struct Snapshot {
+    std::u16string text;
+    int selectionStart = 0, selectionEnd = 0;
+  };
+  std::optional<Snapshot> undo;
+  bool typing = false;  // the last edit typed characters
   bool singleLine = false, password = false;
   ControlKeyFilterUPP keyFilter = nullptr;
   ControlEditTextValidationUPP validation = nullptr;
@@ -55,8 +65,10 @@ OSStatus GetStandardControlData(ControlRef control, ControlKindState& state, Con
 
 // Edit text.
 void PlaceCaret(ControlRef control, ControlKindState& state, HIPoint point, bool extend);
-// Handles a key on the focused edit field; true when it took the key.
-bool EditTextKey(ControlRef control, ControlKindState& state, std::uint32_t keyCode, char16_t character,
+// Handles a key on the focused edit field, with the characters it typed
+// (several when a compose sequence or an input method made them, none for
+// a dead key); true when the field took the key.
+bool EditTextKey(ControlRef control, ControlKindState& state, std::uint32_t keyCode, std::u16string_view typed,
                  std::uint32_t modifiers);
 std::u16string ShownText(const ControlKindState& state);
 

@@ -43,6 +43,7 @@ void SetText(ControlRef control, wshost::ControlKindState& state, std::u16string
   if (IsEditText(state) && text.size() > static_cast<size_t>(kEditTextLimit)) text.resize(kEditTextLimit);
   state.text = std::move(text);
   state.selectionStart = state.selectionEnd = static_cast<int>(state.text.size());
+  state.undo.reset();  // the program's own text is no edit to undo
   HIViewSetNeedsDisplay(control, true);
 }
 
@@ -210,101 +211,4 @@ void wshost::PlaceCaret(ControlRef control, ControlKindState& state, HIPoint poi
   if (!extend) state.selectionStart = at;
   state.selectionEnd = at;
   HIViewSetNeedsDisplay(control, true);
-}
-
-namespace {
-
-// The clipboard of edit fields, inside the program.
-std::u16string& Clipboard() {
-  static auto* clipboard = new std::u16string;
-  return *clipboard;
-}
-
-constexpr std::uint32_t kCommandModifier = 0x100, kShiftModifier = 0x200;
-enum : char16_t {
-  kHomeChar = 1, kEnterChar = 3, kEndChar = 4, kBackspaceChar = 8, kTabChar = 9, kReturnChar = 13,
-  kEscapeChar = 27, kLeftArrowChar = 28, kRightArrowChar = 29, kDeleteChar = 127,
-};
-
-std::pair<int, int> Selected(const wshost::ControlKindState& state) {
-  return {std::min(state.selectionStart, state.selectionEnd), std::max(state.selectionStart, state.selectionEnd)};
-}
-
-// Puts the text in place of the selection; false when the field would
-// hold more than it may.
-bool Replace(wshost::ControlKindState& state, const std::u16string& text) {
-  const auto [from, to] = Selected(state);
-  if (state.text.size() - static_cast<size_t>(to - from) + text.size() > static_cast<size_t>(kEditTextLimit)) return false;
-  state.text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), text);
-  state.selectionStart = state.selectionEnd = from + static_cast<int>(text.size());
-  return true;
-}
-
-void MoveCaret(wshost::ControlKindState& state, int to, bool extend) {
-  state.selectionEnd = std::clamp(to, 0, static_cast<int>(state.text.size()));
-  if (!extend) state.selectionStart = state.selectionEnd;
-}
-
-// Command keys; true when the text changed.
-bool CommandKey(wshost::ControlKindState& state, char16_t character) {
-  const auto [from, to] = Selected(state);
-  switch (character | 0x20) {
-    case u'a': state.selectionStart = 0; state.selectionEnd = static_cast<int>(state.text.size()); return false;
-    case u'c':
-      if (!state.password) Clipboard() = state.text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
-      return false;
-    case u'x':
-      if (state.password || from == to) return false;
-      Clipboard() = state.text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
-      return Replace(state, u"");
-    case u'v': {
-      std::u16string pasted = Clipboard();
-      if (state.singleLine) std::erase_if(pasted, [](char16_t c) { return c == u'\r' || c == u'\n'; });
-      return Replace(state, pasted);
-    }
-    default: return false;
-  }
-}
-
-}  // namespace
-
-bool wshost::EditTextKey(ControlRef control, ControlKindState& state, std::uint32_t keyCode, char16_t character,
-                         std::uint32_t modifiers) {
-  if (state.keyFilter != nullptr) {
-    std::int16_t filterKey = static_cast<std::int16_t>(keyCode);
-    const std::vector<std::uint8_t> macRoman = ToMacRoman(std::u16string(1, character));
-    std::int16_t filterChar = static_cast<std::int16_t>(macRoman.empty() ? '?' : macRoman.front());
-    std::uint16_t filterModifiers = static_cast<std::uint16_t>(modifiers);
-    if (state.keyFilter(control, &filterKey, &filterChar, &filterModifiers) == kControlKeyFilterBlockKey) return true;
-    if (LiveView(control) == nullptr) return true;
-  }
-  const bool extend = (modifiers & kShiftModifier) != 0;
-  const auto [from, to] = Selected(state);
-  bool changed = false;
-  if ((modifiers & kCommandModifier) != 0) {
-    changed = CommandKey(state, character);
-    if (changed && state.validation != nullptr) state.validation(control);
-  } else if (character == kBackspaceChar || character == kDeleteChar) {
-    if (from == to) {
-      const int at = character == kBackspaceChar ? from - 1 : from;
-      if (at >= 0 && at < static_cast<int>(state.text.size())) state.text.erase(static_cast<size_t>(at), 1);
-      state.selectionStart = state.selectionEnd = std::max(at, 0);
-    } else {
-      Replace(state, u"");
-    }
-  } else if (character == kLeftArrowChar || character == kRightArrowChar) {
-    const int step = character == kLeftArrowChar ? -1 : 1;
-    MoveCaret(state, from != to && !extend ? (step < 0 ? from : to) : state.selectionEnd + step, extend);
-  } else if (character == kHomeChar || character == kEndChar) {
-    MoveCaret(state, character == kHomeChar ? 0 : static_cast<int>(state.text.size()), extend);
-  } else if (character == kReturnChar || character == kEnterChar) {
-    if (state.singleLine) return false;
-    Replace(state, u"\r");
-  } else if (character == kTabChar || character == kEscapeChar || character < 0x20) {
-    return false;
-  } else {
-    Replace(state, std::u16string(1, character));  // past the limit the key is refused
-  }
-  HIViewSetNeedsDisplay(control, true);
-  return true;
 }

@@ -202,32 +202,12 @@ void ClickView(ControlRef view, EventRef mouse, HIPoint global) {
   if (wshost::LiveView(view) != nullptr) SendCommand(view);
 }
 
-// Moves the window with the mouse until the release.
-void DragWindow(WindowRecord* window, HIPoint start) {
-  const Rect structure = window->Structure();
-  const int offsetX = static_cast<int>(start.x) - structure.left, offsetY = static_cast<int>(start.y) - structure.top;
-  Point point{};
-  MouseTrackingResult result = kMouseTrackingMouseDown;
-  while (result != kMouseTrackingMouseUp && result != kMouseTrackingUserCancelled && wshost::LiveWindow(window)) {
-    if (TrackMouseLocationWithOptions(nullptr, 0, kEventDurationForever, &point, nullptr, &result) != noErr) return;
-    if (wshost::LiveWindow(window) != nullptr) {
-      MoveWindowStructure(window, static_cast<short>(point.h - offsetX), static_cast<short>(point.v - offsetY));
-    }
-  }
-}
-
 OSStatus HandleMouseDown(WindowRecord* window, EventRef event) {
   if ((window->attributes & kWindowIgnoreClicksAttribute) != 0) return eventNotHandledErr;
   const HIPoint global = Read<HIPoint>(event, kEventParamMouseLocation, typeHIPoint);
   if (!window->active) SelectWindow(window);
   if (wshost::LiveWindow(window) == nullptr) return noErr;
-  const Rect structure = window->Structure();
-  const Rect titleBar = wshost::TitleBarRect(*window);
-  const int x = static_cast<int>(global.x) - structure.left, y = static_cast<int>(global.y) - structure.top;
-  if (x >= titleBar.left && x < titleBar.right && y >= titleBar.top && y < titleBar.bottom) {
-    DragWindow(window, global);
-    return noErr;
-  }
+  if (wshost::TrackFrameClick(window, global)) return noErr;
   const HIPoint port{global.x - window->content.left, global.y - window->content.top};
   if (port.x < 0 || port.y < 0 || port.x >= window->ContentWidth() || port.y >= window->ContentHeight()) {
     return eventNotHandledErr;

@@ -19,6 +19,7 @@ struct Screen {
   bool updateScheduled = false;
   std::uint32_t displayStamp = 0xFFFFFFFFu;
   bool menuBarShown = false;
+  int updatesDisabled = 0;  // DisableScreenUpdates nesting
 };
 
 Screen& TheScreen() {
@@ -121,8 +122,14 @@ void Composite(Screen& screen, const OpaqueRgnHandle& damage) {
   }
 }
 
+// While screen updates are disabled, what would be shown waits as damage
+// for the update that follows the last EnableScreenUpdates.
 void Present(Screen& screen, const OpaqueRgnHandle& damage) {
   if (screen.presenter == nullptr || EmptyRgn(const_cast<RgnHandle>(&damage))) return;
+  if (screen.updatesDisabled > 0) {
+    UnionRgn(&screen.damage, const_cast<RgnHandle>(&damage), &screen.damage);
+    return;
+  }
   screen.presenter->Present(screen.pixels.data(), static_cast<size_t>(Width(screen.bounds)), damage.rects);
 }
 
@@ -181,6 +188,17 @@ void wshost::FlushWindowPort(CGrafPtr port, const OpaqueRgnHandle& area) {
     Present(screen, global);
     return;
   }
+}
+
+OSStatus DisableScreenUpdates() {
+  ++TheScreen().updatesDisabled;
+  return noErr;
+}
+
+OSStatus EnableScreenUpdates() {
+  Screen& screen = TheScreen();
+  if (screen.updatesDisabled > 0 && --screen.updatesDisabled == 0) wshost::ScheduleUpdate();
+  return noErr;
 }
 
 void wshost::DamageScreen() {

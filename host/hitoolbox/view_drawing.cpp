@@ -149,6 +149,7 @@ bool wshost::DrawWindow(WindowRecord& window) {
   SetClip(&update);
   SendWindowEvent(window, kEventWindowDrawContent);
   if (LiveWindow(&window) != nullptr && window.root != nullptr) DrawTree(window, window.root, update);
+  if (LiveWindow(&window) != nullptr) DrawGrowBox(window);
   if (LiveWindow(&window) != nullptr) {
     const Rect wide{-32767, -32767, 32767, 32767};
     ClipRect(&wide);

@@ -1,4 +1,5 @@
-// The frames the window system draws: borders, title bars, close boxes.
+// The frames the window system draws: borders, title bars, close boxes
+// and grow boxes.
 #include <algorithm>
 
 #include "window_system_internal.h"
@@ -51,6 +52,28 @@ void wshost::DrawFrame(WindowRecord& window) {
       CGContextFillEllipseInRect(context, CGRectMake(6, 4, box, box));
     }
     DrawTitle(context, window, titleBar);
+  }
+  CGContextRelease(context);
+}
+
+void wshost::DrawGrowBox(WindowRecord& window) {
+  Rect grow{};
+  if (GetWindowBounds(&window, kWindowGrowRgn, &grow) != noErr) return;
+  const Rect structure = window.Structure();
+  CGContextRef context = cghost::CreateFlippedContext(window.pixels.data(), static_cast<size_t>(window.pixelsWidth),
+                                                      static_cast<size_t>(window.pixelsHeight),
+                                                      static_cast<size_t>(window.pixelsWidth) * 4, kCGImageAlphaNoneSkipFirst);
+  // Three diagonal ridges across the corner, each a dark line with a light
+  // one beside it.
+  const int right = grow.right - structure.left, bottom = grow.bottom - structure.top;
+  for (const int length : {4, 8, 12}) {
+    for (const auto& [shift, grey] : {std::pair{0, 0.45f}, std::pair{1, 1.0f}}) {
+      CGContextSetRGBFillColor(context, grey, grey, grey, 1);
+      for (int i = 0; i < length; ++i) {
+        const int x = right - 2 - length + i + shift, y = bottom - 2 - i;
+        CGContextFillRect(context, CGRectMake(static_cast<float>(x), static_cast<float>(y), 1, 1));
+      }
+    }
   }
   CGContextRelease(context);
 }

@@ -157,6 +157,30 @@ OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* ou
   }
 }
 
+OSStatus wshost::SetContentBounds(WindowRecord& window, const Rect& content, std::uint32_t userChange) {
+  const int width = content.right - content.left, height = content.bottom - content.top;
+  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return paramErr;
+  const Rect previous = window.content;
+  const bool resized = width != window.ContentWidth() || height != window.ContentHeight();
+  const bool moved = content.left != previous.left || content.top != previous.top;
+  if (!resized && !moved) return noErr;
+  if (window.visible) DamageGlobal(window.Structure());
+  window.content = content;
+  PlacePort(window);
+  if (resized && !ResizeBackingStore(window)) {
+    window.content = previous;
+    PlacePort(window);
+    ResizeBackingStore(window);
+    return memFullErr;
+  }
+  if (window.visible) DamageGlobal(window.Structure());
+  ScheduleUpdate();
+  SendBoundsChanged(window, previous,
+                    userChange | (resized ? kWindowBoundsChangeSizeChanged : 0u) |
+                        (moved ? kWindowBoundsChangeOriginChanged : 0u));
+  return noErr;
+}
+
 OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Rect* bounds) {
   WindowRecord* record = wshost::LiveWindow(window);
   if (bounds == nullptr) return paramErr;
@@ -168,26 +192,7 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Re
                    static_cast<int16_t>(bounds->bottom - record->frame.bottom),
                    static_cast<int16_t>(bounds->right - record->frame.right)};
   }
-  const int width = content.right - content.left, height = content.bottom - content.top;
-  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return paramErr;
-  const Rect previous = record->content;
-  const bool resized = width != record->ContentWidth() || height != record->ContentHeight();
-  const bool moved = content.left != previous.left || content.top != previous.top;
-  if (!resized && !moved) return noErr;
-  if (record->visible) wshost::DamageGlobal(record->Structure());
-  record->content = content;
-  wshost::PlacePort(*record);
-  if (resized && !wshost::ResizeBackingStore(*record)) {
-    record->content = previous;
-    wshost::PlacePort(*record);
-    wshost::ResizeBackingStore(*record);
-    return memFullErr;
-  }
-  if (record->visible) wshost::DamageGlobal(record->Structure());
-  wshost::ScheduleUpdate();
-  SendBoundsChanged(*record, previous,
-                    (resized ? kWindowBoundsChangeSizeChanged : 0u) | (moved ? kWindowBoundsChangeOriginChanged : 0u));
-  return noErr;
+  return wshost::SetContentBounds(*record, content, 0);
 }
 
 OSStatus MoveWindowStructure(WindowRef window, short left, short top) {

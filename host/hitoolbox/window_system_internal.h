@@ -119,6 +119,19 @@ void PlacePort(WindowRecord& window);
 void DrawFrame(WindowRecord& window);
 // The title bar of a framed window, in structure coordinates; empty for none.
 Rect TitleBarRect(const WindowRecord& window);
+// Moves and sizes the content (global); the window hears "wind" 27 with the
+// user's change (kWindowBoundsChangeUserDrag or -UserResize, or 0) among
+// the attributes. paramErr for an empty or too large content, memFullErr
+// when the backing store cannot grow.
+OSStatus SetContentBounds(WindowRecord& window, const Rect& content, std::uint32_t userChange);
+// A press in the frame: the close box (released in it, the window hears
+// "wind" 72, and a window with the standard handler that nobody closes
+// then closes), the grow box (the content follows the mouse within the
+// resize limits) or the title bar (the window follows the mouse). False
+// when the press is elsewhere.
+bool TrackFrameClick(WindowRecord* window, HIPoint global);
+// The grow box of a resizable window, drawn over its content's corner.
+void DrawGrowBox(WindowRecord& window);
 void ActivateWindow(WindowRecord* window);  // null: none active
 WindowRecord* ActiveWindow();
 // The innermost window an app-modal loop runs for; null when none runs.

@@ -90,6 +90,22 @@ void InstallDialogHandlers(NavDialogRef dialog);
 // Enables the action button when the user can act.
 void UpdateActionButton(NavDialogRef dialog);
 void RedrawBrowser(NavDialogRef dialog);
+// The scroll bar at the browser's right edge (view coordinates), shown
+// when the folder holds more items than the rows show.
+struct ScrollBar {
+  bool shown = false;
+  CGRect track{};
+  CGRect thumb{};
+};
+ScrollBar BrowserScrollBar(NavDialogRef dialog);
+void DrawScrollBar(NavDialogRef dialog, CGContextRef context);
+// The width of the rows: the browser's less the scroll bar's.
+double RowWidth(NavDialogRef dialog);
+// A press at a point of the browser: in the scroll bar it pages or drags
+// the thumb and is taken (true).
+bool ClickScrollBar(NavDialogRef dialog, HIPoint point);
+// Shows the list from that item on (kept within the list).
+void ScrollBrowserTo(NavDialogRef dialog, int first);
 // Moves the selection (an entry index; -1 for none) and keeps it in view.
 void Select(NavDialogRef dialog, int index);
 int VisibleRows(NavDialogRef dialog);

@@ -94,7 +94,7 @@ void DrawBrowser(NavDialogRef dialog, CGContextRef context) {
     const bool selected = index == dialog->selected;
     if (selected) {
       CGContextSetRGBFillColor(context, 0.18, 0.35, 0.72, 1);
-      CGContextFillRect(context, CGRectMake(0, top, bounds.size.width, navhost::kBrowserRowHeight));
+      CGContextFillRect(context, CGRectMake(0, top, navhost::RowWidth(dialog), navhost::kBrowserRowHeight));
     }
     const double grey = selected ? 1 : entry.selectable ? 0 : 0.6;
     CGContextSetRGBFillColor(context, grey, grey, grey, 1);
@@ -102,13 +102,20 @@ void DrawBrowser(NavDialogRef dialog, CGContextRef context) {
     if (entry.isFolder) text += " \u25B8";
     CGContextShowTextAtPoint(context, 8, top + 13, text.data(), text.size());
   }
-  CGContextSetRGBStrokeColor(context, 0.42, 0.42, 0.45, 1);
-  CGContextStrokeRectWithWidth(context, CGRectMake(0.5, 0.5, bounds.size.width - 1, bounds.size.height - 1), 1);
+  navhost::DrawScrollBar(dialog, context);
+  ControlRef focus = nullptr;
+  if (GetKeyboardFocus(dialog->window, &focus) == noErr && focus == dialog->browser) {
+    wshost::DrawFocusRing(context, bounds);
+  } else {
+    CGContextSetRGBStrokeColor(context, 0.42, 0.42, 0.45, 1);
+    CGContextStrokeRectWithWidth(context, CGRectMake(0.5, 0.5, bounds.size.width - 1, bounds.size.height - 1), 1);
+  }
 }
 
 void ClickBrowser(NavDialogRef dialog, EventRef event) {
   const auto point = Read<HIPoint>(event, kEventParamMouseLocation, typeHIPoint);
   const auto clicks = Read<std::uint32_t>(event, kEventParamClickCount, typeUInt32);
+  if (navhost::ClickScrollBar(dialog, point)) return;
   const int index = dialog->firstShown + static_cast<int>(point.y) / navhost::kBrowserRowHeight;
   if (point.y < 0 || index >= static_cast<int>(dialog->entries.size())) {
     navhost::Select(dialog, -1);
@@ -119,13 +126,6 @@ void ClickBrowser(NavDialogRef dialog, EventRef event) {
   if (clicks >= 2) navhost::OpenEntry(dialog, index);
 }
 
-void Scroll(NavDialogRef dialog, int rows) {
-  const int last = std::max(0, static_cast<int>(dialog->entries.size()) - navhost::VisibleRows(dialog));
-  const int first = std::clamp(dialog->firstShown + rows, 0, last);
-  if (first == dialog->firstShown) return;
-  dialog->firstShown = first;
-  navhost::RedrawBrowser(dialog);
-}
 
 // The next selectable entry from the selection in the direction; the
 // selection itself when there is none.
@@ -177,7 +177,7 @@ OSStatus WindowHandler(EventHandlerCallRef next, EventRef event, void* userData)
   navhost::BusyGuard busy(dialog);
   if (GetEventClass(event) == kEventClassKeyboard) return BrowserKey(dialog, next, event);
   const auto delta = Read<std::int32_t>(event, kEventParamMouseWheelDelta, typeSInt32);
-  Scroll(dialog, -delta);
+  navhost::ScrollBrowserTo(dialog, dialog->firstShown - delta);
   return noErr;
 }
 
@@ -249,6 +249,9 @@ bool navhost::BuildDialogWindow(NavDialogRef dialog) {
       dialog->cancelButton == nullptr || (save && dialog->nameField == nullptr)) {
     return false;
   }
+  // The open dialog's keys move in the list: it has the focus. The save
+  // dialog's name field has it.
+  if (!save) SetKeyboardFocus(dialog->window, dialog->browser, kControlFocusNextPart);
   const Boolean isDefault = true;
   SetControlData(dialog->actionButton, 0, kControlPushButtonDefaultTag, sizeof isDefault, &isDefault);
   SetWindowDefaultButton(dialog->window, dialog->actionButton);

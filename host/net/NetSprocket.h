@@ -15,7 +15,8 @@
 // Nothing runs in the background: a send goes to the sockets at once (what
 // they do not take waits for later calls), and the kit reads, answers joins
 // and relays whenever its owner asks NSpMessage_Get for a message and none
-// is waiting. A game is polled from one thread. A received message is one block: the header followed by
+// is waiting. A game is polled from one thread; NSpGame_AppendWaitSet tells
+// its owner what to sleep on between polls. A received message is one block: the header followed by
 // the body, `messageLen` bytes in all; NSpMessage_Release frees it.
 //
 // On the wire every message is a 28-byte header of seven big-endian words
@@ -32,6 +33,8 @@
 // that, the player whose message has waited longest for its next bytes is
 // disconnected.
 #pragma once
+
+#include <poll.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -220,6 +223,15 @@ OSStatus NSpMessage_SendTo(NSpGameReference game, NSpPlayerID to, uint32_t what,
                            uint32_t flags);
 // The next received message, or null when none waits.
 NSpMessageHeader* NSpMessage_Get(NSpGameReference game);
+// What the owner of a game sleeps on until NSpMessage_Get has something to
+// do, so that an idle game costs nothing: appends the game's sockets with
+// the poll(2) events that matter now (input; output while some waits to
+// go), and lowers `lookWithin` (seconds; negative means no limit) when the
+// game must be asked again although none turns ready: 0 while received
+// messages wait, else the time left to its next deadline (a joiner's time
+// limit, a closing connection's last second). The set changes as players
+// come and go: ask again before every wait.
+OSStatus NSpGame_AppendWaitSet(NSpGameReference game, std::vector<pollfd>& fds, double& lookWithin);
 void NSpMessage_Release(NSpGameReference game, NSpMessageHeader* message);
 
 // The caller's own player id: kNSpHostID on a host; on a client its id once

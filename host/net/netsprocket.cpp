@@ -1,5 +1,7 @@
 // The session calls: argument checks, and the hand-over to hosted and
 // joined games.
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -170,6 +172,17 @@ OSStatus NSpMessage_SendTo(NSpGameReference game, NSpPlayerID to, uint32_t what,
 }
 
 NSpMessageHeader* NSpMessage_Get(NSpGameReference game) { return game != nullptr ? game->Next().release() : nullptr; }
+
+OSStatus NSpGame_AppendWaitSet(NSpGameReference game, std::vector<pollfd>& fds, double& lookWithin) {
+  if (game == nullptr) return kNSpInvalidGameRefErr;
+  nethost::Clock::time_point lookAt = nethost::Clock::time_point::max();
+  game->AppendWaitSet(fds, lookAt);
+  if (lookAt != nethost::Clock::time_point::max()) {
+    const double left = std::max(0.0, std::chrono::duration<double>(lookAt - nethost::Clock::now()).count());
+    lookWithin = lookWithin < 0 ? left : std::min(lookWithin, left);
+  }
+  return 0;
+}
 
 void NSpMessage_Release(NSpGameReference, NSpMessageHeader* message) { nethost::MessageBlockDeleter()(message); }
 

@@ -91,6 +91,18 @@ void ClientGame::Pump() {
   }
 }
 
+void ClientGame::AppendSockets(std::vector<pollfd>& fds, Clock::time_point& lookAt) const {
+  if (state_ == State::kEnded) return;
+  // A connection that broke outside a poll is given up by the next one.
+  if (connection_.Broken()) {
+    lookAt = kLookAtOnce;
+    return;
+  }
+  const short output = connection_.HasPendingOutput() ? POLLOUT : 0;
+  fds.push_back(pollfd{connection_.Fd(), static_cast<short>(POLLIN | output), 0});
+  if (state_ == State::kJoined && datagrams_.Valid()) fds.push_back(pollfd{datagrams_.Get(), POLLIN, 0});
+}
+
 void ClientGame::ServiceStream() {
   if (QueueFull()) return;
   connection_.ReadAvailable(kReadBudget);

@@ -37,6 +37,7 @@ class ClientGame final : public NSpGame {
   ClientGame(const Options& options, StreamConnection connection, UniqueFd datagrams);
 
   void Pump() override;
+  void AppendSockets(std::vector<pollfd>& fds, Clock::time_point& lookAt) const override;
   void ServiceStream();
   void ServiceDatagrams();
   // Acts on one message from the host; false when it broke the protocol.

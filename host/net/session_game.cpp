@@ -54,6 +54,11 @@ nethost::MessageBlock NSpGame::Next() {
   return message;
 }
 
+void NSpGame::AppendWaitSet(std::vector<pollfd>& fds, nethost::Clock::time_point& lookAt) const {
+  if (!received_.empty()) lookAt = nethost::kLookAtOnce;
+  AppendSockets(fds, lookAt);
+}
+
 void NSpGame::Deliver(const NSpMessageHeader& header, std::span<const uint8_t> body) {
   if (nethost::MessageBlock message = nethost::MakeMessageBlock(header, body)) received_.push_back(std::move(message));
 }

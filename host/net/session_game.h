@@ -9,6 +9,7 @@
 #include <string>
 
 #include "NetSprocket.h"
+#include "net_socket.h"
 
 namespace nethost {
 
@@ -17,6 +18,8 @@ namespace nethost {
 inline constexpr uint32_t kDatagramHello = 0x80300001u;
 // How much a game reads from one connection in one poll.
 inline constexpr size_t kReadBudget = 256 * 1024;
+// A wait-set deadline that has passed already: the next poll must come at once.
+inline constexpr Clock::time_point kLookAtOnce{};
 
 struct MessageBlockDeleter {
   void operator()(NSpMessageHeader* message) const;
@@ -56,6 +59,9 @@ struct NSpGame {
   // Hands over the oldest received message, moving traffic first when none
   // waits.
   nethost::MessageBlock Next();
+  // The sockets the owner sleeps on until Next has work, with their events;
+  // lowers `lookAt` to when Next must run although none turns ready.
+  void AppendWaitSet(std::vector<pollfd>& fds, nethost::Clock::time_point& lookAt) const;
 
  protected:
   explicit NSpGame(uint32_t queueLimit) : queueLimit_(queueLimit) {}
@@ -63,6 +69,8 @@ struct NSpGame {
   // Sends what waits, reads what arrived (while the queue has room) and acts
   // on it.
   virtual void Pump() = 0;
+  // The sockets Pump serves now, and its own deadlines.
+  virtual void AppendSockets(std::vector<pollfd>& fds, nethost::Clock::time_point& lookAt) const = 0;
 
   bool QueueFull() const { return received_.size() >= queueLimit_; }
   void Deliver(const NSpMessageHeader& header, std::span<const uint8_t> body);

@@ -138,6 +138,28 @@ void HostGame::Pump() {
   pumping_ = false;
 }
 
+void HostGame::AppendSockets(std::vector<pollfd>& fds, Clock::time_point& lookAt) const {
+  if (ended_) return;
+  fds.push_back(pollfd{listener_.Get(), POLLIN, 0});
+  fds.push_back(pollfd{datagrams_.Get(), POLLIN, 0});
+  for (const auto& joiner : joiners_) {
+    fds.push_back(pollfd{joiner->connection.Fd(), POLLIN, 0});
+    const bool silent = joiner->connection.Frames().Buffered() == 0;
+    lookAt = std::min(lookAt, joiner->since + (silent ? kFirstBytesTimeout : kJoinTimeout));
+  }
+  for (const auto& [id, client] : clients_) {
+    const StreamConnection& connection = client->connection;
+    // A connection that broke outside a poll is dropped by the next one.
+    if (connection.Broken()) lookAt = kLookAtOnce;
+    const short output = connection.HasPendingOutput() ? POLLOUT : 0;
+    if (!connection.Broken()) fds.push_back(pollfd{connection.Fd(), static_cast<short>(POLLIN | output), 0});
+  }
+  for (const auto& leaver : leavers_) {
+    fds.push_back(pollfd{leaver->connection.Fd(), POLLOUT, 0});
+    lookAt = std::min(lookAt, leaver->deadline);
+  }
+}
+
 void HostGame::AcceptJoiners() {
   for (size_t accepted = 0; accepted < kMaxAcceptsPerPump; ++accepted) {
     sockaddr_in peer;

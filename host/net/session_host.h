@@ -59,6 +59,7 @@ class HostGame final : public NSpGame {
   HostGame(const Options& options, UniqueFd listener, UniqueFd datagrams);
 
   void Pump() override;
+  void AppendSockets(std::vector<pollfd>& fds, Clock::time_point& lookAt) const override;
   void AcceptJoiners();
   // Gives up a joiner when one more from `ip` would exceed its address's
   // share, or the list is full.

@@ -39,6 +39,18 @@ int StatusOf(int waitStatus) {
   return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
 }
 
+// A process descriptor turns readable as the child ends, which can be a moment
+// before its parent is able to collect it (a tracer, such as strace, is told of
+// the end first). Waits, without collecting, until the end can be collected,
+// so that a caller told of the end finds the exit status; a child collected
+// already ends the wait at once.
+void WaitUntilCollectable(int pidFd) {
+  siginfo_t info{};
+  while (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidFd), &info, WEXITED | WNOWAIT) < 0 &&
+         errno == EINTR) {
+  }
+}
+
 // Ready once the child behind the process descriptor has ended; fires once.
 class ChildEndSource final : public CFRunLoopSource {
  public:
@@ -52,6 +64,7 @@ class ChildEndSource final : public CFRunLoopSource {
   void Dispatch(std::span<const pollfd> fds) override {
     if (fired_ || fds.empty() || fds[0].revents == 0) return;
     fired_ = true;  // the loop lets go of the source at its next turn
+    WaitUntilCollectable(fd_);
     callout_(info_);
   }
 

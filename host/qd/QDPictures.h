@@ -28,6 +28,7 @@ using PicHandle = Picture**;
 PicHandle OpenPicture(const Rect* picFrame);
 // Ends the recording on the current port and fills its picture.
 void ClosePicture();
+// QDError gives paramErr when the picture's pixels could not be decoded.
 void DrawPicture(PicHandle picture, const Rect* dstRect);
 void KillPicture(PicHandle picture);
 // The picture's frame; an empty rectangle for a picture too short to hold
@@ -46,7 +47,9 @@ struct PictureFacts {
   int16_t depth;
 };
 bool ReadPictureFacts(const uint8_t* bytes, size_t size, PictureFacts* facts);
-// Plays the bytes of a picture, as DrawPicture does.
-void DrawPictureBytes(const uint8_t* bytes, size_t size, const Rect& dstRect);
+// Plays the bytes of a picture, as DrawPicture does; false when they are no
+// picture or a pixel opcode's pixels could not be decoded (those before it
+// are drawn).
+bool DrawPictureBytes(const uint8_t* bytes, size_t size, const Rect& dstRect);
 
 }  // namespace qdhost

@@ -15,6 +15,16 @@ void PenSize(int16_t width, int16_t height);
 void PenNormal();
 void GetPen(Point* location);
 
+// Recording a region: after OpenRgn the lines drawn in the current port
+// (LineTo) are not painted but kept as an outline; CloseRgn stores in the
+// region the area the outline encloses and ends the recording. A pixel
+// belongs to the area when its centre lies inside the outline by the
+// even-odd rule (crossing an odd number of lines to reach it). OpenRgn
+// while a region is open starts it again; CloseRgn without one, or without
+// a current port, empties the region.
+void OpenRgn();
+void CloseRgn(RgnHandle region);
+
 // The rectangle's outline, one pen wide (the pen's width and height).
 void FrameRect(const Rect* rect);
 // Round rectangles with corners of the oval's width and height.

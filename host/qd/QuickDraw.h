@@ -18,14 +18,19 @@
 
 // Pixel formats of pixel maps (the QuickDraw format codes).
 enum : uint32_t {
+  k1MonochromePixelFormat = 1,  // 8 pixels a byte, the leftmost in bit 7; a set bit is drawn in
+                                // the current port's foreground colour, a clear bit in its
+                                // background colour; writing clears the bits of pixels of the
+                                // background colour and sets all others
   k16BE555PixelFormat = 16,   // 16-bit words: red 14-10, green 9-5, blue 4-0; bit 15 is
                               // written 1 for opaque colours (an alpha bit) and ignored on reading
   k32ARGBPixelFormat = 32,    // 32-bit words 0xAARRGGBB
   k8IndexedGrayPixelFormat = 40  // one byte a pixel
 };
 
-// Flags of NewGWorld and NewGWorldFromPtr.
-enum : uint32_t { kNativeEndianPixMap = 1u << 8 };
+// Flags of NewGWorld and NewGWorldFromPtr; pixels are always the
+// machine's own words here, so neither changes how they are read.
+enum : uint32_t { keepLocal = 1u << 3, kNativeEndianPixMap = 1u << 8 };
 
 using QDErr = OSErr;
 
@@ -36,6 +41,11 @@ enum : QDErr {
 inline bool operator==(const RGBColor& a, const RGBColor& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
+
+// An 8 x 8 one-bit pattern: one byte a row, the leftmost pixel in bit 7.
+struct Pattern {
+  uint8_t pat[8];
+};
 
 struct PixMap {
   void* baseAddr = nullptr;
@@ -84,7 +94,7 @@ PixMapHandle GetPortPixMap(CGrafPtr port);
 // port on the screen, nothing for other ports.
 void QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
 
-// Offscreen worlds. Depth 8, 16 or 32 (formats 40, 16, 32); others give
+// Offscreen worlds. Depth 1, 8, 16 or 32 (formats 1, 40, 16, 32); others give
 // cDepthErr. NewGWorld owns zeroed pixels of its own; NewGWorldFromPtr
 // draws into the caller's memory (rowBytes must hold a row).
 QDErr NewGWorld(GWorldPtr* world, int16_t depth, const Rect* bounds, void* colourTable, GDHandle device,

@@ -195,15 +195,12 @@ void ConvertRow(const PixelOp& op, const uint8_t* row, uint32_t* out) {
   }
 }
 
-// Reads the pixel data; false when it is damaged or too large.
-bool ReadPixels(BigEndianReader& in, PixelOp& op) {
-  const RowLayout layout = LayoutOf(op);
-  if (!RowBytesHoldWidth(op, layout) || layout.length == 0) return false;
+// Reads the rows with byte counts of that many bytes; false when they do
+// not decode.
+bool ReadRows(BigEndianReader& in, PixelOp& op, const RowLayout& layout, size_t countBytes) {
   const size_t width = static_cast<size_t>(op.Width()), height = static_cast<size_t>(op.Height());
-  if (width * height > kMostPixels) return false;
   // Every row takes some bytes: a picture cannot ask for far more pixels
   // than its size supports.
-  const size_t countBytes = op.rowBytes > 250 ? 2 : 1;
   const size_t leastRowBytes = layout.packed ? countBytes + 2 * ((layout.length + 128 * layout.unit - 1) / (128 * layout.unit))
                                              : layout.length;
   if (!in.Has(height * leastRowBytes)) return false;
@@ -222,6 +219,27 @@ bool ReadPixels(BigEndianReader& in, PixelOp& op) {
     ConvertRow(op, row.data(), &op.pixels[y * width]);
   }
   return true;
+}
+
+// Reads the pixel data; false when it is damaged or too large. A packed
+// row's byte count takes two bytes when its row bytes exceed 250, else one;
+// some writers count a row of 32-bit pixels by the bytes it packs instead
+// (ImageMagick for rows of 63 to 83 pixels), so rows that do not decode
+// with the stated size are read with the other.
+bool ReadPixels(BigEndianReader& in, PixelOp& op) {
+  const RowLayout layout = LayoutOf(op);
+  if (!RowBytesHoldWidth(op, layout) || layout.length == 0) return false;
+  if (static_cast<size_t>(op.Width()) * static_cast<size_t>(op.Height()) > kMostPixels) return false;
+  const size_t statedCountBytes = op.rowBytes > 250 ? 2 : 1;
+  for (size_t countBytes : {statedCountBytes, 3 - statedCountBytes}) {
+    BigEndianReader attempt = in;
+    if (ReadRows(attempt, op, layout, countBytes)) {
+      in = attempt;
+      return true;
+    }
+    if (!layout.packed) break;
+  }
+  return false;
 }
 
 int16_t Scale(int16_t value, int16_t from, int32_t fromSize, int16_t to, int32_t toSize) {
@@ -269,21 +287,23 @@ bool ReadStart(BigEndianReader& in, Rect& frame) {
 
 // Calls visit(op) for each pixel opcode (after reading its pixels when
 // decode is true), until the end, an unreadable opcode, or visit's false.
+// False when a pixel opcode could not be read or its pixels decoded.
 template <typename Visit>
-void WalkPixelOps(BigEndianReader& in, bool decode, Visit visit) {
+bool WalkPixelOps(BigEndianReader& in, bool decode, Visit visit) {
   while (in.ok()) {
     in.Align();
     const uint16_t opcode = in.U16();
-    if (!in.ok() || opcode == qd::kOpEndPicture) return;
+    if (!in.ok() || opcode == qd::kOpEndPicture) return true;
     if (!IsPixelOp(opcode)) {
-      if (!SkipOpData(opcode, in)) return;
+      if (!SkipOpData(opcode, in)) return true;
       continue;
     }
     PixelOp op;
-    if (!ReadPixelOpHeader(opcode, in, op)) return;
-    if (decode && !ReadPixels(in, op)) return;
-    if (!visit(op)) return;
+    if (!ReadPixelOpHeader(opcode, in, op)) return false;
+    if (decode && !ReadPixels(in, op)) return false;
+    if (!visit(op)) return true;
   }
+  return true;
 }
 
 }  // namespace
@@ -302,12 +322,12 @@ bool qdhost::ReadPictureFacts(const uint8_t* bytes, size_t size, PictureFacts* f
   return true;
 }
 
-void qdhost::DrawPictureBytes(const uint8_t* bytes, size_t size, const Rect& dstRect) {
-  if (bytes == nullptr || EmptyRect(&dstRect)) return;
+bool qdhost::DrawPictureBytes(const uint8_t* bytes, size_t size, const Rect& dstRect) {
+  if (bytes == nullptr || EmptyRect(&dstRect)) return true;
   BigEndianReader in(bytes, size);
   Rect frame;
-  if (!ReadStart(in, frame)) return;
-  WalkPixelOps(in, true, [&](const PixelOp& op) {
+  if (!ReadStart(in, frame)) return false;
+  return WalkPixelOps(in, true, [&](const PixelOp& op) {
     DrawPixelOp(op, frame, dstRect);
     return true;
   });

@@ -51,8 +51,9 @@ void DrawPicture(PicHandle picture, const Rect* dstRect) {
     gPictureError = paramErr;
     return;
   }
-  gPictureError = noErr;
-  qdhost::DrawPictureBytes(reinterpret_cast<const uint8_t*>(*picture), static_cast<size_t>(size), *dstRect);
+  const bool drawn =
+      qdhost::DrawPictureBytes(reinterpret_cast<const uint8_t*>(*picture), static_cast<size_t>(size), *dstRect);
+  gPictureError = drawn ? noErr : paramErr;
 }
 
 void KillPicture(PicHandle picture) { DisposeHandle(AsHandle(picture)); }

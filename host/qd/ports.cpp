@@ -31,6 +31,7 @@ CGrafPtr MakePort(const Rect& bounds) {
 
 int16_t DepthOfFormat(uint32_t pixelFormat) {
   switch (pixelFormat) {
+    case k1MonochromePixelFormat: return 1;
     case k16BE555PixelFormat: return 16;
     case k32ARGBPixelFormat: return 32;
     case k8IndexedGrayPixelFormat: return 8;
@@ -40,6 +41,7 @@ int16_t DepthOfFormat(uint32_t pixelFormat) {
 
 uint32_t FormatOfDepth(int16_t depth) {
   switch (depth) {
+    case 1: return k1MonochromePixelFormat;
     case 8: return k8IndexedGrayPixelFormat;
     case 16: return k16BE555PixelFormat;
     case 32: return k32ARGBPixelFormat;
@@ -48,7 +50,7 @@ uint32_t FormatOfDepth(int16_t depth) {
 }
 
 uint32_t RowBytesFor(const Rect& bounds, int16_t depth) {
-  return static_cast<uint32_t>(bounds.right - bounds.left) * static_cast<uint32_t>(depth / 8);
+  return (static_cast<uint32_t>(bounds.right - bounds.left) * static_cast<uint32_t>(depth) + 7u) / 8u;
 }
 
 }  // namespace

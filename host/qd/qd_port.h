@@ -2,11 +2,17 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "QuickDraw.h"
 
 namespace qd {
 class PictureRecorder;
+
+// One line of a region outline being recorded (OpenRgn), from (h0, v0) to (h1, v1).
+struct OutlineLine {
+  int h0, v0, h1, v1;
+};
 }
 
 struct OpaqueGrafPtr {
@@ -20,11 +26,15 @@ struct OpaqueGrafPtr {
   OpaqueRgnHandle clip;
   RGBColor foreColour{0, 0, 0};
   RGBColor backColour{0xFFFF, 0xFFFF, 0xFFFF};
+  int16_t textFont = 0;  // text state: font family, size (0: the family's usual size), style
+  int16_t textSize = 0;
+  uint8_t textFace = 0;
   Point globalOrigin{0, 0};  // where the port's (0, 0) lies on the screen: a window's content origin
   std::unique_ptr<uint8_t[]> ownPixels;  // pixels of a world made by NewGWorld
   uint32_t pixelsState = 0;              // GWorldFlags of the pixels (QDOffscreen.h)
   uint32_t portBitsLocks = 0;
   std::shared_ptr<qd::PictureRecorder> picture;  // the picture being recorded, while one is open
+  std::unique_ptr<std::vector<qd::OutlineLine>> regionOutline;  // lines of the open region, while one is open
 };
 
 namespace qd {

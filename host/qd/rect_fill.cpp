@@ -1,7 +1,9 @@
 // Painting rectangles with the port's foreground colour (erasing, which
 // pictures record, is a copy: see erase.cpp).
 #include <algorithm>
+#include <vector>
 
+#include "qd_pixels.h"
 #include "qd_port.h"
 
 namespace {
@@ -12,6 +14,7 @@ uint32_t PixelOf(const RGBColor& colour, uint32_t pixelFormat) {
   switch (pixelFormat) {
     case k32ARGBPixelFormat: return 0xFF000000u | red << 16 | green << 8 | blue;
     case k16BE555PixelFormat: return (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3;
+    case k1MonochromePixelFormat: return qd::ARGBToPixel(qd::ColourToARGB(colour), pixelFormat);
     default: return (red * 77 + green * 151 + blue * 28) >> 8;  // grey level
   }
 }
@@ -23,6 +26,11 @@ void FillSpan(const PixMap& pixMap, int16_t y, int16_t left, int16_t right, uint
     case 32: std::fill_n(reinterpret_cast<uint32_t*>(row) + first, count, pixel); break;
     case 16: std::fill_n(reinterpret_cast<uint16_t*>(row) + first, count, static_cast<uint16_t>(pixel)); break;
     case 8: std::fill_n(row + first, count, static_cast<uint8_t>(pixel)); break;
+    case 1: {
+      const std::vector<uint32_t> run(count, qd::PixelToARGB(pixel, pixMap.pixelFormat));
+      qd::WriteRun(pixMap, left, y, static_cast<int32_t>(count), run.data());
+      break;
+    }
     default: break;
   }
 }

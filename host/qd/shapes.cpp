@@ -50,6 +50,11 @@ void MoveTo(int16_t h, int16_t v) {
 void LineTo(int16_t h, int16_t v) {
   Pen* pen = CurrentPen();
   if (pen == nullptr) return;
+  if (auto& outline = qd::CurrentPort()->regionOutline) {
+    outline->push_back(qd::OutlineLine{pen->location.h, pen->location.v, h, v});
+    pen->location = Point{v, h};
+    return;
+  }
   int x = pen->location.h, y = pen->location.v;
   const int dx = std::abs(h - x), dy = -std::abs(v - y), sx = x < h ? 1 : -1, sy = y < v ? 1 : -1;
   int error = dx + dy;

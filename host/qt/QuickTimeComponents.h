@@ -74,8 +74,9 @@ ComponentResult GraphicsExportDoExport(GraphicsExportComponent exporter, unsigne
 
 // Importers. The file's bytes are read and described when the importer is
 // found: fnfErr (or another file error) when the file cannot be read,
-// cantFindHandler when no importer knows its format, codecBadDataErr for a
-// damaged file, memFullErr for one too large to hold.
+// notAFileErr at once for a named pipe or a device, cantFindHandler when no
+// importer knows its format, codecBadDataErr for a damaged file,
+// memFullErr for one too large to hold.
 OSErr GetGraphicsImporterForFile(std::string_view posixPath, GraphicsImportComponent* importer);
 // Gives an importer opened by type the bytes of the handle (copied).
 ComponentResult GraphicsImportSetDataHandle(GraphicsImportComponent importer, Handle data);

@@ -1,6 +1,7 @@
 // GIF files, over giflib: every frame, composed as an animation shows it.
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "image_codec.h"
@@ -91,9 +92,7 @@ class GifReader final : public qthost::ImageReader {
 
  private:
   int32_t ReadFrames(GifFileType* gif) {
-    facts_.width = gif->SWidth;
-    facts_.height = gif->SHeight;
-    if (int32_t error = qthost::CheckImageSize(facts_.width, facts_.height)) return error;
+    if (int32_t error = qthost::CheckImageSize(gif->SWidth, gif->SHeight)) return error;
     facts_.codecType = 0x67696620;  // 'gif '
     facts_.dataSize = static_cast<int32_t>(bytes_.size());
     facts_.palette = ColoursOf(gif->SColorMap);
@@ -125,6 +124,15 @@ class GifReader final : public qthost::ImageReader {
       }
     }
     if (frames_.empty()) return codecBadDataErr;
+    // The image covers the frames drawn, within the screen: a screen far
+    // larger than its frames would cost memory and time for pixels that no
+    // frame paints.
+    for (const Frame& frame : frames_) {
+      if (frame.left >= gif->SWidth || frame.top >= gif->SHeight) continue;  // paints nothing on the screen
+      facts_.width = std::max(facts_.width, std::min(gif->SWidth, frame.left + frame.width));
+      facts_.height = std::max(facts_.height, std::min(gif->SHeight, frame.top + frame.height));
+    }
+    if (int32_t error = qthost::CheckImageSize(facts_.width, facts_.height)) return error;
     facts_.imageCount = qthost::CappedImageCount(frames_.size(), facts_.width, facts_.height);
     return noErr;
   }

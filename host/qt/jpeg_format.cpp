@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstring>
 
 #include "image_codec.h"
 
@@ -17,6 +18,8 @@ using qthost::DecodedImage;
 // A progressive file may not take more scans than this to decode; damaged
 // files can otherwise ask for an endless number.
 constexpr int kMostScans = 1000;
+constexpr int kExifMarker = JPEG_APP0 + 1;
+constexpr unsigned kLongestMarker = 0xFFFF;
 
 struct ErrorManager {
   jpeg_error_mgr manager;  // first: libjpeg sees only this
@@ -42,8 +45,78 @@ void Start(jpeg_decompress_struct& info, ErrorManager& errors, jpeg_progress_mgr
   info.progress = &progress;
 }
 
+// Gives the bytes and keeps the Exif blocks for their orientation.
 void GiveBytes(jpeg_decompress_struct& info, const std::vector<uint8_t>& bytes) {
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_save_markers(&info, kExifMarker, kLongestMarker);
+}
+
+constexpr uint16_t kOrientationTag = 0x0112;
+constexpr uint16_t kShortType = 3;
+
+// What the Exif block's orientation (1 to 8) asks of the stored pixels.
+struct Orientation {
+  bool transposed = false;    // rows become columns (5 to 8)
+  bool mirroredX = false;     // in the stored image, read right to left
+  bool mirroredY = false;     // read bottom to top
+};
+
+Orientation OrientationOf(int code) {
+  switch (code) {
+    case 2: return {false, true, false};
+    case 3: return {false, true, true};
+    case 4: return {false, false, true};
+    case 5: return {true, false, false};
+    case 6: return {true, false, true};
+    case 7: return {true, true, true};
+    case 8: return {true, true, false};
+    default: return {};
+  }
+}
+
+// The orientation code of the first Exif block's first image directory;
+// 1 (as stored) when there is none or it cannot be read.
+int ExifOrientation(const jpeg_decompress_struct& info) {
+  static constexpr char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+  for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
+    if (marker->marker != kExifMarker || marker->data_length < sizeof kExifHeader + 8 ||
+        std::memcmp(marker->data, kExifHeader, sizeof kExifHeader) != 0) {
+      continue;
+    }
+    const uint8_t* tiff = marker->data + sizeof kExifHeader;
+    const size_t size = marker->data_length - sizeof kExifHeader;
+    const bool big = tiff[0] == 'M';
+    const auto load16 = [&](size_t at) { return static_cast<uint16_t>(big ? tiff[at] << 8 | tiff[at + 1] : tiff[at + 1] << 8 | tiff[at]); };
+    const auto load32 = [&](size_t at) { return big ? uint32_t{load16(at)} << 16 | load16(at + 2) : uint32_t{load16(at + 2)} << 16 | load16(at); };
+    if ((tiff[0] != 'M' && tiff[0] != 'I') || tiff[1] != tiff[0] || load16(2) != 42) return 1;
+    const uint64_t directory = load32(4);
+    if (directory + 2 > size) return 1;
+    const uint64_t entries = load16(directory);
+    for (uint64_t i = 0; i < entries && directory + 2 + 12 * (i + 1) <= size; ++i) {
+      const size_t entry = directory + 2 + 12 * i;
+      if (load16(entry) == kOrientationTag && load16(entry + 2) == kShortType) return load16(entry + 8);
+    }
+    return 1;
+  }
+  return 1;
+}
+
+// The stored pixels turned as the orientation asks.
+DecodedImage Oriented(const DecodedImage& stored, const Orientation& orientation) {
+  DecodedImage image;
+  image.width = orientation.transposed ? stored.height : stored.width;
+  image.height = orientation.transposed ? stored.width : stored.height;
+  image.pixels.resize(stored.pixels.size());
+  for (int32_t y = 0; y < image.height; ++y) {
+    for (int32_t x = 0; x < image.width; ++x) {
+      int32_t sx = orientation.transposed ? y : x;
+      int32_t sy = orientation.transposed ? x : y;
+      if (orientation.mirroredX) sx = stored.width - 1 - sx;
+      if (orientation.mirroredY) sy = stored.height - 1 - sy;
+      image.pixels[size_t(y) * image.width + x] = stored.pixels[size_t(sy) * stored.width + sx];
+    }
+  }
+  return image;
 }
 
 int16_t DescriptionDepth(int components) { return components == 1 ? 40 : components == 4 ? 32 : 24; }
@@ -81,8 +154,9 @@ class JpegReader final : public qthost::ImageReader {
     GiveBytes(info, bytes_);
     jpeg_read_header(&info, TRUE);
     const int32_t error = qthost::CheckImageSize(info.image_width, info.image_height);
-    facts_.width = static_cast<int32_t>(info.image_width);
-    facts_.height = static_cast<int32_t>(info.image_height);
+    orientation_ = OrientationOf(ExifOrientation(info));
+    facts_.width = static_cast<int32_t>(orientation_.transposed ? info.image_height : info.image_width);
+    facts_.height = static_cast<int32_t>(orientation_.transposed ? info.image_width : info.image_height);
     facts_.codecType = 0x6A706567;  // 'jpeg'
     facts_.depth = DescriptionDepth(info.num_components);
     facts_.hResolution = DotsPerInch(info.density_unit, info.X_density);
@@ -129,8 +203,13 @@ class JpegReader final : public qthost::ImageReader {
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    const Orientation& turn = orientation_;
+    if (turn.transposed || turn.mirroredX || turn.mirroredY) image = Oriented(image, turn);
     return noErr;
   }
+
+ private:
+  Orientation orientation_;
 };
 
 }  // namespace

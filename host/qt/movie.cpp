@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Movies.h"
+#include "QDRegions.h"
 #include "cf_time.h"
 #include "movie_media.h"
 #include "movie_sound.h"
@@ -154,6 +155,10 @@ class HostMovie final : public MovieType {
     const bool changed = mMedia->SeekPicture(static_cast<double>(now) / kMovieTimeScale);
     if (!(changed || mPictureWanted) || !DrawPicture()) return;
     mPictureWanted = false;
+    // A window's port shows the picture on the screen now.
+    OpaqueRgnHandle drawn;
+    RectRgn(&drawn, &mBox);
+    QDFlushPortBuffer(mPort, &drawn);
     if (mDrawingComplete != nullptr) mDrawingComplete(this, mDrawingCompleteRefCon);
   }
 

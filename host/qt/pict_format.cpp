@@ -50,10 +50,10 @@ class PictReader final : public qthost::ImageReader {
     GDHandle savedDevice = nullptr;
     GetGWorld(&savedPort, &savedDevice);
     SetGWorld(world, nullptr);
-    qdhost::DrawPictureBytes(bytes_.data() + start_, bytes_.size() - start_, bounds);
+    const bool drawn = qdhost::DrawPictureBytes(bytes_.data() + start_, bytes_.size() - start_, bounds);
     SetGWorld(savedPort, savedDevice);
     DisposeGWorld(world);
-    return noErr;
+    return drawn ? int32_t{noErr} : int32_t{codecBadDataErr};
   }
 
  private:

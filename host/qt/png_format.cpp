@@ -13,6 +13,32 @@ using qthost::ImageFacts;
 
 // Text chunks and other ancillary data may not take more than this.
 constexpr png_alloc_size_t kMostChunkBytes = 8u << 20;
+constexpr size_t kSignatureSize = 8;
+constexpr size_t kChunkHeaderSize = 8;  // length, type
+constexpr size_t kChunkCrcSize = 4;
+// The display the pixels are made for, and the gamma of a file that states
+// none: both sRGB.
+constexpr double kSRGB = PNG_DEFAULT_sRGB;
+
+uint32_t Load32(const uint8_t* at) {
+  return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+}
+
+// Whether every chunk before the image data lies inside the file. libpng
+// reads each of those whole, and for a text chunk (and the like) it
+// allocates and clears the stated length first: a few bytes stating two
+// gigabytes would cost that much before the file is found cut short.
+bool ChunksBeforeImageDataFit(const std::vector<uint8_t>& bytes) {
+  static constexpr uint8_t kImageData[] = {'I', 'D', 'A', 'T'};
+  size_t at = kSignatureSize;
+  while (bytes.size() - at >= kChunkHeaderSize) {
+    const uint64_t length = Load32(&bytes[at]);
+    if (std::memcmp(&bytes[at + 4], kImageData, sizeof kImageData) == 0) return true;
+    if (length + kChunkCrcSize > bytes.size() - at - kChunkHeaderSize) return false;
+    at += kChunkHeaderSize + length + kChunkCrcSize;
+  }
+  return true;  // libpng finds a cut header itself
+}
 
 struct MemoryInput {
   const uint8_t* data;
@@ -56,6 +82,7 @@ class PngReader final : public qthost::ImageReader {
   using ImageReader::ImageReader;
 
   int32_t Describe() {
+    if (bytes_.size() < kSignatureSize || !ChunksBeforeImageDataFit(bytes_)) return codecBadDataErr;
     MemoryInput input{bytes_.data(), bytes_.size(), 0};
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -82,6 +109,7 @@ class PngReader final : public qthost::ImageReader {
       return codecBadDataErr;
     }
     png_read_info(png, info);
+    SetGamma(png, info);
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -109,6 +137,14 @@ class PngReader final : public qthost::ImageReader {
   }
 
  private:
+  // The file's gamma (of its gAMA or sRGB chunk) turned into the display's,
+  // as viewers show the image; alpha stays as it is.
+  static void SetGamma(png_structp png, png_infop info) {
+    double fileGamma = kSRGB;
+    if (png_get_gAMA(png, info, &fileGamma) == 0) fileGamma = kSRGB;
+    png_set_gamma(png, kSRGB, fileGamma);
+  }
+
   int32_t ReadFacts(png_structp png, png_infop info) {
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     if (int32_t error = qthost::CheckImageSize(width, height)) return error;

@@ -2,8 +2,10 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "image_codec.h"
 
@@ -41,7 +43,14 @@ toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
 
 int CloseNothing(thandle_t) { return 0; }
 toff_t SizeOfMemory(thandle_t handle) { return static_cast<MemoryFile*>(handle)->size; }
-int MapNothing(thandle_t, void**, toff_t*) { return 0; }
+// The bytes are in memory already: they are the mapping, which libtiff
+// needs to accept the byte counts of uncompressed tiles.
+int MapMemory(thandle_t handle, void** base, toff_t* size) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  *base = const_cast<uint8_t*>(file->data);
+  *size = file->size;
+  return 1;
+}
 void UnmapNothing(thandle_t, void*, toff_t) {}
 int IgnoreMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
@@ -51,8 +60,8 @@ TIFF* OpenMemory(MemoryFile& file) {
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMostTiffAllocation);
   TIFFOpenOptionsSetErrorHandlerExtR(options, IgnoreMessage, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreMessage, nullptr);
-  TIFF* tiff = TIFFClientOpenExt("memory", "rm", &file, ReadMemory, WriteNothing, SeekMemory, CloseNothing,
-                                 SizeOfMemory, MapNothing, UnmapNothing, options);
+  TIFF* tiff = TIFFClientOpenExt("memory", "r", &file, ReadMemory, WriteNothing, SeekMemory, CloseNothing,
+                                 SizeOfMemory, MapMemory, UnmapNothing, options);
   TIFFOpenOptionsFree(options);
   return tiff;
 }
@@ -111,6 +120,7 @@ class TiffReader final : public qthost::ImageReader {
     if (int32_t error = qthost::CheckImageSize(width, height)) return error;
     char message[1024];
     if (TIFFRGBAImageOK(tiff_, message) == 0) return codecBadDataErr;
+    const bool premultiplied = TakeAlphaAsItIs();
     std::vector<uint32_t> raster(size_t{width} * height);
     if (TIFFReadRGBAImageOriented(tiff_, width, height, raster.data(), ORIENTATION_TOPLEFT, 0) == 0) {
       return codecBadDataErr;
@@ -120,12 +130,42 @@ class TiffReader final : public qthost::ImageReader {
     image.pixels.resize(raster.size());
     for (size_t i = 0; i < raster.size(); ++i) {
       const uint32_t abgr = raster[i];
-      image.pixels[i] = TIFFGetA(abgr) << 24 | TIFFGetR(abgr) << 16 | TIFFGetG(abgr) << 8 | TIFFGetB(abgr);
+      const uint32_t argb = TIFFGetA(abgr) << 24 | TIFFGetR(abgr) << 16 | TIFFGetG(abgr) << 8 | TIFFGetB(abgr);
+      image.pixels[i] = premultiplied ? Straight(argb) : argb;
     }
     return noErr;
   }
 
  private:
+  // libtiff's RGBA reading premultiplies straight ("unassociated") alpha:
+  // the directory read into memory is told the alpha is associated, so the
+  // samples come through as they are. True when the file's alpha is
+  // premultiplied, for the caller to undo.
+  bool TakeAlphaAsItIs() {
+    uint16_t count = 0;
+    uint16_t* kinds = nullptr;
+    if (TIFFGetField(tiff_, TIFFTAG_EXTRASAMPLES, &count, &kinds) == 0 || count == 0) return false;
+    if (kinds[0] == EXTRASAMPLE_ASSOCALPHA) return true;
+    if (kinds[0] == EXTRASAMPLE_UNASSALPHA) {
+      std::vector<uint16_t> asAssociated(kinds, kinds + count);
+      asAssociated[0] = EXTRASAMPLE_ASSOCALPHA;
+      TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, count, asAssociated.data());
+    }
+    return false;
+  }
+
+  // A premultiplied colour with straight alpha.
+  static uint32_t Straight(uint32_t argb) {
+    const uint32_t alpha = argb >> 24;
+    if (alpha == 0 || alpha == 255) return argb;
+    uint32_t result = alpha << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const uint32_t channel = std::min<uint32_t>(255, (((argb >> shift) & 0xFF) * 255 + alpha / 2) / alpha);
+      result |= channel << shift;
+    }
+    return result;
+  }
+
   void ReadPalette(uint16_t photometric, uint16_t bitsPerSample) {
     uint16_t* red = nullptr;
     uint16_t* green = nullptr;

@@ -41,9 +41,10 @@ bool IsTextFlavour(ScrapFlavorType flavour) {
   return flavour == kScrapFlavorTypeText || flavour == kScrapFlavorTypeUnicode;
 }
 
-// Whether the scrap's text is the desktop's.
+// Whether the scrap's text is the desktop's: while SDL's video runs, however
+// it was started (SDL_Init or SDL_VideoInit).
 bool SharesDesktopText(const OpaqueScrapRef* scrap) {
-  return scrap->name == kClipboardName && SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  return scrap->name == kClipboardName && SDL_GetCurrentVideoDriver() != nullptr;
 }
 
 CFStringEncoding EncodingOf(ScrapFlavorType flavour) {

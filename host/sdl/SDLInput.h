@@ -6,14 +6,16 @@
 // another thread or a test) makes readable, and on the display connection
 // of a watched window, so the loop sleeps in poll(2) until input comes.
 // Keyboard and mouse events go through TranslateEvent into the Event
-// Manager's input translation (HostInput.h); the others go to the handler
-// the window system sets.
+// Manager's input translation (HostInput.h); SDL's quit event (SIGINT,
+// SIGTERM, the display closing the window) becomes the program's quit
+// command; the others go to the handler the window system sets.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace sdlhost {
 
@@ -22,13 +24,20 @@ namespace sdlhost {
 constexpr std::uint16_t kNoMacKeyCode = 0xFFFF;
 std::uint16_t MacKeyCodeOfScancode(SDL_Scancode scancode);
 
-// Hands a keyboard or mouse event to the input translation; false for any
-// other event (and for a key a Mac keyboard lacks).
-bool TranslateEvent(const SDL_Event& event);
+// Hands a keyboard, text-input or mouse event to the input translation;
+// false for any other event (and for a key a Mac keyboard lacks). A key
+// going down may come with the text SDL's text input made of it (UTF-8),
+// which is then what it typed.
+bool TranslateEvent(const SDL_Event& event, const char* typedText = nullptr);
 
-// Makes the keyboard layout whose letters agree best with SDL's key map the
-// current one (the U.S. layout on a tie).
-void ChooseKeyboardLayoutFromKeymap();
+// UTF-16 of UTF-8 text.
+std::u16string Utf16OfUtf8(const char* utf8);
+
+// Makes the keyboard layout of the window's display current: what each
+// key types, with and without Shift, as the X server's keyboard map (its
+// current group) says. False when the window is on no X display or the
+// map cannot be read; the current layout then stays.
+bool UseDisplayKeyboardLayout(SDL_Window* window);
 
 class InputSource {
  public:
@@ -38,8 +47,10 @@ class InputSource {
   static bool Start();
   // Stops receiving; SDL's queue is left as it is.
   static void Stop();
-  // Also waits on the display connection of the window's video driver (X11);
-  // false when the driver has none to wait on.
+  // Also waits on the display connection of the window's video driver (X11),
+  // and follows the display's keyboard map (UseDisplayKeyboardLayout, now
+  // and whenever the map changes); false when the driver has no connection
+  // to wait on. Null: watches no window from now on.
   static bool WatchWindow(SDL_Window* window);
   // Where events other than keyboard and mouse input go (null: dropped).
   using EventHandler = std::function<void(const SDL_Event& event)>;

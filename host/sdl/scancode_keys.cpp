@@ -110,11 +110,13 @@ constexpr std::pair<SDL_Scancode, std::uint16_t> kMacKeyCodes[] = {
     {SDL_SCANCODE_KP_PERIOD, 0x41},
     {SDL_SCANCODE_KP_EQUALS, 0x51},
     {SDL_SCANCODE_HELP, 0x72},
-    {SDL_SCANCODE_LCTRL, 59},
+    // Ctrl is the Command key, as Linux programs use it for their
+    // shortcuts; the Super keys are Command too.
+    {SDL_SCANCODE_LCTRL, 55},
     {SDL_SCANCODE_LSHIFT, 56},
     {SDL_SCANCODE_LALT, 58},
     {SDL_SCANCODE_LGUI, 55},
-    {SDL_SCANCODE_RCTRL, 62},
+    {SDL_SCANCODE_RCTRL, 54},
     {SDL_SCANCODE_RSHIFT, 60},
     {SDL_SCANCODE_RALT, 61},
     {SDL_SCANCODE_RGUI, 54},

@@ -1,6 +1,9 @@
-// SDL's keyboard and mouse events handed to the Carbon input translation.
+// SDL's keyboard, text and mouse events handed to the Carbon input
+// translation.
+#include <cstring>
+
+#include "CFString.h"
 #include "HostInput.h"
-#include "Keyboards.h"
 #include "SDLInput.h"
 
 namespace {
@@ -24,13 +27,18 @@ EventMouseButton MacButton(Uint8 button) {
 
 CGPoint Location(Sint32 x, Sint32 y) { return CGPoint{static_cast<CGFloat>(x), static_cast<CGFloat>(y)}; }
 
-bool TranslateKey(const SDL_KeyboardEvent& key) {
+bool TranslateKey(const SDL_KeyboardEvent& key, const char* typedText) {
   const std::uint16_t keyCode = sdlhost::MacKeyCodeOfScancode(key.keysym.scancode);
-  if (keyCode == sdlhost::kNoMacKeyCode) return false;
+  if (keyCode == sdlhost::kNoMacKeyCode) {
+    if (typedText != nullptr) carbonhost::TranslateTextInput(sdlhost::Utf16OfUtf8(typedText));
+    return typedText != nullptr;
+  }
   const KeyAction action = key.type == SDL_KEYUP ? KeyAction::kUp
                            : key.repeat != 0     ? KeyAction::kRepeat
                                                  : KeyAction::kDown;
-  carbonhost::TranslateKeyInput({action, keyCode});
+  carbonhost::KeyInput input{action, keyCode};
+  if (typedText != nullptr && action != KeyAction::kUp) input.typed = sdlhost::Utf16OfUtf8(typedText);
+  carbonhost::TranslateKeyInput(input);
   return true;
 }
 
@@ -48,30 +56,26 @@ void TranslateWheel(const SDL_MouseWheelEvent& wheel) {
   }
 }
 
-// The letter a key types on a layout without modifiers; 0 when none.
-char16_t LayoutLetter(KeyboardLayoutRef layout, std::uint16_t keyCode) {
-  const void* unicodeData = nullptr;
-  const void* oldStyleData = nullptr;
-  KLGetKeyboardLayoutProperty(layout, kKLuchrData, &unicodeData);
-  KLGetKeyboardLayoutProperty(layout, kKLKCHRData, &oldStyleData);
-  std::uint32_t state = 0;
-  if (unicodeData != nullptr) {
-    UniChar typed = 0;
-    unsigned long length = 0;
-    UCKeyTranslate(static_cast<const UCKeyboardLayout*>(unicodeData), keyCode, kUCKeyActionDisplay, 0, 0, 0, &state, 1,
-                   &length, &typed);
-    return length == 1 ? typed : 0;
-  }
-  return static_cast<char16_t>(KeyTranslate(oldStyleData, keyCode, &state) & 0xFF);
-}
-
 }  // namespace
 
-bool sdlhost::TranslateEvent(const SDL_Event& event) {
+std::u16string sdlhost::Utf16OfUtf8(const char* utf8) {
+  CFStringRef text = CFStringCreateWithBytes(reinterpret_cast<const UInt8*>(utf8), static_cast<CFIndex>(std::strlen(utf8)),
+                                             kCFStringEncodingUTF8, false);
+  if (text == nullptr) return {};
+  std::u16string units(static_cast<size_t>(CFStringGetLength(text)), u'\0');
+  CFStringGetCharacters(text, CFRange{0, CFStringGetLength(text)}, reinterpret_cast<UniChar*>(units.data()));
+  CFRelease(text);
+  return units;
+}
+
+bool sdlhost::TranslateEvent(const SDL_Event& event, const char* typedText) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      return TranslateKey(event.key);
+      return TranslateKey(event.key, typedText);
+    case SDL_TEXTINPUT:
+      carbonhost::TranslateTextInput(Utf16OfUtf8(event.text.text));
+      return true;
     case SDL_MOUSEMOTION:
       carbonhost::TranslateMouseInput(carbonhost::MouseInput{MouseAction::kMoved,
                                                              Location(event.motion.x, event.motion.y),
@@ -89,26 +93,4 @@ bool sdlhost::TranslateEvent(const SDL_Event& event) {
     default:
       return false;
   }
-}
-
-void sdlhost::ChooseKeyboardLayoutFromKeymap() {
-  CFIndex count = 0;
-  KLGetKeyboardLayoutCount(&count);
-  KeyboardLayoutRef best = nullptr;
-  int bestScore = -1;
-  for (CFIndex index = 0; index < count; ++index) {
-    KeyboardLayoutRef layout = nullptr;
-    KLGetKeyboardLayoutAtIndex(index, &layout);
-    int score = 0;
-    for (int scancode = SDL_SCANCODE_A; scancode <= SDL_SCANCODE_Z; ++scancode) {
-      const SDL_Keycode typed = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
-      const std::uint16_t keyCode = MacKeyCodeOfScancode(static_cast<SDL_Scancode>(scancode));
-      if (typed == LayoutLetter(layout, keyCode)) ++score;
-    }
-    if (score > bestScore) {
-      best = layout;
-      bestScore = score;
-    }
-  }
-  if (best != nullptr) KLSetCurrentKeyboardLayout(best);
 }

@@ -45,6 +45,7 @@ sdlhost::ScreenWindow::~ScreenWindow() {
   wshost::RouteInputToWindows(false);
   wshost::SetScreenPresenter(nullptr);
   InputSource::SetOtherEventHandler(nullptr);
+  InputSource::WatchWindow(nullptr);
   UseScreenCursor(nullptr);
   SDL_DestroyWindow(window_);
 }

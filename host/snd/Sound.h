@@ -109,3 +109,8 @@ OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, bool noWait
 // command word after synchronising with the flushing thread (for example
 // under a lock that the flusher holds while flushing) and ignores a nullCmd.
 OSErr SndDoImmediate(SndChannelPtr channel, const SndCommand* command);
+
+// The system beep: a short tone on a channel of its own, which goes away
+// when the tone has played. The duration is in ticks (1/60 s), kept within
+// 0.05 to 1 second. Nothing plays when no output can be opened.
+void SysBeep(int16_t duration);

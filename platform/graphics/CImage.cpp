@@ -2,8 +2,10 @@
 // other images and pictures.
 #include "CImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "QDOffscreen.h"
 #include "QDTransfer.h"
@@ -31,13 +33,17 @@ bool LayoutOfDepth(unsigned short depth, DepthLayout* layout) {
   }
 }
 
-short WholeDotsPerInch(int32_t fixed) { return static_cast<short>((fixed + 0x8000) >> 16); }
-
 bool IsEmptyRect(const CRect& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
 
 }  // namespace
 
 const RGBColor CImage::smTransparentColor{65535, 0, 65535};
+
+short CImage::WholeDotsPerInch(int32_t fixed) {
+  const int64_t rounded = (int64_t{fixed} + 0x8000) >> 16;
+  return static_cast<short>(
+      std::clamp<int64_t>(rounded, std::numeric_limits<short>::min(), std::numeric_limits<short>::max()));
+}
 const ColourRGBA CImage::kTransparantColour{255, 255, 255, 0};
 
 CImage::CImage(unsigned long width, unsigned long height, unsigned long depth, unsigned long layers) {
@@ -65,11 +71,15 @@ void CImage::SetLayerCount(unsigned long count) {
   mCurrentWorld = nullptr;
 }
 
-void CImage::DisposeLayers() {
+void CImage::DisposeEveryLayersPixels() {
   for (unsigned long layer = 0; layer < mLayerWorlds.size(); ++layer) {
     MakeLayerCurrent(layer);
     DisposePixels();
   }
+}
+
+void CImage::DisposeLayers() {
+  DisposeEveryLayersPixels();
   mLayerWorlds.clear();
   mLayerMemories.clear();
   mLayerBuffers.clear();
@@ -237,9 +247,10 @@ OSStatus CImage::CreateFromPicture(Picture** picture) {
     StDrawInImage drawing(this);
     StSaveQDClip clip(mNaturalBounds);
     DrawPicture(picture, &mNaturalBounds);
-  } else {
-    DisposePixels();
+    // Pixels that could not be decoded are reported, not left white.
+    result = QDError();
   }
+  if (result != noErr) DisposePixels();
   return result;
 }
 

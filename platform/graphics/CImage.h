@@ -125,8 +125,13 @@ class CImage {
 
  private:
   void MakeLayerCurrent(unsigned long layer);
+  // Leaves every layer without pixels; the last one is then current.
+  void DisposeEveryLayersPixels();
   // Bounds, depths, row bytes, data size and resolution of the pixel map.
   void DescribeFromPixMap(PixMap** pixMap);
+  // A 16.16 resolution rounded to whole dots per inch, held to what a
+  // 16-bit resolution field takes.
+  static short WholeDotsPerInch(int32_t fixed);
 
   std::vector<OpaqueGrafPtr*> mLayerWorlds;
   OpaqueGrafPtr* mCurrentWorld = nullptr;

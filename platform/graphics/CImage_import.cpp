@@ -21,8 +21,6 @@ short DepthForSource(short sourceDepth) {
   return depth < 16 ? 32 : depth;
 }
 
-short WholeDotsPerInch(Fixed fixed) { return static_cast<short>((fixed + 0x8000) >> 16); }
-
 Fixed FixedOf(long value) { return static_cast<Fixed>(value * 65536); }
 
 // A description of the importer's current image for the caller; null with
@@ -106,14 +104,16 @@ OSStatus CImage::CreateFromGraphicsImporter(ComponentInstance importer, bool loa
     return result;
   }
   SetLayerCount(count);
-  for (unsigned long index = 1; index <= count; ++index) {
+  // Every image must load: a file with one that cannot is refused whole,
+  // whichever image it is, and no layer keeps pixels.
+  for (unsigned long index = 1; index <= count && result == noErr; ++index) {
     result = GraphicsImportSetImageIndex(importer, index);
-    if (result != noErr) continue;
+    if (result != noErr) break;
     MakeLayerCurrent(index - 1);
     result = LoadPixelData(importer, width, height, fit, angle, reserved);
   }
+  if (result != noErr) DisposeEveryLayersPixels();
   if (count > 0) MakeLayerCurrent(0);
-  if (result != noErr) DisposePixels();
   return result;
 }
 

@@ -148,6 +148,10 @@ CNetworkMessage* CMessageServer::GetNextMessage() {
   return nullptr;
 }
 
+void CMessageServer::AppendWaitSet(std::vector<pollfd>& fds, double& lookWithin) const {
+  if (mGame != nullptr) NSpGame_AppendWaitSet(mGame, fds, lookWithin);
+}
+
 void CMessageServer::LogReceived(const CNSpMessage& message) {
   if (!mTrafficLog.IsActive()) return;
   mTrafficLog.DumpString("* %d, GetNextMessage(%d) [%d->%d]", Now(), static_cast<int>(message.GetMsgID()),

@@ -8,11 +8,15 @@
 // bodies of the kit's internal messages.
 //
 // Everything runs on the thread that polls the server (the main thread);
-// the join callback runs inside GetNextMessage.
+// the join callback runs inside GetNextMessage. Between polls the owner
+// sleeps on what AppendWaitSet names.
 #pragma once
+
+#include <poll.h>
 
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "CDataDump.h"
 #include "CNetworkMessage.h"
@@ -61,6 +65,12 @@ class CMessageServer {
   OSStatus SendMessageTo(EntityID to, unsigned long flags, MessageID id, unsigned long size, const void* data);
   // The next received message (the caller deletes it), or null.
   CNetworkMessage* GetNextMessage();
+  // What to sleep on until GetNextMessage has something to do: appends the
+  // game's sockets with their poll(2) events, and lowers `lookWithin`
+  // (seconds; negative means no limit) when it must be called anyway (0
+  // while messages wait). The set changes as players come and go: ask
+  // again before every wait. Nothing without a game.
+  void AppendWaitSet(std::vector<pollfd>& fds, double& lookWithin) const;
   OSStatus GetClientInfo(EntityID id, ClientInfo& info);
   OSStatus RemoveClient(EntityID id);
 

@@ -8,6 +8,7 @@
 
 #include "CFileUtilities.h"
 #include "Folders.h"
+#include "fifo_test_support.h"
 #include "registry_test_support.h"
 
 using filetest::U;
@@ -276,6 +277,80 @@ TEST_F(RegistryFileTest, AnUnparseableFileIsKeptAsideBeforeTheRegistryStartsEmpt
     EXPECT_EQ(registry.Flush(), noErr);
     EXPECT_NE(Written().find("fresh"), std::string::npos);
   }
+}
+
+// A document that is well-formed but holds no "registry" element (here one
+// wrapped in another element) is not a registry the program can read: it
+// is kept aside instead of being deleted or replaced by the next write.
+TEST_F(RegistryFileTest, ADocumentWithoutARegistryElementIsKeptAside) {
+  const std::string wrapped = "<settings><registry><value name=\"a\" type=\"integer\">1</value></registry></settings>";
+  Write("Registry.xml", wrapped);
+  {
+    CRegistry registry;
+    EXPECT_EQ(registry.Open(RegistryFile()), noErr);
+    EXPECT_EQ(registry.GetRoot()->GetValueCount(), 0u);
+    EXPECT_EQ(Read("Registry.xml.unreadable"), wrapped);
+    EXPECT_FALSE(ExistsOnDisk("Registry.xml"));
+  }
+  EXPECT_EQ(Read("Registry.xml.unreadable"), wrapped);
+  CRegistry registry;
+  ASSERT_EQ(registry.Open(RegistryFile()), noErr);
+  registry.GetRoot()->SetInteger(U("fresh"), 1);
+  EXPECT_EQ(registry.Close(), noErr);
+  EXPECT_NE(Written().find("fresh"), std::string::npos);
+  EXPECT_EQ(Read("Registry.xml.unreadable"), wrapped);
+}
+
+// Whatever tree the program can make, the file it writes reads back whole:
+// keys as deep as a tree may hold, with a value at the deepest.
+TEST_F(RegistryFileTest, TheDeepestTreeReadsBackAsWritten) {
+  CRegistry registry;
+  ASSERT_EQ(registry.Open(RegistryFile()), noErr);
+  CRegistryKey* key = registry.GetRoot();
+  for (int depth = 0; depth < 1000; ++depth) {  // bounded: a tree without a limit would grow for ever
+    CRegistryKey* next = key->CreateSubKey(U("k"));
+    if (next == nullptr) break;
+    key = next;
+  }
+  key->SetString(U("deepest"), U("here"));
+  ASSERT_EQ(registry.Flush(), noErr);
+  EXPECT_EQ(XmlLint(Path("Registry.xml")), 0);
+  const std::string written = Dump(*registry.GetRoot());
+  registry.SetMutable(false);
+  CRegistry again;
+  again.SetMutable(false);
+  EXPECT_EQ(again.Open(RegistryFile()), noErr);
+  EXPECT_EQ(Dump(*again.GetRoot()), written);
+}
+
+// A key nested deeper than a tree may hold, in a file made elsewhere, is
+// left out with its content; the rest is read.
+TEST_F(RegistryFileTest, AKeyDeeperThanATreeMayHoldIsLeftOut) {
+  std::string file = "<registry>";
+  for (unsigned long depth = 0; depth <= CRegistryKey::kMostDepth; ++depth) file += "<key name=\"k\">";
+  for (unsigned long depth = 0; depth <= CRegistryKey::kMostDepth; ++depth) file += "</key>";
+  file += "<value name=\"top\" type=\"integer\">7</value></registry>";
+  Write("Registry.xml", file);
+  CRegistry registry;
+  registry.SetMutable(false);
+  ASSERT_EQ(registry.Open(RegistryFile()), noErr);
+  EXPECT_EQ(registry.GetRoot()->GetInteger(U("top"), 0), 7);
+  const CRegistryKey* key = registry.GetRoot();
+  unsigned long depth = 0;
+  for (; key->GetSubKeyCount() > 0; ++depth) key = key->GetSubKeyByIndex(0);
+  EXPECT_EQ(depth, CRegistryKey::kMostDepth);
+}
+
+// A named pipe given as the registry file is refused at once, like any file
+// that cannot be read, instead of waiting for a writer for ever.
+TEST_F(RegistryFileTest, APipeIsRefusedWithoutWaiting) {
+  ASSERT_TRUE(fifotest::MakeFifo(Path("Registry.xml")));
+  fifotest::StuckReaderGuard guard(Path("Registry.xml"));
+  CRegistry registry;
+  EXPECT_EQ(registry.Open(RegistryFile()), paramErr);
+  EXPECT_EQ(registry.GetRoot()->GetSubKeyCount(), 0u);
+  EXPECT_FALSE(guard.WasStuck());
+  registry.SetMutable(false);
 }
 
 TEST_F(RegistryFileTest, AReadOnlyRegistryLeavesItsFileAlone) {

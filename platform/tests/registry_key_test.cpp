@@ -2,7 +2,10 @@
 // paths, deep copies and merges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,115 @@ TEST(RegistryKey, BinaryValuesCopyTheirBytes) {
   EXPECT_EQ(key.GetValueType(N("Id")), CRegistryValue::kTypeBinary);
   key.GetBinary(N("id"), size);
   EXPECT_EQ(size, 0u);
+}
+
+// ASCII letters and É in lower case, for the model of the tests.
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (size_t at = text.find("\xC3\x89"); at != std::string::npos; at = text.find("\xC3\x89", at)) text[at + 1] = '\xA9';
+  return text;
+}
+
+// Values set and deleted in a random order under names that differ only in
+// case, checked after every change against a plain model: lookups by name
+// and by position stay right as the key's indexes change.
+TEST(RegistryKey, LookupsByNameAndPositionStayRightThroughChanges) {
+  const std::vector<std::string> names = {"a", "A", "ab", "aB", "Ab", "AB", "b", "B", "ba", "\xC3\xA9t\xC3\xA9",
+                                          "\xC3\x89T\xC3\x89"};
+  std::vector<std::pair<std::string, long>> model;  // in byte order, which is character order here
+  CRegistryKey key(nullptr, N("k"));
+  std::mt19937 random(91);
+  for (int step = 0; step < 400; ++step) {
+    const std::string& name = names[random() % names.size()];
+    const auto sameName = [&](const auto& entry) { return Lower(entry.first) == Lower(name); };
+    model.erase(std::remove_if(model.begin(), model.end(), sameName), model.end());
+    const CString text(name.c_str(), -1, kCFStringEncodingUTF8);
+    if (random() % 3 == 0) {
+      key.DeleteValue(text);
+    } else {
+      key.SetInteger(text, step);
+      model.emplace(std::upper_bound(model.begin(), model.end(), std::make_pair(name, long{step})), name, step);
+    }
+    ASSERT_EQ(key.GetValueCount(), model.size()) << step;
+    for (size_t i = 0; i < model.size(); ++i) {
+      EXPECT_EQ(key.GetValueNameByIndex(i), CString(model[i].first.c_str(), -1, kCFStringEncodingUTF8)) << step;
+      CRegistryValue* value = nullptr;
+      ASSERT_TRUE(key.FindValue(static_cast<unsigned long>(i), &value));
+      EXPECT_EQ(value->GetInteger(), model[i].second) << step;
+    }
+    for (const std::string& wanted : names) {
+      const auto found = std::find_if(model.begin(), model.end(), [&](const auto& entry) { return Lower(entry.first) == Lower(wanted); });
+      EXPECT_EQ(key.GetInteger(CString(wanted.c_str(), -1, kCFStringEncodingUTF8), -1),
+                found != model.end() ? found->second : -1)
+          << step << " " << wanted;
+    }
+  }
+}
+
+// The same for sub-keys, which may differ only in case: a lookup finds the
+// first in character order among those that differ only in case.
+TEST(RegistryKey, SubKeyLookupsStayRightThroughChanges) {
+  const std::vector<std::string> names = {"Software", "SOFTWARE", "software", "Soft", "SOFT", "x"};
+  std::vector<std::string> model;  // sorted
+  CRegistryKey root(nullptr, N("registry"));
+  std::mt19937 random(91);
+  for (int step = 0; step < 300; ++step) {
+    const std::string& name = names[random() % names.size()];
+    if (random() % 3 == 0) {
+      root.DeleteSubKey(N(name.c_str()));
+      const auto first = std::find_if(model.begin(), model.end(), [&](const std::string& held) { return Lower(held) == Lower(name); });
+      if (first != model.end()) model.erase(first);
+    } else {
+      root.CreateSubKey(N(name.c_str()));
+      if (std::find(model.begin(), model.end(), name) == model.end()) model.insert(std::upper_bound(model.begin(), model.end(), name), name);
+    }
+    ASSERT_EQ(SubKeyNames(root), model) << step;
+    for (const std::string& wanted : names) {
+      const auto first = std::find_if(model.begin(), model.end(), [&](const std::string& held) { return Lower(held) == Lower(wanted); });
+      const CRegistryKey* found = root.GetSubKey(N(wanted.c_str()));
+      EXPECT_EQ(found != nullptr ? std::string(found->GetName().GetUTF8()) : std::string("-"),
+                first != model.end() ? *first : std::string("-"))
+          << step << " " << wanted;
+    }
+  }
+}
+
+// A chain of keys as deep as a key may lie, holding a value at its end.
+CRegistryKey* DeepestChain(CRegistryKey& root, unsigned long* depth) {
+  CRegistryKey* key = &root;
+  *depth = 0;
+  // Bounded, so that a tree without a limit does not grow for ever.
+  for (CRegistryKey* next = key->CreateSubKey(N("k")); next != nullptr && *depth < 1000; next = key->CreateSubKey(N("k"))) {
+    key = next;
+    ++*depth;
+  }
+  return key;
+}
+
+TEST(RegistryKey, KeysDeeperThanATreeMayHoldAreRefused) {
+  CRegistryKey root(nullptr, N("registry"));
+  unsigned long depth = 0;
+  CRegistryKey* deepest = DeepestChain(root, &depth);
+  EXPECT_EQ(depth, CRegistryKey::kMostDepth);
+  EXPECT_EQ(deepest->CreateSubKey(N("k")), nullptr);
+  EXPECT_EQ(deepest->GetSubKeyCount(), 0u);
+  deepest->SetInteger(N("v"), 1);  // values may still go there
+
+  // A copy that would reach too deep is refused and changes nothing; one
+  // that fits is made.
+  CRegistryKey source(nullptr, N("Two"));
+  source.CreateSubKey(N("Levels"))->SetInteger(N("x"), 2);
+  CRegistryKey* parent = deepest->GetParent();
+  parent->CreateSubKey(N("Two"))->SetInteger(N("kept"), 1);
+  EXPECT_EQ(parent->InsertSubKey(&source), nullptr);
+  EXPECT_EQ(parent->GetSubKey(N("Two"))->GetInteger(N("kept"), 0), 1);
+  EXPECT_EQ(parent->GetParent()->InsertSubKey(&source)->GetSubKey(N("Levels"))->GetInteger(N("x"), 0), 2);
+  CRegistryKey merged(nullptr, N("merged"));
+  merged.CreateSubKey(N("Two"))->CreateSubKey(N("Levels"))->SetInteger(N("x"), 2);
+  merged.SetBoolean(N("flag"), 1);
+  parent->CopyFromKey(&merged, false);
+  EXPECT_EQ(parent->GetBoolean(N("flag"), 0), 1);
+  EXPECT_FALSE(parent->GetSubKey(N("Two"))->HasSubKey(N("Levels")));
 }
 
 TEST(RegistryKey, SubKeysMayDifferOnlyInCaseAndLookupsFindTheFirstInOrder) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "CWinIniFile.h"
+#include "fifo_test_support.h"
 #include "file_test_support.h"
 
 using filetest::U;
@@ -218,6 +219,102 @@ TEST_F(IniFileTest, TextIsInTheDefaultTextEncoding) {
   EXPECT_EQ(ini.GetString(U("CAF\xC3\x89"), U("name")), U("Ren\xC3\xA9"));
   ini.SetString(U("Caf\xC3\xA9"), U("Other"), U("\xC3\xBC"), true);
   EXPECT_EQ(Read("game.ini"), "[Caf\x8E]\nName=Ren\x8E\nOther=\x9F\n\n");
+}
+
+// UTF-16 text of the UTF-8 text, in either byte order, after its mark.
+std::string Utf16(const std::u16string& text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t unit : text) {
+    const char high = char(unit >> 8), low = char(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+struct FormCase {
+  const char* name;
+  std::string file;   // [Caf\u00E9] Name=Ren\u00E9 in the form
+  std::string saved;  // the same after Other=\u00FC is set
+};
+
+void PrintTo(const FormCase& form, std::ostream* out) { *out << form.name; }
+
+class IniFileForms : public IniFileTest, public ::testing::WithParamInterface<FormCase> {};
+
+// A file with a byte-order mark is read as UTF-8 or UTF-16 and written back
+// in the same form, with everything it held.
+TEST_P(IniFileForms, AreReadAndWrittenBackInTheirForm) {
+  Write("game.ini", GetParam().file);
+  CWinIniFile ini(IniFile(), true);
+  EXPECT_EQ(ini.Update(), noErr);
+  EXPECT_EQ(ini.GetString(U("CAF\xC3\x89"), U("name")), U("Ren\xC3\xA9"));
+  ini.SetString(U("Caf\xC3\xA9"), U("Other"), U("\xC3\xBC"), true);
+  EXPECT_EQ(Read("game.ini"), GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, IniFileForms,
+    ::testing::Values(FormCase{"UTF8", "\xEF\xBB\xBF[Caf\xC3\xA9]\r\nName=Ren\xC3\xA9\r\n",
+                               "\xEF\xBB\xBF[Caf\xC3\xA9]\nName=Ren\xC3\xA9\nOther=\xC3\xBC\n\n"},
+                      FormCase{"UTF16LittleEndian", Utf16(u"[Caf\u00E9]\r\nName=Ren\u00E9\r\n", false),
+                               Utf16(u"[Caf\u00E9]\nName=Ren\u00E9\nOther=\u00FC\n\n", false)},
+                      FormCase{"UTF16BigEndian", Utf16(u"[Caf\u00E9]\r\nName=Ren\u00E9\r\n", true),
+                               Utf16(u"[Caf\u00E9]\nName=Ren\u00E9\nOther=\u00FC\n\n", true)}),
+    [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
+
+struct UnreadCase {
+  const char* name;
+  std::string file;
+};
+
+void PrintTo(const UnreadCase& unread, std::ostream* out) { *out << unread.name; }
+
+class IniFileNotReadWhole : public IniFileTest, public ::testing::WithParamInterface<UnreadCase> {};
+
+// A file that could not be read whole is never written over: a change
+// stays in memory and each write is refused; what could be read answers.
+TEST_P(IniFileNotReadWhole, IsNeverWrittenOver) {
+  Write("game.ini", GetParam().file);
+  {
+    CWinIniFile ini(IniFile(), true);
+    EXPECT_EQ(ini.Update(), noErr) << "the date has not changed since the first read";
+    ini.SetString(U("New"), U("k"), U("v"), true);
+    EXPECT_EQ(ini.Flush(true), permErr);
+    EXPECT_EQ(ini.GetString(U("New"), U("k")), U("v"));
+  }
+  EXPECT_EQ(Read("game.ini"), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IniFileNotReadWhole,
+    ::testing::Values(UnreadCase{"NulByte", std::string("[Game]\nName=An\0na\n", 18)},
+                      UnreadCase{"MarkedUtf8NotUtf8", "\xEF\xBB\xBF[Game]\nName=\xFF\xFE\n"},
+                      UnreadCase{"Utf16OddLength", Utf16(u"[Game]\nName=Anna\n", false) + "x"},
+                      UnreadCase{"Utf16LoneSurrogate", Utf16(u"[Game]\nName=\xD800\n", true)}),
+    [](const ::testing::TestParamInfo<UnreadCase>& info) { return info.param.name; });
+
+TEST_F(IniFileTest, APartlyReadFileStillAnswersWhatWasRead) {
+  Write("game.ini", std::string("[Game]\nLevel=3\nName=An\0na\n", 25));
+  CWinIniFile ini(IniFile(), false);
+  EXPECT_EQ(ini.GetString(U("Game"), U("Level")), U("3"));
+}
+
+// A named pipe given as the ini file is refused at once instead of waiting
+// for a writer for ever, and is never replaced by a write.
+TEST_F(IniFileTest, APipeIsRefusedWithoutWaitingAndNeverReplaced) {
+  ASSERT_TRUE(fifotest::MakeFifo(Path("game.ini")));
+  fifotest::StuckReaderGuard guard(Path("game.ini"));
+  {
+    CWinIniFile ini(IniFile(), true);
+    EXPECT_EQ(ini.GetString(U("Game"), U("Level")), U(""));
+    ini.SetString(U("Game"), U("Level"), U("1"), true);
+    EXPECT_EQ(ini.Flush(true), permErr);
+  }
+  EXPECT_FALSE(guard.WasStuck());
+  struct stat status {};
+  ASSERT_EQ(lstat(Path("game.ini").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CWinResourceFile.h"
+#include "fifo_test_support.h"
 #include "file_test_support.h"
 #include "pe_test_support.h"
 
@@ -143,6 +144,17 @@ TEST_F(WinResourceFileTest, UnloadingAndFailingLeaveNothingLoaded) {
   EXPECT_EQ(resources_.LoadFile(At("missing.dll")), fnfErr);
   EXPECT_TRUE(resources_.GetResources().empty());
   EXPECT_EQ(resources_.GetResourceData(first), nullptr);
+}
+
+// A named pipe given as the module is refused at once instead of waiting
+// for a writer for ever.
+TEST_F(WinResourceFileTest, APipeIsRefusedWithoutWaiting) {
+  ASSERT_EQ(Load(Module()), noErr);
+  ASSERT_TRUE(fifotest::MakeFifo(Path("pipe.dll")));
+  fifotest::StuckReaderGuard guard(Path("pipe.dll"));
+  EXPECT_EQ(resources_.LoadFile(At("pipe.dll")), permErr);
+  EXPECT_TRUE(resources_.GetResources().empty());
+  EXPECT_FALSE(guard.WasStuck());
 }
 
 // Directories chained `levels` deep from the root, the last entry leading

@@ -6,9 +6,10 @@
 
 namespace {
 
-std::vector<std::string> findings(const std::string& source, const MessageFormats* formats) {
+std::vector<std::string> findings(const std::string& source, const MessageFormats* formats,
+                                  const VoiceClips* clips = nullptr) {
   std::vector<std::string> described;
-  for (const SourceError& finding : lintMessageSource(parsedSource(source), formats))
+  for (const SourceError& finding : lintMessageSource(parsedSource(source), formats, clips))
     described.push_back(describeError(finding));
   return described;
 }
@@ -16,7 +17,10 @@ std::vector<std::string> findings(const std::string& source, const MessageFormat
 TEST(MessageLint, FindsWhatCompilesButReadsWrongly) {
   MessageFormats formats;
   std::vector<SourceError> errors;
-  parseMessageFormats("# message  placeholders\n52 %s\n160-161 %d %d\n", "formats.txt", formats, errors);
+  parseMessageFormats(
+      "# message  placeholders\n52 %s\n160-161 %d %d\n151:0 %d %02d\n151:1 %02d\n187 %d %d\n"
+      "187:5-6 %d %02d %d %02d\n187:99\n",
+      "formats.txt", formats, errors);
   ASSERT_TRUE(errors.empty());
   struct Case {
     const char* name;
@@ -40,6 +44,22 @@ TEST(MessageLint, FindsWhatCompilesButReadsWrongly) {
        "52 0 0 = %s and %d\n161 0 0 = %d %i %u",
        {"test.txt:1: the text holds 2 placeholder(s); message 52 is given 1",
         "test.txt:2: the text holds 3 placeholder(s); message 161 is given 2"}},
+      {"fewer placeholders than filled", "160 0 0 = %d only\n", {}},
+      {"number for text", "52 0 0 = %d won\n", {"test.txt:1: placeholder 1 is %d where message 52 is given %s"}},
+      {"lone percent sign in a format",
+       "52 0 0 = %s, 50% more\n1 0 0 = 50% more\n",
+       {"test.txt:1: a '%' starts no placeholder (write %% for a percent sign)"}},
+      {"padded number where given", "151 0 0 = %d.%02d\n151 1 0 = -0.%02d\n187 5 0 = %d.%02d %i.%02d\n", {}},
+      {"padded number elsewhere",
+       "151 0 0 = %02d.%d\n187 4 0 = %d%% %02d\n160 0 0 = %02d\n",
+       {"test.txt:1: placeholder 1 is %02d where message 151 row 0 is given %d",
+        "test.txt:2: placeholder 2 is %02d where message 187 is given %d",
+        "test.txt:3: placeholder 1 is %02d where message 160 is given %d"}},
+      {"rows of one line checked each",
+       "187 4-6 0 = %d %d\n",
+       {"test.txt:1: placeholder 2 is %d where message 187 row 5 is given %02d",
+        "test.txt:1: placeholder 2 is %d where message 187 row 6 is given %02d"}},
+      {"row without placeholders", "187 99 0 = %d\n", {"test.txt:1: the text holds 1 placeholder(s); message 187 row 99 is given 0"}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -51,11 +71,29 @@ TEST(MessageLint, FindsWhatCompilesButReadsWrongly) {
 TEST(MessageLint, FormatsTableErrors) {
   MessageFormats formats;
   std::vector<SourceError> errors;
-  parseMessageFormats("52 %s\n53 %x\n70000 %d\n", "formats.txt", formats, errors);
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(describeError(errors[0]), "formats.txt:2: \"%x\" is not a placeholder (%s, %d, %i or %u)");
-  EXPECT_EQ(describeError(errors[1]), "formats.txt:3: \"70000\" is not a number or range from 0 to 65534");
-  EXPECT_EQ(formats, (MessageFormats{{52, 1}}));
+  parseMessageFormats("52 %s\n53 %x\n70000 %d\n54:256 %d\n55:1 %5d\n56:2-1 %s\n", "formats.txt", formats, errors);
+  std::vector<std::string> described;
+  for (const SourceError& error : errors) described.push_back(describeError(error));
+  EXPECT_EQ(described, (std::vector<std::string>{
+                           "formats.txt:2: \"%x\" is not a placeholder (%s, %d, %i, %u or %02d)",
+                           "formats.txt:3: \"70000\" is not a number or range from 0 to 65534",
+                           "formats.txt:4: \"256\" is not a number or range from 0 to 255",
+                           "formats.txt:5: \"%5d\" is not a placeholder (%s, %d, %i, %u or %02d)",
+                           "formats.txt:6: the range \"2-1\" runs backwards",
+                       }));
+  EXPECT_EQ(formats, (MessageFormats{{{52, {"%s"}}}, {}}));
+}
+
+TEST(MessageLint, VoiceClipsMustBeOnTheList) {
+  VoiceClips clips;
+  parseVoiceClips("# clips\nsq_e4\n\nknight  \n", clips);
+  EXPECT_EQ(clips, (VoiceClips{"knight", "sq_e4"}));
+  EXPECT_EQ(findings("194 4 1 = {W:sq_e4}{w:knight}{Z:sq_e4:loud}{W:Delay250}{H:e4}\n", nullptr, &clips),
+            std::vector<std::string>{});
+  EXPECT_EQ(findings("191 4 1 = {W:knight}{W:sq_e5}\n191 5 1 = {z:pawn}\n", nullptr, &clips),
+            (std::vector<std::string>{"test.txt:1: the voice clip \"sq_e5\" is not on the clip list",
+                                      "test.txt:2: the voice clip \"pawn\" is not on the clip list"}));
+  EXPECT_TRUE(findings("191 4 1 = {W:anything}\n", nullptr).empty()) << "no list, no clip check";
 }
 
 }  // namespace

@@ -104,6 +104,13 @@ TEST_F(MessageToolTest, Lint) {
   const ToolRun found = run("lint --formats '" + formats + "' '" + clean + "' '" + faulty + "'");
   EXPECT_EQ(found.status, 1);
   EXPECT_EQ(found.err, faulty + ":1: a '{' is never closed\n");
+  const std::string clips = write("clips.txt", "sq_e4\n");
+  const std::string voiced = write("voiced.txt", "194 68 1 = {W:sq_e4}\n194 52 1 = {W:sq_e5}\n");
+  const ToolRun unlisted = run("lint --clips '" + clips + "' --formats '" + formats + "' '" + clean + "' '" + voiced + "'");
+  EXPECT_EQ(unlisted.status, 1);
+  EXPECT_EQ(unlisted.err, voiced + ":2: the voice clip \"sq_e5\" is not on the clip list\n");
+  EXPECT_EQ(run("lint --clips '" + (folder_ / "none.txt").string() + "' '" + clean + "'").status, 1);
+  EXPECT_EQ(run("lint --clips").status, 2);
 }
 
 // The unit the build made, through the default services: the platform's

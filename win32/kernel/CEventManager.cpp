@@ -125,8 +125,12 @@ void CALLBACK CEventManager::TimerCallback(UINT timerId, UINT, DWORD_PTR, DWORD_
   const auto found = std::find_if(timers.begin(), timers.end(),
                                   [timerId](const WindowTimer& timer) { return timer.multimediaId == timerId; });
   if (found == timers.end()) return;
-  PostThreadMessageA(CHThread::GetMainThread()->GetThreadID(), WM_TIMER, found->id,
-                     reinterpret_cast<LPARAM>(found->procedure));
+  const auto procedure = reinterpret_cast<LPARAM>(found->procedure);
+  if (found->window != nullptr) {
+    PostMessageA(found->window, WM_TIMER, found->id, procedure);
+  } else {
+    PostThreadMessageA(CHThread::GetMainThread()->GetThreadID(), WM_TIMER, found->id, procedure);
+  }
 }
 
 void CEventManager::AddHook(CHHook* hook) {

@@ -3,6 +3,7 @@
 // messages.
 #pragma once
 
+#include "CarbonEvents.h"
 #include "WinTypes.h"
 
 namespace Wyndle {
@@ -32,7 +33,24 @@ using MSG = Wyndle::tagMSG;
 using LPMSG = MSG*;
 
 constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_SETREDRAW = 0x000B;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_GETMINMAXINFO = 0x0024;
+constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
+constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
+constexpr UINT WM_NCCREATE = 0x0081;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCCALCSIZE = 0x0083;
+constexpr UINT WM_NCPAINT = 0x0085;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
@@ -40,7 +58,76 @@ constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_USER = 0x0400;
+constexpr UINT WM_MOUSEFIRST = 0x0200;
+// The last mouse message as the game was built (before the horizontal
+// wheel messages of later systems).
+constexpr UINT WM_MOUSELAST = 0x020A;
+
+// Taking messages. PeekMessageA first lets the Carbon events and the
+// cooperative threads run once, then takes the oldest message of the
+// calling thread's queue that passes the filters: a NULL window passes
+// every message, (HWND)-1 only thread messages, another window only its
+// own; first = last = 0 passes every number, else first..last. WM_QUIT
+// passes whatever the filters say. With PM_REMOVE the message leaves the
+// queue.
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT flags);
+// Takes a message as PeekMessageA with PM_REMOVE does, waiting (asleep
+// while nothing can happen) until one comes. FALSE exactly for WM_QUIT; -1
+// without a message record.
+BOOL GetMessageA(LPMSG msg, HWND window, UINT first, UINT last);
+// The screen position of the message last taken: x low, y high 16 bits.
+DWORD GetMessagePos();
+// Lets the Carbon events, threads and movies run once, waiting at most the
+// time (INFINITE: not at all) for an event; always WAIT_FAILED.
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
+
+// Posting: to the queue of the thread that made the window (NULL: a thread
+// message of the calling thread; HWND_BROADCAST: every root window). Key
+// and mouse messages are first offered to the keyboard and mouse hooks;
+// a hook that answers non-zero drops the message (FALSE). A dead or dying
+// window gets nothing (FALSE).
+inline const HWND HWND_BROADCAST = reinterpret_cast<HWND>(0xFFFF);
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+// A key-down that types a character queues its WM_CHAR in front of every
+// other message; keys without a character answer TRUE and queue nothing.
+BOOL TranslateMessage(const MSG* msg);
+
+// Sending calls the window procedure at once on the caller's stack, for a
+// window of any thread; 0 for a dead or dying window or one without a
+// procedure. HWND_BROADCAST calls every root window of this thread and
+// posts to the others; 0.
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the message's window procedure (a WM_TIMER with a timer procedure:
+// that procedure) with the message; its answer, 0 for a dead window.
+LRESULT DispatchMessageA(const MSG* msg);
+
+// The mouse hooks' record of a mouse message.
+struct MOUSEHOOKSTRUCTEX {
+  POINT pt;  // screen coordinates
+  HWND hwnd;
+  UINT wHitTestCode;
+  ULONG_PTR dwExtraInfo;  // the Carbon event, or NULL
+  DWORD mouseData;        // the message's wParam
+};
+
+namespace Wyndle {
+
+// The cores of the posting, sending and dispatching calls, with the Carbon
+// event a message comes from and its Mac extension (both may be null).
+BOOL PostMessageMac(HWND window, UINT message, WPARAM wParam, LPARAM lParam, EventRef event, const MacMSG* mac);
+LRESULT SendMessageAW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool unicode, bool allowDying);
+LRESULT DispatchMessageAW(const MSG* msg, bool unicode);
+// Removes every queued message for the window.
+void FlushMessages(HWND window);
+
+}  // namespace Wyndle
 
 // Thread messages: appended to the queue of the thread with that id (0:
 // the calling thread), which is made when needed; the thread is then

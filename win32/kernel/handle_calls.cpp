@@ -1,5 +1,6 @@
 // The handle-level kernel calls and the last-error word.
 #include "CHObject.h"
+#include "WinFiles.h"
 #include "WinKernel.h"
 
 DWORD Wyndle::gLastError = 0;
@@ -15,7 +16,15 @@ BOOL CloseHandle(HANDLE handle) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (object->IsReleasable()) object->Release();
+  if (!object->IsReleasable()) return TRUE;
+  // A file's buffered bytes are written back here, so that a failing
+  // write-back is reported to the caller.
+  const OSStatus flushed = object->GetType() == kHandleFile ? Wyndle::FlushFileHandle(handle) : OSStatus{0};
+  object->Release();
+  if (flushed != 0) {
+    SetLastError(static_cast<DWORD>(flushed));
+    return FALSE;
+  }
   return TRUE;
 }
 

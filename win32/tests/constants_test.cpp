@@ -2,32 +2,62 @@
 // Windows headers as an independent list (read as text, never included).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
+#include <sstream>
 #include <string>
 
+#include "WinClasses.h"
 #include "WinFixedAnswers.h"
 #include "WinKernel.h"
 #include "WinMemory.h"
+#include "WinMessages.h"
 #include "WinModules.h"
 #include "WinRegistry.h"
 #include "WinServices.h"
+#include "WinWindows.h"
 
 namespace win32test {
 namespace {
 
-// Every "#define NAME number" of the headers whose value is a plain number
-// (decimal or hex, in parentheses or the headers' long-number macro).
+// The value of a definition that is a plain number: decimal or hex, in
+// parentheses or the headers' long-number macro; nothing for anything else.
+std::optional<long long> PlainNumber(std::string text) {
+  for (const std::string wrapper : {"(", "__MSABI_LONG("}) {
+    while (text.rfind(wrapper, 0) == 0) text.erase(0, wrapper.size());
+  }
+  std::size_t end = 0;
+  long long value = 0;
+  try {
+    value = static_cast<long long>(std::stoull(text, &end, 0));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  while (end < text.size() && std::strchr("LlUu)", text[end]) != nullptr) ++end;
+  const std::size_t rest = text.find_first_not_of(" \t", end);
+  if (rest != std::string::npos && text.compare(rest, 2, "//") != 0 && text.compare(rest, 2, "/*") != 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Every "#define NAME number" of the headers.
 std::map<std::string, long long> HeaderConstants() {
   const std::string folder = "/usr/i686-w64-mingw32/include/";
-  const std::regex definition(R"(^#define\s+(\w+)\s+\(*(?:__MSABI_LONG\()?(0x[0-9A-Fa-f]+|\d+)[LlUu]*\)*\s*(?://.*|/\*.*)?$)");
   std::map<std::string, long long> constants;
   for (const char* header : {"winnt.h", "winbase.h", "minwinbase.h", "winuser.h", "winerror.h", "winnls.h", "winreg.h"}) {
     std::ifstream in(folder + header);
-    std::smatch match;
     for (std::string line; std::getline(in, line);) {
-      if (std::regex_match(line, match, definition)) constants.emplace(match[1], static_cast<long long>(std::stoull(match[2], nullptr, 0)));
+      std::istringstream words(line);
+      std::string directive;
+      std::string name;
+      words >> directive >> name;
+      std::string value;
+      std::getline(words >> std::ws, value);
+      if (directive != "#define") continue;
+      if (const std::optional<long long> number = PlainNumber(value)) constants.emplace(name, *number);
     }
   }
   return constants;
@@ -59,6 +89,59 @@ TEST(Win32ConstantsTest, NumbersMatchTheWindowsHeaders) {
       WYNDLE_CONSTANT(SPI_GETWORKAREA), WYNDLE_CONSTANT(SPI_GETFILTERKEYS), WYNDLE_CONSTANT(SPI_SETFILTERKEYS),
       WYNDLE_CONSTANT(SPI_GETTOGGLEKEYS), WYNDLE_CONSTANT(SPI_SETTOGGLEKEYS), WYNDLE_CONSTANT(SPI_GETSTICKYKEYS),
       WYNDLE_CONSTANT(SPI_SETSTICKYKEYS), WYNDLE_CONSTANT(SPI_GETWHEELSCROLLLINES),
+      WYNDLE_CONSTANT(WM_NULL), WYNDLE_CONSTANT(WM_SETTEXT), WYNDLE_CONSTANT(WM_GETTEXT), WYNDLE_CONSTANT(WM_QUIT),
+      WYNDLE_CONSTANT(WM_KEYDOWN), WYNDLE_CONSTANT(WM_KEYUP), WYNDLE_CONSTANT(WM_CHAR), WYNDLE_CONSTANT(WM_TIMER),
+      WYNDLE_CONSTANT(WM_MOUSEMOVE), WYNDLE_CONSTANT(WM_LBUTTONDOWN), WYNDLE_CONSTANT(WM_MOUSEWHEEL),
+      WYNDLE_CONSTANT(WM_USER), WYNDLE_CONSTANT(CS_VREDRAW), WYNDLE_CONSTANT(CS_HREDRAW), WYNDLE_CONSTANT(CS_DBLCLKS),
+      WYNDLE_CONSTANT(CS_OWNDC), WYNDLE_CONSTANT(CS_CLASSDC), WYNDLE_CONSTANT(CS_PARENTDC), WYNDLE_CONSTANT(CS_NOCLOSE),
+      WYNDLE_CONSTANT(CS_SAVEBITS), WYNDLE_CONSTANT(CS_GLOBALCLASS), WYNDLE_CONSTANT(GCL_MENUNAME),
+      WYNDLE_CONSTANT(GCL_HBRBACKGROUND), WYNDLE_CONSTANT(GCL_HCURSOR), WYNDLE_CONSTANT(GCL_HICON),
+      WYNDLE_CONSTANT(GCL_HMODULE), WYNDLE_CONSTANT(GCL_CBWNDEXTRA), WYNDLE_CONSTANT(GCL_CBCLSEXTRA),
+      WYNDLE_CONSTANT(GCL_WNDPROC), WYNDLE_CONSTANT(GCL_STYLE), WYNDLE_CONSTANT(GCW_ATOM), WYNDLE_CONSTANT(GCL_HICONSM),
+      WYNDLE_CONSTANT(DWL_DLGPROC), WYNDLE_CONSTANT(WM_DESTROY), WYNDLE_CONSTANT(WM_SHOWWINDOW),
+      WYNDLE_CONSTANT(WM_WINDOWPOSCHANGING), WYNDLE_CONSTANT(WM_WINDOWPOSCHANGED), WYNDLE_CONSTANT(WM_NCDESTROY),
+      WYNDLE_CONSTANT(WS_OVERLAPPED), WYNDLE_CONSTANT(WS_MAXIMIZEBOX), WYNDLE_CONSTANT(WS_MINIMIZEBOX),
+      WYNDLE_CONSTANT(WS_THICKFRAME), WYNDLE_CONSTANT(WS_SYSMENU), WYNDLE_CONSTANT(WS_CAPTION),
+      WYNDLE_CONSTANT(WS_DISABLED), WYNDLE_CONSTANT(WS_VISIBLE), WYNDLE_CONSTANT(WS_CHILD),
+      WYNDLE_CONSTANT(GWL_WNDPROC), WYNDLE_CONSTANT(GWL_HINSTANCE), WYNDLE_CONSTANT(GWL_HWNDPARENT),
+      WYNDLE_CONSTANT(GWL_ID), WYNDLE_CONSTANT(GWL_STYLE), WYNDLE_CONSTANT(GWL_EXSTYLE),
+      WYNDLE_CONSTANT(GWL_USERDATA), WYNDLE_CONSTANT(SWP_NOSIZE), WYNDLE_CONSTANT(SWP_NOMOVE),
+      WYNDLE_CONSTANT(WM_SETREDRAW), WYNDLE_CONSTANT(WM_PAINT), WYNDLE_CONSTANT(WM_NCPAINT),
+      WYNDLE_CONSTANT(WS_CLIPCHILDREN), WYNDLE_CONSTANT(WS_CLIPSIBLINGS),
+      WYNDLE_CONSTANT(WM_CREATE),
+      WYNDLE_CONSTANT(WM_SIZE),
+      WYNDLE_CONSTANT(WM_SETFOCUS),
+      WYNDLE_CONSTANT(WM_KILLFOCUS),
+      WYNDLE_CONSTANT(WM_GETMINMAXINFO),
+      WYNDLE_CONSTANT(WM_NCCREATE),
+      WYNDLE_CONSTANT(WM_CAPTURECHANGED),
+      WYNDLE_CONSTANT(WM_SYSKEYDOWN),
+      WYNDLE_CONSTANT(WM_MOUSEFIRST),
+      WYNDLE_CONSTANT(SWP_NOZORDER),
+      WYNDLE_CONSTANT(SWP_NOREDRAW),
+      WYNDLE_CONSTANT(SWP_NOACTIVATE),
+      WYNDLE_CONSTANT(SWP_FRAMECHANGED),
+      WYNDLE_CONSTANT(SWP_SHOWWINDOW),
+      WYNDLE_CONSTANT(SWP_HIDEWINDOW),
+      WYNDLE_CONSTANT(SWP_NOSENDCHANGING),
+      WYNDLE_CONSTANT(SW_HIDE),
+      WYNDLE_CONSTANT(SW_SHOWNORMAL),
+      WYNDLE_CONSTANT(SW_SHOWMINIMIZED),
+      WYNDLE_CONSTANT(SW_SHOWMAXIMIZED),
+      WYNDLE_CONSTANT(SW_SHOWNOACTIVATE),
+      WYNDLE_CONSTANT(SW_SHOW),
+      WYNDLE_CONSTANT(SW_MINIMIZE),
+      WYNDLE_CONSTANT(SW_SHOWMINNOACTIVE),
+      WYNDLE_CONSTANT(SW_SHOWNA),
+      WYNDLE_CONSTANT(SW_RESTORE),
+      WYNDLE_CONSTANT(SW_SHOWDEFAULT),
+      WYNDLE_CONSTANT(SW_FORCEMINIMIZE),
+      WYNDLE_CONSTANT(WS_EX_TOPMOST),
+      WYNDLE_CONSTANT(WS_EX_WINDOWEDGE),
+      WYNDLE_CONSTANT(PM_NOREMOVE),
+      WYNDLE_CONSTANT(PM_REMOVE),
+      WYNDLE_CONSTANT(WH_KEYBOARD),
+      WYNDLE_CONSTANT(WH_MOUSE),
   };
 #undef WYNDLE_CONSTANT
   for (const auto& [name, value] : ours) {

@@ -115,7 +115,8 @@ TEST_F(ProfileTest, ADefaultIsCutToTheBufferWhenTheFileCannotBeHad) {
 }
 
 TEST_F(ProfileTest, AFileOfGarbageReadsAsWhatLinesItHas) {
-  Write("junk.ini", std::string("\xFF\xFE[\0=\n]]]\n=\n[ok]\nk=v\n[\xE9\n\x01\x02=\x03", 33));
+  const char junk[] = "\xFF\xFE[\0=\n]]]\n=\n[ok]\nk=v\n[\xE9\n\x01\x02=\x03";
+  Write("junk.ini", std::string(junk, sizeof junk - 1));
   char buffer[8];
   EXPECT_LE(GetPrivateProfileSectionNamesA(buffer, sizeof buffer, "junk.ini"), 7u);
   EXPECT_EQ(GetPrivateProfileStringA("none", "k", "dflt", buffer, sizeof buffer, "junk.ini"), 4u);

@@ -15,6 +15,7 @@
 #include "WinKernel.h"
 #include "WinMessages.h"
 #include "cf_time.h"
+#include "idle_test_support.h"
 #include "win32_test_support.h"
 
 namespace win32test {
@@ -333,49 +334,8 @@ TEST_F(Win32WaitTest, HandOverKeepsTimersAndEventsGoing) {
 // The main thread's waits and sleeps, with nothing else to do, sleep in the
 // run loop instead of turning it over and over. A helper thread moves a
 // clock of its own 50 ms at a time, each time only once it has seen the
-// main thread asleep in the kernel, and wakes the run loop.
-std::atomic<cfhost::Clock::rep> gSteppedNow{0};
-cfhost::Clock::time_point SteppedNow() { return cfhost::Clock::time_point(cfhost::Clock::duration(gSteppedNow.load())); }
-
-// Whether the thread is asleep in the kernel (state S in its stat line).
-bool IsAsleep(pid_t thread) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const auto end = line.rfind(')');
-  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
-}
-
-struct IdleCount {
-  int steps = 0;
-  int stepsWhileAsleep = 0;
-};
-
-IdleCount StepClockWhileWaiting(const std::function<void()>& wait) {
-  gSteppedNow = cfhost::Clock::now().time_since_epoch().count();
-  cfhost::SetTimeSource(&SteppedNow);
-  const pid_t mainThread = gettid();
-  CFRunLoopRef loop = CFRunLoopGetCurrent();
-  std::atomic<bool> done{false};
-  IdleCount count;
-  std::thread stepper([&] {
-    while (!done) {
-      const auto giveUp = std::chrono::steady_clock::now() + 1s;
-      while (!done && !IsAsleep(mainThread) && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
-      if (done) break;
-      ++count.steps;
-      if (IsAsleep(mainThread)) ++count.stepsWhileAsleep;
-      gSteppedNow += std::chrono::duration_cast<cfhost::Clock::duration>(50ms).count();
-      CFRunLoopWakeUp(loop);
-    }
-  });
-  wait();
-  done = true;
-  stepper.join();
-  cfhost::SetTimeSource(nullptr);
-  return count;
-}
-
+// main thread asleep in the kernel, and wakes the run loop
+// (StepClockWhileWaiting).
 TEST_F(Win32WaitTest, MainThreadSleepsInTheRunLoopWhileItWaitsWithNothingToDo) {
   const HANDLE event = NewEvent();
   DWORD result = 0;

@@ -8,19 +8,10 @@ set -euo pipefail
 source_dir=$1
 work=$2
 compare=$3
-for tool in node npm; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is missing: the chess.js comparison needs Node.js and npm" >&2
-    exit 1
-  fi
-done
-mkdir -p "$work"
-for file in package.json package-lock.json seeded_random.mjs random_games.mjs long_games.mjs; do
+bash "$source_dir/install_chessjs.sh" "$work"
+for file in random_games.mjs long_games.mjs; do
   cp "$source_dir/$file" "$work/$file"
 done
-if ! grep -qs '"version": "1.4.0"' "$work/node_modules/chess.js/package.json"; then
-  (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
-fi
 (cd "$work" && node random_games.mjs 300 20 30 >games.txt)
 (cd "$work" && node long_games.mjs 12 21 260 long_games.pgn long_games.txt)
 "$compare" "$work/games.txt" "$work/long_games.pgn" "$work/long_games.txt"

@@ -4,7 +4,10 @@
 // from the initial position and from positions rich in castling, en passant,
 // promotions and pieces that share squares, so that short games meet them.
 //
-//   node random_games.mjs <games> <seed> <max plies>
+//   node random_games.mjs <games> <seed> <max plies | whole>
+//
+// With "whole", every game is played to its end: mate, stalemate, or a draw
+// by the fifty-move rule, threefold repetition or insufficient material.
 //
 // Output lines:  game N | fen FEN | legal SAN ... | move FROMTO[PROMOTION] SAN
 import { Chess } from 'chess.js';
@@ -12,7 +15,8 @@ import { seededRandom } from './seeded_random.mjs';
 
 const games = Number(process.argv[2] ?? 300);
 const seed = Number(process.argv[3] ?? 20) >>> 0;
-const maxPlies = Number(process.argv[4] ?? 40);
+const whole = process.argv[4] === 'whole';
+const maxPlies = whole ? Infinity : Number(process.argv[4] ?? 40);
 
 const starts = [
   'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1',
@@ -29,6 +33,11 @@ const starts = [
 
 const random = seededRandom(seed);
 
+// A draw that ends the game though moves are left (mate and stalemate leave none).
+function drawn(chess) {
+  return chess.isDrawByFiftyMoves() || chess.isInsufficientMaterial() || chess.isThreefoldRepetition();
+}
+
 const lines = [];
 for (let game = 0; game < games; ++game) {
   const chess = new Chess(starts[game % starts.length]);
@@ -37,7 +46,7 @@ for (let game = 0; game < games; ++game) {
     const moves = chess.moves();
     lines.push(`fen ${chess.fen()}`);
     lines.push(`legal ${moves.join(' ')}`);
-    if (moves.length === 0 || ply === maxPlies) break;
+    if (moves.length === 0 || ply === maxPlies || (whole && drawn(chess))) break;
     const move = chess.move(moves[Math.floor(random() * moves.length)]);
     lines.push(`move ${move.from}${move.to}${move.promotion ?? ''} ${move.san}`);
   }

@@ -164,6 +164,10 @@ std::vector<std::string> UciEngine::Search(const std::string& position, const st
   return lines;
 }
 
+void UciEngine::SetOption(const std::string& name, const std::string& value) {
+  Send("setoption name " + name + " value " + value);
+}
+
 int UciEngine::MateScore(const std::string& fen, const std::string& limit) {
   int mate = 0;
   for (const std::string& line : Search("fen " + fen, limit)) {

@@ -45,6 +45,9 @@ class UciEngine {
   // ("startpos moves e2e4", "fen ...") with the limit, after "ucinewgame";
   // returns the lines the engine wrote up to and including "bestmove".
   std::vector<std::string> Search(const std::string& position, const std::string& limit);
+  // Sets one of the engine's options ("Hash", "1"); a smaller hash table
+  // makes the fresh start of each search cheaper.
+  void SetOption(const std::string& name, const std::string& value);
 
  private:
   void Send(const std::string& line);

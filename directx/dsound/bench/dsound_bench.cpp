@@ -3,6 +3,9 @@
 // directly. The output is rendered on the benchmark's thread, which then
 // runs the completion callbacks as the sound thread would; the
 // "allocations" counter is what that thread allocated while rendering.
+// Both sides play the same samples for the whole second (the streams are
+// refilled after every 10 ms chunk on both), so their "level" counters,
+// the mean magnitude of the output, are equal.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -20,6 +23,7 @@ using namespace Vexilon;
 
 constexpr uint32_t kRate = 44100;
 constexpr size_t kChunkFrames = kRate / 100;  // 10 ms
+constexpr DWORD kChunkBytes = kChunkFrames * 2;  // of the mono 16-bit sounds
 constexpr int kSounds = 16;                   // of each kind
 
 thread_local bool tRendering = false;
@@ -79,14 +83,17 @@ void BM_DirectSoundBuffers(benchmark::State& state) {
       streamed.push_back(MakeBuffer(*sound, bytes));
       WriteAt(streamed.back(), 0, bytes / 2, noise.data());  // half ahead; the rest comes as it plays
     }
+    // Where the streams are in the noise: they play it on, as the mixer's
+    // own streams below do.
+    DWORD streamedTo = bytes / 2;
     state.ResumeTiming();
     for (IDirectSoundBuffer* buffer : looping) buffer->Play(0, 0, DSBPLAY_LOOPING);
     for (IDirectSoundBuffer* buffer : streamed) buffer->Play(0, 0, 0);
     for (int chunk = 0; chunk < 100; ++chunk) {
       sounding += RenderChunk();
-      for (IDirectSoundBuffer* buffer : streamed) {
-        WriteAt(buffer, 0, kChunkFrames * 2, noise.data(), DSBLOCK_FROMWRITECURSOR);
-      }
+      const int16_t* next = noise.data() + streamedTo / 2;
+      for (IDirectSoundBuffer* buffer : streamed) WriteAt(buffer, 0, kChunkBytes, next, DSBLOCK_FROMWRITECURSOR);
+      streamedTo = (streamedTo + kChunkBytes) % bytes;
     }
     state.PauseTiming();
     for (IDirectSoundBuffer* buffer : looping) buffer->Release();
@@ -100,12 +107,16 @@ void BM_DirectSoundBuffers(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectSoundBuffers)->Unit(benchmark::kMillisecond);
 
+// A stream of the noise, block after block, from its start and round.
 struct Stream {
   const std::vector<int16_t>* noise;
+  size_t offset;  // in bytes
 };
 
 bool FillBlock(void* block, unsigned long size, void* user) {
-  std::memcpy(block, static_cast<Stream*>(user)->noise->data(), size);
+  auto& stream = *static_cast<Stream*>(user);
+  std::memcpy(block, reinterpret_cast<const uint8_t*>(stream.noise->data()) + stream.offset, size);
+  stream.offset = (stream.offset + size) % (stream.noise->size() * 2);
   return true;
 }
 
@@ -122,7 +133,7 @@ void BM_MixerDirectly(benchmark::State& state) {
     // Each sound has memory of its own, as each DirectSound buffer has.
     std::vector<std::vector<int16_t>> sounds(kSounds, noise);
     std::vector<std::vector<int16_t>> rings(kSounds, std::vector<int16_t>(16 * kChunkFrames));
-    Stream stream{&noise};
+    std::vector<Stream> streams(kSounds, Stream{&noise, 0});
     state.ResumeTiming();
     // The channel settings a DirectSound buffer without 3D control has.
     for (unsigned long channel = 0; channel < 2 * kSounds; ++channel) {
@@ -132,12 +143,18 @@ void BM_MixerDirectly(benchmark::State& state) {
     for (int i = 0; i < kSounds; ++i) {
       mixer.AddWaveToChannel(i, sounds[i].data(), noise.size() * 2, 1, 16, kRate, nullptr,
                              SoundLoop{1, -1, 0, 0, 0, 0}, nullptr, &records[i], kSMNotificationNone, nullptr, 0);
-      auto* streaming = new StreamingData{FillBlock, &stream, 0, 0, 1};
-      mixer.AddWaveToChannel(kSounds + i, rings[i].data(), kChunkFrames * 2, 1, 16, kRate, nullptr,
+      auto* streaming = new StreamingData{FillBlock, &streams[i], 0, 0, 1};
+      mixer.AddWaveToChannel(kSounds + i, rings[i].data(), kChunkBytes, 1, 16, kRate, nullptr,
                              SoundLoop{1, 0, 0, 0, 0, 0}, streaming, &records[kSounds + i], kSMNotificationNone,
                              nullptr, 0);
     }
-    for (int chunk = 0; chunk < 100; ++chunk) sounding += RenderChunk();
+    for (int chunk = 0; chunk < 100; ++chunk) {
+      sounding += RenderChunk();
+      // The main thread's housekeeping refills the streams' rings after each
+      // chunk, as the DirectSound side refills its streamed buffers; without
+      // it a stream falls silent once its ring of 16 blocks has played.
+      for (int i = 0; i < kSounds; ++i) mixer.UpdateChannelQueue(kSounds + i);
+    }
     state.PauseTiming();
     mixer.TerminateChannels();
     state.ResumeTiming();

@@ -1,5 +1,6 @@
 // game_tool personality: makes a new personality file and shows one.
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +13,15 @@
 #include "game_services.h"
 #include "game_tool.h"
 #include "personality.h"
+#include "personality_editor.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "  game_tool personality new NAME FOLDER\n"
-    "      writes FOLDER/NAME.QVP with a new personality's defaults\n"
+    "  game_tool personality new NAME FOLDER [--type N] [--rating N] [--sex N] [--ages N] [--md N]\n"
+    "                           [--benchmark N]\n"
+    "      writes FOLDER/NAME.QVP with a new personality's defaults, the fields given changed\n"
+    "      (--ages: the age-group bits, --md: the search depth)\n"
     "  game_tool personality show FILE [--benchmark B]\n"
     "      prints each field of the personality file and its rating corrected for a machine\n"
     "      of benchmark score B (0: unknown)\n";
@@ -59,13 +63,45 @@ std::string gameText(const std::string& argument) {
   return CString(argument.c_str(), -1, kCFStringEncodingUTF8).GetNarrow();
 }
 
-bool isPersonalityName(const std::string& name) {
-  return !name.empty() && name.size() < 31 && name.find_first_of("\\/:") == std::string::npos;
+bool isPersonalityName(const std::string& name) { return name.size() < 31 && isValidPersonalityFileName(name); }
+
+bool parseSigned(const char* text, std::int32_t& value) {
+  errno = 0;
+  char* end = nullptr;
+  const long long parsed = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) return false;
+  value = static_cast<std::int32_t>(parsed);
+  return true;
 }
 
-int makeNewPersonality(const std::string& name, const std::string& folder) {
+// The fields "new" may set, by option.
+std::int32_t* fieldOfOption(tag_PERSONALITY& record, const char* option) {
+  if (std::strcmp(option, "--type") == 0) return &record.type;
+  if (std::strcmp(option, "--rating") == 0) return &record.rating;
+  if (std::strcmp(option, "--sex") == 0) return &record.sex;
+  if (std::strcmp(option, "--ages") == 0) return reinterpret_cast<std::int32_t*>(&record.ageGroups);
+  if (std::strcmp(option, "--md") == 0) return &record.params[kPersonalitySearchDepth];
+  if (std::strcmp(option, "--benchmark") == 0) return &record.benchmark;
+  return nullptr;
+}
+
+// Sets the fields of the options (pairs of option and number); false after
+// saying which one is wrong.
+bool applyOptions(tag_PERSONALITY& record, int argc, char** argv) {
+  for (int i = 0; i < argc; i += 2) {
+    std::int32_t* field = fieldOfOption(record, argv[i]);
+    if (field == nullptr || i + 1 >= argc || !parseSigned(argv[i + 1], *field)) {
+      std::fprintf(stderr, "game_tool: \"%s\" is not an option with a number\n", argv[i]);
+      return false;
+    }
+  }
+  return true;
+}
+
+int makeNewPersonality(const std::string& name, const std::string& folder, int optionCount, char** options) {
   if (!isPersonalityName(name)) {
-    std::fprintf(stderr, "game_tool: \"%s\" cannot name a personality (1 to 30 characters, no \\ / :)\n",
+    std::fprintf(stderr,
+                 "game_tool: \"%s\" cannot name a personality (1 to 30 characters, no \\ / : or .., no device name)\n",
                  name.c_str());
     return 1;
   }
@@ -78,6 +114,7 @@ int makeNewPersonality(const std::string& name, const std::string& folder) {
   ScopedGameServices installed(services);
   tag_PERSONALITY record;
   initNewPersonality(record);
+  if (!applyOptions(record, optionCount, options)) return 2;
   const std::string gameName = gameText(name);
   if (!savePersonality(gameName.c_str(), record)) return 1;
   std::printf("%s\n", gameHostPath(personalityFilePath(gameName.c_str())).c_str());
@@ -140,7 +177,7 @@ int showPersonality(const std::string& file, std::uint32_t benchmark) {
 }
 
 int runPersonality(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[0], "new") == 0) return makeNewPersonality(argv[1], argv[2]);
+  if (argc >= 3 && std::strcmp(argv[0], "new") == 0) return makeNewPersonality(argv[1], argv[2], argc - 3, argv + 3);
   std::uint32_t benchmark = 0;
   if (argc == 2 && std::strcmp(argv[0], "show") == 0) return showPersonality(argv[1], benchmark);
   if (argc == 4 && std::strcmp(argv[0], "show") == 0 && std::strcmp(argv[2], "--benchmark") == 0) {

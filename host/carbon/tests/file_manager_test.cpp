@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Files.h"
+#include "fifo_test_support.h"
 
 namespace {
 
@@ -86,6 +87,21 @@ TEST_F(FileManagerTest, ForksReadAndWriteAtTheirMarks) {
   EXPECT_EQ(FSCloseFork(fork), noErr);
   EXPECT_EQ(FSCloseFork(fork), rfNumErr);
   EXPECT_EQ(FSOpenFork(&folder_, 0, nullptr, fsRdPerm, &fork), notAFileErr);
+}
+
+// A named pipe has no data fork: opening it fails at once instead of
+// waiting for a writer.
+TEST_F(FileManagerTest, APipeIsNoFileAndIsRefusedWithoutWaiting) {
+  ASSERT_TRUE(fifotest::MakeFifo(root_ + "/pipe"));
+  FSRef pipe;
+  ASSERT_EQ(Child(u"pipe", &pipe), noErr);
+  fifotest::StuckReaderGuard guard(root_ + "/pipe");
+  for (SInt8 permission : {fsRdPerm, fsCurPerm, fsRdWrPerm}) {
+    FSIORefNum fork = 0;
+    EXPECT_EQ(FSOpenFork(&pipe, 0, nullptr, permission, &fork), notAFileErr) << int(permission);
+    EXPECT_EQ(fork, 0);
+  }
+  EXPECT_FALSE(guard.WasStuck());
 }
 
 TEST_F(FileManagerTest, ListingsExchangesAndRenames) {

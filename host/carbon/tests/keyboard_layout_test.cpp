@@ -115,4 +115,40 @@ TEST(KeyboardLayoutTest, OldStyleDataTypesMacRomanWithDeadKeys) {
   EXPECT_EQ(KeyTranslate(nullptr, kKeyA, &state), 0u);
 }
 
+// A layout made from another keyboard map: installed once, then given new
+// keys in place, with what it hands out staying valid.
+TEST(KeyboardLayoutTest, ALayoutFromAKeyboardMapIsAddedOnceAndUpdatedInPlace) {
+  KeyboardLayoutRef before = nullptr;
+  KLGetCurrentKeyboardLayout(&before);
+  constexpr std::int32_t kMade = 4242;
+  carbonhost::LayoutTables tables;
+  tables.plain[0x00] = u'\u0444';  // a Cyrillic letter on the A key
+  tables.shifted[0x00] = u'\u0424';
+  tables.plain[0x32] = carbonhost::kDeadTildeKey;
+  tables.plain[0x2D] = u'n';  // no Shift character: Shift types it too
+  ASSERT_EQ(carbonhost::InstallKeyboardLayout("Made", kMade, tables), 0);
+  CFIndex count = 0;
+  KLGetKeyboardLayoutCount(&count);
+  const UCKeyboardLayout* data = UnicodeData(kMade);
+  EXPECT_EQ(Type(data, {0x00}), u"\u0444");
+  EXPECT_EQ(Type(data, {0x00}, shiftKey), u"\u0424");
+  EXPECT_EQ(Type(data, {0x32, 0x2D}), u"\u00F1");
+  EXPECT_EQ(Type(data, {0x2D}, shiftKey), u"n");
+  EXPECT_EQ(Type(data, {0x24}), u"\r");  // keys the map leaves out type what they always type
+  KeyboardLayoutRef current = nullptr;
+  KLGetCurrentKeyboardLayout(&current);
+  EXPECT_EQ(current, Layout(kMade));
+
+  tables.plain[0x00] = u'q';
+  ASSERT_EQ(carbonhost::InstallKeyboardLayout("Made again", kMade, tables), 0);
+  CFIndex countAfter = 0;
+  KLGetKeyboardLayoutCount(&countAfter);
+  EXPECT_EQ(countAfter, count);
+  EXPECT_EQ(UnicodeData(kMade), data);
+  EXPECT_EQ(Type(data, {0x00}), u"q");
+  EXPECT_EQ(CFStringGetLength(static_cast<CFStringRef>(Property(Layout(kMade), kKLName))), 10);
+  EXPECT_EQ(carbonhost::InstallKeyboardLayout(nullptr, kMade, tables), paramErr);
+  KLSetCurrentKeyboardLayout(before);
+}
+
 }  // namespace

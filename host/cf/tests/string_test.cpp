@@ -272,6 +272,31 @@ TEST(StringMutate, MapsCaseBeyondAscii) {
   EXPECT_EQ(Units(text.get()), u"stra\u00DFe \u00E9t\u00E9 \u03C3");
 }
 
+// Folding agrees with comparing ignoring case: equal folds exactly for the
+// pairs that compare equal, including characters whose lower case is not
+// their fold (final sigma, Cherokee) and a lone surrogate.
+TEST(StringMutate, FoldsAsComparisonsIgnoringCaseCompare) {
+  const std::u16string texts[] = {u"Software",     u"SOFTWARE", u"softwarE", u"\u03A3\u03C2", u"\u03C3\u03C3",
+                                  u"\u13A0\uAB70", u"\u13A0\u13A0", u"x\xD800", u"X\xD800", u"x\xDC00",
+                                  u"\U0001D400",   u"\u00DF",   u"ss",       u""};
+  const auto folded = [](const std::u16string& units) {
+    const Text original(FromUnits(units));
+    const Text text(CFStringCreateMutableCopy(original.get()));
+    CFStringFold(text.mutable_get(), kCFCompareCaseInsensitive, nullptr);
+    return Units(text.get());
+  };
+  for (const std::u16string& a : texts) {
+    for (const std::u16string& b : texts) {
+      const Text left(FromUnits(a)), right(FromUnits(b));
+      const bool equal = CFStringCompare(left.get(), right.get(), kCFCompareCaseInsensitive) == kCFCompareEqualTo;
+      EXPECT_EQ(folded(a) == folded(b), equal) << std::string(a.begin(), a.end()) << " / " << std::string(b.begin(), b.end());
+    }
+  }
+  Text kept(CFStringCreateMutableCopy(CFSTR("AbC")));
+  CFStringFold(kept.mutable_get(), 0, nullptr);
+  EXPECT_EQ(Units(kept.get()), u"AbC");
+}
+
 std::u16string Formatted(CFStringRef format, ...) {
   va_list arguments;
   va_start(arguments, format);

@@ -1,7 +1,10 @@
 // Bitmap contexts over caller memory: layouts accepted, fills in the
-// bottom-up user space, images drawn scaled and upright, port contexts.
+// bottom-up user space, images drawn scaled and upright, port contexts,
+// text with fonts standing in for characters the chosen font lacks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "CGContext.h"
@@ -86,6 +89,50 @@ TEST(CGContextTest, PortContextsDrawIntoThirtyTwoBitPortsOnly) {
   EXPECT_EQ(first[0] & 0xFFFFFF, 0x00FF00u);
   DisposeGWorld(deep);
   DisposeGWorld(shallow);
+}
+
+// The family fontconfig's own fc-match picks for a character of a family.
+std::string FcMatchFamily(const std::string& pattern) {
+  std::string family;
+  FILE* out = popen(("fc-match -f '%{family[0]}' '" + pattern + "'").c_str(), "r");
+  if (out == nullptr) return family;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, out) != nullptr) family += buffer;
+  pclose(out);
+  return family;
+}
+
+// The pixels of the text drawn black on white in a 40 x 24 context.
+std::vector<uint32_t> Drawn(const char* family, const std::string& utf8) {
+  std::vector<uint32_t> pixels(40 * 24, 0xFFFFFFFFu);
+  CGContextRef context = CGBitmapContextCreate(pixels.data(), 40, 24, 8, 160, nullptr, kOpaque);
+  CGContextSelectFont(context, family, 16, kCGEncodingMacRoman);
+  CGContextSetRGBFillColor(context, 0, 0, 0, 1);
+  CGContextShowTextAtPoint(context, 4, 6, utf8.data(), utf8.size());
+  CGContextFlush(context);
+  CGContextRelease(context);
+  return pixels;
+}
+
+CGFloat Width(const char* family, const std::string& utf8) {
+  std::vector<uint32_t> pixels(4);
+  CGContextRef context = CGBitmapContextCreate(pixels.data(), 2, 2, 8, 8, nullptr, kOpaque);
+  CGContextSelectFont(context, family, 16, kCGEncodingMacRoman);
+  const CGFloat width = HostTextWidth(context, utf8.data(), utf8.size());
+  CGContextRelease(context);
+  return width;
+}
+
+// A character the chosen font lacks is drawn and measured in the font
+// fontconfig falls back to for it, not as the missing-glyph box.
+TEST(CGContextTest, CharactersTheFontLacksComeFromFontconfigsFallback) {
+  const std::string marker = "\xE2\x96\xB8";  // U+25B8, the file dialog's folder marker
+  const std::string fallback = FcMatchFamily("Liberation Sans:charset=25b8");
+  ASSERT_FALSE(fallback.empty());
+  ASSERT_NE(fallback, "Liberation Sans") << "the font holds the character itself";
+  EXPECT_EQ(Drawn("Liberation Sans", marker), Drawn(fallback.c_str(), marker));
+  EXPECT_DOUBLE_EQ(Width("Liberation Sans", "a" + marker + "b"),
+                   Width("Liberation Sans", "ab") + Width(fallback.c_str(), marker));
 }
 
 }  // namespace

@@ -269,4 +269,35 @@ TEST_F(ControlsTest, EveryKindDrawsWithoutTrouble) {
             errInvalidWindowPtr);
 }
 
+bool IsBlue(std::uint32_t argb) { return (argb & 0xFF) > (argb >> 16 & 0xFF) + 60; }
+
+// The window's default button looks like one, and the focused field has a
+// ring, both following the changes.
+TEST_F(ControlsTest, TheDefaultButtonAndTheFocusedFieldShow) {
+  ControlRef okay = nullptr, cancel = nullptr, field = nullptr;
+  const Rect okBounds{50, 10, 70, 90}, cancelBounds{50, 100, 70, 190}, fieldBounds{10, 10, 32, 300};
+  ASSERT_EQ(CreatePushButtonControl(window_, &okBounds, CFSTR("OK"), &okay), noErr);
+  ASSERT_EQ(CreatePushButtonControl(window_, &cancelBounds, CFSTR("Cancel"), &cancel), noErr);
+  ASSERT_EQ(CreateEditUnicodeTextControl(window_, &fieldBounds, CFSTR("name"), false, nullptr, &field), noErr);
+  SetWindowDefaultButton(window_, okay);
+  wshost::UpdateNow();
+  const auto okEdge = [this] { return ContentPixel(10, 60); };
+  const auto cancelEdge = [this] { return ContentPixel(100, 60); };
+  const auto fieldEdge = [this] { return ContentPixel(11, 20); };
+  EXPECT_TRUE(IsBlue(okEdge())) << std::hex << okEdge();
+  EXPECT_FALSE(IsBlue(cancelEdge())) << std::hex << cancelEdge();
+  EXPECT_FALSE(IsBlue(fieldEdge())) << std::hex << fieldEdge();
+
+  SetKeyboardFocus(window_, field, kControlEditTextPart);
+  SetWindowDefaultButton(window_, cancel);
+  wshost::UpdateNow();
+  EXPECT_FALSE(IsBlue(okEdge())) << std::hex << okEdge();
+  EXPECT_TRUE(IsBlue(cancelEdge())) << std::hex << cancelEdge();
+  EXPECT_TRUE(IsBlue(fieldEdge())) << std::hex << fieldEdge();
+
+  ClearKeyboardFocus(window_);
+  wshost::UpdateNow();
+  EXPECT_FALSE(IsBlue(fieldEdge())) << std::hex << fieldEdge();
+}
+
 }  // namespace

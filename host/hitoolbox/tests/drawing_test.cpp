@@ -35,6 +35,32 @@ TEST_F(DrawingTest, OnlyInvalidatedViewsAreDrawn) {
   EXPECT_EQ(WindowPixel(window, 120, 50), kWhite);
 }
 
+// Counts what reaches the screen.
+struct CountingPresenter : wshost::ScreenPresenter {
+  int presents = 0;
+  void Present(const std::uint32_t*, std::size_t, const std::vector<Rect>&) override { ++presents; }
+};
+
+TEST_F(DrawingTest, NothingReachesTheScreenWhileUpdatesAreDisabled) {
+  CountingPresenter presenter;
+  wshost::SetScreenPresenter(&presenter);
+  WindowRef window = NewWindow(kPlainWindowClass, Rect{100, 100, 300, 400});
+  Painter red(NewPane(window, Rect{0, 0, 100, 100}), kRed);
+  DisableScreenUpdates();
+  DisableScreenUpdates();
+  wshost::UpdateNow();
+  EXPECT_EQ(red.draws, 1) << "windows still draw";
+  EnableScreenUpdates();
+  wshost::UpdateNow();
+  EXPECT_EQ(presenter.presents, 0) << "updates nest";
+  EnableScreenUpdates();
+  wshost::UpdateNow();
+  EXPECT_EQ(presenter.presents, 1);
+  EXPECT_EQ(ScreenPixel(150, 150), kRed);
+  EnableScreenUpdates();  // unmatched: nothing changes
+  wshost::SetScreenPresenter(nullptr);
+}
+
 TEST_F(DrawingTest, UpdatesRunOnTheEventLoop) {
   WindowRef window = NewWindow(kPlainWindowClass, Rect{100, 100, 300, 400});
   ControlRef pane = NewPane(window, Rect{0, 0, 100, 100});

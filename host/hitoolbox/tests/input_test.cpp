@@ -97,6 +97,66 @@ TEST_F(InputTest, TitleBarDragMovesTheWindow) {
   EXPECT_EQ(content, (Rect{160, 130, 360, 330}));
 }
 
+// A window at content (100, 100)-(300, 300): its close box lies in the
+// title bar at the left, its grow box in the content's bottom-right corner.
+constexpr float kCloseBoxX = 112, kCloseBoxY = 89, kGrowBoxX = 292, kGrowBoxY = 292;
+
+TEST_F(InputTest, AClickInTheCloseBoxAsksTheWindowToClose) {
+  WindowRef window = NewWindow(kDocumentWindowClass, Rect{100, 100, 300, 300});
+  Recorder closes(GetWindowEventTarget(window), {{kEventClassWindow, kEventWindowClose}}, noErr);
+  Mouse(MouseAction::kDown, kCloseBoxX, kCloseBoxY);
+  Mouse(MouseAction::kMoved, kCloseBoxX + 40, kCloseBoxY);  // out of the box: released there, nothing
+  Mouse(MouseAction::kUp, kCloseBoxX + 40, kCloseBoxY);
+  DispatchAll();
+  EXPECT_TRUE(closes.seen.empty());
+  Click(kCloseBoxX, kCloseBoxY);
+  DispatchAll();
+  EXPECT_EQ(closes.seen, (std::vector<Seen>{{kEventClassWindow, kEventWindowClose, window}}));
+  Rect content{};
+  GetWindowBounds(window, kWindowContentRgn, &content);
+  EXPECT_EQ(content, (Rect{100, 100, 300, 300}));  // not dragged
+  EXPECT_TRUE(IsValidWindowPtr(window));  // its handler took the close
+}
+
+TEST_F(InputTest, AWindowWithTheStandardHandlerClosesWhenNothingTakesTheClose) {
+  WindowRef window = nullptr;
+  const Rect bounds{100, 100, 300, 300};
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes | kWindowStandardHandlerAttribute,
+                            &bounds, &window),
+            noErr);
+  ShowWindow(window);
+  Click(kCloseBoxX, kCloseBoxY);
+  DispatchAll();
+  EXPECT_FALSE(IsValidWindowPtr(window));
+}
+
+TEST_F(InputTest, TheGrowBoxResizesTheWindowWithinItsLimits) {
+  WindowRef window = NewWindow(kDocumentWindowClass, Rect{100, 100, 300, 300});
+  const HISize minimum{120, 80}, maximum{400, 250};
+  SetWindowResizeLimits(window, &minimum, &maximum);
+  Recorder resizing(GetWindowEventTarget(window), {{kEventClassWindow, kEventWindowResizeStarted},
+                                                   {kEventClassWindow, kEventWindowBoundsChanging},
+                                                   {kEventClassWindow, kEventWindowBoundsChanged},
+                                                   {kEventClassWindow, kEventWindowResizeCompleted}});
+  Mouse(MouseAction::kDown, kGrowBoxX, kGrowBoxY);
+  Mouse(MouseAction::kMoved, kGrowBoxX + 50, kGrowBoxY + 30);
+  Mouse(MouseAction::kUp, kGrowBoxX + 50, kGrowBoxY + 30);
+  DispatchAll();
+  Rect content{};
+  GetWindowBounds(window, kWindowContentRgn, &content);
+  EXPECT_EQ(content, (Rect{100, 100, 330, 350}));
+  EXPECT_EQ(resizing.seen, (std::vector<Seen>{{kEventClassWindow, kEventWindowResizeStarted, window},
+                                              {kEventClassWindow, kEventWindowBoundsChanging, window},
+                                              {kEventClassWindow, kEventWindowBoundsChanged, window},
+                                              {kEventClassWindow, kEventWindowResizeCompleted, window}}));
+  Mouse(MouseAction::kDown, 342, 322);  // the grow box, now
+  Mouse(MouseAction::kMoved, 100, 600);
+  Mouse(MouseAction::kUp, 100, 600);
+  DispatchAll();
+  GetWindowBounds(window, kWindowContentRgn, &content);
+  EXPECT_EQ(content, (Rect{100, 100, 350, 220}));  // the minimum width, the maximum height
+}
+
 TEST_F(InputTest, MouseEntersAndLeavesViews) {
   WindowRef window = NewWindow(kDocumentWindowClass, Rect{100, 100, 300, 300});
   ControlRef outer = NewPane(window, Rect{0, 0, 100, 100});

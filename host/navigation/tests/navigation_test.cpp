@@ -230,6 +230,49 @@ TEST_F(NavigationTest, LongFoldersScrollWithTheSelectionAndTheWheel) {
   EXPECT_EQ(PathOf(byWheel.SelectedRef()), Path("f03"));
 }
 
+// The name of the n-th file of a folder of files f00, f01 ...
+std::string FileNumber(int n) { return (n < 10 ? "f0" : "f") + std::to_string(n); }
+
+TEST_F(NavigationTest, ALongFolderShowsAScrollBarThatPagesAndDrags) {
+  constexpr int kFiles = 38;
+  for (int i = 0; i < kFiles; ++i) Write(FileNumber(i));
+  int rows = 0;
+  std::uint32_t thumb = 0, track = 0, rowEnd = 0;
+  Caller paged{Path()};
+  {
+    Script script({[&] {
+                     wshost::UpdateNow();
+                     const Rect browser = GlobalBounds(DialogControl(navhost::kBrowserListID));
+                     rows = (browser.bottom - browser.top) / navhost::kBrowserRowHeight;
+                     thumb = ScreenPixel(browser.right - 8, browser.top + 8);
+                     track = ScreenPixel(browser.right - 8, browser.bottom - 8);
+                     rowEnd = ScreenPixel(browser.right - 20, browser.top + 8);
+                     ClickAt(browser.right - 8.0f, browser.bottom - 8.0f);  // the track below the thumb: a page on
+                   },
+                   [] { ClickRow(0, 2); }});
+    ASSERT_EQ(NavDialogRun(NewOpenDialog(paged)), noErr);
+  }
+  EXPECT_NE(thumb, track);
+  EXPECT_NE(thumb, 0xFFFFFFFFu);
+  EXPECT_NE(track, 0xFFFFFFFFu);
+  EXPECT_EQ(rowEnd, 0xFFFFFFFFu);  // the rows end before the scroll bar
+  ASSERT_TRUE(paged.gotReply);
+  EXPECT_EQ(PathOf(paged.SelectedRef()), Path(FileNumber(rows)));
+
+  Caller dragged{Path()};
+  Script script({[] {
+                   const Rect browser = GlobalBounds(DialogControl(navhost::kBrowserListID));
+                   const float x = browser.right - 8.0f;
+                   Mouse(MouseAction::kDown, x, browser.top + 8.0f);
+                   Mouse(MouseAction::kMoved, x, browser.bottom + 40.0f);  // past the end: the last page
+                   Mouse(MouseAction::kUp, x, browser.bottom + 40.0f);
+                 },
+                 [] { ClickRow(0, 2); }});
+  ASSERT_EQ(NavDialogRun(NewOpenDialog(dragged)), noErr);
+  ASSERT_TRUE(dragged.gotReply);
+  EXPECT_EQ(PathOf(dragged.SelectedRef()), Path(FileNumber(kFiles - rows)));
+}
+
 TEST_F(NavigationTest, PathPopupGoesUpTheChain) {
   MakeFolder("one/two");
   Write("top.pgn");
@@ -419,6 +462,38 @@ TEST_F(NavigationTest, BrowserDrawsTheSelection) {
   ASSERT_EQ(NavDialogRun(dialog), noErr);
   EXPECT_EQ(selectedRow, 0xFF2E59B8u);
   EXPECT_EQ(otherRow, 0xFFFFFFFFu);
+}
+
+bool IsBlue(std::uint32_t argb) { return (argb & 0xFF) > (argb >> 16 & 0xFF) + 60; }
+
+// The list has the focus in an open dialog, the name field in a save
+// dialog: each shows its focus ring.
+TEST_F(NavigationTest, TheFocusedListOrFieldShowsItsRing) {
+  Write("a.pgn");
+  std::uint32_t listEdge[2] = {}, fieldEdge = 0;
+  Caller opening{Path()};
+  {
+    Script script({[&] {
+      wshost::UpdateNow();
+      const Rect browser = GlobalBounds(DialogControl(navhost::kBrowserListID));
+      listEdge[0] = ScreenPixel(browser.left + 1, browser.bottom - 20);
+      Key(kKeyEscape);
+    }});
+    ASSERT_EQ(NavDialogRun(NewOpenDialog(opening)), noErr);
+  }
+  Caller saving{Path()};
+  Script script({[&] {
+    wshost::UpdateNow();
+    const Rect browser = GlobalBounds(DialogControl(navhost::kBrowserListID));
+    listEdge[1] = ScreenPixel(browser.left + 1, browser.bottom - 20);
+    const Rect field = GlobalBounds(DialogControl(navhost::kNameFieldID));
+    fieldEdge = ScreenPixel(field.left + 1, (field.top + field.bottom) / 2);
+    Key(kKeyEscape);
+  }});
+  ASSERT_EQ(NavDialogRun(NewSaveDialog(saving, CFSTR("game.pgn"))), noErr);
+  EXPECT_TRUE(IsBlue(listEdge[0])) << std::hex << listEdge[0];
+  EXPECT_FALSE(IsBlue(listEdge[1])) << std::hex << listEdge[1];
+  EXPECT_TRUE(IsBlue(fieldEdge)) << std::hex << fieldEdge;
 }
 
 TEST_F(NavigationTest, BadArgumentsAreRefused) {

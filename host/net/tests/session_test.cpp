@@ -3,6 +3,7 @@
 // the game ending, and peers that break the protocol.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -482,6 +483,76 @@ TEST(SessionAddresses, TwoHostsCannotShareAPort) {
   EXPECT_EQ(NSpGame_Host(&second, list, 0, "g", "", "h", 0, kNSpClientServer, 0), kNSpAddressInUseErr);
   NSpProtocolList_Dispose(list);
   NSpGame_Dispose(first, kNSpGameFlag_ForceTerminateGame);
+}
+
+// What the owner of some games would sleep on.
+struct WaitSet {
+  std::vector<pollfd> fds;
+  double lookWithin = -1;
+};
+WaitSet WaitSetOf(std::initializer_list<NSpGameReference> games) {
+  WaitSet wait;
+  for (NSpGameReference game : games) EXPECT_EQ(NSpGame_AppendWaitSet(game, wait.fds, wait.lookWithin), 0);
+  return wait;
+}
+int PollFor(WaitSet& wait, int milliseconds) {
+  return poll(wait.fds.data(), wait.fds.size(), milliseconds);
+}
+
+// Once the games have taken in what the join brought, nothing in their wait
+// set is ready and nothing asks for a look: the owner sleeps. A message
+// wakes the wait, and one poll of the game then finds it.
+TEST_F(SessionTest, IdleGamesLeaveNothingToWaitForUntilAMessageComes) {
+  NSpGameReference alice = Joined("Alice");
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        WaitSet wait = WaitSetOf({host_, alice});
+        return wait.lookWithin < 0 && PollFor(wait, 0) == 0;
+      },
+      [&] { logs_.Pump(); }));
+  WaitSet idle = WaitSetOf({host_, alice});
+  EXPECT_GE(idle.fds.size(), 4u) << "the host's listener, datagram socket and player, the client's stream";
+  EXPECT_EQ(PollFor(idle, 50), 0);
+
+  ASSERT_EQ(NSpMessage_SendTo(alice, kNSpHostOnly, 1000, "ping", 4, kNSpSendFlag_Registered), 0);
+  WaitSet wait = WaitSetOf({host_});
+  EXPECT_GT(PollFor(wait, 60'000), 0);
+  logs_.Pump();
+  EXPECT_EQ(logs_.Count(host_, 1000), 1u);
+}
+
+// Messages that wait already, and a connection's time limit, ask for a look
+// without any socket turning ready.
+TEST_F(SessionTest, WaitingMessagesAndTimeLimitsAskForALook) {
+  EXPECT_EQ(WaitSetOf({host_}).lookWithin, 0.0) << "the host's own player's message waits";
+  logs_.Pump();
+  EXPECT_LT(WaitSetOf({host_}).lookWithin, 0.0);
+  RawPeer silent(port_);
+  ASSERT_TRUE(PollUntil([&] { return WaitSetOf({host_}).lookWithin >= 0; }, [&] { logs_.Pump(); }));
+  const double lookWithin = WaitSetOf({host_}).lookWithin;
+  EXPECT_GT(lookWithin, 0.0);
+  EXPECT_LE(lookWithin, 1.0) << "a silent connection has a second to speak";
+}
+
+// Output that the peer has not taken yet is waited on until it has gone.
+TEST_F(SessionTest, OutputThatWaitsIsWaitedOnUntilItGoes) {
+  RawPeer peer(port_);
+  peer.Send(JoinRequestBytes());
+  logs_.WaitFor(host_, kNSpPlayerJoined, 2);
+  const auto waitsForOutput = [&] {
+    WaitSet wait = WaitSetOf({host_});
+    return std::any_of(wait.fds.begin(), wait.fds.end(), [](const pollfd& fd) { return (fd.events & POLLOUT) != 0; });
+  };
+  EXPECT_FALSE(waitsForOutput());
+  const std::vector<uint8_t> large(kNSpMaxMessageBody, 'o');
+  for (int sent = 0; sent < 32 && !waitsForOutput(); ++sent) {  // until the socket is full
+    ASSERT_EQ(NSpMessage_SendTo(host_, 2, 1000, large.data(), uint32_t(large.size()), kNSpSendFlag_Registered), 0);
+  }
+  ASSERT_TRUE(waitsForOutput()) << "the peer reads nothing: the socket fills";
+  EXPECT_TRUE(PollUntil([&] { return !waitsForOutput(); }, [&] {
+    peer.Closed();  // reads what arrived
+    logs_.Pump();
+  }));
 }
 
 TEST(SessionPasswords, CompareWholeFieldsOf31Bytes) {

@@ -1,6 +1,10 @@
 // Any bytes given to the graphics importer of one file format (chosen at
 // build time by IMPORTER_FILE_TYPE): described, and each of its first
-// images drawn, scaled down, into a small offscreen world.
+// images drawn, scaled down, into a small offscreen world. Drawing decodes
+// the whole image, which costs time and memory in proportion to the pixels
+// it declares, and a few bytes can declare 33 million: larger images are
+// only described, so that the run's time and memory limits catch inputs
+// that cost far more than the pixels they hold.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +16,7 @@ namespace {
 
 constexpr unsigned long kImagesDrawn = 4;
 constexpr int16_t kWorldSide = 64;
+constexpr long kMostPixelsDrawn = 1L << 20;
 
 void DrawImages(ComponentInstance importer, GWorldPtr world) {
   Rect natural;
@@ -25,6 +30,7 @@ void DrawImages(ComponentInstance importer, GWorldPtr world) {
     if (GetImageDescriptionCTable(description, &table) == noErr) DisposeCTable(table);
     DisposeHandle(reinterpret_cast<Handle>(description));
   }
+  if (long{natural.right - natural.left} * (natural.bottom - natural.top) > kMostPixelsDrawn) return;
   const Rect fitted{0, 0, static_cast<int16_t>(std::min<int>(natural.bottom, kWorldSide)),
                     static_cast<int16_t>(std::min<int>(natural.right, kWorldSide))};
   GraphicsImportSetGWorld(importer, world, nullptr);

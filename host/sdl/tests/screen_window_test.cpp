@@ -11,17 +11,23 @@
 #include "CGContext.h"
 #include "CarbonEvents.h"
 #include "HIView.h"
+#include "Keyboards.h"
 #include "MacWindows.h"
 #include "SDLInput.h"
 #include "SDLScreenWindow.h"
 #include "carbon_test_support.h"
 #include "png_reader.h"
+#include "run_loop_internal.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with the names above.
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstring>
 
 namespace carbontest {
 namespace {
@@ -91,7 +97,9 @@ class ScreenWindowTest : public ::testing::Test {
     // otherwise try an OpenGL one, find the software rasteriser and unload
     // it again, and the leak checker could no longer name what it kept.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_VideoInit("x11") != 0) GTEST_SKIP() << SDL_GetError();
+    // SDL's X11 driver, started again soon after it was stopped, now and
+    // then fails once to open the display; the second start opens it.
+    if (SDL_VideoInit("x11") != 0 && SDL_VideoInit("x11") != 0) GTEST_SKIP() << SDL_GetError();
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr);
     screen_ = sdlhost::ScreenWindow::Open("Quorvin");
@@ -195,6 +203,127 @@ TEST_F(ScreenWindowTest, ClickBringsTheWindowBehindToTheFrontOnTheDisplay) {
     EXPECT_EQ(PngPixel(png, x, y), ShownPixel(x, y)) << x << "," << y;
   }
   EXPECT_EQ(PngPixel(png, 500, 350), kBlue);
+}
+
+// Counts the turns of the run loop it is added to: every turn asks each
+// source what to wait on.
+class TurnCounter final : public CFRunLoopSource {
+ public:
+  bool IsValid() const override { return true; }
+  void AppendPollFds(std::vector<pollfd>&) override { ++turns; }
+  void Dispatch(std::span<const pollfd>) override {}
+  int turns = 0;
+};
+
+TEST_F(ScreenWindowTest, AnIdleScreenLetsTheLoopSleep) {
+  WindowRef window = NewWindow(Rect{100, 100, 300, 400});
+  ColourPane red(window, Rect{0, 0, 200, 300}, kRed);
+  wshost::UpdateNow();
+  XSync(display_, False);
+  DispatchUntil([] { return GetNumEventsInQueue(GetMainEventQueue()) == 0; });
+  RunCurrentEventLoop(0.2);  // what showing the window brought
+
+  auto* counter = new TurnCounter;
+  CFRunLoopAddSource(CFRunLoopGetCurrent(), counter);
+  RunCurrentEventLoop(0.5);
+  const int turns = counter->turns;
+  CFRunLoopRemoveSource(CFRunLoopGetCurrent(), counter);
+  counter->Release();
+  EXPECT_LE(turns, 10);
+}
+
+// What a key types on the current layout, after the keys before it (a dead
+// key leaves its accent to the next).
+std::u16string TypedOnLayout(std::initializer_list<std::uint16_t> keys, std::uint32_t modifierState = 0) {
+  KeyboardLayoutRef layout = nullptr;
+  const void* data = nullptr;
+  KLGetCurrentKeyboardLayout(&layout);
+  KLGetKeyboardLayoutProperty(layout, kKLuchrData, &data);
+  std::uint32_t deadKeyState = 0;
+  std::u16string typed;
+  for (std::uint16_t key : keys) {
+    UniChar out[4];
+    unsigned long length = 0;
+    UCKeyTranslate(static_cast<const UCKeyboardLayout*>(data), key, kUCKeyActionDown, modifierState, 0, 0,
+                   &deadKeyState, 4, &length, out);
+    typed.append(out, out + length);
+  }
+  return typed;
+}
+
+// Gives X key codes other key symbols for the life of the object.
+class KeyMapChange {
+ public:
+  KeyMapChange(Display* display, KeyCode code, std::vector<KeySym> symbols) : display_(display), code_(code) {
+    KeySym* saved = XGetKeyboardMapping(display, code, 1, &savedPerCode_);
+    saved_.assign(saved, saved + savedPerCode_);
+    XFree(saved);
+    XChangeKeyboardMapping(display, code, static_cast<int>(symbols.size()), symbols.data(), 1);
+    XSync(display, False);
+  }
+  ~KeyMapChange() {
+    XChangeKeyboardMapping(display_, code_, savedPerCode_, saved_.data(), 1);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+  KeyCode code_;
+  int savedPerCode_ = 0;
+  std::vector<KeySym> saved_;
+};
+
+KeyCode KeyCodeNamed(Display* display, const char* name) {
+  XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
+  XkbGetNames(display, XkbKeyNamesMask, keyboard);
+  KeyCode found = 0;
+  for (int code = keyboard->min_key_code; code <= keyboard->max_key_code && found == 0; ++code) {
+    if (std::strncmp(keyboard->names->keys[code].name, name, XkbKeyNameLength) == 0) found = static_cast<KeyCode>(code);
+  }
+  XkbFreeKeyboard(keyboard, 0, True);
+  return found;
+}
+
+// The keys type what the X server's keyboard map says, also after it changes.
+TEST_F(ScreenWindowTest, TheKeyboardLayoutIsTheDisplays) {
+  constexpr std::uint16_t kMacA = 0x00, kMacE = 0x0E, kMacGrave = 0x32;
+  EXPECT_EQ(TypedOnLayout({kMacA}), u"a");
+  const KeyCode a = KeyCodeNamed(display_, "AC01"), grave = KeyCodeNamed(display_, "TLDE");
+  ASSERT_NE(a, 0);
+  ASSERT_NE(grave, 0);
+  KeyMapChange nTilde(display_, a, {XK_ntilde, XK_Ntilde});
+  KeyMapChange deadAcute(display_, grave, {XK_dead_acute, XK_dead_diaeresis});
+  ASSERT_TRUE(DispatchUntil([] { return TypedOnLayout({kMacA}) == u"\u00F1"; }));
+  KeyboardLayoutRef layout = nullptr;
+  const void* identifier = nullptr;
+  KLGetCurrentKeyboardLayout(&layout);
+  KLGetKeyboardLayoutProperty(layout, kKLIdentifier, &identifier);
+  EXPECT_EQ(*static_cast<const std::int32_t*>(identifier), carbonhost::kDisplayKeyboardLayoutIdentifier);
+  EXPECT_EQ(TypedOnLayout({kMacA}, shiftKey >> 8), u"\u00D1");
+  EXPECT_EQ(TypedOnLayout({kMacGrave, kMacE}), u"\u00E9");
+  EXPECT_EQ(TypedOnLayout({kMacGrave, kMacE}, shiftKey >> 8), u"\u00CB");
+
+  // A key pressed on the display types it.
+  std::u16string typed;
+  static const EventTypeSpec kKeyDown[] = {{kEventClassKeyboard, kEventRawKeyDown}};
+  EventHandlerRef handler = nullptr;
+  InstallEventHandler(
+      GetApplicationEventTarget(),
+      [](EventHandlerCallRef, EventRef event, void* into) {
+        UniChar characters[8];
+        unsigned long size = 0;
+        GetEventParameter(event, kEventParamKeyUnicodes, typeUnicodeText, nullptr, sizeof characters, &size, characters);
+        static_cast<std::u16string*>(into)->append(characters, characters + size / sizeof(UniChar));
+        return OSStatus{noErr};
+      },
+      1, kKeyDown, &typed, &handler);
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), 20, 20, CurrentTime);
+  XTestFakeKeyEvent(display_, a, True, CurrentTime);
+  XTestFakeKeyEvent(display_, a, False, CurrentTime);
+  XFlush(display_);
+  EXPECT_TRUE(DispatchUntil([&typed] { return !typed.empty(); }));
+  RemoveEventHandler(handler);
+  EXPECT_EQ(typed, u"\u00F1");
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
@@ -12,6 +15,7 @@
 #include "SDLInput.h"
 #include "SDLScreen.h"
 #include "carbon_test_support.h"
+#include "run_loop_internal.h"
 
 namespace carbontest {
 namespace {
@@ -154,18 +158,82 @@ TEST_F(SDLInputTest, StoppedSourceLeavesEventsInSDL) {
   EXPECT_EQ(Receive().size(), 1u);
 }
 
-TEST_F(SDLInputTest, LayoutFollowsSDLsKeymap) {
-  KeyboardLayoutRef french = nullptr;
-  KLGetKeyboardLayoutWithIdentifier(1, &french);
-  KLSetCurrentKeyboardLayout(french);
-  sdlhost::ChooseKeyboardLayoutFromKeymap();  // the offscreen driver's key map is the U.S. one
-  std::int32_t identifier = -1;
-  KeyboardLayoutRef current = nullptr;
-  KLGetCurrentKeyboardLayout(&current);
-  const void* value = nullptr;
-  KLGetKeyboardLayoutProperty(current, kKLIdentifier, &value);
-  identifier = *static_cast<const std::int32_t*>(value);
-  EXPECT_EQ(identifier, 0);
+// Counts the turns of the run loop it is added to (every turn asks each
+// source what to wait on), for another thread to read.
+class TurnCounter final : public CFRunLoopSource {
+ public:
+  bool IsValid() const override { return true; }
+  void AppendPollFds(std::vector<pollfd>&) override { ++turns; }
+  void Dispatch(std::span<const pollfd>) override {}
+  std::atomic<int> turns{0};
+};
+
+// SDL tells its event watchers of an event before it queues it, so the
+// wake-up an event pushed by another thread brings can come first: the
+// loop wakes, finds nothing and waits again. The event must still arrive.
+// Here a watch after the input source's holds the pushing thread until
+// the loop has looked and gone back to wait.
+TEST(SDLInputRaceTest, AnEventQueuedAfterItsWakeUpStillArrives) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  ASSERT_EQ(SDL_VideoInit("offscreen"), 0) << SDL_GetError();
+  ASSERT_TRUE(sdlhost::InputSource::Start());
+  auto* counter = new TurnCounter;
+  CFRunLoopAddSource(CFRunLoopGetCurrent(), counter);
+  struct Hold {
+    TurnCounter* counter;
+    int from;
+  } hold{counter, 0};
+  const SDL_EventFilter holdUntilLooked = [](void* data, SDL_Event*) {
+    const auto* hold = static_cast<Hold*>(data);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (hold->counter->turns < hold->from + 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return 0;
+  };
+  // Without poll sentinels SDL takes no lock of its watchers while the
+  // loop polls it, so the loop can look while the pushing thread is held.
+  SDL_EventState(SDL_POLLSENTINEL, SDL_IGNORE);
+  RunCurrentEventLoop(kEventDurationNoWait);
+  hold.from = counter->turns;
+  SDL_AddEventWatch(holdUntilLooked, &hold);
+  std::thread pusher([] {
+    SDL_Event key{};
+    key.key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    SDL_PushEvent(&key);
+  });
+  EventRef event = nullptr;
+  const OSStatus status = ReceiveNextEvent(0, nullptr, 5.0, true, &event);
+  pusher.join();
+  SDL_DelEventWatch(holdUntilLooked, &hold);
+  SDL_EventState(SDL_POLLSENTINEL, SDL_ENABLE);
+  CFRunLoopRemoveSource(CFRunLoopGetCurrent(), counter);
+  counter->Release();
+  sdlhost::InputSource::Stop();
+  SDL_VideoQuit();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  ASSERT_EQ(status, noErr);
+  EXPECT_EQ(GetEventKind(event), kEventRawKeyDown);
+  ReleaseEvent(event);
+  carbonhost::ResetInputState();
+}
+
+// SDL turns these signals into its quit event; the program hears its quit
+// command, as from its Quit menu item, and ends as it does on that.
+TEST_F(SDLInputTest, TerminationSignalsArriveAsTheQuitCommand) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    ASSERT_EQ(std::raise(signal), 0);
+    const EventTypeSpec command[] = {{kEventClassCommand, kEventCommandProcess}};
+    EventRef event = nullptr;
+    for (int turn = 0; turn < 5 && event == nullptr; ++turn) {
+      ReceiveNextEvent(1, command, kEventDurationNoWait, true, &event);
+    }
+    ASSERT_NE(event, nullptr) << "signal " << signal;
+    HICommandExtended received{};
+    GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof received, nullptr, &received);
+    ReleaseEvent(event);
+    EXPECT_EQ(received.commandID, kHICommandQuit);
+    EXPECT_EQ(received.attributes, 0u);
+  }
 }
 
 // A real window on the X server (the virtual one in CI), as the screen:

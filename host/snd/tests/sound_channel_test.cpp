@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 #include <vector>
@@ -341,6 +342,12 @@ TEST_F(SoundChannelTest, DisposeWaitsForTheRunningProcedure) {
   std::thread mixer([] { Render(1); });
   entered.get_future().wait();
   std::future<OSErr> disposed = std::async(std::launch::async, [channel] { return SndDisposeChannel(channel); });
+  // The disposal takes the channel out of use and flushes it at once (the
+  // channel then refuses commands), then waits for the procedure to return.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (Immediate(channel, Command(nullCmd)) != badChannel && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
   EXPECT_EQ(disposed.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
   goOn.set_value();
   EXPECT_EQ(disposed.get(), noErr);

@@ -13,6 +13,7 @@
 
 #include "Sound.h"
 #include "SoundOutput.h"
+#include "sox_statistics.h"
 
 namespace {
 
@@ -37,24 +38,6 @@ std::vector<int16_t> ReadSamples(const std::filesystem::path& file) {
 
 std::promise<void>* gDone = nullptr;
 void SignalDone(SndChannelPtr, SndCommand*) { gDone->set_value(); }
-
-// Runs sox's statistics over a raw 16-bit stereo file at 44,100 Hz; empty
-// when sox fails.
-std::string SoxStatistics(const std::filesystem::path& file) {
-  const std::string command = "sox -t raw -r 44100 -e signed-integer -b 16 -c 2 '" + file.string() + "' -n stat 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string output;
-  char line[256];
-  while (fgets(line, sizeof line, pipe) != nullptr) output += line;
-  return pclose(pipe) == 0 ? output : std::string();
-}
-
-double StatisticValue(const std::string& statistics, const std::string& name) {
-  const size_t at = statistics.find(name);
-  if (at == std::string::npos) return NAN;
-  return std::strtod(statistics.c_str() + statistics.find(':', at) + 1, nullptr);
-}
 
 TEST(SoundDeviceTest, DiskDriverRecordsTheMix) {
   const std::filesystem::path file =
@@ -97,10 +80,10 @@ TEST(SoundDeviceTest, DiskDriverRecordsTheMix) {
   EXPECT_EQ(mismatches, 0u);
 
   // sox, an independent reader of raw audio, hears the same tone.
-  const std::string statistics = SoxStatistics(file);
+  const std::string statistics = soxtest::SoxStatistics(file);
   ASSERT_FALSE(statistics.empty()) << "sox could not read " << file;
-  EXPECT_NEAR(StatisticValue(statistics, "Maximum amplitude"), 0.5, 0.001) << statistics;
-  EXPECT_NEAR(StatisticValue(statistics, "Rough   frequency"), kToneHz, 10) << statistics;
+  EXPECT_NEAR(soxtest::StatisticValue(statistics, "Maximum amplitude"), 0.5, 0.001) << statistics;
+  EXPECT_NEAR(soxtest::StatisticValue(statistics, "Rough   frequency"), kToneHz, 10) << statistics;
   std::filesystem::remove(file);
 }
 

@@ -1,82 +1,36 @@
 // Images loaded from files and resources through the graphics importers
 // (depth rules, fitting, turning, one layer per image) and written through
-// the exporters; files made and checked by ImageMagick.
+// the exporters; files made and checked by ImageMagick; damaged and hostile
+// files, which must fail soon and cheaply.
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 #include "CFile.h"
 #include "CImage.h"
+#include "ImageCompression.h"
 #include "Resources.h"
+#include "fifo_test_support.h"
 #include "image_test_support.h"
 #include "resource_file_builder.h"
 
 namespace {
 
 using imagetest::Convert;
+using imagetest::FileAt;
 using imagetest::FillImage;
+using imagetest::FourCC;
 using imagetest::Identify;
+using imagetest::ImageImportTest;
+using imagetest::kBlue;
+using imagetest::kLime;
+using imagetest::kRed;
+using imagetest::kWhite;
+using imagetest::Near;
 using imagetest::PixelOf;
-
-constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kLime = 0xFF00FF00u, kWhite = 0xFFFFFFFFu;
-
-constexpr OSType FourCC(const char (&text)[5]) {
-  return OSType(uint8_t(text[0])) << 24 | OSType(uint8_t(text[1])) << 16 | OSType(uint8_t(text[2])) << 8 |
-         OSType(uint8_t(text[3]));
-}
-
-CFile FileAt(const std::string& path) { return CFile(CString(path.c_str()), kCFURLPOSIXPathStyle); }
-
-// Each colour channel within the tolerance (for lossy files).
-bool Near(uint32_t actual, uint32_t expected, int tolerance) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int a = int(actual >> shift & 0xFF), e = int(expected >> shift & 0xFF);
-    if (std::abs(a - e) > tolerance) return false;
-  }
-  return true;
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-}
-
-void PutBig32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
-}
-
-uint32_t Crc32(const uint8_t* bytes, size_t size) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= bytes[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  return ~crc;
-}
-
-// A PNG file of the chunks (type, data); a length above the data's size
-// stands in the length field when given.
-struct PngChunk {
-  const char* type;
-  std::vector<uint8_t> data;
-  uint32_t statedLength = 0;
-};
-std::vector<uint8_t> PngOf(const std::vector<PngChunk>& chunks) {
-  std::vector<uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  for (const PngChunk& chunk : chunks) {
-    PutBig32(file, chunk.statedLength != 0 ? chunk.statedLength : uint32_t(chunk.data.size()));
-    std::vector<uint8_t> body(chunk.type, chunk.type + 4);
-    body.insert(body.end(), chunk.data.begin(), chunk.data.end());
-    file.insert(file.end(), body.begin(), body.end());
-    PutBig32(file, Crc32(body.data(), body.size()));
-  }
-  return file;
-}
+using imagetest::PngChunk;
+using imagetest::PngOf;
+using imagetest::PutBig32;
+using imagetest::ReadBytes;
+using imagetest::WriteBytes;
 
 std::vector<uint8_t> Header(uint32_t width, uint32_t height) {
   std::vector<uint8_t> data;
@@ -103,25 +57,6 @@ std::vector<uint8_t> GifClaiming(uint16_t width, uint16_t height) {
   file.insert(file.end(), {0, 2, 0, 0x3B});
   return file;
 }
-
-class ImageImportTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!imagetest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
-  }
-  // A file made by convert with the arguments; a last argument ending in
-  // ':' names the output's format.
-  std::string Make(const std::string& name, const std::string& arguments) {
-    const std::string path = folder_.File(name);
-    const size_t lastSpace = arguments.rfind(' ');
-    const bool formatGiven = arguments.back() == ':';
-    const std::string options = formatGiven ? arguments.substr(0, lastSpace) : arguments;
-    const std::string format = formatGiven ? arguments.substr(lastSpace + 1) : std::string();
-    EXPECT_TRUE(Convert(options + " '" + format + path + "'")) << arguments;
-    return path;
-  }
-  imagetest::TempFolder folder_;
-};
 
 TEST_F(ImageImportTest, EachFormatLoadsWithItsTypeAndTheDepthRules) {
   struct Case {
@@ -291,6 +226,106 @@ TEST_F(ImageImportTest, DamagedAndHostileFilesFailWithoutPixels) {
   }
   CImage image(0, 0, 32, 1);
   EXPECT_EQ(image.CreateFromFile(FileAt(folder_.File("missing.png")), true, 0, 0, false, 0, nullptr, 0), fnfErr);
+}
+
+// A chunk before the image data that states a length far past the file's
+// end (some sixty bytes stating two gigabytes) is refused at once, without
+// the memory it states.
+TEST_F(ImageImportTest, ChunksStatingLengthsPastTheEndAreRefusedWithoutTheirCost) {
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL"}) {
+    SCOPED_TRACE(type);
+    const std::string path = folder_.File(std::string(type) + ".png");
+    WriteBytes(path, PngOf({{"IHDR", Header(2, 2)}, {type, {'k', 0, 'v'}, 0x7FFFFFF0u}, {"IEND", {}}}));
+    CImage image(0, 0, 32, 1);
+    const long grown = imagetest::PeakMegabytesGrowth([&] {
+      EXPECT_EQ(image.CreateFromFile(FileAt(path), true, 0, 0, false, 0, nullptr, 0), codecBadDataErr);
+    });
+    EXPECT_LT(grown, 64) << "megabytes";
+  }
+}
+
+// A GIF whose screen is far larger than its frames: the image covers the
+// frames drawn, so memory and time go to pixels that a frame paints.
+TEST_F(ImageImportTest, AGifScreenFarLargerThanItsFramesCostsOnlyTheFrames) {
+  std::vector<uint8_t> gif = ReadBytes(Make("small.gif", "-size 3x2 xc:red"));
+  gif[6] = gif[8] = 0xA0;  // a screen of 5792 x 5792
+  gif[7] = gif[9] = 0x16;
+  const std::string path = folder_.File("screen.gif");
+  WriteBytes(path, gif);
+  CImage image(0, 0, 32, 1);
+  const long grown = imagetest::PeakMegabytesGrowth(
+      [&] { ASSERT_EQ(image.CreateFromFile(FileAt(path), true, 0, 0, false, 0, nullptr, 0), noErr); });
+  EXPECT_LT(grown, 64) << "megabytes";
+  EXPECT_EQ(image.GetNaturalWidth(), 3);
+  EXPECT_EQ(image.GetNaturalHeight(), 2);
+  EXPECT_EQ(PixelOf(image, 2, 1), kRed);
+}
+
+// Resolutions beyond what a 16-bit field holds come out as its largest.
+TEST_F(ImageImportTest, HugeResolutionsAreHeldToTheLargestField) {
+  struct Case {
+    const char* name;
+    const char* arguments;
+  };
+  for (const Case& c : {Case{"dense.png", "-size 2x2 xc:red -units PixelsPerCentimeter -density 20000 PNG24:"},
+                        Case{"dense.jpg", "-size 8x8 xc:red -units PixelsPerInch -density 40000"},
+                        Case{"dense.bmp", "-size 2x2 xc:red -units PixelsPerCentimeter -density 20000 BMP3:"}}) {
+    SCOPED_TRACE(c.name);
+    CImage image(0, 0, 32, 1);
+    ASSERT_EQ(image.CreateFromFile(FileAt(Make(c.name, c.arguments)), false, 0, 0, false, 0, nullptr, 0), noErr);
+    EXPECT_EQ(image.GetResolution().width, 32767);
+    EXPECT_EQ(image.GetResolution().height, 32767);
+  }
+}
+
+// Sets a SHORT tag of one page (from 0) of a little-endian TIFF file.
+void SetTiffShortTag(std::vector<uint8_t>& tiff, int page, uint16_t tag, uint16_t value) {
+  const auto load16 = [&](size_t at) { return uint16_t(tiff[at] | tiff[at + 1] << 8); };
+  const auto load32 = [&](size_t at) { return uint32_t{load16(at)} | uint32_t{load16(at + 2)} << 16; };
+  ASSERT_EQ(tiff[0], 'I');
+  size_t directory = load32(4);
+  for (int i = 0; i < page; ++i) directory = load32(directory + 2 + 12 * size_t{load16(directory)});
+  for (uint16_t entry = 0; entry < load16(directory); ++entry) {
+    const size_t at = directory + 2 + 12 * size_t{entry};
+    if (load16(at) != tag) continue;
+    tiff[at + 8] = uint8_t(value);
+    tiff[at + 9] = uint8_t(value >> 8);
+    return;
+  }
+  FAIL() << "no tag " << tag << " on page " << page;
+}
+
+// A file of several images with one that cannot be loaded is refused whole,
+// whichever image it is: an error, and no layer keeps pixels.
+TEST_F(ImageImportTest, AMultiImageFileWithABadImageIsRefusedWhole) {
+  const std::vector<uint8_t> pages = ReadBytes(Make("pages.tif", "-size 2x2 xc:red xc:lime xc:blue -compress none"));
+  constexpr uint16_t kPhotometricTag = 262;
+  for (int bad : {0, 2}) {
+    SCOPED_TRACE(bad);
+    std::vector<uint8_t> damaged = pages;
+    SetTiffShortTag(damaged, bad, kPhotometricTag, 99);  // a colour model no reader knows
+    const std::string path = folder_.File("damaged.tif");
+    WriteBytes(path, damaged);
+    CImage image(0, 0, 32, 1);
+    EXPECT_EQ(image.CreateFromFile(FileAt(path), true, 0, 0, false, 0, nullptr, 0), codecBadDataErr);
+    EXPECT_EQ(image.GetCurrentLayer(), 0u);
+    for (unsigned long layer = 0; layer < image.GetLayerCount(); ++layer) {
+      ASSERT_TRUE(image.SetCurrentLayer(layer));
+      EXPECT_EQ(image.GetGWorld(), nullptr) << layer;
+    }
+  }
+}
+
+// A named pipe given as the image file is refused at once instead of
+// waiting for a writer for ever.
+TEST_F(ImageImportTest, APipeIsRefusedWithoutWaiting) {
+  const std::string path = folder_.File("pipe.png");
+  ASSERT_TRUE(fifotest::MakeFifo(path));
+  fifotest::StuckReaderGuard guard(path);
+  CImage image(0, 0, 32, 1);
+  EXPECT_EQ(image.CreateFromFile(FileAt(path), true, 0, 0, false, 0, nullptr, 0), notAFileErr);
+  EXPECT_EQ(image.GetGWorld(), nullptr);
+  EXPECT_FALSE(guard.WasStuck());
 }
 
 TEST_F(ImageImportTest, ResourcesLoadAsPicturesOrThroughTheImporterOfTheirType) {

@@ -1,16 +1,21 @@
 // A 32-bit offscreen world as the current port for images to draw into,
-// images filled from rows of colours, and image files made by ImageMagick.
+// images filled from rows of colours, image files made by ImageMagick or by
+// hand, and the memory a piece of work takes.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "CFile.h"
 #include "CImage.h"
 #include "QDOffscreen.h"
 #include "QuickDraw.h"
@@ -98,6 +103,100 @@ inline std::string Identify(const std::string& format, const std::string& path) 
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
   ::pclose(pipe);
   return output;
+}
+
+constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kLime = 0xFF00FF00u, kWhite = 0xFFFFFFFFu;
+
+constexpr OSType FourCC(const char (&text)[5]) {
+  return OSType(uint8_t(text[0])) << 24 | OSType(uint8_t(text[1])) << 16 | OSType(uint8_t(text[2])) << 8 |
+         OSType(uint8_t(text[3]));
+}
+
+inline CFile FileAt(const std::string& path) { return CFile(CString(path.c_str()), kCFURLPOSIXPathStyle); }
+
+// Each colour channel within the tolerance (for lossy files).
+inline bool Near(uint32_t actual, uint32_t expected, int tolerance) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int a = int(actual >> shift & 0xFF), e = int(expected >> shift & 0xFF);
+    if (std::abs(a - e) > tolerance) return false;
+  }
+  return true;
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+inline void PutBig32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+
+inline uint32_t Crc32(const uint8_t* bytes, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A PNG file of the chunks (type, data); a length above the data's size
+// stands in the length field when given.
+struct PngChunk {
+  const char* type;
+  std::vector<uint8_t> data;
+  uint32_t statedLength = 0;
+};
+inline std::vector<uint8_t> PngOf(const std::vector<PngChunk>& chunks) {
+  std::vector<uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  for (const PngChunk& chunk : chunks) {
+    PutBig32(file, chunk.statedLength != 0 ? chunk.statedLength : uint32_t(chunk.data.size()));
+    std::vector<uint8_t> body(chunk.type, chunk.type + 4);
+    body.insert(body.end(), chunk.data.begin(), chunk.data.end());
+    file.insert(file.end(), body.begin(), body.end());
+    PutBig32(file, Crc32(body.data(), body.size()));
+  }
+  return file;
+}
+
+// Tests of files that ImageMagick makes and checks.
+class ImageImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  }
+  // A file made by convert with the arguments; a last argument ending in
+  // ':' names the output's format.
+  std::string Make(const std::string& name, const std::string& arguments) {
+    const std::string path = folder_.File(name);
+    const size_t lastSpace = arguments.rfind(' ');
+    const bool formatGiven = arguments.back() == ':';
+    const std::string options = formatGiven ? arguments.substr(0, lastSpace) : arguments;
+    const std::string format = formatGiven ? arguments.substr(lastSpace + 1) : std::string();
+    EXPECT_TRUE(Convert(options + " '" + format + path + "'")) << arguments;
+    return path;
+  }
+  TempFolder folder_;
+};
+
+// How many megabytes the process's peak resident size grew while `work`
+// ran: a reader that allocates and touches far more than a file is worth
+// shows here (unless an earlier test of the process peaked higher).
+template <typename Work>
+long PeakMegabytesGrowth(Work work) {
+  const auto peak = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;  // kilobytes on Linux
+  };
+  const long before = peak();
+  work();
+  return peak() - before;
 }
 
 }  // namespace imagetest

@@ -3,7 +3,7 @@
 //   message_tool compile OUT_PREFIX SOURCE...         OUT_PREFIX.CEL and .STR
 //   message_tool get UNIT_PREFIX ID SEL1 SEL2 [--seed N]
 //   message_tool dump UNIT_PREFIX                      the unit as source
-//   message_tool lint [--formats FILE] SOURCE...
+//   message_tool lint [--formats FILE] [--clips FILE] SOURCE...
 //
 // Exit status: 0 done (lint: nothing found), 1 errors or findings, 2 a
 // wrong command line.
@@ -39,7 +39,7 @@ int usage() {
   std::cerr << "usage: message_tool compile OUT_PREFIX SOURCE...\n"
                "       message_tool get UNIT_PREFIX ID SEL1 SEL2 [--seed N]\n"
                "       message_tool dump UNIT_PREFIX\n"
-               "       message_tool lint [--formats FILE] SOURCE...\n";
+               "       message_tool lint [--formats FILE] [--clips FILE] SOURCE...\n";
   return kUsage;
 }
 
@@ -175,27 +175,51 @@ int dump(const std::string& prefix) {
   return kDone;
 }
 
-int lint(std::vector<std::string> arguments) {
+// The lint options in front of the sources: a formats table and a clip list.
+struct LintOptions {
   MessageFormats formats;
+  VoiceClips clips;
   bool withFormats = false;
-  if (!arguments.empty() && arguments[0] == "--formats") {
-    if (arguments.size() < 2) return usage();
+  bool withClips = false;
+};
+
+enum class OptionsRead { kRead, kFailed, kUsage };
+
+// Reads the options off the front of the arguments; a failure is reported.
+OptionsRead readLintOptions(std::vector<std::string>& arguments, LintOptions& options) {
+  while (!arguments.empty() && (arguments[0] == "--formats" || arguments[0] == "--clips")) {
+    if (arguments.size() < 2) return OptionsRead::kUsage;
     const std::optional<std::string> text = readText(arguments[1]);
     if (!text) {
       std::cerr << arguments[1] << ": cannot be read\n";
-      return kFailed;
+      return OptionsRead::kFailed;
     }
-    std::vector<SourceError> errors;
-    parseMessageFormats(*text, arguments[1], formats, errors);
-    report(errors);
-    if (!errors.empty()) return kFailed;
-    withFormats = true;
+    if (arguments[0] == "--clips") {
+      parseVoiceClips(*text, options.clips);
+      options.withClips = true;
+    } else {
+      std::vector<SourceError> errors;
+      parseMessageFormats(*text, arguments[1], options.formats, errors);
+      report(errors);
+      if (!errors.empty()) return OptionsRead::kFailed;
+      options.withFormats = true;
+    }
     arguments.erase(arguments.begin(), arguments.begin() + 2);
   }
+  return OptionsRead::kRead;
+}
+
+int lint(std::vector<std::string> arguments) {
+  LintOptions options;
+  const OptionsRead read = readLintOptions(arguments, options);
+  if (read == OptionsRead::kUsage) return usage();
+  if (read == OptionsRead::kFailed) return kFailed;
   if (arguments.empty()) return usage();
   MessageSource source;
   if (!readSources(arguments, source)) return kFailed;
-  const std::vector<SourceError> findings = lintMessageSource(source.entries, withFormats ? &formats : nullptr);
+  const std::vector<SourceError> findings =
+      lintMessageSource(source.entries, options.withFormats ? &options.formats : nullptr,
+                        options.withClips ? &options.clips : nullptr);
   report(findings);
   return findings.empty() ? kDone : kFailed;
 }

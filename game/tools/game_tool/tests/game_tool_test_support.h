@@ -14,9 +14,11 @@ struct ToolRun {
 };
 
 // Runs "game_tool ARGUMENTS" (arguments already quoted for the shell);
-// the standard error stream is dropped.
-inline ToolRun runTool(const std::string& arguments) {
-  const std::string command = std::string("'") + GAME_TOOL + "' " + arguments + " 2>/dev/null";
+// the standard error stream is dropped, or with `withErrors` it follows the
+// standard output.
+inline ToolRun runTool(const std::string& arguments, bool withErrors = false) {
+  const std::string command =
+      std::string("'") + GAME_TOOL + "' " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
   ToolRun run{-1, {}};
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;

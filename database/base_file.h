@@ -1,0 +1,43 @@
+// One file of the open base, opened by its extension and closed with its
+// owner; the reads and checked writes the game operations share.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "db_engine.h"
+
+namespace basefile {
+struct Closer {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, Closer>;
+
+// The open base's file with the extension, or null.
+File open(const char* extension, const char* mode);
+// Reads count items at a byte offset; false when they lie beyond the end.
+bool readAt(std::FILE* file, long offset, void* items, std::size_t size, std::size_t count,
+            ByteSwapTemplate itemTemplate);
+// A fixed-size text record at a record index into text (room for size + 1,
+// always terminated); an index beyond the file leaves it empty.
+void readText(std::FILE* file, std::uint32_t index, std::size_t size, char* text);
+// Flushes the stream and forces its bytes to the disk; false on failure.
+bool sync(std::FILE* file);
+
+// The steps of a durable change that tests make fail, each standing for the
+// program stopping right there: a write, forcing a file to the disk, a rename.
+enum class Step { kWrite, kFlush, kRename };
+// Asked before each such step; true fails it. Null (the default) fails none.
+using FaultHook = bool (*)(Step step);
+void setFaultHook(FaultHook hook);
+bool failsAt(Step step);
+// rename(2) behind the fault hook; false on failure.
+bool rename(const char* from, const char* to);
+
+// The eleven value files of the open base (texts and players), in one mode.
+struct ValueFiles {
+  explicit ValueFiles(const char* mode);
+  bool allOpen() const;
+  File events, sites, dates, rounds, players, countries, titles, keyCodes, results, annotators, remarks;
+};
+}  // namespace basefile

@@ -1,0 +1,153 @@
+// The open base: opening and closing, the game buffer, marking games
+// deleted, resetting and removing a base, and laying one down.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "database_test_support.h"
+
+using dbtest::fileBytes;
+using dbtest::writeBytes;
+
+namespace {
+constexpr const char* kBaseExtensions[] = {".dbg", ".dbh", ".dbm", ".dbp", ".dbj", ".dbt", ".dbe", ".dbd", ".dbc",
+                                           ".dbl", ".dbr", ".dbf", ".dbn", ".dbo", ".dba", ".dki", ".dkm", ".dkp"};
+
+// Game headers whose every byte differs, so that a stray change shows.
+std::vector<unsigned char> patternedHeaders(int count) {
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * 80);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 2);
+  for (int game = 0; game < count; ++game) bytes[static_cast<std::size_t>(game) * 80 + 76] &= 0xFE;
+  return bytes;
+}
+
+class DatabaseEngineTest : public dbtest::ScratchBase {};
+}  // namespace
+
+TEST_F(DatabaseEngineTest, LayDownMakesEighteenFilesOfANewBase) {
+  std::vector<std::string> told;
+  auto remember = [](const char* path, void* data) {
+    static_cast<std::vector<std::string>*>(data)->push_back(path);
+    return 1;
+  };
+  ASSERT_EQ(ExtractFilesFromGroup(QUORVIN_NEW_BASE_TEMPLATE, base.c_str(), remember, &told), 0);
+  for (const char* extension : kBaseExtensions) EXPECT_TRUE(std::filesystem::exists(file(extension))) << extension;
+  EXPECT_EQ(fileBytes(file(".dbg")), std::vector<unsigned char>(64, 0));
+  EXPECT_EQ(fileBytes(file(".dbf")).size(), 32u);
+  EXPECT_EQ(fileBytes(file(".dbp")).size(), 70u);
+  EXPECT_EQ(fileBytes(file(".dbh")).size(), 0u);
+  EXPECT_EQ(std::filesystem::file_size(file(".dki")), 16743u * 154);
+  EXPECT_EQ(std::filesystem::file_size(file(".dkm")), 16743u * 3);
+  EXPECT_EQ(std::filesystem::file_size(file(".dkp")), 16743u * 70);
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_EQ(told[0], file(".dbg").string());
+  EXPECT_EQ(told[3], file(".dkp").string());
+}
+
+TEST_F(DatabaseEngineTest, FailedLayDownLeavesNothingBehind) {
+  const std::filesystem::path shortTemplate = folder / "Short.dat";
+  writeBytes(shortTemplate, std::vector<unsigned char>(1000, 0));
+  EXPECT_EQ(ExtractFilesFromGroup(shortTemplate.c_str(), base.c_str(), nullptr, nullptr), 1);
+  EXPECT_EQ(ExtractFilesFromGroup((folder / "Missing.dat").c_str(), base.c_str(), nullptr, nullptr), 1);
+  std::filesystem::create_directory(file(".dki"));  // the tree's node file cannot be made
+  EXPECT_EQ(ExtractFilesFromGroup(QUORVIN_NEW_BASE_TEMPLATE, base.c_str(), nullptr, nullptr), 1);
+  std::filesystem::remove(file(".dki"));
+  for (const char* extension : kBaseExtensions) EXPECT_FALSE(std::filesystem::exists(file(extension))) << extension;
+}
+
+TEST_F(DatabaseEngineTest, OpenAllocatesOnceAndCloseReportsWhetherOpen) {
+  layDown();
+  std::filesystem::remove(file(".dbh"));
+  EXPECT_NE(OpenGamefile(base.c_str()), nullptr);
+  EXPECT_EQ(OpenDatabaseDB(base.c_str()), nullptr);
+  EXPECT_EQ(dbEngine().gameHeader, nullptr);
+  dbtest::writeBytes(file(".dbh"), {});
+  ASSERT_NE(OpenDatabaseDB(base.c_str()), nullptr);
+  sGameHeader* header = dbEngine().gameHeader;
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(dbEngine().gameBuffer->startPosition->enPassant, 64);
+  EXPECT_EQ(CloseDatabaseDB(), 1);
+  EXPECT_EQ(CloseDatabaseDB(), 0);
+  ASSERT_NE(OpenDatabaseDB(base.c_str()), nullptr);
+  EXPECT_EQ(dbEngine().gameHeader, header);
+  EXPECT_EQ(FreeGameBuffer(), 1);
+  EXPECT_EQ(FreeGameBuffer(), 0);
+}
+
+TEST_F(DatabaseEngineTest, DeleteAndUndeleteChangeOnlyTheDeletedBit) {
+  layDown();
+  const std::vector<unsigned char> original = patternedHeaders(2);
+  writeBytes(file(".dbh"), original);
+  EXPECT_EQ(DeleteGame(1), markgame::kNoBase);
+  ASSERT_TRUE(openBase());
+  EXPECT_EQ(DeleteGame(1), markgame::kDone);
+  std::vector<unsigned char> deleted = original;
+  deleted[76] |= 1;
+  EXPECT_EQ(fileBytes(file(".dbh")), deleted);
+  EXPECT_EQ(UndeleteGame(1), markgame::kDone);
+  EXPECT_EQ(fileBytes(file(".dbh")), original);
+  for (long beyond : {0L, 3L, -1L}) EXPECT_EQ(DeleteGame(beyond), markgame::kNoSuchGame) << beyond;
+  EXPECT_EQ(fileBytes(file(".dbh")), original);
+}
+
+TEST_F(DatabaseEngineTest, ResettingTheHeaderKeepsTheGameCount) {
+  layDown();
+  EXPECT_EQ(DeleteDatabaseFiles(base.c_str(), 2), 1);  // no base open
+  std::vector<unsigned char> header(64, 0xEE);
+  header[0] = 10, header[1] = header[2] = header[3] = 0;
+  writeBytes(file(".dbg"), header);
+  ASSERT_TRUE(openBase());
+  EXPECT_EQ(DeleteDatabaseFiles(base.c_str(), 2), 0);
+  std::vector<unsigned char> expected(64, 0);
+  expected[0] = 10;
+  EXPECT_EQ(fileBytes(file(".dbg")), expected);
+  EXPECT_EQ(DeleteDatabaseFiles(base.c_str(), 7), 0);
+}
+
+TEST_F(DatabaseEngineTest, RemovingABaseRemovesEveryFileItCan) {
+  layDown();
+  std::filesystem::remove(file(".dbl"));
+  std::filesystem::create_directories(file(".dbl") / "blocker");  // cannot be removed
+  std::filesystem::remove(file(".dbn"));                           // already gone
+  EXPECT_EQ(DeleteDatabaseFiles(base.c_str(), 5), 1);
+  for (const char* extension : kBaseExtensions)
+    EXPECT_EQ(std::filesystem::exists(file(extension)), std::strcmp(extension, ".dbl") == 0) << extension;
+  std::filesystem::remove_all(file(".dbl"));
+  layDown();
+  EXPECT_EQ(DeleteDatabaseFiles(base.c_str(), 5), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(DatabaseEngineTest, FileStatusReportsMissingAndReadOnly) {
+  layDown();
+  ASSERT_TRUE(openBase());
+  EXPECT_EQ(FileStatus(0), 0);
+  EXPECT_EQ(GetFileStatus(nullptr, 0), 0);
+  if (::geteuid() != 0) {  // the superuser may write any file
+    ::chmod(base.c_str(), 0444);
+    EXPECT_EQ(FileStatus(0), 1);
+    EXPECT_EQ(GetFileStatus(nullptr, 0), 4);
+    ::chmod(base.c_str(), 0644);
+  }
+  ::chmod(base.c_str(), 0);
+  EXPECT_EQ(FileStatus(0), 2);
+  EXPECT_EQ(GetFileStatus(nullptr, 0), 2);
+  ::chmod(base.c_str(), 0644);
+  std::filesystem::remove(base);
+  EXPECT_EQ(FileStatus(0), 2);
+}
+
+TEST(DatabasePaths, StripNameFromPath) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"C:\\Bases\\Games.dbg", "C:\\Bases\\"}, Case{"/home/u/Games.dbg", "/home/u/"},
+                        Case{"Games.dbg", ""}, Case{"C:\\", "C:\\"}}) {
+    char path[64];
+    std::strcpy(path, c.path);
+    StripNameFromPath(path);
+    EXPECT_STREQ(path, c.expected) << c.path;
+  }
+}

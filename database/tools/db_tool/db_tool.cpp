@@ -1,0 +1,303 @@
+// db_tool: the game database from the command line.
+//   db_tool create BASE          lays a new base down from the template
+//   db_tool info BASE            "games N deleted D indexed I changed C"
+//   db_tool key BASE|- N         node N of the base's key tree (- the template)
+//   db_tool classify BASE MOVE...  the key of a game given in coordinate moves
+//   db_tool import BASE PGN      "games N partial P cut C seconds S"
+//   db_tool export BASE PGN [FIRST LAST]  games (all, or FIRST to LAST) appended to PGN
+//   db_tool read BASE N          header fields and coordinate moves of game N
+//   db_tool delete|undelete BASE N...
+//   db_tool optimise BASE        removes the deleted games for good
+//   db_tool check BASE           recounts the key-tree statistics (exit 1 on a difference)
+// The template is the build's NewBase.dat, or QUORVIN_NEW_BASE_TEMPLATE.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CString.h"
+#include "base_optimise.h"
+#include "db_engine.h"
+#include "db_services.h"
+#include "game_files.h"
+#include "game_reading.h"
+#include "game_writing.h"
+#include "key_tree.h"
+#include "position_coding.h"
+
+namespace {
+int fail(const std::string& message) {
+  std::fprintf(stderr, "db_tool: %s\n", message.c_str());
+  return 1;
+}
+
+bool openBase(const char* path) {
+  return OpenGamefile(path) && OpenDatabaseDB(path);
+}
+
+void closeBase() {
+  FreeGameBuffer();
+  CloseDatabaseDB();
+  CloseGamefile(dbEngine().HFile);
+}
+
+int create(const char* path) {
+  const char* templatePath = dbServices().templatePath();
+  if (ExtractFilesFromGroup(templatePath, path, nullptr, nullptr) != 0)
+    return fail(std::string("cannot lay a base down at ") + path + " from " + (templatePath ? templatePath : "?"));
+  return 0;
+}
+
+int info(const char* path) {
+  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  sDBHeader header{};
+  std::fseek(dbEngine().HFile, 0, SEEK_SET);
+  const bool haveHeader = CByteSwap::fread(&header, sizeof header, 1, dbEngine().HFile, sDBHeader_ByteSwapFunc) == 1;
+  long deleted = 0;
+  sGameHeader game;
+  std::fseek(dbEngine().HGame, 0, SEEK_SET);
+  for (std::uint32_t n = 0;
+       n < header.gameCount && CByteSwap::fread(&game, sizeof game, 1, dbEngine().HGame, sGameHeader_ByteSwapFunc) == 1;
+       ++n)
+    deleted += (game.flags & kGameDeletedFlag) ? 1 : 0;
+  closeBase();
+  if (!haveHeader) return fail(std::string("the base header of ") + path + " is short");
+  std::printf("games %u deleted %ld indexed %u changed %u\n", header.gameCount, deleted, header.indexesBuilt,
+              header.storedSinceIndex);
+  return 0;
+}
+
+void printNode(long key) {
+  sDBInfo node;
+  GetKeyInfo(key, &node);
+  COMPLETE_MOVE move;
+  char text[32] = "-";
+  gNotation = 1;
+  if (GetKeyMove(key, &move)) DbKeyMoveToText(move, 0, text);
+  const DB_INFO& s = node.stats;
+  std::printf("key %ld move %s parent %u children %u+%u code %s name %s variation %s\n", key, text, s.parent,
+              s.firstChild, s.childCount, node.keyCode, node.text1, node.text2);
+  std::printf("games %u through %u ending %u white %u draws %u black %u elo %d %d\n", s.fixedCount, s.gamesThrough,
+              s.gamesEndingHere, s.whiteWins, s.draws, s.blackWins, s.whiteElo, s.blackElo);
+}
+
+int key(const char* path, const char* number) {
+  char* end = nullptr;
+  const long key = std::strtol(number, &end, 10);
+  if (*end || key < 0 || key >= kKeyNodeCount) return fail(std::string("no key ") + number);
+  const bool fromTemplate = std::strcmp(path, "-") == 0;
+  if (!fromTemplate && !openBase(path)) return fail(std::string("cannot open the base ") + path);
+  printNode(key);
+  if (!fromTemplate) closeBase();
+  return 0;
+}
+
+int classify(const char* path, int count, char** moves) {
+  if (count > kMaxGamePlies) return fail("too many moves");
+  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  tag_PgnGame& game = *dbEngine().gameBuffer;
+  *game.startPosition = standardStartPosition();
+  sPosition position = *game.startPosition;
+  for (int i = 0; i < count; ++i) {
+    CHESSMOVE legal;
+    if (!parseCoordinateMove(moves[i], game.moves[i]) || !findLegalMove(position, game.moves[i], legal)) {
+      closeBase();
+      return fail(std::string("illegal move ") + moves[i]);
+    }
+    PlayMove(position, game.moves[i], GetMoveInfo(position, game.moves[i]));
+  }
+  game.plyCount = count;
+  long keys[kMaxGamePlies + 1] = {};
+  const int found = MemClassifyMoves(keys, count, &game, 0);
+  closeBase();
+  if (found < 0) return fail(std::string("cannot read the key positions of ") + path);
+  if (found == 0) return std::printf("key 0 depth -1\n"), 0;
+  sDBInfo node;
+  GetKeyInfo(keys[found - 1], &node);
+  std::printf("key %ld depth %d code %s\n", keys[found - 1], found - 1, node.keyCode);
+  return 0;
+}
+bool gameNumber(const char* text, long& number) {
+  char* end = nullptr;
+  number = std::strtol(text, &end, 10);
+  return *text && !*end && number > 0;
+}
+
+std::uint32_t gameCount() {
+  sDBHeader header{};
+  std::fseek(dbEngine().HFile, 0, SEEK_SET);
+  if (CByteSwap::fread(&header, sizeof header, 1, dbEngine().HFile, sDBHeader_ByteSwapFunc) != 1) return 0;
+  return header.gameCount;
+}
+
+// A file of the host as the game names files (its folder mapped, then a backslash and the leaf).
+std::string gameName(const char* path) {
+  const std::filesystem::path absolute = std::filesystem::absolute(path);
+  const std::string leaf = CString(absolute.filename().c_str(), -1, kCFStringEncodingUTF8).GetNarrow();
+  return gameFolderForHostFolder(absolute.parent_path().string()) + "\\" + leaf;
+}
+
+void printMessage(int stringId, const char* details) { std::fprintf(stderr, "message %d: %s\n", stringId, details); }
+
+int import(const char* path, const char* pgn) {
+  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  const auto start = std::chrono::steady_clock::now();
+  const int result = PgnImport(gameName(pgn).c_str(), 0, nullptr, nullptr, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  closeBase();
+  const PgnImportReport& report = lastPgnImportReport();
+  for (const PgnImportReport::Problem& problem : report.partial)
+    std::fprintf(stderr, "game %ld stored as far as it read: %s\n", problem.index + 1, problem.error.c_str());
+  for (long index : report.cut) std::fprintf(stderr, "game %ld cut to %d plies\n", index + 1, kMaxGamePlies);
+  std::printf("games %ld partial %zu cut %zu seconds %.3f\n", report.stored, report.partial.size(), report.cut.size(),
+              seconds);
+  return result == 0 ? 0 : fail(std::string("the import of ") + pgn + " failed");
+}
+
+struct Range {
+  long next, last;
+};
+long nextInRange(long user) {
+  Range& range = *reinterpret_cast<Range*>(user);
+  return range.next <= range.last ? range.next++ : 0;
+}
+
+int exportGames(const char* path, const char* pgn, const char* first, const char* last) {
+  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  Range range{1, static_cast<long>(gameCount())};
+  if (first && (!gameNumber(first, range.next) || !gameNumber(last, range.last))) {
+    closeBase();
+    return fail("bad game numbers");
+  }
+  const int result = ExportGamesDB(gameName(pgn).c_str(), nextInRange, 0, reinterpret_cast<long>(&range));
+  closeBase();
+  return result == 0 ? 0 : fail(std::string("cannot write ") + pgn + " (error " + std::to_string(result) + ")");
+}
+
+int read(const char* path, const char* number) {
+  long n = 0;
+  if (!gameNumber(number, n)) return fail(std::string("no game ") + number);
+  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  if (static_cast<std::uint32_t>(n) > gameCount()) return closeBase(), fail(std::string("no game ") + number);
+  ReadGame(n);
+  char text[600];
+  for (int field : {19, 1, 2, 17, 3, 101, 16, 15, 4, 18, 20, 21}) {
+    GetHeaderInfo(field, text, sizeof text);
+    std::printf("%d: %s\n", field, text);
+  }
+  const tag_PgnGame& game = *dbEngine().gameBuffer;
+  std::printf("start %s\n", dbEngine().gameHeader->hasStartPosition ? "stored" : "initial");
+  sPosition position = *game.startPosition;
+  for (int ply = 0; ply < game.plyCount; ++ply) {
+    const sMove move = game.moves[ply];
+    const std::uint8_t info = GetMoveInfo(position, move);
+    const bool promotes = (info & moveinfo::kKindMask) == moveinfo::kPromotion;
+    std::printf("%s%c%d%c%d", ply ? " " : "", 'a' + moveFrom(move) % 8, moveFrom(move) / 8 + 1, 'a' + moveTo(move) % 8,
+                moveTo(move) / 8 + 1);
+    if (promotes) std::printf("%c", "qrbn"[movePromotion(move)]);
+    PlayMove(position, move, info);
+  }
+  std::printf("\n");
+  closeBase();
+  return 0;
+}
+
+int mark(const char* path, int count, char** numbers, bool deleted) {
+  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  for (int i = 0; i < count; ++i) {
+    long n = 0;
+    if (!gameNumber(numbers[i], n) || (deleted ? DeleteGame(n) : UndeleteGame(n)) != markgame::kDone) {
+      closeBase();
+      return fail(std::string("cannot mark game ") + numbers[i]);
+    }
+  }
+  closeBase();
+  return 0;
+}
+
+int optimise(const char* path) {
+  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  const int result = OptimizeDataBaseDB(nullptr, 0);
+  closeBase();
+  return result == 0 ? 0 : fail(std::string("cannot optimise ") + path);
+}
+
+// The statistics the games of the base give, node by node.
+struct Recount {
+  std::vector<DB_INFO> nodes = std::vector<DB_INFO>(kKeyNodeCount);
+  void add(const tag_PgnGame& game, long key, const std::vector<DB_INFO>& stored) {
+    ++nodes[key].gamesEndingHere;
+    for (long steps = 0; steps < kKeyNodeCount && key >= 0 && key < kKeyNodeCount; ++steps) {
+      DB_INFO& node = nodes[key];
+      ++node.gamesThrough;
+      node.whiteWins += game.resultCode == 1;
+      node.draws += game.resultCode == 3;
+      node.blackWins += game.resultCode == 2;
+      if (key == 0) break;
+      key = stored[key].parent;
+    }
+  }
+};
+
+int check(const char* path) {
+  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  std::vector<DB_INFO> stored(kKeyNodeCount);
+  for (long key = 0; key < kKeyNodeCount; ++key) {
+    sDBInfo node;
+    GetKeyInfo(key, &node);
+    stored[key] = node.stats;
+  }
+  Recount recount;
+  const std::uint32_t count = gameCount();
+  for (std::uint32_t n = 1; n <= count; ++n) {
+    ReadGame(n);
+    if (dbEngine().gameHeader->flags & kGameDeletedFlag) continue;
+    long keys[101] = {};
+    const int found = MemClassifyMoves(keys, 100, dbEngine().gameBuffer, 0);
+    recount.add(*dbEngine().gameBuffer, found > 0 ? keys[found - 1] : 0, stored);
+  }
+  closeBase();
+  long differences = 0;
+  for (long key = 0; key < kKeyNodeCount; ++key) {
+    const DB_INFO &a = stored[key], &b = recount.nodes[key];
+    if (a.gamesThrough != b.gamesThrough || a.gamesEndingHere != b.gamesEndingHere || a.whiteWins != b.whiteWins ||
+        a.draws != b.draws || a.blackWins != b.blackWins) {
+      if (++differences <= 10)
+        std::printf("key %ld stored %u/%u/%u/%u/%u counted %u/%u/%u/%u/%u\n", key, a.gamesThrough, a.gamesEndingHere,
+                    a.whiteWins, a.draws, a.blackWins, b.gamesThrough, b.gamesEndingHere, b.whiteWins, b.draws,
+                    b.blackWins);
+    }
+  }
+  std::printf("games %u differences %ld\n", count, differences);
+  return differences == 0 ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* templatePath = std::getenv("QUORVIN_NEW_BASE_TEMPLATE");
+  dbUseTemplateFile(templatePath ? templatePath : QUORVIN_NEW_BASE_TEMPLATE);
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "create" && argc == 3) return create(argv[2]);
+  if (command == "info" && argc == 3) return info(argv[2]);
+  if (command == "key" && argc == 4) return key(argv[2], argv[3]);
+  if (command == "classify" && argc >= 3) return classify(argv[2], argc - 3, argv + 3);
+  DatabaseServices services = dbServices();
+  services.showMessage = printMessage;
+  dbSetServices(services);
+  if (command == "import" && argc == 4) return import(argv[2], argv[3]);
+  if (command == "export" && (argc == 4 || argc == 6))
+    return exportGames(argv[2], argv[3], argc == 6 ? argv[4] : nullptr, argc == 6 ? argv[5] : nullptr);
+  if (command == "read" && argc == 4) return read(argv[2], argv[3]);
+  if ((command == "delete" || command == "undelete") && argc >= 4)
+    return mark(argv[2], argc - 3, argv + 3, command == "delete");
+  if (command == "optimise" && argc == 3) return optimise(argv[2]);
+  if (command == "check" && argc == 3) return check(argv[2]);
+  std::fprintf(stderr,
+               "usage: db_tool create BASE | info BASE | key BASE|- N | classify BASE MOVE... | import BASE PGN |\n"
+               "       export BASE PGN [FIRST LAST] | read BASE N | delete|undelete BASE N... | optimise BASE |\n"
+               "       check BASE\n");
+  return 2;
+}

@@ -1,0 +1,2 @@
+[Script]
+TimeType=9

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "bitlist.h"
+#include "dib.h"
+#include "dib_file_reader.h"
+#include "failing_allocator.h"
+#include "llist.h"
+#include "tlist.h"
+
+namespace {
+
+using Runs = std::vector<std::pair<int, int>>;
+
+class AllocationFailure : public testing::Test {
+ protected:
+  void TearDown() override { allowAllAllocations(); }
+};
+
+Runs runsOf(LLISTHEAD* list) {
+  Runs runs;
+  for (LLISTNODE* node = list->head; node != nullptr; node = node->next) {
+    const auto* run = static_cast<BITLISTRUN*>(node->data);
+    runs.emplace_back(run->first, run->last);
+  }
+  return runs;
+}
+
+TEST_F(AllocationFailure, ListAddsLeaveTheListAsItWas) {
+  LLISTHEAD* list = llistCreate(0);
+  const int one = 1;
+  ASSERT_NE(llistAdd(list, &one, sizeof one, LLIST_AT_TAIL), nullptr);
+  failAllocationsAfter(0);
+  EXPECT_EQ(llistAdd(list, &one, sizeof one, LLIST_AT_HEAD), nullptr);
+  EXPECT_EQ(llistAddEmpty(list, 4, LLIST_AT_TAIL), nullptr);
+  EXPECT_EQ(llistCreate(4), nullptr);
+  EXPECT_EQ(list->count, 1u);
+  EXPECT_EQ(list->head, list->tail);
+  EXPECT_EQ(list->current, list->head);
+  allowAllAllocations();
+  llistDestroy(list);
+}
+
+struct SplitCase {
+  const char* name;
+  Runs before;
+  int (*change)(LLISTHEAD*);
+};
+
+TEST_F(AllocationFailure, RunListChangesThatNeedANodeChangeNothing) {
+  const std::vector<SplitCase> cases = {
+      {"clearing inside a run", {{5, 7}}, [](LLISTHEAD* list) { return bitlistSet(list, 6, 0); }},
+      {"clearing a range inside a run", {{1, 10}}, [](LLISTHEAD* list) { return bitlistClearRange(list, 4, 6); }},
+      {"setting in a gap", {{1, 2}, {9, 9}}, [](LLISTHEAD* list) { return bitlistSet(list, 5, 1); }},
+      {"setting past the end", {{1, 2}}, [](LLISTHEAD* list) { return bitlistSet(list, 5, 1); }},
+      {"setting a range in a gap", {{1, 2}, {9, 9}}, [](LLISTHEAD* list) { return bitlistSetRange(list, 4, 6); }},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LLISTHEAD* list = llistCreate(0);
+    for (const auto& [first, last] : c.before) ASSERT_EQ(bitlistSetRange(list, first, last), 0);
+    failAllocationsAfter(0);
+    EXPECT_EQ(c.change(list), 1);
+    allowAllAllocations();
+    EXPECT_EQ(runsOf(list), c.before);
+    llistDestroy(list);
+  }
+}
+
+TEST_F(AllocationFailure, InsertKeepsTheSlotItOpened) {
+  LLISTHEAD* list = llistCreate(0);
+  ASSERT_EQ(bitlistSetRange(list, 2, 3), 0);
+  ASSERT_EQ(bitlistSet(list, 8, 1), 0);
+  failAllocationsAfter(0);
+  EXPECT_EQ(bitlistInsert(list, 3, 0), 1);
+  allowAllAllocations();
+  EXPECT_EQ(runsOf(list), (Runs{{2, 4}, {9, 9}}));
+  llistDestroy(list);
+}
+
+TEST_F(AllocationFailure, TreeAddsGiveNull) {
+  LLISTHEAD* root = llistCreate(TLIST_HEADER_SIZE);
+  const int data = 3;
+  failAllocationsAfter(0);
+  EXPECT_EQ(tlistAdd(root, &data, sizeof data, LLIST_AT_TAIL), nullptr);
+  allowAllAllocations();
+  EXPECT_EQ(root->count, 0u);
+  tlistDestroy(root, nullptr, nullptr);
+}
+
+TEST_F(AllocationFailure, DibCreatorsGiveNull) {
+  BITMAPINFOHEADER* dib = dibCreateWithColors(4, 4, 24);
+  ASSERT_NE(dib, nullptr);
+  failAllocationsAfter(0);
+  EXPECT_EQ(dibCreateWithColors(4, 4, 8), nullptr);
+  EXPECT_EQ(dibDuplicate(dib), nullptr);
+  // A whole 1 × 1 24-bit file without its file header.
+  std::uint8_t file[44] = {40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+  BitmapFileBytes bytes(file, sizeof file);
+  EXPECT_EQ(dibReadBitmap(bytes), nullptr);
+  allowAllAllocations();
+  BITMAPINFOHEADER* read = dibReadBitmap(bytes);
+  EXPECT_NE(read, nullptr);
+  dibDelete(read);
+  dibDelete(dib);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// The Appearance theme's fonts: the window system's control font and its
+// smaller and emphasised forms.
+#include <cstring>
+
+#include "Fonts.h"
+
+namespace {
+
+struct ThemeFont {
+  const char* family;
+  int16_t size;
+  Style style;
+};
+
+// The control font of the window system is Liberation Sans at 12 points.
+const ThemeFont* ThemeFontOf(ThemeFontID font) {
+  static const ThemeFont kFonts[] = {
+      {"Liberation Sans", 12, normal},  // system
+      {"Liberation Sans", 10, normal},  // small system
+      {"Liberation Sans", 10, bold},    // small emphasised system
+      {"Liberation Sans", 12, normal},  // views
+      {"Liberation Sans", 12, bold},    // emphasised system
+      {"DejaVu Sans", 12, normal},      // application
+      {"Liberation Sans", 10, normal},  // labels
+  };
+  return font < std::size(kFonts) ? &kFonts[font] : nullptr;
+}
+
+}  // namespace
+
+OSStatus GetThemeFont(ThemeFontID font, ScriptCode, unsigned char* name, int16_t* size, Style* style) {
+  const ThemeFont* theme = ThemeFontOf(font);
+  if (theme == nullptr) return paramErr;
+  if (name != nullptr) {
+    name[0] = static_cast<unsigned char>(std::strlen(theme->family));
+    std::memcpy(name + 1, theme->family, name[0]);
+  }
+  if (size != nullptr) *size = theme->size;
+  if (style != nullptr) *style = theme->style;
+  return noErr;
+}
+
+OSStatus UseThemeFont(ThemeFontID font, ScriptCode script) {
+  Str255 name;
+  int16_t size = 0;
+  Style style = normal;
+  if (const OSStatus error = GetThemeFont(font, script, name, &size, &style); error != noErr) return error;
+  TextFont(FMGetFontFamilyFromName(name));
+  TextSize(size);
+  TextFace(style);
+  return noErr;
+}

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "drill_builder.h"
+#include "drill_checks.h"
+#include "drill_test_support.h"
+
+namespace {
+
+// Builds per builder and piece: a quarter under the sanitizers (see
+// kSanitizedBuild).
+constexpr int kBuilds = kSanitizedBuild ? 50 : 200;
+
+struct DrillCase {
+  int kind;
+  int piece;
+};
+
+std::string caseName(const testing::TestParamInfo<DrillCase>& info) {
+  static const char* const kinds[] = {"HungPiece", "Fork", "Check", "Mate", "MateInTwo", "AvertMate", "MoveToSafety",
+                                      "Pin"};
+  static const char* const pieces[] = {"", "Queen", "Rook", "Bishop", "Knight", "AnyPiece"};
+  return std::string(kinds[info.param.kind]) + pieces[info.param.piece];
+}
+
+std::vector<DrillCase> everyBuilderAndPiece() {
+  std::vector<DrillCase> cases;
+  for (int kind = 0; kind < drill::kKindCount; ++kind) {
+    if (kind == drill::kAvertMate) {
+      cases.push_back({kind, drill::kAnyPiece});  // no drill piece: the choice does not apply
+      continue;
+    }
+    const int lastPiece = kind == drill::kPin ? 3 : 4;  // a pin with a knight cannot be built
+    for (int piece = 1; piece <= lastPiece; ++piece) cases.push_back({kind, piece});
+  }
+  return cases;
+}
+
+class DrillPositions : public testing::TestWithParam<DrillCase> {};
+
+// Every finished position, judged by the chess library alone: kings, kind
+// cell, a legal solving move of the drill piece, and the one idea the drill
+// teaches with its only solution.
+TEST_P(DrillPositions, EveryPositionTeachesItsIdeaWithOneSolution) {
+  const DrillCase drillCase = GetParam();
+  SeededDrillBuilder seeded(static_cast<std::uint32_t>(1000 + 10 * drillCase.kind + drillCase.piece));
+  int givenUp = 0;
+  for (int build = 0; build < kBuilds; ++build) {
+    Board88Type board{};
+    if (buildDrill(seeded.builder, drillCase.kind, drillCase.piece, board).result != drill::kComplete) {
+      ++givenUp;
+      continue;
+    }
+    const std::vector<std::string> faults = drillPositionFaults(board, drillCase.kind, seeded.builder.drillPiece());
+    ASSERT_TRUE(faults.empty()) << drillPositionFen(board) << " " << drillSolutionText(board) << ": " << faults.front();
+  }
+  EXPECT_EQ(givenUp, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builders, DrillPositions, testing::ValuesIn(everyBuilderAndPiece()), caseName);
+
+}  // namespace

@@ -1,0 +1,249 @@
+// Bitmaps: construction from a BITMAPINFO, colour tables, and the locks
+// that give drawing a QuickDraw port over the pixels.
+#include "CHBitmap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "CHGdiObjects.h"
+#include "QDOffscreen.h"
+
+namespace {
+
+constexpr uint32_t kHeaderBytes = sizeof(BITMAPINFOHEADER);
+constexpr uint32_t kNativeEndian1Bit = 4;
+constexpr uint32_t kNativeEndianDeep = 260;
+
+struct DepthFormat {
+  IBPixelFormat format;
+  DWORD masks[3];
+};
+
+DepthFormat FormatOfDepth(WORD bitCount) {
+  switch (bitCount) {
+    case 1: return {kIBFormatMono1, {0, 0, 0}};
+    case 8: return {kIBFormatIndexed8, {0xFF, 0xFF, 0xFF}};
+    case 16: return {kIBFormatXRGB1555, {0x7C00, 0x3E0, 0x1F}};
+    case 24: return {kIBFormatRGB888, {0xFF, 0xFF, 0xFF}};
+    case 32: return {kIBFormatXRGB8888, {0xFF0000, 0xFF00, 0xFF}};
+    default: return {kIBFormatNone, {0, 0, 0}};
+  }
+}
+
+uint32_t AbsoluteHeight(const BITMAPINFOHEADER& header) {
+  return static_cast<uint32_t>(std::llabs(static_cast<long long>(header.biHeight)));
+}
+
+// Entries a table of the depth can use: indices beyond never occur.
+uint32_t TableLimit(WORD bitCount) { return bitCount <= 8 ? 1u << bitCount : 0; }
+
+// Colours of 24-bit rows come out of the image buffer with red and blue
+// exchanged; the same exchange puts them back.
+void ExchangeRedAndBlue(uint32_t* argb, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t c = argb[i];
+    argb[i] = (c & 0xFF00FF00u) | (c >> 16 & 0xFF) | (c & 0xFF) << 16;
+  }
+}
+
+}  // namespace
+
+CHBitmap::CHBitmap(const tagBITMAPINFO* info, const void* bits, bool copy, CHPalette* palette, void* section,
+                   unsigned long offset, unsigned long alignment)
+    : CHObject(kHandleBitmap, CString()) {
+  mSection.dshSection = section;
+  mSection.dsOffset = static_cast<DWORD>(offset);
+  if (info != nullptr && IsAcceptable(info->bmiHeader)) Build(*info, bits, copy, palette, alignment);
+}
+
+CHBitmap::~CHBitmap() {
+  if (mPort != nullptr) DisposeGWorld(mPort);
+}
+
+CHBitmap* CHBitmap::Create(const tagBITMAPINFO* info, size_t infoBytes, const void* bits, size_t bitsBytes, bool copy,
+                           CHPalette* palette, void* section, unsigned long offset, unsigned long alignment) {
+  if (info == nullptr || infoBytes < kHeaderBytes || !IsAcceptable(info->bmiHeader)) return nullptr;
+  const BITMAPINFOHEADER& header = info->bmiHeader;
+  const uint64_t entryBytes = palette != nullptr ? 2 : 4;
+  const uint64_t tableEntries = std::min(CountColourTableEntries(header), TableLimit(header.biBitCount));
+  if (header.biBitCount <= 8 && kHeaderBytes + tableEntries * entryBytes > infoBytes) return nullptr;
+  const uint64_t pixelBytes = RowBytesOf(header, alignment) * AbsoluteHeight(header);
+  if ((bits != nullptr || !copy) && (bits == nullptr || pixelBytes > bitsBytes)) return nullptr;
+  return new CHBitmap(info, bits, copy, palette, section, offset, alignment);
+}
+
+bool CHBitmap::IsAcceptable(const BITMAPINFOHEADER& header) {
+  const long long width = header.biWidth;
+  const long long height = std::llabs(static_cast<long long>(header.biHeight));
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
+  if (static_cast<uint64_t>(width * height) > kMaxPixels) return false;
+  switch (header.biBitCount) {
+    case 1: case 4: case 8: case 16: case 24: case 32: return true;
+    default: return false;
+  }
+}
+
+uint64_t CHBitmap::RowBytesOf(const BITMAPINFOHEADER& header, unsigned long alignment) {
+  if (!IsAcceptable(header)) return 0;
+  const uint64_t bytes = (uint64_t{header.biBitCount} * static_cast<uint64_t>(header.biWidth) + 7) / 8;
+  if (alignment == 0) return bytes;
+  return (bytes + alignment - 1) / alignment * alignment;
+}
+
+uint32_t CHBitmap::CountColourTableEntries(const BITMAPINFOHEADER& header) {
+  switch (header.biBitCount) {
+    case 1: return 2;
+    case 4: return header.biClrUsed != 0 ? header.biClrUsed : 16;
+    case 8: return header.biClrUsed != 0 ? header.biClrUsed : 256;
+    case 16:
+    case 32: return header.biCompression == BI_BITFIELDS ? 3 : 0;
+    default: return 0;
+  }
+}
+
+void CHBitmap::Build(const tagBITMAPINFO& info, const void* bits, bool copy, const CHPalette* palette,
+                     unsigned long alignment) {
+  const BITMAPINFOHEADER& header = info.bmiHeader;
+  const uint32_t width = static_cast<uint32_t>(header.biWidth);
+  const uint32_t height = AbsoluteHeight(header);
+  const uint32_t rowBytes = static_cast<uint32_t>(RowBytesOf(header, alignment));
+  const DepthFormat depth = FormatOfDepth(header.biBitCount);
+  // Only indexed depths use a table, and never more entries than indices.
+  mColourCount = header.biBitCount <= 8 ? std::min(CountColourTableEntries(header), TableLimit(header.biBitCount)) : 0;
+
+  mSection.dsBm = BITMAP{0, static_cast<LONG>(width), static_cast<LONG>(height), static_cast<LONG>(rowBytes),
+                         header.biPlanes, header.biBitCount, nullptr};
+  mSection.dsBmih = header;
+  std::memcpy(mSection.dsBitfields, depth.masks, sizeof depth.masks);
+
+  void* pixels = const_cast<void*>(bits);
+  if (copy) {
+    const unsigned long size = static_cast<unsigned long>(rowBytes) * height;
+    if (!mPixelStore.SetBufferSize(size, true)) {
+      mSection = DIBSECTION{};
+      mColourCount = 0;
+      return;
+    }
+    pixels = mPixelStore.GetBufferData();
+    if (bits != nullptr) std::memcpy(pixels, bits, size);
+  }
+  mSection.dsBm.bmBits = pixels;
+
+  if (mColourCount != 0 && !mColourTable.SetBufferSize(mColourCount * 4ul, true)) mColourCount = 0;
+  if (mColourCount != 0) SetColourTableEntries(0, mColourCount, info.bmiColors, palette);
+  mImage.SetImage(width, height, depth.format, rowBytes, pixels, mColourCount,
+                  mColourCount != 0 ? static_cast<uint32_t*>(mColourTable.GetBufferData()) : nullptr);
+}
+
+void CHBitmap::SetColourTableEntries(uint32_t start, uint32_t count, const void* source, const CHPalette* palette) {
+  if (mColourCount == 0 || source == nullptr || start >= mColourCount) return;
+  auto* table = static_cast<uint32_t*>(mColourTable.GetBufferData());
+  const auto* bytes = static_cast<const uint8_t*>(source);
+  const uint32_t end = start + std::min(count, mColourCount - start);
+  for (uint32_t entry = start, i = 0; entry < end; ++entry, ++i) {
+    if (palette != nullptr) {
+      uint16_t index;
+      std::memcpy(&index, bytes + 2 * i, 2);
+      table[entry] = palette->GetPaletteEntry(index);
+    } else {
+      const uint8_t* quad = bytes + 4 * i;  // blue, green, red, reserved
+      table[entry] = 0xFF000000u | uint32_t{quad[2]} << 16 | uint32_t{quad[1]} << 8 | quad[0];
+    }
+  }
+}
+
+void CHBitmap::ReadRowColours(uint32_t y, uint32_t* argb) const {
+  if (mImage.GetData() == nullptr || y >= GetHeight()) return;
+  CImageBuffer::GetPixels(mImage.GetPixelPtr(0, y), mImage.GetFormat(), GetWidth(), argb, mImage.GetPaletteSize(),
+                          mImage.GetPalette());
+  if (mImage.GetFormat() == kIBFormatRGB888) ExchangeRedAndBlue(argb, GetWidth());
+}
+
+void CHBitmap::WriteRowColours(uint32_t y, const uint32_t* argb) {
+  if (mImage.GetData() == nullptr || y >= GetHeight()) return;
+  std::vector<uint32_t> exchanged;
+  if (mImage.GetFormat() == kIBFormatRGB888) {
+    exchanged.assign(argb, argb + GetWidth());
+    ExchangeRedAndBlue(exchanged.data(), GetWidth());
+    argb = exchanged.data();
+  }
+  CImageBuffer::SetPixels(mImage.GetPixelPtr(0, y), mImage.GetFormat(), GetWidth(), argb, mImage.GetPaletteSize(),
+                          mImage.GetPalette());
+}
+
+void CHBitmap::FlipImage() {
+  const uint32_t height = GetHeight();
+  const uint32_t rowBytes = mImage.GetRowBytes();
+  if (!IsBottomUp() || height < 2 || mImage.GetData() == nullptr) return;
+  std::vector<uint8_t> scratch(rowBytes);
+  for (uint32_t i = 0; i < height / 2; ++i) {
+    uint8_t* upper = mImage.GetPixelPtr(0, i);
+    uint8_t* lower = mImage.GetPixelPtr(0, height - 1 - i);
+    std::memcpy(scratch.data(), upper, rowBytes);
+    std::memcpy(upper, lower, rowBytes);
+    std::memcpy(lower, scratch.data(), rowBytes);
+  }
+}
+
+GWorldPtr CHBitmap::LockBitmap(bool readOnly, bool flip) {
+  mLockReadOnly = readOnly;
+  mLockFlip = flip;
+  if (flip) FlipImage();
+  if (mPort != nullptr) DisposeGWorld(mPort);
+  mPort = nullptr;
+  if (mImage.GetData() == nullptr) return nullptr;
+  const Rect bounds{0, 0, static_cast<int16_t>(GetHeight()), static_cast<int16_t>(GetWidth())};
+  const auto rowBytes = static_cast<int32_t>(mImage.GetRowBytes());
+  switch (mImage.GetFormat()) {
+    case kIBFormatMono1:
+      NewGWorldFromPtr(&mPort, k1MonochromePixelFormat, &bounds, nullptr, nullptr, kNativeEndian1Bit, mImage.GetData(),
+                       rowBytes);
+      break;
+    case kIBFormatARGB1555:
+    case kIBFormatXRGB1555:
+      NewGWorldFromPtr(&mPort, k16BE555PixelFormat, &bounds, nullptr, nullptr, kNativeEndianDeep, mImage.GetData(),
+                       rowBytes);
+      break;
+    case kIBFormatARGB8888:
+    case kIBFormatXRGB8888:
+      NewGWorldFromPtr(&mPort, k32ARGBPixelFormat, &bounds, nullptr, nullptr, kNativeEndianDeep, mImage.GetData(),
+                       rowBytes);
+      break;
+    default: mPort = PortOverConversion(); break;
+  }
+  return mPort;
+}
+
+// A 32-bit copy of the pixels, for the formats QuickDraw cannot draw into.
+GWorldPtr CHBitmap::PortOverConversion() {
+  const uint32_t width = GetWidth(), height = GetHeight();
+  if (!mConversionStore.SetBufferSize(static_cast<unsigned long>(width) * 4 * height, true)) return nullptr;
+  mConversionImage.SetImage(width, height, kIBFormatARGB8888, width * 4, mConversionStore.GetBufferData());
+  for (uint32_t y = 0; y < height; ++y) ReadRowColours(y, reinterpret_cast<uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
+  const Rect bounds{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
+  GWorldPtr port = nullptr;
+  NewGWorldFromPtr(&port, k32ARGBPixelFormat, &bounds, nullptr, nullptr, kNativeEndianDeep,
+                   mConversionImage.GetData(), static_cast<int32_t>(width * 4));
+  return port;
+}
+
+void CHBitmap::UnlockBitmap() {
+  if (!mLockReadOnly && mConversionImage.GetData() != nullptr) {
+    for (uint32_t y = 0; y < GetHeight(); ++y) {
+      WriteRowColours(y, reinterpret_cast<const uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
+    }
+  }
+  if (mLockFlip) FlipImage();
+  if (mPort != nullptr) DisposeGWorld(mPort);
+  mPort = nullptr;
+  mLockReadOnly = false;
+  ReleaseConversion();
+}
+
+void CHBitmap::ReleaseConversion() {
+  mConversionImage.SetImage(0, 0, kIBFormatNone, 0, static_cast<void*>(nullptr));
+  mConversionStore.SetBufferSize(0, false);
+}
+
+void CHBitmap::DumpImage(bool show, bool save) const { mImage.DumpImage(show, save, IsBottomUp()); }
