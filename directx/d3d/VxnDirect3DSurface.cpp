@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "COpenGLUtilities.h"
 #include "DXTCodec.h"
+#include "VxnDirect3DConfig.h"
+#include "WinRegistry.h"
 
 namespace Vexilon {
 namespace {
@@ -63,6 +66,26 @@ IBPixelFormat ImageBufferFormatOf(VxnSurfaceFormat format) {
 }
 
 VxnDirect3DSurface::VxnDirect3DSurface() { CImageBuffer::InitialiseTables(); }
+
+VxnDirect3DSurface::~VxnDirect3DSurface() {
+  DeleteCopyTexture();
+  if (SurfaceIsBackBuffer()) COpenGLUtilities::DestroyContext(mContext);
+}
+
+bool VxnDirect3DSurface::UseClientStorage() {
+  if (!mInitializedConfig) {
+    mUseClientStorage = COpenGLUtilities::HaveExtension(CString("GL_APPLE_client_storage"));
+    Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kDirect3DConfigKey, "EnableTextureClientStorage",
+                            mUseClientStorage);
+    mInitializedConfig = true;
+  }
+  return mUseClientStorage;
+}
+
+void VxnDirect3DSurface::SetContext(COpenGLContext* context) {
+  mMemoryCurrent = false;
+  mContext = context;
+}
 
 VxnDirect3DSurface::VxnDirect3DSurface(const void* data, uint32_t width, uint32_t height, uint32_t rowBytes,
                                        VxnSurfaceFormat format)
@@ -140,8 +163,16 @@ void VxnDirect3DSurface::AdjustBufferSize() {
 }
 
 void* VxnDirect3DSurface::GetBufferData(size_t offset) {
+  if (SurfaceIsBackBuffer()) return GetBackBufferData();
   if (mType != kVxnSurfaceImage || !mMemoryCurrent || offset >= GetBufferSize()) return nullptr;
+  WaitForClientStorage();
   return mMemory.GetBufferData(static_cast<unsigned long>(offset));
+}
+
+void* VxnDirect3DSurface::CurrentMemory() {
+  if (!mMemoryCurrent || GetBufferSize() == 0) return nullptr;
+  WaitForClientStorage();
+  return mMemory.GetBufferData(0);
 }
 
 HRESULT VxnDirect3DSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
@@ -228,10 +259,11 @@ void VxnDirect3DSurface::ReleaseImageBuffer() {
   mPaletteId = 0;
 }
 
-void VxnDirect3DSurface::UpdateImageBuffer(bool /*readBack*/) {
+void VxnDirect3DSurface::UpdateImageBuffer(bool readBack) {
   if (!mImageValid && !CreateImageBuffer()) return;
+  if (SurfaceIsBackBuffer() && readBack) GetBackBufferData();
   if (mType != kVxnSurfaceImage && mType != kVxnSurfaceBackBuffer && mType != kVxnSurfaceDepthStencil) return;
-  const uint8_t* memory = static_cast<const uint8_t*>(GetBufferData(0));
+  const uint8_t* memory = static_cast<const uint8_t*>(CurrentMemory());
   if (VxnFormatIsCompressedImage(mFormat)) {
     DecompressImage();
   } else if (mFormat == kVxnFormatP8) {
@@ -252,7 +284,7 @@ CImageBuffer* VxnDirect3DSurface::GetUpdatedPalettedImageBuffer(uint32_t palette
                                                                 bool force) {
   if (!mImageValid && !CreateImageBuffer()) return nullptr;
   if (paletteId == mPaletteId && !force) return &mImage;
-  const uint8_t* memory = static_cast<const uint8_t*>(GetBufferData(0));
+  const uint8_t* memory = static_cast<const uint8_t*>(CurrentMemory());
   if (memory == nullptr || palette == nullptr) return &mImage;
   for (uint32_t y = 0; y < mHeight; ++y)
     CImageBuffer::GetPixels(memory + size_t{y} * mBytesPerRow, kIBFormatIndexed8, mWidth,
@@ -263,7 +295,7 @@ CImageBuffer* VxnDirect3DSurface::GetUpdatedPalettedImageBuffer(uint32_t palette
 
 void VxnDirect3DSurface::DecompressImage() {
   if (!mImageValid && !CreateImageBuffer()) return;
-  const void* blocks = GetBufferData(0);
+  const void* blocks = CurrentMemory();
   if (blocks != nullptr) DecompressDXTImage(mFormat, static_cast<const uint8_t*>(blocks), GetBufferSize(), mImage);
 }
 

@@ -10,6 +10,8 @@
 #include "CImageBuffer.h"
 #include "CImageFilter.h"
 #include "CMemBuffer.h"
+#include "COpenGLContext.h"
+#include "OpenGL.h"
 #include "VxnSurfaceFormat.h"
 #include "WinCOM.h"
 #include "WinTypes.h"
@@ -47,6 +49,8 @@ class VxnDirect3DSurface : public Wyndle::IUnknown {
   // An image surface holding a copy of the caller's pixels (rowBytes 0: the
   // format's own pitch).
   VxnDirect3DSurface(const void* data, uint32_t width, uint32_t height, uint32_t rowBytes, VxnSurfaceFormat format);
+  // Deletes the copy texture; a back buffer also destroys its GL context.
+  ~VxnDirect3DSurface() override;
 
   // False, with nothing changed, for depth and buffer formats and sides
   // beyond kMaxSurfaceSide. Compressed surfaces are at least 4x4.
@@ -68,8 +72,18 @@ class VxnDirect3DSurface : public Wyndle::IUnknown {
   bool Touched() const { return mTouched; }
   const CGRect& TouchedRect() const { return mTouchedRect; }
 
-  // The pixel memory at the offset while it holds the surface's content;
-  // null otherwise and for offsets outside it.
+  // Back buffers draw into the window through the context, which the
+  // surface then owns.
+  WindowRef GetWindow() const { return mWindow; }
+  void SetWindow(WindowRef window) { mWindow = window; }
+  COpenGLContext* GetContext() const { return mContext; }
+  // The memory no longer holds the content: the next read asks the frame
+  // buffer.
+  void SetContext(COpenGLContext* context);
+
+  // Image surfaces: the pixel memory at the offset (null beyond it), after
+  // GL has finished reading it in place. Back buffers: the frame buffer
+  // read into the memory (the offset ignored). Null otherwise.
   void* GetBufferData(size_t offset);
 
   // A pointer to the whole surface or to a rectangle of it, marking what
@@ -102,9 +116,12 @@ class VxnDirect3DSurface : public Wyndle::IUnknown {
   // Copies a rectangle of the source into a rectangle of this surface
   // (null rectangles: the whole surface), converting the format, scaling
   // with the operation and decoding or encoding DXT on the way; this
-  // surface is then touched whole. False, with nothing changed, for a null
-  // source, a rectangle outside its surface or a side without pixel memory.
-  // Copies to and from frame buffers (back-buffer surfaces) are refused.
+  // surface is then touched whole. Into a back buffer the source is drawn
+  // as a texture through the back buffer's context (GL linear filtering),
+  // with the caller's context, viewport and texture enables restored after.
+  // False, with nothing changed, for a null source, a rectangle outside its
+  // surface, a side without pixel memory, a back-buffer source without a
+  // context or no texture name to be had.
   bool CopySurfaceFromSurface(VxnDirect3DSurface* source, const CGRect* sourceRect, const CGRect* destRect,
                               IFOperation operation);
   // The same from the caller's pixels, through a temporary surface.
@@ -112,7 +129,34 @@ class VxnDirect3DSurface : public Wyndle::IUnknown {
                              VxnSurfaceFormat format, const CGRect* sourceRect, const CGRect* destRect,
                              IFOperation operation);
 
+  // The frame buffer's top rows (those the window shows) read into the
+  // memory, top row first; null for surfaces that are not back buffers.
+  void* GetBackBufferData();
+  // The memory drawn back into the frame buffer; the surface is then no
+  // longer touched.
+  void UpdateBackBufferData();
+
+  // Whether copy textures of image sources keep their pixels in the
+  // surface's memory (Apple client storage): the GL extension, overridden
+  // by the "EnableTextureClientStorage" setting. Read once, on first use.
+  static bool UseClientStorage();
+
  private:
+  struct CopyTexture {
+    GLuint name = 0;
+    GLenum target = 0;
+    uint32_t width = 0, height = 0;  // as allocated
+  };
+
+  bool CopyOnGPU(VxnDirect3DSurface& source, const CGRect& sourceRect, const CGRect& destRect);
+  bool PrepareCopyTexture(VxnDirect3DSurface& source, const CGRect& sourceRect, bool& fresh);
+  bool CopyFrameBufferIntoTexture(const CGRect& sourceRect, bool fresh);
+  void UploadIntoCopyTexture(bool fresh);
+  void DeleteCopyTexture();
+  // The memory while it holds the content (no read-back), after waiting
+  // for GL to finish reading it in place.
+  void* CurrentMemory();
+  void WaitForClientStorage();
   bool CopyOnCPU(VxnDirect3DSurface& source, const CGRect& sourceRect, const CGRect& destRect, bool wholeSurfaces,
                  IFOperation operation);
   CImageBuffer* DecodedImage();
@@ -137,8 +181,15 @@ class VxnDirect3DSurface : public Wyndle::IUnknown {
   CImageBuffer mImage;
   bool mImageValid = false;
   uint32_t mPaletteId = 0;
+  WindowRef mWindow = nullptr;
+  COpenGLContext* mContext = nullptr;
+  CopyTexture mCopyTexture;
+  bool mClientStorage = false;
   uint32_t* mTextureTouchedMask = nullptr;
   uint32_t mTextureTouchedBit = 0;
+
+  static inline bool mUseClientStorage = false;
+  static inline bool mInitializedConfig = false;
 };
 
 }  // namespace Vexilon

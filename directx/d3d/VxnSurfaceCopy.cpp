@@ -1,4 +1,4 @@
-// Surface copies between surfaces in memory, through the image filter.
+// Surface copies into surfaces in memory, through the image filter.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -52,8 +52,10 @@ bool VxnDirect3DSurface::CopySurfaceFromSurface(VxnDirect3DSurface* source, cons
   destRect = NullWhenWhole(destRect, *this);
   CGRect from, to;
   if (!ResolveRect(sourceRect, *source, from) || !ResolveRect(destRect, *this, to)) return false;
-  if (SurfaceIsBackBuffer() || source->SurfaceIsBackBuffer()) return false;
-  if (!CopyOnCPU(*source, from, to, sourceRect == nullptr && destRect == nullptr, operation)) return false;
+  const bool copied = SurfaceIsBackBuffer()
+                          ? CopyOnGPU(*source, from, to)
+                          : CopyOnCPU(*source, from, to, sourceRect == nullptr && destRect == nullptr, operation);
+  if (!copied) return false;
   SetTouched(true);
   return true;
 }

@@ -100,9 +100,6 @@ TEST(SurfaceCopy, RectanglesAndRefusals) {
   EXPECT_EQ(image->GetPixel(14, 20), 0xFF000000u);
   EXPECT_EQ(destination.surface.TouchedRect().size.width, 256) << "touched whole";
 
-  VxnDirect3DSurface backBuffer;
-  ASSERT_TRUE(backBuffer.InitImageSurface(16, 16, 0, kVxnFormatX8R8G8B8, true));
-  EXPECT_FALSE(destination.surface.CopySurfaceFromSurface(&backBuffer, nullptr, &small, kIFCopy));
 }
 
 TEST(SurfaceCopy, FromMemory) {

@@ -1,0 +1,201 @@
+// Copies into frame buffers and the transfers between a back buffer's
+// memory and its frame buffer, on Mesa's software renderer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "COpenGLUtilities.h"
+#include "MacWindows.h"
+#include "VxnDirect3DSurface.h"
+#include "gl_test_support.h"
+
+namespace Vexilon {
+namespace {
+
+class FrameBufferCopyTest : public gltest::OpenGLTest {
+ protected:
+  // A back-buffer surface drawing into a window of that content size
+  // through a context of its own (which the surface then owns).
+  struct BackBuffer {
+    WindowRef window = nullptr;
+    VxnDirect3DSurface surface;
+    BackBuffer(uint32_t width, uint32_t height, short windowWidth, short windowHeight) {
+      const Rect content{40, 40, short(40 + windowHeight), short(40 + windowWidth)};
+      EXPECT_EQ(CreateNewWindow(kPlainWindowClass, 0, &content, &window), noErr);
+      EXPECT_TRUE(surface.InitImageSurface(width, height, 0, kVxnFormatA8R8G8B8, true));
+      auto* context = new COpenGLContext;
+      context->SetContextWindow(window);
+      EXPECT_NE(context->CreateAGLContext(8, 8, 8, 8, 24, 8, 0, kOpenGLContextDoubleBuffered, nullptr, true), nullptr);
+      surface.SetWindow(window);
+      surface.SetContext(context);
+    }
+    ~BackBuffer() {
+      COpenGLUtilities::SetCurrentContext(nullptr);
+      DisposeWindow(window);
+    }
+    // Pixel (x, y) of the frame buffer counted from the window's top.
+    uint32_t FramePixel(int x, int y, int windowHeight) {
+      COpenGLUtilities::SetCurrentContext(surface.GetContext());
+      uint32_t pixel = 0;
+      glReadPixels(x, windowHeight - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
+      return pixel;
+    }
+  };
+
+  // An image surface whose pixel (x, y) is 0xFF000000 | x << 12 | y: every
+  // pixel tells where it came from.
+  static void FillWithPositions(VxnDirect3DSurface& surface) {
+    for (uint32_t y = 0; y < surface.GetHeight(); ++y) {
+      auto* row = static_cast<uint32_t*>(surface.GetBufferData(size_t{y} * surface.GetBytesPerRow()));
+      for (uint32_t x = 0; x < surface.GetWidth(); ++x) row[x] = 0xFF000000u | (x << 12) | y;
+    }
+  }
+
+  // The GL state a copy must leave as it found it.
+  struct GLState {
+    COpenGLContext* context;
+    GLint viewport[4];
+    GLboolean texture2D, rectangle;
+    bool operator==(const GLState& other) const {
+      return context == other.context && std::memcmp(viewport, other.viewport, sizeof viewport) == 0 &&
+             texture2D == other.texture2D && rectangle == other.rectangle;
+    }
+    static GLState Read() {
+      GLState state{COpenGLUtilities::GetCurrentContext(), {}, 0, 0};
+      glGetIntegerv(GL_VIEWPORT, state.viewport);
+      glActiveTexture(GL_TEXTURE0);
+      state.texture2D = glIsEnabled(GL_TEXTURE_2D);
+      state.rectangle = glIsEnabled(GL_TEXTURE_RECTANGLE_EXT);
+      return state;
+    }
+  };
+};
+
+TEST_F(FrameBufferCopyTest, ImageSourceIsDrawnIntoTheBackBufferThroughAPowerOfTwoTexture) {
+  QUORVIN_REQUIRE_OPENGL();
+  const bool allowed = COpenGLUtilities::SetAllowRectangleTextures(false);
+  BackBuffer target(320, 240, 320, 240);
+  VxnDirect3DSurface source;
+  ASSERT_TRUE(source.InitImageSurface(300, 200, 0, kVxnFormatA8R8G8B8, false));
+  FillWithPositions(source);
+  // The caller works in a context of its own, with a viewport and a
+  // texture enable the copy must give back.
+  gltest::Canvas canvas(64, 64);
+  gltest::ContextPointer caller = canvas.NewContext();
+  glViewport(3, 4, 50, 60);
+  glEnable(GL_TEXTURE_2D);
+  const GLState before = GLState::Read();
+
+  const CGRect destination = CGRectMake(10, 20, 300, 200);
+  ASSERT_TRUE(target.surface.CopySurfaceFromSurface(&source, nullptr, &destination, kIFCopy));
+  EXPECT_TRUE(GLState::Read() == before);
+  EXPECT_FALSE(source.Touched());  // uploaded
+  EXPECT_TRUE(target.surface.Touched());
+
+  for (const auto& [x, y] : {std::pair{0, 0}, {150, 100}, {299, 199}, {17, 181}}) {
+    SCOPED_TRACE(testing::Message() << "source pixel " << x << "," << y);
+    EXPECT_EQ(target.FramePixel(10 + x, 20 + y, 240), 0xFF000000u | (uint32_t(x) << 12) | uint32_t(y));
+  }
+  EXPECT_EQ(target.FramePixel(5, 5, 240) & 0x00FFFFFFu, 0u);  // outside the destination rectangle
+  COpenGLUtilities::SetCurrentContext(caller.get());
+  COpenGLUtilities::SetAllowRectangleTextures(allowed);
+}
+
+TEST_F(FrameBufferCopyTest, SourceRectangleAndRectangleTexture) {
+  QUORVIN_REQUIRE_OPENGL();
+  const bool allowed = COpenGLUtilities::SetAllowRectangleTextures(true);
+  BackBuffer target(64, 64, 64, 64);
+  VxnDirect3DSurface source;
+  ASSERT_TRUE(source.InitImageSurface(100, 50, 0, kVxnFormatA8R8G8B8, false));
+  FillWithPositions(source);
+  const CGRect from = CGRectMake(30, 10, 32, 16);
+  const CGRect to = CGRectMake(0, 0, 32, 16);
+  ASSERT_TRUE(target.surface.CopySurfaceFromSurface(&source, &from, &to, kIFCopy));
+  EXPECT_EQ(target.FramePixel(0, 0, 64), 0xFF000000u | (30u << 12) | 10u);
+  EXPECT_EQ(target.FramePixel(31, 15, 64), 0xFF000000u | (61u << 12) | 25u);
+  COpenGLUtilities::SetAllowRectangleTextures(allowed);
+}
+
+TEST_F(FrameBufferCopyTest, ReadBackTakesTheWindowsTopRowsTopRowFirst) {
+  QUORVIN_REQUIRE_OPENGL();
+  BackBuffer back(640, 480, 640, 700);
+  COpenGLUtilities::SetCurrentContext(back.surface.GetContext());
+  glViewport(0, 0, 640, 700);
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // A red band over the window's top row and a green one over the row at
+  // y = 479 from the top (GL row 220); GL row 219 (y = 480) is outside.
+  glEnable(GL_SCISSOR_TEST);
+  for (const auto& [row, red, green] : {std::tuple{699, 1.0f, 0.0f}, {220, 0.0f, 1.0f}, {219, 1.0f, 1.0f}}) {
+    glScissor(0, row, 640, 1);
+    glClearColor(red, green, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  COpenGLUtilities::SetCurrentContext(nullptr);
+
+  const auto* memory = static_cast<const uint32_t*>(back.surface.GetBackBufferData());
+  ASSERT_NE(memory, nullptr);
+  EXPECT_EQ(memory[0], 0xFFFF0000u);
+  EXPECT_EQ(memory[479 * 640 + 5], 0xFF00FF00u);
+  EXPECT_EQ(memory[240 * 640 + 5], 0xFF0000FFu);
+  EXPECT_EQ(COpenGLUtilities::GetCurrentContext(), nullptr);
+  // A lock reads the frame buffer too.
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(back.surface.LockRect(&locked, nullptr, 0), D3D_OK);
+  EXPECT_EQ(static_cast<const uint32_t*>(locked.pBits)[0], 0xFFFF0000u);
+  EXPECT_EQ(VxnDirect3DSurface().GetBackBufferData(), nullptr);  // not a back buffer
+}
+
+TEST_F(FrameBufferCopyTest, WriteBackDrawsTheMemoryAndClearsTheTouch) {
+  QUORVIN_REQUIRE_OPENGL();
+  BackBuffer back(64, 32, 64, 32);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(back.surface.LockRect(&locked, nullptr, 0), D3D_OK);
+  for (uint32_t y = 0; y < 32; ++y)
+    for (uint32_t x = 0; x < 64; ++x)
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] =
+          0xFF000000u | (x << 12) | y;
+  ASSERT_TRUE(back.surface.Touched());
+  back.surface.UpdateBackBufferData();
+  EXPECT_FALSE(back.surface.Touched());
+  for (const auto& [x, y] : {std::pair{0, 0}, {63, 31}, {20, 7}})
+    EXPECT_EQ(back.FramePixel(x, y, 32), 0xFF000000u | (uint32_t(x) << 12) | uint32_t(y)) << x << "," << y;
+}
+
+TEST_F(FrameBufferCopyTest, BackBufferToBackBufferKeepsRowsUpright) {
+  QUORVIN_REQUIRE_OPENGL();
+  BackBuffer from(32, 32, 32, 32);
+  BackBuffer to(32, 32, 32, 32);
+  COpenGLUtilities::SetCurrentContext(from.surface.GetContext());
+  glViewport(0, 0, 32, 32);
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 31, 32, 1);  // the top row red
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  ASSERT_TRUE(to.surface.CopySurfaceFromSurface(&from.surface, nullptr, nullptr, kIFCopy));
+  EXPECT_EQ(to.FramePixel(5, 0, 32), 0xFFFF0000u);
+  EXPECT_EQ(to.FramePixel(5, 20, 32), 0xFF0000FFu);
+}
+
+TEST_F(FrameBufferCopyTest, RefusalsAndCopiesWithoutAContext) {
+  QUORVIN_REQUIRE_OPENGL();
+  VxnDirect3DSurface image, detached, contextless;
+  ASSERT_TRUE(image.InitImageSurface(8, 8, 0, kVxnFormatA8R8G8B8, false));
+  ASSERT_TRUE(detached.InitImageSurface(8, 8, 0, kVxnFormatA8R8G8B8, true));
+  ASSERT_TRUE(contextless.InitImageSurface(8, 8, 0, kVxnFormatA8R8G8B8, true));
+  // Into a back buffer without a context: nothing drawn, reported done.
+  EXPECT_TRUE(detached.CopySurfaceFromSurface(&image, nullptr, nullptr, kIFCopy));
+  BackBuffer target(8, 8, 8, 8);
+  // From a back buffer without a context: refused.
+  EXPECT_FALSE(target.surface.CopySurfaceFromSurface(&contextless, nullptr, nullptr, kIFCopy));
+  const CGRect outside = CGRectMake(4, 4, 8, 8);
+  EXPECT_FALSE(target.surface.CopySurfaceFromSurface(&image, nullptr, &outside, kIFCopy));
+}
+
+}  // namespace
+}  // namespace Vexilon
