@@ -179,6 +179,7 @@ void VxnDirect3DTexture::CreateGLTextureThroughLibrary() {
     mLibraryTexture.SetTextureWrapModes(mWrapS, mWrapT);
   }
   mLibraryTexture.BindTexture();
+  const StUnpackAlignment alignment;
   const uint32_t dirty = mDirtyMask;
   for (uint32_t face = 0; face < mFaceCount; ++face) {
     uint32_t width = mWidth, height = mHeight;

@@ -2,46 +2,19 @@
 // reaches GL on Mesa's software renderer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "COpenGLUtilities.h"
 #include "DXTCodec.h"
-#include "Folders.h"
-#include "VxnDirect3DConfig.h"
 #include "VxnDirect3DTexture8.h"
-#include "WinRegistry.h"
+#include "d3d_test_support.h"
 #include "gl_test_support.h"
 
 namespace Vexilon {
 namespace {
 
 const D3DFORMAT kDXT5 = MakeFourCC('D', 'X', 'T', '5');
-
-// The registry of the test process, opened in a preferences folder of its
-// own and removed with it.
-class TestRegistry {
- public:
-  TestRegistry() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "d3d-prefs-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    mFolder = pattern;
-    setenv("XDG_CONFIG_HOME", mFolder.c_str(), 1);
-    EXPECT_EQ(Wyndle::InitialiseRegistry("Quorvin Tests:Registry", kOnSystemDisk, kPreferencesFolderType), noErr);
-  }
-  ~TestRegistry() {
-    std::error_code ignored;
-    std::filesystem::remove_all(mFolder, ignored);
-  }
-  TestRegistry(const TestRegistry&) = delete;
-  TestRegistry& operator=(const TestRegistry&) = delete;
-
- private:
-  std::string mFolder;
-};
 
 class TextureTest : public gltest::OpenGLTest {
  protected:
@@ -60,8 +33,8 @@ class TextureTest : public gltest::OpenGLTest {
   // Settings are read once per run, and every case runs on its own: a
   // case sets them before its first texture.
   void SetConfigFlag(const char* name, bool on) {
-    if (!mRegistry) mRegistry = std::make_unique<TestRegistry>();
-    Wyndle::SetRegistryDWord(HKEY_CURRENT_USER, kDirect3DConfigKey, name, on ? 1 : 0);
+    if (!mRegistry) mRegistry = std::make_unique<d3dtest::TestRegistry>();
+    mRegistry->SetConfigFlag(name, on);
   }
 
   VxnDirect3DTexture8* Make(UINT width, UINT height, UINT levels, D3DFORMAT format = D3DFMT_A8R8G8B8) {
@@ -94,7 +67,7 @@ class TextureTest : public gltest::OpenGLTest {
     texture->UnlockRect(level);
   }
 
-  std::unique_ptr<TestRegistry> mRegistry;
+  std::unique_ptr<d3dtest::TestRegistry> mRegistry;
   gltest::Canvas mCanvas{16, 16};
   gltest::ContextPointer mContext;
   VxnDirect3DTexture8* mTexture = nullptr;
@@ -363,6 +336,29 @@ TEST_F(TextureTest, ExpandedUploadsAreRGBABytes) {
   mTexture->UnlockRect(0);
   glBindTexture(GL_TEXTURE_2D, mTexture->GetGLTexture());
   EXPECT_EQ(TexImage(GL_TEXTURE_2D, 0), std::vector<uint32_t>(8, 0xFFFF0000u));
+}
+
+TEST_F(TextureTest, UploadThroughTheLibrarysTextureObject) {
+  QUORVIN_REQUIRE_OPENGL();
+  VxnDirect3DTexture::UseCOpenGLTexture(true);
+  Make(16, 8, 1);
+  Fill(mTexture, 0, 0xFF102030, nullptr, D3DLOCK_NO_DIRTY_UPDATE);
+  const GLuint name = mTexture->GetGLTexture();
+  ASSERT_NE(name, 0u);
+  // One level clamped to its edges: the library makes a rectangle texture.
+  const GLenum target = mTexture->GetGLType();
+  EXPECT_EQ(target, GLenum(GL_TEXTURE_RECTANGLE_EXT));
+  glBindTexture(target, name);
+  EXPECT_EQ(TexImage(target, 0), std::vector<uint32_t>(16 * 8, 0xFF102030));
+  const RECT rect{4, 0, 8, 2};
+  Fill(mTexture, 0, 0xFF405060, &rect);
+  EXPECT_EQ(mTexture->GetGLTexture(), name);
+  glBindTexture(target, name);
+  const std::vector<uint32_t> pixels = TexImage(target, 0);
+  EXPECT_EQ(pixels[5], 0xFF405060u);
+  EXPECT_EQ(pixels[3], 0xFF102030u);
+  EXPECT_EQ(pixels[2 * 16 + 5], 0xFF102030u);
+  VxnDirect3DTexture::UseCOpenGLTexture(false);
 }
 
 TEST(TextureRepacking, RowsMovedTogetherAndExpanded) {

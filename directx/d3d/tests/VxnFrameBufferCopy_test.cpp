@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "COpenGLUtilities.h"
+#include "DXTCodec.h"
 #include "MacWindows.h"
-#include "VxnDirect3DSurface.h"
+#include "VxnDirect3DSurface8.h"
+#include "d3d_test_support.h"
 #include "gl_test_support.h"
 
 namespace Vexilon {
@@ -195,6 +197,74 @@ TEST_F(FrameBufferCopyTest, RefusalsAndCopiesWithoutAContext) {
   EXPECT_FALSE(target.surface.CopySurfaceFromSurface(&contextless, nullptr, nullptr, kIFCopy));
   const CGRect outside = CGRectMake(4, 4, 8, 8);
   EXPECT_FALSE(target.surface.CopySurfaceFromSurface(&image, nullptr, &outside, kIFCopy));
+}
+
+TEST_F(FrameBufferCopyTest, DXTSourceIsDrawnFromItsBlocks) {
+  QUORVIN_REQUIRE_OPENGL();
+  BackBuffer target(16, 16, 16, 16);
+  VxnDirect3DSurface source;
+  ASSERT_TRUE(source.InitImageSurface(8, 8, 0, kVxnFormatDXT1, false));
+  const std::vector<uint32_t> picture(64, 0xFFF80000);  // exactly representable red
+  source.CompressImage(picture.data(), 32, kVxnFormatA8R8G8B8, 8, 8);
+  const CGRect to = CGRectMake(4, 4, 8, 8);
+  gltest::Canvas canvas(8, 8);
+  gltest::ContextPointer caller = canvas.NewContext();
+  const GLState before = GLState::Read();
+  ASSERT_TRUE(target.surface.CopySurfaceFromSurface(&source, nullptr, &to, kIFCopy));
+  EXPECT_TRUE(GLState::Read() == before);
+  EXPECT_EQ(target.FramePixel(4, 4, 16), 0xFFFF0000u);
+  EXPECT_EQ(target.FramePixel(11, 11, 16), 0xFFFF0000u);
+  EXPECT_EQ(target.FramePixel(12, 12, 16) & 0x00FFFFFFu, 0u);
+  COpenGLUtilities::SetCurrentContext(caller.get());
+}
+
+TEST_F(FrameBufferCopyTest, FailedCopiesRestoreTheCallersState) {
+  QUORVIN_REQUIRE_OPENGL();
+  BackBuffer target(8, 8, 8, 8);
+  VxnDirect3DSurface contextless;
+  ASSERT_TRUE(contextless.InitImageSurface(8, 8, 0, kVxnFormatA8R8G8B8, true));
+  gltest::Canvas canvas(8, 8);
+  gltest::ContextPointer caller = canvas.NewContext();
+  glViewport(1, 2, 3, 4);
+  glEnable(GL_TEXTURE_RECTANGLE_EXT);
+  const GLState before = GLState::Read();
+  EXPECT_FALSE(target.surface.CopySurfaceFromSurface(&contextless, nullptr, nullptr, kIFCopy));
+  EXPECT_TRUE(GLState::Read() == before);
+  COpenGLUtilities::SetCurrentContext(caller.get());
+}
+
+TEST_F(FrameBufferCopyTest, ABackBufferGoingAwayTellsItsDevice) {
+  QUORVIN_REQUIRE_OPENGL();
+  auto* device = new VxnDirect3DDevice8;
+  device->AddRef();
+  const D3DSURFACE_DESC description{D3DFMT_A8R8G8B8, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, 0, 0, 0, 8, 8};
+  auto* surface = new VxnDirect3DSurface8(device, description);
+  surface->AddRef();
+  gltest::Canvas canvas(8, 8);
+  COpenGLContext* context = canvas.NewContext().release();
+  surface->SetContext(context);
+  device->SetContext(context);
+  surface->Release();
+  EXPECT_EQ(device->GetContext(), nullptr);
+  EXPECT_EQ(device->Release(), 0u);
+}
+
+TEST_F(FrameBufferCopyTest, ClientStorageIsTheSettingsChoice) {
+  QUORVIN_REQUIRE_OPENGL();
+  const d3dtest::TestRegistry registry;
+  registry.SetConfigFlag("EnableTextureClientStorage", true);
+  const bool allowed = COpenGLUtilities::SetAllowRectangleTextures(true);
+  EXPECT_TRUE(VxnDirect3DSurface::UseClientStorage());
+  // On a renderer without Apple's client storage the copy still draws,
+  // and the source's memory stays usable after GL has finished with it.
+  BackBuffer target(10, 10, 10, 10);
+  VxnDirect3DSurface source;
+  ASSERT_TRUE(source.InitImageSurface(10, 10, 0, kVxnFormatA8R8G8B8, false));
+  FillWithPositions(source);
+  ASSERT_TRUE(target.surface.CopySurfaceFromSurface(&source, nullptr, nullptr, kIFCopy));
+  EXPECT_EQ(target.FramePixel(9, 9, 10), 0xFF000000u | (9u << 12) | 9u);
+  ASSERT_NE(source.GetBufferData(0), nullptr);
+  COpenGLUtilities::SetAllowRectangleTextures(allowed);
 }
 
 }  // namespace
