@@ -9,6 +9,7 @@
 #include "VxnDirect3DConfig.h"
 #include "VxnDirect3DDevice8.h"
 #include "VxnDirect3DObject.h"
+#include "StUnpackAlignment.h"
 #include "VxnTextureFormat.h"
 #include "WinRegistry.h"
 
@@ -29,25 +30,6 @@ bool HasRectangleExt() {
   }();
   return has;
 }
-
-// Rows of texture data are packed at byte alignment while the texture
-// uploads, whatever the caller had.
-class StUnpackAlignment {
- public:
-  StUnpackAlignment() {
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &mAlignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  }
-  ~StUnpackAlignment() {
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, mAlignment);
-  }
-  StUnpackAlignment(const StUnpackAlignment&) = delete;
-  StUnpackAlignment& operator=(const StUnpackAlignment&) = delete;
-
- private:
-  GLint mAlignment = 4;
-};
 
 // The part of a level a touched surface changed (clipped to the level), or
 // the whole level.

@@ -9,6 +9,7 @@
 #include "COpenGLUtilities.h"
 #include "DXTCodec.h"
 #include "MacWindows.h"
+#include "StUnpackAlignment.h"
 #include "VxnDirect3DObject.h"
 #include "VxnDirect3DSurface.h"
 #include "VxnTextureFormat.h"
@@ -252,6 +253,7 @@ void VxnDirect3DSurface::UploadIntoCopyTexture(bool fresh) {
   const GLenum target = mCopyTexture.target;
   const GLsizei textureWidth = GLsizei(mCopyTexture.width), textureHeight = GLsizei(mCopyTexture.height);
   const void* memory = CurrentMemory();
+  const StUnpackAlignment alignment;
   if (UploadsBlocks(*this)) {
     const VxnTextureFormat format = IdentifyTextureFormat(mFormat);
     if (fresh) {
@@ -279,16 +281,17 @@ void VxnDirect3DSurface::UploadIntoCopyTexture(bool fresh) {
       glPixelStorei(GL_UNPACK_CLIENT_STORAGE_APPLE, GL_TRUE);
       mClientStorage = true;
     }
+    // A 2D texture larger than the picture starts transparent black, so
+    // that filtering at the picture's edges blends with nothing undefined.
+    std::vector<uint8_t> empty;
+    if (target == GL_TEXTURE_2D) empty.resize(size_t(textureWidth) * size_t(textureHeight) * format.unit);
     glTexImage2D(target, 0, format.internalFormat, textureWidth, textureHeight, 0, format.format, format.type,
-                 nullptr);
+                 empty.empty() ? nullptr : empty.data());
     if (clientStorage) glPixelStorei(GL_UNPACK_CLIENT_STORAGE_APPLE, GL_FALSE);
   }
   if (pixels != nullptr) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(rowBytes / format.unit));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(target, 0, 0, 0, GLsizei(mWidth), GLsizei(mHeight), format.format, format.type, pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   }
   if (VxnFormatIsDXT(mFormat)) ReleaseImageBuffer();
 }
