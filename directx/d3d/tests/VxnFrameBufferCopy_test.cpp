@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <tuple>
 #include <vector>
 
 #include "COpenGLUtilities.h"
@@ -35,6 +37,22 @@ class FrameBufferCopyTest : public gltest::OpenGLTest {
     ~BackBuffer() {
       COpenGLUtilities::SetCurrentContext(nullptr);
       DisposeWindow(window);
+    }
+    // Clears the frame buffer to blue, then paints single rows (GL rows,
+    // counted from the bottom) in red and green.
+    void Paint(int width, int height, std::initializer_list<std::tuple<int, float, float>> rows) {
+      COpenGLUtilities::SetCurrentContext(surface.GetContext());
+      glViewport(0, 0, width, height);
+      glClearColor(0, 0, 1, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glEnable(GL_SCISSOR_TEST);
+      for (const auto& [row, red, green] : rows) {
+        glScissor(0, row, width, 1);
+        glClearColor(red, green, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
+      glDisable(GL_SCISSOR_TEST);
+      COpenGLUtilities::SetCurrentContext(nullptr);
     }
     // Pixel (x, y) of the frame buffer counted from the window's top.
     uint32_t FramePixel(int x, int y, int windowHeight) {
@@ -122,20 +140,9 @@ TEST_F(FrameBufferCopyTest, SourceRectangleAndRectangleTexture) {
 TEST_F(FrameBufferCopyTest, ReadBackTakesTheWindowsTopRowsTopRowFirst) {
   QUORVIN_REQUIRE_OPENGL();
   BackBuffer back(640, 480, 640, 700);
-  COpenGLUtilities::SetCurrentContext(back.surface.GetContext());
-  glViewport(0, 0, 640, 700);
-  glClearColor(0, 0, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  // A red band over the window's top row and a green one over the row at
-  // y = 479 from the top (GL row 220); GL row 219 (y = 480) is outside.
-  glEnable(GL_SCISSOR_TEST);
-  for (const auto& [row, red, green] : {std::tuple{699, 1.0f, 0.0f}, {220, 0.0f, 1.0f}, {219, 1.0f, 1.0f}}) {
-    glScissor(0, row, 640, 1);
-    glClearColor(red, green, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  glDisable(GL_SCISSOR_TEST);
-  COpenGLUtilities::SetCurrentContext(nullptr);
+  // A red row at the window's top, a green one at y = 479 from the top (GL
+  // row 220); GL row 219 (y = 480) lies outside the surface.
+  back.Paint(640, 700, {{699, 1.0f, 0.0f}, {220, 0.0f, 1.0f}, {219, 1.0f, 1.0f}});
 
   const auto* memory = static_cast<const uint32_t*>(back.surface.GetBackBufferData());
   ASSERT_NE(memory, nullptr);
@@ -170,15 +177,7 @@ TEST_F(FrameBufferCopyTest, BackBufferToBackBufferKeepsRowsUpright) {
   QUORVIN_REQUIRE_OPENGL();
   BackBuffer from(32, 32, 32, 32);
   BackBuffer to(32, 32, 32, 32);
-  COpenGLUtilities::SetCurrentContext(from.surface.GetContext());
-  glViewport(0, 0, 32, 32);
-  glClearColor(0, 0, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(0, 31, 32, 1);  // the top row red
-  glClearColor(1, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
+  from.Paint(32, 32, {{31, 1.0f, 0.0f}});  // the top row red
   ASSERT_TRUE(to.surface.CopySurfaceFromSurface(&from.surface, nullptr, nullptr, kIFCopy));
   EXPECT_EQ(to.FramePixel(5, 0, 32), 0xFFFF0000u);
   EXPECT_EQ(to.FramePixel(5, 20, 32), 0xFF0000FFu);
