@@ -8,6 +8,7 @@
 
 #include "CImageBuffer.h"
 #include "CMemBuffer.h"
+#include "COpenGLContext.h"
 #include "COpenGLTexture.h"
 #include "OpenGL.h"
 #include "VxnDirect3DSurface.h"
@@ -66,6 +67,9 @@ class VxnDirect3DTexture : public Wyndle::IUnknown {
   bool CoordsArePixelSpace() const { return mTarget == GL_TEXTURE_RECTANGLE_EXT; }
   // Waits for GL to finish with memory it reads in place.
   void AboutToTouchTextureData();
+  // The context whose texture names every context of the screen's display
+  // shares; null for a texture without a device.
+  virtual COpenGLContext* GetSharedTextureContext() = 0;
 
   // Rows of the view moved together without gaps, or converted to 8-bit
   // RGBA bytes; data and rowBytes then point at the memory. False, with

@@ -4,6 +4,7 @@
 // Direct3D surface objects of the texture's format.
 #pragma once
 
+#include "CDisplayManager.h"
 #include "D3D8Interfaces.h"
 #include "VxnDirect3DDevice8.h"
 #include "VxnDirect3DSurface8.h"
@@ -45,6 +46,10 @@ class VxnDirect3DTextureObject : public VxnDirect3DTexture, public Interface {
   DWORD GetLOD() override { return DWORD(D3DERR_INVALIDCALL); }
   void PreLoad() override {}
   DWORD GetLevelCount() override { return VxnDirect3DTexture::GetLevelCount(); }
+
+  COpenGLContext* GetSharedTextureContext() override {
+    return mDevice != nullptr ? COpenGLContext::GetSharedContext(CDisplayManager::GetScreenDevice()) : nullptr;
+  }
 
  protected:
   VxnDirect3DTextureObject(VxnDirect3DDevice8* device, DWORD usage, D3DFORMAT format, D3DPOOL pool)

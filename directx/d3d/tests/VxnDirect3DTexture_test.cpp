@@ -95,6 +95,7 @@ TEST_F(TextureTest, LevelChains) {
     D3DSURFACE_DESC last{};
     ASSERT_EQ(texture->GetLevelDesc(c.levelCount - 1, &last), D3D_OK);
     EXPECT_EQ(last.Width, std::max<UINT>(c.width >> (c.levelCount - 1), 1));
+      EXPECT_EQ(texture->GetSharedTextureContext(), nullptr);  // no device
     EXPECT_EQ(texture->Release(), 0u);
   }
 }
@@ -134,6 +135,9 @@ TEST_F(TextureTest, InterfaceAnswers) {
   IDirect3DDevice8* handedOut = nullptr;
   ASSERT_EQ(texture->GetDevice(&handedOut), D3D_OK);
   handedOut->Release();
+  COpenGLContext* shared = mTexture->GetSharedTextureContext();
+  EXPECT_NE(shared, nullptr);
+  EXPECT_EQ(shared, COpenGLContext::GetSharedContext(CDisplayManager::GetScreenDevice()));
 
   ASSERT_EQ(VxnDirect3DCubeTexture8::Create(device, 32, 1, 0, D3DFMT_A8R8G8B8, 0, &mCube), D3D_OK);
   EXPECT_EQ(mCube->GetInterface()->GetType(), D3DRTYPE_CUBETEXTURE);
