@@ -24,10 +24,11 @@ class FrameBufferCopyTest : public gltest::OpenGLTest {
   struct BackBuffer {
     WindowRef window = nullptr;
     VxnDirect3DSurface surface;
-    BackBuffer(uint32_t width, uint32_t height, short windowWidth, short windowHeight) {
+    BackBuffer(uint32_t width, uint32_t height, short windowWidth, short windowHeight,
+               VxnSurfaceFormat format = kVxnFormatA8R8G8B8) {
       const Rect content{40, 40, short(40 + windowHeight), short(40 + windowWidth)};
       EXPECT_EQ(CreateNewWindow(kPlainWindowClass, 0, &content, &window), noErr);
-      EXPECT_TRUE(surface.InitImageSurface(width, height, 0, kVxnFormatA8R8G8B8, true));
+      EXPECT_TRUE(surface.InitImageSurface(width, height, 0, format, true));
       auto* context = new COpenGLContext;
       context->SetContextWindow(window);
       EXPECT_NE(context->CreateAGLContext(8, 8, 8, 8, 24, 8, 0, kOpenGLContextDoubleBuffered, nullptr, true), nullptr);
@@ -155,6 +156,20 @@ TEST_F(FrameBufferCopyTest, ReadBackTakesTheWindowsTopRowsTopRowFirst) {
   ASSERT_EQ(back.surface.LockRect(&locked, nullptr, 0), D3D_OK);
   EXPECT_EQ(static_cast<const uint32_t*>(locked.pBits)[0], 0xFFFF0000u);
   EXPECT_EQ(VxnDirect3DSurface().GetBackBufferData(), nullptr);  // not a back buffer
+}
+
+TEST_F(FrameBufferCopyTest, ThreeBytePixelsAreReadBackIntoRowsWithoutPadding) {
+  QUORVIN_REQUIRE_OPENGL();
+  // 5 pixels of 3 bytes: rows of 15 bytes, which GL would pad to 16 at its
+  // default alignment and so write past the memory.
+  BackBuffer back(5, 3, 5, 3, kVxnFormatR8G8B8);
+  back.Paint(5, 3, {{2, 1.0f, 0.0f}});
+  const auto* memory = static_cast<const uint8_t*>(back.surface.GetBackBufferData());
+  ASSERT_NE(memory, nullptr);
+  ASSERT_EQ(back.surface.GetBufferSize(), 45u);
+  // GL_RGB bytes: the top row red, the last pixel of the last row blue.
+  EXPECT_EQ((std::vector<uint8_t>(memory, memory + 3)), (std::vector<uint8_t>{0xFF, 0, 0}));
+  EXPECT_EQ((std::vector<uint8_t>(memory + 42, memory + 45)), (std::vector<uint8_t>{0, 0, 0xFF}));
 }
 
 TEST_F(FrameBufferCopyTest, WriteBackDrawsTheMemoryAndClearsTheTouch) {
