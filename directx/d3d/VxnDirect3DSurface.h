@@ -13,6 +13,7 @@
 #include "COpenGLContext.h"
 #include "OpenGL.h"
 #include "VxnSurfaceFormat.h"
+#include "VxnTextureFormat.h"
 #include "WinCOM.h"
 #include "WinTypes.h"
 
@@ -152,6 +153,9 @@ class VxnDirect3DSurface : public Wyndle::IUnknown {
   bool PrepareCopyTexture(VxnDirect3DSurface& source, const CGRect& sourceRect, bool& fresh);
   bool CopyFrameBufferIntoTexture(const CGRect& sourceRect, bool fresh);
   void UploadIntoCopyTexture(bool fresh);
+  void UploadBlocksIntoCopyTexture(bool fresh);
+  void UploadPixelsIntoCopyTexture(bool fresh, const void* pixels, const VxnTextureFormat& format,
+                                   uint32_t rowBytes);
   void DeleteCopyTexture();
   // The memory while it holds the content (no read-back), after waiting
   // for GL to finish reading it in place.

@@ -248,52 +248,66 @@ bool VxnDirect3DSurface::CopyFrameBufferIntoTexture(const CGRect& sourceRect, bo
 }
 
 // Uploads this image surface (the whole of it) into its copy texture,
-// which is bound.
+// which is bound: DXT blocks as they are where the renderer takes them,
+// else the pixels (DXT and P8 decoded).
 void VxnDirect3DSurface::UploadIntoCopyTexture(bool fresh) {
-  const GLenum target = mCopyTexture.target;
-  const GLsizei textureWidth = GLsizei(mCopyTexture.width), textureHeight = GLsizei(mCopyTexture.height);
-  const void* memory = CurrentMemory();
   const StUnpackAlignment alignment;
   if (UploadsBlocks(*this)) {
-    const VxnTextureFormat format = IdentifyTextureFormat(mFormat);
-    if (fresh) {
-      const std::vector<uint8_t> empty(DXTImageBytes(mFormat, uint32_t(textureWidth), uint32_t(textureHeight)));
-      COpenGLUtilities::glCompressedTexImage2DARB(target, 0, format.format, textureWidth, textureHeight, 0,
-                                                  GLsizei(empty.size()), empty.data());
-    }
-    // The memory holds whole blocks: the upload covers them all.
-    const uint32_t width = (mWidth + 3) & ~3u, height = (mHeight + 3) & ~3u;
-    if (memory != nullptr)
-      COpenGLUtilities::glCompressedTexSubImage2DARB(target, 0, 0, 0, GLsizei(width), GLsizei(height), format.format,
-                                                     GLsizei(DXTImageBytes(mFormat, width, height)), memory);
+    UploadBlocksIntoCopyTexture(fresh);
     return;
   }
   const bool decoded = VxnFormatIsDXT(mFormat) || mFormat == kVxnFormatP8;
   const CImageBuffer* image = decoded ? DecodedImage() : nullptr;
-  const VxnTextureFormat format = IdentifyTextureFormat(decoded ? kVxnFormatA8R8G8B8 : mFormat);
-  const void* pixels = decoded ? (image != nullptr ? image->GetData() : nullptr) : memory;
-  const uint32_t rowBytes = decoded ? mWidth * 4 : mBytesPerRow;
+  const void* pixels = decoded ? (image != nullptr ? image->GetData() : nullptr) : CurrentMemory();
+  UploadPixelsIntoCopyTexture(fresh, pixels, IdentifyTextureFormat(decoded ? kVxnFormatA8R8G8B8 : mFormat),
+                              decoded ? mWidth * 4 : mBytesPerRow);
+  if (VxnFormatIsDXT(mFormat)) ReleaseImageBuffer();
+}
+
+void VxnDirect3DSurface::UploadBlocksIntoCopyTexture(bool fresh) {
+  const GLenum target = mCopyTexture.target;
+  const VxnTextureFormat format = IdentifyTextureFormat(mFormat);
   if (fresh) {
-    const bool clientStorage = !decoded && target == GL_TEXTURE_RECTANGLE_EXT && pixels != nullptr &&
-                               UseClientStorage();
+    const std::vector<uint8_t> empty(DXTImageBytes(mFormat, mCopyTexture.width, mCopyTexture.height));
+    COpenGLUtilities::glCompressedTexImage2DARB(target, 0, format.format, GLsizei(mCopyTexture.width),
+                                                GLsizei(mCopyTexture.height), 0, GLsizei(empty.size()),
+                                                empty.data());
+  }
+  // The memory holds whole blocks: the upload covers them all.
+  const uint32_t width = (mWidth + 3) & ~3u, height = (mHeight + 3) & ~3u;
+  if (const void* blocks = CurrentMemory())
+    COpenGLUtilities::glCompressedTexSubImage2DARB(target, 0, 0, 0, GLsizei(width), GLsizei(height), format.format,
+                                                   GLsizei(DXTImageBytes(mFormat, width, height)), blocks);
+}
+
+// A new rectangle texture takes the pixels as its image (in place, with
+// client storage); a new 2D texture, larger than the picture, starts
+// transparent black so that filtering at the picture's edges blends with
+// nothing undefined, and takes the pixels as a sub-image, as reused
+// textures do.
+void VxnDirect3DSurface::UploadPixelsIntoCopyTexture(bool fresh, const void* pixels, const VxnTextureFormat& format,
+                                                     uint32_t rowBytes) {
+  const GLenum target = mCopyTexture.target;
+  const GLsizei width = GLsizei(mCopyTexture.width), height = GLsizei(mCopyTexture.height);
+  if (fresh && target == GL_TEXTURE_RECTANGLE_EXT) {
+    const bool clientStorage = pixels != nullptr && format.unit == mBytesPerElement && UseClientStorage();
     if (clientStorage) {
       glTexParameteri(target, GL_TEXTURE_STORAGE_HINT_APPLE, GL_STORAGE_SHARED_APPLE);
       glPixelStorei(GL_UNPACK_CLIENT_STORAGE_APPLE, GL_TRUE);
       mClientStorage = true;
     }
-    // A 2D texture larger than the picture starts transparent black, so
-    // that filtering at the picture's edges blends with nothing undefined.
-    std::vector<uint8_t> empty;
-    if (target == GL_TEXTURE_2D) empty.resize(size_t(textureWidth) * size_t(textureHeight) * format.unit);
-    glTexImage2D(target, 0, format.internalFormat, textureWidth, textureHeight, 0, format.format, format.type,
-                 empty.empty() ? nullptr : empty.data());
-    if (clientStorage) glPixelStorei(GL_UNPACK_CLIENT_STORAGE_APPLE, GL_FALSE);
-  }
-  if (pixels != nullptr) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(rowBytes / format.unit));
-    glTexSubImage2D(target, 0, 0, 0, GLsizei(mWidth), GLsizei(mHeight), format.format, format.type, pixels);
+    glTexImage2D(target, 0, format.internalFormat, width, height, 0, format.format, format.type, pixels);
+    if (clientStorage) glPixelStorei(GL_UNPACK_CLIENT_STORAGE_APPLE, GL_FALSE);
+    return;
   }
-  if (VxnFormatIsDXT(mFormat)) ReleaseImageBuffer();
+  if (fresh) {
+    const std::vector<uint8_t> empty(size_t(width) * size_t(height) * format.unit);
+    glTexImage2D(target, 0, format.internalFormat, width, height, 0, format.format, format.type, empty.data());
+  }
+  if (pixels == nullptr) return;
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(rowBytes / format.unit));
+  glTexSubImage2D(target, 0, 0, 0, GLsizei(mWidth), GLsizei(mHeight), format.format, format.type, pixels);
 }
 
 bool VxnDirect3DSurface::CopyOnGPU(VxnDirect3DSurface& source, const CGRect& sourceRect, const CGRect& destRect) {
