@@ -330,6 +330,27 @@ TEST_F(TextureTest, DXTIsDecodedWhenTheRendererLacksCompression) {
   EXPECT_NEAR(int(pixels[0] >> 16 & 0xFF), 0xF0, 8);  // 5 bits of red
 }
 
+TEST_F(TextureTest, OneBytePixelsAreReadInRowsWithoutPadding) {
+  QUORVIN_REQUIRE_OPENGL();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // the caller's, given back after
+  Make(3, 2, 1, D3DFMT_A8);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(mTexture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  ASSERT_EQ(locked.Pitch, 3);
+  const uint8_t alphas[6] = {10, 20, 30, 40, 50, 60};
+  std::memcpy(locked.pBits, alphas, 6);
+  mTexture->UnlockRect(0);
+  const GLuint name = mTexture->GetGLTexture();
+  glBindTexture(mTexture->GetGLType(), name);
+  std::vector<uint8_t> stored(6);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(mTexture->GetGLType(), 0, GL_ALPHA, GL_UNSIGNED_BYTE, stored.data());
+  EXPECT_EQ(stored, std::vector<uint8_t>(alphas, alphas + 6));
+  GLint alignment = 0;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  EXPECT_EQ(alignment, 4);
+}
+
 TEST_F(TextureTest, ExpandedUploadsAreRGBABytes) {
   QUORVIN_REQUIRE_OPENGL();
   SetConfigFlag("ExpandTextures", true);
