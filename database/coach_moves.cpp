@@ -151,3 +151,10 @@ void endCoachRequest(tag_sSearchResult* mask) {
   CloseGamefile(request->gameFile);
   delete request;
 }
+
+int CloseSearchedBase(DatabaseSearchState* state) {
+  AbortSearch(state->window, &state->result, 0);
+  ClearSearchMask(&state->result, 0);
+  closeRequestFiles();
+  return 1;
+}

@@ -80,3 +80,8 @@ int DbGetDatabaseMoves(DbWindow window, tag_GAME* game, int moveIndex, tag_DATAB
 int DbCancelGetDatabaseMoves();
 // Closes the request's files, frees the game buffer and the request.
 void endCoachRequest(tag_sSearchResult* mask);
+
+// Closes the base of the state: a running search is stopped first (its
+// queued progress messages dispatched), then the mask shows no games and
+// the base's files and game buffer are closed. 1.
+int CloseSearchedBase(DatabaseSearchState* state);
