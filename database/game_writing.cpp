@@ -281,7 +281,8 @@ int WriteGame(unsigned int, unsigned int, int*) {
 
 int SaveGameDB(tag_GAME* game) {
   bool cut = false;
-  return saveGame(game, cut) ? 1 : 0;
+  // A stored game makes the sort indexes out of date, as WriteGame does.
+  return saveGame(game, cut) && markStoredSinceIndex() ? 1 : 0;
 }
 
 // ---- PGN import ----
