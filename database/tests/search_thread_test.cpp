@@ -75,7 +75,7 @@ class SearchThreadTest : public dbtest::ScratchBase {
       headers[n - 1].key = n % 5 < 3 ? 7 : 8;
     }
     std::FILE* file = std::fopen(this->file(".dbh").c_str(), "wb");
-    CByteSwap::fwrite(headers.data(), sizeof(sGameHeader), headers.size(), file, sGameHeader_ByteSwapFunc);
+    if (games > 0) CByteSwap::fwrite(headers.data(), sizeof(sGameHeader), headers.size(), file, sGameHeader_ByteSwapFunc);
     std::fclose(file);
     file = std::fopen(base.c_str(), "wb");
     const sDBHeader header{static_cast<std::uint32_t>(games), {}, 0, 0};
