@@ -187,3 +187,32 @@ TEST_F(PositionSearchTest, AKeySearchWhoseLastGameIsDeletedStillReportsTheEnd) {
   EXPECT_EQ(dbtest::recordedCalls()[games - 2].examined, games - 1);
 }
 }  // namespace
+
+namespace {
+TEST_F(PositionSearchTest, HeadersPointingOutsideTheirFilesMatchNothing) {
+  std::FILE* headers = dbEngine().HGame;
+  const auto rewrite = [&](long n, void (*damage)(sGameHeader&)) {
+    sGameHeader header;
+    std::fseek(headers, (n - 1) * static_cast<long>(sizeof header), SEEK_SET);
+    CByteSwap::fread(&header, sizeof header, 1, headers, sGameHeader_ByteSwapFunc);
+    damage(header);
+    std::fseek(headers, (n - 1) * static_cast<long>(sizeof header), SEEK_SET);
+    CByteSwap::fwrite(&header, sizeof header, 1, headers, sGameHeader_ByteSwapFunc);
+    std::fflush(headers);
+  };
+  rewrite(1, [](sGameHeader& h) { h.moveOffset = 0xFFFFFF00u; });
+  rewrite(2, [](sGameHeader& h) { h.plyCount = 0x7FFFFFFFu; });
+  rewrite(3, [](sGameHeader& h) { h.hasStartPosition = 1, h.positionOffset = 0xFFFFFFF0u; });
+  rewrite(4, [](sGameHeader& h) { h.white = 0xFFFFFFFFu, h.event = 0xFFFFFFFFu, h.result = 99; });
+  DBQuery query{};
+  query.kind = querykind::kPosition;
+  query.position = standardStartPosition();
+  query.position.whiteToMove = 1;
+  const std::vector<long> found = dbtest::foundGames(query);
+  ASSERT_EQ(found.size(), 239u);
+  EXPECT_EQ(found.front(), 4);
+  const DBQuery byName = dbtest::headerQuery({{{queryfield::kWhiteName, "Stock"}}, {{queryfield::kResult, "!="}}});
+  EXPECT_EQ(dbtest::foundGames(byName).front(), 1) << "game 4's player lies beyond the players";
+  EXPECT_EQ(dbtest::foundGames(byName).size(), 239u);
+}
+}  // namespace
