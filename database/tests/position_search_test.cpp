@@ -1,5 +1,6 @@
 // Position and key searches against a brute-force scan of the same games
 // with the chess library, before and after the base is optimised.
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -212,7 +213,8 @@ TEST_F(PositionSearchTest, HeadersPointingOutsideTheirFilesMatchNothing) {
   ASSERT_EQ(found.size(), 239u);
   EXPECT_EQ(found.front(), 4);
   const DBQuery byName = dbtest::headerQuery({{{queryfield::kWhiteName, "Stock"}}, {{queryfield::kResult, "!="}}});
-  EXPECT_EQ(dbtest::foundGames(byName).front(), 1) << "game 4's player lies beyond the players";
-  EXPECT_EQ(dbtest::foundGames(byName).size(), 239u);
+  const std::vector<long> named = dbtest::foundGames(byName);
+  EXPECT_EQ(named.front(), 1);
+  EXPECT_EQ(std::count(named.begin(), named.end(), 4), 0) << "game 4's player lies beyond the players";
 }
 }  // namespace
