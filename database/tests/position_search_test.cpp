@@ -1,6 +1,7 @@
 // Position and key searches against a brute-force scan of the same games
 // with the chess library, before and after the base is optimised.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -84,6 +85,14 @@ class PositionSearchTest : public dbtest::OpenBase {
     games = baseHeader().gameCount;
     ASSERT_EQ(games, 243);
   }
+  // The round trip's random games too, when the test is given them.
+  void importRoundTripGames() {
+    const char* path = std::getenv("QUORVIN_ROUND_TRIP_PGN");
+    if (!path) GTEST_SKIP() << "QUORVIN_ROUND_TRIP_PGN names no PGN file";
+    ASSERT_EQ(PgnImport(path, 0, nullptr, nullptr, 0), 0);
+    games = baseHeader().gameCount;
+    ASSERT_GT(games, 243);
+  }
 
   // 300 targets: positions at random plies of random games with either
   // side, the special games' positions, and positions no game reaches.
@@ -122,15 +131,28 @@ class PositionSearchTest : public dbtest::OpenBase {
     EXPECT_GT(matched, 200);
   }
 
+  void deleteAThirdAndOptimise() {
+    const long before = games;
+    for (long n = 1; n <= games; n += 3) ASSERT_EQ(DeleteGame(n), markgame::kDone);
+    ASSERT_EQ(OptimizeDataBaseDB(nullptr, 0), 0);
+    games = baseHeader().gameCount;
+    ASSERT_EQ(games, before - (before + 2) / 3);
+  }
+
   long games = 0;
 };
 
 TEST_F(PositionSearchTest, MatchesEqualABruteForceScanAlsoAfterOptimising) {
   expectSearchesEqualBruteForce();
-  for (long n = 1; n <= games; n += 3) ASSERT_EQ(DeleteGame(n), markgame::kDone);
-  ASSERT_EQ(OptimizeDataBaseDB(nullptr, 0), 0);
-  games = baseHeader().gameCount;
-  ASSERT_EQ(games, 162);
+  deleteAThirdAndOptimise();
+  expectSearchesEqualBruteForce();
+}
+
+// Run by the chess.js round trip with its seeded random games.
+TEST_F(PositionSearchTest, RoundTripGamesMatchTheBruteForceScan) {
+  importRoundTripGames();
+  expectSearchesEqualBruteForce();
+  deleteAThirdAndOptimise();
   expectSearchesEqualBruteForce();
 }
 
