@@ -294,7 +294,8 @@ int SaveGameDB(tag_GAME* game) {
   bool cut = false;
   if (!dbEngine().HFile || !dbEngine().HGame) return 0;
   StoreFiles files;
-  return storeAlone([&] { return saveGame(game, files, cut); }) ? 1 : 0;
+  // A stored game makes the sort indexes out of date, as WriteGame does.
+  return storeAlone([&] { return saveGame(game, files, cut); }) && markStoredSinceIndex() ? 1 : 0;
 }
 
 // ---- PGN import ----

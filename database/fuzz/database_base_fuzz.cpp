@@ -16,25 +16,6 @@
 #include "position_coding.h"
 
 namespace {
-constexpr const char* kExtensions[] = {".dbg", ".dbh", ".dbm", ".dbp", ".dbj", ".dbt", ".dbe", ".dbd", ".dbc",
-                                       ".dbl", ".dbr", ".dbf", ".dbn", ".dbo", ".dba", ".dki", ".dkm", ".dkp",
-                                       ".djn", ".djs"};
-
-void splitIntoBase(const std::string& base, const std::uint8_t* data, std::size_t size) {
-  char path[kMaxPathLength];
-  for (std::size_t i = 0; i < std::size(kExtensions); ++i) {
-    std::size_t length = size;
-    if (i + 1 < std::size(kExtensions)) {
-      length = size >= 2 ? std::min<std::size_t>(data[0] | data[1] << 8, size - 2) : 0;
-      const std::size_t skip = std::min<std::size_t>(size, 2);
-      data += skip, size -= skip;
-    }
-    dbFilePath(base.c_str(), kExtensions[i], path);
-    writeWhole(path, data, length);
-    data += length, size -= length;
-  }
-}
-
 // Steps the coding functions through the stored codes of the current header.
 void stepThroughGame(const sGameHeader& header) {
   char path[kMaxPathLength];

@@ -9,6 +9,13 @@
 //   db_tool delete|undelete BASE N...
 //   db_tool optimise BASE        removes the deleted games for good
 //   db_tool check BASE           recounts the key-tree statistics (exit 1 on a difference)
+//   db_tool search BASE [--deleted] --fen FEN | --key N | --query "FIELD OP TEXT"...
+//                                the matching game numbers, one a line (each --query is one row;
+//                                FIELD a code 1-22, OP an operator 1-6)
+//   db_tool index BASE           builds the sort indexes
+//   db_tool sort BASE COLUMN [--desc]  every game number in the column's order
+//   db_tool moves BASE --fen FEN what the key tree and the games played from the position:
+//                                "MOVE games G white W draws D black B elo WE BE tree|games"
 // The template is the build's NewBase.dat, or QUORVIN_NEW_BASE_TEMPLATE.
 #include <chrono>
 #include <cstdio>
@@ -27,6 +34,12 @@
 #include "game_writing.h"
 #include "key_tree.h"
 #include "position_coding.h"
+#include "coach_moves.h"
+#include "game_record.h"
+#include "move_text_reading.h"
+#include "pgn_import.h"
+#include "search_results.h"
+#include "sort_indexes.h"
 
 namespace {
 int fail(const std::string& message) {
@@ -274,6 +287,125 @@ int check(const char* path) {
   std::printf("games %u differences %ld\n", count, differences);
   return differences == 0 ? 0 : 1;
 }
+
+// ---- Searches, indexes and the coach's moves ----
+
+bool positionFromFen(const char* fen, sPosition& pos) {
+  Board88Type board;
+  std::uint8_t side = 0;
+  int moveNumber = 0;
+  if (eForsytheToBoard(fen, board, side, moveNumber) != 0) return false;
+  pos = ConvertBoardToPos(board, side == board88::kWhite);
+  return true;
+}
+
+// A query row "FIELD OP TEXT".
+bool parseQueryRow(const char* text, DBQueryField& field) {
+  int code = 0, op = 0, used = 0;
+  if (std::sscanf(text, "%d %d %n", &code, &op, &used) < 2 || code < 1 || code > 22 || op < 1 || op > 6) return false;
+  field.code = code;
+  field.op = op;
+  std::snprintf(field.text, sizeof field.text, "%s", text + used);
+  return true;
+}
+
+bool parseSearch(int count, char** args, DBQuery& query) {
+  int row = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::string option = args[i];
+    if (option == "--deleted") {
+      query.includeDeleted = 1;
+      continue;
+    }
+    if (i + 1 >= count) return false;
+    const char* value = args[++i];
+    if (option == "--fen" && query.kind == querykind::kEmpty && positionFromFen(value, query.position)) {
+      query.kind = querykind::kPosition;
+    } else if (option == "--key" && query.kind == querykind::kEmpty) {
+      query.kind = querykind::kKey;
+      query.keyNode = std::atoi(value);
+    } else if (option == "--query" && row < kQueryRows && (query.kind == querykind::kEmpty || query.kind == querykind::kHeader) &&
+               parseQueryRow(value, query.rows[row++][0])) {
+      query.kind = querykind::kHeader;
+    } else {
+      return false;
+    }
+  }
+  return query.kind != querykind::kEmpty;
+}
+
+int search(const char* path, int count, char** args) {
+  DBQuery query{};
+  if (!parseSearch(count, args, query)) return fail("bad search options");
+  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  tag_sSearchResult mask;
+  ClearSearchMask(&mask, static_cast<long>(gameCount()));
+  const int completed = SearchGamesNow(&mask, &query);
+  closeBase();
+  for (long item = 0; item < NumSearchItems(&mask); ++item) std::printf("%ld\n", ItemToGameNr(&mask, item));
+  ClearSearchMask(&mask, 0);
+  return completed ? 0 : fail("the search stopped before the end");
+}
+
+int progressToTool(int, int, long) { return 1; }
+
+int index(const char* path) {
+  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  const int result = IndexCreateUpdate(path, 0, 0, 0, progressToTool, 0);
+  closeBase();
+  return result == 0 ? 0 : fail(std::string("cannot index ") + path);
+}
+
+int sort(const char* path, const char* columnText, bool descending) {
+  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  std::vector<int> games(gameCount()), sorted(games.size());
+  for (std::size_t i = 0; i < games.size(); ++i) games[i] = static_cast<int>(i + 1);
+  const int result =
+      IndexSort(path, games.data(), sorted.data(), static_cast<int>(games.size()), std::atoi(columnText), !descending);
+  closeBase();
+  if (result == indexsort::kNotIndexed) return fail("the base has no sort index (db_tool index)");
+  if (result == indexsort::kOutOfDate) return fail("the sort index is out of date (db_tool index)");
+  if (result != indexsort::kSorted) return fail(std::string("cannot sort by column ") + columnText);
+  for (int n : sorted) std::printf("%d\n", n);
+  return 0;
+}
+
+long gMovesInUse = -1;
+void noteMovesReady(DbWindow, std::uint32_t message, std::uintptr_t, std::intptr_t inUse) {
+  if (message == kDatabaseMovesReadyMessage) gMovesInUse = inUse;
+}
+
+int moves(const char* path, const char* fen) {
+  const std::string pgn = std::string("[SetUp \"1\"]\n[FEN \"") + fen + "\"]\n\n*\n";
+  tag_GAME* game = gameCreate(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, board88::kWhite, 1, 0);
+  if (!game || ImportPGNFromBuffer(pgn.c_str(), game) != 0) {
+    if (game) gameDestroy(game);
+    return fail(std::string("bad position ") + fen);
+  }
+  DatabaseSearchState state;
+  std::snprintf(state.basePath, sizeof state.basePath, "%s", path);
+  dbSetSearchState(&state);
+  SearchServices services = dbDefaultSearchServices();
+  services.postMessage = noteMovesReady;
+  dbSetSearchServices(services);
+  std::vector<tag_DATABASEMOVE> records(256);
+  records[0].size = sizeof(tag_DATABASEMOVE);
+  int count = static_cast<int>(records.size());
+  const int result = DbGetDatabaseMoves(0, game, 0, records.data(), &count, 1);
+  if (result == coachmoves::kSearching) services.waitThread(state.result.thread);
+  gameDestroy(game);
+  dbSetSearchState(nullptr);
+  ClearSearchMask(&state.result, 0);
+  if (result != coachmoves::kDone && result != coachmoves::kSearching)
+    return fail(std::string("cannot ask the base ") + path + " (" + std::to_string(result) + ")");
+  const long inUse = result == coachmoves::kSearching ? gMovesInUse : count;
+  for (long i = 0; i < inUse; ++i) {
+    const tag_DATABASEMOVE& r = records[i];
+    std::printf("%s games %u white %u draws %u black %u elo %d %d %s\n", r.move, r.games, r.whiteWins, r.draws,
+                r.blackWins, r.whiteElo, r.blackElo, r.filled ? "tree" : "games");
+  }
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -295,9 +427,15 @@ int main(int argc, char** argv) {
     return mark(argv[2], argc - 3, argv + 3, command == "delete");
   if (command == "optimise" && argc == 3) return optimise(argv[2]);
   if (command == "check" && argc == 3) return check(argv[2]);
+  if (command == "search" && argc >= 4) return search(argv[2], argc - 3, argv + 3);
+  if (command == "index" && argc == 3) return index(argv[2]);
+  if (command == "sort" && (argc == 4 || (argc == 5 && std::strcmp(argv[4], "--desc") == 0)))
+    return sort(argv[2], argv[3], argc == 5);
+  if (command == "moves" && argc == 5 && std::strcmp(argv[3], "--fen") == 0) return moves(argv[2], argv[4]);
   std::fprintf(stderr,
                "usage: db_tool create BASE | info BASE | key BASE|- N | classify BASE MOVE... | import BASE PGN |\n"
                "       export BASE PGN [FIRST LAST] | read BASE N | delete|undelete BASE N... | optimise BASE |\n"
-               "       check BASE\n");
+               "       check BASE | search BASE [--deleted] --fen FEN|--key N|--query \"FIELD OP TEXT\"... |\n"
+               "       index BASE | sort BASE COLUMN [--desc] | moves BASE --fen FEN\n");
   return 2;
 }
