@@ -188,13 +188,15 @@ void CQuorvinGame::DoOpenFile(const CFile& file) {
   CUSTOMMENUITEMINFO info;
   if (!cmGetMenuItemInfo(cmGetMenu(hWndApp), kLoadGameCommand, FALSE, &info) ||
       (info.fState & kMenuItemGreyedOrDisabled) != 0) {
-    SysBeep(kBeepTicks);
+    RefuseOpen();
     return;
   }
   mOpenFile = file;
   SendMessageA(hWndApp, kMessageCommand, kLoadGameCommand, 0);
   mOpenFile.SetAsUnspecified();
 }
+
+void CQuorvinGame::RefuseOpen() { SysBeep(kBeepTicks); }
 
 void CQuorvinGame::KillEngines() {
   KillAllPipeEngines();

@@ -54,6 +54,10 @@ class CQuorvinGame : public CMacGame {
   // empty when the game ran.
   const CString& GetMissingModule() const { return mMissingModule; }
 
+ protected:
+  // Tells the user that a file cannot be opened now: a beep.
+  virtual void RefuseOpen();
+
  private:
   // Loads the module; records its name when it does not load.
   HMODULE LoadModule(const char* name);
