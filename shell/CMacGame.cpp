@@ -10,6 +10,9 @@
 #include "COpenGLUtilities.h"
 #include "CProcessUtilities.h"
 #include "CSessionManager.h"
+#include "CSystemUtilities.h"
+#include "MenuResources.h"
+#include "Menus.h"
 #include "CTextUtilities.h"
 #include "VersResource.h"
 #include "CWindowManager.h"
@@ -136,7 +139,14 @@ void CMacGame::RunSelf() {
 
 void CMacGame::DoMessage(unsigned long message, void*) {
   if (message != ShellCode("dmsf")) return;
-  if (mGameWindow != nullptr && CanPause()) CProcessUtilities::PauseSoundsAndMovies();
+  CDisplayManager::GetCurrentResolution(mSuspendedResolution);
+  if (mGameWindow != nullptr) {
+    if (CanPause()) CProcessUtilities::PauseSoundsAndMovies();
+    Rect bounds{};
+    GetWindowBounds(mGameWindow, kWindowContentRgn, &bounds);
+    COpenGLUtilities::SetDockIconToCurrentContext(static_cast<std::uint32_t>(bounds.right - bounds.left),
+                                                  static_cast<std::uint32_t>(bounds.bottom - bounds.top));
+  }
   if (CCommandLine::GetDefaultCommandLine().HasArgument(CString(shell::kCmdLineDebugIgnoreSuspend))) return;
   if (GetPropertyNumber(ShellCode("isfs")) == 0) return;
   for (WindowRef window = mGameWindow; window != nullptr;
@@ -279,6 +289,65 @@ int CMacGame::DoDialogTest() {
 }
 
 // ---------------------------------------------------------------------------
+// The menu bar
+
+namespace {
+
+constexpr ResType kMenuBarType = ShellCode("MBAR");
+constexpr ResType kMenuType = ShellCode("MENU");
+constexpr ResID kClassicMenuBar = 128;
+constexpr ResID kAquaMenuBar = 129;
+constexpr MenuID kQuitMenu = 132;
+
+template <class Record, class ReadProc>
+std::optional<Record> ReadResource(ResType type, ResID id, ReadProc read) {
+  Handle resource = GetResource(type, id);
+  if (resource == nullptr) return std::nullopt;
+  return read(reinterpret_cast<const std::uint8_t*>(*resource), static_cast<std::size_t>(GetHandleSize(resource)));
+}
+
+CFStringRef MacRomanText(const std::string& text) {
+  return CFStringCreateWithBytes(reinterpret_cast<const UInt8*>(text.data()), CFIndex(text.size()),
+                                 kCFStringEncodingMacRoman, false);
+}
+
+// A menu of the bar, made from its resource; null when that is missing or
+// malformed.
+MenuRef MakeMenu(MenuID id) {
+  const std::optional<shell::MenuResource> resource =
+      ReadResource<shell::MenuResource>(kMenuType, id, &shell::ReadMenuResource);
+  MenuRef menu = nullptr;
+  if (!resource || CreateNewMenu(id, 0, &menu) != noErr) return nullptr;
+  CFStringRef title = MacRomanText(resource->title);
+  SetMenuTitleWithCFString(menu, title);
+  CFRelease(title);
+  for (const shell::MenuItemResource& item : resource->items) {
+    CFStringRef text = MacRomanText(item.text);
+    MenuItemIndex index = 0;
+    AppendMenuItemTextWithCFString(menu, text, 0, 0, &index);
+    CFRelease(text);
+    if (!item.enabled) DisableMenuItem(menu, index);
+  }
+  return menu;
+}
+
+}  // namespace
+
+int CMacGame::InitialiseMenuBar() {
+  const ResID barID = CSystemUtilities::HasAquaAppearance() ? kAquaMenuBar : kClassicMenuBar;
+  const std::optional<std::vector<std::int16_t>> bar =
+      ReadResource<std::vector<std::int16_t>>(kMenuBarType, barID, &shell::ReadMenuBarResource);
+  if (!bar) return shell::kResultNoMenuBar;
+  ClearMenuBar();
+  for (std::int16_t id : *bar) {
+    if (MenuRef menu = MakeMenu(id); menu != nullptr) InsertMenu(menu, 0);  // the bar keeps it
+  }
+  if (MenuRef quit = GetMenuRef(kQuitMenu); quit != nullptr) DisposeMenu(quit);  // Quit is in the application menu
+  DrawMenuBar();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
 // Start-up and terminate steps of this Part
 
 int CMacGame::StartInitialiseSelf() {
@@ -343,7 +412,6 @@ int CMacGame::CopyRequiredDataFilesToPrefs() { return 0; }
 int CMacGame::ChangePermissionsOfDataFiles() { return 0; }
 int CMacGame::OpenSplashWindow() { return 0; }
 int CMacGame::InitialiseDisplay() { return 0; }
-int CMacGame::InitialiseMenuBar() { return 0; }
 
 int CMacGame::TerminateDisplay() {
   if (CDisplayManager::GetDisplayManager() != nullptr && CDisplayManager::IsFullScreen()) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 
+#include "CDMModule.h"
 #include "CFile.h"
 #include "CGameRanger.h"
 #include "CMsgListener.h"
@@ -161,6 +162,7 @@ class CMacGame : public CMsgListener, public CTimerTask {
 
   WindowRef mGameWindow = nullptr;
   CGameRanger mGameRanger;
+  ResInfo mSuspendedResolution{};
   ResFileRefNum mRegionResFile = -1;
   bool mSuspended = false;
   bool mFullScreen = true;

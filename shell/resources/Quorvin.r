@@ -179,7 +179,7 @@ resource 'MBAR' 129 { word 3 word 128 word 132 word 130 }
 # style) and a zero byte.
 resource 'MENU' 128 {
   word 128 word 0 word 0 word 0 word 0 long 0x7FFFFFFB
-  pstring "\x14"
+  pstring "\xF0"    # the Apple logo
   pstring "À propos de Quorvin…" byte 0 byte 0 byte 0 byte 0
   pstring "-" byte 0 byte 0 byte 0 byte 0
   byte 0
