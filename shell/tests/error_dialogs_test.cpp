@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "CQuorvinGame.h"
-#include "alert_test_support.h"
+#include "alert_capture.h"
 #include "png_reader.h"
 #include "shell_test_support.h"
 #include "window_test_support.h"
@@ -17,22 +17,11 @@ class ErrorDialogsTest : public wstest::WindowSystemTest {
 
 TEST_F(ErrorDialogsTest, NumbersPickTheShellsTableOrTheGamesAndFillTheirPlaceholders) {
   CQuorvinGame game;
-  std::vector<std::string> texts;
-  {
-    alerttest::AlertScript script({[&](WindowRef alert) {
-      texts = alerttest::StaticTexts(alert);
-      alerttest::PressKey(alerttest::kKeyReturn);
-    }});
-    EXPECT_EQ(game.DoErrorDialog(25, CString("Rapport Quorvin"), CString()), 1);
-  }
+  std::vector<std::string> texts = shelltest::TextsOfTheAlertOf(
+      [&] { EXPECT_EQ(game.DoErrorDialog(25, CString("Rapport Quorvin"), CString()), 1); });
   EXPECT_EQ(texts, (std::vector<std::string>{"Un rapport nommé « Rapport Quorvin » existe déjà.", "Voulez-vous le remplacer ?"}));
-  {
-    alerttest::AlertScript script({[&](WindowRef alert) {
-      texts = alerttest::StaticTexts(alert);
-      alerttest::PressKey(alerttest::kKeyReturn);
-    }});
-    EXPECT_EQ(game.DoErrorDialog(5, CString(), CString()), 1);
-  }
+  texts = shelltest::TextsOfTheAlertOf([&] { EXPECT_EQ(game.DoErrorDialog(5, CString(), CString()), 1); });
+  ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.front(), "Le fichier de préférences est illisible.");
   // Numbers above 999 use the game's table, which this game does not have.
   alerttest::AlertScript none({[](WindowRef) { ADD_FAILURE() << "an alert was shown"; }});

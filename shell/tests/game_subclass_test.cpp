@@ -8,7 +8,7 @@
 #include "GameEntries.h"
 #include "WinClasses.h"
 #include "WinMessages.h"
-#include "alert_test_support.h"
+#include "alert_capture.h"
 #include "carbon_test_support.h"
 #include "window_test_support.h"
 #include "shell_test_support.h"
@@ -154,16 +154,8 @@ TEST_F(ModulesTest, WithoutTheTextModuleTheGameStillRuns) {
 TEST_F(ModulesTest, WithoutTheMemoryModuleTheGameNeverRunsAndTheFileIsNamed) {
   std::filesystem::remove(fixture_.Data() / "MemManage.dll");
   CheckedGame game;
-  std::vector<std::string> alertTexts;
   testing::internal::CaptureStderr();
-  {
-    alerttest::AlertScript script({[&](WindowRef alert) {
-      alertTexts = alerttest::StaticTexts(alert);
-      alerttest::PressKey(alerttest::kKeyReturn);
-    }});
-    game.RunSelf();
-    EXPECT_EQ(script.ActionsRun(), 1u);
-  }
+  const std::vector<std::string> alertTexts = shelltest::TextsOfTheAlertOf([&] { game.RunSelf(); });
   const std::string said = testing::internal::GetCapturedStderr();
   ASSERT_FALSE(alertTexts.empty());
   EXPECT_EQ(alertTexts[0], "Le fichier « MemManage.dll » est introuvable.");

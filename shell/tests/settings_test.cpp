@@ -10,7 +10,7 @@
 #include "CQuorvinGame.h"
 #include "ProgramRunner.h"
 #include "VersResource.h"
-#include "alert_test_support.h"
+#include "alert_capture.h"
 #include "shell_test_support.h"
 #include "window_test_support.h"
 
@@ -103,15 +103,8 @@ TEST_F(SettingsTest, TheStoredCommandLineIsUsedOnlyWhileItsFlagIsSet) {
 
 TEST_F(SettingsTest, AVersionTooOldShowsItsErrorWithTheNeededVersion) {
   CQuorvinGame game;
-  std::vector<std::string> texts;
-  {
-    alerttest::AlertScript script({[&](WindowRef alert) {
-      texts = alerttest::StaticTexts(alert);
-      alerttest::PressKey(alerttest::kKeyReturn);
-    }});
-    EXPECT_FALSE(game.CheckVersion(0x1039, 0x1040, 3, true));
-    EXPECT_EQ(script.ActionsRun(), 1u);
-  }
+  const std::vector<std::string> texts =
+      shelltest::TextsOfTheAlertOf([&] { EXPECT_FALSE(game.CheckVersion(0x1039, 0x1040, 3, true)); });
   EXPECT_EQ(texts, (std::vector<std::string>{"Quorvin nécessite une version plus récente de Mac OS X.",
                                              "Version requise : 10.4 ou ultérieure."}));
   EXPECT_TRUE(game.CheckVersion(0x1039, 0, 3, true));
