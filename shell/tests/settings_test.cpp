@@ -144,3 +144,28 @@ TEST_F(SettingsTest, AMissingLanguageFileLeavesTheApplicationsOwnTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game that asks for a processor faster than any.
+class DemandingGame : public CQuorvinGame {
+ public:
+  long GetPropertyNumber(unsigned long code) override {
+    return code == ShellCode("cpum") ? 1000000 : CQuorvinGame::GetPropertyNumber(code);
+  }
+};
+
+TEST_F(SettingsTest, TheSystemMeetsTheGamesNeedsAndTheProcessorCheckCanBeSwitchedOff) {
+  CQuorvinGame game;
+  EXPECT_EQ(game.CheckSystemRequirements(), 0);
+  DemandingGame demanding;
+  const std::vector<std::string> texts =
+      shelltest::TextsOfTheAlertOf([&] { EXPECT_EQ(demanding.CheckSystemRequirements(), -27); });
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1], "Quorvin demande un processeur d'au moins 1000000 MHz.");
+  shelltest::ShellFixture::SetCommandLine("-nocpucheck");
+  demanding.InitialiseCommandLine();
+  EXPECT_EQ(demanding.CheckSystemRequirements(), 0);
+}
+
+}  // namespace
