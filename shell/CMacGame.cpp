@@ -91,9 +91,23 @@ int CMacGame::Run() {
   InitialiseTextEncodingOverride();
   mCommandKeyDown = CKeyboardUtilities::IsCommandDown();
   const int result = RunStartupSteps();
-  if (result == 0) CCarbonUtilities::RunApplicationEventLoopThroughTimer(&CMacGame::CallbackRunSelf);
+  if (result == 0) {
+    EventLoopTimerRef documentsTimer = nullptr;
+    if (!mDocumentsToOpen.empty()) {
+      InstallEventLoopTimer(GetCurrentEventLoop(), 0, 0, &CMacGame::OpenDocumentsTimer, this, &documentsTimer);
+    }
+    CCarbonUtilities::RunApplicationEventLoopThroughTimer(&CMacGame::CallbackRunSelf);
+    if (documentsTimer != nullptr) RemoveEventLoopTimer(documentsTimer);
+  }
   RunTerminateSteps();
   return result;
+}
+
+void CMacGame::OpenDocumentsTimer(EventLoopTimerRef, void* game) {
+  auto* self = static_cast<CMacGame*>(game);
+  const std::vector<CFile> documents = std::move(self->mDocumentsToOpen);
+  self->mDocumentsToOpen.clear();
+  for (const CFile& document : documents) self->DoOpenFile(document);
 }
 
 int CMacGame::RunStartupSteps() {

@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "CDMModule.h"
 #include "CFile.h"
+#include "CarbonEvents.h"
 #include "CGameRanger.h"
 #include "CMsgListener.h"
 #include "CString.h"
@@ -56,6 +58,10 @@ class CMacGame : public CMsgListener, public CTimerTask {
   // The whole life of the application: start-up steps, the game, terminate
   // steps. The failing step's result, or 0 after a normal run.
   int Run();
+
+  // Files named on the program's own command line: each reaches DoOpenFile
+  // once the event loop runs, as a request to open documents would.
+  void SetDocumentsToOpen(std::vector<CFile> documents) { mDocumentsToOpen = std::move(documents); }
 
   void DoMessage(unsigned long message, void* data) override;
   void DoTask() override {}
@@ -174,8 +180,10 @@ class CMacGame : public CMsgListener, public CTimerTask {
   bool mCanQuit = true;
   bool mDisconnectMouse = false;
   CString miChatAwayMessage;
+  std::vector<CFile> mDocumentsToOpen;
 
  private:
+  static void OpenDocumentsTimer(EventLoopTimerRef timer, void* game);
   // The start-up steps in order; the first non-zero result.
   int RunStartupSteps();
   void RunTerminateSteps();

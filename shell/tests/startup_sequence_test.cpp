@@ -268,3 +268,33 @@ TEST_F(QuitTest, TheShellItselfPostsQuit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records the files it is asked to open, after or before the game ran.
+class DocumentsGame : public ScriptedGame<CQuorvinGame> {
+ public:
+  void DoOpenFile(const CFile& file) override { gRecorded.push_back("open " + std::string(file.GetFileName().GetUTF8())); }
+};
+
+TEST_F(StartupSequenceTest, FilesNamedOnTheProgramsCommandLineArriveAsOpenRequests) {
+  DocumentsGame game;
+  game.SetDocumentsToOpen({CFile(CString("/tmp/un.qvg"), kCFURLPOSIXPathStyle),
+                           CFile(CString("/tmp/deux.pgn"), kCFURLPOSIXPathStyle)});
+  EXPECT_EQ(game.Run(), 0);
+  const Steps opened = [] {
+    Steps only;
+    for (const std::string& step : gRecorded) {
+      if (step.rfind("open ", 0) == 0) only.push_back(step);
+    }
+    return only;
+  }();
+  EXPECT_EQ(opened, (Steps{"open un.qvg", "open deux.pgn"}));
+  // Requests come from the event loop, after the start-up steps.
+  const auto finish = std::find(gRecorded.begin(), gRecorded.end(), "FinishInitialiseSelf");
+  const auto first = std::find(gRecorded.begin(), gRecorded.end(), "open un.qvg");
+  EXPECT_LT(finish, first);
+  EXPECT_LT(first, std::find(gRecorded.begin(), gRecorded.end(), "StartTerminateSelf"));
+}
+
+}  // namespace
