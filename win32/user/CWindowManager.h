@@ -37,6 +37,11 @@ class CWindowManager : public CMsgListener {
   void SetButtonPushed(HWND button) { mButtonPushed = button; }
   HWND GetButtonPushed() const { return mButtonPushed; }
 
+  // The application-modal window while one is up (null otherwise); the
+  // application may not quit meanwhile.
+  void SetAppModal(CHWindow* window) { mAppModal = window; }
+  CHWindow* GetAppModal() const { return mAppModal; }
+
   // Sends WM_GETMINMAXINFO; a root takes the answer's track sizes as its
   // window's resize limits where both coordinates are given.
   void SendMessageGetMinMax(CHWindow* window);
@@ -60,4 +65,5 @@ class CWindowManager : public CMsgListener {
   CHWindow* mKeyboardFocus = nullptr;
   CHWindow* mUpdateLock = nullptr;
   HWND mButtonPushed = nullptr;
+  CHWindow* mAppModal = nullptr;
 };

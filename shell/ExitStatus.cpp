@@ -1,0 +1,12 @@
+#include "ExitStatus.h"
+
+#include "ShellSettings.h"
+
+namespace shell {
+
+int ExitStatusOfRun(int runResult, bool moduleMissing) {
+  if (moduleMissing) return 1;
+  return runResult == 0 || runResult == kResultUserCancelled ? 0 : 1;
+}
+
+}  // namespace shell

@@ -1,0 +1,443 @@
+# The application's texts in English.
+# Generated lists are numbered in the comments; each item's role is the
+# one the code that reads it gives.
+
+# Version lines of the about panel.
+resource 'STR#' 1000 "Versions" {
+  strings
+    "Version %s"  # 1
+    "Quorvin"  # 2
+    "Quorvin %s"  # 3
+}
+
+# Web pages: the product, support, updates and the help page (item 4).
+resource 'STR#' 1001 "Addresses" {
+  strings
+    "https://quorvin.brevane.example/en/"  # 1
+    "https://quorvin.brevane.example/en/support/"  # 2
+    "https://quorvin.brevane.example/en/updates/"  # 3
+    "https://quorvin.brevane.example/en/support/help/"  # 4
+}
+
+# Messages of the error table 1000, by entry.
+resource 'STR#' 1002 "Error Messages" {
+  strings
+    "The file “%s” cannot be found."  # 1
+    "An unexpected error occurred."  # 2
+    "Quorvin needs a newer version of Mac OS X."  # 3
+    "There is not enough memory available."  # 4
+    "The preferences file cannot be read."  # 5
+    "Quorvin needs a newer version of QuickTime."  # 6
+    "Your graphics card has too little video memory."  # 7
+    "Your graphics card has little video memory."  # 8
+    "The switch to full screen failed."  # 9
+    "This display mode needs more video memory than your card has."  # 10
+    "No suitable screen was found."  # 11
+    "The amount of video memory cannot be determined."  # 12
+    "The chosen display mode is no longer available."  # 13
+    "The chosen screen is no longer attached."  # 14
+    "The gamma could not be set."  # 15
+    "The graphics card has changed."  # 16
+    "3D acceleration is not available."  # 17
+    "Anti-aliasing is not available."  # 18
+    "The game window cannot be created."  # 19
+    "A data file is damaged."  # 20
+    "A data file cannot be copied."  # 21
+    "The preferences folder cannot be reached."  # 22
+    "Your mail program will open to write to Quorvin's support."  # 23
+    "The check for updates failed."  # 24
+    "A report named “%s” already exists."  # 25
+    "This is a test alert."  # 26
+    "Quorvin cannot start while the Classic environment is running."  # 27
+    "Your graphics card has a known problem with Quorvin."  # 28
+    "Your processor is too slow for Quorvin."  # 29
+    "Your computer has too little memory for Quorvin."  # 30
+    "The preferences have been reset."  # 31
+    "Quorvin must restart to apply your settings."  # 32
+    "The folder “%s” cannot be changed."  # 33
+    "The access rights could not be changed."  # 34
+}
+
+# Explanations of the error table 1000, by entry.
+resource 'STR#' 1003 "Error Explanations" {
+  strings
+    "Reinstall Quorvin to restore it."  # 1
+    "Quit Quorvin and start it again."  # 2
+    "Version needed: %s or later."  # 3
+    "Quit other applications and try again."  # 4
+    "The default settings will be used."  # 5
+    "Version needed: %s or later."  # 6
+    "Quorvin needs at least %s MB of video memory; %s MB are recommended."  # 7
+    "The minimum is %s MB and %s MB are recommended; the game may be slow."  # 8
+    "The game goes on in a window."  # 9
+    "The default mode will be used."  # 10
+    "Check how your screens are attached."  # 11
+    "Update the system or your graphics card's driver."  # 12
+    "Choose another mode in the options."  # 13
+    "Choose another screen in the options."  # 14
+    "The system's gamma stays in effect."  # 15
+    "The video settings have been reset."  # 16
+    "The game will be slow."  # 17
+    "Anti-aliasing is turned off."  # 18
+    "Quit Quorvin and start it again."  # 19
+    "Reinstall Quorvin to repair it."  # 20
+    "The file that came with Quorvin will be used."  # 21
+    "Check the access rights of your Preferences folder."  # 22
+    "Describe your problem and attach the support report."  # 23
+    "Check your Internet connection."  # 24
+    "Do you want to replace it?"  # 25
+    "Error alerts are shown correctly."  # 26
+    "Quit Classic, then start Quorvin again."  # 27
+    "The game may not be drawn correctly. See our web site for more."  # 28
+    "Quorvin needs a processor of at least %s MHz."  # 29
+    "Quorvin needs at least %s MB of memory."  # 30
+    "Your earlier settings could not be read."  # 31
+    "Quorvin will close and start again."  # 32
+    "Do you allow Quorvin to widen its access rights? You will be asked for an administrator's password."  # 33
+    "Some files stay read-only."  # 34
+}
+
+# Labels: 64 the publisher line, 80 language, 83 controller, 84 no controller, 90 the developer line.
+resource 'STR#' 1004 "Labels" {
+  strings
+    ""  # 1
+    ""  # 2
+    ""  # 3
+    ""  # 4
+    ""  # 5
+    ""  # 6
+    ""  # 7
+    ""  # 8
+    ""  # 9
+    ""  # 10
+    ""  # 11
+    ""  # 12
+    ""  # 13
+    ""  # 14
+    ""  # 15
+    ""  # 16
+    ""  # 17
+    ""  # 18
+    ""  # 19
+    ""  # 20
+    ""  # 21
+    ""  # 22
+    ""  # 23
+    ""  # 24
+    ""  # 25
+    ""  # 26
+    ""  # 27
+    ""  # 28
+    ""  # 29
+    ""  # 30
+    ""  # 31
+    ""  # 32
+    ""  # 33
+    ""  # 34
+    ""  # 35
+    ""  # 36
+    ""  # 37
+    ""  # 38
+    ""  # 39
+    ""  # 40
+    ""  # 41
+    ""  # 42
+    ""  # 43
+    ""  # 44
+    ""  # 45
+    ""  # 46
+    ""  # 47
+    ""  # 48
+    ""  # 49
+    ""  # 50
+    ""  # 51
+    ""  # 52
+    ""  # 53
+    ""  # 54
+    ""  # 55
+    ""  # 56
+    ""  # 57
+    ""  # 58
+    ""  # 59
+    ""  # 60
+    ""  # 61
+    ""  # 62
+    ""  # 63
+    "Published by Brevane"  # 64
+    ""  # 65
+    ""  # 66
+    ""  # 67
+    ""  # 68
+    ""  # 69
+    ""  # 70
+    ""  # 71
+    ""  # 72
+    ""  # 73
+    ""  # 74
+    ""  # 75
+    ""  # 76
+    ""  # 77
+    ""  # 78
+    ""  # 79
+    "Language:"  # 80
+    ""  # 81
+    ""  # 82
+    "Controller:"  # 83
+    "No particular controller"  # 84
+    ""  # 85
+    ""  # 86
+    ""  # 87
+    ""  # 88
+    ""  # 89
+    "Developed by Brevane"  # 90
+}
+
+# The default language's code.
+resource 'STR#' 1005 "Default Language" {
+  strings
+    "0"  # 1
+}
+
+# Texts the game asks of the shell: file kinds and messages.
+resource 'STR#' 1006 "Game Texts" {
+  strings
+    "Quorvin game"  # 1
+    "Quorvin tournament"  # 2
+    "Opening book"  # 3
+    "PGN game"  # 4
+    "Text"  # 5
+    "BMP picture"  # 6
+    "The chess engine does not answer."  # 7
+    "The network connection was lost."  # 8
+}
+
+# The options dialog and its panels; 74 is the away message.
+resource 'STR#' 1008 "Options" {
+  strings
+    "Quorvin Options"  # 1
+    "Screen"  # 2
+    "Video"  # 3
+    "Display"  # 4
+    "Resolution:"  # 5
+    "Colours:"  # 6
+    "Refresh:"  # 7
+    "Anti-aliasing:"  # 8
+    "No anti-aliasing"  # 9
+    "2 samples"  # 10
+    "4 samples"  # 11
+    "Startup"  # 12
+    "Check for updates at startup"  # 13
+    "Show this window at the next start"  # 14
+    "Hold the Command key at start to see this window again."  # 15
+    "Check Now"  # 16
+    "Last checked:"  # 17
+    "Never"  # 18
+    "No update available."  # 19
+    "An update is available."  # 20
+    "Checking…"  # 21
+    "Updates"  # 22
+    "Debug"  # 23
+    "Full screen"  # 24
+    "Choose Quorvin's screen:"  # 25
+    "Available screens"  # 26
+    "OK"  # 27
+    "Support"  # 28
+    "Support web site"  # 29
+    "Cancel"  # 30
+    "Quorvin will restart to apply your settings."  # 31
+    "Support report"  # 32
+    "Create Report"  # 33
+    "Mail Support"  # 34
+    "Visit Web Site"  # 35
+    "The report describes your computer to our support team."  # 36
+    "Support address:"  # 37
+    "Testing"  # 38
+    "Show statistics"  # 39
+    "Top left"  # 40
+    "Top right"  # 41
+    "Bottom left"  # 42
+    "Write to us at %s"  # 43
+    "The report was saved on the Desktop."  # 44
+    "Monitor"  # 45
+    "Resolution"  # 46
+    "Depth"  # 47
+    "Refresh rate"  # 48
+    "Anti-aliasing"  # 49
+    "Gamma"  # 50
+    "Advanced options"  # 51
+    "Settings"  # 52
+    "Arguments"  # 53
+    "One-shot settings"  # 54
+    "Use the command line"  # 55
+    "Advanced"  # 56
+    "Try an alert"  # 57
+    "Show help"  # 58
+    "About"  # 59
+    "Web Site"  # 60
+    "Credits"  # 61
+    "Product Page"  # 62
+    "Writing report…"  # 63
+    "The report was not saved."  # 64
+    "System version"  # 65
+    "Extras"  # 66
+    "Quorvin can pause iTunes while you play."  # 67
+    "The music resumes when you quit Quorvin."  # 68
+    "Pause iTunes"  # 69
+    "Quorvin can tell iChat that you are away."  # 70
+    "Your status becomes available again when you quit Quorvin."  # 71
+    "Set iChat away"  # 72
+    "Message:"  # 73
+    "Playing chess with Quorvin"  # 74
+    "Graphics card"  # 75
+    "Video memory"  # 76
+    "Adjust gamma"  # 77
+    "Dark"  # 78
+    "Light"  # 79
+}
+
+# Web address formats taking the product key (and list 1010 item 1); 5 the support mailbox.
+resource 'STR#' 1009 "Web Formats" {
+  strings
+    "https://quorvin.brevane.example/en/%s/%s"  # 1
+    "https://quorvin.brevane.example/en/%s/%s/help"  # 2
+    "https://quorvin.brevane.example/en/%s/updates"  # 3
+    "https://quorvin.brevane.example/en/%s/product"  # 4
+    "support-%s@brevane.example"  # 5
+    "https://quorvin.brevane.example/en/%s/%s/product"  # 6
+}
+
+# The platform's name in web addresses.
+resource 'STR#' 1010 "Platform" {
+  strings
+    "mac"  # 1
+}
+
+# The debug panel's check boxes.
+resource 'STR#' 1011 "Debug Options" {
+  strings
+    "Blank all screens in full screen"  # 1
+    "Fade when entering full screen"  # 2
+    "Restore resolution when suspended"  # 3
+    "Release the mouse when suspended"  # 4
+    "Show assertion alerts"  # 5
+    "Pause when suspended"  # 6
+    "Pause timers when suspended"  # 7
+    "Pause sound when suspended"  # 8
+    "Pause movies when suspended"  # 9
+}
+
+resource 'STR#' 1012 "Language names in this language" {
+  strings
+    "English"  # 1
+    "French"  # 2
+    "German"  # 3
+    "Italian"  # 4
+    "Dutch"  # 5
+    "Swedish"  # 6
+    "Spanish"  # 7
+    "Danish"  # 8
+    "Portuguese"  # 9
+    "Norwegian"  # 10
+    "Hebrew"  # 11
+    "Japanese"  # 12
+    "Arabic"  # 13
+    "Finnish"  # 14
+    "Greek"  # 15
+    "Icelandic"  # 16
+    "Maltese"  # 17
+    "Turkish"  # 18
+    "Croatian"  # 19
+    "Traditional Chinese"  # 20
+    "Urdu"  # 21
+    "Hindi"  # 22
+    "Thai"  # 23
+    "Korean"  # 24
+    "Lithuanian"  # 25
+    "Polish"  # 26
+    "Hungarian"  # 27
+    "Estonian"  # 28
+    "Latvian"  # 29
+    "Sami"  # 30
+    "Faroese"  # 31
+    "Farsi"  # 32
+    "Russian"  # 33
+    "Simplified Chinese"  # 34
+    "Flemish"  # 35
+    "Irish"  # 36
+    "Albanian"  # 37
+    "Romanian"  # 38
+    "Czech"  # 39
+    "Slovak"  # 40
+    "Slovenian"  # 41
+    "Yiddish"  # 42
+    "Serbian"  # 43
+    "Macedonian"  # 44
+    "Bulgarian"  # 45
+    "Ukrainian"  # 46
+    "Byelorussian"  # 47
+    "Uzbek"  # 48
+    "Kazakh"  # 49
+    "Azerbaijani"  # 50
+    "Azerbaijani Arabic"  # 51
+    "Armenian"  # 52
+    "Georgian"  # 53
+    "Moldavian"  # 54
+    "Kirghiz"  # 55
+    "Tajiki"  # 56
+    "Turkmen"  # 57
+    "Mongolian"  # 58
+    "Mongolian Cyrillic"  # 59
+    "Pashto"  # 60
+    "Kurdish"  # 61
+    "Kashmiri"  # 62
+    "Sindhi"  # 63
+    "Tibetan"  # 64
+    "Nepali"  # 65
+    "Sanskrit"  # 66
+    "Marathi"  # 67
+    "Bengali"  # 68
+    "Assamese"  # 69
+    "Gujarati"  # 70
+    "Punjabi"  # 71
+    "Oriya"  # 72
+    "Malayalam"  # 73
+    "Kannada"  # 74
+    "Tamil"  # 75
+    "Telugu"  # 76
+    "Sinhalese"  # 77
+    "Burmese"  # 78
+    "Khmer"  # 79
+    "Lao"  # 80
+    "Vietnamese"  # 81
+    "Indonesian"  # 82
+    "Tagalog"  # 83
+    "Malay"  # 84
+    "Malay Arabic"  # 85
+    "Amharic"  # 86
+    "Tigrinya"  # 87
+    "Oromo"  # 88
+    "Somali"  # 89
+    "Swahili"  # 90
+    "Kinyarwanda"  # 91
+    "Rundi"  # 92
+    "Nyanja"  # 93
+    "Malagasy"  # 94
+    "Esperanto"  # 95
+    "Language 95"  # 96
+    "Language 96"  # 97
+    "Language 97"  # 98
+    "Language 98"  # 99
+    "Custom"  # 100
+}
+
+
+# Button texts of the error alerts.
+resource 'STR#' 1013 "Alert Buttons" {
+  strings
+    "Replace"  # 1
+    "Cancel"  # 2
+    "More Info"  # 3
+    "Allow"  # 4
+    "Quit"  # 5
+}
+

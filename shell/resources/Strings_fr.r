@@ -1,0 +1,443 @@
+# The application's texts in French, the data set's language.
+# Generated lists are numbered in the comments; each item's role is the
+# one the code that reads it gives.
+
+# Version lines of the about panel.
+resource 'STR#' 1000 "Versions" {
+  strings
+    "Version %s"  # 1
+    "Quorvin"  # 2
+    "Quorvin %s"  # 3
+}
+
+# Web pages: the product, support, updates and the help page (item 4).
+resource 'STR#' 1001 "Addresses" {
+  strings
+    "https://quorvin.brevane.example/"  # 1
+    "https://quorvin.brevane.example/support/"  # 2
+    "https://quorvin.brevane.example/mises-a-jour/"  # 3
+    "https://quorvin.brevane.example/support/assistance/"  # 4
+}
+
+# Messages of the error table 1000, by entry.
+resource 'STR#' 1002 "Error Messages" {
+  strings
+    "Le fichier « %s » est introuvable."  # 1
+    "Une erreur inattendue s'est produite."  # 2
+    "Quorvin nécessite une version plus récente de Mac OS X."  # 3
+    "La mémoire disponible est insuffisante."  # 4
+    "Le fichier de préférences est illisible."  # 5
+    "Quorvin nécessite une version plus récente de QuickTime."  # 6
+    "La mémoire vidéo de votre carte graphique est insuffisante."  # 7
+    "La mémoire vidéo de votre carte graphique est limitée."  # 8
+    "Le passage en plein écran a échoué."  # 9
+    "Ce mode d'affichage demande plus de mémoire vidéo que votre carte n'en possède."  # 10
+    "Aucun écran compatible n'a été trouvé."  # 11
+    "La quantité de mémoire vidéo ne peut pas être déterminée."  # 12
+    "Le mode d'affichage choisi n'est plus disponible."  # 13
+    "L'écran choisi n'est plus branché."  # 14
+    "Le réglage du gamma a échoué."  # 15
+    "La carte graphique a changé."  # 16
+    "L'accélération 3D n'est pas disponible."  # 17
+    "Le lissage des contours n'est pas disponible."  # 18
+    "La fenêtre du jeu ne peut pas être créée."  # 19
+    "Un fichier de données est endommagé."  # 20
+    "Un fichier de données ne peut pas être copié."  # 21
+    "Le dossier des préférences n'est pas accessible."  # 22
+    "Votre logiciel de messagerie va s'ouvrir pour écrire au support de Quorvin."  # 23
+    "La recherche de mises à jour a échoué."  # 24
+    "Un rapport nommé « %s » existe déjà."  # 25
+    "Ceci est une alerte d'essai."  # 26
+    "Quorvin ne peut pas démarrer tant que l'environnement Classic est actif."  # 27
+    "Votre carte graphique présente un problème connu avec Quorvin."  # 28
+    "Votre processeur est trop lent pour Quorvin."  # 29
+    "La mémoire de votre ordinateur est insuffisante pour Quorvin."  # 30
+    "Les préférences ont été réinitialisées."  # 31
+    "Quorvin doit redémarrer pour appliquer vos réglages."  # 32
+    "Le dossier « %s » n'est pas modifiable."  # 33
+    "Les droits d'accès n'ont pas pu être modifiés."  # 34
+}
+
+# Explanations of the error table 1000, by entry.
+resource 'STR#' 1003 "Error Explanations" {
+  strings
+    "Réinstallez Quorvin pour le rétablir."  # 1
+    "Quittez Quorvin puis relancez-le."  # 2
+    "Version requise : %s ou ultérieure."  # 3
+    "Quittez d'autres applications puis réessayez."  # 4
+    "Les réglages par défaut seront utilisés."  # 5
+    "Version requise : %s ou ultérieure."  # 6
+    "Quorvin demande au moins %s Mo de mémoire vidéo ; %s Mo sont recommandés."  # 7
+    "Le minimum est de %s Mo et %s Mo sont recommandés ; le jeu peut être lent."  # 8
+    "Le jeu continue dans une fenêtre."  # 9
+    "Le mode par défaut sera utilisé."  # 10
+    "Vérifiez le branchement de vos écrans."  # 11
+    "Mettez à jour le système ou le pilote de votre carte graphique."  # 12
+    "Choisissez un autre mode dans les options."  # 13
+    "Choisissez un autre écran dans les options."  # 14
+    "Le gamma du système reste en vigueur."  # 15
+    "Les réglages vidéo ont été remis à zéro."  # 16
+    "Le jeu sera lent."  # 17
+    "Le lissage est désactivé."  # 18
+    "Quittez Quorvin puis relancez-le."  # 19
+    "Réinstallez Quorvin pour le réparer."  # 20
+    "Le fichier livré avec Quorvin sera utilisé."  # 21
+    "Vérifiez les droits d'accès de votre dossier Préférences."  # 22
+    "Décrivez votre problème et joignez le rapport d'assistance."  # 23
+    "Vérifiez votre connexion à Internet."  # 24
+    "Voulez-vous le remplacer ?"  # 25
+    "Les alertes d'erreur s'affichent correctement."  # 26
+    "Quittez Classic puis relancez Quorvin."  # 27
+    "Le jeu peut s'afficher incorrectement. Consultez notre site pour en savoir plus."  # 28
+    "Quorvin demande un processeur d'au moins %s MHz."  # 29
+    "Quorvin demande au moins %s Mo de mémoire."  # 30
+    "Vos réglages précédents étaient illisibles."  # 31
+    "Quorvin va se fermer puis se relancer."  # 32
+    "Autorisez-vous Quorvin à élargir ses droits d'accès ? Un mot de passe d'administrateur vous sera demandé."  # 33
+    "Certains fichiers restent en lecture seule."  # 34
+}
+
+# Labels: 64 the publisher line, 80 language, 83 controller, 84 no controller, 90 the developer line.
+resource 'STR#' 1004 "Labels" {
+  strings
+    ""  # 1
+    ""  # 2
+    ""  # 3
+    ""  # 4
+    ""  # 5
+    ""  # 6
+    ""  # 7
+    ""  # 8
+    ""  # 9
+    ""  # 10
+    ""  # 11
+    ""  # 12
+    ""  # 13
+    ""  # 14
+    ""  # 15
+    ""  # 16
+    ""  # 17
+    ""  # 18
+    ""  # 19
+    ""  # 20
+    ""  # 21
+    ""  # 22
+    ""  # 23
+    ""  # 24
+    ""  # 25
+    ""  # 26
+    ""  # 27
+    ""  # 28
+    ""  # 29
+    ""  # 30
+    ""  # 31
+    ""  # 32
+    ""  # 33
+    ""  # 34
+    ""  # 35
+    ""  # 36
+    ""  # 37
+    ""  # 38
+    ""  # 39
+    ""  # 40
+    ""  # 41
+    ""  # 42
+    ""  # 43
+    ""  # 44
+    ""  # 45
+    ""  # 46
+    ""  # 47
+    ""  # 48
+    ""  # 49
+    ""  # 50
+    ""  # 51
+    ""  # 52
+    ""  # 53
+    ""  # 54
+    ""  # 55
+    ""  # 56
+    ""  # 57
+    ""  # 58
+    ""  # 59
+    ""  # 60
+    ""  # 61
+    ""  # 62
+    ""  # 63
+    "Édité par Brevane"  # 64
+    ""  # 65
+    ""  # 66
+    ""  # 67
+    ""  # 68
+    ""  # 69
+    ""  # 70
+    ""  # 71
+    ""  # 72
+    ""  # 73
+    ""  # 74
+    ""  # 75
+    ""  # 76
+    ""  # 77
+    ""  # 78
+    ""  # 79
+    "Langue :"  # 80
+    ""  # 81
+    ""  # 82
+    "Manette :"  # 83
+    "Aucune manette particulière"  # 84
+    ""  # 85
+    ""  # 86
+    ""  # 87
+    ""  # 88
+    ""  # 89
+    "Développé par Brevane"  # 90
+}
+
+# The default language's code.
+resource 'STR#' 1005 "Default Language" {
+  strings
+    "1"  # 1
+}
+
+# Texts the game asks of the shell: file kinds and messages.
+resource 'STR#' 1006 "Game Texts" {
+  strings
+    "Partie Quorvin"  # 1
+    "Tournoi Quorvin"  # 2
+    "Bibliothèque d'ouvertures"  # 3
+    "Partie PGN"  # 4
+    "Texte"  # 5
+    "Image BMP"  # 6
+    "Le moteur d'échecs ne répond pas."  # 7
+    "La connexion au réseau a été perdue."  # 8
+}
+
+# The options dialog and its panels; 74 is the away message.
+resource 'STR#' 1008 "Options" {
+  strings
+    "Options de Quorvin"  # 1
+    "Écran"  # 2
+    "Vidéo"  # 3
+    "Affichage"  # 4
+    "Résolution :"  # 5
+    "Couleurs :"  # 6
+    "Fréquence :"  # 7
+    "Lissage :"  # 8
+    "Aucun lissage"  # 9
+    "2 échantillons"  # 10
+    "4 échantillons"  # 11
+    "Démarrage"  # 12
+    "Rechercher les mises à jour au démarrage"  # 13
+    "Afficher cette fenêtre au prochain démarrage"  # 14
+    "Maintenez la touche Commande au démarrage pour revoir cette fenêtre."  # 15
+    "Rechercher maintenant"  # 16
+    "Dernière recherche :"  # 17
+    "Jamais"  # 18
+    "Aucune mise à jour disponible."  # 19
+    "Une mise à jour est disponible."  # 20
+    "Recherche en cours…"  # 21
+    "Mises à jour"  # 22
+    "Débogage"  # 23
+    "Plein écran"  # 24
+    "Choisissez l'écran de Quorvin :"  # 25
+    "Écrans disponibles"  # 26
+    "OK"  # 27
+    "Assistance"  # 28
+    "Site d'assistance"  # 29
+    "Annuler"  # 30
+    "Quorvin va redémarrer pour appliquer vos réglages."  # 31
+    "Rapport d'assistance"  # 32
+    "Créer un rapport"  # 33
+    "Écrire au support"  # 34
+    "Visiter le site"  # 35
+    "Le rapport décrit votre ordinateur pour notre équipe d'assistance."  # 36
+    "Adresse du support :"  # 37
+    "Essais"  # 38
+    "Afficher les statistiques"  # 39
+    "En haut à gauche"  # 40
+    "En haut à droite"  # 41
+    "En bas à gauche"  # 42
+    "Écrivez-nous à %s"  # 43
+    "Le rapport a été enregistré sur le Bureau."  # 44
+    "Moniteur"  # 45
+    "Résolution"  # 46
+    "Profondeur"  # 47
+    "Fréquence"  # 48
+    "Lissage"  # 49
+    "Gamma"  # 50
+    "Options avancées"  # 51
+    "Paramètres"  # 52
+    "Arguments"  # 53
+    "Réglages ponctuels"  # 54
+    "Utiliser la ligne de commande"  # 55
+    "Avancé"  # 56
+    "Essayer une alerte"  # 57
+    "Afficher l'aide"  # 58
+    "À propos"  # 59
+    "Site web"  # 60
+    "Crédits"  # 61
+    "Fiche produit"  # 62
+    "Rapport en cours…"  # 63
+    "Le rapport n'a pas été enregistré."  # 64
+    "Version du système"  # 65
+    "Extras"  # 66
+    "Quorvin peut mettre iTunes en pause pendant que vous jouez."  # 67
+    "La musique reprend quand vous quittez Quorvin."  # 68
+    "Mettre iTunes en pause"  # 69
+    "Quorvin peut indiquer dans iChat que vous êtes absent."  # 70
+    "Votre état redevient disponible quand vous quittez Quorvin."  # 71
+    "Passer iChat en absent"  # 72
+    "Message :"  # 73
+    "Je joue aux échecs avec Quorvin"  # 74
+    "Carte graphique"  # 75
+    "Mémoire vidéo"  # 76
+    "Régler le gamma"  # 77
+    "Sombre"  # 78
+    "Clair"  # 79
+}
+
+# Web address formats taking the product key (and list 1010 item 1); 5 the support mailbox.
+resource 'STR#' 1009 "Web Formats" {
+  strings
+    "https://quorvin.brevane.example/%s/%s"  # 1
+    "https://quorvin.brevane.example/%s/%s/aide"  # 2
+    "https://quorvin.brevane.example/%s/mises-a-jour"  # 3
+    "https://quorvin.brevane.example/%s/produit"  # 4
+    "support-%s@brevane.example"  # 5
+    "https://quorvin.brevane.example/%s/%s/produit"  # 6
+}
+
+# The platform's name in web addresses.
+resource 'STR#' 1010 "Platform" {
+  strings
+    "mac"  # 1
+}
+
+# The debug panel's check boxes.
+resource 'STR#' 1011 "Debug Options" {
+  strings
+    "Masquer tous les écrans en plein écran"  # 1
+    "Fondu au passage en plein écran"  # 2
+    "Rétablir la résolution en arrière-plan"  # 3
+    "Libérer la souris en arrière-plan"  # 4
+    "Afficher les alertes de vérification"  # 5
+    "Faire une pause en arrière-plan"  # 6
+    "Suspendre les minuteries en arrière-plan"  # 7
+    "Couper le son en arrière-plan"  # 8
+    "Suspendre les films en arrière-plan"  # 9
+}
+
+resource 'STR#' 1012 "Noms des langues" {
+  strings
+    "Anglais"  # 1
+    "Français"  # 2
+    "Allemand"  # 3
+    "Italien"  # 4
+    "Néerlandais"  # 5
+    "Suédois"  # 6
+    "Espagnol"  # 7
+    "Danois"  # 8
+    "Portugais"  # 9
+    "Norvégien"  # 10
+    "Hébreu"  # 11
+    "Japonais"  # 12
+    "Arabic"  # 13
+    "Finnish"  # 14
+    "Greek"  # 15
+    "Icelandic"  # 16
+    "Maltese"  # 17
+    "Turkish"  # 18
+    "Croatian"  # 19
+    "Traditional Chinese"  # 20
+    "Urdu"  # 21
+    "Hindi"  # 22
+    "Thai"  # 23
+    "Korean"  # 24
+    "Lithuanian"  # 25
+    "Polish"  # 26
+    "Hungarian"  # 27
+    "Estonian"  # 28
+    "Latvian"  # 29
+    "Sami"  # 30
+    "Faroese"  # 31
+    "Farsi"  # 32
+    "Russian"  # 33
+    "Simplified Chinese"  # 34
+    "Flemish"  # 35
+    "Irish"  # 36
+    "Albanian"  # 37
+    "Romanian"  # 38
+    "Czech"  # 39
+    "Slovak"  # 40
+    "Slovenian"  # 41
+    "Yiddish"  # 42
+    "Serbian"  # 43
+    "Macedonian"  # 44
+    "Bulgarian"  # 45
+    "Ukrainian"  # 46
+    "Byelorussian"  # 47
+    "Uzbek"  # 48
+    "Kazakh"  # 49
+    "Azerbaijani"  # 50
+    "Azerbaijani Arabic"  # 51
+    "Armenian"  # 52
+    "Georgian"  # 53
+    "Moldavian"  # 54
+    "Kirghiz"  # 55
+    "Tajiki"  # 56
+    "Turkmen"  # 57
+    "Mongolian"  # 58
+    "Mongolian Cyrillic"  # 59
+    "Pashto"  # 60
+    "Kurdish"  # 61
+    "Kashmiri"  # 62
+    "Sindhi"  # 63
+    "Tibetan"  # 64
+    "Nepali"  # 65
+    "Sanskrit"  # 66
+    "Marathi"  # 67
+    "Bengali"  # 68
+    "Assamese"  # 69
+    "Gujarati"  # 70
+    "Punjabi"  # 71
+    "Oriya"  # 72
+    "Malayalam"  # 73
+    "Kannada"  # 74
+    "Tamil"  # 75
+    "Telugu"  # 76
+    "Sinhalese"  # 77
+    "Burmese"  # 78
+    "Khmer"  # 79
+    "Lao"  # 80
+    "Vietnamese"  # 81
+    "Indonesian"  # 82
+    "Tagalog"  # 83
+    "Malay"  # 84
+    "Malay Arabic"  # 85
+    "Amharic"  # 86
+    "Tigrinya"  # 87
+    "Oromo"  # 88
+    "Somali"  # 89
+    "Swahili"  # 90
+    "Kinyarwanda"  # 91
+    "Rundi"  # 92
+    "Nyanja"  # 93
+    "Malagasy"  # 94
+    "Esperanto"  # 95
+    "Language 95"  # 96
+    "Language 96"  # 97
+    "Language 97"  # 98
+    "Language 98"  # 99
+    "Personnalisée"  # 100
+}
+
+
+# Button texts of the error alerts.
+resource 'STR#' 1013 "Alert Buttons" {
+  strings
+    "Remplacer"  # 1
+    "Annuler"  # 2
+    "Plus d'infos"  # 3
+    "Autoriser"  # 4
+    "Quitter"  # 5
+}
+

@@ -1,0 +1,70 @@
+// The shell's numbered error alerts over the application's own resources,
+// and the self-test of both error tables at start.
+#include <filesystem>
+
+#include "CQuorvinGame.h"
+#include "alert_capture.h"
+#include "png_reader.h"
+#include "shell_test_support.h"
+#include "window_test_support.h"
+
+namespace {
+
+class ErrorDialogsTest : public wstest::WindowSystemTest {
+ protected:
+  shelltest::ShellFixture fixture_;
+};
+
+TEST_F(ErrorDialogsTest, NumbersPickTheShellsTableOrTheGamesAndFillTheirPlaceholders) {
+  CQuorvinGame game;
+  std::vector<std::string> texts = shelltest::TextsOfTheAlertOf(
+      [&] { EXPECT_EQ(game.DoErrorDialog(25, CString("Rapport Quorvin"), CString()), 1); });
+  EXPECT_EQ(texts, (std::vector<std::string>{"Un rapport nommé « Rapport Quorvin » existe déjà.", "Voulez-vous le remplacer ?"}));
+  texts = shelltest::TextsOfTheAlertOf([&] { EXPECT_EQ(game.DoErrorDialog(5, CString(), CString()), 1); });
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "Le fichier de préférences est illisible.");
+  // Numbers above 999 use the game's table, which this game does not have.
+  alerttest::AlertScript none({[](WindowRef) { ADD_FAILURE() << "an alert was shown"; }});
+  EXPECT_EQ(game.DoErrorDialog(1005, CString(), CString()), 0);
+  EXPECT_EQ(game.DoErrorDialog(35, CString(), CString()), 0);
+}
+
+TEST_F(ErrorDialogsTest, TheTestSwitchShowsEveryAlertOnceAndEntrySevenAsDrawnBefore) {
+  shelltest::ShellFixture::SetCommandLine("-testdialogs");
+  CQuorvinGame game;
+  game.InitialiseCommandLine();
+  std::vector<std::string> firstTexts;
+  std::vector<std::uint32_t> seventh;
+  int width = 0, height = 0;
+  std::vector<alerttest::AlertScript::Action> actions;
+  for (int entry = 1; entry <= 34; ++entry) {
+    actions.push_back([&, entry](WindowRef alert) {
+      if (entry == 1) firstTexts = alerttest::StaticTexts(alert);
+      if (entry == 7) seventh = wshost::WindowPixels(alert, &width, &height);
+      alerttest::PressKey(alerttest::kKeyReturn);
+    });
+  }
+  {
+    alerttest::AlertScript script(actions);
+    ASSERT_EQ(game.InitialiseRegion(), 0);
+    EXPECT_EQ(script.ActionsRun(), 34u);
+  }
+  ASSERT_FALSE(firstTexts.empty());
+  EXPECT_EQ(firstTexts[0], "Le fichier « <<MAJOR 1>> » est introuvable.");
+
+  const ReadPng golden = ReadPngFile(std::string(QUORVIN_SHELL_FIXTURES) + "/alert_7.png");
+  ASSERT_TRUE(golden.ok);
+  ASSERT_EQ(int(golden.width), width);
+  ASSERT_EQ(int(golden.height), height);
+  const std::size_t channels = golden.bytes.size() / (std::size_t(width) * height);
+  ASSERT_GE(channels, 3u);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < seventh.size(); ++i) {
+    const std::uint8_t* pixel = &golden.bytes[i * channels];
+    const std::uint32_t rgb = std::uint32_t(pixel[0]) << 16 | std::uint32_t(pixel[1]) << 8 | pixel[2];
+    if ((seventh[i] & 0xFFFFFFu) != rgb) ++differing;
+  }
+  EXPECT_EQ(differing, 0u);
+}
+
+}  // namespace
