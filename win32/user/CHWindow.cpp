@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CHDeviceContext.h"
 #include "WinKernel.h"
 #include "WinMessages.h"
 #include "StRegion.h"
@@ -93,6 +94,7 @@ CHWindow::~CHWindow() {
   RootList().remove(this);
   mClass->Release();
   if (mFont != nullptr) mFont->Release();
+  if (mDeviceContext != nullptr) mDeviceContext->Release();
   mUpdateRegion->Release();
   if (mWindowRef != nullptr) DisposeWindow(mWindowRef);
 }
@@ -117,6 +119,14 @@ LRESULT CHWindow::SendToProcedure(UINT message, WPARAM wParam, LPARAM lParam) {
   return mWindowProcedure->IsUnicode() ? CallWindowProcW(value, GetHWND(), message, wParam, lParam)
                                        : CallWindowProcA(value, GetHWND(), message, wParam, lParam);
 }
+
+void CHWindow::MakeOwnDeviceContext() {
+  if (mDeviceContext == nullptr) mDeviceContext = new CHDeviceContext(this, true);
+}
+
+void CHWindow::EstablishPort() const { SetPort(GetWindowPort(mRoot->mWindowRef)); }
+
+void CHWindow::FlushPort() const { QDFlushPortBuffer(GetWindowPort(mRoot->mWindowRef), nullptr); }
 
 CHWindow* CHWindow::FromHandle(HWND window) {
   return static_cast<CHWindow*>(CHObject::FromHandle(window, kHandleWindow));

@@ -23,6 +23,8 @@
 // Broadcast to a window's listeners as its destruction begins.
 constexpr unsigned long kWindowDiesMessage = 0x77646965;  // 'wdie'
 
+class CHDeviceContext;
+
 class CHWindow : public CHObject {
  public:
   // A root on a window of the window system, which it then owns; the
@@ -134,6 +136,15 @@ class CHWindow : public CHObject {
   void SetMinimised(bool minimise) { mMinimised = minimise; }
   bool IsZoomed() const { return mZoomed; }
 
+  // The DC of a window of a CS_OWNDC class, which GetDC hands out each
+  // time; null for other windows.
+  CHDeviceContext* GetDeviceContext() const { return mDeviceContext; }
+  void MakeOwnDeviceContext();
+  // Makes the root's port current, for drawing into the window.
+  void EstablishPort() const;
+  // Shows what was drawn into the root's port.
+  void FlushPort() const;
+
   // The update region: what needs painting, in client coordinates. Adding
   // (null: the whole window) reaches the children under it and asks the
   // window system to draw the root; removing reaches the parent. Nothing
@@ -204,6 +215,7 @@ class CHWindow : public CHObject {
   bool mRedrawAllowed = true;
   bool mWindowSystemInvalidation = true;
   CHRegion* mUpdateRegion = nullptr;
+  CHDeviceContext* mDeviceContext = nullptr;
   CHWindow* mRoot;
   CHWindow* mParent;
   std::list<CHWindow*> mChildren;

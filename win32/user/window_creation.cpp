@@ -146,6 +146,7 @@ CHWindow* CHWindow::Create(HINSTANCE instance, HMENU menu, const CWinResourceID&
     window->SetValue(DWL_DLGPROC, reinterpret_cast<LONG_PTR>(dialogProcedure->GetValue()), dialogProcedure->IsUnicode());
   }
   window->SetTitle(title);
+  if ((window->GetWindowClass()->GetClassStyle() & CS_OWNDC) != 0) window->MakeOwnDeviceContext();
   const CGRect frame = InitialFrame(window, x, y, cx, cy);
   CWindowManager& manager = CWindowManager::GetWindowManager();
   if (!manager.SendMessagesCreate(window, frame, createParam, isDialog, unicode)) {
