@@ -80,8 +80,8 @@ struct DeviceModeRecord {
   DWORD dmPanningWidth;
   DWORD dmPanningHeight;
 };
-using DEVMODEW = DeviceModeRecord<WCHAR>;
-using DEVMODEA = DeviceModeRecord<BYTE>;
+struct DEVMODEW : DeviceModeRecord<WCHAR> {};
+struct DEVMODEA : DeviceModeRecord<BYTE> {};
 static_assert(sizeof(DEVMODEW) == 220);
 static_assert(sizeof(DEVMODEA) == 156);
 constexpr short DMORIENT_PORTRAIT = 1;

@@ -78,6 +78,7 @@ CHWindow::CHWindow(CHWindow* parent, CHWindowClass* windowClass, bool isDialog)
 void CHWindow::InitialiseSelf() {
   mClass->Retain();
   mUpdateRegion = new CHRegion(RECT{0, 0, 0, 0});
+  NoteTreeChanged();
   mThreadId = GetCurrentThreadId();
   WindowList().push_front(this);
 }
@@ -96,11 +97,13 @@ CHWindow::~CHWindow() {
   if (mFont != nullptr) mFont->Release();
   if (mDeviceContext != nullptr) mDeviceContext->Release();
   mUpdateRegion->Release();
+  if (mVisibleCache.region != nullptr) DisposeRgn(mVisibleCache.region);
   if (mWindowRef != nullptr) DisposeWindow(mWindowRef);
 }
 
 void CHWindow::LeaveParent() {
   if (mParent != nullptr) mParent->mChildren.remove(this);
+  NoteTreeChanged();
 }
 
 // A child leaves the list as its destruction begins; releasing it until
@@ -180,6 +183,7 @@ void CHWindow::ConvertPoint(CGPoint& point, const CHWindow* from, const CHWindow
 void CHWindow::SetInitialFrame(const CGRect* frame, const CGRect* client) {
   if (frame != nullptr) mFrame = *frame;
   if (client != nullptr && IsChild()) mClientRect = *client;
+  NoteTreeChanged();
   UpdateRootOffsets();
 }
 
@@ -204,6 +208,7 @@ bool CHWindow::SetParent(CHWindow* newParent) {
     (*it)->mRoot = newParent->mRoot;
     below.insert(below.end(), (*it)->mChildren.begin(), (*it)->mChildren.end());
   }
+  NoteTreeChanged();
   UpdateRootOffsets();
   Invalidate();
   return true;
@@ -221,6 +226,7 @@ void CHWindow::SetOrder(HWND insertAfter) {
     }
     return;
   }
+  NoteTreeChanged();
   std::list<CHWindow*>& siblings = mParent->mChildren;
   if (insertAfter == HWND_BOTTOM) {
     siblings.remove(this);
@@ -260,6 +266,7 @@ void CHWindow::SetValue(int index, LONG_PTR value, bool unicode) {
     value = reinterpret_cast<LONG_PTR>(mDialogProcedure->GetValue());
   }
   mValues[index] = value;
+  if (index == GWL_STYLE) NoteTreeChanged();
 }
 
 LONG_PTR CHWindow::GetValue(int index) const {
@@ -285,6 +292,7 @@ bool CHWindow::IsVisible(bool includeAncestors) const {
 void CHWindow::SetVisible(bool show) {
   const bool changed = show != mVisible;
   mVisible = show;
+  NoteTreeChanged();
   if (IsRoot() && !show) {
     HideWindow(mWindowRef);
   } else if (IsRoot() && GetValue(kHoldHiddenValue) == 0) {
@@ -314,6 +322,7 @@ void CHWindow::SetFrame(const CGRect& frame, bool sendChanging) {
                        static_cast<short>(frame.origin.x + frame.size.width)};
     SetWindowBounds(mWindowRef, kWindowContentRgn, &content);
     mFrame = ContentFrame(mWindowRef);
+    NoteTreeChanged();
   } else {
     CGRect wanted = frame;
     if (sendChanging) {
@@ -341,6 +350,7 @@ void CHWindow::SendMessageBoundsChanged(const CGRect& newFrame) {
   if (newFrame.origin.x == mFrame.origin.x && newFrame.origin.y == mFrame.origin.y) flags |= SWP_NOMOVE;
   if (newFrame.size.width == mFrame.size.width && newFrame.size.height == mFrame.size.height) flags |= SWP_NOSIZE;
   mFrame = newFrame;
+  NoteTreeChanged();
   SendPositionChanged(flags);
 }
 

@@ -8,6 +8,7 @@
 // when the client rect is empty).
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 
@@ -168,6 +169,10 @@ class CHWindow : public CHObject {
   // and every ancestor's area and clipped siblings likewise. False when
   // region is no region.
   bool CalculateVisibleRegion(HRGN region, bool client, bool clipChildren) const;
+  // Every change of a window's frame, client rect, visibility, style,
+  // place in the tree or z-order: visible regions computed before are
+  // stale from then on.
+  static void NoteTreeChanged() { ++TreeGeneration(); }
 
  private:
   void InitialiseSelf();
@@ -189,6 +194,7 @@ class CHWindow : public CHObject {
   // where its origin lies in frame space.
   CGRect OwnRect(bool client) const;
   CGPoint OwnOrigin(bool client) const;
+  void ComputeVisibleRegion(RgnHandle visible, bool client, bool clipChildren) const;
   void SubtractClippedSiblings(RgnHandle visible, const CHWindow* window, bool client) const;
   // A rectangle of space's frame space in this window's own coordinates.
   Rect IntoOwnSpace(const CGRect& rect, const CHWindow* space, bool client) const;
@@ -220,6 +226,16 @@ class CHWindow : public CHObject {
   CHWindow* mParent;
   std::list<CHWindow*> mChildren;
 
+  // The last visible region computed, kept while the tree is unchanged.
+  struct VisibleRegionCache {
+    std::uint64_t generation = 0;  // 0: none kept
+    bool client = false;
+    bool clipChildren = false;
+    RgnHandle region = nullptr;
+  };
+  mutable VisibleRegionCache mVisibleCache;
+
+  static std::uint64_t& TreeGeneration();
   static std::list<CHWindow*>& WindowList();
   static std::list<CHWindow*>& RootList();
 };
