@@ -163,6 +163,7 @@ OSStatus Document::EndPage() {
 }
 
 OSStatus Document::Finish() {
+  if (pageOpen_) PlacePagePort();
   pageOpen_ = false;
   OSStatus status = cghost::ClosePDFContext(context_);
   CGContextRelease(context_);
