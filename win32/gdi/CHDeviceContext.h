@@ -119,6 +119,10 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   CHBitmap* BeginDrawing(CGPoint& offset, COLORREF foreground, COLORREF background, bool flip);
   void EndDrawing();
 
+  // Complements every pixel of the region (device coordinates, moved by
+  // the window origin like any drawing).
+  void InvertRegion(const CHRegion* region);
+
   // A window DC's clip as GetDCEx sets it: the visible region of the
   // window (client area, children cut out), of its whole frame, or of its
   // parent (moved into the window's frame space).

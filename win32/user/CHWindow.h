@@ -48,6 +48,7 @@ class CHWindow : public CHObject {
                           CWindowProcedure* dialogProcedure, LPARAM createParam, bool unicode);
   // From a creation record, which the creation messages carry.
   static CHWindow* Create(CREATESTRUCTA* create, CWindowProcedure* dialogProcedure);
+  static CHWindow* Create(CREATESTRUCTW* create, CWindowProcedure* dialogProcedure);
 
   static CHWindow* FromHandle(HWND window);
   HWND GetHWND() const { return static_cast<HWND>(GetHandle()); }

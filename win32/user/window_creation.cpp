@@ -163,3 +163,12 @@ CHWindow* CHWindow::Create(CREATESTRUCTA* create, CWindowProcedure* dialogProced
                 CString(create->lpszName != nullptr ? create->lpszName : ""), dialogProcedure,
                 reinterpret_cast<LPARAM>(create), false);
 }
+
+CHWindow* CHWindow::Create(CREATESTRUCTW* create, CWindowProcedure* dialogProcedure) {
+  if (create == nullptr) return nullptr;
+  static const WCHAR kNoName[] = {0};
+  return Create(create->hInstance, create->hMenu, CWinResourceID(create->lpszClass), FromHandle(create->hwndParent),
+                create->style, static_cast<LONG>(create->dwExStyle), create->x, create->y, create->cx, create->cy,
+                CString(create->lpszName != nullptr ? create->lpszName : kNoName), dialogProcedure,
+                reinterpret_cast<LPARAM>(create), true);
+}

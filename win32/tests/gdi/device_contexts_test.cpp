@@ -24,6 +24,7 @@
 #include "WinRegions.h"
 #include "WindowSystem.h"
 #include "gdi_test_support.h"
+#include "idle_test_support.h"
 #include "window_test_support.h"
 
 namespace win32test {
@@ -343,6 +344,55 @@ TEST_F(DeviceContextsTest, BeginPaintClipsToTheUpdateRegionAndEmptiesIt) {
   EXPECT_EQ(CHDeviceContext::FromHandle(dc), nullptr);
   EXPECT_EQ(BeginPaint(reinterpret_cast<HWND>(-7), &paint), nullptr);
   CHObject::FromHandle(area)->Release();
+}
+
+// An edit field's caret: a 2 x 10 rectangle at (3, 5) of the field.
+LRESULT CALLBACK CaretProcedure(HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WMX_GETCARETRECT) return 0;
+  *reinterpret_cast<RECT*>(lParam) = RECT{3, 5, 5, 15};
+  return 1;
+}
+
+TEST_F(DeviceContextsTest, TheCaretBlinksByInversionWhileBlinkingIsAllowed) {
+  // Made as windows are, so that the window manager hears of its end.
+  CHWindow* field = CHWindow::Create(nullptr, nullptr, CWinResourceID("WindowsTest"), root_, WS_CHILD | WS_VISIBLE, 0,
+                                     20, 30, 100, 20, CString("field"), nullptr, 0, false);
+  ASSERT_NE(field, nullptr);
+  field->SetValue(GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&CaretProcedure), false);
+  ShowRoot();
+  const uint32_t before = RootPixel(24, 36);
+  const uint32_t inverted = before ^ 0xFFFFFF;
+  CWindowManager& manager = CWindowManager::GetWindowManager();
+
+  manager.SetEditBlink(field);
+  CWindowManager::EditFieldBlink(nullptr, WM_TIMER, 0, 0);
+  EXPECT_FALSE(manager.IsCaretShown()) << "blinking not allowed yet";
+  manager.SetEditBlinkVisible(true);
+  CWindowManager::EditFieldBlink(nullptr, WM_TIMER, 0, 0);
+  EXPECT_TRUE(manager.IsCaretShown());
+  EXPECT_EQ(RootPixel(24, 36), inverted);
+  EXPECT_EQ(RootPixel(22, 36), before);  // left of the caret
+  manager.SetEditBlinkVisible(false);  // hides it
+  EXPECT_FALSE(manager.IsCaretShown());
+  EXPECT_EQ(RootPixel(24, 36), before);
+
+  // The caret timer blinks it through the message loop.
+  manager.SetEditBlinkVisible(true);
+  MSG msg{};
+  StepClockWhileWaiting([&] { GetMessageA(&msg, nullptr, 0, 0); });
+  EXPECT_EQ(msg.message, WM_TIMER);
+  DispatchMessageA(&msg);
+  EXPECT_EQ(RootPixel(24, 36), inverted);
+  manager.SetEditBlink(nullptr);  // stops and hides
+  EXPECT_EQ(RootPixel(24, 36), before);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+
+  // The field dies holding the blink.
+  manager.SetEditBlink(field);
+  CWindowManager::EditFieldBlink(nullptr, WM_TIMER, 0, 0);
+  field->Release();
+  EXPECT_EQ(manager.GetEditBlink(), nullptr);
+  EXPECT_FALSE(manager.IsCaretShown());
 }
 
 // A printer DC draws into a 300-dpi raster of the page: what it paints at
