@@ -87,6 +87,14 @@ CDisplayRef ScreenDisplay() {
 
 int PrintResult(OSStatus status) { return status == 0 ? 1 : 0; }
 
+// Sets one value of the DC's state: the previous value, 0 for a DC that
+// is not live.
+template <typename Value>
+Value SetState(HDC dc, Value (CHDeviceContext::*setter)(Value), Value value) {
+  CHDeviceContext* context = CHDeviceContext::FromHandle(dc);
+  return context != nullptr ? (context->*setter)(value) : Value{};
+}
+
 }  // namespace
 
 HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const DEVMODEW* mode) {
@@ -189,30 +197,15 @@ BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* oldOrigin) {
   return TRUE;
 }
 
-int SetMapMode(HDC dc, int mode) {
-  CHDeviceContext* context = CHDeviceContext::FromHandle(dc);
-  return context != nullptr ? context->SetMapMode(mode) : 0;
-}
+int SetMapMode(HDC dc, int mode) { return SetState(dc, &CHDeviceContext::SetMapMode, mode); }
 
-COLORREF SetBkColor(HDC dc, COLORREF colour) {
-  CHDeviceContext* context = CHDeviceContext::FromHandle(dc);
-  return context != nullptr ? context->SetBackgroundColour(colour) : 0;
-}
+COLORREF SetBkColor(HDC dc, COLORREF colour) { return SetState(dc, &CHDeviceContext::SetBackgroundColour, colour); }
 
-int SetBkMode(HDC dc, int mode) {
-  CHDeviceContext* context = CHDeviceContext::FromHandle(dc);
-  return context != nullptr ? context->SetBackgroundMode(mode) : 0;
-}
+int SetBkMode(HDC dc, int mode) { return SetState(dc, &CHDeviceContext::SetBackgroundMode, mode); }
 
-COLORREF SetTextColor(HDC dc, COLORREF colour) {
-  CHDeviceContext* context = CHDeviceContext::FromHandle(dc);
-  return context != nullptr ? context->SetTextColour(colour) : 0;
-}
+COLORREF SetTextColor(HDC dc, COLORREF colour) { return SetState(dc, &CHDeviceContext::SetTextColour, colour); }
 
-UINT SetTextAlign(HDC dc, UINT align) {
-  CHDeviceContext* context = CHDeviceContext::FromHandle(dc);
-  return context != nullptr ? context->SetTextAlignMode(align) : 0;
-}
+UINT SetTextAlign(HDC dc, UINT align) { return SetState(dc, &CHDeviceContext::SetTextAlignMode, align); }
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* oldPosition) {
   CHDeviceContext* context = CHDeviceContext::FromHandle(dc);
