@@ -127,6 +127,13 @@ void CHWindow::MakeOwnDeviceContext() {
   if (mDeviceContext == nullptr) mDeviceContext = new CHDeviceContext(this, true);
 }
 
+CDisplayRef CHWindow::GetDisplayRef() const {
+  GDHandle device = nullptr;
+  Rect area{};
+  if (GetWindowGreatestAreaDevice(mRoot->mWindowRef, kWindowContentRgn, &device, &area) != noErr) return CDisplayRef();
+  return CDisplayRef(device);
+}
+
 void CHWindow::EstablishPort() const { SetPort(GetWindowPort(mRoot->mWindowRef)); }
 
 void CHWindow::FlushPort() const { QDFlushPortBuffer(GetWindowPort(mRoot->mWindowRef), nullptr); }

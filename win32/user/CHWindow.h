@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 
+#include "CDisplayRef.h"
 #include "CGGeometry.h"
 #include "CHFont.h"
 #include "CHObject.h"
@@ -142,6 +143,9 @@ class CHWindow : public CHObject {
   // time; null for other windows.
   CHDeviceContext* GetDeviceContext() const { return mDeviceContext; }
   void MakeOwnDeviceContext();
+  // The display that holds the greatest part of the root's content; an
+  // empty reference when none can be found.
+  CDisplayRef GetDisplayRef() const;
   // Makes the root's port current, for drawing into the window.
   void EstablishPort() const;
   // Shows what was drawn into the root's port.

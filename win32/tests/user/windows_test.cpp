@@ -249,6 +249,12 @@ TEST_F(WindowsTest, DestroyingAParentDestroysItsChildrenBetweenItsOwnMessages) {
   EXPECT_EQ(live, std::list<CHWindow*>{root_});
 }
 
+TEST_F(WindowsTest, AWindowLiesOnTheMainDisplay) {
+  CHWindow* child = MakeChild(root_, 5, 5, 10, 10);
+  EXPECT_EQ(child->GetDisplayRef().GetGDHandle(), GetMainDevice());
+  EXPECT_TRUE(root_->GetDisplayRef().IsMainDisplay());
+}
+
 TEST_F(WindowsTest, TheClassOfAWindowByItsHandle) {
   char name[32];
   std::fill(std::begin(name), std::end(name), 'x');
