@@ -395,9 +395,10 @@ TEST_F(DeviceContextsTest, TheCaretBlinksByInversionWhileBlinkingIsAllowed) {
   EXPECT_FALSE(manager.IsCaretShown());
 }
 
-// A printer DC draws into a 300-dpi raster of the page: what it paints at
-// (300, 600) to (600, 900) covers one to two inches across and two to
-// three down.
+// A printer DC draws into a 300-dpi raster of the page. At a print scale
+// of 400 % a raster dot covers four pixels of the page read at 300 dots
+// per inch (which keeps the raster small): what it paints at (75, 150) to
+// (150, 225) covers one to two inches across and two to three down.
 TEST_F(DeviceContextsTest, APrinterDCDrawsAtTheExpectedDotsOfThePage) {
   std::string folder = (fs::temp_directory_path() / "dc-print-XXXXXX").string();
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
@@ -413,18 +414,21 @@ TEST_F(DeviceContextsTest, APrinterDCDrawsAtTheExpectedDotsOfThePage) {
             0);
   CFRelease(url);
   CFRelease(path);
-  ASSERT_EQ(PMSetPaperIndex(printing.GetPageFormat(), 3), 0);  // A5, a smaller raster
+  ASSERT_EQ(PMSetPaperIndex(printing.GetPageFormat(), 3), 0);  // A5
   EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1750);  // 420 points at 300 dots per inch
   EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 2479);
+  printing.SetScale(400.0);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 437);  // a quarter of it
 
   ASSERT_EQ(StartDocA(dc, nullptr), 1);
   ASSERT_EQ(StartPage(dc), 1);
-  PaintThrough(dc, RECT{300, 600, 600, 900}, kRed);
+  PaintThrough(dc, RECT{75, 150, 150, 225}, kRed);
   ASSERT_EQ(EndPage(dc), 1);
   ASSERT_EQ(EndDoc(dc), 1);
   EXPECT_EQ(StartPage(dc), 0);  // no document
   DeleteDC(dc);
   ASSERT_EQ(PMSetPaperIndex(printing.GetPageFormat(), 0), 0);
+  printing.SetScale(100.0);
 
   std::string ppm;
   ASSERT_TRUE(processhost::RunAndCapture(
@@ -439,10 +443,10 @@ TEST_F(DeviceContextsTest, APrinterDCDrawsAtTheExpectedDotsOfThePage) {
            static_cast<uint32_t>(static_cast<unsigned char>(pixels[i + 1])) << 8 |
            static_cast<uint32_t>(static_cast<unsigned char>(pixels[i + 2]));
   };
-  EXPECT_EQ(at(302, 602), kRed);
-  EXPECT_EQ(at(597, 897), kRed);
-  EXPECT_EQ(at(297, 750), 0xFFFFFFu);
-  EXPECT_EQ(at(450, 903), 0xFFFFFFu);
+  EXPECT_EQ(at(304, 604), kRed);
+  EXPECT_EQ(at(595, 895), kRed);
+  EXPECT_EQ(at(295, 750), 0xFFFFFFu);
+  EXPECT_EQ(at(450, 905), 0xFFFFFFu);
   fs::remove_all(folder);
 }
 
