@@ -266,3 +266,9 @@ OSStatus GetSheetWindowParent(WindowRef sheet, WindowRef* outParentWindow);
 // front of it) take clicks and keys. Loops nest; a quit ends the window's.
 OSStatus RunAppModalLoopForWindow(WindowRef window);
 OSStatus QuitAppModalLoopForWindow(WindowRef window);
+// The same modal state without a loop, for programs that run their own:
+// from the begin until the matching end, only the window (and windows in
+// front of it) take clicks and keys. States nest with each other and with
+// loops; windowNoAppModalStateErr when the window holds no state to end.
+OSStatus BeginAppModalStateForWindow(WindowRef window);
+OSStatus EndAppModalStateForWindow(WindowRef window);

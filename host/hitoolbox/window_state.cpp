@@ -167,6 +167,26 @@ bool wshost::TakesInput(const WindowRecord& window) {
   return false;
 }
 
+OSStatus BeginAppModalStateForWindow(WindowRef window) {
+  WindowRecord* record = LiveWindow(window);
+  if (record == nullptr) return errInvalidWindowPtr;
+  ModalStack().push_back(record);
+  ++record->modalStates;
+  return noErr;
+}
+
+OSStatus EndAppModalStateForWindow(WindowRef window) {
+  WindowRecord* record = LiveWindow(window);
+  if (record == nullptr) return errInvalidWindowPtr;
+  if (record->modalStates == 0) return windowNoAppModalStateErr;
+  std::vector<WindowRecord*>& stack = ModalStack();
+  if (const auto it = std::find(stack.rbegin(), stack.rend(), record); it != stack.rend()) {
+    stack.erase(std::next(it).base());
+  }
+  --record->modalStates;
+  return noErr;
+}
+
 OSStatus RunAppModalLoopForWindow(WindowRef window) {
   WindowRecord* record = LiveWindow(window);
   if (record == nullptr) return errInvalidWindowPtr;

@@ -90,7 +90,8 @@ struct WindowRecord final : OpaqueWindowPtr {
   PropertyBytes properties;
   std::uint64_t order = 0;  // larger: nearer the front within its layer
   WindowRef sheetParent = nullptr;
-  int modalLoops = 0;  // app-modal loops running for it
+  int modalLoops = 0;   // app-modal loops running for it
+  int modalStates = 0;  // app-modal states begun for it without a loop
 
   Rect Structure() const {
     return Rect{static_cast<std::int16_t>(content.top - frame.top), static_cast<std::int16_t>(content.left - frame.left),

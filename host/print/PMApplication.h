@@ -27,6 +27,7 @@
 #include "CGContext.h"
 #include "MacTypes.h"
 #include "MacWindows.h"
+#include "QuickDraw.h"
 
 using PMPrintSession = struct OpaquePMPrintSession*;
 using PMPageFormat = struct OpaquePMPageFormat*;
@@ -155,5 +156,11 @@ OSStatus PMSessionPrintDialog(PMPrintSession session, PMPrintSettings settings, 
 OSStatus PMSessionBeginCGDocument(PMPrintSession session, PMPrintSettings settings, PMPageFormat format);
 OSStatus PMSessionBeginPage(PMPrintSession session, PMPageFormat format, const PMRect* pageFrame);
 OSStatus PMSessionGetCGGraphicsContext(PMPrintSession session, CGContextRef* outContext);
+// The page as a QuickDraw port for programs that draw pixels: a white
+// raster of the page at the page format's resolution (one pixel a dot,
+// made on the first request of the page), placed over the whole page when
+// the page ends. kPMOutOfScope outside a page; memFullErr when the raster
+// cannot be made.
+OSStatus PMSessionGetQuickDrawPort(PMPrintSession session, CGrafPtr* outPort);
 OSStatus PMSessionEndPage(PMPrintSession session);
 OSStatus PMSessionEndDocument(PMPrintSession session);

@@ -4,15 +4,22 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
+#include "CGImage.h"
 #include "CGPDFContext.h"
 
 namespace printhost {
 namespace {
+
+constexpr double kPointsPerInch = 72.0;
+// The largest side a page raster may have (QuickDraw's coordinate range).
+constexpr long kMostDots = 32767;
 
 OSStatus StatusOfErrno(int error) {
   switch (error) {
@@ -82,6 +89,7 @@ std::unique_ptr<Document> Document::Begin(const OpaquePMPrintSettings& settings,
 }
 
 Document::~Document() {
+  if (pagePort_ != nullptr) DisposeGWorld(pagePort_);
   if (context_ != nullptr) CGContextRelease(context_);
   if (fd_ >= 0) close(fd_);
   if (!temporaryPath_.empty()) unlink(temporaryPath_.c_str());
@@ -93,18 +101,69 @@ OSStatus Document::BeginPage(const OpaquePMPageFormat& format) {
   CGContextBeginPage(context_, &box);
   const CGFloat scale = static_cast<CGFloat>(format.scale / 100);
   CGContextScaleCTM(context_, scale, scale);
+  pageBox_ = CGRectMake(0, 0, box.size.width / scale, box.size.height / scale);
+  dotsAcross_ = pageBox_.size.width * format.resolution.hRes / kPointsPerInch;
+  dotsDown_ = pageBox_.size.height * format.resolution.vRes / kPointsPerInch;
   pageOpen_ = true;
   return kPMNoError;
 }
 
+OSStatus Document::PagePort(CGrafPtr* port) {
+  if (!pageOpen_) return kPMOutOfScope;
+  if (pagePort_ == nullptr) {
+    const auto across = static_cast<std::int16_t>(std::clamp(std::lround(dotsAcross_), 1L, kMostDots));
+    const auto down = static_cast<std::int16_t>(std::clamp(std::lround(dotsDown_), 1L, kMostDots));
+    const Rect bounds{0, 0, down, across};
+    if (NewGWorld(&pagePort_, 32, &bounds, nullptr, nullptr, 0) != noErr || pagePort_ == nullptr) {
+      pagePort_ = nullptr;
+      return memFullErr;
+    }
+    CGrafPtr saved = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&saved, &savedDevice);
+    SetGWorld(pagePort_, nullptr);
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    RGBBackColor(&white);
+    EraseRect(&bounds);
+    SetGWorld(saved, savedDevice);
+  }
+  *port = pagePort_;
+  return kPMNoError;
+}
+
+void Document::PlacePagePort() {
+  if (pagePort_ == nullptr) return;
+  const PixMapHandle pixels = GetGWorldPixMap(pagePort_);
+  Rect bounds{};
+  GetPixBounds(pixels, &bounds);
+  const std::size_t width = static_cast<std::size_t>(bounds.right - bounds.left);
+  const std::size_t height = static_cast<std::size_t>(bounds.bottom - bounds.top);
+  const std::size_t rowBytes = GetPixRowBytes(pixels);
+  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, GetPixBaseAddr(pixels), rowBytes * height, nullptr);
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  CGImageRef image = CGImageCreate(width, height, 8, 32, rowBytes, space,
+                                   kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Host, provider, nullptr, false,
+                                   kCGRenderingIntentDefault);
+  if (image != nullptr) {
+    CGContextDrawImage(context_, pageBox_, image);
+    CGImageRelease(image);
+  }
+  CGColorSpaceRelease(space);
+  CGDataProviderRelease(provider);
+  DisposeGWorld(pagePort_);
+  pagePort_ = nullptr;
+}
+
 OSStatus Document::EndPage() {
   if (!pageOpen_) return kPMOutOfScope;
+  PlacePagePort();
   CGContextEndPage(context_);
   pageOpen_ = false;
   return kPMNoError;
 }
 
 OSStatus Document::Finish() {
+  if (pageOpen_) PlacePagePort();
   pageOpen_ = false;
   OSStatus status = cghost::ClosePDFContext(context_);
   CGContextRelease(context_);
@@ -148,6 +207,13 @@ OSStatus PMSessionGetCGGraphicsContext(PMPrintSession session, CGContextRef* out
   if (Live(session) == nullptr || outContext == nullptr) return kPMInvalidParameter;
   *outContext = session->document != nullptr ? session->document->PageContext() : nullptr;
   return *outContext != nullptr ? kPMNoError : printhost::Fail(session, kPMOutOfScope);
+}
+
+OSStatus PMSessionGetQuickDrawPort(PMPrintSession session, CGrafPtr* outPort) {
+  if (Live(session) == nullptr || outPort == nullptr) return kPMInvalidParameter;
+  *outPort = nullptr;
+  if (session->document == nullptr) return printhost::Fail(session, kPMOutOfScope);
+  return printhost::Fail(session, session->document->PagePort(outPort));
 }
 
 OSStatus PMSessionEndPage(PMPrintSession session) {

@@ -21,6 +21,8 @@ class Document {
 
   OSStatus BeginPage(const OpaquePMPageFormat& format);
   CGContextRef PageContext() const { return pageOpen_ ? context_ : nullptr; }
+  // The open page's raster port, made on first request.
+  OSStatus PagePort(CGrafPtr* port);
   OSStatus EndPage();
   // Writes the rest of the document and delivers it.
   OSStatus Finish();
@@ -28,11 +30,17 @@ class Document {
  private:
   Document() = default;
   OSStatus Deliver();
+  // Draws the raster over the page and disposes of it.
+  void PlacePagePort();
 
   int fd_ = -1;
   std::string temporaryPath_;
   CGContextRef context_ = nullptr;
   bool pageOpen_ = false;
+  CGRect pageBox_{};  // the page in the page context's units
+  double dotsAcross_ = 0;
+  double dotsDown_ = 0;
+  GWorldPtr pagePort_ = nullptr;
   PMDestinationType destination_ = kPMDestinationFile;
   std::string filePath_;
   std::string printer_;

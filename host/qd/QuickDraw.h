@@ -135,3 +135,7 @@ void GlobalToLocal(Point* point);
 // or foreground colour (paint), within the port's bounds and clip region.
 void EraseRect(const Rect* rect);
 void PaintRect(const Rect* rect);
+// Complements the red, green and blue of every pixel of the current port
+// within the region (port coordinates), the port's bounds and its clip;
+// alpha stays.
+void InvertRgn(RgnHandle region);

@@ -59,3 +59,27 @@ void FillRect(const Rect* rect, const RGBColor& colour) {
 void PaintRect(const Rect* rect) {
   if (OpaqueGrafPtr* port = qd::CurrentPort()) FillRect(rect, port->foreColour);
 }
+
+void InvertRgn(RgnHandle region) {
+  OpaqueGrafPtr* port = qd::CurrentPort();
+  if (region == nullptr || port == nullptr || port->pixMap.baseAddr == nullptr) return;
+  const PixMap& pixMap = port->pixMap;
+  const Rect limit{std::max(port->portRect.top, pixMap.bounds.top), std::max(port->portRect.left, pixMap.bounds.left),
+                   std::min(port->portRect.bottom, pixMap.bounds.bottom),
+                   std::min(port->portRect.right, pixMap.bounds.right)};
+  if (EmptyRect(&limit)) return;
+  OpaqueRgnHandle area;
+  RectRgn(&area, &limit);
+  SectRgn(&area, &port->clip, &area);
+  SectRgn(&area, region, &area);
+  std::vector<uint32_t> run;
+  for (const Rect& band : area.rects) {
+    const int32_t count = band.right - band.left;
+    run.resize(static_cast<size_t>(count));
+    for (int16_t y = band.top; y < band.bottom; ++y) {
+      qd::ReadRun(pixMap, band.left, y, count, run.data());
+      for (uint32_t& pixel : run) pixel ^= 0x00FFFFFFu;
+      qd::WriteRun(pixMap, band.left, y, count, run.data());
+    }
+  }
+}

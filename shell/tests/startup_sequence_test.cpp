@@ -224,7 +224,8 @@ class QuitTest : public carbontest::FakeClockTest {
     SetWindowProperty(carbonWindow_, ShellCode("wynd"), ShellCode("whnd"), sizeof handle, &handle);
   }
   void TearDown() override {
-    CWindowManager::GetWindowManager().SetAppModal(nullptr);
+    CWindowManager& manager = CWindowManager::GetWindowManager();
+    if (manager.GetAppModal() == window_) manager.EndAppModal(window_);
     window_->Release();
     UnregisterClassA("QuitTest", nullptr);
     FakeClockTest::TearDown();
@@ -249,12 +250,12 @@ TEST_F(QuitTest, TheGameIsAskedToCloseItsWindowUnlessAModalWindowIsUp) {
   EXPECT_EQ(game.DoEventQuit(), -9874);
   EXPECT_EQ(Posted(), (std::vector<std::pair<UINT, WPARAM>>{{0x112, 0xF060}}));
 
-  CWindowManager::GetWindowManager().SetAppModal(window_);
+  CWindowManager::GetWindowManager().BeginAppModal(window_);
   EXPECT_FALSE(game.GetCanQuit());
   EXPECT_EQ(game.DoEventQuit(), -9874);
   EXPECT_TRUE(Posted().empty());
 
-  CWindowManager::GetWindowManager().SetAppModal(nullptr);
+  CWindowManager::GetWindowManager().EndAppModal(window_);
   game.SetCanQuit(false);
   game.DoEventQuit();
   EXPECT_TRUE(Posted().empty());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "WinClasses.h"
+#include "WinDeviceContexts.h"
 #include "WinFixedAnswers.h"
 #include "WinKernel.h"
 #include "WinMemory.h"
@@ -47,7 +48,7 @@ std::optional<long long> PlainNumber(std::string text) {
 std::map<std::string, long long> HeaderConstants() {
   const std::string folder = "/usr/i686-w64-mingw32/include/";
   std::map<std::string, long long> constants;
-  for (const char* header : {"winnt.h", "winbase.h", "minwinbase.h", "winuser.h", "winerror.h", "winnls.h", "winreg.h"}) {
+  for (const char* header : {"winnt.h", "winbase.h", "minwinbase.h", "winuser.h", "wingdi.h", "winerror.h", "winnls.h", "winreg.h"}) {
     std::ifstream in(folder + header);
     for (std::string line; std::getline(in, line);) {
       std::istringstream words(line);
@@ -142,6 +143,32 @@ TEST(Win32ConstantsTest, NumbersMatchTheWindowsHeaders) {
       WYNDLE_CONSTANT(PM_REMOVE),
       WYNDLE_CONSTANT(WH_KEYBOARD),
       WYNDLE_CONSTANT(WH_MOUSE),
+      WYNDLE_CONSTANT(WM_ERASEBKGND),
+      WYNDLE_CONSTANT(DCX_WINDOW),
+      WYNDLE_CONSTANT(DCX_CACHE),
+      WYNDLE_CONSTANT(DCX_CLIPCHILDREN),
+      WYNDLE_CONSTANT(DCX_CLIPSIBLINGS),
+      WYNDLE_CONSTANT(DCX_PARENTCLIP),
+      WYNDLE_CONSTANT(HORZRES),
+      WYNDLE_CONSTANT(VERTRES),
+      WYNDLE_CONSTANT(BITSPIXEL),
+      WYNDLE_CONSTANT(PLANES),
+      WYNDLE_CONSTANT(NUMBRUSHES),
+      WYNDLE_CONSTANT(NUMPENS),
+      WYNDLE_CONSTANT(NUMMARKERS),
+      WYNDLE_CONSTANT(NUMFONTS),
+      WYNDLE_CONSTANT(NUMCOLORS),
+      WYNDLE_CONSTANT(LOGPIXELSX),
+      WYNDLE_CONSTANT(LOGPIXELSY),
+      WYNDLE_CONSTANT(SIZEPALETTE),
+      WYNDLE_CONSTANT(MM_TEXT),
+      WYNDLE_CONSTANT(MM_ANISOTROPIC),
+      WYNDLE_CONSTANT(TRANSPARENT),
+      WYNDLE_CONSTANT(OPAQUE),
+      WYNDLE_CONSTANT(CCHDEVICENAME),
+      WYNDLE_CONSTANT(CCHFORMNAME),
+      WYNDLE_CONSTANT(DMORIENT_PORTRAIT),
+      WYNDLE_CONSTANT(DMORIENT_LANDSCAPE),
   };
 #undef WYNDLE_CONSTANT
   for (const auto& [name, value] : ours) {

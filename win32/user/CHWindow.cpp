@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CHDeviceContext.h"
 #include "WinKernel.h"
 #include "WinMessages.h"
 #include "StRegion.h"
@@ -77,6 +78,7 @@ CHWindow::CHWindow(CHWindow* parent, CHWindowClass* windowClass, bool isDialog)
 void CHWindow::InitialiseSelf() {
   mClass->Retain();
   mUpdateRegion = new CHRegion(RECT{0, 0, 0, 0});
+  NoteTreeChanged();
   mThreadId = GetCurrentThreadId();
   WindowList().push_front(this);
 }
@@ -93,12 +95,15 @@ CHWindow::~CHWindow() {
   RootList().remove(this);
   mClass->Release();
   if (mFont != nullptr) mFont->Release();
+  if (mDeviceContext != nullptr) mDeviceContext->Release();
   mUpdateRegion->Release();
+  if (mVisibleCache.region != nullptr) DisposeRgn(mVisibleCache.region);
   if (mWindowRef != nullptr) DisposeWindow(mWindowRef);
 }
 
 void CHWindow::LeaveParent() {
   if (mParent != nullptr) mParent->mChildren.remove(this);
+  NoteTreeChanged();
 }
 
 // A child leaves the list as its destruction begins; releasing it until
@@ -117,6 +122,21 @@ LRESULT CHWindow::SendToProcedure(UINT message, WPARAM wParam, LPARAM lParam) {
   return mWindowProcedure->IsUnicode() ? CallWindowProcW(value, GetHWND(), message, wParam, lParam)
                                        : CallWindowProcA(value, GetHWND(), message, wParam, lParam);
 }
+
+void CHWindow::MakeOwnDeviceContext() {
+  if (mDeviceContext == nullptr) mDeviceContext = new CHDeviceContext(this, true);
+}
+
+CDisplayRef CHWindow::GetDisplayRef() const {
+  GDHandle device = nullptr;
+  Rect area{};
+  if (GetWindowGreatestAreaDevice(mRoot->mWindowRef, kWindowContentRgn, &device, &area) != noErr) return CDisplayRef();
+  return CDisplayRef(device);
+}
+
+void CHWindow::EstablishPort() const { SetPort(GetWindowPort(mRoot->mWindowRef)); }
+
+void CHWindow::FlushPort() const { QDFlushPortBuffer(GetWindowPort(mRoot->mWindowRef), nullptr); }
 
 CHWindow* CHWindow::FromHandle(HWND window) {
   return static_cast<CHWindow*>(CHObject::FromHandle(window, kHandleWindow));
@@ -170,6 +190,7 @@ void CHWindow::ConvertPoint(CGPoint& point, const CHWindow* from, const CHWindow
 void CHWindow::SetInitialFrame(const CGRect* frame, const CGRect* client) {
   if (frame != nullptr) mFrame = *frame;
   if (client != nullptr && IsChild()) mClientRect = *client;
+  NoteTreeChanged();
   UpdateRootOffsets();
 }
 
@@ -194,6 +215,7 @@ bool CHWindow::SetParent(CHWindow* newParent) {
     (*it)->mRoot = newParent->mRoot;
     below.insert(below.end(), (*it)->mChildren.begin(), (*it)->mChildren.end());
   }
+  NoteTreeChanged();
   UpdateRootOffsets();
   Invalidate();
   return true;
@@ -211,6 +233,7 @@ void CHWindow::SetOrder(HWND insertAfter) {
     }
     return;
   }
+  NoteTreeChanged();
   std::list<CHWindow*>& siblings = mParent->mChildren;
   if (insertAfter == HWND_BOTTOM) {
     siblings.remove(this);
@@ -250,6 +273,7 @@ void CHWindow::SetValue(int index, LONG_PTR value, bool unicode) {
     value = reinterpret_cast<LONG_PTR>(mDialogProcedure->GetValue());
   }
   mValues[index] = value;
+  if (index == GWL_STYLE) NoteTreeChanged();
 }
 
 LONG_PTR CHWindow::GetValue(int index) const {
@@ -275,6 +299,7 @@ bool CHWindow::IsVisible(bool includeAncestors) const {
 void CHWindow::SetVisible(bool show) {
   const bool changed = show != mVisible;
   mVisible = show;
+  NoteTreeChanged();
   if (IsRoot() && !show) {
     HideWindow(mWindowRef);
   } else if (IsRoot() && GetValue(kHoldHiddenValue) == 0) {
@@ -304,6 +329,7 @@ void CHWindow::SetFrame(const CGRect& frame, bool sendChanging) {
                        static_cast<short>(frame.origin.x + frame.size.width)};
     SetWindowBounds(mWindowRef, kWindowContentRgn, &content);
     mFrame = ContentFrame(mWindowRef);
+    NoteTreeChanged();
   } else {
     CGRect wanted = frame;
     if (sendChanging) {
@@ -331,6 +357,7 @@ void CHWindow::SendMessageBoundsChanged(const CGRect& newFrame) {
   if (newFrame.origin.x == mFrame.origin.x && newFrame.origin.y == mFrame.origin.y) flags |= SWP_NOMOVE;
   if (newFrame.size.width == mFrame.size.width && newFrame.size.height == mFrame.size.height) flags |= SWP_NOSIZE;
   mFrame = newFrame;
+  NoteTreeChanged();
   SendPositionChanged(flags);
 }
 

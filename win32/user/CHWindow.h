@@ -8,9 +8,11 @@
 // when the client rect is empty).
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 
+#include "CDisplayRef.h"
 #include "CGGeometry.h"
 #include "CHFont.h"
 #include "CHObject.h"
@@ -22,6 +24,8 @@
 
 // Broadcast to a window's listeners as its destruction begins.
 constexpr unsigned long kWindowDiesMessage = 0x77646965;  // 'wdie'
+
+class CHDeviceContext;
 
 class CHWindow : public CHObject {
  public:
@@ -45,6 +49,7 @@ class CHWindow : public CHObject {
                           CWindowProcedure* dialogProcedure, LPARAM createParam, bool unicode);
   // From a creation record, which the creation messages carry.
   static CHWindow* Create(CREATESTRUCTA* create, CWindowProcedure* dialogProcedure);
+  static CHWindow* Create(CREATESTRUCTW* create, CWindowProcedure* dialogProcedure);
 
   static CHWindow* FromHandle(HWND window);
   HWND GetHWND() const { return static_cast<HWND>(GetHandle()); }
@@ -134,6 +139,18 @@ class CHWindow : public CHObject {
   void SetMinimised(bool minimise) { mMinimised = minimise; }
   bool IsZoomed() const { return mZoomed; }
 
+  // The DC of a window of a CS_OWNDC class, which GetDC hands out each
+  // time; null for other windows.
+  CHDeviceContext* GetDeviceContext() const { return mDeviceContext; }
+  void MakeOwnDeviceContext();
+  // The display that holds the greatest part of the root's content; an
+  // empty reference when none can be found.
+  CDisplayRef GetDisplayRef() const;
+  // Makes the root's port current, for drawing into the window.
+  void EstablishPort() const;
+  // Shows what was drawn into the root's port.
+  void FlushPort() const;
+
   // The update region: what needs painting, in client coordinates. Adding
   // (null: the whole window) reaches the children under it and asks the
   // window system to draw the root; removing reaches the parent. Nothing
@@ -157,6 +174,10 @@ class CHWindow : public CHObject {
   // and every ancestor's area and clipped siblings likewise. False when
   // region is no region.
   bool CalculateVisibleRegion(HRGN region, bool client, bool clipChildren) const;
+  // Every change of a window's frame, client rect, visibility, style,
+  // place in the tree or z-order: visible regions computed before are
+  // stale from then on.
+  static void NoteTreeChanged() { ++TreeGeneration(); }
 
  private:
   void InitialiseSelf();
@@ -178,6 +199,7 @@ class CHWindow : public CHObject {
   // where its origin lies in frame space.
   CGRect OwnRect(bool client) const;
   CGPoint OwnOrigin(bool client) const;
+  void ComputeVisibleRegion(RgnHandle visible, bool client, bool clipChildren) const;
   void SubtractClippedSiblings(RgnHandle visible, const CHWindow* window, bool client) const;
   // A rectangle of space's frame space in this window's own coordinates.
   Rect IntoOwnSpace(const CGRect& rect, const CHWindow* space, bool client) const;
@@ -204,10 +226,21 @@ class CHWindow : public CHObject {
   bool mRedrawAllowed = true;
   bool mWindowSystemInvalidation = true;
   CHRegion* mUpdateRegion = nullptr;
+  CHDeviceContext* mDeviceContext = nullptr;
   CHWindow* mRoot;
   CHWindow* mParent;
   std::list<CHWindow*> mChildren;
 
+  // The last visible region computed, kept while the tree is unchanged.
+  struct VisibleRegionCache {
+    std::uint64_t generation = 0;  // 0: none kept
+    bool client = false;
+    bool clipChildren = false;
+    RgnHandle region = nullptr;
+  };
+  mutable VisibleRegionCache mVisibleCache;
+
+  static std::uint64_t& TreeGeneration();
   static std::list<CHWindow*>& WindowList();
   static std::list<CHWindow*>& RootList();
 };

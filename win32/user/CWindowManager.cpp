@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "WinDeviceContexts.h"
+#include "WinDrawing.h"
+#include "WinKernel.h"
 #include "WinMessages.h"
 #include "WinWindows.h"
 
@@ -83,9 +86,29 @@ bool CWindowManager::SendMessagesCreate(CHWindow* window, const CGRect& frame, L
   return created != kCreateFailed && CHWindow::FromHandle(handle) != nullptr && !window->IsBeingDestroyed();
 }
 
-CHWindow* CWindowManager::SendMessagesInit(CHWindow* window, LONG style, bool) {
+// A dialog's limits are known only once it has been initialised.
+bool CWindowManager::RunDialogInit(CHWindow* window, bool unicode, CWindowProcedure* dialogProcedure,
+                                   LPARAM initParameter, HWND focusControl) {
+  const HWND handle = window->GetHWND();
+  const WNDPROC procedure = dialogProcedure->GetValue();
+  const WPARAM focus = reinterpret_cast<WPARAM>(focusControl);
+  const LRESULT answer = unicode ? CallWindowProcW(procedure, handle, WM_INITDIALOG, focus, initParameter)
+                                 : CallWindowProcA(procedure, handle, WM_INITDIALOG, focus, initParameter);
+  if (CHWindow::FromHandle(handle) == nullptr) return false;
+  if (answer != 0 && focusControl != nullptr) SetFocus(focusControl);
+  if (CHWindow::FromHandle(handle) == nullptr) return false;
+  SendMessageGetMinMax(window);
+  return CHWindow::FromHandle(handle) != nullptr;
+}
+
+CHWindow* CWindowManager::SendMessagesInit(CHWindow* window, LONG style, bool unicode,
+                                           CWindowProcedure* dialogProcedure, LPARAM initParameter,
+                                           HWND focusControl) {
   const StScreenUpdatesDisabled held;
   const HWND handle = window->GetHWND();
+  if (dialogProcedure != nullptr && !RunDialogInit(window, unicode, dialogProcedure, initParameter, focusControl)) {
+    return nullptr;
+  }
   if ((style & WS_VISIBLE) != 0) Wyndle::ShowWindow(handle, SW_SHOW);
   if (CHWindow::FromHandle(handle) == nullptr) return nullptr;
   CGRect frame{};
@@ -104,11 +127,66 @@ CHWindow* CWindowManager::SendMessagesInit(CHWindow* window, LONG style, bool) {
   return window;
 }
 
+void CWindowManager::BeginAppModal(CHWindow* window) {
+  if (window == nullptr) return;
+  Wyndle::ShowWindow(window->GetHWND(), SW_SHOW);
+  mAppModal.push_back(window);
+  BeginAppModalStateForWindow(window->GetRoot()->GetWindowRef());
+}
+
+void CWindowManager::EndAppModal(CHWindow* window) {
+  if (std::find(mAppModal.begin(), mAppModal.end(), window) == mAppModal.end()) return;
+  mAppModal.pop_back();
+  EndAppModalStateForWindow(window->GetRoot()->GetWindowRef());
+}
+
+void CWindowManager::InvertCaret(CHWindow* window) {
+  mCaretShown = !mCaretShown;
+  const HWND handle = window->GetHWND();
+  const HDC dc = GetDC(handle);
+  if (dc == nullptr) return;
+  RECT caret{};
+  if (SendMessageA(handle, WMX_GETCARETRECT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(&caret)) != 0) {
+    Wyndle::InvertRect(dc, &caret);
+  }
+  ReleaseDC(handle, dc);
+}
+
+void CWindowManager::SetEditBlink(CHWindow* window) {
+  CHWindow* old = mEditBlink;
+  mEditBlink = window;
+  if (window == nullptr) {
+    if (mBlinkTimer != 0) KillTimer(nullptr, mBlinkTimer);
+    mBlinkTimer = 0;
+    if (mCaretShown && old != nullptr) InvertCaret(old);
+    return;
+  }
+  if (mBlinkTimer == 0) mBlinkTimer = SetTimer(nullptr, 0, GetCaretBlinkTime(), EditFieldBlink);
+}
+
+void CWindowManager::SetEditBlinkVisible(bool visible) {
+  mBlinkVisible = visible;
+  if (!visible && mCaretShown && mEditBlink != nullptr) InvertCaret(mEditBlink);
+}
+
+void CALLBACK CWindowManager::EditFieldBlink(HWND, UINT, UINT_PTR, DWORD) {
+  CWindowManager& manager = GetWindowManager();
+  if (manager.mBlinkVisible && manager.mEditBlink != nullptr) manager.InvertCaret(manager.mEditBlink);
+}
+
 void CWindowManager::DoMessage(unsigned long message, void* parameter) {
   if (message != kWindowDiesMessage) return;
-  const auto* window = static_cast<CHWindow*>(parameter);
+  auto* window = static_cast<CHWindow*>(parameter);
   if (mMouseFocus == window) mMouseFocus = nullptr;
   if (mKeyboardFocus == window) mKeyboardFocus = nullptr;
   if (mUpdateLock == window) mUpdateLock = nullptr;
   if (mButtonPushed == window->GetHWND()) mButtonPushed = nullptr;
+  if (mEditBlink == window) {
+    mBlinkVisible = false;
+    SetEditBlink(nullptr);
+  }
+  for (auto entries = std::count(mAppModal.begin(), mAppModal.end(), window); entries > 0; --entries) {
+    EndAppModalStateForWindow(window->GetRoot()->GetWindowRef());
+  }
+  mAppModal.remove(window);
 }

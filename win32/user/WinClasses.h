@@ -95,6 +95,16 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfoExA(HINSTANCE instance, LPCSTR className, WNDCLASSEXA* windowClass);
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* windowClass);
 
+// The name of the window's class in the default text encoding: at most
+// size - 1 characters and a terminator; the characters copied. A size of
+// 0 or less, or a window that is not live, writes nothing and answers 0.
+int GetClassNameA(HWND window, LPSTR buffer, int size);
+// The class values of the window's class, pointer-sized (the procedure
+// value is a procedure record); 0 for an index never set or a window that
+// is not live. Setting answers the old value.
+ULONG_PTR GetClassLongA(HWND window, int index);
+ULONG_PTR SetClassLongA(HWND window, int index, LONG_PTR value);
+
 // Call a procedure value (a record or a bare procedure) as an ANSI (A) or
 // Unicode (W) caller; NULL answers 0.
 LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -79,8 +79,10 @@ constexpr int SW_FORCEMINIMIZE = 11;
 // The place and size a window is created with: a default of the system.
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
-// What CreateWindowEx hands to WM_NCCREATE and WM_CREATE.
-struct CREATESTRUCTA {
+// What CreateWindowEx hands to WM_NCCREATE and WM_CREATE, with the names
+// of the narrow or wide calls.
+template <typename Text>
+struct CreateStructRecord {
   LPVOID lpCreateParams;
   HINSTANCE hInstance;
   HMENU hMenu;
@@ -90,11 +92,14 @@ struct CREATESTRUCTA {
   int y;
   int x;
   LONG style;
-  LPCSTR lpszName;
-  LPCSTR lpszClass;
+  Text lpszName;
+  Text lpszClass;
   DWORD dwExStyle;
 };
+struct CREATESTRUCTA : CreateStructRecord<LPCSTR> {};
+struct CREATESTRUCTW : CreateStructRecord<LPCWSTR> {};
 static_assert(sizeof(CREATESTRUCTA) == 80);
+static_assert(sizeof(CREATESTRUCTW) == 80);
 
 // Showing, placing and ordering (the positions of a child are in its
 // parent's client space). FALSE for a window that is not live.

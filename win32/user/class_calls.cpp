@@ -1,8 +1,10 @@
 // The Win32 calls over window classes and procedure values.
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
+#include "CHWindow.h"
 #include "CHWindowClass.h"
 #include "WinMessages.h"
 #include "WinModules.h"
@@ -124,6 +126,35 @@ BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* windowClass)
                     extended.lpszMenuName, extended.lpszClassName};
   }
   return TRUE;
+}
+
+namespace {
+
+CHWindowClass* ClassOfWindow(HWND window) {
+  const CHWindow* found = CHWindow::FromHandle(window);
+  return found != nullptr ? found->GetWindowClass() : nullptr;
+}
+
+}  // namespace
+
+int GetClassNameA(HWND window, LPSTR buffer, int size) {
+  const CHWindowClass* windowClass = ClassOfWindow(window);
+  if (windowClass == nullptr || buffer == nullptr || size <= 0) return 0;
+  windowClass->GetClassNameA().GetNarrowInBuffer(buffer, static_cast<unsigned long>(size));
+  return static_cast<int>(std::strlen(buffer));
+}
+
+ULONG_PTR GetClassLongA(HWND window, int index) {
+  const CHWindowClass* windowClass = ClassOfWindow(window);
+  return windowClass != nullptr ? static_cast<ULONG_PTR>(windowClass->GetValue(index)) : 0;
+}
+
+ULONG_PTR SetClassLongA(HWND window, int index, LONG_PTR value) {
+  CHWindowClass* windowClass = ClassOfWindow(window);
+  if (windowClass == nullptr) return 0;
+  const LONG_PTR old = windowClass->GetValue(index);
+  windowClass->SetValue(index, value, false);
+  return static_cast<ULONG_PTR>(old);
 }
 
 LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

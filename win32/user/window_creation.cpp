@@ -146,6 +146,7 @@ CHWindow* CHWindow::Create(HINSTANCE instance, HMENU menu, const CWinResourceID&
     window->SetValue(DWL_DLGPROC, reinterpret_cast<LONG_PTR>(dialogProcedure->GetValue()), dialogProcedure->IsUnicode());
   }
   window->SetTitle(title);
+  if ((window->GetWindowClass()->GetClassStyle() & CS_OWNDC) != 0) window->MakeOwnDeviceContext();
   const CGRect frame = InitialFrame(window, x, y, cx, cy);
   CWindowManager& manager = CWindowManager::GetWindowManager();
   if (!manager.SendMessagesCreate(window, frame, createParam, isDialog, unicode)) {
@@ -161,4 +162,13 @@ CHWindow* CHWindow::Create(CREATESTRUCTA* create, CWindowProcedure* dialogProced
                 create->style, static_cast<LONG>(create->dwExStyle), create->x, create->y, create->cx, create->cy,
                 CString(create->lpszName != nullptr ? create->lpszName : ""), dialogProcedure,
                 reinterpret_cast<LPARAM>(create), false);
+}
+
+CHWindow* CHWindow::Create(CREATESTRUCTW* create, CWindowProcedure* dialogProcedure) {
+  if (create == nullptr) return nullptr;
+  static const WCHAR kNoName[] = {0};
+  return Create(create->hInstance, create->hMenu, CWinResourceID(create->lpszClass), FromHandle(create->hwndParent),
+                create->style, static_cast<LONG>(create->dwExStyle), create->x, create->y, create->cx, create->cy,
+                CString(create->lpszName != nullptr ? create->lpszName : kNoName), dialogProcedure,
+                reinterpret_cast<LPARAM>(create), true);
 }

@@ -172,12 +172,32 @@ void CHWindow::SubtractClippedSiblings(RgnHandle visible, const CHWindow* window
   }
 }
 
+std::uint64_t& CHWindow::TreeGeneration() {
+  static std::uint64_t generation = 1;
+  return generation;
+}
+
 bool CHWindow::CalculateVisibleRegion(HRGN region, bool client, bool clipChildren) const {
   auto* target = static_cast<CHRegion*>(CHObject::FromHandle(region, kHandleRegion));
   if (target == nullptr) return false;
   const RgnHandle visible = target->GetRegionRef();
+  VisibleRegionCache& cache = mVisibleCache;
+  if (cache.generation == TreeGeneration() && cache.client == client && cache.clipChildren == clipChildren) {
+    CopyRgn(cache.region, visible);
+    return true;
+  }
+  ComputeVisibleRegion(visible, client, clipChildren);
+  if (cache.region == nullptr) cache.region = NewRgn();
+  if (cache.region != nullptr) {
+    CopyRgn(visible, cache.region);
+    cache = VisibleRegionCache{TreeGeneration(), client, clipChildren, cache.region};
+  }
+  return true;
+}
+
+void CHWindow::ComputeVisibleRegion(RgnHandle visible, bool client, bool clipChildren) const {
   SetEmptyRgn(visible);
-  if (!IsVisible(true)) return true;
+  if (!IsVisible(true)) return;
   const CGRect own = OwnRect(client);
   const Rect whole = QDRect(0, 0, Truncated(own.size.width), Truncated(own.size.height));
   RectRgn(visible, &whole);
@@ -195,5 +215,4 @@ bool CHWindow::CalculateVisibleRegion(HRGN region, bool client, bool clipChildre
     SectRgn(visible, inside, visible);
     SubtractClippedSiblings(visible, ancestor, client);
   }
-  return true;
 }

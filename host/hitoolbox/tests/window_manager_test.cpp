@@ -263,6 +263,28 @@ TEST_F(WindowManagerTest, ModalLoopKeepsClicksFromOtherWindows) {
   EXPECT_EQ(dialogClicks.seen.size(), 1u);
 }
 
+TEST_F(WindowManagerTest, AModalStateWithoutALoopKeepsClicksFromOtherWindows) {
+  WindowRef behind = NewWindow(kDocumentWindowClass, Rect{100, 100, 300, 300});
+  WindowRef dialog = NewWindow(kMovableModalWindowClass, Rect{400, 400, 500, 600});
+  Recorder behindClicks(GetWindowEventTarget(behind), {{kEventClassMouse, kEventMouseDown}});
+  EXPECT_EQ(EndAppModalStateForWindow(dialog), windowNoAppModalStateErr);
+  ASSERT_EQ(BeginAppModalStateForWindow(dialog), noErr);
+  ASSERT_EQ(BeginAppModalStateForWindow(dialog), noErr);  // states nest
+  Click(150, 150);
+  DispatchAll();
+  EXPECT_TRUE(behindClicks.seen.empty());
+  EXPECT_EQ(EndAppModalStateForWindow(dialog), noErr);
+  Click(150, 150);
+  DispatchAll();
+  EXPECT_TRUE(behindClicks.seen.empty());
+  EXPECT_EQ(QuitAppModalLoopForWindow(dialog), windowNoAppModalStateErr);  // a state is no loop
+  EXPECT_EQ(EndAppModalStateForWindow(dialog), noErr);
+  Click(150, 150);
+  DispatchAll();
+  EXPECT_EQ(behindClicks.seen.size(), 1u);
+  EXPECT_EQ(BeginAppModalStateForWindow(nullptr), errInvalidWindowPtr);
+}
+
 TEST_F(WindowManagerTest, SheetsHangFromTheirParentOneAtATime) {
   WindowRef parent = NewWindow(kDocumentWindowClass, Rect{100, 100, 400, 700});
   WindowRef sheet = NewWindow(kSheetWindowClass, Rect{0, 0, 100, 200}, false);

@@ -124,8 +124,19 @@ TEST_F(PrintTest, CallsOutOfOrderAreOutOfScope) {
   ASSERT_EQ(PMSessionBeginCGDocument(session_, settings_, format_), noErr);
   EXPECT_EQ(PMSessionBeginCGDocument(session_, settings_, format_), kPMOutOfScope);
   EXPECT_EQ(PMSessionGetCGGraphicsContext(session_, &context), kPMOutOfScope);  // no page yet
+  CGrafPtr port = nullptr;
+  EXPECT_EQ(PMSessionGetQuickDrawPort(session_, &port), kPMOutOfScope);
   ASSERT_EQ(PMSessionBeginPage(session_, format_, nullptr), noErr);
   EXPECT_EQ(PMSessionBeginPage(session_, format_, nullptr), kPMOutOfScope);
+  // The page's raster: one a page, at the format's 72 dots per inch.
+  ASSERT_EQ(PMSessionGetQuickDrawPort(session_, &port), noErr);
+  CGrafPtr again = nullptr;
+  ASSERT_EQ(PMSessionGetQuickDrawPort(session_, &again), noErr);
+  EXPECT_EQ(again, port);
+  Rect bounds{};
+  GetPortBounds(port, &bounds);
+  EXPECT_EQ(bounds.right, 595);
+  EXPECT_EQ(bounds.bottom, 842);
   // Ending the document ends its open page.
   EXPECT_EQ(PMSessionEndDocument(session_), noErr);
   EXPECT_EQ(PageSize(folder_ / "order.pdf"), "595 x 842");

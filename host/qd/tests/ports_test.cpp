@@ -117,6 +117,30 @@ TEST_F(Ports, ClipStartsWideOpenAndIsCopied) {
   DisposeRgn(clip);
 }
 
+TEST_F(Ports, InvertingComplementsColoursWithinRegionAndClip) {
+  SetGWorld(world, nullptr);
+  const RGBColor red{0xFFFF, 0, 0};
+  RGBForeColor(&red);
+  const Rect all{0, 0, 4, 8};
+  PaintRect(&all);
+  const Rect clip{0, 0, 4, 6};  // columns 6 and 7 stay out
+  ClipRect(&clip);
+  RgnHandle region = NewRgn();
+  const Rect area{1, 2, 3, 10};  // rows 1-2, columns 2 on
+  RectRgn(region, &area);
+  InvertRgn(region);
+  const auto* pixels = static_cast<const uint32_t*>(GetPixBaseAddr(GetGWorldPixMap(world)));
+  EXPECT_EQ(pixels[1 * 8 + 2], 0xFF00FFFFu);  // cyan, alpha kept
+  EXPECT_EQ(pixels[2 * 8 + 5], 0xFF00FFFFu);
+  EXPECT_EQ(pixels[1 * 8 + 1], 0xFFFF0000u);  // left of the region
+  EXPECT_EQ(pixels[1 * 8 + 6], 0xFFFF0000u);  // outside the clip
+  EXPECT_EQ(pixels[0 * 8 + 3], 0xFFFF0000u);  // above the region
+  InvertRgn(region);  // twice is nothing
+  EXPECT_EQ(pixels[1 * 8 + 2], 0xFFFF0000u);
+  InvertRgn(nullptr);
+  DisposeRgn(region);
+}
+
 TEST_F(Ports, WindowPort) {
   OpaqueWindowPtr window{world};
   EXPECT_EQ(GetWindowPort(&window), world);

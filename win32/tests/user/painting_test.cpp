@@ -221,6 +221,19 @@ TEST_F(PaintingTest, VisibleRegionsFollowTheClippingStyles) {
   ASSERT_TRUE(lower->CalculateVisibleRegion(region, false, false));
   EXPECT_TRUE(CoversExactly(region, {}));
   EXPECT_FALSE(lower->CalculateVisibleRegion(reinterpret_cast<HRGN>(rootHandle()), false, false));
+
+  // Regions kept from before follow every later change of the tree.
+  panel->SetVisible(true);
+  upper->SetFrame(CGRect{{60, 70}, {100, 100}}, false);
+  ASSERT_TRUE(lower->CalculateVisibleRegion(region, false, false));
+  EXPECT_TRUE(CoversExactly(region, {{0, 0, 100, 70}, {0, 70, 60, 100}})) << "a sibling moved";
+  lower->SetValue(GWL_STYLE, lower->GetValue(GWL_STYLE) & ~WS_CLIPSIBLINGS, false);
+  ASSERT_TRUE(lower->CalculateVisibleRegion(region, false, false));
+  EXPECT_TRUE(CoversExactly(region, {{0, 0, 100, 100}})) << "siblings no longer clipped";
+  AddStyle(lower, WS_CLIPSIBLINGS);
+  upper->Release();
+  ASSERT_TRUE(lower->CalculateVisibleRegion(region, false, false));
+  EXPECT_TRUE(CoversExactly(region, {{0, 0, 100, 100}})) << "a sibling destroyed";
 }
 
 }  // namespace

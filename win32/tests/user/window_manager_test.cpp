@@ -157,6 +157,91 @@ TEST_F(WindowManagerTest, CaptureAndFocusMoveBetweenTwoWindows) {
   EXPECT_EQ(GetFocus(), nullptr);
 }
 
+// A dialog procedure that records what it receives and answers
+// WM_INITDIALOG as told, destroying its dialog first when told to.
+LRESULT gInitAnswer = TRUE;
+bool gDestroyInInit = false;
+LRESULT CALLBACK InitialisedDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  gReceived.push_back({window, message, wParam});
+  if (message != WM_INITDIALOG) return 0;
+  EXPECT_EQ(lParam, 42);
+  if (gDestroyInInit) CHWindow::FromHandle(window)->Release();
+  return gInitAnswer;
+}
+
+TEST_F(WindowManagerTest, DialogInitialisationFocusesTheControlItNamesBeforeShowing) {
+  CWindowManager& manager = CWindowManager::GetWindowManager();
+  CHWindow* dialog = Create(root_, WS_CHILD, 0, 0, 50, 50);
+  CHWindow* control = Create(dialog, WS_CHILD | WS_VISIBLE, 5, 5, 10, 10);
+  CWindowProcedure* procedure = CWindowProcedure::Make(DWL_DLGPROC, InitialisedDialog, false);
+  const HWND handle = dialog->GetHWND();
+  gReceived.clear();
+  EXPECT_EQ(manager.SendMessagesInit(dialog, WS_CHILD | WS_VISIBLE, false, procedure, 42, control->GetHWND()), dialog);
+  ASSERT_GE(gReceived.size(), 3u);
+  EXPECT_EQ(gReceived[0], (Received{handle, WM_INITDIALOG, reinterpret_cast<WPARAM>(control->GetHWND())}));
+  EXPECT_EQ(gReceived[1], (Received{handle, WM_GETMINMAXINFO, 0}));
+  EXPECT_EQ(gReceived[2], (Received{handle, WM_SHOWWINDOW, TRUE}));
+  EXPECT_EQ(GetFocus(), control->GetHWND());
+
+  // An answer of 0 leaves the focus alone.
+  SetFocus(nullptr);
+  gInitAnswer = FALSE;
+  EXPECT_EQ(manager.SendMessagesInit(dialog, WS_CHILD, false, procedure, 42, control->GetHWND()), dialog);
+  EXPECT_EQ(GetFocus(), nullptr);
+
+  // A dialog destroyed in its own initialisation is not made.
+  gDestroyInInit = true;
+  EXPECT_EQ(manager.SendMessagesInit(dialog, WS_CHILD | WS_VISIBLE, false, procedure, 42, nullptr), nullptr);
+  EXPECT_EQ(CHWindow::FromHandle(handle), nullptr);
+  gDestroyInInit = false;
+  gInitAnswer = TRUE;
+}
+
+TEST_F(WindowManagerTest, AWideCreationRecordMakesTheWindowItNames) {
+  const WCHAR className[] = {'w', 'i', 'n', 'd', 'o', 'w', 's', 't', 'e', 's', 't', 0};
+  const WCHAR title[] = {'W', 'i', 'd', 'e', 0};
+  CREATESTRUCTW create{};
+  create.hwndParent = rootHandle();
+  create.style = WS_CHILD;
+  create.x = 3;
+  create.y = 4;
+  create.cx = 30;
+  create.cy = 40;
+  create.lpszName = title;
+  create.lpszClass = className;
+  CHWindow* window = CHWindow::Create(&create, nullptr);
+  ASSERT_NE(window, nullptr);
+  handles_.push_back(window->GetHWND());
+  EXPECT_EQ(window->GetParent(), root_);
+  EXPECT_STREQ(window->GetTitle().GetNarrow(), "Wide");
+  EXPECT_EQ(FrameOf(window).size.height, 40);
+  create.lpszClass = title;  // no such class
+  EXPECT_EQ(CHWindow::Create(&create, nullptr), nullptr);
+  EXPECT_EQ(CHWindow::Create(static_cast<CREATESTRUCTW*>(nullptr), nullptr), nullptr);
+}
+
+TEST_F(WindowManagerTest, AppModalWindowsStackAndLeaveWhenTheyDie) {
+  CWindowManager& manager = CWindowManager::GetWindowManager();
+  CHWindow* outer = Create(root_, WS_CHILD, 0, 0, 50, 50);
+  CHWindow* inner = Create(root_, WS_CHILD, 60, 0, 50, 50);
+  EXPECT_EQ(manager.GetAppModal(), nullptr);
+  manager.BeginAppModal(outer);
+  EXPECT_TRUE(outer->IsVisible(false));
+  manager.BeginAppModal(inner);
+  EXPECT_EQ(manager.GetAppModal(), inner);
+  manager.EndAppModal(root_);  // not on the stack: nothing
+  EXPECT_EQ(manager.GetAppModal(), inner);
+  manager.EndAppModal(outer);  // the innermost entry goes, whichever window it is
+  EXPECT_EQ(manager.GetAppModal(), outer);
+  manager.BeginAppModal(inner);
+  inner->Release();
+  EXPECT_EQ(manager.GetAppModal(), outer);
+  manager.EndAppModal(outer);
+  EXPECT_EQ(manager.GetAppModal(), nullptr);
+  // Every Carbon modal state begun has ended again.
+  EXPECT_EQ(EndAppModalStateForWindow(root_->GetWindowRef()), windowNoAppModalStateErr);
+}
+
 TEST_F(WindowManagerTest, PositionsAreInTheParentsClientAreaAndDeferredOnesApplyInOrder) {
   CHWindow* parent = MakeChild(root_, 0, 0, 200, 200);
   const CGRect client{{0, 5}, {200, 195}};

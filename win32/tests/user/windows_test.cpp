@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CHWindow.h"
+#include "WinClasses.h"
 #include "WinFonts.h"
 #include "WinMessages.h"
 #include "window_test_support.h"
@@ -246,6 +247,41 @@ TEST_F(WindowsTest, DestroyingAParentDestroysItsChildrenBetweenItsOwnMessages) {
   EXPECT_EQ(root_->GetNumChildren(), 0u);
   const std::list<CHWindow*> live = CHWindow::GetWindowList(false);
   EXPECT_EQ(live, std::list<CHWindow*>{root_});
+}
+
+TEST_F(WindowsTest, AWindowLiesOnTheMainDisplay) {
+  CHWindow* child = MakeChild(root_, 5, 5, 10, 10);
+  EXPECT_EQ(child->GetDisplayRef().GetGDHandle(), GetMainDevice());
+  EXPECT_TRUE(root_->GetDisplayRef().IsMainDisplay());
+}
+
+TEST_F(WindowsTest, TheClassOfAWindowByItsHandle) {
+  char name[32];
+  std::fill(std::begin(name), std::end(name), 'x');
+  EXPECT_EQ(GetClassNameA(rootHandle(), name, 0), 0);
+  EXPECT_EQ(name[0], 'x');  // a size of 0 writes nothing
+  EXPECT_EQ(GetClassNameA(rootHandle(), name, 4), 3);
+  EXPECT_STREQ(name, "Win");
+  EXPECT_EQ(GetClassNameA(rootHandle(), name, sizeof name), 11);
+  EXPECT_STREQ(name, "WindowsTest");
+
+  // The procedure value is a record that calls the class's procedure.
+  const auto procedure = reinterpret_cast<WNDPROC>(GetClassLongA(rootHandle(), GCL_WNDPROC));
+  EXPECT_EQ(procedure, windowClass_->GetWindowProcedure()->GetValue());
+  gReceived.clear();
+  CallWindowProcA(procedure, rootHandle(), WM_USER, 5, 0);
+  EXPECT_EQ(gReceived, (std::vector<Received>{{rootHandle(), WM_USER, 5}}));
+
+  EXPECT_EQ(SetClassLongA(rootHandle(), GCL_STYLE, CS_OWNDC), 0u);  // the fixture's class has no style
+  EXPECT_EQ(GetClassLongA(rootHandle(), GCL_STYLE), CS_OWNDC);
+  EXPECT_EQ(windowClass_->GetClassStyle(), CS_OWNDC);
+  EXPECT_EQ(SetClassLongA(rootHandle(), GCL_STYLE, 0), CS_OWNDC);
+  EXPECT_EQ(GetClassLongA(rootHandle(), 1234), 0u);
+
+  const HWND stale = reinterpret_cast<HWND>(-3);
+  EXPECT_EQ(GetClassNameA(stale, name, sizeof name), 0);
+  EXPECT_EQ(GetClassLongA(stale, GCL_STYLE), 0u);
+  EXPECT_EQ(SetClassLongA(stale, GCL_STYLE, 1), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,384 @@
+#include "CHDeviceContext.h"
+
+#include "CGraphicsUtilities.h"
+#include "CHBitmap.h"
+#include "CHFont.h"
+#include "CHGdiObjects.h"
+#include "CHRegion.h"
+#include "CHWindow.h"
+#include "CPrintDialog.h"
+#include "CWindowManager.h"
+#include "StRegion.h"
+#include "WinDeviceContexts.h"
+
+CHBitmap* CHDeviceContext::mDefaultBitmap = nullptr;
+CHBrush* CHDeviceContext::mDefaultBrush = nullptr;
+CHFont* CHDeviceContext::mDefaultFont = nullptr;
+CHPen* CHDeviceContext::mDefaultPen = nullptr;
+CHPalette* CHDeviceContext::mDefaultPalette = nullptr;
+CHRegion* CHDeviceContext::mScratchRegion = nullptr;
+
+namespace {
+
+// The widest clip a new state starts with.
+constexpr RECT kWidestClip{-32767, -32767, 32767, 32767};
+constexpr double kPrinterDotsPerInch = 300.0;
+constexpr int kScreenDotsPerInch = 72;
+constexpr double kPointsPerInch = 72.0;
+constexpr int kWindowDepth = 32;
+constexpr int kLeastReportedDepth = 16;
+constexpr int kObjectKinds = 255;
+
+template <typename Object>
+Object* StockObject(int index) {
+  return static_cast<Object*>(CHObject::FromHandle(GetStockObject(index)));
+}
+
+void RetainObject(CHObject* object) {
+  if (object != nullptr) object->Retain();
+}
+
+void ReleaseObject(CHObject* object) {
+  if (object != nullptr) object->Release();
+}
+
+// Retains the new object, lets the old one go, and stores the new one.
+template <typename Object>
+void Replace(Object*& slot, Object* object) {
+  RetainObject(object);
+  ReleaseObject(slot);
+  slot = object;
+}
+
+RGBColor QuickDrawColour(COLORREF colour) {
+  RGBColor converted{};
+  CGraphicsUtilities::ConvertColour(0xFF000000 | (colour & 0x00FFFFFF), converted);
+  return converted;
+}
+
+CHRegion* CopyOfRegion(const CHRegion& region) {
+  auto* copy = new CHRegion(RECT{0, 0, 0, 0});
+  copy->Combine(&region, nullptr, RGN_COPY);
+  return copy;
+}
+
+}  // namespace
+
+CHDeviceContext::CHDeviceContext(CHWindow* window, bool client) : CHObject(kHandleDeviceContext, CString()) {
+  InitialiseSelf(window, nullptr, client);
+}
+
+CHDeviceContext::CHDeviceContext(const CDisplayRef& display) : CHObject(kHandleDeviceContext, CString()) {
+  InitialiseSelf(nullptr, &display, true);
+}
+
+CHDeviceContext::CHDeviceContext(PrinterTag) : CHObject(kHandleDeviceContext, CString()) {
+  InitialiseSelf(nullptr, nullptr, true);
+  mPrinter = true;
+  GetPrintDialog().SetResolution(PMResolution{kPrinterDotsPerInch, kPrinterDotsPerInch});
+}
+
+CHDeviceContext::~CHDeviceContext() {
+  if (mDrawing) EndDrawing();
+  for (DCState& state : mStates) Abandon(state);
+  mBaseRegion->Release();
+}
+
+CHDeviceContext* CHDeviceContext::FromHandle(HDC dc) {
+  return static_cast<CHDeviceContext*>(CHObject::FromHandle(dc, kHandleDeviceContext));
+}
+
+void CHDeviceContext::InitialiseSelf(CHWindow* window, const CDisplayRef* display, bool client) {
+  CreateDefaults();
+  if (mScratchRegion == nullptr) mScratchRegion = new CHRegion(RECT{0, 0, 0, 0});
+  mWindow = window;
+  if (window != nullptr) window->AddListener(this);
+  if (display != nullptr) mDisplay = *display;
+  mBaseRegion = new CHRegion(RECT{0, 0, 0, 0});
+  mClient = client;
+  DCState initial;
+  initial.bitmap = mDefaultBitmap;
+  initial.brush = mDefaultBrush;
+  initial.font = window != nullptr && window->GetFont() != nullptr ? window->GetFont() : mDefaultFont;
+  initial.pen = mDefaultPen;
+  initial.palette = mDefaultPalette;
+  RetainObjects(initial);
+  initial.clip = new CHRegion(kWidestClip);
+  mStates.push_front(initial);
+}
+
+void CHDeviceContext::RetainObjects(const DCState& state) {
+  RetainObject(state.bitmap);
+  RetainObject(state.brush);
+  RetainObject(state.font);
+  RetainObject(state.pen);
+  RetainObject(state.palette);
+}
+
+void CHDeviceContext::Adopt(DCState& state) {
+  RetainObjects(state);
+  state.clip = CopyOfRegion(*state.clip);
+}
+
+void CHDeviceContext::Abandon(DCState& state) {
+  ReleaseObject(state.bitmap);
+  ReleaseObject(state.brush);
+  ReleaseObject(state.font);
+  ReleaseObject(state.pen);
+  ReleaseObject(state.palette);
+  ReleaseObject(state.clip);
+}
+
+void CHDeviceContext::CreateDefaults() {
+  if (mDefaultBitmap != nullptr) return;
+  tagBITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 1;
+  info.bmiHeader.biHeight = 1;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  mDefaultBitmap = new CHBitmap(&info, nullptr, true, nullptr, nullptr, 0, 4);
+  mDefaultBitmap->SetReleasable(false);
+  mDefaultBrush = StockObject<CHBrush>(BLACK_BRUSH);
+  mDefaultFont = StockObject<CHFont>(SYSTEM_FONT);
+  mDefaultPen = StockObject<CHPen>(BLACK_PEN);
+  mDefaultPalette = StockObject<CHPalette>(DEFAULT_PALETTE);
+  CImageBuffer::InitialiseTables();
+}
+
+// The old default bitmap stays with the DCs that hold it; it is never
+// destroyed, as they may still draw into it.
+void CHDeviceContext::ResetDefaultState() { mDefaultBitmap = nullptr; }
+
+void CHDeviceContext::SetBitmap(CHBitmap* bitmap) { Replace(Current().bitmap, bitmap); }
+
+void CHDeviceContext::SetBrush(CHBrush* brush) {
+  Replace(Current().brush, brush);
+  Current().nullBrush = brush != nullptr && brush == StockObject<CHBrush>(NULL_BRUSH);
+}
+
+void CHDeviceContext::SetPen(CHPen* pen) {
+  Replace(Current().pen, pen);
+  Current().nullPen = pen != nullptr && pen == StockObject<CHPen>(NULL_PEN);
+}
+
+void CHDeviceContext::SetFont(CHFont* font) { Replace(Current().font, font); }
+
+void CHDeviceContext::SetPalette(CHPalette* palette) { Replace(Current().palette, palette); }
+
+void CHDeviceContext::SetClipRegion(const CHRegion* region) {
+  if (region == nullptr) return;
+  if (!mFirstClipRemembered) {
+    mFirstClipRemembered = true;
+    mBaseRegion->Combine(Current().clip, nullptr, RGN_COPY);
+  } else if (EqualRgn(region->GetRegionRef(), mBaseRegion->GetRegionRef())) {
+    mFirstClipRemembered = false;
+    SetEmptyRgn(mBaseRegion->GetRegionRef());
+  }
+  Current().clip->Combine(region, nullptr, RGN_COPY);
+}
+
+void CHDeviceContext::PushState() {
+  DCState copy = Current();
+  Adopt(copy);
+  mStates.push_front(copy);
+}
+
+void CHDeviceContext::PopState() {
+  if (mStates.size() <= 1) return;
+  Abandon(mStates.front());
+  mStates.pop_front();
+}
+
+int CHDeviceContext::DeviceWidth(bool horizontal) const {
+  if (mWindow != nullptr) {
+    CGRect frame{};
+    mWindow->GetFrame(frame, false);
+    return static_cast<int>(horizontal ? frame.size.width : frame.size.height);
+  }
+  if (mPrinter) {
+    // The paper in the page's points, counted in the page's dots.
+    PMRect paper{};
+    if (PMGetAdjustedPaperRect(GetPrintDialog().GetPageFormat(), &paper) != 0) return 0;
+    const PMResolution resolution = GetPrintDialog().GetResolution();
+    return static_cast<int>(horizontal ? (paper.right - paper.left) * resolution.hRes / kPointsPerInch
+                                       : (paper.bottom - paper.top) * resolution.vRes / kPointsPerInch);
+  }
+  return horizontal ? mDisplay.GetWidth() : mDisplay.GetHeight();
+}
+
+int CHDeviceContext::GetCaps(int index) const {
+  switch (index) {
+    case HORZRES: return DeviceWidth(true);
+    case VERTRES: return DeviceWidth(false);
+    case BITSPIXEL:
+      if (IsWindowDC()) return kWindowDepth;
+      return std::max<int>(mDisplay.GetDepth(), kLeastReportedDepth);
+    case PLANES:
+    case NUMCOLORS: return 1;
+    case NUMBRUSHES:
+    case NUMPENS:
+    case NUMMARKERS:
+    case NUMFONTS: return kObjectKinds;
+    case LOGPIXELSX:
+    case LOGPIXELSY: {
+      if (!mPrinter) return kScreenDotsPerInch;
+      const PMResolution resolution = GetPrintDialog().GetResolution();
+      return static_cast<int>(index == LOGPIXELSX ? resolution.hRes : resolution.vRes);
+    }
+    default: return 0;
+  }
+}
+
+bool CHDeviceContext::CanDraw() const {
+  if (mWindowGone) return false;
+  if (mWindow != nullptr && !mWindow->IsVisible(true)) return false;
+  return Current().clip->GetType() != NULLREGION;
+}
+
+void CHDeviceContext::SetClipFromWindow(ClipSource source) {
+  if (mWindow == nullptr) return;
+  const HRGN clip = static_cast<HRGN>(Current().clip->GetHandle());
+  switch (source) {
+    case ClipSource::kWholeWindow: {
+      CGRect frame{};
+      mWindow->GetFrame(frame, false);
+      if (mWindow->IsVisible(true)) {
+        Current().clip->Set(RECT{0, 0, static_cast<LONG>(frame.size.width), static_cast<LONG>(frame.size.height)});
+      } else {
+        SetEmptyRgn(Current().clip->GetRegionRef());
+      }
+      break;
+    }
+    case ClipSource::kParent: {
+      CHWindow* parent = mWindow->GetParent();
+      if (parent == nullptr) {
+        mWindow->CalculateVisibleRegion(clip, true, true);
+        break;
+      }
+      parent->CalculateVisibleRegion(clip, true, false);
+      CGRect frame{};
+      mWindow->GetFrame(frame, false);
+      Current().clip->Offset(-static_cast<int>(frame.origin.x), -static_cast<int>(frame.origin.y));
+      break;
+    }
+    case ClipSource::kVisible: mWindow->CalculateVisibleRegion(clip, true, true); break;
+  }
+}
+
+CHBitmap* CHDeviceContext::BeginDrawing(CGPoint& offset, COLORREF foreground, COLORREF background, bool flip) {
+  mDrawing = true;
+  offset = CGPoint{0, 0};
+  bool clip = true;
+  if (mPrinter) {
+    clip = BeginPrinterDrawing();
+  } else if (IsWindowDC()) {
+    clip = BeginWindowDrawing(offset);
+  } else {
+    CHBitmap* bitmap = Current().bitmap;
+    const GWorldPtr port = bitmap->LockBitmap(false, flip);
+    mOffscreenGuard.emplace(nullptr);
+    if (port != nullptr) {
+      mLockedBitmap = bitmap;
+      SetGWorld(port, nullptr);
+    } else {
+      bitmap->UnlockBitmap();
+      SetGWorld(nullptr, nullptr);
+      clip = false;
+    }
+  }
+  if (clip) ClipPort(offset);
+  offset.x -= mWindowOrigin.x;
+  offset.y -= mWindowOrigin.y;
+  const RGBColor fore = QuickDrawColour(foreground);
+  const RGBColor back = QuickDrawColour(background);
+  mColourGuard.emplace(&fore, &back);
+  return mLockedBitmap;
+}
+
+bool CHDeviceContext::BeginWindowDrawing(CGPoint& offset) {
+  mPortGuard.emplace();
+  if (mWindow == nullptr) {
+    // The window has gone: no port is current, so nothing is drawn.
+    SetGWorld(nullptr, nullptr);
+    return false;
+  }
+  mWindow->EstablishPort();
+  offset = mWindow->GetRootOffset();
+  if (mClient) {
+    CGPoint client{};
+    mWindow->GetClientOffset(client);
+    offset.x += client.x;
+    offset.y += client.y;
+  }
+  if (mWindow == CWindowManager::GetWindowManager().GetUpdateLock()) {
+    const Rect nothing{0, 0, 0, 0};
+    mClipGuard.emplace(nothing);
+    return false;
+  }
+  return true;
+}
+
+bool CHDeviceContext::BeginPrinterDrawing() {
+  mPortGuard.emplace();
+  CGrafPtr port = nullptr;
+  const OSStatus status = PMSessionGetQuickDrawPort(GetPrintDialog().GetPrintSession(), &port);
+  if (status != 0 || port == nullptr) {
+    SetGWorld(nullptr, nullptr);
+    return false;
+  }
+  SetPort(port);
+  return true;
+}
+
+// The clip is in device coordinates: the window origin does not move it.
+void CHDeviceContext::ClipPort(const CGPoint& offset) {
+  StRegion clip;
+  const RgnHandle selected = Current().clip->GetRegionRef();
+  if (EmptyRgn(mBaseRegion->GetRegionRef())) {
+    CopyRgn(selected, clip);
+  } else {
+    SectRgn(selected, mBaseRegion->GetRegionRef(), clip);
+  }
+  OffsetRgn(clip, static_cast<int16_t>(offset.x), static_cast<int16_t>(offset.y));
+  mClipGuard.emplace(static_cast<RgnHandle>(clip));
+}
+
+void CHDeviceContext::EndDrawing() {
+  mColourGuard.reset();
+  mClipGuard.reset();
+  if (mLockedBitmap != nullptr) {
+    mLockedBitmap->UnlockBitmap();
+    mLockedBitmap = nullptr;
+  }
+  mOffscreenGuard.reset();
+  mPortGuard.reset();
+  mDrawing = false;
+}
+
+void CHDeviceContext::DoMessage(unsigned long message, void* parameter) {
+  if (message != kWindowDiesMessage || parameter != mWindow) return;
+  mWindow = nullptr;
+  mWindowGone = true;
+}
+
+CPrintDialog& CHDeviceContext::GetPrintDialog() {
+  static CPrintDialog dialog;
+  return dialog;
+}
+
+OSStatus CHDeviceContext::BeginPrintingDocument() {
+  CPrintDialog& dialog = GetPrintDialog();
+  const OSStatus made = dialog.CreateSession();
+  if (made != 0) return made;
+  return PMSessionBeginCGDocument(dialog.GetPrintSession(), dialog.GetPrintSettings(), dialog.GetPageFormat());
+}
+
+OSStatus CHDeviceContext::EndPrintingDocument() { return PMSessionEndDocument(GetPrintDialog().GetPrintSession()); }
+
+OSStatus CHDeviceContext::BeginPrintingPage() {
+  CPrintDialog& dialog = GetPrintDialog();
+  return PMSessionBeginPage(dialog.GetPrintSession(), dialog.GetPageFormat(), nullptr);
+}
+
+OSStatus CHDeviceContext::EndPrintingPage() { return PMSessionEndPage(GetPrintDialog().GetPrintSession()); }

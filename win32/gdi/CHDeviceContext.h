@@ -1,0 +1,205 @@
+// CHDeviceContext, the object behind HDC: the Win32 drawing state (the
+// selected bitmap, brush, pen, font, palette and clip region, colours and
+// modes, pen position, window origin) with a stack of saved states, and the
+// bracket around every drawing operation that makes the right QuickDraw
+// port current, clipped and coloured.
+//
+// Four kinds: a window DC draws into the port of its window's root at the
+// window's place there; a memory DC into the bitmap selected into it; a
+// display DC answers questions about its display and otherwise draws as a
+// memory DC; a printer DC into the port of the print session's current
+// page.
+//
+// Ownership: every state retains the objects selected into it and owns its
+// own copy of its clip region, so objects the game deletes while they are
+// selected stay alive until the DC lets them go, and nothing is freed
+// twice. A window DC forgets its window when the window's destruction
+// begins; it draws nothing from then on.
+#pragma once
+
+#include <list>
+#include <optional>
+
+#include "CDisplayRef.h"
+#include "CGGeometry.h"
+#include "CHObject.h"
+#include "CMsgListener.h"
+#include "StSaveQD.h"
+#include "WinGDI.h"
+
+class CHBitmap;
+class CHBrush;
+class CHFont;
+class CHPalette;
+class CHPen;
+class CHRegion;
+class CHWindow;
+class CPrintDialog;
+
+class CHDeviceContext : public CHObject, public CMsgListener {
+ public:
+  // A window DC of the client area or of the whole frame; a memory DC
+  // when the window is null.
+  CHDeviceContext(CHWindow* window, bool client);
+  // A display DC.
+  explicit CHDeviceContext(const CDisplayRef& display);
+  // A printer DC: the print session is set to 300 dots per inch.
+  struct PrinterTag {};
+  explicit CHDeviceContext(PrinterTag);
+  ~CHDeviceContext() override;
+
+  static CHDeviceContext* FromHandle(HDC dc);
+  HDC GetHDC() const { return static_cast<HDC>(GetHandle()); }
+
+  // The window of a window DC (null once the window has gone).
+  CHWindow* GetWindow() const { return mWindow; }
+  bool IsWindowDC() const { return mWindow != nullptr || mWindowGone; }
+  bool IsPrinter() const { return mPrinter; }
+  bool IsClientDC() const { return mClient; }
+  void SetClientDC(bool client) { mClient = client; }
+
+  // The current state's objects; each selection retains the new object
+  // and lets the old one go.
+  CHBitmap* GetBitmap() const { return Current().bitmap; }
+  void SetBitmap(CHBitmap* bitmap);
+  CHBrush* GetBrush() const { return Current().brush; }
+  void SetBrush(CHBrush* brush);
+  CHPen* GetPen() const { return Current().pen; }
+  void SetPen(CHPen* pen);
+  CHFont* GetFont() const { return Current().font; }
+  void SetFont(CHFont* font);
+  CHPalette* GetPalette() const { return Current().palette; }
+  void SetPalette(CHPalette* palette);
+  bool IsNullBrush() const { return Current().nullBrush; }
+  bool IsNullPen() const { return Current().nullPen; }
+  // The state's own clip region. Setting copies the region (a null region
+  // changes nothing). The first change remembers the clip the DC was made
+  // with as its base, which later clips stay inside while drawing;
+  // selecting an area equal to the base again forgets it.
+  CHRegion* GetClipRegion() const { return Current().clip; }
+  void SetClipRegion(const CHRegion* region);
+
+  int GetMapMode() const { return Current().mapMode; }
+  int SetMapMode(int mode) { return Exchange(Current().mapMode, mode); }
+  int GetBackgroundMode() const { return Current().backgroundMode; }
+  int SetBackgroundMode(int mode) { return Exchange(Current().backgroundMode, mode); }
+  UINT GetTextAlignMode() const { return Current().textAlign; }
+  UINT SetTextAlignMode(UINT align) { return Exchange(Current().textAlign, align); }
+  COLORREF GetBackgroundColour() const { return Current().backgroundColour; }
+  COLORREF SetBackgroundColour(COLORREF colour) { return Exchange(Current().backgroundColour, colour); }
+  COLORREF GetTextColour() const { return Current().textColour; }
+  COLORREF SetTextColour(COLORREF colour) { return Exchange(Current().textColour, colour); }
+
+  POINT GetPenPosition() const { return mPenPosition; }
+  void SetPenPosition(const POINT& position) { mPenPosition = position; }
+  // The window origin, subtracted from every drawing position.
+  POINT GetDCOffset() const { return mWindowOrigin; }
+  void SetDCOffset(const POINT& origin) { mWindowOrigin = origin; }
+
+  // SaveDC and RestoreDC: a copy of the current state goes in front; the
+  // first saved state is taken off again. The initial state always stays.
+  void PushState();
+  void PopState();
+  std::size_t GetStateDepth() const { return mStates.size(); }
+
+  // GetDeviceCaps.
+  int GetCaps(int index) const;
+
+  // Whether drawing can reach anything: not through a window DC whose
+  // window has gone or is hidden (with an ancestor), nor through an empty
+  // clip region. Drawing operations ask before they begin.
+  bool CanDraw() const;
+  // Makes the DC's port current, clipped to the DC's clip in device
+  // coordinates and with the colours (0x00RRGGBB words) as foreground and
+  // background, and gives the offset to add to every drawing position.
+  // Returns the bitmap locked for a memory or display DC (null otherwise,
+  // or when it cannot be locked: nothing is drawn then). A window DC whose
+  // window has gone, or that is locked from update, draws nowhere. Always
+  // paired with EndDrawing; never nested.
+  CHBitmap* BeginDrawing(CGPoint& offset, COLORREF foreground, COLORREF background, bool flip);
+  void EndDrawing();
+
+  // Complements every pixel of the region (device coordinates, moved by
+  // the window origin like any drawing).
+  void InvertRegion(const CHRegion* region);
+
+  // A window DC's clip as GetDCEx sets it: the visible region of the
+  // window (client area, children cut out), of its whole frame, or of its
+  // parent (moved into the window's frame space).
+  enum class ClipSource { kVisible, kWholeWindow, kParent };
+  void SetClipFromWindow(ClipSource source);
+
+  // The print session's calls: 0 or its error.
+  static OSStatus BeginPrintingDocument();
+  static OSStatus EndPrintingDocument();
+  static OSStatus BeginPrintingPage();
+  static OSStatus EndPrintingPage();
+  static CPrintDialog& GetPrintDialog();
+
+  // Makes the default objects when there are none; ResetDefaultState has
+  // DCs made afterwards take the stock objects afresh.
+  static void CreateDefaults();
+  static void ResetDefaultState();
+
+  void DoMessage(unsigned long message, void* parameter) override;
+
+ private:
+  struct DCState {
+    bool nullBrush = false;
+    bool nullPen = false;
+    CHBitmap* bitmap = nullptr;
+    CHBrush* brush = nullptr;
+    CHFont* font = nullptr;
+    CHPen* pen = nullptr;
+    CHPalette* palette = nullptr;
+    CHRegion* clip = nullptr;
+    int mapMode = 1;         // MM_TEXT
+    int backgroundMode = 2;  // OPAQUE
+    UINT textAlign = 0;
+    COLORREF backgroundColour = 0xFFFFFF;
+    COLORREF textColour = 0;
+  };
+
+  void InitialiseSelf(CHWindow* window, const CDisplayRef* display, bool client);
+  DCState& Current() { return mStates.front(); }
+  const DCState& Current() const { return mStates.front(); }
+  static void RetainObjects(const DCState& state);
+  // Retains what a copied state holds and gives it a clip of its own.
+  static void Adopt(DCState& state);
+  static void Abandon(DCState& state);
+  template <typename Value>
+  static Value Exchange(Value& field, Value value) {
+    const Value old = field;
+    field = value;
+    return old;
+  }
+  // Begins drawing into a window's root port; false when it reaches nothing.
+  bool BeginWindowDrawing(CGPoint& offset);
+  bool BeginPrinterDrawing();
+  void ClipPort(const CGPoint& offset);
+  int DeviceWidth(bool horizontal) const;
+
+  CHWindow* mWindow = nullptr;
+  bool mWindowGone = false;
+  CDisplayRef mDisplay;
+  bool mPrinter = false;
+  CHRegion* mBaseRegion = nullptr;
+  bool mFirstClipRemembered = false;
+  POINT mPenPosition{0, 0};
+  POINT mWindowOrigin{0, 0};
+  bool mClient = true;
+  std::list<DCState> mStates;
+  std::optional<StSaveQDPort> mPortGuard;
+  std::optional<StSaveQDGWorld> mOffscreenGuard;
+  std::optional<StSaveQDClip> mClipGuard;
+  std::optional<StSaveQDColours> mColourGuard;
+  CHBitmap* mLockedBitmap = nullptr;
+  bool mDrawing = false;
+
+  static CHBitmap* mDefaultBitmap;
+  static CHBrush* mDefaultBrush;
+  static CHFont* mDefaultFont;
+  static CHPen* mDefaultPen;
+  static CHPalette* mDefaultPalette;
+  static CHRegion* mScratchRegion;
+};
