@@ -30,6 +30,17 @@ namespace qthost {
 namespace {
 
 constexpr OSErr kNoMovieFound = -2048;
+// No block the media library allocates may be larger than this. A damaged
+// header can declare a chunk of gigabytes (a WAVE file's LIST chunk, read
+// whole before its size is checked against the file); capped, the open fails
+// instead of reserving memory the file does not hold. A 4K RGBA frame takes
+// 33 MB.
+constexpr std::size_t kMaxMediaAllocation = std::size_t{256} << 20;
+
+void LimitMediaAllocations() {
+  static std::once_flag limited;
+  std::call_once(limited, [] { av_max_alloc(kMaxMediaAllocation); });
+}
 constexpr int kIOBufferSize = 4096;
 // A decoder that fails this many times in a row has nothing more to give.
 constexpr int kMaxDecodeErrors = 16;
@@ -168,6 +179,7 @@ struct MovieMedia::Track {
     format->io_open = RefuseNestedOpen;
     // The name only helps to recognise the container: nothing is opened by it.
     const std::string& name = source.path.empty() ? source.name : source.path;
+    LimitMediaAllocations();
     if (avformat_open_input(&format, name.c_str(), forced, nullptr) < 0) return kNoMovieFound;
     if (avformat_find_stream_info(format, nullptr) < 0) return kNoMovieFound;
     if (format->start_time != AV_NOPTS_VALUE) startOffset = static_cast<double>(format->start_time) / AV_TIME_BASE;

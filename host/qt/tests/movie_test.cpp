@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -318,6 +320,24 @@ TEST_F(MovieTest, BadFilesAreReportedNotPlayed) {
     CloseMovieFile(refNum);
     EXPECT_EQ(NewMovieFromMemory(&movie_, bad.bytes.data(), bad.bytes.size(), bad.what, 0), noMovieFound);
   }
+}
+
+// The highest resident size the process has had, in kilobytes.
+long PeakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(MovieTest, ADamagedHeaderCannotMakeTheReaderReserveGigabytes) {
+  // A WAVE file, found by fuzzing, whose header makes the media library
+  // reserve and clear almost 2 GB before it finds the file too short.
+  std::ifstream file(QUORVIN_DAMAGED_WAVE, std::ios::binary);
+  const std::vector<char> wave((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(wave.empty());
+  const long before = PeakResidentKilobytes();
+  EXPECT_EQ(NewMovieFromMemory(&movie_, wave.data(), wave.size(), "damaged.wav", 0), noMovieFound);
+  EXPECT_LT(PeakResidentKilobytes() - before, 512 * 1024);
 }
 
 TEST_F(MovieTest, AMovieWithNeitherPicturesNorSoundIsNoMovie) {
