@@ -16,11 +16,17 @@ using D3DRESOURCETYPE = uint32_t;
 inline constexpr D3DRESOURCETYPE D3DRTYPE_SURFACE = 1;
 inline constexpr D3DRESOURCETYPE D3DRTYPE_TEXTURE = 3;
 inline constexpr D3DRESOURCETYPE D3DRTYPE_CUBETEXTURE = 5;
+inline constexpr D3DRESOURCETYPE D3DRTYPE_VERTEXBUFFER = 6;
+inline constexpr D3DRESOURCETYPE D3DRTYPE_INDEXBUFFER = 7;
 
 using D3DPOOL = uint32_t;
 using D3DMULTISAMPLE_TYPE = uint32_t;
 
 inline constexpr DWORD D3DUSAGE_RENDERTARGET = 1;
+inline constexpr DWORD D3DUSAGE_DYNAMIC = 0x200;
+
+inline constexpr DWORD D3DLOCK_NOOVERWRITE = 0x1000;
+inline constexpr DWORD D3DLOCK_DISCARD = 0x2000;
 
 using D3DCUBEMAP_FACES = uint32_t;
 inline constexpr D3DCUBEMAP_FACES D3DCUBEMAP_FACE_POSITIVE_X = 0;
@@ -38,6 +44,26 @@ struct D3DSURFACE_DESC {
   UINT Height;
 };
 static_assert(sizeof(D3DSURFACE_DESC) == 32, "eight 32-bit words");
+
+// The descriptions vertex and index buffers are made from.
+struct D3DVERTEXBUFFER_DESC {
+  D3DFORMAT Format;
+  D3DRESOURCETYPE Type;
+  DWORD Usage;
+  D3DPOOL Pool;
+  UINT Size;
+  DWORD FVF;
+};
+static_assert(sizeof(D3DVERTEXBUFFER_DESC) == 24, "six 32-bit words");
+
+struct D3DINDEXBUFFER_DESC {
+  D3DFORMAT Format;
+  D3DRESOURCETYPE Type;
+  DWORD Usage;
+  D3DPOOL Pool;
+  UINT Size;
+};
+static_assert(sizeof(D3DINDEXBUFFER_DESC) == 20, "five 32-bit words");
 
 // The device as its resources hand it out: a counted object.
 class IDirect3DDevice8 : public Wyndle::IUnknown {};
@@ -90,6 +116,20 @@ class IDirect3DCubeTexture8 : public IDirect3DBaseTexture8 {
                            DWORD flags) = 0;
   virtual HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) = 0;
   virtual HRESULT AddDirtyRect(D3DCUBEMAP_FACES face, const RECT* rect) = 0;
+};
+
+class IDirect3DVertexBuffer8 : public IDirect3DResource8 {
+ public:
+  virtual HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) = 0;
+  virtual HRESULT Unlock() = 0;
+  virtual HRESULT GetDesc(D3DVERTEXBUFFER_DESC* description) = 0;
+};
+
+class IDirect3DIndexBuffer8 : public IDirect3DResource8 {
+ public:
+  virtual HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) = 0;
+  virtual HRESULT Unlock() = 0;
+  virtual HRESULT GetDesc(D3DINDEXBUFFER_DESC* description) = 0;
 };
 
 }  // namespace Vexilon
