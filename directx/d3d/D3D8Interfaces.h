@@ -68,6 +68,101 @@ static_assert(sizeof(D3DINDEXBUFFER_DESC) == 20, "five 32-bit words");
 // The device as its resources hand it out: a counted object.
 class IDirect3DDevice8 : public Wyndle::IUnknown {};
 
+// The monitor handle no adapter of this layer has.
+using HMONITOR = struct HMONITOR__*;
+
+using D3DDEVTYPE = uint32_t;
+inline constexpr D3DDEVTYPE D3DDEVTYPE_HAL = 1;
+inline constexpr D3DDEVTYPE D3DDEVTYPE_REF = 2;
+
+inline constexpr DWORD D3DUSAGE_DEPTHSTENCIL = 2;
+
+// What the root object says of its one adapter. The driver version keeps
+// the published 4-byte alignment, so the record is 1,068 bytes.
+#pragma pack(push, 4)
+struct D3DADAPTER_IDENTIFIER8 {
+  char Driver[512];
+  char Description[512];
+  uint32_t DriverVersionLowPart;
+  uint32_t DriverVersionHighPart;
+  DWORD VendorId;
+  DWORD DeviceId;
+  DWORD SubSysId;
+  DWORD Revision;
+  GUID DeviceIdentifier;
+  DWORD WHQLLevel;
+};
+#pragma pack(pop)
+static_assert(sizeof(D3DADAPTER_IDENTIFIER8) == 1068, "the published size");
+
+struct D3DDISPLAYMODE {
+  UINT Width;
+  UINT Height;
+  UINT RefreshRate;
+  D3DFORMAT Format;
+};
+static_assert(sizeof(D3DDISPLAYMODE) == 16, "four 32-bit words");
+
+// The capability record, fields in DirectX 8 order.
+struct D3DCAPS8 {
+  D3DDEVTYPE DeviceType;
+  UINT AdapterOrdinal;
+  DWORD Caps, Caps2, Caps3, PresentationIntervals, CursorCaps, DevCaps, PrimitiveMiscCaps, RasterCaps, ZCmpCaps,
+      SrcBlendCaps, DestBlendCaps, AlphaCmpCaps, ShadeCaps, TextureCaps, TextureFilterCaps, CubeTextureFilterCaps,
+      VolumeTextureFilterCaps, TextureAddressCaps, VolumeTextureAddressCaps, LineCaps;
+  DWORD MaxTextureWidth, MaxTextureHeight, MaxVolumeExtent, MaxTextureRepeat, MaxTextureAspectRatio, MaxAnisotropy;
+  float MaxVertexW, GuardBandLeft, GuardBandTop, GuardBandRight, GuardBandBottom, ExtentsAdjust;
+  DWORD StencilCaps, FVFCaps, TextureOpCaps, MaxTextureBlendStages, MaxSimultaneousTextures, VertexProcessingCaps,
+      MaxActiveLights, MaxUserClipPlanes, MaxVertexBlendMatrices, MaxVertexBlendMatrixIndex;
+  float MaxPointSize;
+  DWORD MaxPrimitiveCount, MaxVertexIndex, MaxStreams, MaxStreamStride, VertexShaderVersion, MaxVertexShaderConst,
+      PixelShaderVersion;
+  float MaxPixelShaderValue;
+};
+static_assert(sizeof(D3DCAPS8) == 212, "53 32-bit words");
+
+// How a device presents: the window handle is pointer-sized here.
+struct D3DPRESENT_PARAMETERS {
+  UINT BackBufferWidth;
+  UINT BackBufferHeight;
+  D3DFORMAT BackBufferFormat;
+  UINT BackBufferCount;
+  D3DMULTISAMPLE_TYPE MultiSampleType;
+  DWORD SwapEffect;
+  HWND hDeviceWindow;
+  BOOL Windowed;
+  BOOL EnableAutoDepthStencil;
+  D3DFORMAT AutoDepthStencilFormat;
+  DWORD Flags;
+  UINT FullScreen_RefreshRateInHz;
+  UINT FullScreen_PresentationInterval;
+};
+
+// {1DD9E8DA-1C77-4D40-B0CF-98FEFDFF9512}
+inline constexpr GUID IID_IDirect3D8 = {0x1DD9E8DA, 0x1C77, 0x4D40, {0xB0, 0xCF, 0x98, 0xFE, 0xFD, 0xFF, 0x95, 0x12}};
+
+class IDirect3D8 : public Wyndle::IUnknown {
+ public:
+  virtual HRESULT RegisterSoftwareDevice(void* initializeFunction) = 0;
+  virtual UINT GetAdapterCount() = 0;
+  virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* identifier) = 0;
+  virtual UINT GetAdapterModeCount(UINT adapter) = 0;
+  virtual HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) = 0;
+  virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) = 0;
+  virtual HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
+                                  BOOL windowed) = 0;
+  virtual HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                                    D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) = 0;
+  virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL windowed,
+                                             D3DMULTISAMPLE_TYPE multiSampleType) = 0;
+  virtual HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
+                                         D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) = 0;
+  virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) = 0;
+  virtual HMONITOR GetAdapterMonitor(UINT adapter) = 0;
+  virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD behaviorFlags,
+                               D3DPRESENT_PARAMETERS* presentParameters, IDirect3DDevice8** device) = 0;
+};
+
 class IDirect3DSurface8 : public Wyndle::IUnknown {
  public:
   virtual HRESULT GetDevice(IDirect3DDevice8** device) = 0;

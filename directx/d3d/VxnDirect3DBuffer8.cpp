@@ -1,16 +1,12 @@
 #include "VxnDirect3DBuffer8.h"
 
+#include "Direct3DTypes.h"
+
 namespace Vexilon {
 namespace {
 
-// The flexible vertex format's fields.
+// The flexible vertex format's reserved bit and texture-set size codes.
 constexpr DWORD kFVFReserved0 = 0x001;
-constexpr DWORD kFVFXYZ = 0x002;
-constexpr DWORD kFVFXYZRHW = 0x004;
-constexpr DWORD kFVFNormal = 0x010;
-constexpr DWORD kFVFDiffuse = 0x040;
-constexpr DWORD kFVFSpecular = 0x080;
-constexpr int kFVFTexCountShift = 8;
 constexpr int kFVFTexSizeShift = 16;
 
 // Coordinates of a texture set by its 2-bit size code.
@@ -31,26 +27,26 @@ void VxnDirect3DVertexBuffer8::AdjustBufferToDesc() {
   const DWORD fvf = GetDescription().FVF;
   if (buffer == nullptr || fvf == 0 || (fvf & kFVFReserved0) != 0) return;
   unsigned long offset = 0;
-  const unsigned long positionCoords = (fvf & kFVFXYZRHW) != 0 ? 4 : (fvf & kFVFXYZ) != 0 ? 3 : 0;
+  const unsigned long positionCoords = (fvf & D3DFVF_XYZRHW) != 0 ? 4 : (fvf & D3DFVF_XYZ) != 0 ? 3 : 0;
   buffer->SetNumberOfVertexCoords(positionCoords);
   buffer->SetVertexCoordOffset(0);
   offset += positionCoords * 4;
-  buffer->SetHasNormals((fvf & kFVFNormal) != 0);
+  buffer->SetHasNormals((fvf & D3DFVF_NORMAL) != 0);
   if (buffer->HasNormals()) {
     buffer->SetNormalsOffset(offset);
     offset += 12;
   }
-  buffer->SetHasPrimaryColor((fvf & kFVFDiffuse) != 0);
+  buffer->SetHasPrimaryColor((fvf & D3DFVF_DIFFUSE) != 0);
   if (buffer->HasPrimaryColor()) {
     buffer->SetPrimaryColorOffset(offset);
     offset += 4;
   }
-  buffer->SetHasSecondaryColor((fvf & kFVFSpecular) != 0);
+  buffer->SetHasSecondaryColor((fvf & D3DFVF_SPECULAR) != 0);
   if (buffer->HasSecondaryColor()) {
     buffer->SetSecondaryColorOffset(offset);
     offset += 4;
   }
-  const unsigned long sets = (fvf >> kFVFTexCountShift) & 15;
+  const unsigned long sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
   for (unsigned long set = 0; set < sets; ++set) {
     const unsigned long coords = kTextureCoordsBySizeCode[(fvf >> (kFVFTexSizeShift + 2 * set)) & 3];
     buffer->SetTextureCoordNumber(set, coords);
