@@ -1,31 +1,24 @@
 #include "VxnDirect3DDevice8.h"
 
-#include "VxnDirect3DConfig.h"
-#include "WinRegistry.h"
+#include "VxnDirect3D8.h"
 
 namespace Vexilon {
 
-VxnDirect3DDevice8::VxnDirect3DDevice8() { InitConfigFlags(); }
-
-void VxnDirect3DDevice8::InitConfigFlags() {
-  if (mInitialisedConfigFlags) return;
-  Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kDirect3DConfigKey, "ExpandTextures", mConfigExpandTextures);
-  Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kDirect3DConfigKey, "RepackTextures", mConfigRepackTextures);
-  mInitialisedConfigFlags = true;
+VxnDirect3DDevice8::VxnDirect3DDevice8(VxnDirect3D8* root) : mRoot(root) {
+  if (mRoot != nullptr) mRoot->AddRef();
 }
 
-void VxnDirect3DDevice8::ContextDisposeNotify(COpenGLContext* context) {
-  if (context != nullptr && context == mContext) mContext = nullptr;
+VxnDirect3DDevice8::~VxnDirect3DDevice8() {
+  if (mRoot != nullptr) mRoot->Release();
 }
 
-bool VxnDirect3DDevice8::GetExpandTextures() {
-  InitConfigFlags();
-  return mConfigExpandTextures;
-}
-
-bool VxnDirect3DDevice8::GetRepackTextures() {
-  InitConfigFlags();
-  return mConfigRepackTextures;
+HRESULT VxnDirect3DDevice8::GetDirect3D(IDirect3D8** root) {
+  if (root == nullptr) return D3DERR_INVALIDCALL;
+  *root = nullptr;
+  if (mRoot == nullptr) return D3D_OK;
+  mRoot->AddRef();
+  *root = mRoot->GetInterface();
+  return D3D_OK;
 }
 
 }  // namespace Vexilon

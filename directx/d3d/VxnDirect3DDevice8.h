@@ -1,39 +1,36 @@
-// The Direct3D device as far as its surfaces and textures need it: the
-// counted object they keep, the GL context it draws with (which its
-// back-buffer surface owns and reports when it goes away) and the two
-// texture-upload switches of its configuration.
+// The Direct3D device object behind IDirect3DDevice8: the OpenGL device
+// worker, with the root object that made it (kept counted while the device
+// lives).
 #pragma once
 
-#include "COpenGLContext.h"
 #include "D3D8Interfaces.h"
+#include "VxnDirect3DDevice.h"
 
 namespace Vexilon {
 
-class VxnDirect3DDevice8 : public IDirect3DDevice8 {
+class VxnDirect3D8;
+
+class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
  public:
-  // Reads the configuration once per run.
-  VxnDirect3DDevice8();
+  // The root may be null.
+  explicit VxnDirect3DDevice8(VxnDirect3D8* root = nullptr);
+  ~VxnDirect3DDevice8() override;
 
   IDirect3DDevice8* GetInterface() { return this; }
 
-  COpenGLContext* GetContext() const { return mContext; }
-  void SetContext(COpenGLContext* context) { mContext = context; }
-  // Forgets the context when it is the device's; null is ignored.
-  void ContextDisposeNotify(COpenGLContext* context);
+  // The one count is the worker's, with its cycle-breaking release.
+  ULONG AddRef() override { return VxnDirect3DDevice::AddRef(); }
+  ULONG Release() override { return VxnDirect3DDevice::Release(); }
+  // No interface is answered.
+  HRESULT QueryInterface(const GUID& interfaceId, void** object) override {
+    return VxnDirect3DDevice::QueryInterface(interfaceId, object);
+  }
 
-  // Uploads convert plain textures to 8-bit RGBA ("ExpandTextures") or
-  // move their rows together first ("RepackTextures").
-  static bool GetExpandTextures();
-  static bool GetRepackTextures();
+  // The root with a reference added for the caller; null without one.
+  HRESULT GetDirect3D(IDirect3D8** root);
 
  private:
-  static void InitConfigFlags();
-
-  COpenGLContext* mContext = nullptr;
-
-  static inline bool mInitialisedConfigFlags = false;
-  static inline bool mConfigExpandTextures = false;
-  static inline bool mConfigRepackTextures = false;
+  VxnDirect3D8* mRoot;
 };
 
 }  // namespace Vexilon
