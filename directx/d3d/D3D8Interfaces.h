@@ -138,6 +138,21 @@ struct D3DPRESENT_PARAMETERS {
   UINT FullScreen_PresentationInterval;
 };
 
+using D3DCOLOR = DWORD;
+
+// A rectangle of Clear: left, top, right, bottom.
+struct D3DRECT {
+  LONG x1, y1, x2, y2;
+};
+static_assert(sizeof(D3DRECT) == 16, "four 32-bit words");
+
+inline constexpr DWORD D3DCLEAR_TARGET = 1;
+inline constexpr DWORD D3DCLEAR_ZBUFFER = 2;
+inline constexpr DWORD D3DCLEAR_STENCIL = 4;
+
+using D3DBACKBUFFER_TYPE = uint32_t;
+inline constexpr D3DBACKBUFFER_TYPE D3DBACKBUFFER_TYPE_MONO = 0;
+
 // {1DD9E8DA-1C77-4D40-B0CF-98FEFDFF9512}
 inline constexpr GUID IID_IDirect3D8 = {0x1DD9E8DA, 0x1C77, 0x4D40, {0xB0, 0xCF, 0x98, 0xFE, 0xFD, 0xFF, 0x95, 0x12}};
 

@@ -4,7 +4,9 @@
 #include <new>
 
 #include "CDisplayManager.h"
+#include "CHWindow.h"
 #include "COpenGLUtilities.h"
+#include "VxnDirect3DDevice8.h"
 #include "VxnDirect3DConfig.h"
 #include "WinRegistry.h"
 
@@ -60,6 +62,13 @@ DWORD ConfigDWord(const char* name, DWORD fallback) {
   DWORD value = fallback;
   Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, kDirect3DConfigKey, name, value);
   return value;
+}
+
+// The window system's window of a top-level Win32 window; null for any
+// other handle.
+WindowRef CarbonWindowOf(HWND handle) {
+  CHWindow* window = CHWindow::FromHandle(handle);
+  return window != nullptr && window->IsRoot() ? window->GetWindowRef() : nullptr;
 }
 
 }  // namespace
@@ -143,10 +152,15 @@ HRESULT VxnDirect3D8::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* cap
   return D3D_OK;
 }
 
-HRESULT VxnDirect3D8::CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*,
-                                   IDirect3DDevice8** device) {
-  if (device != nullptr) *device = nullptr;
-  return D3DERR_NOTAVAILABLE;
+HRESULT VxnDirect3D8::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD behaviorFlags,
+                                   D3DPRESENT_PARAMETERS* presentParameters, IDirect3DDevice8** device) {
+  if (device == nullptr) return D3DERR_INVALIDCALL;
+  auto* created = new (std::nothrow) VxnDirect3DDevice8(this);
+  *device = nullptr;
+  if (created == nullptr) return D3DERR_NOTAVAILABLE;
+  created->AddRef();
+  *device = created->GetInterface();
+  return created->InitializeDevice(adapter, type, CarbonWindowOf(window), behaviorFlags, presentParameters, false);
 }
 
 IDirect3D8* Direct3DCreate8(unsigned sdkVersion) {

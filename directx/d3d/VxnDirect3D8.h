@@ -42,8 +42,8 @@ class VxnDirect3D8 : public VxnDirect3DObject, public IDirect3D8 {
   HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT, D3DFORMAT) override;
   HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override;
   HMONITOR GetAdapterMonitor(UINT) override { return nullptr; }
-  // Device creation needs the device's set-up on a window, which is not
-  // built yet: stores null and answers D3DERR_NOTAVAILABLE.
+  // A device on the top-level Win32 window, stored whatever the set-up
+  // answers (the caller releases it on failure).
   HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD behaviorFlags,
                        D3DPRESENT_PARAMETERS* presentParameters, IDirect3DDevice8** device) override;
 };

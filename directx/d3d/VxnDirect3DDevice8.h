@@ -29,8 +29,34 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   // The root with a reference added for the caller; null without one.
   HRESULT GetDirect3D(IDirect3D8** root);
 
+  // Sets the device up on a window: a back buffer of the window's content
+  // size when windowed (the parameters are rewritten to it), X formats as
+  // their A formats, a depth surface when asked for, the context and the
+  // capability record. D3DERR_OUTOFVIDEOMEMORY when no context could be
+  // made.
+  HRESULT InitializeDevice(UINT adapter, D3DDEVTYPE type, WindowRef window, DWORD behaviorFlags,
+                           D3DPRESENT_PARAMETERS* presentParameters, bool keepState);
+  // The record filled from the live context.
+  HRESULT GetDeviceCaps(D3DCAPS8* caps);
+
+  HRESULT BeginScene();
+  HRESULT EndScene();
+  // The arguments are not looked at; D3DERR_INVALIDCALL for an AGL error.
+  HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND window, const void* dirtyRegion);
+  // Clears the target, depth and stencil, whole or by rectangles (the
+  // viewport's scissor box is restored after); the colour mask is kept.
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
+  HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface);
+  HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface);
+
  private:
+  void InitContextCaps();
+  void AdjustCapsToExtensions();
+  void ClearRectangles(DWORD count, const D3DRECT* rects, GLbitfield mask);
+
   VxnDirect3D8* mRoot;
+  D3DPRESENT_PARAMETERS mPresentParameters{};
+  D3DCAPS8 mCaps{};
 };
 
 }  // namespace Vexilon
