@@ -5,40 +5,15 @@
 
 #include "D3D8Interfaces.h"
 #include "VxnDirect3DBuffer.h"
-#include "VxnDirect3DDevice8.h"
+#include "VxnDirect3DResource8.h"
 
 namespace Vexilon {
 
 // What both buffer objects answer; Worker is the buffer worker, Interface
 // the published interface and Description its record.
 template <typename Worker, typename Interface, typename Description, D3DRESOURCETYPE kType>
-class VxnDirect3DBuffer8 : public Worker, public Interface {
+class VxnDirect3DBuffer8 : public VxnDirect3DResource8<Worker, Interface> {
  public:
-  ~VxnDirect3DBuffer8() override {
-    if (mDevice != nullptr) mDevice->Release();
-  }
-
-  Interface* GetInterface() { return this; }
-
-  // The one count is the worker's: the last release deletes the object.
-  ULONG AddRef() override { return Worker::AddRef(); }
-  ULONG Release() override { return Worker::Release(); }
-  HRESULT QueryInterface(const GUID& interfaceId, void** object) override {
-    return Worker::QueryInterface(interfaceId, object);
-  }
-
-  HRESULT GetDevice(IDirect3DDevice8** device) override {
-    if (mDevice == nullptr || device == nullptr) return D3DERR_INVALIDCALL;
-    mDevice->AddRef();
-    *device = mDevice->GetInterface();
-    return D3D_OK;
-  }
-  HRESULT SetPrivateData(const GUID&, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
-  HRESULT GetPrivateData(const GUID&, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
-  HRESULT FreePrivateData(const GUID&) override { return D3DERR_INVALIDCALL; }
-  DWORD SetPriority(DWORD) override { return static_cast<DWORD>(D3DERR_INVALIDCALL); }
-  DWORD GetPriority() override { return static_cast<DWORD>(D3DERR_INVALIDCALL); }
-  void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return kType; }
 
   // Discarding and not overwriting make no difference to the mapping.
@@ -56,9 +31,8 @@ class VxnDirect3DBuffer8 : public Worker, public Interface {
 
  protected:
   VxnDirect3DBuffer8(VxnDirect3DDevice8* device, UINT length, const Description& description)
-      : Worker(length, (description.Usage & D3DUSAGE_DYNAMIC) != 0), mDevice(device), mDescription(description) {
-    if (mDevice != nullptr) mDevice->AddRef();
-  }
+      : VxnDirect3DResource8<Worker, Interface>(device, length, (description.Usage & D3DUSAGE_DYNAMIC) != 0),
+        mDescription(description) {}
 
   const Description& GetDescription() const { return mDescription; }
 
@@ -71,7 +45,6 @@ class VxnDirect3DBuffer8 : public Worker, public Interface {
     return workerFlags;
   }
 
-  VxnDirect3DDevice8* mDevice;
   Description mDescription;
 };
 
