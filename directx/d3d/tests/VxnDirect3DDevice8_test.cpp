@@ -30,16 +30,10 @@ class Device8Test : public gltest::OpenGLTest {
  protected:
   void TearDown() override {
     for (VxnDirect3DDevice8* device : mDevices) EXPECT_EQ(device->Release(), 0u);
-    for (WindowRef window : mWindows) DisposeWindow(window);
+    mWindows.DisposeAll();
     OpenGLTest::TearDown();
   }
-  WindowRef NewWindow(short width, short height) {
-    const Rect content{40, 40, short(40 + height), short(40 + width)};
-    WindowRef window = nullptr;
-    EXPECT_EQ(CreateNewWindow(kPlainWindowClass, 0, &content, &window), noErr);
-    mWindows.push_back(window);
-    return window;
-  }
+  WindowRef NewWindow(short width, short height) { return mWindows.New(width, height); }
   VxnDirect3DDevice8* NewDevice() {
     auto* device = new VxnDirect3DDevice8;
     device->AddRef();
@@ -57,7 +51,7 @@ class Device8Test : public gltest::OpenGLTest {
 
   d3dtest::TestRegistry mRegistry;
   std::vector<VxnDirect3DDevice8*> mDevices;
-  std::vector<WindowRef> mWindows;
+  d3dtest::TestWindows mWindows;
 };
 
 TEST_F(Device8Test, TheWindowsContentSizeWinsAndXFormatsComeBackWithAlpha) {

@@ -40,18 +40,11 @@ class DeviceTest : public gltest::OpenGLTest {
   void TearDown() override {
     if (!mDeleted) mDevice->Release();
     EXPECT_TRUE(mDeleted);
-    for (WindowRef window : mWindows) DisposeWindow(window);
+    mWindows.DisposeAll();
     OpenGLTest::TearDown();
   }
 
-  // A window of that content size.
-  WindowRef NewWindow(short width, short height) {
-    const Rect content{40, 40, short(40 + height), short(40 + width)};
-    WindowRef window = nullptr;
-    EXPECT_EQ(CreateNewWindow(kPlainWindowClass, 0, &content, &window), noErr);
-    mWindows.push_back(window);
-    return window;
-  }
+  WindowRef NewWindow(short width, short height) { return mWindows.New(width, height); }
   // Gives the device a back buffer of that size (and a depth surface)
   // drawing into a window; the device holds the only references.
   void GiveSurfaces(UINT width, UINT height, WindowRef window, bool depth = true) {
@@ -79,7 +72,7 @@ class DeviceTest : public gltest::OpenGLTest {
 
   bool mDeleted = false;
   WatchedDevice* mDevice = nullptr;
-  std::vector<WindowRef> mWindows;
+  d3dtest::TestWindows mWindows;
   d3dtest::TestRegistry mRegistry;
 };
 
