@@ -226,6 +226,12 @@ HRESULT VxnDirect3DDevice8::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, I
   return D3D_OK;
 }
 
+HRESULT VxnDirect3DDevice8::GetRenderTarget(IDirect3DSurface8** surface) {
+  if (surface == nullptr) return D3DERR_INVALIDCALL;
+  if (IDirect3DSurface8* backBuffer = SurfaceInterface(GetDeviceBackBufferSurface())) *surface = backBuffer;
+  return D3D_OK;
+}
+
 HRESULT VxnDirect3DDevice8::GetDepthStencilSurface(IDirect3DSurface8** surface) {
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   *surface = SurfaceInterface(GetDeviceDepthStencilSurface());

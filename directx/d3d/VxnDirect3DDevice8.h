@@ -36,6 +36,11 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   // made.
   HRESULT InitializeDevice(UINT adapter, D3DDEVTYPE type, WindowRef window, DWORD behaviorFlags,
                            D3DPRESENT_PARAMETERS* presentParameters, bool keepState);
+  // Sets the device up again on its window; without an automatic depth
+  // surface the old one stays.
+  HRESULT Reset(D3DPRESENT_PARAMETERS* presentParameters) {
+    return InitializeDevice(0, D3DDEVTYPE_HAL, GetWindow(), 0, presentParameters, false);
+  }
   // The record filled from the live context.
   HRESULT GetDeviceCaps(D3DCAPS8* caps);
 
@@ -48,6 +53,8 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
   HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface);
   HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface);
+  // The back buffer; without one the out value is left as it was.
+  HRESULT GetRenderTarget(IDirect3DSurface8** surface);
 
  private:
   void InitContextCaps();

@@ -194,6 +194,28 @@ TEST_F(Device8Test, CreateDeviceStoresTheDeviceAndKeepsTheRoot) {
   EXPECT_EQ(root->Release(), 0u);
 }
 
+TEST_F(Device8Test, ResetWithoutAutomaticDepthKeepsTheDepthSurface) {
+  QUORVIN_REQUIRE_OPENGL();
+  VxnDirect3DDevice8* device = NewDevice();
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters(64, 64);
+  ASSERT_EQ(device->InitializeDevice(0, D3DDEVTYPE_HAL, NewWindow(96, 80), 0, &parameters, false), D3D_OK);
+  IDirect3DSurface8* depthBefore = nullptr;
+  device->GetDepthStencilSurface(&depthBefore);
+  IDirect3DSurface8* targetBefore = nullptr;
+  device->GetRenderTarget(&targetBefore);
+  parameters = WindowedParameters(64, 64, false);
+  ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+  EXPECT_EQ(parameters.BackBufferWidth, 96u);  // the device's window still decides
+  IDirect3DSurface8* depthAfter = nullptr;
+  device->GetDepthStencilSurface(&depthAfter);
+  EXPECT_EQ(depthAfter, depthBefore);
+  IDirect3DSurface8* targetAfter = nullptr;
+  device->GetRenderTarget(&targetAfter);
+  EXPECT_NE(targetAfter, targetBefore);  // a new back buffer
+  for (IDirect3DSurface8* surface : {depthBefore, depthAfter, targetBefore, targetAfter}) surface->Release();
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1, 0), D3D_OK);
+}
+
 TEST_F(Device8Test, FullScreenIsRefused) {
   VxnDirect3DDevice8* device = NewDevice();
   D3DPRESENT_PARAMETERS parameters = WindowedParameters(64, 64);
