@@ -1,39 +1,69 @@
-// The Direct3D device as far as its surfaces and textures need it: the
-// counted object they keep, the GL context it draws with (which its
-// back-buffer surface owns and reports when it goes away) and the two
-// texture-upload switches of its configuration.
+// The Direct3D device object behind IDirect3DDevice8: the OpenGL device
+// worker, with the root object that made it (kept counted while the device
+// lives).
 #pragma once
 
-#include "COpenGLContext.h"
 #include "D3D8Interfaces.h"
+#include "VxnDirect3DDevice.h"
 
 namespace Vexilon {
 
-class VxnDirect3DDevice8 : public IDirect3DDevice8 {
+class VxnDirect3D8;
+
+class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
  public:
-  // Reads the configuration once per run.
-  VxnDirect3DDevice8();
+  // The root may be null.
+  explicit VxnDirect3DDevice8(VxnDirect3D8* root = nullptr);
+  ~VxnDirect3DDevice8() override;
 
   IDirect3DDevice8* GetInterface() { return this; }
 
-  COpenGLContext* GetContext() const { return mContext; }
-  void SetContext(COpenGLContext* context) { mContext = context; }
-  // Forgets the context when it is the device's; null is ignored.
-  void ContextDisposeNotify(COpenGLContext* context);
+  // The one count is the worker's, with its cycle-breaking release.
+  ULONG AddRef() override { return VxnDirect3DDevice::AddRef(); }
+  ULONG Release() override { return VxnDirect3DDevice::Release(); }
+  // No interface is answered.
+  HRESULT QueryInterface(const GUID& interfaceId, void** object) override {
+    return VxnDirect3DDevice::QueryInterface(interfaceId, object);
+  }
 
-  // Uploads convert plain textures to 8-bit RGBA ("ExpandTextures") or
-  // move their rows together first ("RepackTextures").
-  static bool GetExpandTextures();
-  static bool GetRepackTextures();
+  // The root with a reference added for the caller; null without one.
+  HRESULT GetDirect3D(IDirect3D8** root);
+
+  // Sets the device up on a window: a back buffer of the window's content
+  // size when windowed (the parameters are rewritten to it), X formats as
+  // their A formats, a depth surface when asked for, the context and the
+  // capability record. D3DERR_OUTOFVIDEOMEMORY when no context could be
+  // made.
+  HRESULT InitializeDevice(UINT adapter, D3DDEVTYPE type, WindowRef window, DWORD behaviorFlags,
+                           D3DPRESENT_PARAMETERS* presentParameters, bool keepState);
+  // Sets the device up again on its window; without an automatic depth
+  // surface the old one stays.
+  HRESULT Reset(D3DPRESENT_PARAMETERS* presentParameters) {
+    return InitializeDevice(0, D3DDEVTYPE_HAL, GetWindow(), 0, presentParameters, false);
+  }
+  // The record filled from the live context.
+  HRESULT GetDeviceCaps(D3DCAPS8* caps);
+
+  HRESULT BeginScene();
+  HRESULT EndScene();
+  // The arguments are not looked at; D3DERR_INVALIDCALL for an AGL error.
+  HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND window, const void* dirtyRegion);
+  // Clears the target, depth and stencil, whole or by rectangles (the
+  // viewport's scissor box is restored after); the colour mask is kept.
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
+  HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface);
+  HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface);
+  // The back buffer; without one the out value is left as it was.
+  HRESULT GetRenderTarget(IDirect3DSurface8** surface);
 
  private:
-  static void InitConfigFlags();
+  void InitContextCaps();
+  void AdjustCapsToExtensions();
+  void ClearRectangles(DWORD count, const D3DRECT* rects, GLbitfield mask);
 
-  COpenGLContext* mContext = nullptr;
-
-  static inline bool mInitialisedConfigFlags = false;
-  static inline bool mConfigExpandTextures = false;
-  static inline bool mConfigRepackTextures = false;
+  VxnDirect3D8* mRoot;
+  D3DPRESENT_PARAMETERS mPresentParameters{};
+  D3DCAPS8 mCaps{};
 };
 
 }  // namespace Vexilon

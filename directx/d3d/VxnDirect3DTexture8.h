@@ -7,6 +7,7 @@
 #include "CDisplayManager.h"
 #include "D3D8Interfaces.h"
 #include "VxnDirect3DDevice8.h"
+#include "VxnDirect3DResource8.h"
 #include "VxnDirect3DSurface8.h"
 #include "VxnDirect3DTexture.h"
 
@@ -15,56 +16,28 @@ namespace Vexilon {
 // What the two texture objects share: the count, the device, the level
 // surfaces and the resource methods that the layer does not keep.
 template <class Interface>
-class VxnDirect3DTextureObject : public VxnDirect3DTexture, public Interface {
+class VxnDirect3DTextureObject : public VxnDirect3DResource8<VxnDirect3DTexture, Interface> {
  public:
-  ~VxnDirect3DTextureObject() override {
-    if (mDevice != nullptr) mDevice->Release();
-  }
-
-  Interface* GetInterface() { return this; }
-
-  ULONG AddRef() override { return VxnDirect3DTexture::AddRef(); }
-  ULONG Release() override { return VxnDirect3DTexture::Release(); }
-  HRESULT QueryInterface(const GUID& interfaceId, void** object) override {
-    return VxnDirect3DTexture::QueryInterface(interfaceId, object);
-  }
-
-  HRESULT GetDevice(IDirect3DDevice8** device) override {
-    if (mDevice == nullptr || device == nullptr) return D3DERR_INVALIDCALL;
-    mDevice->AddRef();
-    *device = mDevice->GetInterface();
-    return D3D_OK;
-  }
-  // Not kept: the answer is D3DERR_INVALIDCALL, also where DirectX answers
-  // a number.
-  HRESULT SetPrivateData(const GUID&, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
-  HRESULT GetPrivateData(const GUID&, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
-  HRESULT FreePrivateData(const GUID&) override { return D3DERR_INVALIDCALL; }
-  DWORD SetPriority(DWORD) override { return DWORD(D3DERR_INVALIDCALL); }
-  DWORD GetPriority() override { return DWORD(D3DERR_INVALIDCALL); }
   DWORD SetLOD(DWORD) override { return DWORD(D3DERR_INVALIDCALL); }
   DWORD GetLOD() override { return DWORD(D3DERR_INVALIDCALL); }
-  void PreLoad() override {}
   DWORD GetLevelCount() override { return VxnDirect3DTexture::GetLevelCount(); }
 
   COpenGLContext* GetSharedTextureContext() override {
-    return mDevice != nullptr ? COpenGLContext::GetSharedContext(CDisplayManager::GetScreenDevice()) : nullptr;
+    return this->GetDeviceObject() != nullptr ? COpenGLContext::GetSharedContext(CDisplayManager::GetScreenDevice()) : nullptr;
   }
 
  protected:
   VxnDirect3DTextureObject(VxnDirect3DDevice8* device, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-      : mDevice(device), mUsage(usage), mFormat(format), mPool(pool) {
-    if (mDevice != nullptr) mDevice->AddRef();
-  }
+      : VxnDirect3DResource8<VxnDirect3DTexture, Interface>(device), mUsage(usage), mFormat(format), mPool(pool) {}
 
   VxnDirect3DSurface* CreateTextureSurface(uint32_t width, uint32_t height) override {
     const D3DSURFACE_DESC description{mFormat, D3DRTYPE_SURFACE, mUsage, mPool, 0, 0, width, height};
-    return new VxnDirect3DSurface8(mDevice, description);
+    return new VxnDirect3DSurface8(this->GetDeviceObject(), description);
   }
 
   // Level surfaces are always surface objects (made above).
   VxnDirect3DSurface8* SurfaceObject(uint32_t face, uint32_t level) const {
-    return static_cast<VxnDirect3DSurface8*>(GetFaceLevelSurface(face, level));
+    return static_cast<VxnDirect3DSurface8*>(this->GetFaceLevelSurface(face, level));
   }
   HRESULT LevelDesc(uint32_t level, D3DSURFACE_DESC* description) const {
     VxnDirect3DSurface8* surface = SurfaceObject(0, level);
@@ -88,7 +61,6 @@ class VxnDirect3DTextureObject : public VxnDirect3DTexture, public Interface {
   }
 
  private:
-  VxnDirect3DDevice8* mDevice;
   DWORD mUsage;
   D3DFORMAT mFormat;
   D3DPOOL mPool;

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Folders.h"
+#include "MacWindows.h"
 #include "VxnDirect3DConfig.h"
 #include "WinRegistry.h"
 
@@ -39,6 +41,31 @@ class TestRegistry {
 
  private:
   std::string mFolder;
+};
+
+// Windows of the window system, each of a content size, disposed together.
+class TestWindows {
+ public:
+  TestWindows() = default;
+  ~TestWindows() { DisposeAll(); }
+  TestWindows(const TestWindows&) = delete;
+  TestWindows& operator=(const TestWindows&) = delete;
+
+  WindowRef New(short width, short height) {
+    const Rect content{40, 40, short(40 + height), short(40 + width)};
+    WindowRef window = nullptr;
+    EXPECT_EQ(CreateNewWindow(kPlainWindowClass, 0, &content, &window), noErr);
+    mWindows.push_back(window);
+    return window;
+  }
+  WindowRef operator[](size_t index) const { return mWindows[index]; }
+  void DisposeAll() {
+    for (WindowRef window : mWindows) DisposeWindow(window);
+    mWindows.clear();
+  }
+
+ private:
+  std::vector<WindowRef> mWindows;
 };
 
 }  // namespace d3dtest

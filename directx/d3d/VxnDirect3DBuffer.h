@@ -1,0 +1,66 @@
+// The workers behind Direct3D vertex and index buffers: each owns one of
+// the graphics library's buffer objects, which keeps the bytes in plain
+// memory or in a GL buffer object as the buffer manager decides.
+#pragma once
+
+#include <memory>
+
+#include "COpenGLBufferObject.h"
+#include "WinCOM.h"
+
+namespace Vexilon {
+
+// The worker's lock flags.
+inline constexpr DWORD kVxnLockDiscard = 2;
+inline constexpr DWORD kVxnLockNoOverwrite = 4;
+inline constexpr DWORD kVxnLockReadOnly = 16;
+
+class VxnDirect3DBuffer : public Wyndle::IUnknown {
+ public:
+  VxnDirect3DBuffer(const VxnDirect3DBuffer&) = delete;
+  VxnDirect3DBuffer& operator=(const VxnDirect3DBuffer&) = delete;
+
+  // The bytes from the offset on, mapped read-only with kVxnLockReadOnly
+  // and write-only otherwise; size 0 means up to the end. Null when the
+  // range does not lie inside the length asked for or the mapping fails.
+  void* LockBuffer(unsigned long offset, unsigned long size, DWORD flags);
+  // False when the mapping could not be given back.
+  bool UnlockBuffer();
+
+  COpenGLBufferObject* GetBufferObject() const { return mBufferObject.get(); }
+
+ protected:
+  // Takes the buffer object (null when memory ran out; every lock then
+  // fails), sized to the length.
+  VxnDirect3DBuffer(COpenGLBufferObject* bufferObject, unsigned long length, bool dynamic, bool zeroFill);
+
+ private:
+  std::unique_ptr<COpenGLBufferObject> mBufferObject;
+  // The bytes asked for (a GL buffer object may take more).
+  unsigned long mLength;
+};
+
+class VxnDirect3DVertexBuffer : public VxnDirect3DBuffer {
+ public:
+  // New vertex data reads as zeros while it lives in memory.
+  VxnDirect3DVertexBuffer(unsigned long length, bool dynamic);
+
+  void SetStride(unsigned long stride) {
+    if (GetBufferObject() != nullptr) GetBufferObject()->SetStride(stride);
+  }
+  unsigned long GetStride() const { return GetBufferObject() != nullptr ? GetBufferObject()->GetStride() : 0; }
+};
+
+class VxnDirect3DIndexBuffer : public VxnDirect3DBuffer {
+ public:
+  VxnDirect3DIndexBuffer(unsigned long length, bool dynamic);
+
+  void SetBaseVertexIndex(unsigned long index) {
+    if (GetBufferObject() != nullptr) GetBufferObject()->SetBaseVertexIndex(index);
+  }
+  unsigned long GetBaseVertexIndex() const {
+    return GetBufferObject() != nullptr ? GetBufferObject()->GetBaseVertexIndex() : 0;
+  }
+};
+
+}  // namespace Vexilon
