@@ -1,6 +1,5 @@
 #include "key_tree.h"
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -408,7 +407,7 @@ bool RestoreKeyStatistics(const std::vector<KeyNodeStatistics>& nodes) {
   NodeFile nodeFile(file.get());
   for (const KeyNodeStatistics& node : nodes)
     if (!isKey(node.key) || !nodeFile.writeThrough(node.key, node.stats)) return false;
-  return !basefile::failsAt(basefile::Step::kFlush) && ::fsync(::fileno(file.get())) == 0;
+  return basefile::sync(file.get());
 }
 
 bool holdKeyStatistics() {
@@ -429,7 +428,7 @@ void releaseKeyStatistics() { heldStatistics() = HeldStatistics{}; }
 
 bool SyncKeyInfo() {
   File file = openNodesForUpdate();
-  return file && !basefile::failsAt(basefile::Step::kFlush) && ::fsync(::fileno(file.get())) == 0;
+  return file && basefile::sync(file.get());
 }
 
 // ---- Key moves ----

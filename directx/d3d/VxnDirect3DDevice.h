@@ -130,9 +130,6 @@ class VxnDirect3DDevice : public Wyndle::IUnknown {
   const Extensions& GetExtensions() const { return mExtensions; }
   GLuint GetWhiteTexture() const { return mWhiteTexture; }
 
-  // Accepts the draw paths' "not implemented" texts and does nothing.
-  void SetAlertMessage(const char*) {}
-
  protected:
   VxnDirect3DDevice();
   // The objects of the derived device that hold a reference to it are
