@@ -1,6 +1,5 @@
 #include "key_tree.h"
 
-
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
