@@ -144,6 +144,17 @@ def is_ours(path, own_folders):
     return any(path == folder or path.startswith(folder + "/") for folder in own_folders)
 
 
+def library_for_flag(name):
+    """The files a link line's -l<name> stands for, as the compiler finds
+    them: the shared library (or, failing that, the archive)."""
+    for file_name in ("lib%s.so" % name, "lib%s.a" % name):
+        found = subprocess.run(["cc", "-print-file-name=" + file_name], check=True,
+                               capture_output=True, text=True).stdout.strip()
+        if os.path.isabs(found) and os.path.isfile(found):
+            return {os.path.normpath(found)}
+    return set()
+
+
 def files_of_build(build, own_folders):
     """Headers from ninja's dependency log and libraries from the link lines.
     CMakeCache.txt is not read: CMake records there what optional searches

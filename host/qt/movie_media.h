@@ -34,49 +34,50 @@ enum class PictureLayout {
   kYCbCr422,      // '2vuy': bytes Cb Y0 Cr Y1
 };
 
+// The media reader lives in a module of its own, loaded the first time a
+// movie is opened: FFmpeg and the hundred-odd libraries under it are then
+// mapped only by programs that play movies, not by every program at start.
 class MovieMedia {
  public:
   // noErr; fnfErr for a missing file; -2048 (no movie found) for anything
-  // that is no movie FFmpeg can read, or has neither video nor sound.
+  // that is no movie FFmpeg can read, or has neither video nor sound, and
+  // when the media module cannot be loaded.
   static OSErr Open(const MediaSource& source, std::unique_ptr<MovieMedia>* media);
-  ~MovieMedia();
+  virtual ~MovieMedia() = default;
   MovieMedia(const MovieMedia&) = delete;
   MovieMedia& operator=(const MovieMedia&) = delete;
 
-  bool HasVideo() const;
-  bool HasSound() const;
+  virtual bool HasVideo() const = 0;
+  virtual bool HasSound() const = 0;
   // Seconds, from the container's start.
-  double Duration() const { return mDuration; }
+  virtual double Duration() const = 0;
   // The natural size of the pictures (0 × 0 without video).
-  int Width() const { return mWidth; }
-  int Height() const { return mHeight; }
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
   // The start of every video sample, in seconds, ascending.
-  const std::vector<double>& VideoSampleTimes() const { return mVideoSampleTimes; }
+  virtual const std::vector<double>& VideoSampleTimes() const = 0;
 
   // Makes the picture showing at `seconds` current; true when it differs
   // from the picture current before. Going back in time seeks.
-  bool SeekPicture(double seconds);
-  bool HasPicture() const;
+  virtual bool SeekPicture(double seconds) = 0;
+  virtual bool HasPicture() const = 0;
   // Converts the current picture to width × height pixels of `layout` into
   // rows of rowBytes; false without a picture or when it cannot convert.
-  bool ConvertPicture(PictureLayout layout, int width, int height, std::uint8_t* pixels, int rowBytes);
+  virtual bool ConvertPicture(PictureLayout layout, int width, int height, std::uint8_t* pixels,
+                              int rowBytes) = 0;
 
   // Sound from `seconds` on is what NextSound delivers next.
-  void SeekSound(double seconds);
+  virtual void SeekSound(double seconds) = 0;
   // Appends the next decoded piece of sound as interleaved stereo 16-bit
   // frames at `rate` Hz; false at the end of the sound.
-  bool NextSound(std::uint32_t rate, std::vector<std::int16_t>* frames);
+  virtual bool NextSound(std::uint32_t rate, std::vector<std::int16_t>* frames) = 0;
 
- private:
-  struct Track;
+ protected:
   MovieMedia() = default;
-
-  std::unique_ptr<Track> mVideo;
-  std::unique_ptr<Track> mSound;
-  double mDuration = 0;
-  int mWidth = 0;
-  int mHeight = 0;
-  std::vector<double> mVideoSampleTimes;
 };
+
+// The media module's one entry point, looked up by this name.
+using OpenMovieMediaFunction = OSErr (*)(const MediaSource& source, std::unique_ptr<MovieMedia>* media);
+inline constexpr char kOpenMovieMediaSymbol[] = "QuorvinOpenMovieMedia";
 
 }  // namespace qthost

@@ -7,6 +7,15 @@
 #include "Movies.h"
 #include "SoundOutput.h"
 
+// The movie reader loads its media module on first use; loaded here, before
+// fuzzing starts, the module's code is measured for coverage like the rest.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Movie movie = nullptr;
+  static const std::uint8_t kNoMovie[1] = {0};
+  if (NewMovieFromMemory(&movie, kNoMovie, sizeof kNoMovie, "", newMovieActive) == noErr) DisposeMovie(movie);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Sound is mixed only when asked for: no audio device is opened.
   static const bool rendered = SndHostUseRenderedOutput(8000) == noErr;

@@ -329,15 +329,44 @@ long PeakResidentKilobytes() {
   return usage.ru_maxrss;
 }
 
-TEST_F(MovieTest, ADamagedHeaderCannotMakeTheReaderReserveGigabytes) {
-  // A WAVE file, found by fuzzing, whose header makes the media library
-  // reserve and clear almost 2 GB before it finds the file too short.
-  std::ifstream file(QUORVIN_DAMAGED_WAVE, std::ios::binary);
-  const std::vector<char> wave((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(wave.empty());
-  const long before = PeakResidentKilobytes();
-  EXPECT_EQ(NewMovieFromMemory(&movie_, wave.data(), wave.size(), "damaged.wav", 0), noMovieFound);
-  EXPECT_LT(PeakResidentKilobytes() - before, 512 * 1024);
+TEST_F(MovieTest, ADamagedHeaderCannotMakeTheReaderReserveHundredsOfMegabytes) {
+  // WAVE files found by fuzzing whose headers declare chunks far larger than
+  // the files: the media library reserved and cleared what they declared
+  // before it found the file too short.
+  const struct {
+    const char* name;
+    const char* declares;
+  } kCases[] = {
+      {"wave_with_huge_info_chunk.wav", "an information list of almost 2 GB"},
+      {"wave_with_huge_list_entry.wav", "a list entry of 202 MB"},
+  };
+  for (const auto& damaged : kCases) {
+    SCOPED_TRACE(damaged.declares);
+    std::ifstream file(std::string(QUORVIN_DAMAGED_WAVES) + "/" + damaged.name, std::ios::binary);
+    const std::vector<char> wave((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(wave.empty());
+    const long before = PeakResidentKilobytes();
+    EXPECT_EQ(NewMovieFromMemory(&movie_, wave.data(), wave.size(), "damaged.wav", 0), noMovieFound);
+    EXPECT_LT(PeakResidentKilobytes() - before, 128 * 1024);
+  }
+}
+
+TEST_F(MovieTest, TheLargestPictureAcceptedStillFitsTheAllocationCap) {
+  // 4096 x 4096, the largest side the reader takes, decoded as 32-bit RGBA:
+  // the cap on the media library's blocks must leave room for the picture.
+  const std::string path = (moviefixtures::ScratchFolder() / "largest.mov").string();
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i color=c=red:s=4096x4096:d=0.1:r=10 "
+                         "-pix_fmt rgba -c:v png '" + path + "'").c_str()),
+            0);
+  std::int16_t refNum = 0;
+  ASSERT_EQ(OpenMovieFile(path, &refNum, fsRdPerm), noErr);
+  ASSERT_EQ(NewMovieFromFile(&movie_, refNum, nullptr, nullptr, newMovieActive, nullptr), noErr);
+  CloseMovieFile(refNum);
+  DrawInto(16, 16);
+  const Rect box{0, 0, 16, 16};
+  SetMovieBox(movie_, &box);
+  MoviesTask(movie_, 0);
+  EXPECT_TRUE(IsRed(Pixel(8, 8)));
 }
 
 TEST_F(MovieTest, AMovieWithNeitherPicturesNorSoundIsNoMovie) {
