@@ -184,6 +184,32 @@ class VxnDirect3DDevice : public Wyndle::IUnknown {
   static inline bool mDrawVertexUsageMonitor = true;
   static inline unsigned long mDrawVertexUsageUsed = 0;
   static inline unsigned long mDrawVertexUsageTotal = 0;
+
+  // Texture units and fog support of the fixed-function state.
+ public:
+  // Makes the unit active for both the server and the client side of the
+  // current context; GL is called only when the unit changes.
+  void SetActiveTextureUnit(unsigned unit);
+  unsigned GetActiveTextureUnit() const { return mActiveTextureUnit; }
+  // Forgets which unit is active (a new context starts on unit 0).
+  void ResetActiveTextureUnit() { mActiveTextureUnit = 0; }
+  // The one-dimensional fog texture of the fog colour (red, green, blue,
+  // alpha), made when the renderer has combining but no fog coordinates;
+  // a null colour deletes it.
+  void UpdateFogTexture(const float* colour);
+  GLuint GetFogTexture() const { return mFogTexture; }
+  // Turns the specular alpha of each vertex (every vertex without flags,
+  // else those whose flag is set) into a fog coordinate in place and
+  // points GL at them; DisableFogVA switches the array off again.
+  void EnableFogVA(unsigned long count, const bool* convert, void* firstSpecular, unsigned long stride);
+  void DisableFogVA();
+
+ private:
+  void DeleteFogTexture();
+
+  unsigned mActiveTextureUnit = 0;
+  GLuint mFogTexture = 0;
+  std::array<uint32_t, 256> mFogTexels{};
 };
 
 }  // namespace Vexilon
