@@ -166,8 +166,10 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
     return number < mPalettes.size() && mPalettes[number] ? mPalettes[number]->data() : nullptr;
   }
 
- protected:
+  // The base's count with each bound texture and its surfaces.
   unsigned long GetNumberOfObjectsThatRetainedDevice() override;
+
+ protected:
   unsigned long ReleaseRetainedObjects() override;
 
  private:
