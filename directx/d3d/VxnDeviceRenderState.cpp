@@ -62,8 +62,9 @@ void VxnDirect3DDevice8::InitDeviceState(bool keepState) {
   ResetActiveTextureUnit();
   mTextureUnits = std::min<unsigned>(mCaps.MaxSimultaneousTextures, kStages);
   if (!keepState) InitRenderStateDefaults();
-  for (D3DRENDERSTATETYPE state = 0; state < kRenderStates; ++state)
-    ApplyRenderState(state, mRenderState[state], mRenderState[state]);
+  if (RenderStatesReachGL())
+    for (D3DRENDERSTATETYPE state = 0; state < kRenderStates; ++state)
+      ApplyRenderState(state, mRenderState[state], mRenderState[state]);
   InitTextureState(keepState);
   mLights.assign(mCaps.MaxActiveLights, LightSlot{});
   mChangedLights = 0;
@@ -114,7 +115,7 @@ HRESULT VxnDirect3DDevice8::SetRenderState(D3DRENDERSTATETYPE state, DWORD value
   const DWORD previous = std::exchange(mRenderState[state], value);
   // Cached first, so that the getter answers what was set even where GL
   // is not told.
-  if (!GetExtensions().multitexture || mTextureUnits == 0 || value == previous) return AnswerFor(state);
+  if (!RenderStatesReachGL() || value == previous) return AnswerFor(state);
   return ApplyRenderState(state, value, previous);
 }
 

@@ -193,6 +193,8 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   void SendMaterialColour(int which, GLenum name, const D3DCOLORVALUE& colour);
   // The stage's texture-stage work after its value was cached.
   HRESULT ApplyTextureStageState(unsigned stage, D3DTEXTURESTAGESTATETYPE type, DWORD value, DWORD previous);
+  // Renderers without multitexturing are not given render states.
+  bool RenderStatesReachGL() const { return GetExtensions().multitexture && mTextureUnits != 0; }
   bool StageReady(DWORD stage) const { return GetExtensions().multitexture && stage < mTextureUnits; }
   void ReleaseStageTextures();
   void UpdateStageCascade();
