@@ -464,3 +464,48 @@ TEST_F(PaletteTest, SlotsSerialsAndEntries) {
 
 }  // namespace
 }  // namespace Vexilon
+
+namespace Vexilon {
+namespace {
+
+class FogWithoutFogCoordinates : public FogTest {};
+
+TEST_F(FogWithoutFogCoordinates, PerVertexFogGoesThroughAFogTextureOnUnitOne) {
+  QUORVIN_REQUIRE_OPENGL();
+  d3dtest::TestRegistry::SetConfigFlag("GL_EXT_fog_coord", false);
+  VxnDirect3DDevice8& device = MakeDevice();
+  ASSERT_FALSE(device.GetExtensions().fogCoord);
+  device.SetRenderState(D3DRS_FOGENABLE, 1);
+  device.SetRenderState(D3DRS_FOGCOLOR, 0x00FF8040);
+  device.GLFinaliseFogState();
+  EXPECT_FALSE(Enabled(GL_FOG));  // no fog mode and no fog coordinates
+  const GLuint texture = device.GetFogTexture();
+  ASSERT_NE(texture, 0u);
+  glBindTexture(GL_TEXTURE_1D, texture);
+  std::array<uint8_t, 256 * 4> texels{};
+  glGetTexImage(GL_TEXTURE_1D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  EXPECT_EQ(texels[10 * 4 + 0], 0xFF);
+  EXPECT_EQ(texels[10 * 4 + 1], 0x80);
+  EXPECT_EQ(texels[10 * 4 + 2], 0x40);
+  EXPECT_EQ(texels[10 * 4 + 3], 10);
+  // The same colour keeps the texture.
+  device.SetRenderState(D3DRS_FOGDENSITY, std::bit_cast<DWORD>(0.5f));
+  device.GLFinaliseFogState();
+  EXPECT_EQ(device.GetFogTexture(), texture);
+  float fog[2] = {0, 0};
+  device.EnableFogVA(2, nullptr, fog, sizeof(float));
+  EXPECT_EQ(UnitEnvironment(1, GL_COMBINE_RGB_ARB), GL_INTERPOLATE_ARB);
+  EXPECT_EQ(UnitEnvironment(1, GL_SOURCE2_RGB_ARB), GL_TEXTURE);
+  EXPECT_EQ(UnitEnvironment(1, GL_OPERAND2_RGB_ARB), GL_SRC_ALPHA);
+  EXPECT_EQ(device.GetActiveTextureUnit(), 0u);
+  device.DisableFogVA();
+  glActiveTextureARB(GL_TEXTURE1_ARB);
+  EXPECT_FALSE(Enabled(GL_TEXTURE_1D));
+  glActiveTextureARB(GL_TEXTURE0_ARB);
+  device.UpdateFogTexture(nullptr);
+  EXPECT_EQ(device.GetFogTexture(), 0u);
+  EXPECT_FALSE(glIsTexture(texture));
+}
+
+}  // namespace
+}  // namespace Vexilon
