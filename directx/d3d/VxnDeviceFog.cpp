@@ -16,6 +16,19 @@ void VxnDirect3DDevice::SetActiveTextureUnit(unsigned unit) {
   mActiveTextureUnit = unit;
 }
 
+void VxnDirect3DDevice::UseNearestClampedTexels(GLenum target) {
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void VxnDirect3DDevice::ResetActiveTextureUnit() {
+  glActiveTextureARB(GL_TEXTURE0_ARB);
+  glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  mActiveTextureUnit = 0;
+}
+
 void VxnDirect3DDevice::DeleteFogTexture() {
   if (mFogTexture != 0 && COpenGLUtilities::GetCurrentContext() != nullptr && glIsTexture(mFogTexture))
     glDeleteTextures(1, &mFogTexture);
@@ -42,10 +55,7 @@ void VxnDirect3DDevice::UpdateFogTexture(const float* colour) {
   glEnable(GL_TEXTURE_1D);
   glBindTexture(GL_TEXTURE_1D, mFogTexture);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  UseNearestClampedTexels(GL_TEXTURE_1D);
   glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, mFogTexels.data());
   glDisable(GL_TEXTURE_1D);
 }

@@ -56,9 +56,6 @@ GLint BlendFactorInGL(GLenum which) {
 
 void VxnDirect3DDevice8::InitDeviceState(bool keepState) {
   ReleaseStageTextures();
-  // A new context starts on unit 0.
-  glActiveTextureARB(GL_TEXTURE0_ARB);
-  glClientActiveTextureARB(GL_TEXTURE0_ARB);
   ResetActiveTextureUnit();
   mTextureUnits = std::min<unsigned>(mCaps.MaxSimultaneousTextures, kStages);
   if (!keepState) InitRenderStateDefaults();

@@ -111,6 +111,14 @@ HRESULT VxnDirect3DDevice8::CreateImageSurface(UINT width, UINT height, D3DFORMA
 
 HRESULT VxnDirect3DDevice8::CopyRects(IDirect3DSurface8* source, const RECT* rects, UINT count,
                                       IDirect3DSurface8* destination, const POINT* points) {
+  const HRESULT result = CopySurfaceRects(source, rects, count, destination, points);
+  // A copy drawn through GL switches texture units behind the device.
+  ResetActiveTextureUnit();
+  return result;
+}
+
+HRESULT VxnDirect3DDevice8::CopySurfaceRects(IDirect3DSurface8* source, const RECT* rects, UINT count,
+                                             IDirect3DSurface8* destination, const POINT* points) {
   VxnDirect3DSurface8* from = LayerSurface(source);
   VxnDirect3DSurface8* to = LayerSurface(destination);
   if (from == nullptr || to == nullptr || from->SurfaceIsDepthStencil() || to->SurfaceIsDepthStencil())
@@ -147,6 +155,7 @@ HRESULT VxnDirect3DDevice8::UpdateTexture(IDirect3DBaseTexture8* source, IDirect
       }
     }
   }
+  ResetActiveTextureUnit();
   return result;
 }
 

@@ -11,35 +11,18 @@
 namespace Vexilon {
 namespace {
 
+// The stage states the layer keeps (handled or only cached); every other
+// type answers invalid argument.
+constexpr std::array<bool, VxnDirect3DDevice8::kStageStates> MakeKnownStageStates() {
+  std::array<bool, VxnDirect3DDevice8::kStageStates> known{};
+  for (DWORD type = D3DTSS_COLOROP; type <= D3DTSS_RESULTARG; ++type) known[type] = true;
+  known[12] = false;  // no published state
+  return known;
+}
+constexpr auto kKnownStageStates = MakeKnownStageStates();
+
 HRESULT AnswerForStageState(D3DTEXTURESTAGESTATETYPE type) {
-  switch (type) {
-    case D3DTSS_COLOROP:
-    case D3DTSS_COLORARG1:
-    case D3DTSS_COLORARG2:
-    case D3DTSS_ALPHAOP:
-    case D3DTSS_ALPHAARG1:
-    case D3DTSS_ALPHAARG2:
-    case D3DTSS_COLORARG0:
-    case D3DTSS_ALPHAARG0:
-    case D3DTSS_ADDRESSU:
-    case D3DTSS_ADDRESSV:
-    case D3DTSS_MAGFILTER:
-    case D3DTSS_MINFILTER:
-    case D3DTSS_MIPFILTER:
-    case D3DTSS_MAXANISOTROPY:
-    case D3DTSS_MIPMAPLODBIAS:
-    case D3DTSS_TEXTURETRANSFORMFLAGS:
-    case D3DTSS_TEXCOORDINDEX:
-    case D3DTSS_BORDERCOLOR:
-    case D3DTSS_MAXMIPLEVEL:
-    case D3DTSS_BUMPENVLSCALE:
-    case D3DTSS_BUMPENVLOFFSET:
-    case D3DTSS_ADDRESSW:
-    case D3DTSS_RESULTARG:
-      return D3D_OK;
-    default:
-      return type >= D3DTSS_BUMPENVMAT00 && type <= D3DTSS_BUMPENVMAT11 ? D3D_OK : kResultInvalidArgument;
-  }
+  return kKnownStageStates[type] ? D3D_OK : kResultInvalidArgument;
 }
 
 TQ3Matrix4x4 AsTQ3(const D3DMATRIX& matrix) {

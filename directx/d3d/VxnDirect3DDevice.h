@@ -191,8 +191,9 @@ class VxnDirect3DDevice : public Wyndle::IUnknown {
   // current context; GL is called only when the unit changes.
   void SetActiveTextureUnit(unsigned unit);
   unsigned GetActiveTextureUnit() const { return mActiveTextureUnit; }
-  // Forgets which unit is active (a new context starts on unit 0).
-  void ResetActiveTextureUnit() { mActiveTextureUnit = 0; }
+  // Makes unit 0 active whatever the device last chose: after a new
+  // context, or work that switched units behind the device's back.
+  void ResetActiveTextureUnit();
   // The one-dimensional fog texture of the fog colour (red, green, blue,
   // alpha), made when the renderer has combining but no fog coordinates;
   // a null colour deletes it.
@@ -203,6 +204,11 @@ class VxnDirect3DDevice : public Wyndle::IUnknown {
   // points GL at them; DisableFogVA switches the array off again.
   void EnableFogVA(unsigned long count, const bool* convert, void* firstSpecular, unsigned long stride);
   void DisableFogVA();
+
+ protected:
+  // Texels of the bound texture of the target are taken as they are:
+  // nearest filtering, clamped to the edge.
+  static void UseNearestClampedTexels(GLenum target);
 
  private:
   void DeleteFogTexture();

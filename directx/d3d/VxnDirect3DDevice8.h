@@ -191,6 +191,8 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   HRESULT ApplyLightingState(D3DRENDERSTATETYPE state, DWORD value);
   void SendLight(unsigned index);
   void SendMaterialColour(int which, GLenum name, const D3DCOLORVALUE& colour);
+  HRESULT CopySurfaceRects(IDirect3DSurface8* source, const RECT* rects, UINT count, IDirect3DSurface8* destination,
+                           const POINT* points);
   // The stage's texture-stage work after its value was cached.
   HRESULT ApplyTextureStageState(unsigned stage, D3DTEXTURESTAGESTATETYPE type, DWORD value, DWORD previous);
   // Renderers without multitexturing are not given render states.

@@ -128,7 +128,15 @@ TEST_F(DeviceResourcesTest, CopyRects) {
   EXPECT_EQ(device.CopyRects(source, nullptr, 0, depth, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(device.CopyRects(depth, nullptr, 0, destination, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(device.CopyRects(nullptr, nullptr, 0, destination, nullptr), D3DERR_INVALIDCALL);
-  for (IDirect3DSurface8* surface : {source, destination, depth}) surface->Release();
+  // A copy into the back buffer is drawn by GL; the device still knows
+  // which texture unit is active afterwards.
+  device.SetTextureStageState(3, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  IDirect3DSurface8* backBuffer = nullptr;
+  ASSERT_EQ(device.GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  EXPECT_EQ(device.CopyRects(source, nullptr, 0, backBuffer, nullptr), D3D_OK);
+  EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GLint(GL_TEXTURE0 + device.GetActiveTextureUnit()));
+  EXPECT_EQ(Integer(GL_CLIENT_ACTIVE_TEXTURE), GLint(GL_TEXTURE0 + device.GetActiveTextureUnit()));
+  for (IDirect3DSurface8* surface : {source, destination, depth, backBuffer}) surface->Release();
 }
 
 TEST_F(DeviceResourcesTest, UpdateTextureCopiesOnlyTouchedLevels) {

@@ -73,7 +73,7 @@ TEST_F(TextureStageTest, OperationsBecomeCombiners) {
     EXPECT_EQ(UnitEnvironment(1, GL_SOURCE0_RGB_ARB), c.source0) << c.name;
     EXPECT_EQ(UnitEnvironment(1, GL_OPERAND0_RGB_ARB), c.operand0) << c.name;
     EXPECT_EQ(UnitEnvironment(1, GL_SOURCE1_RGB_ARB), c.source1) << c.name;
-    EXPECT_EQ(UnitEnvironmentFloat(1, GL_RGB_SCALE_ARB), c.scale) << c.name;
+    EXPECT_EQ(UnitEnvironment<GLfloat>(1, GL_RGB_SCALE_ARB), c.scale) << c.name;
   }
   glActiveTextureARB(GL_TEXTURE1_ARB);
   std::array<float, 4> constant{};
@@ -205,7 +205,7 @@ TEST_F(TextureStageTest, FiltersAnisotropyAndLODBias) {
   ASSERT_TRUE(device.GetExtensions().lodBias);
   SetStage(0, {{D3DTSS_MIPMAPLODBIAS, std::bit_cast<DWORD>(1.5f)}});
   device.GLFinaliseTextureState(kPlainVertices);
-  EXPECT_EQ(UnitEnvironmentFloat(0, GL_TEXTURE_LOD_BIAS_EXT, GL_TEXTURE_FILTER_CONTROL_EXT), 1.5f);
+  EXPECT_EQ(UnitEnvironment<GLfloat>(0, GL_TEXTURE_LOD_BIAS_EXT, GL_TEXTURE_FILTER_CONTROL_EXT), 1.5f);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <type_traits>
 #include <vector>
 
 #include "COpenGLUtilities.h"
@@ -54,19 +55,16 @@ class DeviceStateTest : public gltest::OpenGLTest {
     std::copy_n(values.begin(), N, result.begin());
     return result;
   }
-  // A value of texture unit's environment; the device's active unit is
+  // A value of a texture unit's environment; the device's active unit is
   // made active again afterwards.
-  GLint UnitEnvironment(unsigned unit, GLenum name, GLenum target = GL_TEXTURE_ENV) {
+  template <typename Value = GLint>
+  Value UnitEnvironment(unsigned unit, GLenum name, GLenum target = GL_TEXTURE_ENV) {
     glActiveTextureARB(GL_TEXTURE0_ARB + unit);
-    GLint value = -1;
-    glGetTexEnviv(target, name, &value);
-    glActiveTextureARB(GL_TEXTURE0_ARB + mDevice->GetActiveTextureUnit());
-    return value;
-  }
-  float UnitEnvironmentFloat(unsigned unit, GLenum name, GLenum target = GL_TEXTURE_ENV) {
-    glActiveTextureARB(GL_TEXTURE0_ARB + unit);
-    GLfloat value = -1;
-    glGetTexEnvfv(target, name, &value);
+    Value value = -1;
+    if constexpr (std::is_same_v<Value, GLfloat>)
+      glGetTexEnvfv(target, name, &value);
+    else
+      glGetTexEnviv(target, name, &value);
     glActiveTextureARB(GL_TEXTURE0_ARB + mDevice->GetActiveTextureUnit());
     return value;
   }
