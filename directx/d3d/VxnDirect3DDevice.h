@@ -184,6 +184,38 @@ class VxnDirect3DDevice : public Wyndle::IUnknown {
   static inline bool mDrawVertexUsageMonitor = true;
   static inline unsigned long mDrawVertexUsageUsed = 0;
   static inline unsigned long mDrawVertexUsageTotal = 0;
+
+  // Texture units and fog support of the fixed-function state.
+ public:
+  // Makes the unit active for both the server and the client side of the
+  // current context; GL is called only when the unit changes.
+  void SetActiveTextureUnit(unsigned unit);
+  unsigned GetActiveTextureUnit() const { return mActiveTextureUnit; }
+  // Makes unit 0 active whatever the device last chose: after a new
+  // context, or work that switched units behind the device's back.
+  void ResetActiveTextureUnit();
+  // The one-dimensional fog texture of the fog colour (red, green, blue,
+  // alpha), made when the renderer has combining but no fog coordinates;
+  // a null colour deletes it.
+  void UpdateFogTexture(const float* colour);
+  GLuint GetFogTexture() const { return mFogTexture; }
+  // Turns the specular alpha of each vertex (every vertex without flags,
+  // else those whose flag is set) into a fog coordinate in place and
+  // points GL at them; DisableFogVA switches the array off again.
+  void EnableFogVA(unsigned long count, const bool* convert, void* firstSpecular, unsigned long stride);
+  void DisableFogVA();
+
+ protected:
+  // Texels of the bound texture of the target are taken as they are:
+  // nearest filtering, clamped to the edge.
+  static void UseNearestClampedTexels(GLenum target);
+
+ private:
+  void DeleteFogTexture();
+
+  unsigned mActiveTextureUnit = 0;
+  GLuint mFogTexture = 0;
+  std::array<uint32_t, 256> mFogTexels{};
 };
 
 }  // namespace Vexilon

@@ -16,6 +16,8 @@ VxnDirect3DDevice8::VxnDirect3DDevice8(VxnDirect3D8* root) : mRoot(root) {
 
 VxnDirect3DDevice8::~VxnDirect3DDevice8() {
   if (mRoot != nullptr) mRoot->Release();
+  ReleaseStageTextures();
+  FreeTexturePalettes();
 }
 
 HRESULT VxnDirect3DDevice8::GetDirect3D(IDirect3D8** root) {
@@ -77,7 +79,7 @@ GLint GLInteger(GLenum which, GLint preset) {
 }  // namespace
 
 HRESULT VxnDirect3DDevice8::InitializeDevice(UINT, D3DDEVTYPE, WindowRef window, DWORD,
-                                             D3DPRESENT_PARAMETERS* presentParameters, bool) {
+                                             D3DPRESENT_PARAMETERS* presentParameters, bool keepState) {
   if (CDisplayManager::GetDisplayManager() == nullptr || presentParameters == nullptr) return D3DERR_INVALIDCALL;
   D3DPRESENT_PARAMETERS& parameters = *presentParameters;
   if (!parameters.Windowed) return D3DERR_NOTAVAILABLE;
@@ -111,6 +113,7 @@ HRESULT VxnDirect3DDevice8::InitializeDevice(UINT, D3DDEVTYPE, WindowRef window,
   if (madeContext) InitContextCaps();
   SetDefaultDeviceViewPort();
   if (madeContext) AdjustCapsToExtensions();
+  if (madeContext) InitDeviceState(keepState);
   return madeContext ? D3D_OK : D3DERR_OUTOFVIDEOMEMORY;
 }
 

@@ -3,8 +3,14 @@
 // lives).
 #pragma once
 
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "D3D8DeviceTypes.h"
 #include "D3D8Interfaces.h"
 #include "VxnDirect3DDevice.h"
+#include "VxnDirect3DTexture.h"
 
 namespace Vexilon {
 
@@ -64,6 +70,179 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   VxnDirect3D8* mRoot;
   D3DPRESENT_PARAMETERS mPresentParameters{};
   D3DCAPS8 mCaps{};
+
+  // The fixed-function state: transforms, viewport, lights, material and
+  // palettes; resources, copies and bindings; render states with lighting
+  // and fog; texture stages and their combiners.
+ public:
+  static constexpr unsigned kStages = 8;
+  static constexpr unsigned kRenderStates = 256;
+  static constexpr unsigned kStageStates = 256;
+  // Palette numbers beyond this are refused, so one call cannot grow the
+  // table without bound.
+  static constexpr UINT kMaxPaletteNumber = 0xFFFF;
+
+  // Matrices are only stored, with the marks that tell the draw what to
+  // send. A null matrix is the identity; other types are ignored.
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix);
+  // A viewport equal to the current one sends nothing; null sends the
+  // current one again.
+  HRESULT SetViewport(const D3DVIEWPORT8* viewPort);
+  HRESULT GetViewport(D3DVIEWPORT8* viewPort);
+  // E_INVALIDARG for an index not below the light count.
+  HRESULT SetLight(DWORD index, const D3DLIGHT8* light);
+  // A light never defined becomes a white directional light along +z.
+  HRESULT LightEnable(DWORD index, BOOL enable);
+  // Sent at once, each colour and the shininess only when it changed; null
+  // sends the current material again.
+  HRESULT SetMaterial(const D3DMATERIAL8* material);
+  // Each change gives the palette a new serial number.
+  HRESULT SetPaletteEntries(UINT number, const PALETTEENTRY* entries);
+  HRESULT SetCurrentTexturePalette(UINT number);
+  void FreeTexturePalettes();
+
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture8** texture);
+  HRESULT CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DCubeTexture8** texture);
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer8** buffer);
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer8** buffer);
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                             BOOL lockable, IDirect3DSurface8** surface);
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                    IDirect3DSurface8** surface);
+  HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface);
+  // Without rectangles or points the whole source goes to the top left.
+  HRESULT CopyRects(IDirect3DSurface8* source, const RECT* rects, UINT count, IDirect3DSurface8* destination,
+                    const POINT* points);
+  // Copies the source levels changed since their last upload.
+  HRESULT UpdateTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* destination);
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride);
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride);
+  HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex);
+  HRESULT GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertexIndex);
+  HRESULT SetVertexShader(DWORD handle);
+  HRESULT GetVertexShader(DWORD* handle);
+
+  // Caches the state and applies it to GL, skipping the GL work when the
+  // value is the cached one; D3DERR_CONFLICTINGRENDERSTATE for states the
+  // layer does not draw.
+  virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+  // D3DERR_INVALIDCALL outside the cache.
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
+  // Rebuild GL lighting and fog from the cache when they are dirty; the
+  // argument is the vertex format of the draw.
+  void GLFinaliseLightState(DWORD fvf);
+  void GLFinaliseFogState();
+
+  // Binds the texture to the stage (one reference held while bound).
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture);
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value);
+  // Brings every active stage's unit up to date before a draw of vertices
+  // of the format.
+  void GLFinaliseTextureState(DWORD fvf);
+  void GLFinaliseTextureCombine(unsigned stage, DWORD fvf, bool colour);
+  void GLFinaliseTextureFilter(unsigned stage);
+  void GLFinaliseTextureAddress(unsigned stage);
+  void GLFinaliseTextureMatrix(unsigned stage);
+  // After a draw: stages that drew the white texture let go of it.
+  void UndoWhiteTextureBinding();
+
+  // What the draw paths read.
+  bool ModelViewDirty() const { return mModelViewDirty; }
+  bool ProjectionDirty() const { return mProjectionDirty; }
+  uint32_t ChangedLightsMask() const { return mChangedLights; }
+  uint32_t PrimaryColourStages() const { return mPrimaryColourStages; }
+  bool SpecularAsDiffuse() const { return mSpecularAsDiffuse; }
+  bool SpecularAddOnLastStage() const { return mSpecularAddOnLastStage; }
+  unsigned StageTexCoordCount(unsigned stage) const { return mStageTexCoordCount[stage % kStages]; }
+  bool StageActive(unsigned stage) const { return mStageActive[stage % kStages]; }
+  // Palette slots and their serial numbers (0 for an empty slot).
+  size_t PaletteCount() const { return mPalettes.size(); }
+  uint32_t PaletteSerial(UINT number) const { return number < mPaletteSerials.size() ? mPaletteSerials[number] : 0; }
+  const uint32_t* Palette(UINT number) const {
+    return number < mPalettes.size() && mPalettes[number] ? mPalettes[number]->data() : nullptr;
+  }
+
+  // The base's count with each bound texture and its surfaces.
+  unsigned long GetNumberOfObjectsThatRetainedDevice() override;
+
+ protected:
+  unsigned long ReleaseRetainedObjects() override;
+
+ private:
+  struct LightSlot {
+    bool defined = false;
+    bool enabled = false;
+    D3DLIGHT8 light{};
+  };
+  using Palette256 = std::array<uint32_t, 256>;
+
+  // Device creation and reset: every state to its default (unless kept),
+  // sent to GL, and the lights made anew.
+  void InitDeviceState(bool keepState);
+  void InitRenderStateDefaults();
+  void InitTextureState(bool keepState);
+  // The GL work of one render state, whatever the cached value was.
+  HRESULT ApplyRenderState(D3DRENDERSTATETYPE state, DWORD value, DWORD previous);
+  HRESULT ApplyStencilAndAlphaState(D3DRENDERSTATETYPE state, DWORD value);
+  HRESULT ApplyLightingState(D3DRENDERSTATETYPE state, DWORD value);
+  void SendLight(unsigned index);
+  void SendMaterialColour(int which, GLenum name, const D3DCOLORVALUE& colour);
+  HRESULT CopySurfaceRects(IDirect3DSurface8* source, const RECT* rects, UINT count, IDirect3DSurface8* destination,
+                           const POINT* points);
+  // The stage's texture-stage work after its value was cached.
+  HRESULT ApplyTextureStageState(unsigned stage, D3DTEXTURESTAGESTATETYPE type, DWORD value, DWORD previous);
+  // Renderers without multitexturing are not given render states.
+  bool RenderStatesReachGL() const { return GetExtensions().multitexture && mTextureUnits != 0; }
+  bool StageReady(DWORD stage) const { return GetExtensions().multitexture && stage < mTextureUnits; }
+  void ReleaseStageTextures();
+  void UpdateStageCascade();
+  void FinaliseStageFlags(std::array<bool, kStages>& flags, bool& dirty, void (VxnDirect3DDevice8::*finalise)(unsigned));
+  void FinaliseCombiners(DWORD fvf);
+  void FinaliseLODBias();
+  void SubmitPalettedTextures();
+  DWORD StageState(unsigned stage, D3DTEXTURESTAGESTATETYPE type) const { return mTextureStageState[stage][type]; }
+  float RenderStateFloat(D3DRENDERSTATETYPE state) const;
+
+  // Transforms and palettes.
+  D3DMATRIX mWorld = kIdentityMatrix, mView = kIdentityMatrix, mProjection = kIdentityMatrix;
+  std::array<D3DMATRIX, kStages> mTextureMatrix{
+      kIdentityMatrix, kIdentityMatrix, kIdentityMatrix, kIdentityMatrix,
+      kIdentityMatrix, kIdentityMatrix, kIdentityMatrix, kIdentityMatrix};
+  bool mModelViewDirty = false, mProjectionDirty = false;
+  std::vector<LightSlot> mLights;
+  uint32_t mChangedLights = 0;
+  D3DMATERIAL8 mMaterial = kGLDefaultMaterial;
+  std::array<D3DCOLORVALUE, 4> mGLMaterialColours{kGLDefaultMaterial.Diffuse, kGLDefaultMaterial.Ambient,
+                                                   kGLDefaultMaterial.Specular, kGLDefaultMaterial.Emissive};
+  GLint mGLShininess = 0;
+  std::vector<std::unique_ptr<Palette256>> mPalettes;
+  std::vector<uint32_t> mPaletteSerials;
+  uint32_t mNextPaletteSerial = 1;
+  UINT mCurrentPalette = UINT(-1);
+  DWORD mVertexShader = 0;
+
+  // Render states.
+  std::array<DWORD, kRenderStates> mRenderState{};
+  std::array<float, 4> mTextureFactor{};
+  bool mLightStateDirty = false, mFogStateDirty = false;
+  bool mLastDrawUnlit = false;
+
+  // Texture stages.
+  unsigned mTextureUnits = 0;
+  std::array<std::array<DWORD, kStageStates>, kStages> mTextureStageState{};
+  std::array<VxnDirect3DTexture*, kStages> mStageTexture{};
+  std::array<bool, kStages> mStageHasMipmaps{}, mStageActive{};
+  std::array<unsigned, kStages> mStageTexCoordCount{};
+  std::array<float, kStages> mStageLODBias{};
+  bool mTextureStagesDirty = false, mTextureFilterDirty = false, mTextureAddressDirty = false,
+       mTextureCombineDirty = false, mTextureMatrixDirty = false, mLODBiasDirty = false;
+  std::array<bool, kStages> mStageFilterDirty{}, mStageAddressDirty{}, mStageCombineDirty{}, mStageMatrixDirty{};
+  uint32_t mPrimaryColourStages = 0;
+  bool mSpecularAsDiffuse = false, mSpecularAddOnLastStage = false, mWhiteTextureBound = false;
 };
 
 }  // namespace Vexilon

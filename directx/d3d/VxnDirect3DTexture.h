@@ -34,6 +34,12 @@ class VxnDirect3DTexture : public Wyndle::IUnknown {
   // Upload through the class library's texture object instead of the
   // layer's own upload (the shell's "UseCOpenGLTexture" setting).
   static void UseCOpenGLTexture(bool use) { mUseCOpenGLTexture = use; }
+  static bool UsesCOpenGLTexture() { return mUseCOpenGLTexture; }
+  // The wrap modes the class library's texture object is made with.
+  void SetWrapModes(GLint wrapS, GLint wrapT) {
+    mWrapS = wrapS;
+    mWrapT = wrapT;
+  }
 
   // Makes the level surfaces: any level count other than 1 makes the whole
   // chain down to 1x1. False for empty sides, sides beyond kMaxSurfaceSide
