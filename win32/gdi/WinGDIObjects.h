@@ -12,6 +12,10 @@ using HIMAGELIST = HANDLE;
 
 constexpr DWORD CBM_INIT = 4;
 
+// The stock object of the slot (retained once more by every call); null
+// for index 9 and indices outside 0 to 20.
+HGDIOBJ GetStockObject(int index);
+
 namespace Wyndle {
 
 // Puts the object (retained) in the stock slot in place of the slot's old
