@@ -61,9 +61,16 @@ HBITMAP MakeBitmap(const tagBITMAPINFO* info, const void* bits, CHPalette* palet
       (new CHBitmap(info, bits, true, palette, section, offset, alignment))->GetHandle());
 }
 
+// Selects the object through the DC's setter and answers the handle of
+// the one the getter gave before.
 template <typename Object>
-HGDIOBJ Exchange(Object* previous) {
-  return previous != nullptr ? previous->GetHandle() : nullptr;
+HGDIOBJ Exchange(CHDeviceContext* context, Object* (CHDeviceContext::*get)() const,
+                 void (CHDeviceContext::*set)(Object*), CHObject* selected) {
+  // The handle is taken first: the DC may hold the last reference.
+  const Object* previous = (context->*get)();
+  const HGDIOBJ handle = previous != nullptr ? previous->GetHandle() : nullptr;
+  (context->*set)(static_cast<Object*>(selected));
+  return handle;
 }
 
 }  // namespace
@@ -73,31 +80,12 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   CHObject* selected = CHObject::FromHandle(object);
   if (context == nullptr || selected == nullptr) return nullptr;
   switch (selected->GetType()) {
-    case kHandleBitmap: {
-      HGDIOBJ previous = Exchange(context->GetBitmap());
-      context->SetBitmap(static_cast<CHBitmap*>(selected));
-      return previous;
-    }
-    case kHandleBrush: {
-      HGDIOBJ previous = Exchange(context->GetBrush());
-      context->SetBrush(static_cast<CHBrush*>(selected));
-      return previous;
-    }
-    case kHandleFont: {
-      HGDIOBJ previous = Exchange(context->GetFont());
-      context->SetFont(static_cast<CHFont*>(selected));
-      return previous;
-    }
-    case kHandlePalette: {
-      HGDIOBJ previous = Exchange(context->GetPalette());
-      context->SetPalette(static_cast<CHPalette*>(selected));
-      return previous;
-    }
-    case kHandlePen: {
-      HGDIOBJ previous = Exchange(context->GetPen());
-      context->SetPen(static_cast<CHPen*>(selected));
-      return previous;
-    }
+    case kHandleBitmap: return Exchange(context, &CHDeviceContext::GetBitmap, &CHDeviceContext::SetBitmap, selected);
+    case kHandleBrush: return Exchange(context, &CHDeviceContext::GetBrush, &CHDeviceContext::SetBrush, selected);
+    case kHandleFont: return Exchange(context, &CHDeviceContext::GetFont, &CHDeviceContext::SetFont, selected);
+    case kHandlePalette:
+      return Exchange(context, &CHDeviceContext::GetPalette, &CHDeviceContext::SetPalette, selected);
+    case kHandlePen: return Exchange(context, &CHDeviceContext::GetPen, &CHDeviceContext::SetPen, selected);
     case kHandleRegion:
       // The DC keeps a copy of its own, which the caller never sees.
       context->SetClipRegion(static_cast<CHRegion*>(selected));
