@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DrawTextA(dc, text.c_str(), count, &measured, format | DT_CALCRECT);
   DrawTextA(dc, text.c_str(), count, &rect, format & ~DT_CALCRECT);
   const int stops[] = {rect.left, rect.right};
-  TabbedTextOutA(dc, rect.left, rect.top, text.c_str(), count, format & 3, stops, rect.top);
+  TabbedTextOutA(dc, rect.left, rect.top, text.c_str(), count, static_cast<int>(format % 3), stops, rect.top);
   int fit = 0;
   SIZE extent{};
   GetTextExtentExPointA(dc, text.c_str(), count, rect.right, &fit, nullptr, &extent);
