@@ -1,4 +1,5 @@
 // Measuring, drawing and truncating text in the theme fonts.
+#include <algorithm>
 #include <cmath>
 
 #include "Appearance.h"
@@ -6,6 +7,11 @@
 #include "CTextUtilities.h"
 
 namespace {
+
+// A whole number of pixels as the toolbox's 16-bit value, held to its range.
+short Whole16(CGFloat value) {
+  return static_cast<short>(std::clamp(std::trunc(static_cast<double>(value)), -32768.0, 32767.0));
+}
 
 // Where a span of `length` lies in [start, end) by the justification or
 // placement: 0 at the start, 1 centred (each half truncated toward zero),
@@ -20,7 +26,7 @@ short Place(short start, short end, short length, short where) {
 
 OSStatus CTextUtilities::GetThemeTextDimensions(const CString& text, CGSize& size, unsigned short themeFont,
                                                 bool wrapToWidth) {
-  Point bounds{static_cast<short>(std::trunc(size.height)), static_cast<short>(std::trunc(size.width))};
+  Point bounds{Whole16(size.height), Whole16(size.width)};
   const OSStatus status =
       ::GetThemeTextDimensions(text.GetCFString(), themeFont, kThemeStateActive, wrapToWidth, &bounds, nullptr);
   size = status == noErr ? CGSize{static_cast<CGFloat>(bounds.h), static_cast<CGFloat>(bounds.v)} : CGSize{0, 0};

@@ -22,7 +22,8 @@ OSStatus GetTheme(Collection outCollection);
 // weights of the Mac's (13 points for the system font, 11 for the small
 // one, 12 for views and applications, 10 for labels, 14 for menus; the
 // emphasized, window-title and alert-header fonts bold). The current
-// port's font is the application font here.
+// port's font is the family, size and style of the current port's text
+// state.
 using ThemeFontID = std::uint16_t;
 enum : ThemeFontID {
   kThemeSystemFont = 0,
@@ -42,7 +43,8 @@ enum : ThemeFontID {
   kThemeAlertHeaderFont = 107,
   kThemeCurrentPortFont = 200,
 };
-// Text is black when active, grey otherwise.
+// Text is grey when inactive; active text drawn into the current port is in
+// the port's foreground colour, into a context in the context's fill colour.
 using ThemeDrawState = std::uint32_t;
 enum : ThemeDrawState { kThemeStateInactive = 0, kThemeStateActive = 1, kThemeStatePressed = 2 };
 // Horizontal justification: left (the default, and flush left), centred,

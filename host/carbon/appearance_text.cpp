@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Appearance.h"
+#include "PortFont.h"
 
 namespace {
 
@@ -16,7 +17,16 @@ constexpr char16_t kEllipsis = u'\u2026';
 struct ThemeFont {
   double size;
   bool bold;
+  std::string family = kThemeFamily;
+  bool italic = false;
 };
+
+// The current port's font: its family, size and style as its text state
+// gives them.
+ThemeFont CurrentPortFont() {
+  const fonthost::PortFontFace face = fonthost::CurrentPortFontFace();
+  return ThemeFont{face.size, (face.style & bold) != 0, face.family, (face.style & italic) != 0};
+}
 
 std::optional<ThemeFont> ThemeFontOf(ThemeFontID id) {
   switch (id) {
@@ -24,7 +34,8 @@ std::optional<ThemeFont> ThemeFontOf(ThemeFontID id) {
     case kThemeEmphasizedSystemFont: case kThemeWindowTitleFont: case kThemeAlertHeaderFont: return ThemeFont{13, true};
     case kThemeSmallSystemFont: case kThemeUtilityWindowTitleFont: return ThemeFont{11, false};
     case kThemeSmallEmphasizedSystemFont: return ThemeFont{11, true};
-    case kThemeViewsFont: case kThemeApplicationFont: case kThemeCurrentPortFont: return ThemeFont{12, false};
+    case kThemeViewsFont: case kThemeApplicationFont: return ThemeFont{12, false};
+    case kThemeCurrentPortFont: return CurrentPortFont();
     case kThemeLabelFont: return ThemeFont{10, false};
     case kThemeMenuTitleFont: case kThemeMenuItemFont: case kThemeMenuItemMarkFont: case kThemeMenuItemCmdKeyFont:
       return ThemeFont{14, false};
@@ -32,7 +43,9 @@ std::optional<ThemeFont> ThemeFontOf(ThemeFontID id) {
   }
 }
 
-void Select(CGContextRef context, const ThemeFont& font) { HostSelectFont(context, kThemeFamily, font.size, font.bold); }
+void Select(CGContextRef context, const ThemeFont& font) {
+  HostSelectFont(context, font.family.c_str(), font.size, font.bold, font.italic);
+}
 
 // A context for measuring only, in the font.
 class Measurer {
@@ -156,12 +169,22 @@ CGContextRef PortContext(CGrafPtr port) {
   return context;
 }
 
+// Inactive text is grey; active text takes the port's foreground colour
+// when drawn into the port, and the context's fill colour otherwise.
+void SetTextColour(CGContextRef context, ThemeDrawState state, bool intoPort) {
+  if (state == kThemeStateInactive) {
+    CGContextSetRGBFillColor(context, 0.5, 0.5, 0.5, 1);
+  } else if (intoPort) {
+    RGBColor colour{};
+    GetForeColor(&colour);
+    CGContextSetRGBFillColor(context, colour.red / 65535.0, colour.green / 65535.0, colour.blue / 65535.0, 1);
+  }
+}
+
 void DrawLines(CGContextRef context, const TextBlock& block, const Measurer& measurer, const Rect& box,
-               std::int16_t just, ThemeDrawState state) {
+               std::int16_t just) {
   CGContextSaveGState(context);
   CGContextClipToRect(context, CGRectMake(box.left, box.top, box.right - box.left, box.bottom - box.top));
-  const double grey = state == kThemeStateInactive ? 0.5 : 0;
-  CGContextSetRGBFillColor(context, grey, grey, grey, 1);
   double baseline = box.top + block.metrics.ascent;
   const int boxWidth = box.right - box.left;
   for (const std::u16string& line : block.lines) {
@@ -212,7 +235,8 @@ OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID font, ThemeDrawState s
   }
   CGContextSaveGState(context);
   Select(context, *themeFont);
-  DrawLines(context, block, measurer, *inBoundingBox, just, state);
+  SetTextColour(context, state, port != nullptr);
+  DrawLines(context, block, measurer, *inBoundingBox, just);
   CGContextRestoreGState(context);
   CGContextFlush(context);
   if (port != nullptr) {

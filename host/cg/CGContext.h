@@ -73,8 +73,9 @@ void CGContextSelectFont(CGContextRef context, const char* name, CGFloat size, C
 void CGContextShowTextAtPoint(CGContextRef context, CGFloat x, CGFloat y, const char* string, size_t length);
 // The advance width of the text in the selected font.
 CGFloat HostTextWidth(CGContextRef context, const char* string, size_t length);
-// Selects the family at the size in its bold or its regular weight.
-void HostSelectFont(CGContextRef context, const char* name, CGFloat size, bool bold);
+// Selects the family at the size in its bold or its regular weight, upright
+// or italic.
+void HostSelectFont(CGContextRef context, const char* name, CGFloat size, bool bold, bool italic = false);
 // The selected font's ascent and descent (both positive) and the distance
 // from one line's baseline to the next; zeros for a null context.
 struct HostFontMetrics {

@@ -280,9 +280,9 @@ void CGContextSelectFont(CGContextRef context, const char* name, CGFloat size, C
   cairo_set_font_size(context->cairo, size);
 }
 
-void HostSelectFont(CGContextRef context, const char* name, CGFloat size, bool bold) {
+void HostSelectFont(CGContextRef context, const char* name, CGFloat size, bool bold, bool italic) {
   if (context == nullptr || name == nullptr || size <= 0) return;
-  cairo_select_font_face(context->cairo, name, CAIRO_FONT_SLANT_NORMAL,
+  cairo_select_font_face(context->cairo, name, italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(context->cairo, size);
 }

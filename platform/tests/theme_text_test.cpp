@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CTextUtilities.h"
+#include "QDText.h"
 #include "QuickDraw.h"
 
 namespace {
@@ -82,6 +83,8 @@ class TextBoxTest : public ::testing::Test {
     RGBForeColor(&red);
     const Rect all{0, 0, 100, 200};
     PaintRect(&all);
+    const RGBColor black{0, 0, 0};
+    RGBForeColor(&black);
   }
   std::uint32_t Pixel(int x, int y) const {
     PixMapHandle pixMap = GetGWorldPixMap(world_);
@@ -150,6 +153,33 @@ TEST_F(TextBoxTest, WithoutErasingOnlyTheTextIsDrawn) {
   EXPECT_EQ(Pixel(11, 21), kRed);
   EXPECT_NE(Ink().right, 0);
   EXPECT_NE(CTextUtilities::DrawTextBox(CString("Chess"), 999, box, 0, 0, false, nullptr, true), noErr);
+}
+
+// The current port's font and colour: its text state sizes the text, its
+// foreground colour inks it.
+TEST_F(TextBoxTest, CurrentPortFontIsThePortsTextStateInItsForegroundColour) {
+  constexpr unsigned short kCurrentPortFont = 200;
+  CGSize small{0, 0}, large{0, 0};
+  TextSize(10);
+  ASSERT_EQ(CTextUtilities::GetThemeTextDimensions(CString("Chess"), small, kCurrentPortFont, false), noErr);
+  TextSize(20);
+  ASSERT_EQ(CTextUtilities::GetThemeTextDimensions(CString("Chess"), large, kCurrentPortFont, false), noErr);
+  EXPECT_NEAR(large.width, 2 * small.width, 2);
+  EXPECT_GT(large.height, small.height);
+
+  PaintRed();
+  const RGBColor blue{0, 0, 0xFFFF};
+  RGBForeColor(&blue);
+  const Rect box{20, 10, 90, 190};
+  ASSERT_EQ(CTextUtilities::DrawTextBox(CString("Chess"), kCurrentPortFont, box, 0, 0, false, nullptr, true), noErr);
+  int blueInk = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) {
+      const std::uint32_t pixel = Pixel(x, y);
+      if ((pixel & 0xFF) > 0x80 && (pixel >> 16 & 0xFF) < 0x40) ++blueInk;
+    }
+  }
+  EXPECT_GT(blueInk, 20);
 }
 
 }  // namespace

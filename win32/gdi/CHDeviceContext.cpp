@@ -1,5 +1,7 @@
 #include "CHDeviceContext.h"
 
+#include <unordered_map>
+
 #include "CGraphicsUtilities.h"
 #include "CHBitmap.h"
 #include "CHFont.h"
@@ -34,12 +36,23 @@ Object* StockObject(int index) {
   return static_cast<Object*>(CHObject::FromHandle(GetStockObject(index)));
 }
 
+// The references the states of all DCs hold, by object.
+std::unordered_map<const CHObject*, uint32_t>& Selections() {
+  static std::unordered_map<const CHObject*, uint32_t> selections;
+  return selections;
+}
+
 void RetainObject(CHObject* object) {
-  if (object != nullptr) object->Retain();
+  if (object == nullptr) return;
+  object->Retain();
+  ++Selections()[object];
 }
 
 void ReleaseObject(CHObject* object) {
-  if (object != nullptr) object->Release();
+  if (object == nullptr) return;
+  const auto held = Selections().find(object);
+  if (held != Selections().end() && --held->second == 0) Selections().erase(held);
+  object->Release();
 }
 
 // Retains the new object, lets the old one go, and stores the new one.
@@ -149,6 +162,11 @@ void CHDeviceContext::CreateDefaults() {
 // The old default bitmap stays with the DCs that hold it; it is never
 // destroyed, as they may still draw into it.
 void CHDeviceContext::ResetDefaultState() { mDefaultBitmap = nullptr; }
+
+uint32_t CHDeviceContext::CountSelections(const CHObject* object) {
+  const auto held = Selections().find(object);
+  return held != Selections().end() ? held->second : 0;
+}
 
 void CHDeviceContext::SetBitmap(CHBitmap* bitmap) { Replace(Current().bitmap, bitmap); }
 

@@ -123,6 +123,20 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   // the window origin like any drawing).
   void InvertRegion(const CHRegion* region);
 
+  // Text in the selected font, laid out by the theme text in the port's
+  // font: drawn in the box (DC coordinates) by the DrawText format flags,
+  // in the text colour, erasing behind it in the background colour when
+  // the background mode is OPAQUE; nothing without a font.
+  void DrawString(const CString& text, const CGRect& rect, unsigned long format);
+  // The text's size on one line, or wrapped at size.width, into size (0 by
+  // 0 without a font or text). With fitCount: how many UTF-16 units of the
+  // text's start fit in size.width on one line.
+  void MeasureString(const CString& text, bool wrap, CGSize& size, unsigned long* fitCount);
+
+  // How many references the states of all device contexts hold on the
+  // object: those selections keep it, not its owner.
+  static uint32_t CountSelections(const CHObject* object);
+
   // A window DC's clip as GetDCEx sets it: the visible region of the
   // window (client area, children cut out), of its whole frame, or of its
   // parent (moved into the window's frame space).

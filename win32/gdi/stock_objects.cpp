@@ -2,8 +2,10 @@
 #include <array>
 
 #include "CGraphicsUtilities.h"
+#include "CHDeviceContext.h"
 #include "CHFont.h"
 #include "CHGdiObjects.h"
+#include "WinGDIObjects.h"
 
 namespace {
 
@@ -53,10 +55,20 @@ HGDIOBJ GetStockObject(int index) {
   if (slot == nullptr) {
     slot = MakeStockObject(index);
     if (slot == nullptr) return nullptr;
-    // Stock objects are retained once more than they are released, and
-    // ignore CloseHandle and DeleteObject.
-    slot->Retain();
+    // Stock objects ignore CloseHandle and DeleteObject.
     slot->SetReleasable(false);
   }
+  // Every request retains the object once more, so none ever goes.
+  slot->Retain();
   return slot->GetHandle();
+}
+
+void Wyndle::SetStockObject(int index, void* object) {
+  if (index < 0 || index >= kStockObjectCount) return;
+  CHObject* replacement = CHObject::FromHandle(object);
+  if (replacement != nullptr) replacement->Retain();
+  CHObject*& slot = StockObjects()[static_cast<size_t>(index)];
+  if (slot != nullptr) slot->Release();
+  slot = replacement;
+  CHDeviceContext::ResetDefaultState();
 }

@@ -22,6 +22,7 @@
 #include "ProgramRunner.h"
 #include "WinDeviceContexts.h"
 #include "WinRegions.h"
+#include "WinText.h"
 #include "WindowSystem.h"
 #include "gdi_test_support.h"
 #include "idle_test_support.h"
@@ -274,6 +275,22 @@ TEST_F(DeviceContextsTest, ADCOutlivingItsWindowDrawsNothing) {
   EXPECT_EQ(GetDC(handle), nullptr);  // a stale window gives no DC
   EXPECT_EQ(ReleaseDC(handle, dc), 1);
   EXPECT_EQ(ReleaseDC(handle, dc), 0);
+}
+
+TEST_F(DeviceContextsTest, TextReachesAWindowAtItsPlaceAndNothingWhenHidden) {
+  CHWindow* child = MakeChild(root_, 20, 30, 100, 40);
+  ShowRoot();
+  const HDC dc = GetDC(child->GetHWND());
+  SetBkColor(dc, kBlue);
+  TextOutA(dc, 0, 0, "Rook", 4);
+  EXPECT_EQ(RootPixel(20, 30), kBlue) << "the opaque box at the child's origin";
+  EXPECT_NE(RootPixel(19, 30), kBlue);
+  child->SetVisible(false);
+  SetBkColor(dc, kRed);
+  TextOutA(dc, 0, 0, "Rook", 4);
+  EXPECT_NE(RootPixel(20, 30), kRed) << "a hidden window takes no text";
+  ReleaseDC(child->GetHWND(), dc);
+  child->Release();
 }
 
 TEST_F(DeviceContextsTest, SelectedObjectsLiveUntilTheDCLetsThemGo) {

@@ -12,6 +12,7 @@
 #include "CHFont.h"
 #include "Fonts.h"
 #include "WinFonts.h"
+#include "gdi_test_support.h"
 
 namespace {
 
@@ -127,24 +128,8 @@ TEST(Fonts, DialogBaseUnits) {
   EXPECT_EQ(rect.bottom, static_cast<LONG>(2 * y));
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-  if (!pipe) return output;
-  char buffer[4096];
-  while (size_t count = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, count);
-  return output;
-}
-
-// Sum of the numbers after "key": in hb-shape's JSON output.
-double SumOf(const std::string& json, const char* key) {
-  const std::string label = std::string("\"") + key + "\":";
-  double sum = 0;
-  for (size_t at = json.find(label); at != std::string::npos; at = json.find(label, at + 1)) {
-    sum += std::strtod(json.c_str() + at + label.size(), nullptr);
-  }
-  return sum;
-}
+using gditest::RunCommand;
+using gditest::SumOf;
 
 // The 52 letters' width, ascent and descent of fonts as the emulation
 // measures them, against HarfBuzz shaping the file fontconfig picks

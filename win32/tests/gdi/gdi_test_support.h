@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "CHBitmap.h"
@@ -66,6 +71,26 @@ inline uint32_t PortPixel(GWorldPtr port, int x, int y) {
   uint32_t word;
   std::memcpy(&word, row + 4 * x, 4);
   return word;
+}
+
+// The standard output of a shell command (a referee tool of the tests).
+inline std::string RunCommand(const std::string& command) {
+  std::string output;
+  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+  if (!pipe) return output;
+  char buffer[4096];
+  while (size_t count = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, count);
+  return output;
+}
+
+// Sum of the numbers after "key": in hb-shape's JSON output.
+inline double SumOf(const std::string& json, const char* key) {
+  const std::string label = std::string("\"") + key + "\":";
+  double sum = 0;
+  for (size_t at = json.find(label); at != std::string::npos; at = json.find(label, at + 1)) {
+    sum += std::strtod(json.c_str() + at + label.size(), nullptr);
+  }
+  return sum;
 }
 
 }  // namespace gditest
