@@ -5,12 +5,6 @@ namespace {
 
 using WindowAppearanceTest = WindowSystemTest;
 
-std::uint32_t WindowPixel(WindowRef window, int x, int y) {
-  int width = 0, height = 0;
-  const std::vector<std::uint32_t> pixels = wshost::WindowPixels(window, &width, &height);
-  return pixels[static_cast<size_t>(y) * width + x] | 0xFF000000u;
-}
-
 std::uint32_t ContentPixel(WindowRef window, int x, int y) {
   Rect structure{}, content{};
   GetWindowBounds(window, kWindowStructureRgn, &structure);
