@@ -1,6 +1,9 @@
 #include "D3DXMath.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -15,54 +18,84 @@ D3DXMATRIX Identity() {
   return identity;
 }
 
-struct Pivot {
-  int row = -1;
-  int column = -1;
-};
+// Four lanes of floats, and lane masks (every bit set, or none), as
+// vectors of the processor (GCC and Clang vector extensions): each row of
+// the matrix being reduced is one vector, and a step on a row one or two
+// vector instructions.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
 
-// The largest element of the rows and columns not yet used; the first of
-// equal maxima wins. Row -1 when every candidate is 0.
-Pivot FindPivot(const D3DXMATRIX& matrix, const bool used[4]) {
-  Pivot pivot;
-  float largest = 0.0f;
-  for (int row = 0; row < 4; ++row) {
-    if (used[row]) continue;
-    for (int column = 0; column < 4; ++column) {
-      if (used[column]) continue;
-      const float magnitude = std::fabs(matrix.m[row][column]);
-      if (magnitude > largest) {
-        largest = magnitude;
-        pivot = {row, column};
-      }
-    }
-  }
-  return pivot;
+constexpr LaneMask kLaneIndices = {0, 1, 2, 3};
+
+[[gnu::always_inline]] inline LaneMask BitsOf(Lanes lanes) { return std::bit_cast<LaneMask>(lanes); }
+[[gnu::always_inline]] inline Lanes LanesOf(LaneMask bits) { return std::bit_cast<Lanes>(bits); }
+[[gnu::always_inline]] inline Lanes Select(LaneMask mask, Lanes ifSet, Lanes otherwise) {
+  return LanesOf((mask & BitsOf(ifSet)) | (~mask & BitsOf(otherwise)));
+}
+// The larger of each pair (b when they are unordered), one instruction.
+[[gnu::always_inline]] inline Lanes Larger(Lanes a, Lanes b) { return a > b ? a : b; }
+[[gnu::always_inline]] inline Lanes Broadcast(float value) { return Lanes{value, value, value, value}; }
+// a x b + c in each lane, rounded once.
+[[gnu::always_inline]] inline Lanes FusedMultiplyAdd(Lanes a, Lanes b, Lanes c) {
+  return Lanes{std::fma(a[0], b[0], c[0]), std::fma(a[1], b[1], c[1]), std::fma(a[2], b[2], c[2]),
+               std::fma(a[3], b[3], c[3])};
 }
 
-// Scales the pivot row so that its pivot becomes 1 and clears the pivot
-// column from every other row, each element with one fused multiply-add.
-// x86-64 processors without the FMA instructions fuse in software; those
-// with them get a copy that uses them.
-#if defined(__x86_64__) && !defined(__FMA__)
-__attribute__((target_clones("fma", "default")))
-#endif
-void EliminateColumn(D3DXMATRIX& matrix, int column) {
-  float pivotRow[4];
-  std::memcpy(pivotRow, matrix.m[column], sizeof pivotRow);
-  const float reciprocal = 1.0f / pivotRow[column];
-  pivotRow[column] = 1.0f;
-  for (float& element : pivotRow) element *= reciprocal;
-  std::memcpy(matrix.m[column], pivotRow, sizeof pivotRow);
+// The matrix being reduced, in memory so that rows can be swapped and
+// picked by index.
+struct Rows {
+  Lanes row[4];
+};
+
+// A pivot: its index (row x 4 + column; -1 for none) and its magnitude.
+struct Pivot {
+  int index;
+  float magnitude;
+};
+
+// The largest magnitude among the rows and columns not yet used (open
+// lanes, and open[row] all bits set), the first of equal maxima in row
+// order; index -1 when none is above 0. Magnitudes that are not numbers
+// count as 0, as a strict comparison passes them over.
+[[gnu::always_inline]] inline Pivot FindPivot(const Rows& work, LaneMask open) {
+  constexpr LaneMask kMagnitudeBits = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+  Lanes magnitude[4];
+#pragma GCC unroll 4
   for (int row = 0; row < 4; ++row) {
-    if (row == column) continue;
-    // The pivot column's element counts as 0 (it is removed), read as a
-    // whole row rather than stored first, which would stall the load.
-    float* target = matrix.m[row];
-    const float factor = target[column];
-    float reduced[4];
-    for (int j = 0; j < 4; ++j) reduced[j] = std::fma(-factor, pivotRow[j], j == column ? 0.0f : target[j]);
-    std::memcpy(target, reduced, sizeof reduced);
+    const Lanes value = LanesOf(BitsOf(work.row[row]) & kMagnitudeBits);
+    const LaneMask keep = (value > Broadcast(0.0f)) & open & open[row];  // row's openness from its lane
+    magnitude[row] = LanesOf(BitsOf(value) & keep);
   }
+  Lanes target = Larger(Larger(magnitude[0], magnitude[1]), Larger(magnitude[2], magnitude[3]));
+  target = Larger(target, __builtin_shufflevector(target, target, 2, 3, 0, 1));
+  target = Larger(target, __builtin_shufflevector(target, target, 1, 0, 3, 2));
+  if (!(target[0] > 0.0f)) return {-1, 0.0f};
+  // One bit per element equal to the best, bit row x 4 + column.
+  constexpr LaneMask kLaneBits = {1, 2, 4, 8};
+  const LaneMask hits = ((((magnitude[0] == target) & kLaneBits) | (((magnitude[1] == target) & kLaneBits) << 4)) |
+                         ((((magnitude[2] == target) & kLaneBits) << 8) | (((magnitude[3] == target) & kLaneBits) << 12)));
+  return {std::countr_zero(static_cast<std::uint32_t>((hits[0] | hits[1]) | (hits[2] | hits[3]))), target[0]};
+}
+
+// One pass on pivot column `column`, the pivot already swapped into row
+// `column`: the pivot row is scaled so that its pivot becomes 1, and every
+// other row loses its element in the pivot column, each element with one
+// fused multiply-add. All four rows are computed alike (the pivot row with
+// a factor of 0) and the pivot row is stored last.
+[[gnu::always_inline]] inline void EliminateColumn(Rows& work, int column, float reciprocalOfPivot) {
+  const LaneMask otherLanes = kLaneIndices != column;
+  const Lanes reciprocal = Broadcast(reciprocalOfPivot);
+  const Lanes pivotRow = Select(otherLanes, work.row[column], Broadcast(1.0f)) * reciprocal;
+  // The pivot column as lanes (lane r from row r), 0 in the pivot row.
+  const Lanes factors = LanesOf(BitsOf(Lanes{work.row[0][column], work.row[1][column], work.row[2][column],
+                                             work.row[3][column]}) &
+                                otherLanes);
+#pragma GCC unroll 4
+  for (int row = 0; row < 4; ++row) {
+    const Lanes kept = LanesOf(BitsOf(work.row[row]) & otherLanes);
+    work.row[row] = FusedMultiplyAdd(Broadcast(-factors[row]), pivotRow, kept);
+  }
+  work.row[column] = pivotRow;
 }
 
 }  // namespace
@@ -138,27 +171,44 @@ D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* m1, const D3DX
 }
 
 // The reduction runs on a local copy, which the compiler keeps apart from
-// the caller's memory; out receives it at the end, also when it fails.
+// the caller's memory; out receives it at the end, also when it fails. The
+// column swaps that undo the pivoting are gathered into one permutation,
+// applied as the result is copied out. x86-64 processors without the FMA
+// instructions fuse in software; those with them get a copy that uses
+// them, so the results are the same everywhere.
+#if defined(__x86_64__) && !defined(__FMA__)
+__attribute__((target_clones("fma", "default")))
+#endif
 D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, float* /*determinant*/, const D3DXMATRIX* m) {
-  D3DXMATRIX work = *m;
-  bool used[4] = {false, false, false, false};
-  Pivot pivots[4];
-  for (Pivot& pivot : pivots) {
-    pivot = FindPivot(work, used);
-    if (pivot.row < 0) {
-      *out = work;
+  Rows work;
+  std::memcpy(work.row, m->m, sizeof work.row);
+  LaneMask open = {-1, -1, -1, -1};
+  int pivotRows[4], pivotColumns[4];
+  for (int pass = 0; pass < 4; ++pass) {
+    const Pivot pivot = FindPivot(work, open);
+    if (pivot.index < 0) {
+      std::memcpy(out->m, work.row, sizeof work.row);
       return nullptr;
     }
-    used[pivot.column] = true;
-    if (pivot.row != pivot.column) std::swap(work.m[pivot.row], work.m[pivot.column]);
-    EliminateColumn(work, pivot.column);
+    // The reciprocal of a negative number is that of its magnitude,
+    // negated: the division starts as soon as the magnitude is known.
+    const float reciprocalOfMagnitude = 1.0f / pivot.magnitude;
+    const int row = pivot.index / 4, column = pivot.index % 4;
+    pivotRows[pass] = row;
+    pivotColumns[pass] = column;
+    open &= kLaneIndices != column;
+    const float reciprocal = std::copysign(reciprocalOfMagnitude, work.row[row][column]);
+    std::swap(work.row[row], work.row[column]);
+    EliminateColumn(work, column, reciprocal);
   }
-  for (int pass = 3; pass >= 0; --pass) {
-    const Pivot& pivot = pivots[pass];
-    if (pivot.row == pivot.column) continue;
-    for (auto& row : work.m) std::swap(row[pivot.row], row[pivot.column]);
+  // Result column j is the reduced matrix's column source[j].
+  int source[4] = {0, 1, 2, 3};
+  for (int pass = 3; pass >= 0; --pass) std::swap(source[pivotRows[pass]], source[pivotColumns[pass]]);
+  for (int row = 0; row < 4; ++row) {
+    const Lanes& reduced = work.row[row];
+    const Lanes result = {reduced[source[0]], reduced[source[1]], reduced[source[2]], reduced[source[3]]};
+    std::memcpy(out->m[row], &result, sizeof result);
   }
-  *out = work;
   return out;
 }
 

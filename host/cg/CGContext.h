@@ -89,6 +89,10 @@ HostFontMetrics HostGetFontMetrics(CGContextRef context);
 // QDEndCGContext, which releases it and sets the pointer to null.
 OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context);
 OSStatus QDEndCGContext(CGrafPtr port, CGContextRef* context);
+// A context over the port's pixels as QDBeginCGContext makes it, but not
+// clipped: it lives on its own (release it with CGContextRelease) and
+// draws into the pixels the port had when it was made.
+OSStatus CreateCGContextForPort(CGrafPtr port, CGContextRef* context);
 
 namespace cghost {
 

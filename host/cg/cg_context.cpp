@@ -311,7 +311,11 @@ CGFloat HostTextWidth(CGContextRef context, const char* string, size_t length) {
   return static_cast<CGFloat>(width);
 }
 
-OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) {
+namespace {
+
+// A flipped context over a 32-bit port's pixels, optionally cut to the
+// port's clip region.
+OSStatus PortContext(CGrafPtr port, bool clipToPort, CGContextRef* context) {
   if (context == nullptr) return paramErr;
   *context = nullptr;
   PixMapHandle pixMap = GetPortPixMap(port);
@@ -323,17 +327,25 @@ OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) {
   CGContextRef made =
       MakeContext(GetPixBaseAddr(pixMap), width, height, GetPixRowBytes(pixMap), kCGImageAlphaNoneSkipFirst);
   if (made == nullptr) return paramErr;
-  OpaqueRgnHandle clip;
-  GetPortClipRegion(port, &clip);
-  for (const Rect& band : clip.rects) {
-    cairo_rectangle(made->cairo, band.left - bounds.left, band.top - bounds.top, band.right - band.left,
-                    band.bottom - band.top);
+  if (clipToPort) {
+    OpaqueRgnHandle clip;
+    GetPortClipRegion(port, &clip);
+    for (const Rect& band : clip.rects) {
+      cairo_rectangle(made->cairo, band.left - bounds.left, band.top - bounds.top, band.right - band.left,
+                      band.bottom - band.top);
+    }
+    cairo_clip(made->cairo);
   }
-  cairo_clip(made->cairo);
   cghost::FlipVertically(*made, static_cast<double>(height));
   *context = made;
   return noErr;
 }
+
+}  // namespace
+
+OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) { return PortContext(port, true, context); }
+
+OSStatus CreateCGContextForPort(CGrafPtr port, CGContextRef* context) { return PortContext(port, false, context); }
 
 OSStatus QDEndCGContext(CGrafPtr, CGContextRef* context) {
   if (context == nullptr) return paramErr;

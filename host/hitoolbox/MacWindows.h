@@ -227,6 +227,20 @@ OSStatus GetWindowAlpha(WindowRef window, float* outAlpha);
 OSStatus SetThemeWindowBackground(WindowRef window, std::int16_t brush, bool update);
 OSStatus SetAutomaticControlDragTrackingEnabledForWindow(WindowRef window, bool enabled);
 
+// Content colour and collapsing.
+// The colour the content (and the port) erases with in place of the theme
+// brush, until SetThemeWindowBackground chooses a brush again. Reading it
+// back gives the colour set, or the brush's colour.
+OSStatus SetWindowContentColor(WindowRef window, const RGBColor* color);
+OSStatus GetWindowContentColor(WindowRef window, RGBColor* outColor);
+// A collapsed window keeps its visibility (IsWindowVisible) but leaves the
+// screen and takes no clicks until it is expanded again. Windows with the
+// collapse box can be collapsed; others answer
+// errUnsupportedWindowAttributesForClass.
+OSStatus CollapseWindow(WindowRef window, bool collapse);
+bool IsWindowCollapsed(WindowRef window);
+bool IsWindowCollapsable(WindowRef window);
+
 // Properties: bytes by creator and tag.
 OSStatus SetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag, std::uint32_t size,
                            const void* buffer);

@@ -89,7 +89,9 @@ void CopyWindow(Screen& screen, const WindowRecord& window, const OpaqueRgnHandl
 void Composite(Screen& screen, const OpaqueRgnHandle& damage) {
   std::vector<WindowRecord*> shown;
   for (WindowRecord* window : wshost::WindowsFrontToBack()) {
-    if (window->visible && window->alpha > 0 && !window->pixels.empty()) shown.push_back(window);
+    if (window->visible && !window->collapsed && window->alpha > 0 && !window->pixels.empty()) {
+      shown.push_back(window);
+    }
   }
   std::vector<OpaqueRgnHandle> coveredInFront(shown.size() + 1);
   for (size_t i = 0; i < shown.size(); ++i) {

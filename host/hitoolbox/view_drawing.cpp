@@ -141,7 +141,7 @@ bool wshost::DrawWindow(WindowRecord& window) {
   OpaqueRgnHandle update;
   CopyRgn(&window.update, &update);
   SetEmptyRgn(&window.update);
-  FillArea(window, update, ThemeBrushColour(window.themeBrush));
+  FillArea(window, update, ContentEraseColour(window));
   CGrafPtr savedPort = nullptr;
   GDHandle savedDevice = nullptr;
   GetGWorld(&savedPort, &savedDevice);

@@ -349,7 +349,7 @@ WindowRef GetFrontWindowOfClass(WindowClass windowClass, bool mustBeVisible) {
 
 WindowRef FindWindowAt(Point globalPoint) {
   for (WindowRecord* window : wshost::WindowsFrontToBack()) {
-    if (!window->visible) continue;
+    if (!window->visible || window->collapsed) continue;
     const Rect structure = window->Structure();
     if (globalPoint.h >= structure.left && globalPoint.h < structure.right && globalPoint.v >= structure.top &&
         globalPoint.v < structure.bottom) {

@@ -98,17 +98,9 @@ OSStatus SetThemeWindowBackground(WindowRef window, std::int16_t brush, bool upd
   WindowRecord* record = LiveWindow(window);
   if (record == nullptr) return errInvalidWindowPtr;
   record->themeBrush = brush;
+  record->contentColour.reset();
   // The port erases with the brush too.
-  const std::uint32_t colour = wshost::ThemeBrushColour(brush);
-  const RGBColor background{static_cast<std::uint16_t>(((colour >> 16) & 0xFF) * 0x101),
-                            static_cast<std::uint16_t>(((colour >> 8) & 0xFF) * 0x101),
-                            static_cast<std::uint16_t>((colour & 0xFF) * 0x101)};
-  CGrafPtr saved = nullptr;
-  GDHandle savedDevice = nullptr;
-  GetGWorld(&saved, &savedDevice);
-  SetGWorld(record->port, nullptr);
-  RGBBackColor(&background);
-  SetGWorld(saved, savedDevice);
+  wshost::SetPortBackground(*record, wshost::ThemeBrushColour(brush));
   if (update) {
     const Rect all{0, 0, static_cast<int16_t>(record->ContentHeight()), static_cast<int16_t>(record->ContentWidth())};
     InvalWindowRect(window, &all);

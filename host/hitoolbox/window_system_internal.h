@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,10 @@ struct WindowRecord final : OpaqueWindowPtr {
   WindowRef sheetParent = nullptr;
   int modalLoops = 0;   // app-modal loops running for it
   int modalStates = 0;  // app-modal states begun for it without a loop
+  // The content's erase colour (0xFFRRGGBB) when one is set in place of
+  // the theme brush; collapsed windows are off the screen.
+  std::optional<std::uint32_t> contentColour;
+  bool collapsed = false;
 
   Rect Structure() const {
     return Rect{static_cast<std::int16_t>(content.top - frame.top), static_cast<std::int16_t>(content.left - frame.left),
@@ -159,6 +164,11 @@ void SendControlEvent(ControlRef view, std::uint32_t kind, ControlPartCode part)
 // Drawing and the screen.
 // The colour a theme brush erases with (0xFFRRGGBB).
 std::uint32_t ThemeBrushColour(std::int16_t brush);
+// The colour the window's content erases with: its content colour when
+// set, else its theme brush's.
+std::uint32_t ContentEraseColour(const WindowRecord& window);
+// Sets the port's background colour (0xFFRRGGBB).
+void SetPortBackground(WindowRecord& window, std::uint32_t colour);
 void InvalidateWindowArea(WindowRecord& window, const OpaqueRgnHandle& portArea);
 // Marks the whole visible view as needing display.
 void InvalidateView(ControlRef view);

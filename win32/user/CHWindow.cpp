@@ -61,6 +61,7 @@ CHWindow::CHWindow(WindowRef window, CHWindowClass* windowClass, bool isDialog)
       mParent(nullptr) {
   mFrame = ContentFrame(window);
   mVisible = IsWindowVisible(window);
+  mMinimised = IsWindowCollapsed(window);
   InitialiseSelf();
   RootList().push_front(this);
 }
@@ -93,11 +94,13 @@ CHWindow::~CHWindow() {
   Wyndle::FlushMessages(GetHWND());
   WindowList().remove(this);
   RootList().remove(this);
+  DetachOpenGL();
   mClass->Release();
   if (mFont != nullptr) mFont->Release();
   if (mDeviceContext != nullptr) mDeviceContext->Release();
   mUpdateRegion->Release();
   if (mVisibleCache.region != nullptr) DisposeRgn(mVisibleCache.region);
+  ReleaseCGContext();
   if (mWindowRef != nullptr) DisposeWindow(mWindowRef);
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "CDisplayRef.h"
+#include "CGContext.h"
 #include "CGGeometry.h"
 #include "CHFont.h"
 #include "CHObject.h"
@@ -136,7 +137,6 @@ class CHWindow : public CHObject {
   void SetEnabled(bool enable);
   bool IsEnabled() const { return mEnabled; }
   bool IsMinimised() const { return mMinimised; }
-  void SetMinimised(bool minimise) { mMinimised = minimise; }
   bool IsZoomed() const { return mZoomed; }
 
   // The DC of a window of a CS_OWNDC class, which GetDC hands out each
@@ -150,6 +150,16 @@ class CHWindow : public CHObject {
   void EstablishPort() const;
   // Shows what was drawn into the root's port.
   void FlushPort() const;
+
+  // The root's window and what draws into it.
+  // Stores the flag; a root whose window has the collapse box is collapsed
+  // or expanded with it.
+  void SetMinimised(bool minimise);
+  // The CoreGraphics context over the root's port (a child answers its
+  // root's), made on the first request and made again once the port's
+  // pixels have moved (the window was resized); released with the window.
+  // Null when the port has no 32-bit pixels.
+  CGContextRef GetCGContext();
 
   // The update region: what needs painting, in client coordinates. Adding
   // (null: the whole window) reaches the children under it and asks the
@@ -181,6 +191,10 @@ class CHWindow : public CHObject {
 
  private:
   void InitialiseSelf();
+  // Destruction steps of a root: the current OpenGL context lets go of
+  // its window, and the CoreGraphics context goes.
+  void DetachOpenGL();
+  void ReleaseCGContext();
   void LeaveParent();
   void DestroyChildren();
   // Sends a message straight to the window procedure (as the Unicode
@@ -239,6 +253,14 @@ class CHWindow : public CHObject {
     RgnHandle region = nullptr;
   };
   mutable VisibleRegionCache mVisibleCache;
+
+  // The CoreGraphics context of a root and the pixels it was made over.
+  struct PortContext {
+    CGContextRef context = nullptr;
+    const void* pixels = nullptr;
+    Rect bounds{};
+  };
+  PortContext mCGContext;
 
   static std::uint64_t& TreeGeneration();
   static std::list<CHWindow*>& WindowList();

@@ -30,7 +30,17 @@ struct RootLook {
   WindowClass windowClass = kDocumentWindowClass;
   WindowAttributes attributes = kWindowNoAttributes;
   bool borderless = false;
+  RGBColor contentColour{};
 };
+
+// The content colour of a new root: the configured 0x00RRGGBB (white when
+// missing), each byte widened to 16 bits by repeating it.
+RGBColor InitialContentColour() {
+  const DWORD colour = Wyndle::GetConfigNumber(Wyndle::kConfigInitialWindowBackgroundColor,
+                                               Wyndle::kDefaultWindowBackgroundColor);
+  const auto widened = [](DWORD byte) { return static_cast<std::uint16_t>((byte & 0xFF) * 0x101); };
+  return RGBColor{widened(colour >> 16), widened(colour >> 8), widened(colour)};
+}
 
 // Asks the dialog procedure when there is one, and the class's procedure
 // when there is none (or, with classAfterZero, when the dialog's answer is
@@ -49,6 +59,7 @@ LRESULT AskProcedures(CWindowProcedure* dialogProcedure, CHWindowClass* windowCl
 RootLook LookOf(LONG style, LONG exStyle, CHWindowClass* windowClass, CWindowProcedure* dialogProcedure) {
   RootLook look;
   look.attributes = kWindowStandardHandlerAttribute;
+  look.contentColour = InitialContentColour();
   if ((style & WS_MINIMIZEBOX) != 0) look.attributes |= kWindowCollapseBoxAttribute;
   if ((style & WS_THICKFRAME) != 0) look.attributes |= kWindowResizableAttribute | kWindowLiveResizeAttribute;
   if (const LRESULT asked = AskProcedures(dialogProcedure, windowClass, WMX_GETWINDOWCLASS, 0, true); asked != 0) {
@@ -58,6 +69,7 @@ RootLook LookOf(LONG style, LONG exStyle, CHWindowClass* windowClass, CWindowPro
     look.windowClass = kPlainWindowClass;
     look.attributes |= kWindowNoShadowAttribute;
     look.borderless = true;
+    look.contentColour = RGBColor{0, 0, 0};
   } else if ((exStyle & WS_EX_WINDOWEDGE) != 0 || (style & WS_CAPTION) != WS_CAPTION) {
     look.windowClass = kPlainWindowClass;
   } else {
@@ -83,7 +95,9 @@ WindowRef MakeRootWindow(const RootLook& look) {
           ? CreateCustomWindow(CWindowUtilities::GetBorderlessWDEFSpec(), look.windowClass, look.attributes, &empty,
                                &window)
           : CreateNewWindow(look.windowClass, look.attributes, &empty, &window);
-  return made == noErr ? window : nullptr;
+  if (made != noErr) return nullptr;
+  SetWindowContentColor(window, &look.contentColour);
+  return window;
 }
 
 CGRect InitialFrame(const CHWindow* window, int x, int y, int cx, int cy) {

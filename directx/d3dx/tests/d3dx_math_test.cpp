@@ -148,6 +148,45 @@ TEST(D3DXMatrixTest, SingularMatricesHaveNoInverse) {
   EXPECT_EQ(D3DXMatrixInverse(&out, nullptr, &twoEqualRows), nullptr);
 }
 
+TEST(D3DXMatrixTest, PivotsOffTheDiagonalAreUndoneExactly) {
+  // A scaled cycle of the four axes: every pivot lies off the diagonal, and
+  // the inverse (the transpose with reciprocals) is exact in floats.
+  D3DXMATRIX m{};
+  m.m[0][2] = 2.0f;
+  m.m[1][3] = -4.0f;
+  m.m[2][0] = 8.0f;
+  m.m[3][1] = 0.5f;
+  D3DXMATRIX expected{};
+  expected.m[2][0] = 0.5f;
+  expected.m[3][1] = -0.25f;
+  expected.m[0][2] = 0.125f;
+  expected.m[1][3] = 2.0f;
+  D3DXMATRIX inverse;
+  ASSERT_EQ(D3DXMatrixInverse(&inverse, nullptr, &m), &inverse);
+  EXPECT_EQ(std::memcmp(&inverse, &expected, sizeof expected), 0);
+}
+
+TEST(D3DXMatrixTest, TheFirstOfEqualPivotsIsTakenAndAFailureLeavesTheReducedMatrix) {
+  // Rows 0 and 1 are equal: the first pivot is [0][0] (the first of four
+  // equal ones), row 1 then keeps only -1 in the pivot column, and the
+  // last pass finds nothing at [1][1]. Taking [0][1] first would leave
+  // another matrix.
+  D3DXMATRIX m{};
+  m.m[0][0] = m.m[0][1] = m.m[1][0] = m.m[1][1] = 1.0f;
+  m.m[2][2] = m.m[3][3] = 1.0f;
+  D3DXMATRIX out;
+  ASSERT_EQ(D3DXMatrixInverse(&out, nullptr, &m), nullptr);
+  D3DXMATRIX reduced{};
+  reduced.m[0][0] = reduced.m[0][1] = 1.0f;
+  reduced.m[1][0] = -1.0f;
+  reduced.m[2][2] = reduced.m[3][3] = 1.0f;
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_EQ(out.m[row][column], reduced.m[row][column]) << row << ", " << column;
+    }
+  }
+}
+
 TEST(D3DXVectorTest, NormaliseTransformAndPlaneMatchGlm) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);

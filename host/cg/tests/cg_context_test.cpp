@@ -91,6 +91,40 @@ TEST(CGContextTest, PortContextsDrawIntoThirtyTwoBitPortsOnly) {
   DisposeGWorld(shallow);
 }
 
+TEST(CGContextTest, APortContextOfItsOwnIgnoresThePortsClipWhereTheDrawingBracketKeepsIt) {
+  const Rect bounds{0, 0, 2, 2};
+  GWorldPtr world = nullptr;
+  ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  SetGWorld(world, nullptr);
+  const Rect topLeft{0, 0, 1, 1};
+  ClipRect(&topLeft);
+  SetGWorld(savedPort, savedDevice);
+  const auto* pixels = static_cast<const uint32_t*>(GetPixBaseAddr(GetGWorldPixMap(world)));
+  const size_t rowWords = GetPixRowBytes(GetGWorldPixMap(world)) / 4;
+  const auto fillGreen = [](CGContextRef context) {
+    CGContextSetRGBFillColor(context, 0, 1, 0, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, 2, 2));
+  };
+
+  CGContextRef bracketed = nullptr;
+  ASSERT_EQ(QDBeginCGContext(world, &bracketed), noErr);
+  fillGreen(bracketed);
+  QDEndCGContext(world, &bracketed);
+  EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_NE(pixels[rowWords + 1] & 0xFFFFFF, 0x00FF00u) << "cut to the clip";
+
+  CGContextRef own = nullptr;
+  ASSERT_EQ(CreateCGContextForPort(world, &own), noErr);
+  fillGreen(own);
+  CGContextRelease(own);
+  EXPECT_EQ(pixels[rowWords + 1] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(CreateCGContextForPort(world, nullptr), paramErr);
+  DisposeGWorld(world);
+}
+
 // The family fontconfig's own fc-match picks for a character of a family.
 std::string FcMatchFamily(const std::string& pattern) {
   std::string family;

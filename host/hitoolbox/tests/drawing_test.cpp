@@ -9,12 +9,6 @@ namespace {
 
 using DrawingTest = WindowSystemTest;
 
-std::uint32_t WindowPixel(WindowRef window, int x, int y) {
-  int width = 0, height = 0;
-  const std::vector<std::uint32_t> pixels = wshost::WindowPixels(window, &width, &height);
-  return pixels[static_cast<size_t>(y) * width + x] | 0xFF000000u;
-}
-
 TEST_F(DrawingTest, OnlyInvalidatedViewsAreDrawn) {
   WindowRef window = NewWindow(kPlainWindowClass, Rect{100, 100, 300, 400});
   ControlRef left = NewPane(window, Rect{0, 0, 100, 100});

@@ -116,6 +116,14 @@ class WindowSystemTest : public carbontest::FakeClockTest {
   std::vector<WindowRef> windows_;
 };
 
+// A pixel of a window's structure (opaque), after what was invalidated is
+// drawn.
+inline std::uint32_t WindowPixel(WindowRef window, int x, int y) {
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> pixels = wshost::WindowPixels(window, &width, &height);
+  return pixels[static_cast<size_t>(y) * width + x] | 0xFF000000u;
+}
+
 // A draw handler that fills the view's bounds with a colour and counts.
 struct Painter {
   explicit Painter(ControlRef view, std::uint32_t colour) : colour(colour) {
