@@ -8,6 +8,7 @@
 
 #include "CarbonEvents.h"
 #include "WinClasses.h"
+#include "WinFixedAnswers.h"
 #include "WinGDI.h"
 #include "WinInput.h"
 #include "WinTypes.h"
@@ -55,7 +56,6 @@ HWND GetAncestor(HWND window, UINT flags);
 // TRUE for a NULL or desktop parent, else when the window lies anywhere
 // below the parent.
 BOOL IsChild(HWND parent, HWND window);
-using WNDENUMPROC = BOOL(CALLBACK*)(HWND window, LPARAM lParam);
 // Depth first, each child before its own children; a FALSE answer ends the
 // whole walk (FALSE).
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM lParam);
