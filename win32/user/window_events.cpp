@@ -4,6 +4,7 @@
 // keeps the key and mouse state the key calls read.
 #include <cstdlib>
 
+#include "AGL.h"
 #include "CCarbonEvent.h"
 #include "CDisplayManager.h"
 #include "CHIMEContext.h"
@@ -24,6 +25,7 @@ constexpr EventParamName kHandledOnceParam = 0x6D68646C;  // 'mhdl': a mouse eve
 constexpr EventParamName kKeyTargetParam = 0x77746172;    // 'wtar': the window a key event is for
 constexpr EventParamName kFixedLengthParam = 0x74736678;  // 'tsfx': bytes of the text that are fixed
 constexpr EventParamName kHighlightParam = 0x74736869;    // 'tshi': the highlight ranges
+constexpr OSType kOpenGLContextTag = 0x6F676C63;           // 'oglc': an OpenGL context drawing into the window
 constexpr OSType kCloseCommand = 0x636C6F73;              // 'clos'
 
 constexpr std::uint32_t kCommandKeyEvents = 48;  // Tab, for Command-Tab
@@ -255,11 +257,17 @@ void CHWindow::DoWindowBoundsChanging(CCarbonEvent& event) {
   event.SetParameterQDRect(kEventParamCurrentBounds, result);
 }
 
+// The window takes its new bounds; an OpenGL context drawing into it (the
+// window's own, else the current one) follows them.
 void CHWindow::DoWindowBoundsChanged(CCarbonEvent&) {
   Rect content{};
   if (GetWindowBounds(mWindowRef, kWindowContentRgn, &content) != noErr) return;
+  const WindowRef windowRef = mWindowRef;
   SendMessageBoundsChanged(CGRect{{CGFloat(content.left), CGFloat(content.top)},
                                   {CGFloat(content.right - content.left), CGFloat(content.bottom - content.top)}});
+  auto context = reinterpret_cast<AGLContext>(Wyndle::GetWindowProperty(windowRef, kOpenGLContextTag));
+  if (context == nullptr) context = aglGetCurrentContext();
+  if (context != nullptr) aglUpdateContext(context);
 }
 
 OSStatus CHWindow::DoEventClassMouse(CCarbonEvent& event) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CWindowManager.h"
+#include "Displays.h"
 #include "CWindowProcedure.h"
 #include "WinWindowCalls.h"
 #include "window_test_support.h"
@@ -233,6 +234,19 @@ TEST_F(DefaultProceduresTest, EndDialogMarksARunningLoopAndDestroysAnyOtherDialo
   modal->SetValue(GWLX_MODALENDED, 0, false);
   EXPECT_TRUE(DestroyWindow(running));
   EXPECT_FALSE(IsWindow(running));
+}
+
+TEST_F(DefaultProceduresTest, MovingTheMouseShowsTheWindowsThemeCursor) {
+  Wyndle::SetWindowThemeCursor(rootHandle(), kThemeIBeamCursor);
+  DefWindowProcW(rootHandle(), WM_MOUSEMOVE, 0, 0);
+  EXPECT_EQ(displayhost::GetCursorState().themeCursor, kThemeIBeamCursor);
+  HideCursor();
+  Wyndle::SetWindowThemeCursor(rootHandle(), kThemeArrowCursor);
+  DefWindowProcW(rootHandle(), WM_MOUSEMOVE, 0, 0);
+  ShowCursor();
+  EXPECT_EQ(displayhost::GetCursorState().themeCursor, kThemeIBeamCursor);  // a hidden cursor is left alone
+  DefWindowProcW(rootHandle(), WM_MOUSEMOVE, 0, 0);
+  EXPECT_EQ(displayhost::GetCursorState().themeCursor, kThemeArrowCursor);
 }
 
 TEST_F(DefaultProceduresTest, TheDefaultProceduresAreRecords) {
