@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CHWindow.h"
+#include "WinMessages.h"
 #include "WinWindowCalls.h"
 
 namespace {
