@@ -46,5 +46,8 @@ constexpr Rect kWideOpenRect{-32767, -32767, 32767, 32767};
 OpaqueGrafPtr* CurrentPort();
 // The live port whose pixel map this is, else null.
 OpaqueGrafPtr* PortOfPixMap(PixMapHandle pixMap);
+// The part of the rectangle that drawing reaches: within the port's
+// rectangle, its pixels and its clip. False when nothing is left.
+bool DrawableArea(const OpaqueGrafPtr& port, const Rect& rect, OpaqueRgnHandle& area);
 
 }  // namespace qd

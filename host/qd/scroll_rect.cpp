@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "QDRegions.h"
-#include "qd_pixels.h"
 #include "qd_port.h"
 
 namespace {
@@ -41,37 +40,21 @@ void MovePixels(const PixMap& pixMap, const OpaqueRgnHandle& landed, int dh, int
   }
 }
 
-void EraseArea(const OpaqueGrafPtr& port, const OpaqueRgnHandle& area) {
-  const uint32_t background = qd::ColourToARGB(port.backColour);
-  std::vector<uint32_t> run;
-  for (const Rect& band : area.rects) {
-    run.assign(static_cast<std::size_t>(band.right - band.left), background);
-    for (int16_t v = band.top; v < band.bottom; ++v) qd::WriteRun(port.pixMap, band.left, v, band.right - band.left, run.data());
-  }
-}
-
 }  // namespace
 
 void ScrollRect(const Rect* rect, int16_t dh, int16_t dv, RgnHandle updateRgn) {
   if (updateRgn != nullptr) SetEmptyRgn(updateRgn);
   OpaqueGrafPtr* port = qd::CurrentPort();
   if (rect == nullptr || port == nullptr || port->pixMap.baseAddr == nullptr || port->pixMap.pixelSize < 8) return;
-  const PixMap& pixMap = port->pixMap;
-  const Rect limit{std::max({rect->top, port->portRect.top, pixMap.bounds.top}),
-                   std::max({rect->left, port->portRect.left, pixMap.bounds.left}),
-                   std::min({rect->bottom, port->portRect.bottom, pixMap.bounds.bottom}),
-                   std::min({rect->right, port->portRect.right, pixMap.bounds.right})};
-  if (EmptyRect(&limit)) return;
   OpaqueRgnHandle area;
-  RectRgn(&area, &limit);
-  SectRgn(&area, &port->clip, &area);
+  if (!qd::DrawableArea(*port, *rect, area)) return;
   OpaqueRgnHandle landed;
   CopyRgn(&area, &landed);
   OffsetRgn(&landed, dh, dv);
   SectRgn(&landed, &area, &landed);
-  if (!EmptyRgn(&landed)) MovePixels(pixMap, landed, dh, dv);
+  if (!EmptyRgn(&landed)) MovePixels(port->pixMap, landed, dh, dv);
   OpaqueRgnHandle uncovered;
   DiffRgn(&area, &landed, &uncovered);
-  EraseArea(*port, uncovered);
+  for (const Rect& band : uncovered.rects) EraseRect(&band);
   if (updateRgn != nullptr) CopyRgn(&uncovered, updateRgn);
 }
