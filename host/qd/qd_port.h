@@ -49,5 +49,8 @@ OpaqueGrafPtr* PortOfPixMap(PixMapHandle pixMap);
 // The part of the rectangle that drawing reaches: within the port's
 // rectangle, its pixels and its clip. False when nothing is left.
 bool DrawableArea(const OpaqueGrafPtr& port, const Rect& rect, OpaqueRgnHandle& area);
+// Fills the drawable part of the rectangle of the current port with the
+// colour, as its pixels store it.
+void FillRect(const Rect* rect, const RGBColor& colour);
 
 }  // namespace qd

@@ -35,8 +35,9 @@ void FillSpan(const PixMap& pixMap, int16_t y, int16_t left, int16_t right, uint
   }
 }
 
-// Fills the rectangle, cut to the port's rectangle, pixels and clip.
-void FillRect(const Rect* rect, const RGBColor& colour) {
+}  // namespace
+
+void qd::FillRect(const Rect* rect, const RGBColor& colour) {
   OpaqueGrafPtr* port = qd::CurrentPort();
   if (rect == nullptr || port == nullptr || port->pixMap.baseAddr == nullptr) return;
   const PixMap& pixMap = port->pixMap;
@@ -47,8 +48,6 @@ void FillRect(const Rect* rect, const RGBColor& colour) {
     for (int16_t y = band.top; y < band.bottom; ++y) FillSpan(pixMap, y, band.left, band.right, pixel);
   }
 }
-
-}  // namespace
 
 bool qd::DrawableArea(const OpaqueGrafPtr& port, const Rect& rect, OpaqueRgnHandle& area) {
   const PixMap& pixMap = port.pixMap;
@@ -63,7 +62,7 @@ bool qd::DrawableArea(const OpaqueGrafPtr& port, const Rect& rect, OpaqueRgnHand
 }
 
 void PaintRect(const Rect* rect) {
-  if (OpaqueGrafPtr* port = qd::CurrentPort()) FillRect(rect, port->foreColour);
+  if (OpaqueGrafPtr* port = qd::CurrentPort()) qd::FillRect(rect, port->foreColour);
 }
 
 void InvertRgn(RgnHandle region) {

@@ -1,5 +1,6 @@
 // Scrolling a rectangle of a port: its pixels move row by row, in an order
-// that reads every source pixel before it is overwritten.
+// that reads every source pixel before it is overwritten; what they leave
+// is filled with the background colour.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -55,6 +56,6 @@ void ScrollRect(const Rect* rect, int16_t dh, int16_t dv, RgnHandle updateRgn) {
   if (!EmptyRgn(&landed)) MovePixels(port->pixMap, landed, dh, dv);
   OpaqueRgnHandle uncovered;
   DiffRgn(&area, &landed, &uncovered);
-  for (const Rect& band : uncovered.rects) EraseRect(&band);
+  for (const Rect& band : uncovered.rects) qd::FillRect(&band, port->backColour);
   if (updateRgn != nullptr) CopyRgn(&uncovered, updateRgn);
 }
