@@ -15,9 +15,6 @@
 namespace {
 
 constexpr LRESULT kHandled = 1;
-// Class background values below this are system colour numbers + 1, not
-// brushes.
-constexpr ULONG_PTR kFirstBrushHandle = 0x10000;
 constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kWhite = 0xFFFFFF;
 
@@ -138,6 +135,9 @@ LRESULT CALLBACK DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(object->GetTitle().GetLength());
     case WM_PAINT: return Paint(window, *object);
     case WM_CLOSE: DestroyWindow(window); return 0;
+    // Erasing with the class's brush needs the GDI brush fill (SelectObject,
+    // PatBlt), which this library does not have yet: nothing is erased, and
+    // the answer 0 reports the background as still to be erased.
     case WM_ERASEBKGND: return 0;
     case WM_CANCELMODE: ReleaseCapture(); return 0;
     case WM_SETFONT: SetWindowFont(window, *object, wParam, lParam); return 0;

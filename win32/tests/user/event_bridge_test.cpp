@@ -222,6 +222,13 @@ TEST_F(EventBridgeTest, KeysGiveDownRepeatAndUpThenTheirCharacter) {
                                                {root_, WM_KEYUP, 'A', KeyBits(0x1E, false, true)}}));
 }
 
+TEST_F(EventBridgeTest, AKeyWithoutAVirtualKeyIs255WithoutAScanCode) {
+  Key(carbonhost::KeyAction::kDown, 64);
+  Key(carbonhost::KeyAction::kUp, 64);
+  EXPECT_EQ(Taken(), (std::vector<Message>{{root_, WM_KEYDOWN, 255, KeyBits(0, false, false)},
+                                           {root_, WM_KEYUP, 255, KeyBits(0, false, true)}}));
+}
+
 TEST_F(EventBridgeTest, KeysGoToTheFocus) {
   SetFocus(child_);
   Drain();
