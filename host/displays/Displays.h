@@ -76,6 +76,11 @@ void SetCursor(const Cursor* cursor);
 // Each HideCursor needs one ShowCursor before the cursor shows again.
 void HideCursor();
 void ShowCursor();
+// The Appearance theme's cursors by number (0 the arrow). Choosing one
+// replaces a QuickDraw cursor image; the screen shows the arrow for each.
+using ThemeCursor = int32_t;
+enum : ThemeCursor { kThemeArrowCursor = 0, kThemeIBeamCursor = 4, kThemeWatchCursor = 7 };
+OSStatus SetThemeCursor(ThemeCursor cursor);
 
 namespace displayhost {
 
@@ -111,7 +116,8 @@ struct CursorState {
   CGPoint location{};  // where it was last moved to, global
   int hideLevel = 0;   // shown at 0
   bool mouseMovesCursor = true;
-  bool hasImage = false;  // false: the arrow
+  bool hasImage = false;  // false: the theme cursor
+  ThemeCursor themeCursor = kThemeArrowCursor;
   Cursor image{};
 };
 const CursorState& GetCursorState();

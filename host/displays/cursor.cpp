@@ -34,7 +34,18 @@ void SetCursor(const Cursor* cursor) {
   if (holder.device != nullptr) holder.device->SetImage(*cursor);
 }
 
-void displayhost::MarkCursorArrow() { Holder().state.hasImage = false; }
+void displayhost::MarkCursorArrow() {
+  Holder().state.hasImage = false;
+  Holder().state.themeCursor = kThemeArrowCursor;
+}
+
+OSStatus SetThemeCursor(ThemeCursor cursor) {
+  if (cursor < 0) return paramErr;
+  CursorHolder& holder = Holder();
+  holder.state.hasImage = false;
+  holder.state.themeCursor = cursor;
+  return noErr;
+}
 
 void HideCursor() {
   const int before = Holder().state.hideLevel--;

@@ -139,3 +139,8 @@ void PaintRect(const Rect* rect);
 // within the region (port coordinates), the port's bounds and its clip;
 // alpha stays.
 void InvertRgn(RgnHandle region);
+// Moves the pixels of the rectangle of the current port (within its bounds
+// and clip region) by (dh, dv); what moves out of the area is lost. The
+// area left uncovered is erased with the background colour and stored in
+// updateRgn (when given; empty when nothing moved).
+void ScrollRect(const Rect* rect, int16_t dh, int16_t dv, RgnHandle updateRgn);

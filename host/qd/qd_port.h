@@ -46,5 +46,11 @@ constexpr Rect kWideOpenRect{-32767, -32767, 32767, 32767};
 OpaqueGrafPtr* CurrentPort();
 // The live port whose pixel map this is, else null.
 OpaqueGrafPtr* PortOfPixMap(PixMapHandle pixMap);
+// The part of the rectangle that drawing reaches: within the port's
+// rectangle, its pixels and its clip. False when nothing is left.
+bool DrawableArea(const OpaqueGrafPtr& port, const Rect& rect, OpaqueRgnHandle& area);
+// Fills the drawable part of the rectangle of the current port with the
+// colour, as its pixels store it.
+void FillRect(const Rect* rect, const RGBColor& colour);
 
 }  // namespace qd

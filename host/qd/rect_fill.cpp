@@ -35,42 +35,42 @@ void FillSpan(const PixMap& pixMap, int16_t y, int16_t left, int16_t right, uint
   }
 }
 
-// Fills the rectangle, cut to the port's rectangle, pixels and clip.
-void FillRect(const Rect* rect, const RGBColor& colour) {
+}  // namespace
+
+void qd::FillRect(const Rect* rect, const RGBColor& colour) {
   OpaqueGrafPtr* port = qd::CurrentPort();
   if (rect == nullptr || port == nullptr || port->pixMap.baseAddr == nullptr) return;
   const PixMap& pixMap = port->pixMap;
-  Rect limit{std::max({rect->top, port->portRect.top, pixMap.bounds.top}),
-             std::max({rect->left, port->portRect.left, pixMap.bounds.left}),
-             std::min({rect->bottom, port->portRect.bottom, pixMap.bounds.bottom}),
-             std::min({rect->right, port->portRect.right, pixMap.bounds.right})};
-  if (EmptyRect(&limit)) return;
   OpaqueRgnHandle area;
-  RectRgn(&area, &limit);
-  SectRgn(&area, &port->clip, &area);
+  if (!qd::DrawableArea(*port, *rect, area)) return;
   const uint32_t pixel = PixelOf(colour, pixMap.pixelFormat);
   for (const Rect& band : area.rects) {
     for (int16_t y = band.top; y < band.bottom; ++y) FillSpan(pixMap, y, band.left, band.right, pixel);
   }
 }
 
-}  // namespace
+bool qd::DrawableArea(const OpaqueGrafPtr& port, const Rect& rect, OpaqueRgnHandle& area) {
+  const PixMap& pixMap = port.pixMap;
+  const Rect limit{std::max({rect.top, port.portRect.top, pixMap.bounds.top}),
+                   std::max({rect.left, port.portRect.left, pixMap.bounds.left}),
+                   std::min({rect.bottom, port.portRect.bottom, pixMap.bounds.bottom}),
+                   std::min({rect.right, port.portRect.right, pixMap.bounds.right})};
+  if (EmptyRect(&limit)) return false;
+  RectRgn(&area, &limit);
+  SectRgn(&area, const_cast<RgnHandle>(&port.clip), &area);
+  return !EmptyRgn(&area);
+}
 
 void PaintRect(const Rect* rect) {
-  if (OpaqueGrafPtr* port = qd::CurrentPort()) FillRect(rect, port->foreColour);
+  if (OpaqueGrafPtr* port = qd::CurrentPort()) qd::FillRect(rect, port->foreColour);
 }
 
 void InvertRgn(RgnHandle region) {
   OpaqueGrafPtr* port = qd::CurrentPort();
   if (region == nullptr || port == nullptr || port->pixMap.baseAddr == nullptr) return;
   const PixMap& pixMap = port->pixMap;
-  const Rect limit{std::max(port->portRect.top, pixMap.bounds.top), std::max(port->portRect.left, pixMap.bounds.left),
-                   std::min(port->portRect.bottom, pixMap.bounds.bottom),
-                   std::min(port->portRect.right, pixMap.bounds.right)};
-  if (EmptyRect(&limit)) return;
   OpaqueRgnHandle area;
-  RectRgn(&area, &limit);
-  SectRgn(&area, &port->clip, &area);
+  if (!qd::DrawableArea(*port, qd::kWideOpenRect, area)) return;
   SectRgn(&area, region, &area);
   std::vector<uint32_t> run;
   for (const Rect& band : area.rects) {

@@ -200,3 +200,51 @@ resource 'MENU' 132 {
   pstring "Quitter" byte 0 byte 0x51 byte 0 byte 0
   byte 0
 }
+
+# The names of keys as the program shows them: modifier, editing and
+# navigation keys, and F1 to F15 (items 27 to 41). Item 24 is the name of a
+# keypad key, a format taking the key's character. Items 5 to 7 name no key.
+resource 'STR#' 20000 "Key Names" {
+  strings
+    "Command"  # 1
+    "Shift"  # 2
+    "Option"  # 3
+    "Control"  # 4
+    ""  # 5
+    ""  # 6
+    ""  # 7
+    "Caps Lock"  # 8
+    "Tab"  # 9
+    "Space"  # 10
+    "Left Arrow"  # 11
+    "Right Arrow"  # 12
+    "Up Arrow"  # 13
+    "Down Arrow"  # 14
+    "Help"  # 15
+    "Clear"  # 16
+    "Page Up"  # 17
+    "Page Down"  # 18
+    "Home"  # 19
+    "End"  # 20
+    "Escape"  # 21
+    "Return"  # 22
+    "Enter"  # 23
+    "Keypad %c"  # 24
+    "Delete"  # 25
+    "Forward Delete"  # 26
+    "F1"  # 27
+    "F2"  # 28
+    "F3"  # 29
+    "F4"  # 30
+    "F5"  # 31
+    "F6"  # 32
+    "F7"  # 33
+    "F8"  # 34
+    "F9"  # 35
+    "F10"  # 36
+    "F11"  # 37
+    "F12"  # 38
+    "F13"  # 39
+    "F14"  # 40
+    "F15"  # 41
+}

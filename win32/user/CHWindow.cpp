@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CHDeviceContext.h"
+#include "CHIMEContext.h"
 #include "WinKernel.h"
 #include "WinMessages.h"
 #include "StRegion.h"
@@ -98,6 +99,8 @@ CHWindow::~CHWindow() {
   mClass->Release();
   if (mFont != nullptr) mFont->Release();
   if (mDeviceContext != nullptr) mDeviceContext->Release();
+  delete mIMEContext;
+  if (mEventHandler != nullptr) RemoveEventHandler(mEventHandler);
   mUpdateRegion->Release();
   if (mVisibleCache.region != nullptr) DisposeRgn(mVisibleCache.region);
   ReleaseCGContext();

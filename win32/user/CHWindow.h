@@ -8,6 +8,7 @@
 // when the client rect is empty).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -21,12 +22,15 @@
 #include "CHWindowClass.h"
 #include "CWinResourceID.h"
 #include "MacWindows.h"
+#include "WinInput.h"
 #include "WinWindows.h"
 
 // Broadcast to a window's listeners as its destruction begins.
 constexpr unsigned long kWindowDiesMessage = 0x77646965;  // 'wdie'
 
+class CCarbonEvent;
 class CHDeviceContext;
+class CHIMEContext;
 
 class CHWindow : public CHObject {
  public:
@@ -189,6 +193,27 @@ class CHWindow : public CHObject {
   // stale from then on.
   static void NoteTreeChanged() { ++TreeGeneration(); }
 
+  // --- Input: the key and mouse state, the input-method context, the
+  // theme cursor and the window system's events of a root.
+  // Copies of the input state; clearing zeroes the accumulated motion and
+  // wheel.
+  static Wyndle::MouseState GetMouseState(bool clear);
+  static Wyndle::KeyboardState GetKeyboardState() { return mKeyboardState; }
+  static bool IsKeyDown(unsigned long macKeyCode) { return macKeyCode < 256 && mKeyboardState[macKeyCode] != 0; }
+  // The context is made on first use and goes with the window.
+  CHIMEContext* GetIMEContext();
+  bool IsInputMethodOpen() const;
+  std::int32_t GetDefaultThemeCursor() const { return mDefaultThemeCursor; }
+  void SetDefaultThemeCursor(std::int32_t cursor) { mDefaultThemeCursor = cursor; }
+  // The handler a root installs on its window for the 20 events it turns
+  // into messages: eventNotHandledErr for those it leaves to the window
+  // system.
+  static OSStatus DoEvents(EventHandlerCallRef callRef, EventRef event, void* window);
+  void InstallEventHandler();
+  // Releases, with key-up and button-up messages, everything the
+  // emulation still holds down, and reports changed modifiers.
+  void ResetInputState();
+
  private:
   void InitialiseSelf();
   // Destruction steps of a root: the current OpenGL context lets go of
@@ -263,6 +288,35 @@ class CHWindow : public CHObject {
   PortContext mCGContext;
 
   static std::uint64_t& TreeGeneration();
+
+  // --- Input (see above).
+  OSStatus DoEventClassMouse(CCarbonEvent& event);
+  OSStatus DoEventClassKeyboard(CCarbonEvent& event);
+  OSStatus DoEventClassTextInput(CCarbonEvent& event);
+  OSStatus DoEventClassWindow(CCarbonEvent& event);
+  void DoWindowDrawContent();
+  void DoWindowBoundsChanging(CCarbonEvent& event);
+  void DoWindowBoundsChanged(CCarbonEvent& event);
+  void PostMouseButtonMessage(CCarbonEvent& event, unsigned short button, bool nonClient, WPARAM wParam,
+                              LPARAM lParam);
+  bool PostMouseModifierMessage(CCarbonEvent& event, bool nonClient, WPARAM wParam, LPARAM lParam);
+  void PostKeyMessage(CCarbonEvent& event, unsigned long kind, unsigned long macKeyCode, unsigned short character);
+  // The changed modifiers of the event, as key messages to its key target.
+  static void PostModifierChanges(CCarbonEvent& event, std::uint32_t modifiers);
+  static void DrainKeyEvents();
+
+  CHIMEContext* mIMEContext = nullptr;
+  std::int32_t mDefaultThemeCursor = 0;
+  EventHandlerRef mEventHandler = nullptr;
+
+  static inline Wyndle::KeyboardState mKeyboardState{};
+  static inline std::uint32_t mKeyboardModifiers = 0;
+  static inline Wyndle::MouseState mMouseState{};
+  // Modifiers at the emulated press; middle, right, left-and-right
+  // emulated.
+  static inline std::array<std::uint32_t, 4> mMouseModifiers{};
+  static std::list<CCarbonEvent>& KeyEventQueue();
+  static inline bool mHandlingKeyEvents = false;
   static std::list<CHWindow*>& WindowList();
   static std::list<CHWindow*>& RootList();
 };

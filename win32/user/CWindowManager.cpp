@@ -33,11 +33,25 @@ CWindowManager& CWindowManager::GetWindowManager() {
   return manager;
 }
 
+// Whatever window the manager names, it hears that window's destruction
+// (once), also for a window it did not see created.
+void CWindowManager::Watch(CHWindow* window) {
+  if (window == nullptr) return;
+  window->RemoveListener(this);
+  window->AddListener(this);
+}
+
 void CWindowManager::SetMouseFocus(CHWindow* window) {
   CHWindow* old = mMouseFocus;
   mMouseFocus = nullptr;
   if (old != nullptr) SendMessageA(old->GetHWND(), WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(HandleOf(window)));
+  Watch(window);
   mMouseFocus = window;
+}
+
+void CWindowManager::SetUpdateLock(CHWindow* window) {
+  Watch(window);
+  mUpdateLock = window;
 }
 
 void CWindowManager::SetKeyboardFocus(CHWindow* window) {
@@ -47,6 +61,7 @@ void CWindowManager::SetKeyboardFocus(CHWindow* window) {
   if (old != nullptr) SendMessageA(oldHandle, WM_KILLFOCUS, reinterpret_cast<WPARAM>(newHandle), 0);
   // The old window's answer may have destroyed the new one.
   if (window != nullptr && CHWindow::FromHandle(newHandle) == nullptr) window = nullptr;
+  Watch(window);
   mKeyboardFocus = window;
   if (window == nullptr) return;
   SetActiveWindow(window->GetRoot()->GetHWND());

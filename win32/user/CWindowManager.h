@@ -38,7 +38,7 @@ class CWindowManager : public CMsgListener {
   void SetKeyboardFocus(CHWindow* window);
   CHWindow* GetKeyboardFocus() const { return mKeyboardFocus; }
   // The window that draws nothing while it is locked.
-  void SetUpdateLock(CHWindow* window) { mUpdateLock = window; }
+  void SetUpdateLock(CHWindow* window);
   CHWindow* GetUpdateLock() const { return mUpdateLock; }
   // The system button that has the mouse pressed on it.
   void SetButtonPushed(HWND button) { mButtonPushed = button; }
@@ -99,6 +99,7 @@ class CWindowManager : public CMsgListener {
   bool mCaretShown = false;
   UINT_PTR mBlinkTimer = 0;
 
+  void Watch(CHWindow* window);
   // Inverts the caret rectangle the window names, through a DC of it; the
   // shown flag toggles even when nothing could be drawn.
   void InvertCaret(CHWindow* window);

@@ -11,23 +11,12 @@
 #include "CWindowUtilities.h"
 #include "MainThreadIdle.h"
 #include "WinClasses.h"
+#include "WinInput.h"
 #include "WinMessages.h"
 
 namespace {
 
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(-1);
-constexpr UINT HTCLIENT = 1;
-
-// Virtual keys that TranslateMessage follows or that type no character.
-constexpr WPARAM VK_CAPITAL = 0x14;
-constexpr WPARAM VK_PRIOR = 0x21;
-constexpr WPARAM VK_DOWN = 0x28;
-constexpr WPARAM VK_DELETE = 0x2E;
-constexpr WPARAM VK_F1 = 0x70;
-constexpr WPARAM VK_F24 = 0x87;
-constexpr WPARAM VK_NUMLOCK = 0x90;
-constexpr WPARAM VK_LSHIFT = 0xA0;
-constexpr WPARAM VK_RCONTROL = 0xA3;
 
 // TranslateMessage's view of the left Shift and Caps Lock keys.
 bool gShiftKeyDown = false;
@@ -107,6 +96,16 @@ void WaitForMessage() {
   } else {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
   }
+}
+
+// The character a key types by the key state TranslateMessage keeps; 0
+// when the key types none.
+WPARAM FallbackCharacter(WPARAM key) {
+  BYTE keyState[256] = {};
+  keyState[VK_LSHIFT] = gShiftKeyDown ? 1 : 0;
+  keyState[VK_CAPITAL] = gCapsLockOn ? 1 : 0;
+  WORD character = 0;
+  return ToAscii(static_cast<UINT>(key), 0, keyState, &character, 0) == 1 ? character : 0;
 }
 
 bool TypesNoCharacter(WPARAM key) {
@@ -220,6 +219,7 @@ BOOL TranslateMessage(const MSG* msg) {
   MSG character = *msg;
   character.message = WM_CHAR;
   character.wParam = msg->mac.character;
+  if (character.wParam == 0 && msg->mac.inputMethodOpen == 0) character.wParam = FallbackCharacter(msg->wParam);
   if (CMessageQueue* queue = CallingThreadQueue()) queue->AddMessage(true, character);
   return TRUE;
 }

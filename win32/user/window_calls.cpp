@@ -51,6 +51,13 @@ BOOL Wyndle::ShowWindow(HWND handle, int command) {
       if (WindowOf(handle) != nullptr) window->SetMinimised(true);
       break;
     case SW_SHOWMAXIMIZED:
+      if (const CDisplayRef display = window->GetDisplayRef(); display.IsValid()) {
+        const Rect bounds = display.GetBounds();
+        window->SetFrame(CGRect{{CGFloat(bounds.left), CGFloat(bounds.top)},
+                                {CGFloat(bounds.right - bounds.left), CGFloat(bounds.bottom - bounds.top)}},
+                         true);
+        if (WindowOf(handle) == nullptr) return TRUE;
+      }
       window->SetMinimised(false);
       window->SetVisible(true);
       break;

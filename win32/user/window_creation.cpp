@@ -153,6 +153,7 @@ CHWindow* CHWindow::Create(HINSTANCE instance, HMENU menu, const CWinResourceID&
   if ((style & WS_DISABLED) != 0) window->SetEnabled(false);
   if (root) {
     SetRootProperties(window);
+    if (!Wyndle::GetConfigFlag(Wyndle::kConfigNoWndProcEvents)) window->InstallEventHandler();
   } else {
     window->SetValue(GWL_ID, reinterpret_cast<LONG_PTR>(menu), false);
   }

@@ -67,6 +67,8 @@ TEST_F(WindowManagerTest, ADefaultRootIsAskedItsLookThenCreated) {
       expected.push_back({made, WM_SHOWWINDOW, TRUE});
       expected.push_back({made, WM_WINDOWPOSCHANGED, 0});
     }
+    // The root's window reports its new bounds, which the window hears.
+    expected.push_back({made, WM_WINDOWPOSCHANGED, 0});
     EXPECT_EQ(gReceived, expected) << (visible ? "shown" : "hidden");
     ExpectFrame(window, 20, 50, 300, 300);
     EXPECT_EQ(window->IsVisible(false), visible);

@@ -9,6 +9,7 @@
 #include "WinClasses.h"
 #include "WinFonts.h"
 #include "WinMessages.h"
+#include "WinWindowCalls.h"
 #include "window_test_support.h"
 
 namespace win32test {
@@ -245,7 +246,9 @@ TEST_F(WindowsTest, DestroyingAParentDestroysItsChildrenBetweenItsOwnMessages) {
   EXPECT_EQ(gReceived, expected);
   for (HWND handle : handles) EXPECT_EQ(CHWindow::FromHandle(handle), nullptr);
   EXPECT_EQ(root_->GetNumChildren(), 0u);
-  const std::list<CHWindow*> live = CHWindow::GetWindowList(false);
+  // The desktop window, once made, lives as long as the process.
+  std::list<CHWindow*> live = CHWindow::GetWindowList(false);
+  live.remove(CHWindow::FromHandle(Wyndle::gDesktopWnd));
   EXPECT_EQ(live, std::list<CHWindow*>{root_});
 }
 

@@ -1,0 +1,225 @@
+// The paint cycle, scrolling, window values, text and properties.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "CHRegion.h"
+#include "QuickDraw.h"
+#include "WinRegions.h"
+#include "WinDeviceContexts.h"
+#include "WinWindowCalls.h"
+#include "WindowSystem.h"
+#include "window_test_support.h"
+
+// Rectangles compare field by field (found by the argument's namespace).
+static bool operator==(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+namespace {
+
+using win32test::gReact;
+using win32test::gReceived;
+using win32test::Received;
+
+class PaintCallsTest : public win32test::WindowsTest {
+ protected:
+  void SetUp() override {
+    WindowsTest::SetUp();
+    root_->SetVisible(true);
+  }
+  RECT UpdateBox(HWND window) {
+    RECT box{};
+    GetUpdateRect(window, &box, FALSE);
+    return box;
+  }
+  std::vector<Received> Only(UINT message) {
+    std::vector<Received> kept;
+    for (const Received& r : gReceived) {
+      if (r.message == message) kept.push_back(r);
+    }
+    return kept;
+  }
+};
+
+TEST_F(PaintCallsTest, BeginPaintOnAnEmptyUpdateRegionStillErases) {
+  ValidateRect(rootHandle(), nullptr);
+  gReceived.clear();
+  PAINTSTRUCT paint{};
+  ASSERT_NE(BeginPaint(rootHandle(), &paint), nullptr);
+  EXPECT_TRUE(IsRectEmpty(&paint.rcPaint));
+  EXPECT_EQ(Only(WM_ERASEBKGND).size(), 1u);
+  EndPaint(rootHandle(), &paint);
+}
+
+TEST_F(PaintCallsTest, BeginPaintOnAHiddenWindowClipsEverythingAndEmptiesTheUpdate) {
+  CHWindow* child = MakeChild(root_, 0, 0, 50, 50);
+  InvalidateRect(child->GetHWND(), nullptr, FALSE);
+  child->SetVisible(false);
+  PAINTSTRUCT paint{};
+  ASSERT_NE(BeginPaint(child->GetHWND(), &paint), nullptr);
+  EXPECT_TRUE(IsRectEmpty(&paint.rcPaint));
+  EndPaint(child->GetHWND(), &paint);
+  EXPECT_FALSE(GetUpdateRect(child->GetHWND(), nullptr, FALSE));
+}
+
+TEST_F(PaintCallsTest, RedrawWindowPaintsTheVisibleChildrenInOrder) {
+  CHWindow* a = MakeChild(root_, 0, 0, 50, 50);
+  CHWindow* a1 = MakeChild(a, 0, 0, 10, 10);
+  CHWindow* b = MakeChild(root_, 60, 0, 50, 50);
+  CHWindow* hidden = MakeChild(root_, 0, 60, 50, 50);
+  hidden->SetVisible(false);
+  gReceived.clear();
+  EXPECT_TRUE(RedrawWindow(rootHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN));
+  EXPECT_EQ(Only(WM_PAINT), (std::vector<Received>{{rootHandle(), WM_PAINT, 0},
+                                                   {a->GetHWND(), WM_PAINT, 0},
+                                                   {a1->GetHWND(), WM_PAINT, 0},
+                                                   {b->GetHWND(), WM_PAINT, 0}}));
+  EXPECT_EQ(UpdateBox(b->GetHWND()), (RECT{0, 0, 50, 50}));
+  EXPECT_FALSE(RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE));
+}
+
+TEST_F(PaintCallsTest, InvalidateAndValidateRectangles) {
+  ValidateRect(rootHandle(), nullptr);
+  const RECT part{10, 10, 30, 40};
+  InvalidateRect(rootHandle(), &part, FALSE);
+  EXPECT_EQ(UpdateBox(rootHandle()), part);
+  ValidateRect(rootHandle(), &part);
+  EXPECT_FALSE(GetUpdateRect(rootHandle(), nullptr, FALSE));
+  gReceived.clear();
+  EXPECT_TRUE(ValidateRect(nullptr, nullptr));  // erases and invalidates every visible root
+  EXPECT_EQ(Only(WM_ERASEBKGND).size(), 1u);
+  EXPECT_EQ(UpdateBox(rootHandle()), (RECT{0, 0, 400, 300}));
+  gReceived.clear();
+  EXPECT_TRUE(GetUpdateRect(rootHandle(), nullptr, TRUE));
+  EXPECT_EQ(Only(WM_ERASEBKGND), (std::vector<Received>{{rootHandle(), WM_ERASEBKGND, 0}}));
+}
+
+// The root's content pixels as the window system holds them.
+std::uint32_t ContentPixel(WindowRef window, int x, int y) {
+  Rect structure{};
+  Rect content{};
+  GetWindowBounds(window, kWindowStructureRgn, &structure);
+  GetWindowBounds(window, kWindowContentRgn, &content);
+  int width = 0;
+  int height = 0;
+  const std::vector<std::uint32_t> pixels = wshost::WindowPixels(window, &width, &height);
+  const int column = x + content.left - structure.left;
+  const int row = y + content.top - structure.top;
+  return pixels.at(static_cast<std::size_t>(row) * width + column) & 0xFFFFFF;
+}
+
+// Rows of the root's content painted with a colour each: the row's number.
+void PaintRows(CHWindow* root) {
+  root->EstablishPort();
+  for (short row = 0; row < 300; ++row) {
+    const RGBColor colour{static_cast<std::uint16_t>(row << 8), 0, 0};
+    RGBForeColor(&colour);
+    const Rect line{row, 0, static_cast<short>(row + 1), 400};
+    PaintRect(&line);
+  }
+}
+
+TEST_F(PaintCallsTest, ScrollWindowExMovesPixelsAndInvalidatesWhatItUncovers) {
+  wshost::UpdateNow();  // what showing the window asked for is drawn first
+  PaintRows(root_);
+  ValidateRect(rootHandle(), nullptr);
+  RECT uncovered{};
+  const HRGN update = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(ScrollWindowEx(rootHandle(), 0, -16, nullptr, nullptr, update, &uncovered, SW_INVALIDATE), SIMPLEREGION);
+  EXPECT_EQ(uncovered, (RECT{0, 284, 400, 300}));
+  RECT box{};
+  GetRgnBox(update, &box);
+  EXPECT_EQ(box, uncovered);
+  EXPECT_EQ(UpdateBox(rootHandle()), uncovered);
+  EXPECT_EQ(ContentPixel(root_->GetWindowRef(), 5, 0), 16u << 16);
+  EXPECT_EQ(ContentPixel(root_->GetWindowRef(), 5, 100), 116u << 16);
+  EXPECT_EQ(ContentPixel(root_->GetWindowRef(), 5, 283), 299u % 256 << 16);
+  static_cast<CHObject*>(CHObject::FromHandle(update))->Release();
+}
+
+TEST_F(PaintCallsTest, ScrollingFurtherThanTheWindowUncoversItAll) {
+  RECT uncovered{};
+  EXPECT_EQ(ScrollWindowEx(rootHandle(), 0, -1000, nullptr, nullptr, nullptr, &uncovered, 0), SIMPLEREGION);
+  EXPECT_EQ(uncovered, (RECT{0, 0, 400, 300}));
+  const RECT clip{0, 0, 0, 0};
+  EXPECT_EQ(ScrollWindowEx(rootHandle(), 0, 5, nullptr, &clip, nullptr, &uncovered, 0), NULLREGION);
+}
+
+LRESULT CALLBACK StrippingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WMX_STRIPAMPERSANDS) return 1;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+LRESULT CALLBACK PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(PaintCallsTest, AmpersandsAreStrippedOnlyWhereTheWindowAsks) {
+  CHWindow* button = MakeChild(root_, 0, 0, 10, 10);
+  button->SetValue(GWL_WNDPROC, reinterpret_cast<LONG_PTR>(StrippingProcedure), false);
+  CHWindow* label = MakeChild(root_, 0, 0, 10, 10);
+  label->SetValue(GWL_WNDPROC, reinterpret_cast<LONG_PTR>(PlainProcedure), false);
+  const struct {
+    const char* text;
+    const char* onButton;
+  } cases[] = {{"&Save && Quit", "Save & Quit"}, {"a!AMP!b", "a!AMP!b"}, {"&&&x", "&x"}, {"end&", "end"}};
+  for (const auto& c : cases) {
+    char buffer[64] = {};
+    ASSERT_TRUE(SetWindowTextA(button->GetHWND(), c.text));
+    EXPECT_EQ(GetWindowTextA(button->GetHWND(), buffer, sizeof buffer), static_cast<int>(std::strlen(c.onButton)));
+    EXPECT_STREQ(buffer, c.onButton);
+    ASSERT_TRUE(SetWindowTextA(label->GetHWND(), c.text));
+    GetWindowTextA(label->GetHWND(), buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, c.text);
+  }
+  EXPECT_FALSE(SetWindowTextA(nullptr, "x"));
+}
+
+TEST_F(PaintCallsTest, GetWindowTextWritesWithinItsBuffer) {
+  CHWindow* label = MakeChild(root_, 0, 0, 10, 10);
+  label->SetValue(GWL_WNDPROC, reinterpret_cast<LONG_PTR>(PlainProcedure), false);
+  SetWindowTextA(label->GetHWND(), "abcdef");
+  char buffer[8];
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(GetWindowTextA(label->GetHWND(), buffer, 4), 3);
+  EXPECT_STREQ(buffer, "abc");
+  EXPECT_EQ(buffer[4], 'x');
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(GetWindowTextA(label->GetHWND(), buffer, 0), 0);
+  EXPECT_EQ(buffer[0], 'x');
+  EXPECT_EQ(GetWindowTextA(label->GetHWND(), nullptr, 10), 0);
+  EXPECT_EQ(GetWindowTextA(nullptr, buffer, 8), 0);
+  EXPECT_EQ(buffer[0], 0);
+}
+
+TEST_F(PaintCallsTest, ValuesAndProperties) {
+  EXPECT_EQ(SetWindowLongA(rootHandle(), GWL_USERDATA, 0x12345678), 0);
+  EXPECT_EQ(SetWindowLongA(rootHandle(), GWL_USERDATA, 7), 0x12345678);
+  EXPECT_EQ(GetWindowLongA(rootHandle(), GWL_USERDATA), 7);
+  EXPECT_EQ(SetWindowWord(rootHandle(), 8, 0xABCD), 0);
+  EXPECT_EQ(GetWindowWord(rootHandle(), 8), 0xABCD);
+  EXPECT_EQ(GetWindowLongA(nullptr, GWL_USERDATA), 0);
+  int marker = 0;
+  EXPECT_TRUE(SetPropA(rootHandle(), "Marker", &marker));
+  EXPECT_EQ(GetPropA(rootHandle(), "Marker"), &marker);
+  EXPECT_TRUE(SetPropA(rootHandle(), reinterpret_cast<LPCSTR>(0x1234), &marker));
+  EXPECT_EQ(GetPropA(rootHandle(), reinterpret_cast<LPCSTR>(0x1234)), &marker);
+  EXPECT_EQ(RemovePropA(rootHandle(), "Marker"), &marker);
+  EXPECT_EQ(GetPropA(rootHandle(), "Marker"), nullptr);
+}
+
+TEST_F(PaintCallsTest, WindowSystemLinks) {
+  const HWND made = CreateWindowExA(0, "WindowsTest", "Linked", WS_CAPTION, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                    nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Wyndle::GetWindowHandle(Wyndle::GetWindowRef(made)), made);
+  EXPECT_EQ(Wyndle::GetWindowRef(MakeChild(root_, 0, 0, 5, 5)->GetHWND()), nullptr);
+  Wyndle::SetWindowProperty(Wyndle::GetWindowRef(made), 0x74657374, 42);
+  EXPECT_EQ(Wyndle::GetWindowProperty(Wyndle::GetWindowRef(made), 0x74657374), 42u);
+  EXPECT_EQ(Wyndle::GetWindowProperty(Wyndle::GetWindowRef(made), 0x6E6F6E65), 0u);
+  EXPECT_EQ(Wyndle::GetWindowHandle(nullptr), nullptr);
+  DestroyWindow(made);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The Win32 calls on a window's update region and paint cycle, and
+// scrolling a window's pixels.
+#include <vector>
+
+#include "CHRegion.h"
+#include "CHWindow.h"
+#include "CWindowManager.h"
+#include "StRegion.h"
+#include "StSaveQD.h"
+#include "WinDeviceContexts.h"
+#include "WinMessages.h"
+#include "WinRegions.h"
+#include "WinWindowCalls.h"
+
+namespace {
+
+CHWindow* VisibleWindow(HWND window) {
+  CHWindow* object = CHWindow::FromHandle(window);
+  return object != nullptr && object->IsVisible(true) ? object : nullptr;
+}
+
+int Truncated(CGFloat value) { return static_cast<int>(value); }
+
+RECT WholeWindow(const CHWindow* window) {
+  CGRect frame{};
+  window->GetFrame(frame, false);
+  return RECT{0, 0, Truncated(frame.size.width), Truncated(frame.size.height)};
+}
+
+// Changes the update region by the rectangle (null: the whole window).
+void ChangeUpdate(CHWindow* window, const RECT* rect, bool add) {
+  if (rect == nullptr) {
+    window->SetUpdateRegion(nullptr, add);
+    return;
+  }
+  auto* area = new CHRegion(*rect);
+  window->SetUpdateRegion(static_cast<HRGN>(area->GetHandle()), add);
+  area->Release();
+}
+
+// Every visible root is erased through a DC of its whole window and then
+// needs painting whole.
+void InvalidateEveryRoot() {
+  std::vector<HWND> roots;
+  for (const CHWindow* root : CHWindow::GetWindowList(true)) {
+    if (root->IsVisible(true)) roots.push_back(root->GetHWND());
+  }
+  for (HWND root : roots) {
+    if (VisibleWindow(root) == nullptr) continue;
+    const HDC dc = GetWindowDC(root);
+    SendMessageW(root, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    if (dc != nullptr) ReleaseDC(root, dc);
+    if (CHWindow* window = VisibleWindow(root)) window->Invalidate();
+  }
+}
+
+bool RegionBox(HRGN region, RECT& box) {
+  const auto* object = static_cast<const CHRegion*>(CHObject::FromHandle(region, kHandleRegion));
+  if (object == nullptr) return false;
+  object->GetBounds(box);
+  return true;
+}
+
+}  // namespace
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL) {
+  if (window == nullptr) {
+    InvalidateEveryRoot();
+    return TRUE;
+  }
+  if (CHWindow* object = VisibleWindow(window)) ChangeUpdate(object, rect, true);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND window, const RECT* rect) {
+  if (window == nullptr) return InvalidateRect(nullptr, nullptr, TRUE);
+  if (CHWindow* object = VisibleWindow(window)) ChangeUpdate(object, rect, false);
+  return TRUE;
+}
+
+BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
+  CHWindow* object = CHWindow::FromHandle(window);
+  if (object == nullptr) return FALSE;
+  if (!object->IsVisible(true)) return TRUE;
+  RECT area = WholeWindow(object);
+  if (region != nullptr) {
+    RegionBox(region, area);
+  } else if (rect != nullptr) {
+    area = *rect;
+  }
+  if ((flags & RDW_INTERNALPAINT) != 0) flags = (flags | RDW_INVALIDATE) & ~RDW_VALIDATE;
+  if ((flags & RDW_INVALIDATE) != 0) {
+    InvalidateRect(window, &area, (flags & RDW_ERASE) != 0 ? TRUE : FALSE);
+  } else if ((flags & RDW_VALIDATE) != 0) {
+    ValidateRect(window, &area);
+  }
+  if ((flags & RDW_UPDATENOW) != 0) SendMessageA(window, WM_PAINT, 0, 0);
+  if ((flags & RDW_ALLCHILDREN) == 0 || (object = CHWindow::FromHandle(window)) == nullptr) return TRUE;
+  std::vector<HWND> children;
+  for (std::size_t i = 0; i < object->GetNumChildren(); ++i) {
+    const CHWindow* child = object->GetChildByIndex(i);
+    if (child->IsVisible(false)) children.push_back(child->GetHWND());
+  }
+  for (HWND handle : children) {
+    const CHWindow* child = CHWindow::FromHandle(handle);
+    if (child == nullptr || CHWindow::FromHandle(window) == nullptr) continue;
+    CGPoint origin{0, 0};
+    CHWindow::ConvertPoint(origin, object, child);
+    RECT inChild = area;
+    Wyndle::OffsetRect(&inChild, Truncated(origin.x), Truncated(origin.y));
+    RedrawWindow(handle, &inChild, nullptr, flags);
+  }
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND window) {
+  const CHWindow* object = VisibleWindow(window);
+  if (object != nullptr && !EmptyRgn(static_cast<CHRegion*>(CHObject::FromHandle(object->GetUpdateRegion(),
+                                                                                   kHandleRegion))
+                                         ->GetRegionRef())) {
+    SendMessageA(window, WM_PAINT, 0, 0);
+  }
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase) {
+  const CHWindow* object = CHWindow::FromHandle(window);
+  if (object == nullptr) return FALSE;
+  const StRegion copy;
+  if (static_cast<RgnHandle>(copy) == nullptr) return FALSE;
+  CopyRgn(static_cast<CHRegion*>(CHObject::FromHandle(object->GetUpdateRegion(), kHandleRegion))->GetRegionRef(), copy);
+  const bool empty = EmptyRgn(copy);
+  if (erase != FALSE && !empty) SendMessageA(window, WM_ERASEBKGND, 0, 0);
+  if (rect != nullptr) {
+    Rect box{};
+    GetRegionBounds(copy, &box);
+    *rect = RECT{box.left, box.top, box.right, box.bottom};
+  }
+  return empty ? FALSE : TRUE;
+}
+
+BOOL LockWindowUpdate(HWND window) {
+  CWindowManager& manager = CWindowManager::GetWindowManager();
+  if (CHWindow* locked = manager.GetUpdateLock()) locked->Invalidate();
+  manager.SetUpdateLock(CHWindow::FromHandle(window));
+  return TRUE;
+}
+
+int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect,
+                   UINT flags) {
+  const StRegion uncovered;
+  if (static_cast<RgnHandle>(uncovered) == nullptr) return ERROR;
+  if (window == nullptr) window = GetDesktopWindow();
+  CHWindow* object = CHWindow::FromHandle(window);
+  if (object == nullptr) return ERROR;
+  RECT area{};
+  if (scroll != nullptr) {
+    area = *scroll;
+  } else {
+    GetClientRect(window, &area);
+  }
+  if (clip != nullptr) IntersectRect(&area, &area, clip);
+  CGPoint offset{};
+  object->GetClientOffset(offset);
+  const CGPoint inRoot = object->GetRootOffset();
+  const int shiftX = Truncated(inRoot.x + offset.x);
+  const int shiftY = Truncated(inRoot.y + offset.y);
+  Wyndle::OffsetRect(&area, shiftX, shiftY);
+  {
+    const StSaveQDPort savePort(object->GetRoot()->GetWindowRef());
+    const StRegion savedClip;
+    GetClip(savedClip);
+    const Rect qdArea{static_cast<short>(area.top), static_cast<short>(area.left), static_cast<short>(area.bottom),
+                      static_cast<short>(area.right)};
+    ClipRect(&qdArea);
+    ScrollRect(&qdArea, static_cast<short>(dx), static_cast<short>(dy), uncovered);
+    SetClip(savedClip);
+    object->FlushPort();
+  }
+  Rect box{};
+  GetRegionBounds(uncovered, &box);
+  RECT moved{box.left - shiftX, box.top - shiftY, box.right - shiftX, box.bottom - shiftY};
+  if (EmptyRgn(uncovered)) moved = RECT{0, 0, 0, 0};
+  if ((flags & (SW_INVALIDATE | SW_ERASE)) != 0) {
+    if ((flags & SW_ERASE) != 0) SendMessageA(window, WM_ERASEBKGND, 0, 0);
+    InvalidateRect(window, &moved, FALSE);
+  }
+  if (update != nullptr) Wyndle::SetRectRgn(update, moved.left, moved.top, moved.right, moved.bottom);
+  if (updateRect != nullptr) *updateRect = moved;
+  return IsRectEmpty(&moved) ? NULLREGION : SIMPLEREGION;
+}
