@@ -192,7 +192,8 @@ GWorldPtr CHBitmap::LockBitmap(bool readOnly, bool flip) {
   if (flip) FlipImage();
   if (mPort != nullptr) DisposeGWorld(mPort);
   mPort = nullptr;
-  if (mImage.GetData() == nullptr) return nullptr;
+  // Nothing draws into 4-bit pixels, which the image buffers do not hold.
+  if (mImage.GetData() == nullptr || mImage.GetFormat() == kIBFormatNone) return nullptr;
   const Rect bounds{0, 0, static_cast<int16_t>(GetHeight()), static_cast<int16_t>(GetWidth())};
   const auto rowBytes = static_cast<int32_t>(mImage.GetRowBytes());
   switch (mImage.GetFormat()) {
