@@ -76,8 +76,13 @@ void CHDeviceContext::DrawBitmap(CHDeviceContext* source, CHBitmap* bitmap, cons
   if (bitmap == nullptr || !CanBeDrawn(*bitmap) || !CanDraw()) return;
   CGPoint offset{};
   CHBitmap* destination = BeginDrawing(offset, 0x000000, 0xFFFFFF, !bitmap->IsBottomUp());
+  qdhost::PixelCombination combination{};
+  const bool combining = CombinationOf(rop, combination);
   CGRect from = sourceRect;
-  CGRect to{CGPoint{destRect.origin.x + offset.x, destRect.origin.y + offset.y}, destRect.size};
+  // Combining never scales: the destination takes the source's size, so
+  // that it stays at its top-left corner in either row order.
+  CGRect to{CGPoint{destRect.origin.x + offset.x, destRect.origin.y + offset.y},
+            combining ? sourceRect.size : destRect.size};
   bool flipSource = bitmap->IsBottomUp();
   if (destination != nullptr && destination->IsBottomUp() && bitmap->IsBottomUp()) {
     // Both bitmaps stay in memory row order: so do the rectangles and clip.
@@ -92,7 +97,7 @@ void CHDeviceContext::DrawBitmap(CHDeviceContext* source, CHBitmap* bitmap, cons
     CGrafPtr sourcePort = port;
     if (bitmap != destination) sourcePort = bitmap->LockBitmap(true, flipSource);
     if (sourcePort != nullptr) {
-      if (qdhost::PixelCombination combination; CombinationOf(rop, combination)) {
+      if (combining) {
         DrawBitmapComplex(source, sourcePort, QuickDrawRect(from), QuickDrawRect(to), rop);
       } else {
         DrawBitmapSimple(sourcePort, QuickDrawRect(from), QuickDrawRect(to));

@@ -62,8 +62,9 @@ struct Owned {
   Object* object;
 };
 
-// A memory DC with its own DIB (32, 16, 8 or 1 bits; 8 bits with a colour
-// table of the legend's colours, 1 bit black and white).
+// A memory DC with its own DIB (32, 16, 8 or 1 bits) whose colour table
+// holds the legend's colours (1 bit: black and white; image buffers read a
+// set bit as the first entry, as QuickDraw draws it black).
 class Canvas {
  public:
   Canvas(int width, int height, WORD bitCount = 32, bool bottomUp = true) {
