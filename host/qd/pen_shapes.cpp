@@ -1,7 +1,7 @@
 // The pen's mode and pattern, ovals, arcs, painted and framed regions, and
-// reading one pixel. Every shape is built as a region of whole pixels and
-// painted with PaintRect, so the pen's pattern, mode and the port's clip
-// apply alike.
+// reading one pixel. Every shape is painted as disjoint runs of whole
+// pixels with PaintRect, so the pen's pattern, mode and the port's clip
+// apply alike (and exclusive-or touches each pixel once).
 #include <algorithm>
 #include <cmath>
 
@@ -31,20 +31,17 @@ Span OvalRow(const Rect& rect, int y) {
   return Span{left, twiceCentre - left};
 }
 
-void AddSpan(OpaqueRgnHandle& area, int left, int top, int right) {
-  if (left >= right) return;
-  OpaqueRgnHandle piece;
-  SetRectRgn(&piece, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-             static_cast<int16_t>(top + 1));
-  UnionRgn(&area, &piece, &area);
-}
-
-void OvalArea(const Rect& rect, OpaqueRgnHandle& area) {
-  SetEmptyRgn(&area);
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    const Span span = OvalRow(rect, y);
-    AddSpan(area, span.left, y, span.right);
-  }
+// What drawing can reach in the current port: its port rectangle, pixels
+// and clip, as one bounding rectangle (empty with no port).
+Rect ReachableRect() {
+  OpaqueGrafPtr* port = qd::CurrentPort();
+  if (port == nullptr || port->pixMap.baseAddr == nullptr) return Rect{0, 0, 0, 0};
+  const Rect& bounds = port->pixMap.bounds;
+  const Rect& clip = port->clip.bounds;
+  return Rect{std::max({port->portRect.top, bounds.top, clip.top}),
+              std::max({port->portRect.left, bounds.left, clip.left}),
+              std::min({port->portRect.bottom, bounds.bottom, clip.bottom}),
+              std::min({port->portRect.right, bounds.right, clip.right})};
 }
 
 Point PenSizeOfCurrentPort() {
@@ -55,16 +52,40 @@ Point PenSizeOfCurrentPort() {
   return size;
 }
 
-// The oval less the oval inset by the pen.
-void OvalFrameArea(const Rect& rect, OpaqueRgnHandle& area) {
-  const Point pen = PenSizeOfCurrentPort();
-  OvalArea(rect, area);
-  const Rect inner{static_cast<int16_t>(rect.top + pen.v), static_cast<int16_t>(rect.left + pen.h),
-                   static_cast<int16_t>(rect.bottom - pen.v), static_cast<int16_t>(rect.right - pen.h)};
-  if (EmptyRect(&inner)) return;
-  OpaqueRgnHandle hole;
-  OvalArea(inner, hole);
-  DiffRgn(&area, &hole, &area);
+// Calls paint(left, y, right) for the pieces of the oval's rows (of its
+// frame, with a pen, the oval less the oval inset by the pen), cut to what
+// drawing can reach, so that huge ovals cost no more than the port.
+template <typename Paint>
+void ForEachOvalPiece(const Rect& rect, const Point* pen, Paint paint) {
+  const Rect reach = ReachableRect();
+  Rect inner{};
+  if (pen != nullptr && rect.top + pen->v < rect.bottom - pen->v && rect.left + pen->h < rect.right - pen->h) {
+    inner = Rect{static_cast<int16_t>(rect.top + pen->v), static_cast<int16_t>(rect.left + pen->h),
+                 static_cast<int16_t>(rect.bottom - pen->v), static_cast<int16_t>(rect.right - pen->h)};
+  }
+  const auto cut = [&](int left, int y, int right) {
+    left = std::max<int>(left, reach.left);
+    right = std::min<int>(right, reach.right);
+    if (left < right) paint(left, y, right);
+  };
+  const int top = std::max<int>(rect.top, reach.top), bottom = std::min<int>(rect.bottom, reach.bottom);
+  for (int y = top; y < bottom; ++y) {
+    const Span outer = OvalRow(rect, y);
+    if (outer.left >= outer.right) continue;
+    const Span hole = pen != nullptr && y >= inner.top && y < inner.bottom ? OvalRow(inner, y) : Span{};
+    if (hole.left >= hole.right) {
+      cut(outer.left, y, outer.right);
+      continue;
+    }
+    cut(outer.left, y, hole.left);
+    cut(hole.right, y, outer.right);
+  }
+}
+
+void PaintSpan(int left, int y, int right) {
+  const Rect span{static_cast<int16_t>(y), static_cast<int16_t>(left), static_cast<int16_t>(y + 1),
+                  static_cast<int16_t>(right)};
+  PaintRect(&span);
 }
 
 // Whether the angle (degrees clockwise from twelve) lies on the arc.
@@ -81,7 +102,7 @@ void OutlineArea(RgnHandle region, const Point& pen, OpaqueRgnHandle& outline) {
   OpaqueRgnHandle inner;
   CopyRgn(region, &inner);
   OpaqueRgnHandle shifted;
-  for (int step = 1; step <= pen.h; ++step) {
+  for (int step = 1; step <= pen.h && !EmptyRgn(&inner); ++step) {
     for (int direction : {-step, step}) {
       CopyRgn(region, &shifted);
       OffsetRgn(&shifted, static_cast<int16_t>(direction), 0);
@@ -90,7 +111,7 @@ void OutlineArea(RgnHandle region, const Point& pen, OpaqueRgnHandle& outline) {
   }
   OpaqueRgnHandle across;
   CopyRgn(&inner, &across);
-  for (int step = 1; step <= pen.v; ++step) {
+  for (int step = 1; step <= pen.v && !EmptyRgn(&inner); ++step) {
     for (int direction : {-step, step}) {
       CopyRgn(&across, &shifted);
       OffsetRgn(&shifted, 0, static_cast<int16_t>(direction));
@@ -123,42 +144,31 @@ Pattern* GetQDGlobalsDarkGray(Pattern* pattern) {
 
 void PaintOval(const Rect* rect) {
   if (rect == nullptr || EmptyRect(rect)) return;
-  OpaqueRgnHandle area;
-  OvalArea(*rect, area);
-  PaintRgn(&area);
+  ForEachOvalPiece(*rect, nullptr, PaintSpan);
 }
 
 void FrameOval(const Rect* rect) {
   if (rect == nullptr || EmptyRect(rect)) return;
-  OpaqueRgnHandle area;
-  OvalFrameArea(*rect, area);
-  PaintRgn(&area);
+  const Point pen = PenSizeOfCurrentPort();
+  ForEachOvalPiece(*rect, &pen, PaintSpan);
 }
 
 void FrameArc(const Rect* rect, int16_t startAngle, int16_t arcAngle) {
   if (rect == nullptr || EmptyRect(rect) || arcAngle == 0) return;
-  OpaqueRgnHandle ring;
-  OvalFrameArea(*rect, ring);
+  const Point pen = PenSizeOfCurrentPort();
   const double width = rect->right - rect->left, height = rect->bottom - rect->top;
   const double cx = (rect->left + rect->right) / 2.0, cy = (rect->top + rect->bottom) / 2.0;
-  OpaqueRgnHandle arc;
-  for (const Rect& band : ring.rects) {
-    for (int y = band.top; y < band.bottom; ++y) {
-      int runStart = band.left;
-      for (int x = band.left; x <= band.right; ++x) {
-        bool inside = false;
-        if (x < band.right) {
-          const double angle = std::atan2((x + 0.5 - cx) / width, (cy - y - 0.5) / height) * 180.0 / kPi;
-          inside = OnArc(angle, startAngle, arcAngle);
-        }
-        if (!inside) {
-          AddSpan(arc, runStart, y, x);
-          runStart = x + 1;
-        }
-      }
+  // Each piece of the frame painted in runs of pixels whose angle is on the arc.
+  ForEachOvalPiece(*rect, &pen, [&](int left, int y, int right) {
+    int runStart = left;
+    for (int x = left; x <= right; ++x) {
+      const bool on = x < right && OnArc(std::atan2((x + 0.5 - cx) / width, (cy - y - 0.5) / height) * 180.0 / kPi,
+                                         startAngle, arcAngle);
+      if (on) continue;
+      if (runStart < x) PaintSpan(runStart, y, x);
+      runStart = x + 1;
     }
-  }
-  PaintRgn(&arc);
+  });
 }
 
 void PaintRgn(RgnHandle region) {

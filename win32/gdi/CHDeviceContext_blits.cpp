@@ -9,6 +9,7 @@
 #include "CHWindow.h"
 #include "QDHost.h"
 #include "QDTransfer.h"
+#include "QuickDrawGeometry.h"
 #include "StRegion.h"
 #include "StSaveQD.h"
 #include "WinDrawing.h"
@@ -16,6 +17,9 @@
 CHBitmap* CHDeviceContext::mScreenBitmap = nullptr;
 
 namespace {
+
+using Wyndle::QuickDrawRect;
+constexpr auto Coordinate = Wyndle::QuickDrawCoordinate;
 
 // The raster operations that combine pixels (0x220326: destination AND NOT
 // source), and what each does.
@@ -29,19 +33,6 @@ bool CombinationOf(unsigned long rop, qdhost::PixelCombination& combination) {
     case CHDeviceContext::kMaskRop: combination = qdhost::PixelCombination::kMask; return true;
     default: return false;
   }
-}
-
-int16_t Coordinate(double value) {
-  if (!(value > -32767.0)) return -32767;  // also NaN
-  if (value > 32767.0) return 32767;
-  return static_cast<int16_t>(value);
-}
-
-// The QuickDraw rectangle of a CGRect: corners truncated toward zero.
-Rect QuickDrawRect(const CGRect& rect) {
-  const double left = std::trunc(double{rect.origin.x}), top = std::trunc(double{rect.origin.y});
-  return Rect{Coordinate(top), Coordinate(left), Coordinate(top + std::trunc(double{rect.size.height})),
-              Coordinate(left + std::trunc(double{rect.size.width}))};
 }
 
 // The rectangle counted from the other end of a bitmap `height` rows high.

@@ -10,23 +10,14 @@
 #include "CHGdiObjects.h"
 #include "CHRegion.h"
 #include "QDShapes.h"
+#include "QuickDrawGeometry.h"
 #include "StRegion.h"
 #include "WinDrawing.h"
 
 namespace {
 
-// A drawing position truncated toward zero and kept in QuickDraw's range.
-int16_t Coordinate(double value) {
-  if (!(value > -32767.0)) return -32767;  // also NaN
-  if (value > 32767.0) return 32767;
-  return static_cast<int16_t>(value);
-}
-
-Rect QuickDrawRect(const CGRect& rect, const CGPoint& offset) {
-  const int16_t left = Coordinate(offset.x + rect.origin.x), top = Coordinate(offset.y + rect.origin.y);
-  return Rect{top, left, Coordinate(static_cast<double>(top) + std::trunc(double{rect.size.height})),
-              Coordinate(static_cast<double>(left) + std::trunc(double{rect.size.width}))};
-}
+using Wyndle::QuickDrawRect;
+constexpr auto Coordinate = Wyndle::QuickDrawCoordinate;
 
 RGBColor QuickDrawColour(COLORREF colour) {
   const auto wide = [](COLORREF component) { return static_cast<uint16_t>((component & 0xFF) * 0x101); };

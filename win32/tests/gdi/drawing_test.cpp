@@ -284,6 +284,19 @@ TEST_F(ShapesTest, GradientsRunFromTheFirstVertexColourToTheSecond) {
   EXPECT_FALSE(GradientFill(canvas.dc(), vertices, 3, rects, 0, GRADIENT_FILL_RECT_V));
 }
 
+TEST(DrawingBadInput, HugeShapesDrawOnlyWhatTheBitmapShows) {
+  Canvas canvas(8, 8);
+  canvas.Fill('.');
+  Owned<CHPen> wide(PS_SOLID, 30000, kBlack);
+  canvas.context()->SetPen(wide.object);
+  Owned<CHBrush> red(kRed);
+  canvas.context()->SetBrush(red.object);
+  EXPECT_EQ(Ellipse(canvas.dc(), -32000, -32000, 32000, 32000), 1);
+  EXPECT_EQ(Arc(canvas.dc(), -32000, -32000, 32000, 32000, 0, 0, 0, 0), 1);
+  EXPECT_TRUE(Rectangle(canvas.dc(), -32000, -32000, 32000, 32000));
+  EXPECT_EQ(canvas.At(4, 4), kRed) << "filled inside the wide frames";
+}
+
 TEST(DrawingBadInput, FourBitBitmapsAndStaleContextsDrawNothing) {
   Canvas canvas(8, 2, 4);
   const std::vector<uint8_t> before(static_cast<const uint8_t*>(canvas.bitmap()->GetImageBuffer().GetData()),
