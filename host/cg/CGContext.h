@@ -94,6 +94,31 @@ OSStatus QDEndCGContext(CGrafPtr port, CGContextRef* context);
 // draws into the pixels the port had when it was made.
 OSStatus CreateCGContextForPort(CGrafPtr port, CGContextRef* context);
 
+// Functions and axial shadings: a shading paints, along the line from
+// start to end, the colours its function gives for t from 0 to 1 (one
+// input, red, green, blue and alpha out, each 0 to 1); beyond either end
+// only where extended. Drawn as a linear gradient sampled at 256 stops.
+// Functions and shadings are reference counted (created with one).
+using CGFunctionRef = struct CGFunction*;
+using CGShadingRef = struct CGShading*;
+using CGFunctionEvaluateCallback = void (*)(void* info, const CGFloat* in, CGFloat* out);
+using CGFunctionReleaseInfoCallback = void (*)(void* info);
+struct CGFunctionCallbacks {
+  unsigned int version;
+  CGFunctionEvaluateCallback evaluate;
+  CGFunctionReleaseInfoCallback releaseInfo;
+};
+// Null without an evaluate callback or for other than one input and three
+// or four outputs.
+CGFunctionRef CGFunctionCreate(void* info, size_t domainDimension, const CGFloat* domain, size_t rangeDimension,
+                               const CGFloat* range, const CGFunctionCallbacks* callbacks);
+void CGFunctionRelease(CGFunctionRef function);
+CGShadingRef CGShadingCreateAxial(CGColorSpaceRef space, CGPoint start, CGPoint end, CGFunctionRef function,
+                                  bool extendStart, bool extendEnd);
+void CGShadingRelease(CGShadingRef shading);
+// Paints the shading over the context's clip.
+void CGContextDrawShading(CGContextRef context, CGShadingRef shading);
+
 namespace cghost {
 
 // A bitmap context with its origin at the top-left corner and y going

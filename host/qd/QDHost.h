@@ -21,4 +21,15 @@ void SetPortGlobalOrigin(CGrafPtr port, Point origin);
 using PortFlusher = void (*)(CGrafPtr port, const OpaqueRgnHandle& area);
 void SetPortFlusher(PortFlusher flusher);
 
+// Combining source pixels with destination pixels word by word, as 32-bit
+// working colours 0xAARRGGBB, one source pixel a destination pixel (no
+// scaling: the source rectangle's size is used). Drawing is cut as
+// CopyBits cuts it (destination bounds; port rectangle and clip when the
+// destination is the current port's pixel map) and to the source bounds.
+// kMask writes black where the source's red, green and blue equal the mask
+// colour's and white elsewhere; the others OR 0xFF000000 into the result.
+enum class PixelCombination { kAndNotSource, kAnd, kOr, kMask };
+void CombineBits(const PixMap* source, const PixMap* destination, const Rect* sourceRect, Point destinationTopLeft,
+                 PixelCombination combination, uint32_t maskColour);
+
 }  // namespace qdhost

@@ -33,6 +33,9 @@ struct OpaqueGrafPtr {
   std::unique_ptr<uint8_t[]> ownPixels;  // pixels of a world made by NewGWorld
   uint32_t pixelsState = 0;              // GWorldFlags of the pixels (QDOffscreen.h)
   uint32_t portBitsLocks = 0;
+  // How the pen paints: its transfer mode and 8 x 8 pattern (QDShapes.h).
+  int16_t penMode = 8;  // patCopy
+  Pattern penPattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
   std::shared_ptr<qd::PictureRecorder> picture;  // the picture being recorded, while one is open
   std::unique_ptr<std::vector<qd::OutlineLine>> regionOutline;  // lines of the open region, while one is open
 };

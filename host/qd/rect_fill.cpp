@@ -1,8 +1,9 @@
-// Painting rectangles with the port's foreground colour (erasing, which
+// Painting rectangles with the port's pen pattern and mode (erasing, which
 // pictures record, is a copy: see erase.cpp).
 #include <algorithm>
 #include <vector>
 
+#include "QDShapes.h"
 #include "qd_pixels.h"
 #include "qd_port.h"
 
@@ -35,6 +36,31 @@ void FillSpan(const PixMap& pixMap, int16_t y, int16_t left, int16_t right, uint
   }
 }
 
+bool IsSolid(const Pattern& pattern) {
+  for (uint8_t row : pattern.pat) {
+    if (row != 0xFF) return false;
+  }
+  return true;
+}
+
+// Paints one row with the port's pen pattern in its pen mode.
+void PatternSpan(const OpaqueGrafPtr& port, int16_t y, int16_t left, int16_t right, uint32_t set, uint32_t clear) {
+  const int32_t count = right - left;
+  std::vector<uint32_t> run(static_cast<size_t>(count));
+  qd::ReadRun(port.pixMap, left, y, count, run.data());
+  const uint8_t bits = port.penPattern.pat[y & 7];
+  const bool exclusive = port.penMode == patXor;
+  for (int32_t i = 0; i < count; ++i) {
+    const bool on = (bits >> (7 - ((left + i) & 7))) & 1;
+    if (exclusive) {
+      if (on) run[i] ^= 0x00FFFFFFu;
+    } else {
+      run[i] = on ? set : clear;
+    }
+  }
+  qd::WriteRun(port.pixMap, left, y, count, run.data());
+}
+
 }  // namespace
 
 void qd::FillRect(const Rect* rect, const RGBColor& colour) {
@@ -43,9 +69,16 @@ void qd::FillRect(const Rect* rect, const RGBColor& colour) {
   const PixMap& pixMap = port->pixMap;
   OpaqueRgnHandle area;
   if (!qd::DrawableArea(*port, *rect, area)) return;
-  const uint32_t pixel = PixelOf(colour, pixMap.pixelFormat);
+  if (port->penMode != patXor && IsSolid(port->penPattern)) {
+    const uint32_t pixel = PixelOf(colour, pixMap.pixelFormat);
+    for (const Rect& band : area.rects) {
+      for (int16_t y = band.top; y < band.bottom; ++y) FillSpan(pixMap, y, band.left, band.right, pixel);
+    }
+    return;
+  }
+  const uint32_t set = qd::ColourToARGB(colour), clear = qd::ColourToARGB(port->backColour);
   for (const Rect& band : area.rects) {
-    for (int16_t y = band.top; y < band.bottom; ++y) FillSpan(pixMap, y, band.left, band.right, pixel);
+    for (int16_t y = band.top; y < band.bottom; ++y) PatternSpan(*port, y, band.left, band.right, set, clear);
   }
 }
 

@@ -81,12 +81,26 @@ void PenSize(int16_t width, int16_t height) {
   }
 }
 
-void PenNormal() { PenSize(1, 1); }
+void PenNormal() {
+  PenSize(1, 1);
+  PenMode(patCopy);
+  Pattern solid{};
+  PenPat(GetQDGlobalsBlack(&solid));
+}
 
 void GetPen(Point* location) {
   if (location == nullptr) return;
   const Pen* pen = CurrentPen();
   *location = pen != nullptr ? pen->location : Point{0, 0};
+}
+
+Point* GetPortPenSize(CGrafPtr port, Point* size) {
+  if (size == nullptr) return nullptr;
+  *size = Point{0, 0};
+  if (!IsValidPort(port)) return size;
+  const Pen& pen = Pens()[port];
+  *size = Point{pen.height, pen.width};
+  return size;
 }
 
 void FrameRect(const Rect* rect) {

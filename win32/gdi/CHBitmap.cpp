@@ -167,6 +167,12 @@ void CHBitmap::WriteRowColours(uint32_t y, const uint32_t* argb) {
     exchanged.assign(argb, argb + GetWidth());
     ExchangeRedAndBlue(exchanged.data(), GetWidth());
     argb = exchanged.data();
+  } else if (mColourCount != 0) {
+    // Colour tables hold opaque colours; pixels copied from 32-bit DIBs
+    // carry no alpha, and must still find their entries.
+    exchanged.assign(argb, argb + GetWidth());
+    for (uint32_t& colour : exchanged) colour |= 0xFF000000u;
+    argb = exchanged.data();
   }
   CImageBuffer::SetPixels(mImage.GetPixelPtr(0, y), mImage.GetFormat(), GetWidth(), argb, mImage.GetPaletteSize(),
                           mImage.GetPalette());
@@ -192,7 +198,8 @@ GWorldPtr CHBitmap::LockBitmap(bool readOnly, bool flip) {
   if (flip) FlipImage();
   if (mPort != nullptr) DisposeGWorld(mPort);
   mPort = nullptr;
-  if (mImage.GetData() == nullptr) return nullptr;
+  // Nothing draws into 4-bit pixels, which the image buffers do not hold.
+  if (mImage.GetData() == nullptr || mImage.GetFormat() == kIBFormatNone) return nullptr;
   const Rect bounds{0, 0, static_cast<int16_t>(GetHeight()), static_cast<int16_t>(GetWidth())};
   const auto rowBytes = static_cast<int32_t>(mImage.GetRowBytes());
   switch (mImage.GetFormat()) {

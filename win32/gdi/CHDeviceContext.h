@@ -137,6 +137,55 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   // object: those selections keep it, not its owner.
   static uint32_t CountSelections(const CHObject* object);
 
+  // Drawing primitives, in the DC's coordinates. Rectangles cover x in
+  // [left, left + width) and y in [top, top + height); frames lie inside.
+  // Shapes fill with the selected brush (not with the null brush) and frame
+  // with the selected pen (not with the null pen). PATINVERT draws in
+  // exclusive-or; every other raster operation paints.
+  void DrawRect(const CGRect& rect, bool frame, bool fill, long rop);
+  // The oval of the rectangle moved one pixel right and down.
+  void DrawEllipse(const CGRect& rect, bool frame, bool fill, long rop);
+  // The arc of the rectangle's oval from startAngle over arcAngle degrees,
+  // clockwise from twelve o'clock (counter-clockwise when negative).
+  void DrawArc(const CGRect& rect, float startAngle, float arcAngle, long rop);
+  // A line of the selected pen from the pen position to the point, which
+  // becomes the pen position.
+  void DrawLine(const CGPoint& to);
+  // The region filled with the brush and framed in the brush's colour with
+  // a square pen of the selected pen's width.
+  void DrawRegion(const CHRegion* region, bool frame, bool fill);
+  // From the first colour to the second, top to bottom for direction 1
+  // (GRADIENT_FILL_RECT_V), else left to right.
+  void DrawGradient(const CGRect& rect, const RGBColor& first, const RGBColor& second, unsigned long direction);
+  // The colour word (0x00RRGGBB) of the pixel; CLR_INVALID outside the
+  // DC's pixels.
+  COLORREF GetPixel(long x, long y);
+  // The gradient's shading function: info is the two colours.
+  static void GradientLinear(void* info, const CGFloat* in, CGFloat* out);
+  // FrameRect and FrameRgn: a frame in the brush's colour with a pen of the
+  // given width, drawn only while a pen other than the null pen is
+  // selected.
+  void FrameRectInBrushColour(const CGRect& rect);
+  void FrameRegionWithWidth(const CHRegion* region, int width);
+
+  // Blits. The pixel-combining raster operations (and kMaskRop, which
+  // makes a mask: black where the source has the source DC's background
+  // colour, white elsewhere) combine pixel by pixel without scaling;
+  // every other operation copies, scaling to the destination rectangle.
+  // Both rectangles are top-down pixel coordinates of their bitmaps; what
+  // lies outside either bitmap or the DC's clip is left alone.
+  static constexpr unsigned long kMaskRop = 17;
+  static constexpr uint32_t mColourBlack = 0xFF000000u;
+  static constexpr uint32_t mColourWhite = 0xFFFFFFFFu;
+  void DrawBitmap(CHDeviceContext* source, CHBitmap* bitmap, const CGRect& sourceRect, const CGRect& destRect,
+                  unsigned long rop);
+  // The bitmap to copy from: the selected bitmap, or with live, for a
+  // window DC, a snapshot of the window's current pixels.
+  CHBitmap* GetBitmap(bool live);
+  // The snapshot of a window DC's pixels: one bitmap for the program,
+  // made again when the window's size changes; null when none can be made.
+  CHBitmap* UpdateWindowBitmap();
+
   // A window DC's clip as GetDCEx sets it: the visible region of the
   // window (client area, children cut out), of its whole frame, or of its
   // parent (moved into the window's frame space).
@@ -190,6 +239,18 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   // Begins drawing into a window's root port; false when it reaches nothing.
   bool BeginWindowDrawing(CGPoint& offset);
   bool BeginPrinterDrawing();
+  struct FramePen {
+    COLORREF colour;
+    int width;
+    bool dotted;
+  };
+  FramePen SelectedFramePen() const;
+  COLORREF BrushColour() const;
+  void DrawRectWith(const CGRect& rect, const FramePen* frame, bool fill, long rop);
+  void DrawRegionWith(const CHRegion* region, const int* frameWidth, bool fill);
+  void DrawBitmapSimple(CGrafPtr source, const Rect& sourceRect, const Rect& destRect);
+  void DrawBitmapComplex(CHDeviceContext* sourceDC, CGrafPtr source, const Rect& sourceRect, const Rect& destRect,
+                         unsigned long rop);
   void ClipPort(const CGPoint& offset);
   int DeviceWidth(bool horizontal) const;
 
@@ -216,4 +277,5 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   static CHPen* mDefaultPen;
   static CHPalette* mDefaultPalette;
   static CHRegion* mScratchRegion;
+  static CHBitmap* mScreenBitmap;
 };

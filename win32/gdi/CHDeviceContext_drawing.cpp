@@ -1,8 +1,57 @@
 // The drawing operations of device contexts: each checks that drawing can
-// reach anything, then draws inside the drawing bracket.
+// reach anything, then draws with QuickDraw's pen inside the drawing
+// bracket (the gradient with a CoreGraphics shading).
+#include <algorithm>
+#include <cmath>
+
+#include "CCoreGraphicsUtilities.h"
+#include "CGContext.h"
 #include "CHDeviceContext.h"
+#include "CHGdiObjects.h"
 #include "CHRegion.h"
+#include "QDShapes.h"
+#include "QuickDrawGeometry.h"
 #include "StRegion.h"
+#include "WinDrawing.h"
+
+namespace {
+
+using Wyndle::QuickDrawRect;
+constexpr auto Coordinate = Wyndle::QuickDrawCoordinate;
+
+RGBColor QuickDrawColour(COLORREF colour) {
+  const auto wide = [](COLORREF component) { return static_cast<uint16_t>((component & 0xFF) * 0x101); };
+  return RGBColor{wide(colour >> 16), wide(colour >> 8), wide(colour)};
+}
+
+void SetPenPattern(bool dotted) {
+  Pattern pattern{};
+  PenPat(dotted ? GetQDGlobalsDarkGray(&pattern) : GetQDGlobalsBlack(&pattern));
+}
+
+// Puts the pen back as QuickDraw drawing expects it.
+void RestorePen() {
+  PenSize(1, 1);
+  PenMode(patCopy);
+  SetPenPattern(false);
+}
+
+void FramePenOn(int width, COLORREF colour, bool dotted) {
+  SetPenPattern(dotted);
+  const auto size = static_cast<int16_t>(std::clamp(width, 0, 32767));
+  PenSize(size, size);
+  const RGBColor foreground = QuickDrawColour(colour);
+  RGBForeColor(&foreground);
+}
+
+}  // namespace
+
+COLORREF CHDeviceContext::BrushColour() const { return GetBrush()->GetColour(GetPalette()) & 0x00FFFFFF; }
+
+CHDeviceContext::FramePen CHDeviceContext::SelectedFramePen() const {
+  const CHPen* pen = GetPen();
+  return FramePen{pen->GetColour() & 0x00FFFFFF, pen->GetWidth(), pen->GetStyle() == PS_DOT};
+}
 
 void CHDeviceContext::InvertRegion(const CHRegion* region) {
   if (region == nullptr || !CanDraw()) return;
@@ -13,4 +62,179 @@ void CHDeviceContext::InvertRegion(const CHRegion* region) {
   OffsetRgn(moved, static_cast<int16_t>(offset.x), static_cast<int16_t>(offset.y));
   InvertRgn(moved);
   EndDrawing();
+}
+
+void CHDeviceContext::DrawRect(const CGRect& rect, bool frame, bool fill, long rop) {
+  const FramePen pen = SelectedFramePen();
+  DrawRectWith(rect, frame && !IsNullPen() ? &pen : nullptr, fill && !IsNullBrush(), rop);
+}
+
+void CHDeviceContext::FrameRectInBrushColour(const CGRect& rect) {
+  if (IsNullPen()) return;
+  const FramePen pen{BrushColour(), 1, false};
+  DrawRectWith(rect, &pen, false, PATCOPY);
+}
+
+void CHDeviceContext::DrawRectWith(const CGRect& rect, const FramePen* frame, bool fill, long rop) {
+  if (!CanDraw()) return;
+  CGPoint offset{};
+  BeginDrawing(offset, BrushColour(), GetBackgroundColour(), true);
+  const Rect area = QuickDrawRect(rect, offset);
+  if (rop == static_cast<long>(PATINVERT)) PenMode(patXor);
+  if (fill) {
+    if (const Pattern* pattern = GetBrush()->GetPattern()) PenPat(pattern);
+    PaintRect(&area);
+  }
+  if (frame != nullptr) {
+    FramePenOn(frame->width, frame->colour, frame->dotted);
+    FrameRect(&area);
+  }
+  RestorePen();
+  EndDrawing();
+}
+
+void CHDeviceContext::DrawEllipse(const CGRect& rect, bool frame, bool fill, long rop) {
+  if (!CanDraw()) return;
+  frame = frame && !IsNullPen();
+  fill = fill && !IsNullBrush();
+  CGPoint offset{};
+  BeginDrawing(offset, BrushColour(), GetBackgroundColour(), true);
+  // The oval's box lies one pixel right of and below the rectangle.
+  const Rect given = QuickDrawRect(rect, offset);
+  const Rect box{Coordinate(given.top + 1.0), Coordinate(given.left + 1.0), Coordinate(given.bottom + 1.0),
+                 Coordinate(given.right + 1.0)};
+  if (fill) PaintOval(&box);
+  if (frame) {
+    const FramePen pen = SelectedFramePen();
+    if (rop == static_cast<long>(PATINVERT)) PenMode(patXor);
+    FramePenOn(pen.width, pen.colour, pen.dotted);
+    FrameOval(&box);
+  }
+  RestorePen();
+  EndDrawing();
+}
+
+// Lines and arcs of the null pen draw nothing: the null pen draws no
+// outline anywhere else either.
+void CHDeviceContext::DrawArc(const CGRect& rect, float startAngle, float arcAngle, long rop) {
+  if (!CanDraw() || IsNullPen()) return;
+  const FramePen pen = SelectedFramePen();
+  CGPoint offset{};
+  BeginDrawing(offset, pen.colour, GetBackgroundColour(), true);
+  const Rect box = QuickDrawRect(rect, offset);
+  if (rop == static_cast<long>(PATINVERT)) PenMode(patXor);
+  FramePenOn(pen.width, pen.colour, pen.dotted);
+  FrameArc(&box, Coordinate(startAngle), Coordinate(arcAngle));
+  RestorePen();
+  EndDrawing();
+}
+
+void CHDeviceContext::DrawLine(const CGPoint& to) {
+  if (!CanDraw()) return;
+  const POINT end{static_cast<LONG>(Coordinate(to.x)), static_cast<LONG>(Coordinate(to.y))};
+  if (!IsNullPen()) {
+    const FramePen pen = SelectedFramePen();
+    CGPoint offset{};
+    BeginDrawing(offset, pen.colour, GetBackgroundColour(), true);
+    FramePenOn(pen.width, pen.colour, false);
+    const POINT from = GetPenPosition();
+    MoveTo(Coordinate(from.x + offset.x), Coordinate(from.y + offset.y));
+    ::LineTo(Coordinate(end.x + offset.x), Coordinate(end.y + offset.y));
+    RestorePen();
+    EndDrawing();
+  }
+  SetPenPosition(end);
+}
+
+void CHDeviceContext::DrawRegion(const CHRegion* region, bool frame, bool fill) {
+  const int width = GetPen()->GetWidth();
+  DrawRegionWith(region, frame && !IsNullPen() ? &width : nullptr, fill && !IsNullBrush());
+}
+
+void CHDeviceContext::FrameRegionWithWidth(const CHRegion* region, int width) {
+  if (IsNullPen()) return;
+  DrawRegionWith(region, &width, false);
+}
+
+void CHDeviceContext::DrawRegionWith(const CHRegion* region, const int* frameWidth, bool fill) {
+  if (region == nullptr || !CanDraw()) return;
+  CGPoint offset{};
+  BeginDrawing(offset, BrushColour(), GetBackgroundColour(), true);
+  StRegion moved;
+  CopyRgn(region->GetRegionRef(), moved);
+  OffsetRgn(moved, Coordinate(offset.x), Coordinate(offset.y));
+  if (fill) PaintRgn(moved);
+  if (frameWidth != nullptr) {
+    FramePenOn(*frameWidth, BrushColour(), false);
+    FrameRgn(moved);
+  }
+  RestorePen();
+  EndDrawing();
+}
+
+void CHDeviceContext::GradientLinear(void* info, const CGFloat* in, CGFloat* out) {
+  const auto* colours = static_cast<const RGBColor*>(info);
+  const double t = in[0];
+  const auto mix = [t](uint16_t first, uint16_t second) {
+    return static_cast<CGFloat>(((1 - t) * first + t * second) / 65535.0);
+  };
+  out[0] = mix(colours[0].red, colours[1].red);
+  out[1] = mix(colours[0].green, colours[1].green);
+  out[2] = mix(colours[0].blue, colours[1].blue);
+  out[3] = 1.0f;
+}
+
+void CHDeviceContext::DrawGradient(const CGRect& rect, const RGBColor& first, const RGBColor& second,
+                                   unsigned long direction) {
+  if (!CanDraw()) return;
+  CGPoint offset{};
+  BeginDrawing(offset, GetTextColour(), GetBackgroundColour(), true);
+  CGrafPtr port = nullptr;
+  GetPort(&port);
+  CGContextRef context = nullptr;
+  if (port != nullptr && CCoreGraphicsUtilities::QDBeginCGContext(port, &context) == noErr) {
+    Rect bounds{};
+    GetPixBounds(GetPortPixMap(port), &bounds);
+    CGContextTranslateCTM(context, 0, bounds.bottom - bounds.top);
+    CGContextScaleCTM(context, 1, -1);
+    const CGPoint start{rect.origin.x + offset.x, rect.origin.y + offset.y};
+    const CGPoint end = direction == GRADIENT_FILL_RECT_V ? CGPoint{start.x, start.y + rect.size.height}
+                                                          : CGPoint{start.x + rect.size.width, start.y};
+    RGBColor colours[2] = {first, second};
+    const CGFunctionCallbacks callbacks{0, &CHDeviceContext::GradientLinear, nullptr};
+    const CGFloat domain[2] = {0, 1};
+    const CGFloat range[8] = {0, 1, 0, 1, 0, 1, 0, 1};
+    CGFunctionRef function = CGFunctionCreate(colours, 1, domain, 4, range, &callbacks);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGShadingRef shading = CGShadingCreateAxial(space, start, end, function, false, false);
+    CGContextClipToRect(context, CGRect{start, rect.size});
+    CGContextDrawShading(context, shading);
+    CCoreGraphicsUtilities::CGContextFlush(context);
+    CGShadingRelease(shading);
+    CGFunctionRelease(function);
+    CGColorSpaceRelease(space);
+    CCoreGraphicsUtilities::QDEndCGContext(port, &context);
+  }
+  EndDrawing();
+}
+
+COLORREF CHDeviceContext::GetPixel(long x, long y) {
+  CGPoint offset{};
+  BeginDrawing(offset, 0x000000, 0xFFFFFF, true);
+  COLORREF result = CLR_INVALID;
+  CGrafPtr port = nullptr;
+  GetPort(&port);
+  if (port != nullptr) {
+    Rect bounds{};
+    GetPixBounds(GetPortPixMap(port), &bounds);
+    const double h = static_cast<double>(x) + offset.x, v = static_cast<double>(y) + offset.y;
+    if (h >= bounds.left && h < bounds.right && v >= bounds.top && v < bounds.bottom) {
+      RGBColor colour{};
+      GetCPixel(static_cast<int16_t>(h), static_cast<int16_t>(v), &colour);
+      result = static_cast<COLORREF>(colour.red >> 8) << 16 | static_cast<COLORREF>(colour.green >> 8) << 8 |
+               static_cast<COLORREF>(colour.blue >> 8);
+    }
+  }
+  EndDrawing();
+  return result;
 }

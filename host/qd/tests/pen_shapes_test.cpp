@@ -1,0 +1,154 @@
+// The pen's modes and patterns, ovals, arcs, painted and framed regions,
+// GetCPixel and the pixel-combining copies, drawn into a small 32-bit world.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QDHost.h"
+#include "QDShapes.h"
+#include "QDTransfer.h"
+#include "QuickDraw.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
+
+class PenShapes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const Rect bounds{0, 0, kHeight, kWidth};
+    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), 0);
+    SetGWorld(world, nullptr);
+    EraseRect(&bounds);
+  }
+  void TearDown() override {
+    SetGWorld(nullptr, nullptr);
+    DisposeGWorld(world);
+  }
+  uint32_t At(int h, int v) const {
+    PixMapHandle pixMap = GetGWorldPixMap(world);
+    const auto* row = static_cast<const uint8_t*>(GetPixBaseAddr(pixMap)) + static_cast<size_t>(v) * GetPixRowBytes(pixMap);
+    return reinterpret_cast<const uint32_t*>(row)[h];
+  }
+  // The rows as '#' for black and '.' for white ('?' otherwise).
+  std::vector<std::string> Rows(int top, int bottom, int left, int right) const {
+    std::vector<std::string> rows;
+    for (int v = top; v < bottom; ++v) {
+      std::string row;
+      for (int h = left; h < right; ++h) row += At(h, v) == kBlack ? '#' : At(h, v) == kWhite ? '.' : '?';
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  int CountBlack(int top, int bottom, int left, int right) const {
+    int count = 0;
+    for (int v = top; v < bottom; ++v) {
+      for (int h = left; h < right; ++h) count += At(h, v) == kBlack;
+    }
+    return count;
+  }
+  static constexpr int16_t kWidth = 48, kHeight = 40;
+  GWorldPtr world = nullptr;
+};
+
+TEST_F(PenShapes, PatternsPaintForegroundAndBackgroundAndXorComplementsUnderSetBits) {
+  Pattern grey{};
+  PenPat(GetQDGlobalsDarkGray(&grey));
+  const Rect rect{0, 0, 2, 8};
+  PaintRect(&rect);
+  EXPECT_EQ(Rows(0, 2, 0, 8), (std::vector<std::string>{".###.###", "##.###.#"}));
+  PenNormal();
+  PenMode(patXor);
+  PaintRect(&rect);
+  EXPECT_EQ(Rows(0, 2, 0, 8), (std::vector<std::string>{"#...#...", "..#...#."}));
+  PenPat(&grey);
+  PaintRect(&rect);
+  EXPECT_EQ(Rows(0, 1, 0, 8), (std::vector<std::string>{"########"}));
+  PenNormal();
+  PaintRect(&rect);
+  EXPECT_EQ(Rows(0, 1, 0, 8), (std::vector<std::string>{"########"})) << "PenNormal paints in patCopy";
+}
+
+TEST_F(PenShapes, OvalsAreSymmetricInsideTheirRectangleWithTheirArea) {
+  const Rect rect{4, 6, 34, 46};  // 40 x 30
+  PaintOval(&rect);
+  EXPECT_EQ(CountBlack(0, 4, 0, kWidth) + CountBlack(34, kHeight, 0, kWidth) + CountBlack(0, kHeight, 0, 6), 0);
+  for (int v = 4; v < 34; ++v) {
+    for (int h = 6; h < 46; ++h) ASSERT_EQ(At(h, v), At(51 - h, v)) << h << "," << v;
+  }
+  const double area = 3.14159265 * 20 * 15;
+  EXPECT_NEAR(CountBlack(0, kHeight, 0, kWidth), area, area * 0.02);
+}
+
+TEST_F(PenShapes, FramesAreThePensSizeDeep) {
+  const Rect rect{4, 6, 34, 46};
+  PenSize(3, 3);
+  FrameOval(&rect);
+  EXPECT_EQ(Rows(19, 20, 6, 10), (std::vector<std::string>{"###."}));
+  EXPECT_EQ(At(26, 19), kWhite);
+  PenNormal();
+
+  const Rect area{0, 0, 6, 6};
+  RgnHandle region = NewRgn();
+  RectRgn(region, &area);
+  EraseRect(&area);
+  PenSize(2, 1);
+  FrameRgn(region);
+  EXPECT_EQ(Rows(0, 3, 0, 6), (std::vector<std::string>{"######", "##..##", "##..##"}));
+  DisposeRgn(region);
+}
+
+TEST_F(PenShapes, ArcsKeepToTheirAnglesClockwiseFromTwelve) {
+  const Rect rect{0, 0, 40, 40};
+  FrameArc(&rect, 90, -90);  // three o'clock back to twelve
+  EXPECT_GT(CountBlack(0, 20, 20, 40), 20);
+  EXPECT_EQ(CountBlack(0, 40, 0, 20) + CountBlack(20, 40, 20, 40), 0);
+  EraseRect(&rect);
+  FrameArc(&rect, 180, 90);  // six o'clock to nine
+  EXPECT_GT(CountBlack(20, 40, 0, 20), 20);
+  EXPECT_EQ(CountBlack(0, 20, 0, 40) + CountBlack(20, 40, 20, 40), 0);
+  EraseRect(&rect);
+  FrameArc(&rect, 0, 0);
+  EXPECT_EQ(CountBlack(0, 40, 0, 40), 0);
+}
+
+TEST_F(PenShapes, GetCPixelReadsThePortAndWhiteOutside) {
+  const RGBColor red{0xFFFF, 0, 0};
+  RGBForeColor(&red);
+  const Rect pixel{2, 3, 3, 4};
+  PaintRect(&pixel);
+  RGBColor colour{};
+  GetCPixel(3, 2, &colour);
+  EXPECT_EQ(colour, red);
+  GetCPixel(kWidth, 0, &colour);
+  EXPECT_EQ(colour, (RGBColor{0xFFFF, 0xFFFF, 0xFFFF}));
+}
+
+TEST_F(PenShapes, CombiningCutsToBothPixelMapsAndTheClip) {
+  uint32_t sprite[4] = {0xFF00FF00u, 0xFF00FF00u, 0xFF0000FFu, 0xFF0000FFu};
+  PixMap source;
+  source.baseAddr = sprite;
+  source.rowBytes = 8;
+  source.bounds = Rect{0, 0, 2, 2};
+  source.pixelFormat = k32ARGBPixelFormat;
+  source.pixelSize = 32;
+  const BitMap* destination = GetPortBitMapForCopyBits(world);
+  const Rect from{-1, -1, 3, 3};  // reaches past the source on every side
+  qdhost::CombineBits(&source, destination, &from, Point{-2, -2}, qdhost::PixelCombination::kAnd, 0);
+  EXPECT_EQ(At(0, 0), 0xFF0000FFu);  // source (1, 1)
+  EXPECT_EQ(At(1, 0), kWhite);
+  const Rect clip{0, 10, 10, 11};
+  ClipRect(&clip);
+  qdhost::CombineBits(&source, destination, &source.bounds, Point{0, 9}, qdhost::PixelCombination::kMask, 0x00FF00);
+  EXPECT_EQ(At(9, 0), kWhite);
+  EXPECT_EQ(At(10, 0), kBlack) << "the mask colour";
+  EXPECT_EQ(At(10, 1), kWhite) << "another colour";
+  const Rect wide{-32767, -32767, 32767, 32767};
+  ClipRect(&wide);
+  qdhost::CombineBits(&source, destination, &source.bounds, Point{kHeight - 1, kWidth - 1},
+                      qdhost::PixelCombination::kMask, 0x00FF00);
+  EXPECT_EQ(At(kWidth - 1, kHeight - 1), kBlack);
+}
+
+}  // namespace
