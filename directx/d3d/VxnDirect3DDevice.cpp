@@ -297,7 +297,8 @@ void VxnDirect3DDevice::BeginScene() {
   if (GetContext() != nullptr) COpenGLUtilities::SetCurrentContext(mContext);
   if (mWindow == nullptr) return;
   Rect bounds{};
-  GetWindowBounds(mWindow, kWindowContentRgn, &bounds);
+  // A window closed under the device keeps the size it had.
+  if (GetWindowBounds(mWindow, kWindowContentRgn, &bounds) != noErr) return;
   const auto width = static_cast<uint32_t>(bounds.right - bounds.left);
   const auto height = static_cast<uint32_t>(bounds.bottom - bounds.top);
   if (width == mWidth && height == mHeight && bounds.top == mWindowBounds.top && bounds.left == mWindowBounds.left)

@@ -130,6 +130,11 @@ class VxnDirect3DDevice : public Wyndle::IUnknown {
   const Extensions& GetExtensions() const { return mExtensions; }
   GLuint GetWhiteTexture() const { return mWhiteTexture; }
 
+  // Whether one of the screen device's renderers is accelerated; the
+  // texture memory of its accelerated renderers (0 without one).
+  static bool CanAccelerate();
+  static unsigned long GetAvailableTexRAM();
+
  protected:
   VxnDirect3DDevice();
   // The objects of the derived device that hold a reference to it are

@@ -89,6 +89,7 @@ HRESULT VxnDirect3DDevice8::InitializeDevice(UINT, D3DDEVTYPE, WindowRef window,
     parameters.BackBufferHeight = static_cast<UINT>(bounds.bottom - bounds.top);
   }
   parameters.BackBufferFormat = WithAlpha(parameters.BackBufferFormat);
+  StageTextureReferences(true);
   const UINT width = parameters.BackBufferWidth, height = parameters.BackBufferHeight;
   auto* backBuffer = new VxnDirect3DSurface8(this, SurfaceDescription(parameters.BackBufferFormat, D3DUSAGE_RENDERTARGET,
                                                                       parameters.MultiSampleType, width, height));
@@ -163,6 +164,8 @@ HRESULT VxnDirect3DDevice8::EndScene() {
 }
 
 HRESULT VxnDirect3DDevice8::Present(const RECT*, const RECT*, HWND, const void*) {
+  // A window closed under the device has nothing left to show the frame.
+  if (GetWindow() != nullptr && !IsValidWindowPtr(GetWindow())) return D3DERR_INVALIDCALL;
   return PresentScene() == AGL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
 }
 

@@ -3,8 +3,11 @@
 // lives).
 #pragma once
 
+#include <array>
+
 #include "D3D8Interfaces.h"
 #include "VxnDirect3DDevice.h"
+#include "VxnDirect3DTexture.h"
 
 namespace Vexilon {
 
@@ -46,7 +49,8 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
 
   HRESULT BeginScene();
   HRESULT EndScene();
-  // The arguments are not looked at; D3DERR_INVALIDCALL for an AGL error.
+  // The arguments are not looked at; D3DERR_INVALIDCALL for an AGL error
+  // or a window that was closed.
   HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND window, const void* dirtyRegion);
   // Clears the target, depth and stencil, whole or by rectangles (the
   // viewport's scissor box is restored after); the colour mask is kept.
@@ -55,6 +59,38 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface);
   // The back buffer; without one the out value is left as it was.
   HRESULT GetRenderTarget(IDirect3DSurface8** surface);
+
+  // Render targets, the screen and the stage textures.
+  static constexpr DWORD kMaxTextureStages = 8;
+  // Draws into the render target (or only into the depth surface's
+  // window with a new depth surface); both must be this layer's surfaces
+  // of the matching usage, and one of them must show a window.
+  HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depthStencil);
+  // The device is never lost.
+  HRESULT TestCooperativeLevel() { return D3D_OK; }
+  UINT GetAvailableTextureMem() { return static_cast<UINT>(GetAvailableTexRAM()); }
+  // Every state combination draws in one pass.
+  HRESULT ValidateDevice(DWORD* passes);
+  // The screen device's gamma ramp; the flags are not looked at.
+  void SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp);
+  void GetGammaRamp(D3DGAMMARAMP* ramp);
+  // Binds a texture to a stage with a reference held (null unbinds); stages
+  // from 8 are ignored.
+  void BindStageTexture(DWORD stage, VxnDirect3DTexture* texture);
+  VxnDirect3DTexture* GetStageTexture(DWORD stage) const {
+    return stage < kMaxTextureStages ? mStageTexture[stage] : nullptr;
+  }
+  // The base count plus each bound stage texture with its level surfaces.
+  unsigned long GetNumberOfObjectsThatRetainedDevice() override;
+
+ protected:
+  unsigned long ReleaseRetainedObjects() override;
+
+ private:
+  // The references the bound stage textures hold; with release, they are
+  // unbound and released.
+  unsigned long StageTextureReferences(bool release);
+  std::array<VxnDirect3DTexture*, kMaxTextureStages> mStageTexture{};
 
  private:
   void InitContextCaps();
