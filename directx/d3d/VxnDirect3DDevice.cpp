@@ -39,7 +39,10 @@ void Replace(Object*& held, Object* replacement) {
 
 }  // namespace
 
-VxnDirect3DDevice::VxnDirect3DDevice() { InitConfigFlags(); }
+VxnDirect3DDevice::VxnDirect3DDevice() {
+  InitConfigFlags();
+  CDisplayManager::GetMsgBroadcaster().AddListener(this);
+}
 
 void VxnDirect3DDevice::InitConfigFlags() {
   if (mInitialisedConfigFlags) return;

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "CMsgListener.h"
 #include "COpenGLContext.h"
 #include "MacWindows.h"
 #include "VxnDirect3DBuffer.h"
@@ -26,7 +27,7 @@ struct VxnViewPort {
 };
 static_assert(sizeof(VxnViewPort) == 24, "six 32-bit words");
 
-class VxnDirect3DDevice : public Wyndle::IUnknown {
+class VxnDirect3DDevice : public Wyndle::IUnknown, public CMsgListener {
  public:
   static constexpr unsigned long kMaxStreams = 8;
   // Viewport modes of the draw paths: screen-space vertices draw over the
@@ -134,6 +135,9 @@ class VxnDirect3DDevice : public Wyndle::IUnknown {
   // texture memory of its accelerated renderers (0 without one).
   static bool CanAccelerate();
   static unsigned long GetAvailableTexRAM();
+  // The display manager's full-screen suspend (the full-screen context lets
+  // its drawable go) and resume (it draws again, on the whole screen).
+  void DoMessage(unsigned long message, void* parameter) override;
 
  protected:
   VxnDirect3DDevice();

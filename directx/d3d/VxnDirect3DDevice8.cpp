@@ -80,17 +80,19 @@ HRESULT VxnDirect3DDevice8::InitializeDevice(UINT, D3DDEVTYPE, WindowRef window,
                                              D3DPRESENT_PARAMETERS* presentParameters, bool) {
   if (CDisplayManager::GetDisplayManager() == nullptr || presentParameters == nullptr) return D3DERR_INVALIDCALL;
   D3DPRESENT_PARAMETERS& parameters = *presentParameters;
-  if (!parameters.Windowed) return D3DERR_NOTAVAILABLE;
   parameters.BackBufferCount = 1;
-  if (window != nullptr) {
+  if (parameters.Windowed && window != nullptr) {
     Rect bounds{};
     GetWindowBounds(window, kWindowContentRgn, &bounds);
     parameters.BackBufferWidth = static_cast<UINT>(bounds.right - bounds.left);
     parameters.BackBufferHeight = static_cast<UINT>(bounds.bottom - bounds.top);
   }
   parameters.BackBufferFormat = WithAlpha(parameters.BackBufferFormat);
-  StageTextureReferences(true);
   const UINT width = parameters.BackBufferWidth, height = parameters.BackBufferHeight;
+  const bool changed = width != GetDeviceWidth() || height != GetDeviceHeight() ||
+                       parameters.BackBufferFormat != mPresentParameters.BackBufferFormat ||
+                       parameters.FullScreen_RefreshRateInHz != mPresentParameters.FullScreen_RefreshRateInHz;
+  StageTextureReferences(true);
   auto* backBuffer = new VxnDirect3DSurface8(this, SurfaceDescription(parameters.BackBufferFormat, D3DUSAGE_RENDERTARGET,
                                                                       parameters.MultiSampleType, width, height));
   backBuffer->AddRef();
@@ -106,9 +108,12 @@ HRESULT VxnDirect3DDevice8::InitializeDevice(UINT, D3DDEVTYPE, WindowRef window,
     depth->Release();
   }
   SetWindow(window);
-  if (CDisplayManager::IsFullScreen()) CDisplayManager::EndFullScreen(false);
+  if (!parameters.Windowed)
+    BeginDeviceFullScreen(parameters, window, changed);
+  else if (CDisplayManager::IsFullScreen())
+    CDisplayManager::EndFullScreen(false);
   mPresentParameters = parameters;
-  const bool madeContext = CreateContext(true, !GetDontFSAAMainContext(), false) != nullptr;
+  const bool madeContext = CreateContext(true, !GetDontFSAAMainContext(), !parameters.Windowed) != nullptr;
   if (madeContext) InitContextCaps();
   SetDefaultDeviceViewPort();
   if (madeContext) AdjustCapsToExtensions();

@@ -32,11 +32,11 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   // The root with a reference added for the caller; null without one.
   HRESULT GetDirect3D(IDirect3D8** root);
 
-  // Sets the device up on a window: a back buffer of the window's content
-  // size when windowed (the parameters are rewritten to it), X formats as
-  // their A formats, a depth surface when asked for, the context and the
-  // capability record. D3DERR_OUTOFVIDEOMEMORY when no context could be
-  // made.
+  // Sets the device up on a window, or on the whole screen: a back buffer
+  // of the window's content size when windowed (the parameters are
+  // rewritten to it), X formats as their A formats, a depth surface when
+  // asked for, the context and the capability record.
+  // D3DERR_OUTOFVIDEOMEMORY when no context could be made.
   HRESULT InitializeDevice(UINT adapter, D3DDEVTYPE type, WindowRef window, DWORD behaviorFlags,
                            D3DPRESENT_PARAMETERS* presentParameters, bool keepState);
   // Sets the device up again on its window; without an automatic depth
@@ -87,6 +87,9 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   unsigned long ReleaseRetainedObjects() override;
 
  private:
+  // Takes the screen for the parameters' size, depth and refresh and puts
+  // the window over it; an unchanged device keeps a running full screen.
+  void BeginDeviceFullScreen(const D3DPRESENT_PARAMETERS& parameters, WindowRef window, bool changed);
   // The references the bound stage textures hold; with release, they are
   // unbound and released.
   unsigned long StageTextureReferences(bool release);

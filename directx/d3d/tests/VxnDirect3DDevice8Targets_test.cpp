@@ -3,7 +3,9 @@
 // the gamma ramp.
 #include <gtest/gtest.h>
 
+#include "AGL.h"
 #include "AGLRenderer.h"
+#include "CDisplayManager.h"
 #include "CGDirectDisplay.h"
 #include "VxnDirect3DSurface8.h"
 #include "VxnDirect3DTexture8.h"
@@ -221,6 +223,90 @@ TEST_F(DeviceTargetsTest, TheGammaRampIsTheScreensAndComesBackAsSet) {
     EXPECT_NEAR(read.green[index], dimmer.green[index], 1);
     EXPECT_NEAR(read.blue[index], dimmer.blue[index], 1);
   }
+}
+
+// Takes every display mode asked for.
+class SwitchingDisplays : public AcceptingDisplays {
+ public:
+  bool SwitchToMode(CGDirectDisplayID, const displayhost::DisplayMode&) override { return true; }
+};
+
+class DeviceFullScreenTest : public d3dtest::DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    using displayhost::DisplayMode;
+    displayhost::SetDisplays({displayhost::Display{1,
+                                                   CGRect{{0, 0}, {1024, 768}},
+                                                   32,
+                                                   {DisplayMode{1024, 768, 32, 60}, DisplayMode{640, 480, 16, 60},
+                                                    DisplayMode{640, 480, 32, 60}},
+                                                   0}});
+    displayhost::SetDisplayController(&mDisplays);
+    displayhost::ClearRequests();
+  }
+  void TearDown() override {
+    for (VxnDirect3DDevice8* device : mDevices) device->Release();
+    mDevices.clear();
+    if (CDisplayManager::IsFullScreen()) CDisplayManager::EndFullScreen(false);
+    displayhost::SetDisplayController(nullptr);
+    displayhost::ClearRequests();
+    DeviceTest::TearDown();
+  }
+  static D3DPRESENT_PARAMETERS FullScreenParameters(UINT width, UINT height) {
+    D3DPRESENT_PARAMETERS parameters = WindowedParameters(width, height);
+    parameters.Windowed = FALSE;
+    parameters.FullScreen_RefreshRateInHz = 0x7FFFFFFF;  // any
+    return parameters;
+  }
+
+  SwitchingDisplays mDisplays;
+};
+
+TEST_F(DeviceFullScreenTest, TheDeviceTakesTheScreenAndPutsItsWindowOverIt) {
+  QUORVIN_REQUIRE_OPENGL();
+  VxnDirect3DDevice8* device = NewDevice();
+  WindowRef window = NewWindow(300, 200);
+  D3DPRESENT_PARAMETERS parameters = FullScreenParameters(640, 480);
+  ASSERT_EQ(device->InitializeDevice(0, D3DDEVTYPE_HAL, window, 0, &parameters, false), D3D_OK);
+  EXPECT_TRUE(CDisplayManager::IsFullScreen());
+  EXPECT_EQ(parameters.BackBufferWidth, 640u);  // the parameters' size, not the window's
+  EXPECT_EQ(device->GetDeviceWidth(), 640u);
+  const std::vector<displayhost::ModeSwitchRequest>& switches = displayhost::GetRequests().modeSwitches;
+  ASSERT_FALSE(switches.empty());
+  EXPECT_EQ(switches.back().mode, (displayhost::DisplayMode{640, 480, 32, 60}));
+  Rect content{};
+  GetWindowBounds(window, kWindowContentRgn, &content);
+  const Rect screen = CDisplayManager::GetScreenDevice().GetBounds();
+  EXPECT_EQ(content.left, screen.left);
+  EXPECT_EQ(content.top, screen.top);
+  EXPECT_EQ(content.right - content.left, 640);
+  EXPECT_EQ(content.bottom - content.top, 480);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(Pixel(*device, 639, 479), 0xFF0000FFu);
+
+  // Back to a window: the screen is given back.
+  D3DPRESENT_PARAMETERS windowed = WindowedParameters(300, 200);
+  ASSERT_EQ(device->Reset(&windowed), D3D_OK);
+  EXPECT_FALSE(CDisplayManager::IsFullScreen());
+}
+
+TEST_F(DeviceFullScreenTest, ASuspendedFullScreenLetsTheContextGoUntilItIsResumed) {
+  QUORVIN_REQUIRE_OPENGL();
+  VxnDirect3DDevice8* device = NewDevice();
+  D3DPRESENT_PARAMETERS parameters = FullScreenParameters(640, 480);
+  ASSERT_EQ(device->InitializeDevice(0, D3DDEVTYPE_HAL, NewWindow(300, 200), 0, &parameters, false), D3D_OK);
+  COpenGLContext* context = device->GetContext();
+  ASSERT_EQ(COpenGLUtilities::GetCurrentContext(), context);
+  CDisplayManager::SuspendFullscreen();
+  EXPECT_EQ(COpenGLUtilities::GetCurrentContext(), nullptr);
+  EXPECT_EQ(aglGetDrawable(context->GetAGLContext()), nullptr);
+  CDisplayRef screen = CDisplayManager::GetScreenDevice();
+  ASSERT_EQ(CDisplayManager::BeginFullScreen(screen, 640, 480, 32, 0, false, false, nullptr), noErr);
+  EXPECT_EQ(COpenGLUtilities::GetCurrentContext(), context);
+  EXPECT_EQ(device->GetContext(), context);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(Pixel(*device, 10, 10), 0xFF00FF00u);
 }
 
 }  // namespace

@@ -180,12 +180,5 @@ TEST_F(Device8Test, ResetWithoutAutomaticDepthKeepsTheDepthSurface) {
   EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1, 0), D3D_OK);
 }
 
-TEST_F(Device8Test, FullScreenIsRefused) {
-  VxnDirect3DDevice8* device = NewDevice();
-  D3DPRESENT_PARAMETERS parameters = WindowedParameters(64, 64);
-  parameters.Windowed = FALSE;
-  EXPECT_EQ(device->InitializeDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &parameters, false), D3DERR_NOTAVAILABLE);
-}
-
 }  // namespace
 }  // namespace Vexilon

@@ -83,7 +83,7 @@ TEST(XServerRenderersTest, TheScreenRendererCountsAsAcceleratedBesideTheSoftware
   EXPECT_EQ(screen.textureMemory, screen.videoMemory);
 }
 
-TEST(XServerRenderersTest, TheScreenRendersVideoMemoryIsClampedToASignedCount) {
+TEST(XServerRenderersTest, TheScreenRenderersVideoMemoryIsClampedToASignedCount) {
   struct Case {
     const char* name;
     unsigned int megabytes;
