@@ -159,6 +159,7 @@ void VxnDirect3DDevice::SetContext(COpenGLContext* context) {
 }
 
 void VxnDirect3DDevice::ScissorToDevice() {
+  GetStats().SetDimensions(mWidth, mHeight);
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 0, static_cast<GLsizei>(mWidth), static_cast<GLsizei>(mHeight));
 }
@@ -195,6 +196,12 @@ void VxnDirect3DDevice::ProbeExtensions() {
   if (COpenGLUtilities::GetExtensionProc(CString("glSecondaryColorPointerEXT")) == nullptr)
     found.secondaryColor = false;
   if (!found.packedPixel) mConfigExpandTextures = true;
+  bool showStats = false;
+  DWORD corner = kStatsCornerTopLeft;
+  ReadFlag("ShowPerformanceStats", showStats);
+  ReadDWord("PerformanceStatsCorner", corner);
+  GetStats().SetShowStats(showStats);
+  GetStats().SetStatsCorner(static_cast<StatsCorner>(corner));
   mExtensionsProbed = true;
 }
 
@@ -328,6 +335,7 @@ void VxnDirect3DDevice::FinishFrame() {
     const float percent = static_cast<float>(mDrawVertexUsageUsed) / static_cast<float>(mDrawVertexUsageTotal) * 100.0f;
     if (percent >= kUsageMonitorOffPercent) mDrawVertexUsageMonitor = false;
   }
+  GetStats().LogFrameEnd();
 }
 
 void VxnDirect3DDevice::AddDrawVertexUsage(unsigned long used, unsigned long total) {

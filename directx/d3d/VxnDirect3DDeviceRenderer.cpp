@@ -1,9 +1,15 @@
-// What the screen device's renderers offer the device.
+// What the screen device's renderers offer the device, and the frame
+// statistics all devices share.
 #include "AGLRenderer.h"
 #include "CDisplayManager.h"
 #include "VxnDirect3DDevice.h"
 
 namespace Vexilon {
+
+COpenGLProfiler& VxnDirect3DDevice::GetStats() {
+  static COpenGLProfiler stats;
+  return stats;
+}
 
 bool VxnDirect3DDevice::CanAccelerate() {
   CDisplayRef screen = CDisplayManager::GetScreenDevice();

@@ -185,6 +185,22 @@ TEST_F(DeviceTargetsTest, TextureMemoryIsTheAcceleratedRenderersOnly) {
   aglhost::SetRenderers(aglhost::DescribeXServerRenderers());
 }
 
+TEST_F(DeviceTargetsTest, FrameStatisticsShowInTheCornerTheSettingsName) {
+  QUORVIN_REQUIRE_OPENGL();
+  d3dtest::TestRegistry::SetConfigFlag("ShowPerformanceStats", true);
+  Wyndle::SetRegistryDWord(HKEY_CURRENT_USER, kDirect3DConfigKey, "PerformanceStatsCorner", 3);  // bottom right
+  VxnDirect3DDevice8* device = NewDeviceOnWindow(200, 100);
+  uint32_t x = 0, y = 0;
+  VxnDirect3DDevice::GetStats().GetTextOrigin(x, y);
+  EXPECT_GT(x, 100u);
+  EXPECT_GT(y, 50u);
+  EXPECT_LT(x, 200u);
+  EXPECT_LT(y, 100u);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);  // draws them
+  VxnDirect3DDevice::GetStats().SetShowStats(false);
+}
+
 // Takes every gamma table the screen is given.
 class AcceptingDisplays : public displayhost::DisplayController {
  public:
