@@ -189,13 +189,13 @@ TEST_F(DeviceTargetsTest, FrameStatisticsShowInTheCornerTheSettingsName) {
   QUORVIN_REQUIRE_OPENGL();
   d3dtest::TestRegistry::SetConfigFlag("ShowPerformanceStats", true);
   Wyndle::SetRegistryDWord(HKEY_CURRENT_USER, kDirect3DConfigKey, "PerformanceStatsCorner", 3);  // bottom right
-  VxnDirect3DDevice8* device = NewDeviceOnWindow(200, 100);
+  VxnDirect3DDevice8* device = NewDeviceOnWindow(400, 300);
   uint32_t x = 0, y = 0;
-  VxnDirect3DDevice::GetStats().GetTextOrigin(x, y);
-  EXPECT_GT(x, 100u);
-  EXPECT_GT(y, 50u);
-  EXPECT_LT(x, 200u);
-  EXPECT_LT(y, 100u);
+  VxnDirect3DDevice::GetStats().GetTextOrigin(x, y);  // the right and bottom halves of the back buffer
+  EXPECT_GT(x, 200u);
+  EXPECT_GT(y, 150u);
+  EXPECT_LT(x, 400u);
+  EXPECT_LT(y, 300u);
   EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
   EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);  // draws them
   VxnDirect3DDevice::GetStats().SetShowStats(false);
