@@ -114,6 +114,7 @@ HRESULT VxnDirect3DDevice8::InitializeDevice(UINT, D3DDEVTYPE, WindowRef window,
     CDisplayManager::EndFullScreen(false);
   mPresentParameters = parameters;
   const bool madeContext = CreateContext(true, !GetDontFSAAMainContext(), !parameters.Windowed) != nullptr;
+  if (window != nullptr) SetPortWindowPort(window);
   if (madeContext) InitContextCaps();
   SetDefaultDeviceViewPort();
   if (madeContext) AdjustCapsToExtensions();

@@ -46,6 +46,7 @@ HRESULT VxnDirect3DDevice8::SetRenderTarget(IDirect3DSurface8* renderTarget, IDi
     CreateContext(true, false, false);
   else
     SetContext(context);
+  SetPortWindowPort(window);
   SetDefaultDeviceViewPort();
   UpdateGLViewPort();
   return D3D_OK;

@@ -86,7 +86,13 @@ TEST_F(DeviceTargetsTest, ARenderTargetTakesTheDrawingUntilTheBackBufferIsSetAga
   COpenGLContext* mainContext = device->GetContext();
   VxnDirect3DSurface8* target = NewSurface(device, D3DFMT_A8R8G8B8, D3DUSAGE_RENDERTARGET, 32, 16, true);
 
+  GrafPtr port = nullptr;
+  GetPort(&port);
+  EXPECT_EQ(port, GetWindowPort(device->GetWindow()));
+
   ASSERT_EQ(device->SetRenderTarget(target, nullptr), D3D_OK);
+  GetPort(&port);
+  EXPECT_EQ(port, GetWindowPort(target->GetWindow()));
   EXPECT_EQ(device->GetDeviceWidth(), 32u);
   EXPECT_EQ(device->GetDeviceHeight(), 16u);
   EXPECT_EQ(device->GetWindow(), target->GetWindow());
