@@ -150,6 +150,14 @@ inline constexpr DWORD D3DCLEAR_TARGET = 1;
 inline constexpr DWORD D3DCLEAR_ZBUFFER = 2;
 inline constexpr DWORD D3DCLEAR_STENCIL = 4;
 
+// The screen's gamma ramp: 256 16-bit values a channel.
+struct D3DGAMMARAMP {
+  WORD red[256];
+  WORD green[256];
+  WORD blue[256];
+};
+static_assert(sizeof(D3DGAMMARAMP) == 1536, "three rows of 256 words");
+
 using D3DBACKBUFFER_TYPE = uint32_t;
 inline constexpr D3DBACKBUFFER_TYPE D3DBACKBUFFER_TYPE_MONO = 0;
 

@@ -39,7 +39,10 @@ void Replace(Object*& held, Object* replacement) {
 
 }  // namespace
 
-VxnDirect3DDevice::VxnDirect3DDevice() { InitConfigFlags(); }
+VxnDirect3DDevice::VxnDirect3DDevice() {
+  InitConfigFlags();
+  CDisplayManager::GetMsgBroadcaster().AddListener(this);
+}
 
 void VxnDirect3DDevice::InitConfigFlags() {
   if (mInitialisedConfigFlags) return;
@@ -156,6 +159,7 @@ void VxnDirect3DDevice::SetContext(COpenGLContext* context) {
 }
 
 void VxnDirect3DDevice::ScissorToDevice() {
+  GetStats().SetDimensions(mWidth, mHeight);
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 0, static_cast<GLsizei>(mWidth), static_cast<GLsizei>(mHeight));
 }
@@ -192,6 +196,12 @@ void VxnDirect3DDevice::ProbeExtensions() {
   if (COpenGLUtilities::GetExtensionProc(CString("glSecondaryColorPointerEXT")) == nullptr)
     found.secondaryColor = false;
   if (!found.packedPixel) mConfigExpandTextures = true;
+  bool showStats = false;
+  DWORD corner = kStatsCornerTopLeft;
+  ReadFlag("ShowPerformanceStats", showStats);
+  ReadDWord("PerformanceStatsCorner", corner);
+  GetStats().SetShowStats(showStats);
+  GetStats().SetStatsCorner(static_cast<StatsCorner>(corner));
   mExtensionsProbed = true;
 }
 
@@ -294,7 +304,8 @@ void VxnDirect3DDevice::BeginScene() {
   if (GetContext() != nullptr) COpenGLUtilities::SetCurrentContext(mContext);
   if (mWindow == nullptr) return;
   Rect bounds{};
-  GetWindowBounds(mWindow, kWindowContentRgn, &bounds);
+  // A window closed under the device keeps the size it had.
+  if (GetWindowBounds(mWindow, kWindowContentRgn, &bounds) != noErr) return;
   const auto width = static_cast<uint32_t>(bounds.right - bounds.left);
   const auto height = static_cast<uint32_t>(bounds.bottom - bounds.top);
   if (width == mWidth && height == mHeight && bounds.top == mWindowBounds.top && bounds.left == mWindowBounds.left)
@@ -321,6 +332,7 @@ void VxnDirect3DDevice::FinishFrame() {
     const float percent = static_cast<float>(mDrawVertexUsageUsed) / static_cast<float>(mDrawVertexUsageTotal) * 100.0f;
     if (percent >= kUsageMonitorOffPercent) mDrawVertexUsageMonitor = false;
   }
+  GetStats().LogFrameEnd();
 }
 
 void VxnDirect3DDevice::AddDrawVertexUsage(unsigned long used, unsigned long total) {

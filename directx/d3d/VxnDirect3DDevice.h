@@ -7,7 +7,9 @@
 
 #include <array>
 
+#include "CMsgListener.h"
 #include "COpenGLContext.h"
+#include "COpenGLProfiler.h"
 #include "MacWindows.h"
 #include "VxnDirect3DBuffer.h"
 #include "VxnDirect3DSurface.h"
@@ -26,7 +28,7 @@ struct VxnViewPort {
 };
 static_assert(sizeof(VxnViewPort) == 24, "six 32-bit words");
 
-class VxnDirect3DDevice : public Wyndle::IUnknown {
+class VxnDirect3DDevice : public Wyndle::IUnknown, public CMsgListener {
  public:
   static constexpr unsigned long kMaxStreams = 8;
   // Viewport modes of the draw paths: screen-space vertices draw over the
@@ -88,7 +90,8 @@ class VxnDirect3DDevice : public Wyndle::IUnknown {
   // Follows the window's content size and place.
   void BeginScene();
   void EndScene();
-  // Counts a presented frame and runs the vertex-usage monitor.
+  // Counts a presented frame, runs the vertex-usage monitor and logs the
+  // frame in the statistics.
   static void FinishFrame();
   // Swaps the buffers; answers the AGL error (0 for none).
   GLenum Flip(bool finish);
@@ -130,6 +133,17 @@ class VxnDirect3DDevice : public Wyndle::IUnknown {
   const Extensions& GetExtensions() const { return mExtensions; }
   GLuint GetWhiteTexture() const { return mWhiteTexture; }
 
+  // Whether one of the screen device's renderers is accelerated; the
+  // texture memory of its accelerated renderers (0 without one).
+  static bool CanAccelerate();
+  static unsigned long GetAvailableTexRAM();
+  // The frame statistics of every device ("ShowPerformanceStats"), drawn
+  // at each presented frame while shown.
+  static COpenGLProfiler& GetStats();
+  // The display manager's full-screen suspend (the full-screen context lets
+  // its drawable go) and resume (it draws again, on the whole screen).
+  void DoMessage(unsigned long message, void* parameter) override;
+
  protected:
   VxnDirect3DDevice();
   // The objects of the derived device that hold a reference to it are
@@ -140,7 +154,7 @@ class VxnDirect3DDevice : public Wyndle::IUnknown {
   static void InitConfigFlags();
   void ProbeExtensions();
   void MakeWhiteTexture();
-  // Scissor on, boxed to the back buffer.
+  // Scissor on, boxed to the back buffer; the statistics learn its size.
   void ScissorToDevice();
   // Releases the bound buffers; answers how many there were.
   unsigned long ReleaseBoundBuffers();

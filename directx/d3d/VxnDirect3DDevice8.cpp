@@ -82,9 +82,8 @@ HRESULT VxnDirect3DDevice8::InitializeDevice(UINT, D3DDEVTYPE, WindowRef window,
                                              D3DPRESENT_PARAMETERS* presentParameters, bool keepState) {
   if (CDisplayManager::GetDisplayManager() == nullptr || presentParameters == nullptr) return D3DERR_INVALIDCALL;
   D3DPRESENT_PARAMETERS& parameters = *presentParameters;
-  if (!parameters.Windowed) return D3DERR_NOTAVAILABLE;
   parameters.BackBufferCount = 1;
-  if (window != nullptr) {
+  if (parameters.Windowed && window != nullptr) {
     Rect bounds{};
     GetWindowBounds(window, kWindowContentRgn, &bounds);
     parameters.BackBufferWidth = static_cast<UINT>(bounds.right - bounds.left);
@@ -92,6 +91,10 @@ HRESULT VxnDirect3DDevice8::InitializeDevice(UINT, D3DDEVTYPE, WindowRef window,
   }
   parameters.BackBufferFormat = WithAlpha(parameters.BackBufferFormat);
   const UINT width = parameters.BackBufferWidth, height = parameters.BackBufferHeight;
+  const bool changed = width != GetDeviceWidth() || height != GetDeviceHeight() ||
+                       parameters.BackBufferFormat != mPresentParameters.BackBufferFormat ||
+                       parameters.FullScreen_RefreshRateInHz != mPresentParameters.FullScreen_RefreshRateInHz;
+  ReleaseStageTextures();
   auto* backBuffer = new VxnDirect3DSurface8(this, SurfaceDescription(parameters.BackBufferFormat, D3DUSAGE_RENDERTARGET,
                                                                       parameters.MultiSampleType, width, height));
   backBuffer->AddRef();
@@ -107,9 +110,13 @@ HRESULT VxnDirect3DDevice8::InitializeDevice(UINT, D3DDEVTYPE, WindowRef window,
     depth->Release();
   }
   SetWindow(window);
-  if (CDisplayManager::IsFullScreen()) CDisplayManager::EndFullScreen(false);
+  if (!parameters.Windowed)
+    BeginDeviceFullScreen(parameters, window, changed);
+  else if (CDisplayManager::IsFullScreen())
+    CDisplayManager::EndFullScreen(false);
   mPresentParameters = parameters;
-  const bool madeContext = CreateContext(true, !GetDontFSAAMainContext(), false) != nullptr;
+  const bool madeContext = CreateContext(true, !GetDontFSAAMainContext(), !parameters.Windowed) != nullptr;
+  if (window != nullptr) SetPortWindowPort(window);
   if (madeContext) InitContextCaps();
   SetDefaultDeviceViewPort();
   if (madeContext) AdjustCapsToExtensions();
@@ -166,6 +173,8 @@ HRESULT VxnDirect3DDevice8::EndScene() {
 }
 
 HRESULT VxnDirect3DDevice8::Present(const RECT*, const RECT*, HWND, const void*) {
+  // A window closed under the device has nothing left to show the frame.
+  if (GetWindow() != nullptr && !IsValidWindowPtr(GetWindow())) return D3DERR_INVALIDCALL;
   return PresentScene() == AGL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
 }
 

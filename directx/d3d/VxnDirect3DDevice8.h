@@ -35,11 +35,11 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   // The root with a reference added for the caller; null without one.
   HRESULT GetDirect3D(IDirect3D8** root);
 
-  // Sets the device up on a window: a back buffer of the window's content
-  // size when windowed (the parameters are rewritten to it), X formats as
-  // their A formats, a depth surface when asked for, the context and the
-  // capability record. D3DERR_OUTOFVIDEOMEMORY when no context could be
-  // made.
+  // Sets the device up on a window, or on the whole screen: a back buffer
+  // of the window's content size when windowed (the parameters are
+  // rewritten to it), X formats as their A formats, a depth surface when
+  // asked for, the context and the capability record.
+  // D3DERR_OUTOFVIDEOMEMORY when no context could be made.
   HRESULT InitializeDevice(UINT adapter, D3DDEVTYPE type, WindowRef window, DWORD behaviorFlags,
                            D3DPRESENT_PARAMETERS* presentParameters, bool keepState);
   // Sets the device up again on its window; without an automatic depth
@@ -52,7 +52,8 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
 
   HRESULT BeginScene();
   HRESULT EndScene();
-  // The arguments are not looked at; D3DERR_INVALIDCALL for an AGL error.
+  // The arguments are not looked at; D3DERR_INVALIDCALL for an AGL error
+  // or a window that was closed.
   HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND window, const void* dirtyRegion);
   // Clears the target, depth and stencil, whole or by rectangles (the
   // viewport's scissor box is restored after); the colour mask is kept.
@@ -61,6 +62,29 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface);
   // The back buffer; without one the out value is left as it was.
   HRESULT GetRenderTarget(IDirect3DSurface8** surface);
+
+  // Render targets, the screen and the stage textures.
+  // Draws into the render target (or only into the depth surface's
+  // window with a new depth surface); both must be this layer's surfaces
+  // of the matching usage, and one of them must show a window.
+  HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depthStencil);
+  // The device is never lost.
+  HRESULT TestCooperativeLevel() { return D3D_OK; }
+  UINT GetAvailableTextureMem() { return static_cast<UINT>(GetAvailableTexRAM()); }
+  // Every state combination draws in one pass.
+  HRESULT ValidateDevice(DWORD* passes);
+  // The screen device's gamma ramp; the flags are not looked at.
+  void SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp);
+  void GetGammaRamp(D3DGAMMARAMP* ramp);
+  // The texture bound to a stage (null for none and past the last stage).
+  VxnDirect3DTexture* GetStageTexture(DWORD stage) const {
+    return stage < kStages ? mStageTexture[stage] : nullptr;
+  }
+
+ private:
+  // Takes the screen for the parameters' size, depth and refresh and puts
+  // the window over it; an unchanged device keeps a running full screen.
+  void BeginDeviceFullScreen(const D3DPRESENT_PARAMETERS& parameters, WindowRef window, bool changed);
 
  private:
   void InitContextCaps();

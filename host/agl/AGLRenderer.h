@@ -2,17 +2,21 @@
 // displays, and what each offers.
 //
 // The renderers are a model: on first use it is filled from the X server's
-// OpenGL (GLX), one renderer for all displays, with the facts the
-// GLX_MESA_query_renderer extension gives (accelerated or not, video
-// memory); without an X server, or without that extension, there is one
-// software renderer with no video memory of its own. Tests fill it with
-// made-up renderers. Main thread only.
+// OpenGL (GLX). The renderer that drives the screens comes first and counts
+// as accelerated, whatever the driver says, with the video memory the
+// GLX_MESA_query_renderer extension gives (clamped to what a GLint holds);
+// the generic software renderer follows, not accelerated. Without an X
+// server, or without that extension, there is the software renderer alone,
+// with no video memory of its own. Tests fill the model with made-up
+// renderers. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Displays.h"
+#include "glx_query.h"
 
 using GLint = int;
 using GLboolean = unsigned char;
@@ -67,9 +71,12 @@ struct Renderer {
 
 // Replaces the renderers.
 void SetRenderers(std::vector<Renderer> renderers);
-// The X server's: one renderer for all displays, its facts from
-// GLX_MESA_query_renderer, else the software renderer. What the model
-// starts with.
+// The X server's: the screen renderer (accelerated, its memory from
+// GLX_MESA_query_renderer) then the software renderer, both for all
+// displays; the software renderer alone without that extension. What the
+// model starts with.
 std::vector<Renderer> DescribeXServerRenderers();
+// The same from what the X server said of its renderer.
+std::vector<Renderer> DescribeRenderers(const std::optional<XServerRenderer>& screen);
 
 }  // namespace aglhost

@@ -204,6 +204,9 @@ void aglSwapBuffers(AGLContext context) {
     QDFlushPortBuffer(record->port, nullptr);  // a window's port shows the frame on the screen now
   } else {
     glFinish();
+    // The port (with its window) went away under the context: the frame
+    // has nowhere to go.
+    if (record->port != nullptr) aglhost::SetError(AGL_BAD_DRAWABLE);
   }
 }
 

@@ -48,14 +48,20 @@ bool Drives(const aglhost::Renderer& renderer, CGDirectDisplayID display) {
 
 }  // namespace
 
-std::vector<aglhost::Renderer> aglhost::DescribeXServerRenderers() {
-  Renderer renderer;  // the software renderer
-  if (const std::optional<XServerRenderer> found = QueryXServerRenderer()) {
-    renderer.accelerated = found->accelerated;
-    renderer.rendererID = found->accelerated ? RendererIDOfVendor(found->vendorID) : AGL_RENDERER_GENERIC_ID;
-    renderer.videoMemory = renderer.textureMemory = MegabytesToBytes(found->videoMegabytes);
-  }
-  return {renderer};
+std::vector<aglhost::Renderer> aglhost::DescribeXServerRenderers() { return DescribeRenderers(QueryXServerRenderer()); }
+
+std::vector<aglhost::Renderer> aglhost::DescribeRenderers(const std::optional<XServerRenderer>& found) {
+  const Renderer software;
+  if (!found) return {software};
+  // The renderer that drives the screen is the one the program draws with,
+  // so it counts as accelerated even when it rasterises on the processor
+  // (as under Xvfb): the device code and the start-up checks would
+  // otherwise refuse every machine without a graphics card.
+  Renderer screen;
+  screen.accelerated = true;
+  screen.rendererID = RendererIDOfVendor(found->vendorID);
+  screen.videoMemory = screen.textureMemory = MegabytesToBytes(found->videoMegabytes);
+  return {screen, software};
 }
 
 void aglhost::SetRenderers(std::vector<Renderer> renderers) { Renderers() = std::move(renderers); }

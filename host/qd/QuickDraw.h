@@ -86,6 +86,8 @@ bool IsValidPort(CGrafPtr port);
 void GetPort(GrafPtr* port);
 void SetPort(GrafPtr port);
 CGrafPtr GetWindowPort(WindowRef window);
+// The window's port becomes the current port.
+void SetPortWindowPort(WindowRef window);
 Rect* GetPortBounds(CGrafPtr port, Rect* bounds);
 PixMapHandle GetPortPixMap(CGrafPtr port);
 

@@ -93,6 +93,8 @@ void SetPort(GrafPtr port) {
 
 CGrafPtr GetWindowPort(WindowRef window) { return window ? window->port : nullptr; }
 
+void SetPortWindowPort(WindowRef window) { SetPort(GetWindowPort(window)); }
+
 Rect* GetPortBounds(CGrafPtr port, Rect* bounds) {
   if (bounds) *bounds = IsValidPort(port) ? port->portRect : Rect{};
   return bounds;

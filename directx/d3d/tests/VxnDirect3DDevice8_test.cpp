@@ -9,50 +9,14 @@
 #include "VxnDirect3D8.h"
 #include "VxnDirect3DDevice8.h"
 #include "VxnDirect3DSurface8.h"
-#include "d3d_test_support.h"
-#include "gl_test_support.h"
+#include "device_test_support.h"
 
 namespace Vexilon {
 namespace {
 
-D3DPRESENT_PARAMETERS WindowedParameters(UINT width, UINT height, bool depth = true) {
-  D3DPRESENT_PARAMETERS parameters{};
-  parameters.BackBufferWidth = width;
-  parameters.BackBufferHeight = height;
-  parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-  parameters.Windowed = TRUE;
-  parameters.EnableAutoDepthStencil = depth;
-  parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-  return parameters;
-}
+using d3dtest::WindowedParameters;
 
-class Device8Test : public gltest::OpenGLTest {
- protected:
-  void TearDown() override {
-    for (VxnDirect3DDevice8* device : mDevices) EXPECT_EQ(device->Release(), 0u);
-    mWindows.DisposeAll();
-    OpenGLTest::TearDown();
-  }
-  WindowRef NewWindow(short width, short height) { return mWindows.New(width, height); }
-  VxnDirect3DDevice8* NewDevice() {
-    auto* device = new VxnDirect3DDevice8;
-    device->AddRef();
-    mDevices.push_back(device);
-    return device;
-  }
-  // The back buffer's pixel (x, y) counted from the top.
-  static uint32_t Pixel(VxnDirect3DDevice8& device, int x, int y) {
-    COpenGLUtilities::SetCurrentContext(device.GetContext());
-    uint32_t pixel = 0;
-    glReadPixels(x, static_cast<GLint>(device.GetDeviceHeight()) - 1 - y, 1, 1, GL_BGRA,
-                 GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
-    return pixel;
-  }
-
-  d3dtest::TestRegistry mRegistry;
-  std::vector<VxnDirect3DDevice8*> mDevices;
-  d3dtest::TestWindows mWindows;
-};
+class Device8Test : public d3dtest::DeviceTest {};
 
 TEST_F(Device8Test, TheWindowsContentSizeWinsAndXFormatsComeBackWithAlpha) {
   QUORVIN_REQUIRE_OPENGL();
@@ -214,13 +178,6 @@ TEST_F(Device8Test, ResetWithoutAutomaticDepthKeepsTheDepthSurface) {
   EXPECT_NE(targetAfter, targetBefore);  // a new back buffer
   for (IDirect3DSurface8* surface : {depthBefore, depthAfter, targetBefore, targetAfter}) surface->Release();
   EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1, 0), D3D_OK);
-}
-
-TEST_F(Device8Test, FullScreenIsRefused) {
-  VxnDirect3DDevice8* device = NewDevice();
-  D3DPRESENT_PARAMETERS parameters = WindowedParameters(64, 64);
-  parameters.Windowed = FALSE;
-  EXPECT_EQ(device->InitializeDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &parameters, false), D3DERR_NOTAVAILABLE);
 }
 
 }  // namespace

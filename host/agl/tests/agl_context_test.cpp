@@ -119,6 +119,22 @@ TEST_F(AGLTest, DrawablesThatAreNotPortsAreRefused) {
   aglSwapBuffers(context);  // nothing to show
 }
 
+TEST_F(AGLTest, SwappingIntoAPortThatWentAwayIsAnError) {
+  REQUIRE_OPENGL();
+  AGLContext context = NewContext();
+  GWorldPtr world = NewWorld(4, 4);
+  ASSERT_TRUE(aglSetDrawable(context, world));
+  aglSwapBuffers(context);
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_NO_ERROR));
+  mWorlds.pop_back();
+  DisposeGWorld(world);
+  aglSwapBuffers(context);
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_DRAWABLE));
+  ASSERT_TRUE(aglSetDrawable(context, nullptr));
+  aglSwapBuffers(context);  // no drawable: nothing to show, no error
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_NO_ERROR));
+}
+
 TEST_F(AGLTest, AFrameIsCutToThePort) {
   GWorldPtr world = NewWorld(2, 2);
   const std::uint32_t frame[3 * 3] = {1, 2, 3, 4, 5, 6, 7, 8, 9};

@@ -66,15 +66,45 @@ TEST_F(RendererInfoTest, DescribesTheFactsOfARenderer) {
   aglDestroyRendererInfo(list);
 }
 
-TEST(XServerRenderersTest, TheXServerGivesOneRendererForAllDisplays) {
+TEST(XServerRenderersTest, TheScreenRendererCountsAsAcceleratedBesideTheSoftwareOne) {
   const std::vector<aglhost::Renderer> renderers = aglhost::DescribeXServerRenderers();
-  ASSERT_EQ(renderers.size(), 1u);
-  EXPECT_TRUE(renderers[0].displays.empty());
-  if (!renderers[0].accelerated) {
-    EXPECT_EQ(renderers[0].rendererID, AGL_RENDERER_GENERIC_ID);  // Xvfb's, or none
-  } else {
-    EXPECT_GT(renderers[0].videoMemory, 0);
+  ASSERT_FALSE(renderers.empty());
+  const aglhost::Renderer& software = renderers.back();
+  EXPECT_FALSE(software.accelerated);
+  EXPECT_EQ(software.rendererID, AGL_RENDERER_GENERIC_ID);
+  EXPECT_EQ(software.videoMemory, 0);
+  for (const aglhost::Renderer& renderer : renderers) EXPECT_TRUE(renderer.displays.empty());
+  if (renderers.size() == 1) GTEST_SKIP() << "the X server does not describe its renderer";
+  ASSERT_EQ(renderers.size(), 2u);
+  const aglhost::Renderer& screen = renderers.front();
+  EXPECT_TRUE(screen.accelerated);  // also Mesa's software rasteriser under Xvfb
+  EXPECT_NE(screen.rendererID, AGL_RENDERER_GENERIC_ID);
+  EXPECT_GE(screen.videoMemory, 0);  // clamped: never wraps negative
+  EXPECT_EQ(screen.textureMemory, screen.videoMemory);
+}
+
+TEST(XServerRenderersTest, TheScreenRenderersVideoMemoryIsClampedToASignedCount) {
+  struct Case {
+    const char* name;
+    unsigned int megabytes;
+    GLint bytes;
+  };
+  const Case cases[] = {{"none", 0, 0},
+                        {"64 MB", 64, 64 << 20},
+                        {"just below 2 GB", 2047, 2047 << 20},
+                        {"2 GB", 2048, 0x7FFFFFFF},
+                        {"64 GB of system memory", 65536, 0x7FFFFFFF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<aglhost::Renderer> renderers =
+        aglhost::DescribeRenderers(aglhost::XServerRenderer{false, c.megabytes, 0x10DE});
+    ASSERT_EQ(renderers.size(), 2u);
+    EXPECT_TRUE(renderers[0].accelerated);
+    EXPECT_EQ(renderers[0].rendererID, 0x00022000);
+    EXPECT_EQ(renderers[0].videoMemory, c.bytes);
+    EXPECT_FALSE(renderers[1].accelerated);
   }
+  EXPECT_EQ(aglhost::DescribeRenderers(std::nullopt).size(), 1u);
 }
 
 }  // namespace
