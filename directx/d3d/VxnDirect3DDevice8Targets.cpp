@@ -5,7 +5,7 @@
 
 #include "VxnDirect3DDevice8.h"
 #include "VxnDirect3DSurface8.h"
-#include "WinDeviceContexts.h"
+#include "WinGDIObjects.h"
 
 namespace Vexilon {
 namespace {

@@ -144,10 +144,6 @@ HWND WindowFromDC(HDC dc);
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int level);
 int GetDeviceCaps(HDC dc, int index);
-// The screen's gamma ramp: WORD[3][256], red, green then blue, 0 to 65535.
-// FALSE when the screen's table cannot be read or set (or ramp is null).
-BOOL GetDeviceGammaRamp(HDC dc, void* ramp);
-BOOL SetDeviceGammaRamp(HDC dc, const void* ramp);
 BOOL GetWindowOrgEx(HDC dc, POINT* origin);
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* oldOrigin);
 // Each answers the previous value (0 for a DC that is not live).
