@@ -52,8 +52,10 @@ void qdhost::CombineBits(const PixMap* source, const PixMap* destination, const 
   if (EmptyRect(&from)) return;
   const int dh = destinationTopLeft.h - sourceRect->left, dv = destinationTopLeft.v - sourceRect->top;
   const int top = from.top + dv, left = from.left + dh, bottom = from.bottom + dv, right = from.right + dh;
-  const Rect to{static_cast<int16_t>(std::max(top, -32767)), static_cast<int16_t>(std::max(left, -32767)),
-                static_cast<int16_t>(std::min(bottom, 32767)), static_cast<int16_t>(std::min(right, 32767))};
+  // Cut to QuickDraw's coordinate range on every side: a rectangle landing
+  // wholly past it is empty, not wrapped round to the other end.
+  const auto coordinate = [](int value) { return static_cast<int16_t>(std::clamp(value, -32767, 32767)); };
+  const Rect to{coordinate(top), coordinate(left), coordinate(bottom), coordinate(right)};
   if (EmptyRect(&to)) return;
   OpaqueRgnHandle area;
   DrawableArea(*destination, to, area);

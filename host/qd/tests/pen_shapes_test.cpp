@@ -149,6 +149,12 @@ TEST_F(PenShapes, CombiningCutsToBothPixelMapsAndTheClip) {
   qdhost::CombineBits(&source, destination, &source.bounds, Point{kHeight - 1, kWidth - 1},
                       qdhost::PixelCombination::kMask, 0x00FF00);
   EXPECT_EQ(At(kWidth - 1, kHeight - 1), kBlack);
+  // Landing wholly past the coordinate range draws nothing (it wrapped round
+  // to the other end and read before the source block).
+  const uint32_t before = At(1, 1);
+  const Rect farFrom{-1000, -1000, 2, 2};
+  qdhost::CombineBits(&source, destination, &farFrom, Point{32000, 32000}, qdhost::PixelCombination::kAnd, 0);
+  EXPECT_EQ(At(1, 1), before);
 }
 
 }  // namespace
