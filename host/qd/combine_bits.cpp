@@ -28,16 +28,14 @@ uint32_t Combine(uint32_t source, uint32_t destination, qdhost::PixelCombination
 // destination's bounds and, for the current port's pixels, its port
 // rectangle and clip.
 void DrawableArea(const PixMap& destination, const Rect& rect, OpaqueRgnHandle& area) {
-  Rect limit{std::max(rect.top, destination.bounds.top), std::max(rect.left, destination.bounds.left),
-             std::min(rect.bottom, destination.bounds.bottom), std::min(rect.right, destination.bounds.right)};
   OpaqueGrafPtr* port = qd::CurrentPort();
   if (port != nullptr && &port->pixMap == &destination) {
-    limit = Rect{std::max(limit.top, port->portRect.top), std::max(limit.left, port->portRect.left),
-                 std::min(limit.bottom, port->portRect.bottom), std::min(limit.right, port->portRect.right)};
+    qd::DrawableArea(*port, rect, area);
+    return;
   }
-  if (EmptyRect(&limit)) return;
-  RectRgn(&area, &limit);
-  if (port != nullptr && &port->pixMap == &destination) SectRgn(&area, &port->clip, &area);
+  const Rect limit{std::max(rect.top, destination.bounds.top), std::max(rect.left, destination.bounds.left),
+                   std::min(rect.bottom, destination.bounds.bottom), std::min(rect.right, destination.bounds.right)};
+  if (!EmptyRect(&limit)) RectRgn(&area, &limit);
 }
 
 }  // namespace
