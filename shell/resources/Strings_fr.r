@@ -340,93 +340,93 @@ resource 'STR#' 1012 "Noms des langues" {
     "Norvégien"  # 10
     "Hébreu"  # 11
     "Japonais"  # 12
-    "Arabic"  # 13
-    "Finnish"  # 14
-    "Greek"  # 15
-    "Icelandic"  # 16
-    "Maltese"  # 17
-    "Turkish"  # 18
-    "Croatian"  # 19
-    "Traditional Chinese"  # 20
-    "Urdu"  # 21
+    "Arabe"  # 13
+    "Finnois"  # 14
+    "Grec"  # 15
+    "Islandais"  # 16
+    "Maltais"  # 17
+    "Turc"  # 18
+    "Croate"  # 19
+    "Chinois traditionnel"  # 20
+    "Ourdou"  # 21
     "Hindi"  # 22
-    "Thai"  # 23
-    "Korean"  # 24
-    "Lithuanian"  # 25
-    "Polish"  # 26
-    "Hungarian"  # 27
-    "Estonian"  # 28
-    "Latvian"  # 29
-    "Sami"  # 30
-    "Faroese"  # 31
-    "Farsi"  # 32
-    "Russian"  # 33
-    "Simplified Chinese"  # 34
-    "Flemish"  # 35
-    "Irish"  # 36
-    "Albanian"  # 37
-    "Romanian"  # 38
-    "Czech"  # 39
-    "Slovak"  # 40
-    "Slovenian"  # 41
+    "Thaï"  # 23
+    "Coréen"  # 24
+    "Lituanien"  # 25
+    "Polonais"  # 26
+    "Hongrois"  # 27
+    "Estonien"  # 28
+    "Letton"  # 29
+    "Same"  # 30
+    "Féroïen"  # 31
+    "Persan"  # 32
+    "Russe"  # 33
+    "Chinois simplifié"  # 34
+    "Flamand"  # 35
+    "Irlandais"  # 36
+    "Albanais"  # 37
+    "Roumain"  # 38
+    "Tchèque"  # 39
+    "Slovaque"  # 40
+    "Slovène"  # 41
     "Yiddish"  # 42
-    "Serbian"  # 43
-    "Macedonian"  # 44
-    "Bulgarian"  # 45
-    "Ukrainian"  # 46
-    "Byelorussian"  # 47
-    "Uzbek"  # 48
+    "Serbe"  # 43
+    "Macédonien"  # 44
+    "Bulgare"  # 45
+    "Ukrainien"  # 46
+    "Biélorusse"  # 47
+    "Ouzbek"  # 48
     "Kazakh"  # 49
-    "Azerbaijani"  # 50
-    "Azerbaijani Arabic"  # 51
-    "Armenian"  # 52
-    "Georgian"  # 53
-    "Moldavian"  # 54
+    "Azéri"  # 50
+    "Azéri arabe"  # 51
+    "Arménien"  # 52
+    "Géorgien"  # 53
+    "Moldave"  # 54
     "Kirghiz"  # 55
-    "Tajiki"  # 56
-    "Turkmen"  # 57
-    "Mongolian"  # 58
-    "Mongolian Cyrillic"  # 59
-    "Pashto"  # 60
-    "Kurdish"  # 61
-    "Kashmiri"  # 62
+    "Tadjik"  # 56
+    "Turkmène"  # 57
+    "Mongol"  # 58
+    "Mongol cyrillique"  # 59
+    "Pachto"  # 60
+    "Kurde"  # 61
+    "Cachemiri"  # 62
     "Sindhi"  # 63
-    "Tibetan"  # 64
-    "Nepali"  # 65
+    "Tibétain"  # 64
+    "Népalais"  # 65
     "Sanskrit"  # 66
     "Marathi"  # 67
     "Bengali"  # 68
-    "Assamese"  # 69
-    "Gujarati"  # 70
-    "Punjabi"  # 71
+    "Assamais"  # 69
+    "Goudjarati"  # 70
+    "Pendjabi"  # 71
     "Oriya"  # 72
     "Malayalam"  # 73
     "Kannada"  # 74
-    "Tamil"  # 75
-    "Telugu"  # 76
-    "Sinhalese"  # 77
-    "Burmese"  # 78
+    "Tamoul"  # 75
+    "Télougou"  # 76
+    "Cingalais"  # 77
+    "Birman"  # 78
     "Khmer"  # 79
     "Lao"  # 80
-    "Vietnamese"  # 81
-    "Indonesian"  # 82
+    "Vietnamien"  # 81
+    "Indonésien"  # 82
     "Tagalog"  # 83
-    "Malay"  # 84
-    "Malay Arabic"  # 85
-    "Amharic"  # 86
-    "Tigrinya"  # 87
+    "Malais"  # 84
+    "Malais arabe"  # 85
+    "Amharique"  # 86
+    "Tigrigna"  # 87
     "Oromo"  # 88
     "Somali"  # 89
     "Swahili"  # 90
     "Kinyarwanda"  # 91
-    "Rundi"  # 92
+    "Kirundi"  # 92
     "Nyanja"  # 93
-    "Malagasy"  # 94
-    "Esperanto"  # 95
-    "Language 95"  # 96
-    "Language 96"  # 97
-    "Language 97"  # 98
-    "Language 98"  # 99
+    "Malgache"  # 94
+    "Espéranto"  # 95
+    "Langue 95"  # 96
+    "Langue 96"  # 97
+    "Langue 97"  # 98
+    "Langue 98"  # 99
     "Personnalisée"  # 100
 }
 
