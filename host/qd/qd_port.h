@@ -13,6 +13,12 @@ class PictureRecorder;
 struct OutlineLine {
   int h0, v0, h1, v1;
 };
+
+// Where the pen stands and how large it is.
+struct Pen {
+  Point location{0, 0};
+  int16_t width = 1, height = 1;
+};
 }
 
 struct OpaqueGrafPtr {
@@ -33,7 +39,8 @@ struct OpaqueGrafPtr {
   std::unique_ptr<uint8_t[]> ownPixels;  // pixels of a world made by NewGWorld
   uint32_t pixelsState = 0;              // GWorldFlags of the pixels (QDOffscreen.h)
   uint32_t portBitsLocks = 0;
-  // How the pen paints: its transfer mode and 8 x 8 pattern (QDShapes.h).
+  // The pen, and how it paints: its transfer mode and 8 x 8 pattern (QDShapes.h).
+  qd::Pen pen;
   int16_t penMode = 8;  // patCopy
   Pattern penPattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
   std::shared_ptr<qd::PictureRecorder> picture;  // the picture being recorded, while one is open

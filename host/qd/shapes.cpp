@@ -2,26 +2,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 
 #include "QDShapes.h"
 #include "qd_port.h"
 
 namespace {
 
-struct Pen {
-  Point location{0, 0};
-  int16_t width = 1, height = 1;
-};
-
-std::map<const OpaqueGrafPtr*, Pen>& Pens() {
-  static auto* pens = new std::map<const OpaqueGrafPtr*, Pen>;
-  return *pens;
-}
+using qd::Pen;
 
 Pen* CurrentPen() {
   OpaqueGrafPtr* port = qd::CurrentPort();
-  return port != nullptr ? &Pens()[port] : nullptr;
+  return port != nullptr ? &port->pen : nullptr;
 }
 
 void PaintSpan(int left, int top, int right, int bottom) {
@@ -98,8 +89,7 @@ Point* GetPortPenSize(CGrafPtr port, Point* size) {
   if (size == nullptr) return nullptr;
   *size = Point{0, 0};
   if (!IsValidPort(port)) return size;
-  const Pen& pen = Pens()[port];
-  *size = Point{pen.height, pen.width};
+  *size = Point{port->pen.height, port->pen.width};
   return size;
 }
 

@@ -99,6 +99,25 @@ TEST_F(PenShapes, FramesAreThePensSizeDeep) {
   DisposeRgn(region);
 }
 
+// The pen belongs to its port: ports made one after another where disposed
+// ones stood (the allocator hands the same memory back) each start with the
+// one-pixel pen, whatever their predecessors set.
+TEST(PortPen, ANewPortStartsWithTheOnePixelPenWhereverItIsMade) {
+  for (int round = 0; round < 8; ++round) {
+    CGrafPtr port = CreateNewPort();
+    ASSERT_NE(port, nullptr);
+    Point size{};
+    GetPortPenSize(port, &size);
+    EXPECT_EQ(size.h, 1) << "round " << round;
+    EXPECT_EQ(size.v, 1) << "round " << round;
+    SetPort(port);
+    PenSize(7, 5);
+    MoveTo(9, 9);
+    SetPort(nullptr);
+    DisposePort(port);
+  }
+}
+
 TEST_F(PenShapes, ArcsKeepToTheirAnglesClockwiseFromTwelve) {
   const Rect rect{0, 0, 40, 40};
   FrameArc(&rect, 90, -90);  // three o'clock back to twelve
