@@ -271,6 +271,15 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8An
   std::array<bool, kStages> mStageFilterDirty{}, mStageAddressDirty{}, mStageCombineDirty{}, mStageMatrixDirty{};
   uint32_t mPrimaryColourStages = 0;
   bool mSpecularAsDiffuse = false, mSpecularAddOnLastStage = false, mWhiteTextureBound = false;
+
+  // A new render target's context is given the whole cached state.
+ private:
+  // Sends the cached value to GL whatever GL holds.
+  void ResendRenderState(D3DRENDERSTATETYPE state);
+  void MarkTextureStatesDirty();
+  void ResendStateToNewTarget();
+  void RebindStageTextures();
+  void ResendLights();
 };
 
 }  // namespace Vexilon
