@@ -56,12 +56,14 @@ HRESULT D3DXIntersect(ID3DXBaseMesh* mesh, const D3DXVECTOR3* rayPosition, const
     return D3DERR_INVALIDCALL;
   }
   *hit = FALSE;
-  // The mesh's own copy of its geometry is read: it is the one read back
-  // whole whatever keeps the device's buffers.
-  const XMeshContents& geometry = layerMesh->GetGeometry();
-  if (geometry.vertices.empty() || geometry.indices.empty()) return D3D_OK;
-  const auto* vertices = reinterpret_cast<const BYTE*>(geometry.vertices.data());
-  const uint16_t* indices = geometry.indices.data();
+  BYTE* vertices = nullptr;
+  BYTE* indexBytes = nullptr;
+  if (layerMesh->LockIndexBuffer(D3DLOCK_READONLY, &indexBytes) != D3D_OK) return D3D_OK;
+  if (layerMesh->LockVertexBuffer(D3DLOCK_READONLY, &vertices) != D3D_OK) {
+    layerMesh->UnlockIndexBuffer();
+    return D3D_OK;
+  }
+  const auto* indices = reinterpret_cast<const uint16_t*>(indexBytes);
   const DWORD stride = VxnDirect3DMesh8::GetVertexSize() * sizeof(float);
   const Vec origin{rayPosition->x, rayPosition->y, rayPosition->z};
   const Vec direction{rayDirection->x, rayDirection->y, rayDirection->z};
@@ -80,6 +82,8 @@ HRESULT D3DXIntersect(ID3DXBaseMesh* mesh, const D3DXVECTOR3* rayPosition, const
     if (distance != nullptr) *distance = found.distance;
     break;
   }
+  layerMesh->UnlockVertexBuffer();
+  layerMesh->UnlockIndexBuffer();
   return D3D_OK;
 }
 

@@ -69,9 +69,6 @@ class VxnDirect3DMesh8 final : public ID3DXMesh {
   // The three indices of each face of the material, in face order; empty
   // beyond the material count.
   const std::vector<uint16_t>& GetSubsetIndices(DWORD attributeId) const;
-  // The geometry as read from the text, whether or not the device's
-  // buffers hold it too.
-  const XMeshContents& GetGeometry() const { return mContents; }
   // Whether every line read yielded all its numbers.
   bool ParsedCleanly() const { return mContents.parsedCleanly; }
 
