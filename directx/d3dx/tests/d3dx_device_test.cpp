@@ -298,9 +298,7 @@ TEST_F(D3DXDeviceTest, TexturesFromTrueColourImageFilesAreA8R8G8B8) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string script = std::string("from PIL import Image; Image.new('") + c.mode + "', (8, 4), " + c.colour +
-                               ").save('" + folder_.File(c.name) + "')";
-    ASSERT_EQ(std::system((imagetest::DebianPython() + " -c \"" + script + "\" >/dev/null 2>&1").c_str()), 0);
+    ASSERT_TRUE(imagetest::SavePillowImage(folder_.File(c.name), c.mode, 8, 4, c.colour));
     IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(D3DXCreateTextureFromFileA(device, c.name, &texture), D3D_OK);
     D3DSURFACE_DESC description{};
