@@ -65,8 +65,8 @@ struct D3DINDEXBUFFER_DESC {
 };
 static_assert(sizeof(D3DINDEXBUFFER_DESC) == 20, "five 32-bit words");
 
-// The device as its resources hand it out: a counted object.
-class IDirect3DDevice8 : public Wyndle::IUnknown {};
+// The device as its resources hand it out (D3D8DeviceInterface.h).
+class IDirect3DDevice8;
 
 // The monitor handle no adapter of this layer has.
 using HMONITOR = struct HMONITOR__*;

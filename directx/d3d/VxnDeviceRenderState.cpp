@@ -59,9 +59,7 @@ void VxnDirect3DDevice8::InitDeviceState(bool keepState) {
   ResetActiveTextureUnit();
   mTextureUnits = std::min<unsigned>(mCaps.MaxSimultaneousTextures, kStages);
   if (!keepState) InitRenderStateDefaults();
-  if (RenderStatesReachGL())
-    for (D3DRENDERSTATETYPE state = 0; state < kRenderStates; ++state)
-      ApplyRenderState(state, mRenderState[state], mRenderState[state]);
+  for (D3DRENDERSTATETYPE state = 0; state < kRenderStates; ++state) ResendRenderState(state);
   InitTextureState(keepState);
   mLights.assign(mCaps.MaxActiveLights, LightSlot{});
   mChangedLights = 0;
@@ -114,6 +112,10 @@ HRESULT VxnDirect3DDevice8::SetRenderState(D3DRENDERSTATETYPE state, DWORD value
   // is not told.
   if (!RenderStatesReachGL() || value == previous) return AnswerFor(state);
   return ApplyRenderState(state, value, previous);
+}
+
+void VxnDirect3DDevice8::ResendRenderState(D3DRENDERSTATETYPE state) {
+  if (RenderStatesReachGL()) ApplyRenderState(state, mRenderState[state], mRenderState[state]);
 }
 
 HRESULT VxnDirect3DDevice8::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {

@@ -56,6 +56,10 @@ void VxnDirect3DDevice8::InitTextureState(bool keepState) {
   for (unsigned stage = 0; stage < mTextureUnits; ++stage)
     for (D3DTEXTURESTAGESTATETYPE type = 0; type < kStageStates; ++type)
       ApplyTextureStageState(stage, type, mTextureStageState[stage][type], mTextureStageState[stage][type]);
+  MarkTextureStatesDirty();
+}
+
+void VxnDirect3DDevice8::MarkTextureStatesDirty() {
   // Everything reaches GL at the next draw.
   mTextureStagesDirty = mTextureFilterDirty = mTextureAddressDirty = mTextureCombineDirty = mTextureMatrixDirty = true;
   mLODBiasDirty = GetExtensions().lodBias;

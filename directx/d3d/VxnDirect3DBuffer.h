@@ -3,7 +3,9 @@
 // memory or in a GL buffer object as the buffer manager decides.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "COpenGLBufferObject.h"
 #include "WinCOM.h"
@@ -21,8 +23,10 @@ class VxnDirect3DBuffer : public Wyndle::IUnknown {
   VxnDirect3DBuffer& operator=(const VxnDirect3DBuffer&) = delete;
 
   // The bytes from the offset on, mapped read-only with kVxnLockReadOnly
-  // and write-only otherwise; size 0 means up to the end. Null when the
-  // range does not lie inside the length asked for or the mapping fails.
+  // and write-only otherwise; size 0 means up to the end. The bytes are
+  // those of the last unlock unless the lock has kVxnLockDiscard. Null when
+  // the range does not lie inside the length asked for or the mapping
+  // fails.
   void* LockBuffer(unsigned long offset, unsigned long size, DWORD flags);
   // False when the mapping could not be given back.
   bool UnlockBuffer();
@@ -31,13 +35,23 @@ class VxnDirect3DBuffer : public Wyndle::IUnknown {
 
  protected:
   // Takes the buffer object (null when memory ran out; every lock then
-  // fails), sized to the length.
-  VxnDirect3DBuffer(COpenGLBufferObject* bufferObject, unsigned long length, bool dynamic, bool zeroFill);
+  // fails), sized to the length; target is the GL binding point of its kind.
+  VxnDirect3DBuffer(COpenGLBufferObject* bufferObject, unsigned long length, bool dynamic, bool zeroFill,
+                    GLenum target);
 
  private:
+  // A pooled GL buffer object takes fresh storage at every mapping: the new
+  // storage is given the bytes of the last unlock before it is handed out.
+  std::uint8_t* MapPooled(COpenGLPooledBuffer& pooled, bool readOnly, bool keepContents);
+  void KeepPooledContents(const COpenGLPooledBuffer& pooled);
+
   std::unique_ptr<COpenGLBufferObject> mBufferObject;
   // The bytes asked for (a GL buffer object may take more).
   unsigned long mLength;
+  GLenum mTarget;
+  // A pooled buffer's bytes as last unlocked after a write (empty before).
+  std::vector<std::uint8_t> mPooledContents;
+  bool mLockedForWriting = false;
 };
 
 class VxnDirect3DVertexBuffer : public VxnDirect3DBuffer {

@@ -35,6 +35,7 @@ namespace Vexilon {
 namespace {
 
 constexpr float kGuardBandSize = 16000.0f;
+constexpr DWORD kAllColourChannels = 0xF;
 constexpr DWORD kVertexShader11 = 0xFFFE0101;
 
 // The device's capability bits.
@@ -187,14 +188,15 @@ HRESULT VxnDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags
   if (GetContext() == nullptr) return D3DERR_INVALIDCALL;
   COpenGLUtilities::SetCurrentContext(GetContext());
   GLbitfield mask = 0;
-  GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-  glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+  // The colour write enable is opened for the clear and set again after it.
+  const DWORD colourWrite = mRenderState[D3DRS_COLORWRITEENABLE];
+  const bool colourMasked = (flags & D3DCLEAR_TARGET) != 0 && colourWrite != kAllColourChannels;
   GLboolean depthMask = GL_TRUE;
   glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
   const GLint stencilMask = GLInteger(GL_STENCIL_WRITEMASK, ~0);
   if ((flags & D3DCLEAR_TARGET) != 0) {
     constexpr float kByteToUnit = 1.0f / 255.0f;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (colourMasked) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(static_cast<float>((colour >> 16) & 0xFF) * kByteToUnit,
                  static_cast<float>((colour >> 8) & 0xFF) * kByteToUnit, static_cast<float>(colour & 0xFF) * kByteToUnit,
                  static_cast<float>(colour >> 24) * kByteToUnit);
@@ -211,7 +213,7 @@ HRESULT VxnDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   ClearRectangles(count, rects, mask);
-  glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+  if (colourMasked) ResendRenderState(D3DRS_COLORWRITEENABLE);
   glDepthMask(depthMask);
   glStencilMask(static_cast<GLuint>(stencilMask));
   COpenGLUtilities::CheckForError();

@@ -10,13 +10,16 @@
 #include "D3D8DeviceTypes.h"
 #include "D3D8Interfaces.h"
 #include "VxnDirect3DDevice.h"
+#include "VxnDirect3DDevice8Answers.h"
 #include "VxnDirect3DTexture.h"
 
 namespace Vexilon {
 
 class VxnDirect3D8;
 
-class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
+// Its methods of the interface's signatures are the interface's slots; the
+// slots it does not carry out answer at once (VxnDirect3DDevice8Answers).
+class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8Answers {
  public:
   // The root may be null.
   explicit VxnDirect3DDevice8(VxnDirect3D8* root = nullptr);
@@ -33,7 +36,7 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   }
 
   // The root with a reference added for the caller; null without one.
-  HRESULT GetDirect3D(IDirect3D8** root);
+  HRESULT GetDirect3D(IDirect3D8** root) override;
 
   // Sets the device up on a window, or on the whole screen: a back buffer
   // of the window's content size when windowed (the parameters are
@@ -44,38 +47,38 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
                            D3DPRESENT_PARAMETERS* presentParameters, bool keepState);
   // Sets the device up again on its window; without an automatic depth
   // surface the old one stays.
-  HRESULT Reset(D3DPRESENT_PARAMETERS* presentParameters) {
+  HRESULT Reset(D3DPRESENT_PARAMETERS* presentParameters) override {
     return InitializeDevice(0, D3DDEVTYPE_HAL, GetWindow(), 0, presentParameters, false);
   }
   // The record filled from the live context.
-  HRESULT GetDeviceCaps(D3DCAPS8* caps);
+  HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
 
-  HRESULT BeginScene();
-  HRESULT EndScene();
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
   // The arguments are not looked at; D3DERR_INVALIDCALL for an AGL error
   // or a window that was closed.
-  HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND window, const void* dirtyRegion);
+  HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND window, const void* dirtyRegion) override;
   // Clears the target, depth and stencil, whole or by rectangles (the
   // viewport's scissor box is restored after); the colour mask is kept.
-  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
-  HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface);
-  HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface);
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
+  HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) override;
+  HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface) override;
   // The back buffer; without one the out value is left as it was.
-  HRESULT GetRenderTarget(IDirect3DSurface8** surface);
+  HRESULT GetRenderTarget(IDirect3DSurface8** surface) override;
 
   // Render targets, the screen and the stage textures.
   // Draws into the render target (or only into the depth surface's
   // window with a new depth surface); both must be this layer's surfaces
   // of the matching usage, and one of them must show a window.
-  HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depthStencil);
+  HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depthStencil) override;
   // The device is never lost.
-  HRESULT TestCooperativeLevel() { return D3D_OK; }
-  UINT GetAvailableTextureMem() { return static_cast<UINT>(GetAvailableTexRAM()); }
+  HRESULT TestCooperativeLevel() override { return D3D_OK; }
+  UINT GetAvailableTextureMem() override { return static_cast<UINT>(GetAvailableTexRAM()); }
   // Every state combination draws in one pass.
-  HRESULT ValidateDevice(DWORD* passes);
+  HRESULT ValidateDevice(DWORD* passes) override;
   // The screen device's gamma ramp; the flags are not looked at.
-  void SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp);
-  void GetGammaRamp(D3DGAMMARAMP* ramp);
+  void SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) override;
+  void GetGammaRamp(D3DGAMMARAMP* ramp) override;
   // The texture bound to a stage (null for none and past the last stage).
   VxnDirect3DTexture* GetStageTexture(DWORD stage) const {
     return stage < kStages ? mStageTexture[stage] : nullptr;
@@ -108,62 +111,63 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
 
   // Matrices are only stored, with the marks that tell the draw what to
   // send. A null matrix is the identity; other types are ignored.
-  HRESULT SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix);
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) override;
   // A viewport equal to the current one sends nothing; null sends the
   // current one again.
-  HRESULT SetViewport(const D3DVIEWPORT8* viewPort);
-  HRESULT GetViewport(D3DVIEWPORT8* viewPort);
+  HRESULT SetViewport(const D3DVIEWPORT8* viewPort) override;
+  HRESULT GetViewport(D3DVIEWPORT8* viewPort) override;
   // E_INVALIDARG for an index not below the light count.
-  HRESULT SetLight(DWORD index, const D3DLIGHT8* light);
+  HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
   // A light never defined becomes a white directional light along +z.
-  HRESULT LightEnable(DWORD index, BOOL enable);
+  HRESULT LightEnable(DWORD index, BOOL enable) override;
   // Sent at once, each colour and the shininess only when it changed; null
   // sends the current material again.
-  HRESULT SetMaterial(const D3DMATERIAL8* material);
+  HRESULT SetMaterial(const D3DMATERIAL8* material) override;
   // Each change gives the palette a new serial number.
-  HRESULT SetPaletteEntries(UINT number, const PALETTEENTRY* entries);
-  HRESULT SetCurrentTexturePalette(UINT number);
+  HRESULT SetPaletteEntries(UINT number, const PALETTEENTRY* entries) override;
+  HRESULT SetCurrentTexturePalette(UINT number) override;
   void FreeTexturePalettes();
 
   HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                        IDirect3DTexture8** texture);
+                        IDirect3DTexture8** texture) override;
   HRESULT CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                            IDirect3DCubeTexture8** texture);
-  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer8** buffer);
+                            IDirect3DCubeTexture8** texture) override;
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                             IDirect3DVertexBuffer8** buffer) override;
   HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                            IDirect3DIndexBuffer8** buffer);
-  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
-                             BOOL lockable, IDirect3DSurface8** surface);
+                            IDirect3DIndexBuffer8** buffer) override;
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample, BOOL lockable,
+                             IDirect3DSurface8** surface) override;
   HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
-                                    IDirect3DSurface8** surface);
-  HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface);
+                                    IDirect3DSurface8** surface) override;
+  HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
   // Without rectangles or points the whole source goes to the top left.
   HRESULT CopyRects(IDirect3DSurface8* source, const RECT* rects, UINT count, IDirect3DSurface8* destination,
-                    const POINT* points);
+                    const POINT* points) override;
   // Copies the source levels changed since their last upload.
-  HRESULT UpdateTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* destination);
-  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride);
-  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride);
-  HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex);
-  HRESULT GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertexIndex);
-  HRESULT SetVertexShader(DWORD handle);
-  HRESULT GetVertexShader(DWORD* handle);
+  HRESULT UpdateTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* destination) override;
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) override;
+  HRESULT GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertexIndex) override;
+  HRESULT SetVertexShader(DWORD handle) override;
+  HRESULT GetVertexShader(DWORD* handle) override;
 
   // Caches the state and applies it to GL, skipping the GL work when the
   // value is the cached one; D3DERR_CONFLICTINGRENDERSTATE for states the
   // layer does not draw.
-  virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+  virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
   // D3DERR_INVALIDCALL outside the cache.
-  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
   // Rebuild GL lighting and fog from the cache when they are dirty; the
   // argument is the vertex format of the draw.
   void GLFinaliseLightState(DWORD fvf);
   void GLFinaliseFogState();
 
   // Binds the texture to the stage (one reference held while bound).
-  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture);
-  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
-  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value);
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
   // Brings every active stage's unit up to date before a draw of vertices
   // of the format.
   void GLFinaliseTextureState(DWORD fvf);
@@ -267,6 +271,15 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   std::array<bool, kStages> mStageFilterDirty{}, mStageAddressDirty{}, mStageCombineDirty{}, mStageMatrixDirty{};
   uint32_t mPrimaryColourStages = 0;
   bool mSpecularAsDiffuse = false, mSpecularAddOnLastStage = false, mWhiteTextureBound = false;
+
+  // A new render target's context is given the whole cached state.
+ private:
+  // Sends the cached value to GL whatever GL holds.
+  void ResendRenderState(D3DRENDERSTATETYPE state);
+  void MarkTextureStatesDirty();
+  void ResendStateToNewTarget();
+  void RebindStageTextures();
+  void ResendLights();
 };
 
 }  // namespace Vexilon

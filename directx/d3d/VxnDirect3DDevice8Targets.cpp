@@ -5,6 +5,7 @@
 
 #include "VxnDirect3DDevice8.h"
 #include "VxnDirect3DSurface8.h"
+#include "VxnDirect3DTexture8.h"
 #include "WinGDIObjects.h"
 
 namespace Vexilon {
@@ -47,9 +48,44 @@ HRESULT VxnDirect3DDevice8::SetRenderTarget(IDirect3DSurface8* renderTarget, IDi
   else
     SetContext(context);
   SetPortWindowPort(window);
-  SetDefaultDeviceViewPort();
-  UpdateGLViewPort();
+  ResendStateToNewTarget();
   return D3D_OK;
+}
+
+// The target's context may be new to the device: every cached state, the
+// stage textures, viewport, material and lights are sent to it, and the
+// draw's finalising starts from nothing.
+void VxnDirect3DDevice8::ResendStateToNewTarget() {
+  if (GetSetRenderTargetResetsState()) {
+    for (D3DRENDERSTATETYPE state = 0; state < kRenderStates; ++state) ResendRenderState(state);
+    InitTextureState(true);
+  }
+  RebindStageTextures();
+  SetDefaultDeviceViewPort();
+  SetViewport(nullptr);
+  SetMaterial(nullptr);
+  ResendLights();
+  mModelViewDirty = mProjectionDirty = true;
+  mLightStateDirty = mFogStateDirty = true;
+  MarkTextureStatesDirty();
+}
+
+// Render-target textures are left out: one may be the new target itself.
+void VxnDirect3DDevice8::RebindStageTextures() {
+  for (DWORD stage = 0; stage < kStages; ++stage) {
+    VxnDirect3DTexture* texture = mStageTexture[stage];
+    if (texture == nullptr || texture->IsRenderTarget()) continue;
+    if (auto* bound = dynamic_cast<IDirect3DBaseTexture8*>(texture)) SetTexture(stage, bound);
+  }
+}
+
+void VxnDirect3DDevice8::ResendLights() {
+  for (DWORD index = 0; index < mLights.size(); ++index) {
+    const LightSlot slot = mLights[index];
+    if (!slot.defined) continue;
+    if (slot.enabled) SetLight(index, &slot.light);
+    LightEnable(index, slot.enabled);
+  }
 }
 
 HRESULT VxnDirect3DDevice8::ValidateDevice(DWORD* passes) {

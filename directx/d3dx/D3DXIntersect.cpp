@@ -58,8 +58,8 @@ HRESULT D3DXIntersect(ID3DXBaseMesh* mesh, const D3DXVECTOR3* rayPosition, const
   *hit = FALSE;
   BYTE* vertices = nullptr;
   BYTE* indexBytes = nullptr;
-  if (layerMesh->LockIndexBuffer(0, &indexBytes) != D3D_OK) return D3D_OK;
-  if (layerMesh->LockVertexBuffer(0, &vertices) != D3D_OK) {
+  if (layerMesh->LockIndexBuffer(D3DLOCK_READONLY, &indexBytes) != D3D_OK) return D3D_OK;
+  if (layerMesh->LockVertexBuffer(D3DLOCK_READONLY, &vertices) != D3D_OK) {
     layerMesh->UnlockIndexBuffer();
     return D3D_OK;
   }

@@ -188,6 +188,34 @@ TEST_P(BufferLockTest, LockedBytesAreWrittenAndReadBack) {
   EXPECT_EQ(buffer->Release(), 0u);
 }
 
+// A buffer keeps its bytes from one lock to the next, as the game's
+// read-backs and partial updates rely on; a discarding lock may lose them.
+TEST_P(BufferLockTest, BytesLastUnlockedAreThereAtTheNextLock) {
+  if (UseGLBuffers()) QUORVIN_REQUIRE_OPENGL();
+  auto* buffer = new VxnDirect3DVertexBuffer8(nullptr, 64, VertexDescription(0x002, 64));
+  buffer->AddRef();
+  BYTE* data = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+  for (int i = 0; i < 64; ++i) data[i] = static_cast<BYTE>(i + 1);
+  ASSERT_EQ(buffer->Unlock(), D3D_OK);
+  // A partial write keeps the rest.
+  ASSERT_EQ(buffer->Lock(8, 4, &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+  std::memset(data, 0xEE, 4);
+  ASSERT_EQ(buffer->Unlock(), D3D_OK);
+  std::vector<BYTE> expected(64);
+  for (int i = 0; i < 64; ++i) expected[i] = static_cast<BYTE>(i + 1);
+  std::memset(expected.data() + 8, 0xEE, 4);
+  for (int reading = 0; reading < 2; ++reading) {  // reading changes nothing
+    ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(std::vector<BYTE>(data, data + 64), expected) << "reading " << reading;
+    if (UseGLBuffers()) {
+      EXPECT_EQ(MappedAccess(*buffer, GL_ARRAY_BUFFER_ARB), GL_READ_ONLY_ARB);
+    }
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+  }
+  EXPECT_EQ(buffer->Release(), 0u);
+}
+
 TEST_P(BufferLockTest, ReadOnlyLocksMapForReadingAndOthersForWriting) {
   if (!UseGLBuffers()) GTEST_SKIP() << "plain memory has no access mode";
   QUORVIN_REQUIRE_OPENGL();

@@ -120,6 +120,49 @@ TEST_F(DeviceTargetsTest, ARenderTargetTakesTheDrawingUntilTheBackBufferIsSetAga
   depth->Release();
 }
 
+TEST_F(DeviceTargetsTest, ANewTargetsContextIsGivenTheDevicesWholeState) {
+  QUORVIN_REQUIRE_OPENGL();
+  VxnDirect3DDevice8* device = NewDeviceOnWindow(64, 64);
+  ASSERT_EQ(device->SetRenderState(D3DRS_COLORWRITEENABLE, 0x5), D3D_OK);
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture), D3D_OK);
+  ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+  D3DMATERIAL8 material = kGLDefaultMaterial;
+  material.Diffuse = {0.25f, 0.5f, 0.75f, 1.0f};
+  ASSERT_EQ(device->SetMaterial(&material), D3D_OK);
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Direction = {0, 0, 1};
+  ASSERT_EQ(device->SetLight(0, &light), D3D_OK);
+  ASSERT_EQ(device->LightEnable(0, TRUE), D3D_OK);
+  device->GLFinaliseLightState(0x112);
+
+  VxnDirect3DSurface8* target = NewSurface(device, D3DFMT_A8R8G8B8, D3DUSAGE_RENDERTARGET, 32, 16, true);
+  ASSERT_EQ(device->SetRenderTarget(target, nullptr), D3D_OK);
+  ASSERT_EQ(COpenGLUtilities::GetCurrentContext(), device->GetContext());
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));  // the default depth test reaches the new context
+  GLboolean mask[4] = {};
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  EXPECT_EQ(std::vector<int>(mask, mask + 4), (std::vector<int>{1, 0, 1, 0}));
+  glActiveTextureARB(GL_TEXTURE0_ARB);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(GLuint(bound), dynamic_cast<VxnDirect3DTexture*>(texture)->GetGLTexture());
+  float diffuse[4] = {};
+  glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+  EXPECT_EQ(std::vector<float>(diffuse, diffuse + 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 32, 16}));
+  // The next draw rebuilds lights and transforms in the new context.
+  device->GLFinaliseLightState(0x112);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+  EXPECT_TRUE(device->ModelViewDirty());
+  EXPECT_TRUE(device->ProjectionDirty());
+  texture->Release();
+}
+
 TEST_F(DeviceTargetsTest, ADepthSurfaceAloneKeepsTheTargetAndTakesItsWindow) {
   QUORVIN_REQUIRE_OPENGL();
   VxnDirect3DDevice8* device = NewDeviceOnWindow(64, 64);

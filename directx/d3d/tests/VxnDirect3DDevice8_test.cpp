@@ -79,14 +79,14 @@ TEST_F(Device8Test, ClearAndPresent) {
   D3DPRESENT_PARAMETERS parameters = WindowedParameters(200, 100);
   ASSERT_EQ(device->InitializeDevice(0, D3DDEVTYPE_HAL, NewWindow(200, 100), 0, &parameters, false), D3D_OK);
   ASSERT_EQ(device->BeginScene(), D3D_OK);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);  // as colour write enable 0x7 leaves it
+  ASSERT_EQ(device->SetRenderState(D3DRS_COLORWRITEENABLE, 0x7), D3D_OK);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0x80FF8000, 0.5f, 3),
             D3D_OK);
   EXPECT_EQ(Pixel(*device, 100, 50), 0x80FF8000u);  // all four channels
   GLboolean mask[4] = {};
   glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-  EXPECT_EQ(mask[3], GL_FALSE);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  EXPECT_EQ(mask[3], GL_FALSE);  // colour write enable 0x7 again
+  ASSERT_EQ(device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF), D3D_OK);
   float depth = 0;
   glReadPixels(5, 5, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
   EXPECT_NEAR(depth, 0.5f, 1e-6);

@@ -31,9 +31,7 @@ class ImageFileTest : public ::testing::Test {
   // Saves a 5 x 3 picture of the colour (a Python expression) in the file
   // with Pillow; true when it did.
   bool MakeImage(const std::string& name, const std::string& mode, const std::string& colour = "'red'") {
-    const std::string script = "from PIL import Image; Image.new('" + mode + "', (5, 3), " + colour + ").save('" +
-                               folder_.File(name) + "')";
-    return std::system((imagetest::DebianPython() + " -c \"" + script + "\" >/dev/null 2>&1").c_str()) == 0;
+    return imagetest::SavePillowImage(folder_.File(name), mode, 5, 3, colour);
   }
 
   imagetest::TempFolder folder_;

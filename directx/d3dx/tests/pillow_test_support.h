@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,16 @@ inline std::string PythonOutput(const std::string& script) {
   while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
   ::pclose(pipe);
   return output;
+}
+
+// Saves a width x height picture of the mode ('RGB', 'RGBA') filled with the
+// colour (a Python expression) to the path, the file kind by its name; true
+// when Pillow did.
+inline bool SavePillowImage(const std::string& path, const std::string& mode, int width, int height,
+                            const std::string& colour) {
+  const std::string script = "from PIL import Image; Image.new('" + mode + "', (" + std::to_string(width) + ", " +
+                             std::to_string(height) + "), " + colour + ").save('" + path + "')";
+  return std::system((DebianPython() + " -c \"" + script + "\" >/dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace imagetest
