@@ -109,7 +109,8 @@ int DropIndex(const Items& items, int x, int dragged) {
   return static_cast<int>(items.size()) - 1;
 }
 
-void ChooseCursor(const Items& items, const Tracking& tracking, int x, int y) {
+void ChooseCursor(HWND header, Items& items, const Tracking& tracking, int x, int y) {
+  Layout(header, items);
   Mode mode = tracking.mode;
   if (mode == Mode::kNone) mode = HitTest(items, x, y).mode == Mode::kResize ? Mode::kResize : Mode::kPress;
   switch (mode) {
@@ -177,6 +178,7 @@ int PointY(LPARAM point) { return static_cast<short>((point >> 16) & 0xFFFF); }
 void ButtonDown(HWND header, Items& items, Tracking& tracking, LPARAM point) {
   if (!IsWindowEnabled(header)) return;
   const int x = PointX(point), y = PointY(point);
+  Layout(header, items);  // a header never painted has its places too
   const Hit hit = HitTest(items, x, y);
   if (hit.item >= 0) {
     SetCapture(header);
@@ -208,7 +210,7 @@ void MouseMove(HWND header, Items& items, Tracking& tracking, WPARAM keys, LPARA
       PaintNow(header);
     }
   }
-  if (Items* now = ItemsOf(header)) ChooseCursor(*now, *TrackingOf(header), x, y);
+  if (Items* now = ItemsOf(header)) ChooseCursor(header, *now, *TrackingOf(header), x, y);
 }
 
 // The notification a release ends with, or 0 for none; the items are
@@ -253,7 +255,7 @@ void ButtonUp(HWND header, Items& items, Tracking& tracking, LPARAM point) {
     SendMessageW(GetParent(header), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
     if (CHWindow::FromHandle(header) == nullptr) return;
   }
-  if (Items* now = ItemsOf(header)) ChooseCursor(*now, *TrackingOf(header), PointX(point), PointY(point));
+  if (Items* now = ItemsOf(header)) ChooseCursor(header, *now, *TrackingOf(header), PointX(point), PointY(point));
 }
 
 // --- Items.
