@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CWindowManager.h"
+#include "SoundOutput.h"
 #include "WinDeviceContexts.h"
 #include "WinGDIObjects.h"
 #include "WinText.h"
@@ -20,11 +21,30 @@ constexpr int kEditId = 33;
 const Heard kUpdate{WM_COMMAND, kEditId | (WPARAM{EN_UPDATE} << 16)};
 const Heard kChange{WM_COMMAND, kEditId | (WPARAM{EN_CHANGE} << 16)};
 
+constexpr std::uint32_t kSoundRate = 22050;
+
 class EditFieldTest : public ControlsTest {
  protected:
+  void SetUp() override {
+    // Beeps are mixed only when a test asks, and run their course before
+    // the test ends.
+    ASSERT_EQ(SndHostUseRenderedOutput(kSoundRate), noErr);
+    ControlsTest::SetUp();
+  }
   void TearDown() override {
     Pump();
     ControlsTest::TearDown();
+    Sounded();
+    SndHostUseDeviceOutput();
+  }
+  // Mixes the next second of sound: whether anything sounded.
+  static bool Sounded() {
+    std::vector<std::int16_t> frames(2 * kSoundRate);
+    SndHostRender(frames.data(), kSoundRate);
+    for (std::int16_t frame : frames) {
+      if (frame != 0) return true;
+    }
+    return false;
   }
 
   HWND MakeEdit(DWORD style = 0, int width = 150, int height = 40) {
@@ -201,7 +221,9 @@ TEST_F(EditFieldTest, TypingInsertsReplacesAndKeepsToTheLimit) {
 
   const HWND limited = Make("edit", 0, 20, 110, 100, 20, 36);
   SendMessageW(limited, EM_LIMITTEXT, 0, 0);
+  EXPECT_FALSE(Sounded());
   Type(limited, "z");
+  EXPECT_TRUE(Sounded()) << "a beep";
   EXPECT_EQ(Text(limited), "");
   EXPECT_EQ(SendMessageW(limited, EM_GETMODIFY, 0, 0), 1);
 

@@ -203,6 +203,24 @@ TEST_F(HeaderControlTest, ItemTextsAndValuesAreCopiedWithinTheirBuffers) {
   EXPECT_STREQ(item.pszText, "");
 }
 
+TEST_F(HeaderControlTest, ACallbackTextIsAskedOfTheParent) {
+  static char supplied[] = "From parent";
+  gParentReacts = [&](UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_NOTIFY) return;
+    auto* request = reinterpret_cast<NMHDDISPINFOA*>(lParam);
+    EXPECT_EQ(request->iItem, 1);
+    EXPECT_EQ(request->mask, HDI_TEXT);
+    request->pszText = supplied;
+  };
+  HDITEMA item{};
+  item.mask = HDI_TEXT;
+  item.pszText = LPSTR_TEXTCALLBACKA;
+  EXPECT_TRUE(SendMessageW(header_, HDM_GETITEMA, 1, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(gHeard, std::vector<Heard>{Notice(HDN_GETDISPINFOA)});
+  EXPECT_EQ(item.pszText, supplied);
+  EXPECT_EQ(item.cchTextMax, 11);
+}
+
 TEST_F(HeaderControlTest, BadIndicesAndRecordsAreRefused) {
   EXPECT_EQ(SendMessageW(header_, HDM_INSERTITEMA, 0, 0), -1);
   EXPECT_EQ(Insert(10, 0, "x", 1), 1);
