@@ -85,20 +85,33 @@ class ControlsTest : public testing::Test {
     RedrawWindow(parent_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     wshost::UpdateNow();
   }
-  // The colour (0xRRGGBB) of the parent's content at (x, y).
-  std::uint32_t Pixel(int x, int y) const {
+  // The parent's content as the window system shows it now.
+  struct Snapshot {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    int left = 0;  // where the content starts in the pixels
+    int top = 0;
+    // The colour (0xRRGGBB) at (x, y) of the content.
+    std::uint32_t At(int x, int y) const {
+      const int column = x + left, row = y + top;
+      if (column < 0 || row < 0 || column >= width || row >= height) return 0xDEAD;
+      return pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)] &
+             0xFFFFFF;
+    }
+  };
+  Snapshot Pixels() const {
     const WindowRef window = Wyndle::GetWindowRef(parent_);
-    int width = 0, height = 0;
-    const std::vector<std::uint32_t> pixels = wshost::WindowPixels(window, &width, &height);
+    Snapshot snapshot;
+    snapshot.pixels = wshost::WindowPixels(window, &snapshot.width, &snapshot.height);
     Rect structure{}, content{};
     GetWindowBounds(window, kWindowStructureRgn, &structure);
     GetWindowBounds(window, kWindowContentRgn, &content);
-    const int column = x + content.left - structure.left;
-    const int row = y + content.top - structure.top;
-    if (column < 0 || row < 0 || column >= width || row >= height) return 0xDEAD;
-    return pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)] &
-           0xFFFFFF;
+    snapshot.left = content.left - structure.left;
+    snapshot.top = content.top - structure.top;
+    return snapshot;
   }
+  std::uint32_t Pixel(int x, int y) const { return Pixels().At(x, y); }
 
   HWND parent_ = nullptr;
 };

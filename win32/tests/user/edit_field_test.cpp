@@ -404,9 +404,10 @@ TEST_F(EditFieldTest, ThePaintShowsTheSelectionAndTheTextInsideTheFormattingRect
   EXPECT_EQ(Pixel(20 + 4, 30 + 4), HighlightColour()) << "inside the selection";
   EXPECT_EQ(Pixel(20 + 4, 30 + 1), background) << "above the line";
   int ink = 0;
+  const Snapshot shown = Pixels();
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 150; ++x) {
-      const std::uint32_t pixel = Pixel(20 + x, 30 + y);
+      const std::uint32_t pixel = shown.At(20 + x, 30 + y);
       if (pixel == background || pixel == HighlightColour()) continue;
       ++ink;
       EXPECT_TRUE(x >= 3 && x < 147 && y >= 2 && y < 38) << "ink at " << x << "," << y;
