@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "CWindowManager.h"
 #include "WinControls.h"
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
