@@ -107,6 +107,15 @@ TEST_F(EditFieldTest, ANewFieldHasItsDefaults) {
   EXPECT_EQ(SendMessageW(edit, WM_GETDLGCODE, 0, 0), DLGC_HASSETSEL);
   EXPECT_EQ(SendMessageW(edit, WMX_CANTABSTOP, 0, 0), 1);
   EXPECT_EQ(SendMessageW(edit, EM_GETMODIFY, 0, 0), 0);
+
+  Wyndle::MoveWindow(edit, 20, 30, 100, 30, FALSE);  // the formatting rectangle follows
+  EXPECT_EQ(GetWindowLongA(edit, 5012), 97);
+  EXPECT_EQ(GetWindowLongA(edit, 5013), 28);
+  const RECT grow{-1, 0, 1, 2};
+  SendMessageW(edit, EM_SETRECT, TRUE, reinterpret_cast<LPARAM>(&grow));
+  EXPECT_EQ(GetWindowLongA(edit, 5010), 2);
+  EXPECT_EQ(GetWindowLongA(edit, 5014), 96) << "the width";
+  EXPECT_EQ(GetWindowLongA(edit, 5015), 28) << "the height";
 }
 
 TEST_F(EditFieldTest, ANewTextNotifiesUpdateThenChange) {
