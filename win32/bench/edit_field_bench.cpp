@@ -27,8 +27,8 @@ void BM_TypeAtTheEnd(benchmark::State& state) {
   for (int64_t line = 0; line < state.range(0); ++line) text += "a line of some words " + std::to_string(line) + "\r\n";
   for (auto _ : state) {
     state.PauseTiming();
-    const HWND edit = CreateWindowExA(0, "edit", text.c_str(), WS_CHILD | ES_MULTILINE, 0, 0, 380, 280, parent,
-                                      nullptr, nullptr, nullptr);
+    const HWND edit = CreateWindowExA(0, "edit", text.c_str(), WS_CHILD | ES_MULTILINE, 0, 0, 380, 280, parent, nullptr,
+                                      nullptr, nullptr);
     SendMessageW(edit, EM_SETSEL, text.size(), static_cast<LPARAM>(text.size()));
     state.ResumeTiming();
     for (int i = 0; i < 1000; ++i) SendMessageW(edit, WM_CHAR, i % 7 == 6 ? ' ' : 'a' + i % 26, 0);

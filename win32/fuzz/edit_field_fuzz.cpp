@@ -72,7 +72,8 @@ void Step(HWND edit, std::uint8_t kind, std::uint16_t argument, const std::strin
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const DWORD style = WS_CHILD | WS_VISIBLE | ((data[0] & 1) != 0 ? ES_MULTILINE : 0) | ((data[0] & 2) != 0 ? ES_NUMBER : 0);
+  const DWORD style =
+      WS_CHILD | WS_VISIBLE | ((data[0] & 1) != 0 ? ES_MULTILINE : 0) | ((data[0] & 2) != 0 ? ES_NUMBER : 0);
   const HWND edit = CreateWindowExA(0, "edit", "", style, 5, 5, 40 + data[0], 30, Parent(), nullptr, nullptr, nullptr);
   const std::string rest(reinterpret_cast<const char*>(data), size);
   for (size_t at = 1; at + 3 <= size && at < 3 * 400; at += 3) {

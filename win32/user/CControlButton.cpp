@@ -53,7 +53,9 @@ void ToggleByType(HWND button) {
       break;
     }
     case BS_AUTORADIOBUTTON: SendMessageW(button, BM_SETCHECK, BST_CHECKED, 0); break;
-    case BS_AUTOCHECKBOX: SendMessageW(button, BM_SETCHECK, (state & BST_CHECKED) != 0 ? BST_UNCHECKED : BST_CHECKED, 0); break;
+    case BS_AUTOCHECKBOX:
+      SendMessageW(button, BM_SETCHECK, (state & BST_CHECKED) != 0 ? BST_UNCHECKED : BST_CHECKED, 0);
+      break;
     default: break;
   }
 }

@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
+#include "CHGdiObjects.h"
 #include "CHWindow.h"
 #include "CWindowManager.h"
-#include "CHGdiObjects.h"
 #include "EditLayout.h"
 #include "Sound.h"
 #include "WinControls.h"
@@ -98,9 +98,7 @@ class EditField {
     }
   }
 
-  RECT FormattingRect() const {
-    return {GetInt(kRectLeft), GetInt(kRectTop), GetInt(kRectRight), GetInt(kRectBottom)};
-  }
+  RECT FormattingRect() const { return {GetInt(kRectLeft), GetInt(kRectTop), GetInt(kRectRight), GetInt(kRectBottom)}; }
   void ReadMetrics() const;
   void RebuildLines(int position) const;
   // The width of count characters of the text from start, in the field's font.
@@ -144,8 +142,8 @@ void EditField::RebuildLines(int position) const {
   if (lines == nullptr) return;
   const std::vector<WCHAR> text = Text();
   const MeasuringDC dc(mWindow);
-  editlayout::Rebuild(*lines, {text.data(), static_cast<int>(text.size())}, position, IsMultiLine(),
-                      GetInt(kRectWidth), [&dc](const WCHAR* characters, int count) { return dc.Width(characters, count); });
+  editlayout::Rebuild(*lines, {text.data(), static_cast<int>(text.size())}, position, IsMultiLine(), GetInt(kRectWidth),
+                      [&dc](const WCHAR* characters, int count) { return dc.Width(characters, count); });
 }
 
 int EditField::Width(const std::vector<WCHAR>& text, int start, int count) const {
@@ -199,8 +197,10 @@ int PositionAt(const EditField& field, int x, int y) {
   const EditLine line = field.Line(LineAt(field, y));
   const std::vector<WCHAR> text = field.Text();
   const int visible = editlayout::VisibleLength(line, {text.data(), static_cast<int>(text.size())});
-  const long target = std::max<long>(
-      static_cast<long>(field.GetInt(kCharacterWidth)) * field.GetInt(kHorizontalScroll) + (x - field.FormattingRect().left), 0);
+  const long target =
+      std::max<long>(static_cast<long>(field.GetInt(kCharacterWidth)) * field.GetInt(kHorizontalScroll) +
+                         (x - field.FormattingRect().left),
+                     0);
   const MeasuringDC dc(field.Window());
   const auto width = [&](int count) { return static_cast<long>(dc.Width(text.data() + line.start, count)); };
   // Widths grow with the count: search for the first character whose
@@ -293,8 +293,8 @@ void Insert(const EditField& field, const std::vector<WCHAR>& inserted) {
   if (field.IsReadOnly()) return;
   std::vector<WCHAR> text = field.Text();
   const Span selection = Selection(field);
-  const auto newLength = static_cast<LONG_PTR>(text.size() - static_cast<std::size_t>(selection.last - selection.first) +
-                                               inserted.size());
+  const auto newLength =
+      static_cast<LONG_PTR>(text.size() - static_cast<std::size_t>(selection.last - selection.first) + inserted.size());
   if (newLength > field.Get(kTextLimit)) {
     SysBeep(kBeepTicks);
     return;
@@ -324,7 +324,8 @@ void Delete(const EditField& field, bool backwards) {
 
 void TypeCharacter(const EditField& field, WPARAM wParam) {
   const char character = static_cast<char>(wParam & 0xFF);
-  const bool printable = std::isprint(static_cast<unsigned char>(character)) != 0 || static_cast<signed char>(character) < 0;
+  const bool printable =
+      std::isprint(static_cast<unsigned char>(character)) != 0 || static_cast<signed char>(character) < 0;
   const bool allowed = (field.Style() & ES_NUMBER) == 0 || (character >= '0' && character <= '9');
   if (!printable || !allowed) return;
   const CString converted(&character, 1);
@@ -347,7 +348,9 @@ Selected ArrowTarget(const EditField& field, UINT key, bool shift) {
   const bool fromAnchor = !empty && anchor == start;
   if (!shift) {
     switch (key) {
-      case VK_LEFT: return empty ? Selected{std::max<LONG_PTR>(start - 1, 0), std::max<LONG_PTR>(start - 1, 0)} : Selected{start, start};
+      case VK_LEFT:
+        return empty ? Selected{std::max<LONG_PTR>(start - 1, 0), std::max<LONG_PTR>(start - 1, 0)}
+                     : Selected{start, start};
       case VK_RIGHT: return empty ? Selected{start + 1, start + 1} : Selected{end, end};
       case VK_UP: return empty ? Selected{0, 0} : Selected{start, start};
       default: return empty ? Selected{length, length} : Selected{end, end};
@@ -355,8 +358,10 @@ Selected ArrowTarget(const EditField& field, UINT key, bool shift) {
   }
   if (empty && (key == VK_LEFT || key == VK_RIGHT)) field.Set(kAnchor, start);
   switch (key) {
-    case VK_LEFT: return empty ? Selected{start - 1, start} : fromAnchor ? Selected{anchor, end - 1} : Selected{start - 1, end};
-    case VK_RIGHT: return empty ? Selected{start, start + 1} : fromAnchor ? Selected{anchor, end + 1} : Selected{start + 1, end};
+    case VK_LEFT:
+      return empty ? Selected{start - 1, start} : fromAnchor ? Selected{anchor, end - 1} : Selected{start - 1, end};
+    case VK_RIGHT:
+      return empty ? Selected{start, start + 1} : fromAnchor ? Selected{anchor, end + 1} : Selected{start + 1, end};
     case VK_UP: return Selected{0, empty || fromAnchor ? start : end};
     default: return empty || fromAnchor ? Selected{start, length} : Selected{anchor, length};
   }
@@ -383,7 +388,8 @@ void KeyDown(const EditField& field, UINT key) {
 void ButtonDown(const EditField& field, WPARAM keys, LPARAM point) {
   if (GetFocus() != field.Window()) SetFocus(field.Window());
   if (!field.IsAlive()) return;
-  const int position = PositionAt(field, static_cast<short>(point & 0xFFFF), static_cast<short>((point >> 16) & 0xFFFF));
+  const int position =
+      PositionAt(field, static_cast<short>(point & 0xFFFF), static_cast<short>((point >> 16) & 0xFFFF));
   LONG_PTR start = position, end = position;
   if ((keys & MK_SHIFT) != 0) {
     start = field.Get(kSelectionStart);
@@ -461,8 +467,8 @@ void PaintLines(const EditField& field, HDC dc, Point origin) {
     const EditLine line = field.Line(index);
     const int visible = editlayout::VisibleLength(line, {text.data(), static_cast<int>(text.size())});
     if (visible == 0) continue;
-    TabbedTextOutW(dc, origin.x, y, text.data() + line.start, visible, tabCount,
-                   tabCount > 0 ? stops->data() : nullptr, 0);
+    TabbedTextOutW(dc, origin.x, y, text.data() + line.start, visible, tabCount, tabCount > 0 ? stops->data() : nullptr,
+                   0);
   }
 }
 
@@ -631,7 +637,9 @@ bool AnswerQuery(const EditField& field, UINT message, WPARAM wParam, LPARAM lPa
     case EM_LINELENGTH:
       answer = static_cast<LONG_PTR>(wParam) == -1 ? 0 : field.Line(field.LineOf(static_cast<int>(wParam))).length;
       return true;
-    case EM_LIMITTEXT: field.Set(kTextLimit, static_cast<LONG_PTR>(std::min<WPARAM>(wParam, std::numeric_limits<LONG>::max()))); return true;
+    case EM_LIMITTEXT:
+      field.Set(kTextLimit, static_cast<LONG_PTR>(std::min<WPARAM>(wParam, std::numeric_limits<LONG>::max())));
+      return true;
     case EM_LINEFROMCHAR: answer = LineFromChar(field, wParam); return true;
     case EM_SETTABSTOPS: answer = SetTabStops(field, wParam, lParam); return true;
     case EM_SETREADONLY:
@@ -642,7 +650,10 @@ bool AnswerQuery(const EditField& field, UINT message, WPARAM wParam, LPARAM lPa
     case EM_CHARFROMPOS:
       answer = PositionAt(field, static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF));
       return true;
-    case EM_SETEVENTMASK: answer = field.Get(kEventMask); field.Set(kEventMask, lParam); return true;
+    case EM_SETEVENTMASK:
+      answer = field.Get(kEventMask);
+      field.Set(kEventMask, lParam);
+      return true;
     case WMX_CANTABSTOP: answer = 1; return true;
     case WMX_GETCARETRECT: answer = CaretRect(field, reinterpret_cast<RECT*>(lParam)); return true;
     case WM_GETDLGCODE: answer = DLGC_HASSETSEL; return true;

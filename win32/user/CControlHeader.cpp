@@ -1,8 +1,8 @@
 #include "CControlHeader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -77,7 +77,9 @@ void Layout(HWND header, Items& items) {
   last.item.cxy = last.rect.right - last.rect.left;
 }
 
-bool Holds(const RECT& rect, int x, int y) { return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom; }
+bool Holds(const RECT& rect, int x, int y) {
+  return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
 
 struct Hit {
   int item = -1;
@@ -197,7 +199,8 @@ void MouseMove(HWND header, Items& items, Tracking& tracking, WPARAM keys, LPARA
         tracking.mode = Mode::kDrag;
         tracking.currentX = x;
       } else {
-        const std::uint32_t state = Holds(tracked->rect, x, y) ? tracked->state | kItemPressed : tracked->state & ~kItemPressed;
+        const std::uint32_t state =
+            Holds(tracked->rect, x, y) ? tracked->state | kItemPressed : tracked->state & ~kItemPressed;
         if (state != tracked->state) {
           tracked->state = state;
           PaintNow(header);
@@ -250,7 +253,9 @@ void ButtonUp(HWND header, Items& items, Tracking& tracking, LPARAM point) {
   tracking = Tracking{};
   InvalidateRect(header, nullptr, FALSE);  // the feedback goes
   if (code != 0) {
-    NMHEADERA notice{{header, static_cast<UINT_PTR>(GetWindowLongA(header, GWL_ID)), code}, index, 0,
+    NMHEADERA notice{{header, static_cast<UINT_PTR>(GetWindowLongA(header, GWL_ID)), code},
+                     index,
+                     0,
                      &items[static_cast<std::size_t>(index)]->item};
     SendMessageW(GetParent(header), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
     if (CHWindow::FromHandle(header) == nullptr) return;
@@ -308,7 +313,12 @@ void CopyFields(HDITEMA& to, const HDITEMA& from, UINT mask) {
 // The parent supplies the item's text: a pointer to its own text.
 void AskParentForText(HWND header, int index, HDITEMA& record) {
   NMHDDISPINFOA request{{header, static_cast<UINT_PTR>(GetWindowLongA(header, GWL_ID)), HDN_GETDISPINFOA},
-                        index, HDI_TEXT, nullptr, 0, 0, 0};
+                        index,
+                        HDI_TEXT,
+                        nullptr,
+                        0,
+                        0,
+                        0};
   SendMessageA(GetParent(header), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request));
   record.pszText = request.pszText == LPSTR_TEXTCALLBACKA ? nullptr : request.pszText;
   record.cchTextMax = record.pszText != nullptr ? static_cast<int>(std::strlen(record.pszText)) : 0;

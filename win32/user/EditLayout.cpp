@@ -68,8 +68,7 @@ int LineHolding(const std::vector<EditLine>& lines, int position) {
   return holds ? index : -1;
 }
 
-void Rebuild(std::vector<EditLine>& lines, Text text, int position, bool multiline, int width,
-             const Measure& measure) {
+void Rebuild(std::vector<EditLine>& lines, Text text, int position, bool multiline, int width, const Measure& measure) {
   const int holding = LineHolding(lines, position);
   int start = 0;
   if (holding >= 0) {

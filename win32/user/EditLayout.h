@@ -32,8 +32,7 @@ int LineHolding(const std::vector<EditLine>& lines, int position);
 
 // Drops the line holding the position and all after it (every line when
 // none holds it) and lays the text out again from there.
-void Rebuild(std::vector<EditLine>& lines, Text text, int position, bool multiline, int width,
-             const Measure& measure);
+void Rebuild(std::vector<EditLine>& lines, Text text, int position, bool multiline, int width, const Measure& measure);
 
 // The characters of the line that show: without its line break, and
 // never past the text.

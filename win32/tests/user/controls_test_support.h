@@ -96,7 +96,8 @@ class ControlsTest : public testing::Test {
     std::uint32_t At(int x, int y) const {
       const int column = x + left, row = y + top;
       if (column < 0 || row < 0 || column >= width || row >= height) return 0xDEAD;
-      return pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)] &
+      return pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(column)] &
              0xFFFFFF;
     }
   };

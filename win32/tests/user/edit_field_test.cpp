@@ -143,7 +143,7 @@ TEST_F(EditFieldTest, SettingTheSelectionClampsToTheText) {
   const HWND edit = MakeEdit();
   SetWindowTextA(edit, "0123456789");
   const SelectionCase cases[] = {
-      {"all", 0, -1, 0, 10},          {"none", -1, 0, 0, 0},        {"end past the text", 5, 100, 5, 10},
+      {"all", 0, -1, 0, 10},          {"none", -1, 0, 0, 0},         {"end past the text", 5, 100, 5, 10},
       {"backwards kept", 8, 3, 8, 3}, {"negative end", 4, -7, 4, 0}, {"far past", 1000000, 2000000, 10, 10},
   };
   for (const SelectionCase& c : cases) {

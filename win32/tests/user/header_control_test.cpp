@@ -56,7 +56,9 @@ class HeaderControlTest : public ControlsTest {
   // Lays the items out by painting the header.
   void Layout() const { RedrawWindow(header_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
   void Down(int x, int y = 10) const { SendMessageW(header_, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y)); }
-  void Move(int x, int y = 10, WPARAM keys = MK_LBUTTON) const { SendMessageW(header_, WM_MOUSEMOVE, keys, Point(x, y)); }
+  void Move(int x, int y = 10, WPARAM keys = MK_LBUTTON) const {
+    SendMessageW(header_, WM_MOUSEMOVE, keys, Point(x, y));
+  }
   void Up(int x, int y = 10) const { SendMessageW(header_, WM_LBUTTONUP, 0, Point(x, y)); }
   static ThemeCursor Cursor() { return displayhost::GetCursorState().themeCursor; }
 

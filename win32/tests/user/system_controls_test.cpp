@@ -29,10 +29,18 @@ struct ClassRow {
 
 TEST_F(ControlsTest, TheSystemClassesAreRegisteredOnceInTheirOrder) {
   const std::vector<ClassRow> rows = {
-      {Find("button"), 0x8B, 4},         {FindAtom(0x80), 0x8B, 4},         {Find("edit"), 0x88, 6},
-      {FindAtom(0x81), 0x88, 6},         {Find("static"), 0x88, 4},         {FindAtom(0x82), 0x88, 4},
-      {Find("msctls_trackbar32"), 0x4000, 4}, {Find("SysHeader32"), 0x4008, 4}, {Find("SysTabControl32"), 0x400B, 4},
-      {FindAtom(0x83), 0x20808, 4},      {FindAtom(0x84), 0x20808, 4},      {FindAtom(0x85), 0x20808, 4},
+      {Find("button"), 0x8B, 4},
+      {FindAtom(0x80), 0x8B, 4},
+      {Find("edit"), 0x88, 6},
+      {FindAtom(0x81), 0x88, 6},
+      {Find("static"), 0x88, 4},
+      {FindAtom(0x82), 0x88, 4},
+      {Find("msctls_trackbar32"), 0x4000, 4},
+      {Find("SysHeader32"), 0x4008, 4},
+      {Find("SysTabControl32"), 0x400B, 4},
+      {FindAtom(0x83), 0x20808, 4},
+      {FindAtom(0x84), 0x20808, 4},
+      {FindAtom(0x85), 0x20808, 4},
       {Find("#32770"), 0x808, 30},
   };
   ATOM previous = 0;
@@ -57,8 +65,8 @@ TEST_F(ControlsTest, TheSystemClassesAreRegisteredOnceInTheirOrder) {
 }
 
 TEST_F(ControlsTest, TheDialogClassHandsItsProcedureNarrowText) {
-  const HWND dialog = CreateWindowExA(0, "#32770", "before", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr,
-                                      nullptr);
+  const HWND dialog =
+      CreateWindowExA(0, "#32770", "before", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(SetWindowTextA(dialog, "narrow"));
   char text[16] = {};
@@ -255,9 +263,11 @@ TEST_F(ControlsTest, DraggingTheThumbTracksAndReleasingInsideSetsThePosition) {
   EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 49);
   SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, Point(300, 15));
   SendMessageW(bar, WM_LBUTTONUP, 0, Point(100, 15));
-  const auto scroll = [](WORD code, int position) { return Heard{WM_HSCROLL, code | (static_cast<WPARAM>(position) << 16)}; };
-  EXPECT_EQ(gHeard, (std::vector<Heard>{scroll(TB_THUMBTRACK, 0), scroll(TB_THUMBTRACK, 49),
-                                        scroll(TB_THUMBTRACK, 100), scroll(TB_THUMBPOSITION, 100)}));
+  const auto scroll = [](WORD code, int position) {
+    return Heard{WM_HSCROLL, code | (static_cast<WPARAM>(position) << 16)};
+  };
+  EXPECT_EQ(gHeard, (std::vector<Heard>{scroll(TB_THUMBTRACK, 0), scroll(TB_THUMBTRACK, 49), scroll(TB_THUMBTRACK, 100),
+                                        scroll(TB_THUMBPOSITION, 100)}));
   EXPECT_EQ(GetCapture(), nullptr);
 
   gHeard.clear();
