@@ -6,6 +6,7 @@
 
 #include "CHWindow.h"
 #include "CHWindowClass.h"
+#include "WinControls.h"
 #include "WinMessages.h"
 #include "WinModules.h"
 
@@ -109,6 +110,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
 }
 
 BOOL GetClassInfoExA(HINSTANCE instance, LPCSTR className, WNDCLASSEXA* windowClass) {
+  // The system classes are there for every lookup.
+  InitCommonControls();
   if (instance == nullptr) instance = GetModuleHandleA(nullptr);
   const CHWindowClass* found = CHWindowClass::FindClass(instance, ClassId(className));
   if (found == nullptr) return FALSE;

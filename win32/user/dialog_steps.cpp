@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CHWindow.h"
+#include "WinControls.h"
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 
@@ -35,7 +36,37 @@ std::vector<HWND> TabStops(const CHWindow& dialog) {
   return stops;
 }
 
+// The group the control belongs to among the dialog's direct children: a
+// WS_GROUP child starts a group (and ends the walk once the control has
+// been passed); other children join while visible and enabled. Empty when
+// the control is not a child.
+std::vector<HWND> GroupOf(const CHWindow& dialog, HWND control) {
+  std::vector<HWND> group;
+  bool passed = false;
+  for (std::size_t i = 0; i < dialog.GetNumChildren(); ++i) {
+    const CHWindow* child = dialog.GetChildByIndex(i);
+    if ((child->GetValue(GWL_STYLE) & WS_GROUP) != 0) {
+      if (passed) break;
+      group.clear();
+      group.push_back(child->GetHWND());
+    } else if (child->IsVisible(false) && child->IsEnabled()) {
+      group.push_back(child->GetHWND());
+    }
+    if (child->GetHWND() == control) passed = true;
+  }
+  if (!passed) group.clear();
+  return group;
+}
+
 }  // namespace
+
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
+  const CHWindow* object = CHWindow::FromHandle(dialog);
+  if (object == nullptr) return control;
+  const std::vector<HWND> group = GroupOf(*object, control);
+  if (group.empty()) return control;
+  return StepThroughWindowList(group, control, previous != FALSE);
+}
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
   CHWindow* object = CHWindow::FromHandle(dialog);

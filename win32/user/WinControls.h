@@ -1,0 +1,216 @@
+// The system control classes: their registration, the messages and
+// records of the button, static text, track bar, edit field and header
+// control, and the dialog group walk the radio buttons use.
+#pragma once
+
+#include "WinClasses.h"
+#include "WinTypes.h"
+#include "WinWindows.h"
+
+namespace Wyndle {
+
+// The class names, and the atoms dialog templates give the classes that
+// have one (button, edit, static, list box, scroll bar, combo box).
+inline constexpr char kSystemClassNameButton[] = "button";
+inline constexpr char kSystemClassNameEditField[] = "edit";
+inline constexpr char kSystemClassNameStaticText[] = "static";
+inline constexpr char kSystemClassNameTrackBar[] = "msctls_trackbar32";
+inline constexpr char kSystemClassNameHeader[] = "SysHeader32";
+inline constexpr char kSystemClassNameTab[] = "SysTabControl32";
+inline constexpr char kSystemClassNameDialog[] = "#32770";
+inline constexpr WORD kSystemClassIntegerButton = 0x0080;
+inline constexpr WORD kSystemClassIntegerEditField = 0x0081;
+inline constexpr WORD kSystemClassIntegerStaticText = 0x0082;
+inline constexpr WORD kSystemClassIntegerListBox = 0x0083;
+inline constexpr WORD kSystemClassIntegerScrollBar = 0x0084;
+inline constexpr WORD kSystemClassIntegerComboBox = 0x0085;
+
+// Whether the system classes have been registered in this process.
+extern bool gRegisteredControls;
+
+}  // namespace Wyndle
+
+// Registers the system classes once per process (the record is not read);
+// TRUE.
+struct INITCOMMONCONTROLSEX {
+  DWORD dwSize;
+  DWORD dwICC;
+};
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* info);
+void InitCommonControls();
+
+// The next (or previous) enabled, visible member of the control's group
+// among the dialog's direct children (a WS_GROUP child starts a group),
+// wrapping; the control itself when it is in no group or not a child.
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+
+// Notifications to the parent.
+struct NMHDR {
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+};
+static_assert(sizeof(NMHDR) == 24);
+
+// --- Buttons. The state is the button's window value 4.
+constexpr LONG BS_PUSHBUTTON = 0x0;
+constexpr LONG BS_DEFPUSHBUTTON = 0x1;
+constexpr LONG BS_CHECKBOX = 0x2;
+constexpr LONG BS_AUTOCHECKBOX = 0x3;
+constexpr LONG BS_RADIOBUTTON = 0x4;
+constexpr LONG BS_3STATE = 0x5;
+constexpr LONG BS_AUTO3STATE = 0x6;
+constexpr LONG BS_GROUPBOX = 0x7;
+constexpr LONG BS_AUTORADIOBUTTON = 0x9;
+constexpr LONG BS_TYPEMASK = 0xF;
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT BM_GETSTATE = 0x00F2;
+constexpr UINT BM_SETSTATE = 0x00F3;
+constexpr WPARAM BST_UNCHECKED = 0x0;
+constexpr WPARAM BST_CHECKED = 0x1;
+constexpr WPARAM BST_INDETERMINATE = 0x2;
+constexpr WPARAM BST_PUSHED = 0x4;
+constexpr WORD BN_CLICKED = 0;
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+constexpr LRESULT DLGC_BUTTON = 0x2000;
+constexpr int kButtonStateValue = 4;
+
+// --- Track bars. Position, minimum, maximum and tick frequency are the
+// window values 5000 to 5003.
+constexpr LONG TBS_AUTOTICKS = 0x1;
+constexpr LONG TBS_VERT = 0x2;
+constexpr LONG TBS_TOP = 0x4;
+constexpr LONG TBS_BOTH = 0x8;
+constexpr LONG TBS_NOTICKS = 0x10;
+constexpr UINT TBM_GETPOS = 0x0400;
+constexpr UINT TBM_GETRANGEMIN = 0x0401;
+constexpr UINT TBM_GETRANGEMAX = 0x0402;
+constexpr UINT TBM_SETPOS = 0x0405;
+constexpr UINT TBM_SETRANGE = 0x0406;
+constexpr UINT TBM_SETRANGEMIN = 0x0407;
+constexpr UINT TBM_SETRANGEMAX = 0x0408;
+constexpr UINT TBM_GETTICPOS = 0x040F;
+constexpr UINT TBM_GETNUMTICS = 0x0410;
+constexpr UINT TBM_SETTICFREQ = 0x0414;
+constexpr UINT TBM_GETTHUMBRECT = 0x0419;
+constexpr UINT TBM_GETCHANNELRECT = 0x041A;
+constexpr WORD TB_THUMBPOSITION = 4;
+constexpr WORD TB_THUMBTRACK = 5;
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
+
+// --- Edit fields.
+constexpr LONG ES_MULTILINE = 0x0004;
+constexpr LONG ES_READONLY = 0x0800;
+constexpr LONG ES_NUMBER = 0x2000;
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_GETRECT = 0x00B2;
+constexpr UINT EM_SETRECT = 0x00B3;
+constexpr UINT EM_GETMODIFY = 0x00B8;
+constexpr UINT EM_SETMODIFY = 0x00B9;
+constexpr UINT EM_GETLINECOUNT = 0x00BA;
+constexpr UINT EM_LINEINDEX = 0x00BB;
+constexpr UINT EM_LINELENGTH = 0x00C1;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_LINEFROMCHAR = 0x00C9;
+constexpr UINT EM_SETTABSTOPS = 0x00CB;
+constexpr UINT EM_SETREADONLY = 0x00CF;
+constexpr UINT EM_POSFROMCHAR = 0x00D6;
+constexpr UINT EM_CHARFROMPOS = 0x00D7;
+constexpr UINT EM_SETEVENTMASK = 0x0445;
+constexpr LPARAM ENM_CHANGE = 0x1;
+constexpr LPARAM ENM_UPDATE = 0x2;
+constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD EN_UPDATE = 0x0400;
+constexpr UINT WM_CTLCOLOREDIT = 0x0133;
+constexpr WORD SB_LINEUP = 0;
+constexpr WORD SB_LINELEFT = 0;
+constexpr WORD SB_LINEDOWN = 1;
+constexpr WORD SB_LINERIGHT = 1;
+constexpr WORD SB_PAGEUP = 2;
+constexpr WORD SB_PAGELEFT = 2;
+constexpr WORD SB_PAGEDOWN = 3;
+constexpr WORD SB_PAGERIGHT = 3;
+constexpr WORD SB_THUMBPOSITION = 4;
+constexpr WORD SB_THUMBTRACK = 5;
+constexpr WORD SB_TOP = 6;
+constexpr WORD SB_LEFT = 6;
+constexpr WORD SB_BOTTOM = 7;
+constexpr WORD SB_RIGHT = 7;
+
+// --- Header controls.
+struct HDITEMA {
+  UINT mask;
+  int cxy;
+  LPSTR pszText;
+  HBITMAP hbm;
+  int cchTextMax;
+  int fmt;
+  LPARAM lParam;
+  int iImage;
+  int iOrder;
+  UINT type;
+  void* pvFilter;
+};
+static_assert(sizeof(HDITEMA) == 64);
+struct HDLAYOUT {
+  RECT* prc;
+  WINDOWPOS* pwpos;
+};
+struct NMHEADERA {
+  NMHDR hdr;
+  int iItem;
+  int iButton;
+  HDITEMA* pitem;
+};
+static_assert(sizeof(NMHEADERA) == 40);
+// What the header asks its parent for an item's text.
+struct NMHDDISPINFOA {
+  NMHDR hdr;
+  int iItem;
+  UINT mask;
+  LPSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+};
+struct DRAWITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemAction;
+  UINT itemState;
+  HWND hwndItem;
+  HDC hDC;
+  RECT rcItem;
+  ULONG_PTR itemData;
+};
+static_assert(sizeof(DRAWITEMSTRUCT) == 64);
+constexpr UINT HDI_WIDTH = 0x1;
+constexpr UINT HDI_TEXT = 0x2;
+constexpr UINT HDI_FORMAT = 0x4;
+constexpr UINT HDI_LPARAM = 0x8;
+constexpr UINT HDI_BITMAP = 0x10;
+constexpr UINT HDI_IMAGE = 0x20;
+constexpr UINT HDI_ORDER = 0x80;
+constexpr UINT HDI_FILTER = 0x100;
+constexpr int HDF_OWNERDRAW = 0x8000;
+constexpr UINT HDM_GETITEMCOUNT = 0x1200;
+constexpr UINT HDM_INSERTITEMA = 0x1201;
+constexpr UINT HDM_DELETEITEM = 0x1202;
+constexpr UINT HDM_GETITEMA = 0x1203;
+constexpr UINT HDM_SETITEMA = 0x1204;
+constexpr UINT HDM_LAYOUT = 0x1205;
+constexpr UINT HDN_ITEMCHANGEDA = static_cast<UINT>(-301);
+constexpr UINT HDN_ITEMCLICKA = static_cast<UINT>(-302);
+constexpr UINT HDN_GETDISPINFOA = static_cast<UINT>(-309);
+constexpr UINT HDN_ENDDRAG = static_cast<UINT>(-311);
+constexpr UINT HDN_GETDISPINFOW = static_cast<UINT>(-329);
+inline LPSTR const LPSTR_TEXTCALLBACKA = reinterpret_cast<LPSTR>(-1);
+constexpr UINT WM_DRAWITEM = 0x002B;
+constexpr UINT ODT_HEADER = 100;
+constexpr UINT ODA_DRAWENTIRE = 1;
+constexpr int kHeaderHeight = 20;
