@@ -79,7 +79,12 @@ void LoadValue(const char* path, const char* name, std::int32_t& field) {
   if (Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, path, name, value)) field = static_cast<std::int32_t>(value);
 }
 
+// How many controllers of each vendor and product were numbered, by their
+// instance GUID with Data3 0; a new device list numbers them afresh.
+std::map<GUID, WORD> gInstanceCounts;
+
 void ReleaseHIDRecords() {
+  gInstanceCounts.clear();
   while (gVxnHIDDeviceList != nullptr) {
     VxnDIHIDDevInfo* next = gVxnHIDDeviceList->mNext;
     delete gVxnHIDDeviceList;
@@ -140,7 +145,6 @@ VxnDIHIDDevInfo::~VxnDIHIDDevInfo() {
 }
 
 HRESULT VxnDIHIDDevInfo::Initialise(recDevice* device) {
-  static std::map<GUID, WORD> instanceCounts;
   mDevice = device;
   mForceFeedback = false;
   mHaveFFCapabilities = false;
@@ -157,7 +161,7 @@ HRESULT VxnDIHIDDevInfo::Initialise(recDevice* device) {
     instance.Data4[i] = static_cast<std::uint8_t>(device->vendorID >> (24 - 8 * i));
     instance.Data4[4 + i] = static_cast<std::uint8_t>(device->productID >> (24 - 8 * i));
   }
-  instance.Data3 = ++instanceCounts[instance];
+  instance.Data3 = ++gInstanceCounts[instance];
 
   const bool joystickLike = device->usage == kHIDUsage_GD_Joystick || device->usage == kHIDUsage_GD_GamePad;
   GUID product = LayerGuid(0, 0);
@@ -252,13 +256,13 @@ HRESULT VxnDirectInput8::CheckLoadHIDDevices() {
 
 HRESULT VxnDirectInput8::LoadVirtualDevices() {
   if (sHaveLoadedVirtualDevices) return DI_OK;
-  gVxnVirtualDeviceMap.clear();
+  // Devices made before the first load (through ConfigureDevices) stay.
+  sHaveLoadedVirtualDevices = true;
   CRegistryKey* key = Wyndle::GetRegistryKey(HKEY_CURRENT_USER, kVirtualDevicesKey);
   if (key == nullptr) return DI_OK;
   for (unsigned long i = 0; i < key->GetSubKeyCount(); ++i) {
     new VxnDIVirtualDevInfo(key->GetSubKeyByIndex(i)->GetName(), false);  // registers itself in the map
   }
-  sHaveLoadedVirtualDevices = true;
   return DI_OK;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DirectInput.h"
+#include "Folders.h"
 #include "ImpDirectInput.h"
 #include "VirtualControllers.h"
 #include "VxnDIVirtualDevInfo.h"
@@ -25,6 +26,9 @@ using namespace Vexilon;
 // Virtual devices and the selected controller are process-wide: each test
 // starts without them, and without the layer's registry keys.
 inline void ResetLayerState() {
+  static const OSStatus opened =
+      Wyndle::InitialiseRegistry("Quorvin Tests:Registry", kOnSystemDisk, kPreferencesFolderType);
+  EXPECT_EQ(opened, noErr);
   for (auto& [guid, definition] : gVxnVirtualDeviceMap) delete definition;
   gVxnVirtualDeviceMap.clear();
   sHaveLoadedVirtualDevices = false;
