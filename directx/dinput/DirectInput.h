@@ -108,10 +108,11 @@ enum : DWORD {
   kPropertyPhysicalNames = 10015,
   kPropertyDeleteDevice = 10016,
 };
-// A property argument: a GUID's address, or a number of at most 1024
-// passed in its place.
+// A property argument: a GUID's address, or a number passed in its place
+// (the published ones are at most 1024, the layer's own from 10000; no
+// object lies in the first 64 KB of memory, so anything below is a number).
 using PropertyKey = std::uintptr_t;
-inline constexpr PropertyKey kMaxPropertyNumber = 1024;
+inline constexpr PropertyKey kMaxPropertyNumber = 0xFFFF;
 
 struct DIDEVICEOBJECTDATA {
   DWORD dwOfs;
