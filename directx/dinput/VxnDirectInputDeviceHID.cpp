@@ -45,6 +45,11 @@ std::vector<std::pair<const recDevice*, std::uint32_t>>& ElementHandles() {
 
 float Clamp(float value, float low, float high) { return std::max(low, std::min(value, high)); }
 
+// A raw bound reckoned in floats, truncated and kept within 32 bits.
+std::int32_t RawBound(float value) {
+  return static_cast<std::int32_t>(std::clamp(static_cast<double>(value), -2147483648.0, 2147483647.0));
+}
+
 }  // namespace
 
 DWORD HatAngle(long value, const recElement& element) {
@@ -119,7 +124,7 @@ long AutoCalibrateAndScaleAxis(long value, recElement* element, bool calibrate, 
   }
   // The calibrated range never reaches past 15 % inside the logical ends.
   const auto keepInsideMargin = [&] {
-    const auto margin = static_cast<std::uint32_t>(rawRange * 0.15f);
+    const auto margin = static_cast<std::uint32_t>(std::max(rawRange, 0.0f) * 0.15f);
     calMin = static_cast<std::int32_t>(std::max<long long>(calMin, static_cast<long long>(element->min) + margin));
     calMax = static_cast<std::int32_t>(std::min<long long>(calMax, static_cast<long long>(element->max) - margin));
   };
@@ -127,8 +132,8 @@ long AutoCalibrateAndScaleAxis(long value, recElement* element, bool calibrate, 
   float result = middle;
   if (!element->hasCentre) {
     if (autoCalibrate) {
-      calMin = std::min(calMin, static_cast<std::int32_t>(rawRange * 0.125f));
-      calMax = std::max(calMax, static_cast<std::int32_t>(rawRange * 0.875f));
+      calMin = std::min(calMin, RawBound(rawRange * 0.125f));
+      calMax = std::max(calMax, RawBound(rawRange * 0.875f));
       keepInsideMargin();
     }
     const float span = static_cast<float>(calMax) - static_cast<float>(calMin);
@@ -141,8 +146,8 @@ long AutoCalibrateAndScaleAxis(long value, recElement* element, bool calibrate, 
   if (gain && joystickLike) {
     half *= 1.4f;
   } else if (autoCalibrate) {
-    calMin = std::min(calMin, static_cast<std::int32_t>(rawRange * -0.375f + centre));
-    calMax = std::max(calMax, static_cast<std::int32_t>(rawRange * 0.375f + centre));
+    calMin = std::min(calMin, RawBound(rawRange * -0.375f + centre));
+    calMax = std::max(calMax, RawBound(rawRange * 0.375f + centre));
     keepInsideMargin();
   }
   const auto lowEnd = static_cast<float>(calMin);
