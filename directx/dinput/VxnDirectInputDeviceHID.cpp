@@ -164,7 +164,13 @@ long AutoCalibrateAndScaleAxis(long value, recElement* element, bool calibrate, 
   return static_cast<long>(Clamp(result, outMin, outMax));
 }
 
-VxnDirectInputDeviceHID::VxnDirectInputDeviceHID(VxnDIHIDDevInfo* record) : mRecord(record) {}
+VxnDirectInputDeviceHID::VxnDirectInputDeviceHID(VxnDIHIDDevInfo* record)
+    : mRecord(record), mInstanceGuid(record->mInstance.guidInstance) {}
+
+bool VxnDirectInputDeviceHID::Bind() {
+  mRecord = FindHIDRecord(mInstanceGuid);
+  return mRecord != nullptr;
+}
 
 recElement* VxnDirectInputDeviceHID::FindElement(std::uint32_t page, std::uint32_t usage) const {
   for (recElement* element = HIDGetFirstDeviceElement(mRecord->mDevice, kHIDElementTypeInput); element != nullptr;
@@ -196,12 +202,15 @@ DWORD VxnDirectInputDeviceHID::ScaledValue(recElement& element, long value, bool
 }
 
 HRESULT VxnDirectInputDeviceHID::Poll() {
+  if (!Bind()) return DIERR_NOTACQUIRED;
+
   if (!mActionMapActive) {
     mPrevious = mCurrent;
     return GetDeviceState(sizeof mCurrent, &mCurrent);
   }
   for (ActionEntry& entry : mActions) {
-    entry.lastValue = entry.element != nullptr ? HIDGetElementValue(mRecord->mDevice, entry.element) : 0;
+    const recElement* element = entry.mapped ? FindElementById(entry.objectId) : nullptr;
+    entry.lastValue = element != nullptr ? HIDGetElementValue(mRecord->mDevice, element) : 0;
   }
   return DI_OK;
 }
@@ -211,7 +220,7 @@ HRESULT VxnDirectInputDeviceHID::GetDeviceState(DWORD size, void* data) {
   if (format == nullptr) return DIERR_NOTINITIALIZED;
   if (data == nullptr || (IsJoystickFormat(format) && size < format->dwDataSize)) return kResultInvalidArgument;
   std::memset(data, 0, size);
-  if (!IsAcquired() || !HIDIsValidDevice(mRecord->mDevice)) {
+  if (!IsAcquired() || !Bind() || !HIDIsValidDevice(mRecord->mDevice)) {
     Unacquire();
     return DIERR_NOTACQUIRED;
   }
@@ -235,6 +244,7 @@ HRESULT VxnDirectInputDeviceHID::GetDeviceState(DWORD size, void* data) {
 
 HRESULT VxnDirectInputDeviceHID::GetDeviceData(DWORD recordSize, DIDEVICEOBJECTDATA* records, DWORD* count,
                                                DWORD flags) {
+  if (!Bind()) return DIERR_NOTACQUIRED;
   if (count == nullptr || (records != nullptr && recordSize < sizeof(DIDEVICEOBJECTDATA))) return kResultInvalidArgument;
   if (mActionMapActive) return GetActionData(recordSize, records, count, flags);
   if (!IsDataFormat(&c_dfDIJoystick)) return DIERR_NOTBUFFERED;
@@ -245,13 +255,14 @@ HRESULT VxnDirectInputDeviceHID::GetActionData(DWORD recordSize, DIDEVICEOBJECTD
                                                DWORD flags) {
   DWORD written = 0;
   for (ActionEntry& entry : mActions) {
-    if (entry.element == nullptr) continue;
+    recElement* element = entry.mapped ? FindElementById(entry.objectId) : nullptr;
+    if (element == nullptr) continue;
     if (written >= *count || records == nullptr) break;
     DWORD data = static_cast<DWORD>(entry.lastValue);
     switch (entry.objectId & 0xFF) {
       case kObjectButton: data = entry.lastValue != 0 ? kButtonDown : 0; break;
-      case kObjectPOV: data = HatAngle(entry.lastValue, *entry.element); break;
-      case kObjectAxis: data = ScaledValue(*entry.element, entry.lastValue, false); break;
+      case kObjectPOV: data = HatAngle(entry.lastValue, *element); break;
+      case kObjectAxis: data = ScaledValue(*element, entry.lastValue, false); break;
       default: break;
     }
     if (flags != DIGDD_PEEK) entry.lastValue = 0;
@@ -291,6 +302,8 @@ HRESULT VxnDirectInputDeviceHID::GetStateChanges(DWORD recordSize, DIDEVICEOBJEC
 }
 
 HRESULT VxnDirectInputDeviceHID::GetCapabilities(DIDEVCAPS* caps) {
+  if (!Bind()) return DIERR_NOTACQUIRED;
+
   constexpr DWORD kBasicSize = offsetof(DIDEVCAPS, dwFFSamplePeriod);
   if (caps == nullptr || caps->dwSize < kBasicSize) return kResultInvalidArgument;
   caps->dwFlags = DIDC_ATTACHED | DIDC_POLLEDDEVICE | DIDC_POLLEDDATAFORMAT;
@@ -307,11 +320,15 @@ HRESULT VxnDirectInputDeviceHID::GetCapabilities(DIDEVCAPS* caps) {
 }
 
 HRESULT VxnDirectInputDeviceHID::GetObjectInfo(DIDEVICEOBJECTINSTANCEA*, DWORD which, DWORD how) {
+  if (!Bind()) return DIERR_NOTACQUIRED;
+
   if (how != DIPH_BYOFFSET || !IsJoystickFormat(GetDataFormat())) return kResultInvalidArgument;
   return FindElementAtOffset(which) != nullptr ? DI_OK : kResultInvalidArgument;
 }
 
 HRESULT VxnDirectInputDeviceHID::GetDeviceInfo(DIDEVICEINSTANCEA* instance) {
+  if (!Bind()) return DIERR_NOTACQUIRED;
+
   if (instance == nullptr) return kResultInvalidArgument;
   instance->dwDevType = DI8DEVTYPE_HID | (0x10 + mRecord->mDevice->usage);
   return DI_OK;
@@ -346,6 +363,8 @@ void DescribeObject(const recElement& element, DIDEVICEOBJECTINSTANCEA& object) 
 }  // namespace
 
 HRESULT VxnDirectInputDeviceHID::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, void* reference, DWORD flags) {
+  if (!Bind()) return DIERR_NOTACQUIRED;
+
   if (GetDataFormat() == nullptr) return DIERR_NOTINITIALIZED;
   if ((flags & (DIDFT_FFACTUATOR | DIDFT_FFEFFECTTRIGGER)) != 0 && !mRecord->mForceFeedback) return DI_OK;
   if (callback == nullptr) return kResultInvalidArgument;
@@ -398,6 +417,8 @@ HRESULT VxnDirectInputDeviceHID::SetElementCalibration(const DIPROPHEADER* recor
 }
 
 HRESULT VxnDirectInputDeviceHID::GetProperty(PropertyKey property, DIPROPHEADER* record) {
+  if (!Bind()) return DIERR_NOTACQUIRED;
+
   const DWORD number = PropertyNumber(property);
   if (number != DIPROP_RANGE && number != kPropertyHIDDevice && number != kPropertyElementInfo)
     return VxnDirectInputDevice::GetProperty(property, record);
@@ -419,6 +440,8 @@ HRESULT VxnDirectInputDeviceHID::GetProperty(PropertyKey property, DIPROPHEADER*
 }
 
 HRESULT VxnDirectInputDeviceHID::SetProperty(PropertyKey property, const DIPROPHEADER* record) {
+  if (!Bind()) return DIERR_NOTACQUIRED;
+
   const DWORD number = PropertyNumber(property);
   const bool own = number == DIPROP_AUTOCENTER || number == DIPROP_RANGE || number == kPropertyCentreGain ||
                    number == kPropertyElementInfo || number == kPropertyAutoCalibrate;
@@ -491,10 +514,14 @@ HRESULT WriteActionMap(const std::string& deviceKey, const char* user,
 }
 
 HRESULT VxnDirectInputDeviceHID::BuildActionMap(DIACTIONFORMATA* format, const char* user, DWORD) {
+  if (!Bind()) return DIERR_NOTACQUIRED;
+
   return ReadActionMap(format, ActionMapDeviceKey() + "\\" + (user != nullptr ? user : ""));
 }
 
 HRESULT VxnDirectInputDeviceHID::SetActionMap(DIACTIONFORMATA* format, const char* user, DWORD) {
+  if (!Bind()) return DIERR_NOTACQUIRED;
+
   if (format == nullptr || (format->dwNumActions != 0 && format->rgoAction == nullptr)) return kResultInvalidArgument;
   mActions.clear();
   try {
@@ -505,10 +532,10 @@ HRESULT VxnDirectInputDeviceHID::SetActionMap(DIACTIONFORMATA* format, const cha
   std::vector<std::pair<DWORD, DWORD>> stored;
   for (DWORD i = 0; i < format->dwNumActions; ++i) {
     const DIACTIONA& action = format->rgoAction[i];
-    ActionEntry entry{action.uAppData, 0, nullptr, 0};
+    ActionEntry entry{action.uAppData, 0, false, 0};
     if (action.dwHow != 0 && action.dwFlags != DIA_APPNOMAP) {
       entry.objectId = action.dwObjID;
-      entry.element = FindElementById(action.dwObjID);
+      entry.mapped = true;
     }
     mActions.push_back(entry);
     stored.emplace_back(entry.appData, entry.objectId);
@@ -521,6 +548,7 @@ HRESULT VxnDirectInputDeviceHID::CreateEffect(const GUID& guid, const DIEFFECT* 
                                               Wyndle::IUnknown*) {
   if (out == nullptr) return kResultInvalidArgument;
   *out = nullptr;
+  if (!Bind()) return DIERR_NOTACQUIRED;
   if (effect == nullptr || (effect->dwFlags & DIEFF_OBJECTIDS) != 0 || !mRecord->mForceFeedback)
     return kResultInvalidArgument;
   auto worker = std::make_unique<VxnDirectInputEffectHID>();
@@ -530,6 +558,8 @@ HRESULT VxnDirectInputDeviceHID::CreateEffect(const GUID& guid, const DIEFFECT* 
 }
 
 HRESULT VxnDirectInputDeviceHID::GetEffectInfo(DIEFFECTINFOA* info, const GUID&) {
+  if (!Bind()) return DIERR_NOTACQUIRED;
+
   if (info == nullptr) return kResultInvalidArgument;
   std::memset(reinterpret_cast<std::uint8_t*>(info) + 4, 0, offsetof(DIEFFECTINFOA, tszName) - 4);
   std::memset(info->tszName, 0, kNameLength);

@@ -64,16 +64,19 @@ class VxnDirectInputDeviceHID : public VxnDirectInputDevice {
                        Wyndle::IUnknown* outer) override;
   HRESULT GetEffectInfo(DIEFFECTINFOA* info, const GUID& guid) override;
 
-  VxnDIHIDDevInfo* GetRecord() const { return mRecord; }
 
  private:
   struct ActionEntry {
     DWORD appData;
     DWORD objectId;
-    recElement* element;
+    bool mapped;  // the element is found by the object ID when read
     LONG lastValue;
   };
 
+  // Finds the device's record again by its instance GUID: records go with
+  // the device list (when the root object goes), and a later list has new
+  // ones. False when the controller is no longer listed.
+  bool Bind();
   recElement* FindElement(std::uint32_t page, std::uint32_t usage) const;
   recElement* FindElementById(DWORD objectId) const;
   recElement* FindElementAtOffset(DWORD offset) const;
@@ -85,6 +88,7 @@ class VxnDirectInputDeviceHID : public VxnDirectInputDevice {
   std::string ActionMapDeviceKey() const;
 
   VxnDIHIDDevInfo* mRecord;
+  GUID mInstanceGuid;
   DIJOYSTATE2 mCurrent{};
   DIJOYSTATE2 mPrevious{};
   bool mActionMapActive = false;

@@ -360,3 +360,24 @@ TEST_F(HIDTest, CalibrationsAreSavedUnderBothKeysAndReadBackFromTheSecond) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HIDTest, ADeviceOutlivingItsRootWaitsForTheNextDeviceList) {
+  hidhost::VirtualController stick(TestJoystick(0x0F0F, 1, "Outliving"));
+  Root root = MakeRoot();
+  const GUID instance = Controllers(*root).at(0).guidInstance;
+  Device device = OpenJoystick(*root, instance);
+  root.reset();
+  DIJOYSTATE state{};
+  EXPECT_EQ(device->Poll(), DIERR_NOTACQUIRED);
+  EXPECT_EQ(device->GetDeviceState(sizeof state, &state), DIERR_NOTACQUIRED);
+  Root again = MakeRoot();
+  ASSERT_TRUE(SameGuid(Controllers(*again).at(0).guidInstance, instance));
+  stick.SetButton(2, true);
+  ASSERT_EQ(device->Acquire(), DI_OK);
+  ASSERT_EQ(device->GetDeviceState(sizeof state, &state), DI_OK);
+  EXPECT_EQ(state.rgbButtons[2], 0x80);
+}
+
+}  // namespace
