@@ -216,3 +216,86 @@ TEST_F(VirtualDeviceTest, AnExportedDefinitionMergedBackIsTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VirtualDeviceTest, AMirrorOfAControllerMapsEachOfItsObjects) {
+  hidhost::VirtualController stick(TestJoystick(0x5E5E, 1, "Mirrored"));
+  Root root = MakeRoot();
+  const GUID physical = Enumerate(*root, DI8DEVCLASS_GAMECTRL, 0).at(0).guidInstance;
+  Device source = MakeDevice(*root, physical);
+  ASSERT_EQ(source->SetDataFormat(&c_dfDIJoystick), DI_OK);
+  struct {
+    char name[kNameLength];
+    IDirectInputDevice8A* device;
+  } request{"Mirror", source.get()};
+  DIDEVICEINSTANCEA instance{};
+  ASSERT_EQ(root->ConfigureDevices(nullptr, &request, 0x20000, &instance), DI_OK);
+  EXPECT_STREQ(instance.tszProductName, "Mirror");
+  Device mirror = MakeDevice(*root, instance.guidInstance);
+  DIDEVCAPS caps{};
+  caps.dwSize = sizeof caps;
+  ASSERT_EQ(mirror->GetCapabilities(&caps), DI_OK);
+  EXPECT_EQ(caps.dwAxes, 3u);
+  EXPECT_EQ(caps.dwButtons, 12u);
+  EXPECT_EQ(caps.dwPOVs, 1u);
+  stick.SetButton(11, true);
+  stick.SetHat(0, 4);
+  ASSERT_EQ(mirror->Acquire(), DI_OK);
+  ASSERT_EQ(mirror->Poll(), DI_OK);
+  DIJOYSTATE state{};
+  ASSERT_EQ(mirror->GetDeviceState(sizeof state, &state), DI_OK);
+  EXPECT_EQ(state.rgbButtons[11], 0x80);
+  EXPECT_EQ(state.rgdwPOV[0], 18000u);
+  DIPROPELEMENTINFO info{};
+  info.diph = {sizeof info, sizeof(DIPROPHEADER), 0, DIPH_BYOFFSET};
+  // The controller describes its elements by ID only.
+  ASSERT_EQ(mirror->GetProperty(kPropertyElementInfo, &info.diph), kInvalid);
+  info.diph = {sizeof info, sizeof(DIPROPHEADER), 0x3003, DIPH_BYID};
+  ASSERT_EQ(mirror->GetProperty(kPropertyElementInfo, &info.diph), DI_OK);
+  EXPECT_EQ(info.isVirtual, 1u);
+  EXPECT_EQ(info.isMapped, 1u);
+  EXPECT_TRUE(SameGuid(info.deviceInstance, physical));
+}
+
+TEST_F(VirtualDeviceTest, SemanticEnumerationOffersAttachedDevicesForAMappableFormat) {
+  Root root = MakeRoot();
+  NewDevice(*root, "Semantic");
+  DIACTIONA actions[1] = {{7, 0, 0, nullptr, {}, 0x3003, 1}};
+  DIACTIONFORMATA format{};
+  format.dwSize = kActionFormatSize;
+  format.dwNumActions = 1;
+  format.rgoAction = actions;
+  struct Offer {
+    std::string name;
+    DWORD flags;
+    DWORD remaining;
+  };
+  std::vector<Offer> offers;
+  ASSERT_EQ(root->EnumDevicesBySemantics(
+                nullptr, &format,
+                [](const DIDEVICEINSTANCEA* instance, IDirectInputDevice8A* device, DWORD flags, DWORD remaining,
+                   void* list) -> BOOL {
+                  EXPECT_NE(device, nullptr);
+                  static_cast<std::vector<Offer>*>(list)->push_back({instance->tszProductName, flags, remaining});
+                  return 1;
+                },
+                &offers, 0),
+            DI_OK);
+  ASSERT_EQ(offers.size(), 1u);
+  EXPECT_EQ(offers[0].name, "Semantic");
+  EXPECT_EQ(offers[0].flags, DIEDBS_MAPPEDPRI2 | DIEDBS_NEWDEVICE);
+  EXPECT_EQ(offers[0].remaining, 0u);
+  actions[0].dwFlags = DIA_APPNOMAP;
+  offers.clear();
+  root->EnumDevicesBySemantics(
+      nullptr, &format,
+      [](const DIDEVICEINSTANCEA*, IDirectInputDevice8A*, DWORD, DWORD, void* list) -> BOOL {
+        static_cast<std::vector<Offer>*>(list)->push_back({});
+        return 1;
+      },
+      &offers, 0);
+  EXPECT_TRUE(offers.empty());
+}
+
+}  // namespace
