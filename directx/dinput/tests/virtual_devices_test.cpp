@@ -192,6 +192,7 @@ TEST_F(VirtualDeviceTest, AnExportedDefinitionMergedBackIsTheSame) {
   CRegistry file;
   ASSERT_EQ(file.Open(CFile(CString((ExportFolder() / "Exported").c_str()), kCFURLPOSIXPathStyle)), 0);
   file.SetMutable(false);
+  device.reset();
   ResetLayerState();
   ASSERT_EQ(DumpDefinitions(), "(none)");
   Wyndle::GetRegistryKey(nullptr, "")->CopyFromKey(file.GetRoot(), true);
