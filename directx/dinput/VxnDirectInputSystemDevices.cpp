@@ -36,16 +36,6 @@ void FillCapabilities(DIDEVCAPS* caps, DWORD type, DWORD axes, DWORD buttons) {
   caps->dwButtons = buttons;
 }
 
-// Installs the hook once, for every thread.
-void InstallHook(HHOOK& hook, int type, HOOKPROC procedure) {
-  if (hook == nullptr) hook = SetWindowsHookExA(type, procedure, nullptr, 0);
-}
-
-void RemoveHook(HHOOK& hook) {
-  if (hook != nullptr) UnhookWindowsHookEx(hook);
-  hook = nullptr;
-}
-
 // The DirectInput key of a key message: Return goes by its scan code, so
 // that the keypad's Enter stays apart; every other key by its virtual key.
 unsigned long DirectInputKey(WPARAM virtualKey, DWORD keyData) {
@@ -58,24 +48,6 @@ unsigned long DirectInputKey(WPARAM virtualKey, DWORD keyData) {
 DWORD Truncated(float motion) { return static_cast<DWORD>(static_cast<LONG>(std::trunc(motion))); }
 
 }  // namespace
-
-VxnDirectInputDeviceKeyboard* VxnDirectInputDeviceKeyboard::mDevice = nullptr;
-HHOOK VxnDirectInputDeviceKeyboard::mEventHook = nullptr;
-VxnDirectInputDeviceMouse* VxnDirectInputDeviceMouse::mDevice = nullptr;
-HHOOK VxnDirectInputDeviceMouse::mEventHook = nullptr;
-
-VxnDirectInputDeviceKeyboard::VxnDirectInputDeviceKeyboard() { mDevice = this; }
-
-VxnDirectInputDeviceKeyboard::~VxnDirectInputDeviceKeyboard() {
-  RemoveHook(mEventHook);
-  if (mDevice == this) mDevice = nullptr;
-}
-
-HRESULT VxnDirectInputDeviceKeyboard::SetCooperativeLevel(HWND window, DWORD flags) {
-  const HRESULT result = VxnDirectInputDevice::SetCooperativeLevel(window, flags);
-  if (result == DI_OK) InstallHook(mEventHook, WH_KEYBOARD, EventHook);
-  return result;
-}
 
 LRESULT CALLBACK VxnDirectInputDeviceKeyboard::EventHook(int code, WPARAM virtualKey, LPARAM keyData) {
   const auto bits = static_cast<DWORD>(keyData);
@@ -106,19 +78,6 @@ HRESULT VxnDirectInputDeviceKeyboard::GetCapabilities(DIDEVCAPS* caps) {
   if (caps == nullptr) return kResultInvalidArgument;
   FillCapabilities(caps, DI8DEVTYPE_KEYBOARD_SYSTEM, 0, 256);
   return DI_OK;
-}
-
-VxnDirectInputDeviceMouse::VxnDirectInputDeviceMouse() { mDevice = this; }
-
-VxnDirectInputDeviceMouse::~VxnDirectInputDeviceMouse() {
-  RemoveHook(mEventHook);
-  if (mDevice == this) mDevice = nullptr;
-}
-
-HRESULT VxnDirectInputDeviceMouse::SetCooperativeLevel(HWND window, DWORD flags) {
-  const HRESULT result = VxnDirectInputDevice::SetCooperativeLevel(window, flags);
-  if (result == DI_OK) InstallHook(mEventHook, WH_MOUSE, EventHook);
-  return result;
 }
 
 LRESULT CALLBACK VxnDirectInputDeviceMouse::EventHook(int code, WPARAM message, LPARAM hookRecord) {

@@ -4,40 +4,49 @@
 #pragma once
 
 #include "VxnDirectInputDevice.h"
+#include "WinMessages.h"
 #include "WinTypes.h"
 
 namespace Vexilon {
 
-class VxnDirectInputDeviceKeyboard : public VxnDirectInputDevice {
+// A device fed by a Win32 hook of one type: the newest such device is the
+// one the hook finds; the hook is installed by the first successful
+// SetCooperativeLevel and removed with the device.
+template <typename Device, int kHookType>
+class VxnHookedDevice : public VxnDirectInputDevice {
  public:
-  VxnDirectInputDeviceKeyboard();
-  ~VxnDirectInputDeviceKeyboard() override;
+  VxnHookedDevice() { mDevice = static_cast<Device*>(this); }
+  ~VxnHookedDevice() override {
+    if (mEventHook != nullptr) UnhookWindowsHookEx(mEventHook);
+    mEventHook = nullptr;
+    if (mDevice == this) mDevice = nullptr;
+  }
+  HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
+    const HRESULT result = VxnDirectInputDevice::SetCooperativeLevel(window, flags);
+    if (result == DI_OK && mEventHook == nullptr) mEventHook = SetWindowsHookExA(kHookType, Device::EventHook, nullptr, 0);
+    return result;
+  }
 
-  HRESULT GetDeviceState(DWORD size, void* data) override;
-  HRESULT GetCapabilities(DIDEVCAPS* caps) override;
-  HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
-
-  static LRESULT CALLBACK EventHook(int code, WPARAM virtualKey, LPARAM keyData);
-
-  static VxnDirectInputDeviceKeyboard* mDevice;
-  static HHOOK mEventHook;
+  static inline Device* mDevice = nullptr;
+  static inline HHOOK mEventHook = nullptr;
 };
 
-class VxnDirectInputDeviceMouse : public VxnDirectInputDevice {
+class VxnDirectInputDeviceKeyboard : public VxnHookedDevice<VxnDirectInputDeviceKeyboard, WH_KEYBOARD> {
  public:
-  VxnDirectInputDeviceMouse();
-  ~VxnDirectInputDeviceMouse() override;
+  HRESULT GetDeviceState(DWORD size, void* data) override;
+  HRESULT GetCapabilities(DIDEVCAPS* caps) override;
 
+  static LRESULT CALLBACK EventHook(int code, WPARAM virtualKey, LPARAM keyData);
+};
+
+class VxnDirectInputDeviceMouse : public VxnHookedDevice<VxnDirectInputDeviceMouse, WH_MOUSE> {
+ public:
   HRESULT GetDeviceState(DWORD size, void* data) override;
   HRESULT GetCapabilities(DIDEVCAPS* caps) override;
   HRESULT GetProperty(PropertyKey property, DIPROPHEADER* record) override;
   HRESULT SetProperty(PropertyKey property, const DIPROPHEADER* record) override;
-  HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
 
   static LRESULT CALLBACK EventHook(int code, WPARAM message, LPARAM hookRecord);
-
-  static VxnDirectInputDeviceMouse* mDevice;
-  static HHOOK mEventHook;
 
  private:
   DWORD mAxisMode = DIPROPAXISMODE_ABS;
