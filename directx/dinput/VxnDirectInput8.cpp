@@ -22,7 +22,6 @@ bool gFFBAvailable = true;
 namespace {
 
 constexpr std::size_t kKeyPartLength = 31;  // a key part is cut to 31 characters
-constexpr DWORD kInputElements = kHIDElementTypeInput;
 constexpr WORD kSystemMouseData3 = 0xFFFF;
 constexpr WORD kSystemKeyboardData3 = 0xFFFE;
 
@@ -394,7 +393,9 @@ HRESULT VxnDirectInput8::EnumDevicesBySemantics(const char* user, DIACTIONFORMAT
     };
     if (offer(record->mInstance, part, make)) return DI_OK;
   }
-  for (const auto& [guid, definition] : gVxnVirtualDeviceMap) {
+  for (const auto& entry : gVxnVirtualDeviceMap) {
+    const GUID guid = entry.first;
+    VxnDIVirtualDevInfo* definition = entry.second;
     DIDEVICEINSTANCEA instance{};
     instance.dwSize = sizeof instance;
     definition->GetDeviceInfo(&instance);
