@@ -300,3 +300,33 @@ TEST_F(VirtualDeviceTest, SemanticEnumerationOffersAttachedDevicesForAMappableFo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VirtualDeviceTest, AUsersOwnMappedDeviceIsOfferedFirstAndAlone) {
+  Root root = MakeRoot();
+  const GUID mapped = NewDevice(*root, "Mapped for A");
+  NewDevice(*root, "Unmapped");
+  DIACTIONA actions[1] = {{7, 0, 0, nullptr, {}, 0x3003, 1}};
+  DIACTIONFORMATA format{};
+  format.dwSize = kActionFormatSize;
+  format.dwNumActions = 1;
+  format.rgoAction = actions;
+  {
+    Device device = MakeDevice(*root, mapped);
+    ASSERT_EQ(device->SetActionMap(&format, "A", 0), DI_OK);
+  }
+  std::vector<std::pair<std::string, DWORD>> offers;
+  const auto collect = [](const DIDEVICEINSTANCEA* instance, IDirectInputDevice8A*, DWORD flags, DWORD,
+                          void* list) -> BOOL {
+    static_cast<std::vector<std::pair<std::string, DWORD>>*>(list)->emplace_back(instance->tszProductName, flags);
+    return 1;
+  };
+  ASSERT_EQ(root->EnumDevicesBySemantics("A", &format, collect, &offers, DIEDBSFL_THISUSER), DI_OK);
+  EXPECT_EQ(offers, (std::vector<std::pair<std::string, DWORD>>{{"Mapped for A", DIEDBS_MAPPEDPRI1 | DIEDBS_RECENTDEVICE}}));
+  offers.clear();
+  ASSERT_EQ(root->EnumDevicesBySemantics("B", &format, collect, &offers, DIEDBSFL_THISUSER), DI_OK);
+  EXPECT_TRUE(offers.empty());
+}
+
+}  // namespace
