@@ -9,13 +9,13 @@
 
 namespace Vexilon {
 
-// A device fed by a Win32 hook of one type: the newest such device is the
-// one the hook finds; the hook is installed by the first successful
-// SetCooperativeLevel and removed with the device.
+// A device fed by a Win32 hook of one type: the newest such device (each
+// makes itself mDevice once constructed) is the one the hook finds; the
+// hook is installed by the first successful SetCooperativeLevel and
+// removed with the device.
 template <typename Device, int kHookType>
 class VxnHookedDevice : public VxnDirectInputDevice {
  public:
-  VxnHookedDevice() { mDevice = static_cast<Device*>(this); }
   ~VxnHookedDevice() override {
     if (mEventHook != nullptr) UnhookWindowsHookEx(mEventHook);
     mEventHook = nullptr;
@@ -33,6 +33,7 @@ class VxnHookedDevice : public VxnDirectInputDevice {
 
 class VxnDirectInputDeviceKeyboard : public VxnHookedDevice<VxnDirectInputDeviceKeyboard, WH_KEYBOARD> {
  public:
+  VxnDirectInputDeviceKeyboard() { mDevice = this; }
   HRESULT GetDeviceState(DWORD size, void* data) override;
   HRESULT GetCapabilities(DIDEVCAPS* caps) override;
 
@@ -41,6 +42,7 @@ class VxnDirectInputDeviceKeyboard : public VxnHookedDevice<VxnDirectInputDevice
 
 class VxnDirectInputDeviceMouse : public VxnHookedDevice<VxnDirectInputDeviceMouse, WH_MOUSE> {
  public:
+  VxnDirectInputDeviceMouse() { mDevice = this; }
   HRESULT GetDeviceState(DWORD size, void* data) override;
   HRESULT GetCapabilities(DIDEVCAPS* caps) override;
   HRESULT GetProperty(PropertyKey property, DIPROPHEADER* record) override;
