@@ -330,3 +330,38 @@ TEST_F(VirtualDeviceTest, AUsersOwnMappedDeviceIsOfferedFirstAndAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VirtualDeviceTest, AnActionFormatBuffersEachMappedActionOnEveryPoll) {
+  hidhost::VirtualController stick(TestJoystick(0x6F6F, 1, "Actions"));
+  Root root = MakeRoot();
+  Enumerate(*root, DI8DEVCLASS_ALL, 0);
+  Device device = MakeDevice(*root, NewDevice(*root, "With actions"));
+  DIPROPMAPPING x = Mapping(1, 0x30, ControllerGuid(0x6F6F, 1), 0, 0x3003, "Steer");
+  ASSERT_EQ(device->SetProperty(kPropertyMapping, &x.diph), DI_OK);
+  const DIPROPDWORD buffer = DwordProperty(8);
+  ASSERT_EQ(device->SetProperty(DIPROP_BUFFERSIZE, &buffer.diph), DI_OK);
+  DIACTIONA actions[2] = {{9, 0, 0, nullptr, {}, 0x3003, 1}, {10, 0, DIA_APPNOMAP, nullptr, {}, 0x3003, 1}};
+  DIACTIONFORMATA format{};
+  format.dwSize = kActionFormatSize;
+  format.dwNumActions = 2;
+  format.rgoAction = actions;
+  ASSERT_EQ(device->SetActionMap(&format, "A", 0), DI_OK);
+  format.dwSize = kActionFormatSize - 1;
+  EXPECT_EQ(device->SetActionMap(&format, "A", 0), kInvalid);
+  stick.SetAxis(0, 32767);
+  ASSERT_EQ(device->Acquire(), DI_OK);
+  ASSERT_EQ(device->Poll(), DI_OK);
+  ASSERT_EQ(device->Poll(), DI_OK);
+  DIDEVICEOBJECTDATA records[4]{};
+  DWORD count = 4;
+  ASSERT_EQ(device->GetDeviceData(sizeof records[0], records, &count, 0), DI_OK);
+  ASSERT_EQ(count, 2u);
+  for (DWORD i = 0; i < count; ++i) {
+    EXPECT_EQ(records[i].uAppData, 9u);
+    EXPECT_EQ(records[i].dwData, 255u);
+  }
+}
+
+}  // namespace
