@@ -1,6 +1,8 @@
 // CopyBits over the pixel maps of live ports and callers' pixel maps.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "QDTransfer.h"
@@ -89,6 +91,44 @@ void CopyBand(const BitMap& destination, const Rect& band, const SourceBlock& so
   }
 }
 
+// The bytes a pixel map's rows span.
+bool SharesMemory(const BitMap& first, const BitMap& second) {
+  const auto span = [](const BitMap& map) {
+    const auto* start = static_cast<const uint8_t*>(map.baseAddr);
+    return std::pair{start, start + static_cast<size_t>(map.rowBytes) * static_cast<size_t>(std::max(0, map.bounds.bottom - map.bounds.top))};
+  };
+  const auto [firstStart, firstEnd] = span(first);
+  const auto [secondStart, secondEnd] = span(second);
+  return std::less<>{}(firstStart, secondEnd) && std::less<>{}(secondStart, firstEnd);
+}
+
+// An unscaled copy between 32-bit pixel maps in separate memory: whole
+// runs of each row are moved as they are (32-bit runs are read and written
+// unconverted), without the source block.
+bool CanCopyRowsDirectly(const BitMap& source, const BitMap& destination, const Rect& srcRect, const Rect& dstRect,
+                         int16_t mode) {
+  return mode != transparent && source.pixelSize == 32 && destination.pixelSize == 32 &&
+         srcRect.right - srcRect.left == dstRect.right - dstRect.left &&
+         srcRect.bottom - srcRect.top == dstRect.bottom - dstRect.top && !SharesMemory(source, destination);
+}
+
+void CopyRowsDirectly(const BitMap& source, const BitMap& destination, const Rect& band, int32_t dh, int32_t dv) {
+  const int32_t left = std::max<int32_t>(band.left, source.bounds.left - dh);
+  const int32_t right = std::min<int32_t>(band.right, source.bounds.right - dh);
+  if (left >= right) return;
+  for (int32_t v = band.top; v < band.bottom; ++v) {
+    const int32_t sourceRow = v + dv;
+    if (!Inside(sourceRow, source.bounds.top, source.bounds.bottom)) continue;
+    auto* to = static_cast<uint8_t*>(destination.baseAddr) +
+               static_cast<size_t>(v - destination.bounds.top) * destination.rowBytes +
+               static_cast<size_t>(left - destination.bounds.left) * 4;
+    const auto* from = static_cast<const uint8_t*>(source.baseAddr) +
+                       static_cast<size_t>(sourceRow - source.bounds.top) * source.rowBytes +
+                       static_cast<size_t>(left + dh - source.bounds.left) * 4;
+    std::memcpy(to, from, static_cast<size_t>(right - left) * 4);
+  }
+}
+
 }  // namespace
 
 const BitMap* GetPortBitMapForCopyBits(CGrafPtr port) { return IsValidPort(port) ? &port->pixMap : nullptr; }
@@ -107,6 +147,12 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
   OpaqueRgnHandle area;
   DrawableArea(*dstBits, *dstRect, port, maskRgn, area);
   if (area.rects.empty()) return;
+  if (CanCopyRowsDirectly(*srcBits, *dstBits, *srcRect, *dstRect, mode)) {
+    for (const Rect& band : area.rects) {
+      CopyRowsDirectly(*srcBits, *dstBits, band, srcRect->left - dstRect->left, srcRect->top - dstRect->top);
+    }
+    return;
+  }
   const SourceBlock source(*srcBits, *srcRect);
   const AxisMap across{dstRect->left, dstRect->right - dstRect->left, srcRect->left, srcRect->right - srcRect->left};
   const AxisMap down{dstRect->top, dstRect->bottom - dstRect->top, srcRect->top, srcRect->bottom - srcRect->top};
