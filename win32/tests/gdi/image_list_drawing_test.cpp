@@ -1,6 +1,8 @@
-// Drawing image-list images into memory DCs, and small fills into indexed
-// bitmaps, which convert only the rows they touch.
+// Drawing image-list images into memory DCs, and small fills, which turn
+// over and convert only the rows they touch.
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "WinDrawing.h"
 #include "WinGDIObjects.h"
@@ -58,12 +60,12 @@ TEST(ImageListDraw, RefusesIndicesOutsideTheListAndDrawsNothingWithoutAnImage) {
   EXPECT_FALSE(ImageList_Draw(list, 0, screen.dc(), 0, 0, 0));
 }
 
-// A fill converts only the rows it spans of an 8-bit bitmap; the others,
-// including pixels whose colour the table lacks, keep their indices.
-TEST(IndexedFill, LeavesEveryRowOutsideTheFillAsItWas) {
-  for (bool bottomUp : {true, false}) {
-    SCOPED_TRACE(bottomUp ? "bottom-up" : "top-down");
-    Canvas screen(5, 5, 8, bottomUp);
+// A fill turns over and converts only the rows it spans; the others keep
+// their pixels and their places.
+TEST(SmallFill, LeavesEveryRowOutsideTheFillAsItWas) {
+  for (const auto& [bitCount, bottomUp] : {std::pair<WORD, bool>{8, true}, {8, false}, {32, true}, {16, true}}) {
+    SCOPED_TRACE(testing::Message() << bitCount << (bottomUp ? " bits bottom-up" : " bits top-down"));
+    Canvas screen(5, 5, bitCount, bottomUp);
     screen.Write({"RGBYK", "K....", ".....", "....Y", "BBBBB"});
     Owned<CHBrush> green(kGreen);
     const RECT rect{1, 1, 4, 4};
@@ -78,7 +80,7 @@ TEST(IndexedFill, LeavesEveryRowOutsideTheFillAsItWas) {
   }
 }
 
-TEST(IndexedFill, MovesWithTheWindowOrigin) {
+TEST(SmallFill, MovesWithTheWindowOrigin) {
   Canvas screen(4, 4, 8);
   screen.Fill('.');
   ASSERT_TRUE(SetWindowOrgEx(screen.dc(), 0, 2, nullptr));
