@@ -44,9 +44,11 @@ class SourceBlock {
       qd::ReadRun(source, area_.left, v, width_, &pixels_[static_cast<size_t>(v - area_.top) * width_]);
     }
   }
-  bool Has(int32_t h, int32_t v) const { return Inside(h, area_.left, area_.right) && Inside(v, area_.top, area_.bottom); }
-  uint32_t At(int32_t h, int32_t v) const {
-    return pixels_[static_cast<size_t>(v - area_.top) * width_ + static_cast<size_t>(h - area_.left)];
+  bool HasRow(int32_t v) const { return Inside(v, area_.top, area_.bottom); }
+  bool HasColumn(int32_t h) const { return Inside(h, area_.left, area_.right); }
+  // The pixels of row v, the first at column h.
+  const uint32_t* Row(int32_t v, int32_t h) const {
+    return &pixels_[static_cast<size_t>(v - area_.top) * width_ + static_cast<size_t>(h - area_.left)];
   }
 
  private:
@@ -70,24 +72,43 @@ void DrawableArea(const BitMap& destination, const Rect& dstRect, const OpaqueGr
   if (mask != nullptr) SectRgn(&area, mask, &area);
 }
 
+// Each destination pixel of the band takes the source pixel it falls on.
+// Source columns grow with destination columns, so the pixels whose source
+// lies in the block form one run of each row; only that run is written.
 void CopyBand(const BitMap& destination, const Rect& band, const SourceBlock& source, const AxisMap& across,
               const AxisMap& down, bool keyed, uint32_t key) {
-  const int32_t width = band.right - band.left;
-  std::vector<uint32_t> run(static_cast<size_t>(width));
-  std::vector<int32_t> columns(static_cast<size_t>(width));
-  for (int32_t i = 0; i < width; ++i) columns[i] = across.SourceOf(band.left + i);
+  std::vector<int32_t> columns;
+  int32_t first = band.left;
+  for (int32_t h = band.left; h < band.right; ++h) {
+    const int32_t column = across.SourceOf(h);
+    if (!source.HasColumn(column)) {
+      if (columns.empty()) first = h + 1;
+      continue;
+    }
+    columns.push_back(column);
+  }
+  if (columns.empty()) return;
+  const auto count = static_cast<int32_t>(columns.size());
+  const int32_t sourceLeft = columns.front();
+  std::vector<uint32_t> run(columns.size());
   for (int16_t v = band.top; v < band.bottom; ++v) {
     const int32_t sourceRow = down.SourceOf(v);
-    qd::ReadRun(destination, band.left, v, width, run.data());
+    if (!source.HasRow(sourceRow)) continue;
+    const uint32_t* from = source.Row(sourceRow, sourceLeft);
+    if (!keyed) {
+      for (int32_t i = 0; i < count; ++i) run[i] = from[columns[i] - sourceLeft];
+      qd::WriteRun(destination, static_cast<int16_t>(first), v, count, run.data());
+      continue;
+    }
+    qd::ReadRun(destination, static_cast<int16_t>(first), v, count, run.data());
     bool changed = false;
-    for (int32_t i = 0; i < width; ++i) {
-      if (!source.Has(columns[i], sourceRow)) continue;
-      const uint32_t pixel = source.At(columns[i], sourceRow);
-      if (keyed && (pixel & 0xFFFFFFu) == key) continue;
+    for (int32_t i = 0; i < count; ++i) {
+      const uint32_t pixel = from[columns[i] - sourceLeft];
+      if ((pixel & 0xFFFFFFu) == key) continue;
       run[i] = pixel;
       changed = true;
     }
-    if (changed) qd::WriteRun(destination, band.left, v, width, run.data());
+    if (changed) qd::WriteRun(destination, static_cast<int16_t>(first), v, count, run.data());
   }
 }
 
