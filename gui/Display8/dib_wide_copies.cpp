@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "WinGDIObjects.h"
 #include "dib_copy.h"
 #include "dib_pixels.h"
 
@@ -229,6 +230,8 @@ int dibFXCopyBitsWide(std::uint8_t* destination, int destinationOffset, int dest
   constexpr std::uint8_t kFirstMask = 0x55;
   constexpr std::uint8_t kSecondMask = 0xAA;
   if (destination == nullptr || source == nullptr || destinationPixelSize == 0 || sourcePixelSize == 0) return 1;
+  // The destination may be a DIB section that drawing still has to reach.
+  GdiFlush();
   switch (effect) {
     case DIBFX_HAZE:
       return dibHazeCopyBitsWide(destination, destinationOffset, destinationPixelSize, source, width, rows,

@@ -1,6 +1,8 @@
 // CopyBits over the pixel maps of live ports and callers' pixel maps.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "QDTransfer.h"
@@ -42,9 +44,11 @@ class SourceBlock {
       qd::ReadRun(source, area_.left, v, width_, &pixels_[static_cast<size_t>(v - area_.top) * width_]);
     }
   }
-  bool Has(int32_t h, int32_t v) const { return Inside(h, area_.left, area_.right) && Inside(v, area_.top, area_.bottom); }
-  uint32_t At(int32_t h, int32_t v) const {
-    return pixels_[static_cast<size_t>(v - area_.top) * width_ + static_cast<size_t>(h - area_.left)];
+  bool HasRow(int32_t v) const { return Inside(v, area_.top, area_.bottom); }
+  bool HasColumn(int32_t h) const { return Inside(h, area_.left, area_.right); }
+  // The pixels of row v, the first at column h.
+  const uint32_t* Row(int32_t v, int32_t h) const {
+    return &pixels_[static_cast<size_t>(v - area_.top) * width_ + static_cast<size_t>(h - area_.left)];
   }
 
  private:
@@ -68,24 +72,81 @@ void DrawableArea(const BitMap& destination, const Rect& dstRect, const OpaqueGr
   if (mask != nullptr) SectRgn(&area, mask, &area);
 }
 
+// Each destination pixel of the band takes the source pixel it falls on.
+// Source columns grow with destination columns, so the pixels whose source
+// lies in the block form one run of each row; only that run is written.
 void CopyBand(const BitMap& destination, const Rect& band, const SourceBlock& source, const AxisMap& across,
               const AxisMap& down, bool keyed, uint32_t key) {
-  const int32_t width = band.right - band.left;
-  std::vector<uint32_t> run(static_cast<size_t>(width));
-  std::vector<int32_t> columns(static_cast<size_t>(width));
-  for (int32_t i = 0; i < width; ++i) columns[i] = across.SourceOf(band.left + i);
+  std::vector<int32_t> columns;
+  int32_t first = band.left;
+  for (int32_t h = band.left; h < band.right; ++h) {
+    const int32_t column = across.SourceOf(h);
+    if (!source.HasColumn(column)) {
+      if (columns.empty()) first = h + 1;
+      continue;
+    }
+    columns.push_back(column);
+  }
+  if (columns.empty()) return;
+  const auto count = static_cast<int32_t>(columns.size());
+  const int32_t sourceLeft = columns.front();
+  std::vector<uint32_t> run(columns.size());
   for (int16_t v = band.top; v < band.bottom; ++v) {
     const int32_t sourceRow = down.SourceOf(v);
-    qd::ReadRun(destination, band.left, v, width, run.data());
+    if (!source.HasRow(sourceRow)) continue;
+    const uint32_t* from = source.Row(sourceRow, sourceLeft);
+    if (!keyed) {
+      for (int32_t i = 0; i < count; ++i) run[i] = from[columns[i] - sourceLeft];
+      qd::WriteRun(destination, static_cast<int16_t>(first), v, count, run.data());
+      continue;
+    }
+    qd::ReadRun(destination, static_cast<int16_t>(first), v, count, run.data());
     bool changed = false;
-    for (int32_t i = 0; i < width; ++i) {
-      if (!source.Has(columns[i], sourceRow)) continue;
-      const uint32_t pixel = source.At(columns[i], sourceRow);
-      if (keyed && (pixel & 0xFFFFFFu) == key) continue;
+    for (int32_t i = 0; i < count; ++i) {
+      const uint32_t pixel = from[columns[i] - sourceLeft];
+      if ((pixel & 0xFFFFFFu) == key) continue;
       run[i] = pixel;
       changed = true;
     }
-    if (changed) qd::WriteRun(destination, band.left, v, width, run.data());
+    if (changed) qd::WriteRun(destination, static_cast<int16_t>(first), v, count, run.data());
+  }
+}
+
+// The bytes a pixel map's rows span.
+bool SharesMemory(const BitMap& first, const BitMap& second) {
+  const auto span = [](const BitMap& map) {
+    const auto* start = static_cast<const uint8_t*>(map.baseAddr);
+    return std::pair{start, start + static_cast<size_t>(map.rowBytes) * static_cast<size_t>(std::max(0, map.bounds.bottom - map.bounds.top))};
+  };
+  const auto [firstStart, firstEnd] = span(first);
+  const auto [secondStart, secondEnd] = span(second);
+  return std::less<>{}(firstStart, secondEnd) && std::less<>{}(secondStart, firstEnd);
+}
+
+// An unscaled copy between 32-bit pixel maps in separate memory: whole
+// runs of each row are moved as they are (32-bit runs are read and written
+// unconverted), without the source block.
+bool CanCopyRowsDirectly(const BitMap& source, const BitMap& destination, const Rect& srcRect, const Rect& dstRect,
+                         int16_t mode) {
+  return mode != transparent && source.pixelSize == 32 && destination.pixelSize == 32 &&
+         srcRect.right - srcRect.left == dstRect.right - dstRect.left &&
+         srcRect.bottom - srcRect.top == dstRect.bottom - dstRect.top && !SharesMemory(source, destination);
+}
+
+void CopyRowsDirectly(const BitMap& source, const BitMap& destination, const Rect& band, int32_t dh, int32_t dv) {
+  const int32_t left = std::max<int32_t>(band.left, source.bounds.left - dh);
+  const int32_t right = std::min<int32_t>(band.right, source.bounds.right - dh);
+  if (left >= right) return;
+  for (int32_t v = band.top; v < band.bottom; ++v) {
+    const int32_t sourceRow = v + dv;
+    if (!Inside(sourceRow, source.bounds.top, source.bounds.bottom)) continue;
+    auto* to = static_cast<uint8_t*>(destination.baseAddr) +
+               static_cast<size_t>(v - destination.bounds.top) * destination.rowBytes +
+               static_cast<size_t>(left - destination.bounds.left) * 4;
+    const auto* from = static_cast<const uint8_t*>(source.baseAddr) +
+                       static_cast<size_t>(sourceRow - source.bounds.top) * source.rowBytes +
+                       static_cast<size_t>(left + dh - source.bounds.left) * 4;
+    std::memcpy(to, from, static_cast<size_t>(right - left) * 4);
   }
 }
 
@@ -107,6 +168,12 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
   OpaqueRgnHandle area;
   DrawableArea(*dstBits, *dstRect, port, maskRgn, area);
   if (area.rects.empty()) return;
+  if (CanCopyRowsDirectly(*srcBits, *dstBits, *srcRect, *dstRect, mode)) {
+    for (const Rect& band : area.rects) {
+      CopyRowsDirectly(*srcBits, *dstBits, band, srcRect->left - dstRect->left, srcRect->top - dstRect->top);
+    }
+    return;
+  }
   const SourceBlock source(*srcBits, *srcRect);
   const AxisMap across{dstRect->left, dstRect->right - dstRect->left, srcRect->left, srcRect->right - srcRect->left};
   const AxisMap down{dstRect->top, dstRect->bottom - dstRect->top, srcRect->top, srcRect->bottom - srcRect->top};

@@ -2,6 +2,7 @@
 // that give drawing a QuickDraw port over the pixels.
 #include "CHBitmap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -28,6 +29,16 @@ DepthFormat FormatOfDepth(WORD bitCount) {
     case 24: return {kIBFormatRGB888, {0xFF, 0xFF, 0xFF}};
     case 32: return {kIBFormatXRGB8888, {0xFF0000, 0xFF00, 0xFF}};
     default: return {kIBFormatNone, {0, 0, 0}};
+  }
+}
+
+// The formats QuickDraw draws into in place; the others are drawn through a
+// 32-bit copy.
+bool IsDeepFormat(IBPixelFormat format) {
+  switch (format) {
+    case kIBFormatMono1: case kIBFormatARGB1555: case kIBFormatXRGB1555: case kIBFormatARGB8888:
+    case kIBFormatXRGB8888: return true;
+    default: return false;
   }
 }
 
@@ -178,12 +189,16 @@ void CHBitmap::WriteRowColours(uint32_t y, const uint32_t* argb) {
                           mImage.GetPalette());
 }
 
-void CHBitmap::FlipImage() {
+void CHBitmap::FlipImage() { FlipRows(0, UINT32_MAX); }
+
+void CHBitmap::FlipRows(uint32_t top, uint32_t bottom) {
   const uint32_t height = GetHeight();
   const uint32_t rowBytes = mImage.GetRowBytes();
   if (!IsBottomUp() || height < 2 || mImage.GetData() == nullptr) return;
+  const auto wanted = [top, bottom](uint32_t row) { return row >= top && row < bottom; };
   std::vector<uint8_t> scratch(rowBytes);
   for (uint32_t i = 0; i < height / 2; ++i) {
+    if (!wanted(i) && !wanted(height - 1 - i)) continue;
     uint8_t* upper = mImage.GetPixelPtr(0, i);
     uint8_t* lower = mImage.GetPixelPtr(0, height - 1 - i);
     std::memcpy(scratch.data(), upper, rowBytes);
@@ -195,7 +210,8 @@ void CHBitmap::FlipImage() {
 GWorldPtr CHBitmap::LockBitmap(bool readOnly, bool flip) {
   mLockReadOnly = readOnly;
   mLockFlip = flip;
-  if (flip) FlipImage();
+  mFlippedInPlace = flip && IsDeepFormat(mImage.GetFormat());
+  if (mFlippedInPlace) FlipRows(mLockTop, mLockBottom);
   if (mPort != nullptr) DisposeGWorld(mPort);
   mPort = nullptr;
   // Nothing draws into 4-bit pixels, which the image buffers do not hold.
@@ -224,11 +240,15 @@ GWorldPtr CHBitmap::LockBitmap(bool readOnly, bool flip) {
 
 // A 32-bit copy of the pixels, for the formats QuickDraw cannot draw into.
 GWorldPtr CHBitmap::PortOverConversion() {
-  const uint32_t width = GetWidth(), height = GetHeight();
-  if (!mConversionStore.SetBufferSize(static_cast<unsigned long>(width) * 4 * height, true)) return nullptr;
-  mConversionImage.SetImage(width, height, kIBFormatARGB8888, width * 4, mConversionStore.GetBufferData());
-  for (uint32_t y = 0; y < height; ++y) ReadRowColours(y, reinterpret_cast<uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
-  const Rect bounds{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
+  // Only the rows drawing touches: the port's bounds start at the first,
+  // so drawing elsewhere is cut off.
+  const uint32_t width = GetWidth(), top = mLockTop, rows = std::min(mLockBottom, GetHeight()) - top;
+  if (rows == 0 || !mConversionStore.SetBufferSize(static_cast<unsigned long>(width) * 4 * rows, false)) return nullptr;
+  mConversionImage.SetImage(width, rows, kIBFormatARGB8888, width * 4, mConversionStore.GetBufferData());
+  for (uint32_t y = 0; y < rows; ++y) {
+    ReadRowColours(ConvertedRow(top + y), reinterpret_cast<uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
+  }
+  const Rect bounds{static_cast<int16_t>(top), 0, static_cast<int16_t>(top + rows), static_cast<int16_t>(width)};
   GWorldPtr port = nullptr;
   NewGWorldFromPtr(&port, k32ARGBPixelFormat, &bounds, nullptr, nullptr, kNativeEndianDeep,
                    mConversionImage.GetData(), static_cast<int32_t>(width * 4));
@@ -237,15 +257,28 @@ GWorldPtr CHBitmap::PortOverConversion() {
 
 void CHBitmap::UnlockBitmap() {
   if (!mLockReadOnly && mConversionImage.GetData() != nullptr) {
-    for (uint32_t y = 0; y < GetHeight(); ++y) {
-      WriteRowColours(y, reinterpret_cast<const uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
+    for (uint32_t y = 0; y < mConversionImage.GetHeight(); ++y) {
+      WriteRowColours(ConvertedRow(mLockTop + y), reinterpret_cast<const uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
     }
   }
-  if (mLockFlip) FlipImage();
+  if (mFlippedInPlace) FlipRows(mLockTop, mLockBottom);
+  mFlippedInPlace = false;
   if (mPort != nullptr) DisposeGWorld(mPort);
   mPort = nullptr;
   mLockReadOnly = false;
+  mLockTop = 0;
+  mLockBottom = UINT32_MAX;
   ReleaseConversion();
+}
+
+void CHBitmap::LimitNextLockToRows(int64_t top, int64_t bottom) {
+  const int64_t height = GetHeight();
+  mLockTop = static_cast<uint32_t>(std::clamp<int64_t>(top, 0, height));
+  mLockBottom = static_cast<uint32_t>(std::clamp<int64_t>(bottom, mLockTop, height));
+}
+
+uint32_t CHBitmap::ConvertedRow(uint32_t y) const {
+  return mLockFlip && IsBottomUp() ? GetHeight() - 1 - y : y;
 }
 
 void CHBitmap::ReleaseConversion() {

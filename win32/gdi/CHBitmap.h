@@ -74,6 +74,13 @@ class CHBitmap : public CHObject {
   // nest: a second lock before the unlock replaces the first.
   GWorldPtr LockBitmap(bool readOnly, bool flip);
   void UnlockBitmap();
+  // The rows [top, bottom), as the next lock presents them, that drawing
+  // will touch: only those are turned over by a flipping lock (drawing
+  // elsewhere would land in the wrong row), and a bitmap QuickDraw cannot
+  // draw into (8 or 24 bits) converts only those to and from a 32-bit copy
+  // whose port shows nothing else. Every unlock widens the rows to the
+  // whole bitmap again.
+  void LimitNextLockToRows(int64_t top, int64_t bottom);
   // Reverses the row order of a bottom-up bitmap's pixels.
   void FlipImage();
   void DumpImage(bool show, bool save) const;
@@ -82,6 +89,11 @@ class CHBitmap : public CHObject {
   void Build(const tagBITMAPINFO& info, const void* bits, bool copy, const CHPalette* palette, unsigned long alignment);
   GWorldPtr PortOverConversion();
   void ReleaseConversion();
+  // Exchanges rows i and height - 1 - i wherever either lies in
+  // [top, bottom): enough for the rows the lock presents there.
+  void FlipRows(uint32_t top, uint32_t bottom);
+  // The row in memory that row y of the conversion copy stands for.
+  uint32_t ConvertedRow(uint32_t y) const;
 
   DIBSECTION mSection{};
   uint32_t mColourCount = 0;
@@ -90,6 +102,11 @@ class CHBitmap : public CHObject {
   CMemBuffer mColourTable;
   bool mLockReadOnly = true;
   bool mLockFlip = true;
+  // Whether the lock turned the pixels upside down in place (the deep
+  // formats); the conversion copy is made upside down instead.
+  bool mFlippedInPlace = false;
+  uint32_t mLockTop = 0;
+  uint32_t mLockBottom = UINT32_MAX;
   GWorldPtr mPort = nullptr;
   CImageBuffer mConversionImage;
   CMemBuffer mConversionStore;

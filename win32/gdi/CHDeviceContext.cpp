@@ -1,5 +1,7 @@
 #include "CHDeviceContext.h"
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "CGraphicsUtilities.h"
@@ -284,7 +286,8 @@ void CHDeviceContext::SetClipFromWindow(ClipSource source) {
   }
 }
 
-CHBitmap* CHDeviceContext::BeginDrawing(CGPoint& offset, COLORREF foreground, COLORREF background, bool flip) {
+CHBitmap* CHDeviceContext::BeginDrawing(CGPoint& offset, COLORREF foreground, COLORREF background, bool flip,
+                                        const CGRect* touched) {
   mDrawing = true;
   offset = CGPoint{0, 0};
   bool clip = true;
@@ -294,6 +297,12 @@ CHBitmap* CHDeviceContext::BeginDrawing(CGPoint& offset, COLORREF foreground, CO
     clip = BeginWindowDrawing(offset);
   } else {
     CHBitmap* bitmap = Current().bitmap;
+    if (touched != nullptr) {
+      const double top = std::floor(touched->origin.y - mWindowOrigin.y);
+      const double bottom = std::ceil(touched->origin.y + touched->size.height - mWindowOrigin.y);
+      bitmap->LimitNextLockToRows(static_cast<int64_t>(std::clamp(top, -1.0, 65536.0)),
+                                  static_cast<int64_t>(std::clamp(bottom, -1.0, 65536.0)));
+    }
     const GWorldPtr port = bitmap->LockBitmap(false, flip);
     mOffscreenGuard.emplace(nullptr);
     if (port != nullptr) {

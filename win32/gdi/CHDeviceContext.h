@@ -115,8 +115,11 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   // Returns the bitmap locked for a memory or display DC (null otherwise,
   // or when it cannot be locked: nothing is drawn then). A window DC whose
   // window has gone, or that is locked from update, draws nowhere. Always
-  // paired with EndDrawing; never nested.
-  CHBitmap* BeginDrawing(CGPoint& offset, COLORREF foreground, COLORREF background, bool flip);
+  // paired with EndDrawing; never nested. With touched (DC coordinates),
+  // only that area will be drawn: a bitmap of 8 or 24 bits then converts
+  // only the rows it spans.
+  CHBitmap* BeginDrawing(CGPoint& offset, COLORREF foreground, COLORREF background, bool flip,
+                         const CGRect* touched = nullptr);
   void EndDrawing();
 
   // Complements every pixel of the region (device coordinates, moved by

@@ -78,7 +78,8 @@ void CHDeviceContext::FrameRectInBrushColour(const CGRect& rect) {
 void CHDeviceContext::DrawRectWith(const CGRect& rect, const FramePen* frame, bool fill, long rop) {
   if (!CanDraw()) return;
   CGPoint offset{};
-  BeginDrawing(offset, BrushColour(), GetBackgroundColour(), true);
+  // Fills and frames stay inside the rectangle.
+  BeginDrawing(offset, BrushColour(), GetBackgroundColour(), true, &rect);
   const Rect area = QuickDrawRect(rect, offset);
   if (rop == static_cast<long>(PATINVERT)) PenMode(patXor);
   if (fill) {

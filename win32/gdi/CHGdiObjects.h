@@ -88,6 +88,10 @@ class CHImageList : public CHObject {
   bool RemoveImage(int index);
   void RemoveImages();
   bool GetImage(int index, IMAGEINFO& info) const;
+  // Copies the record's whole image into the DC with its top-left corner
+  // at (x, y); the mask and the style are not used. False for no such
+  // record; a record without an image draws nothing.
+  bool DrawImage(int index, HDC dc, int x, int y, UINT style) const;
 
  private:
   int mWidth;

@@ -46,6 +46,8 @@ struct tagPALETTEENTRY {
 };
 using PALETTEENTRY = tagPALETTEENTRY;
 static_assert(sizeof(PALETTEENTRY) == 4);
+// peFlags: the entry keeps a place of its own when the palette is realized.
+constexpr BYTE PC_NOCOLLAPSE = 4;
 
 struct tagLOGPALETTE {
   WORD palVersion;

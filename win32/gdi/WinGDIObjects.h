@@ -92,6 +92,9 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask);
 BOOL ImageList_Remove(HIMAGELIST list, int index);
 BOOL ImageList_GetImageInfo(HIMAGELIST list, int index, IMAGEINFO* info);
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* width, int* height);
+// Copies the image whole to (x, y) in the DC; the mask and the style are
+// not used. FALSE for an index outside the list.
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
 
 // The main display's gamma ramp, red, green and blue, 0 to 65535: TRUE
 // when it was read or set. The DC is not used.

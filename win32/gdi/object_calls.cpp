@@ -278,6 +278,11 @@ BOOL ImageList_GetIconSize(HIMAGELIST list, int* width, int* height) {
   return TRUE;
 }
 
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style) {
+  const CHImageList* found = Find<CHImageList>(list, kHandleImageList);
+  return found != nullptr && found->DrawImage(index, dc, x, y, style) ? TRUE : FALSE;
+}
+
 BOOL GetDeviceGammaRamp(HDC, void* ramp) {
   GammaTable table{};
   if (ramp == nullptr || CDisplayManager::GetGammaTable(CDisplayManager::GetScreenDevice(), table) != 0) return FALSE;

@@ -1,6 +1,7 @@
 // The default window procedure, which every window class ends in, and the
 // default dialog procedure, which asks the dialog's own procedure first.
 #include <algorithm>
+#include <cstdint>
 
 #include "CEventManager.h"
 #include "CHFont.h"
@@ -9,6 +10,8 @@
 #include "CWindowProcedure.h"
 #include "Displays.h"
 #include "WinDeviceContexts.h"
+#include "WinDrawing.h"
+#include "WinGDIObjects.h"
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 
@@ -70,6 +73,23 @@ LRESULT ShowContextMenu(HWND window, LPARAM lParam) {
   const int x = static_cast<std::int16_t>(lParam & 0xFFFF) + frame.left;
   const int y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF) + frame.top;
   return SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), PackPoint(x, y));
+}
+
+// Fills the window's frame with its class's brush; a class without a
+// brush handle (none, or a COLOR_* value) erases nothing, and 0 reports
+// the background as still to be erased.
+LRESULT EraseBackground(const CHWindow& object, WPARAM dc) {
+  constexpr std::uintptr_t kFirstHandle = 0x10000;
+  const HBRUSH brush = object.GetWindowClass()->GetBackgroundBrush();
+  if (reinterpret_cast<std::uintptr_t>(brush) < kFirstHandle) return 0;
+  const auto context = reinterpret_cast<HDC>(dc);
+  const HGDIOBJ previous = SelectObject(context, brush);
+  if (previous == nullptr) return 0;
+  CGRect frame{};
+  object.GetFrame(frame, false);
+  PatBlt(context, 0, 0, static_cast<int>(frame.size.width), static_cast<int>(frame.size.height), PATCOPY);
+  SelectObject(context, previous);
+  return kHandled;
 }
 
 void SetWindowFont(HWND window, CHWindow& object, WPARAM font, LPARAM redraw) {
@@ -135,10 +155,7 @@ LRESULT CALLBACK DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(object->GetTitle().GetLength());
     case WM_PAINT: return Paint(window, *object);
     case WM_CLOSE: DestroyWindow(window); return 0;
-    // Erasing with the class's brush needs the GDI brush fill (SelectObject,
-    // PatBlt), which this library does not have yet: nothing is erased, and
-    // the answer 0 reports the background as still to be erased.
-    case WM_ERASEBKGND: return 0;
+    case WM_ERASEBKGND: return EraseBackground(*object, wParam);
     case WM_CANCELMODE: ReleaseCapture(); return 0;
     case WM_SETFONT: SetWindowFont(window, *object, wParam, lParam); return 0;
     case WM_GETFONT: return object->GetFont() != nullptr ? reinterpret_cast<LRESULT>(object->GetFont()->GetHandle()) : 0;

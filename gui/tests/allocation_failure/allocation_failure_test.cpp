@@ -9,6 +9,7 @@
 #include "dib_file_reader.h"
 #include "failing_allocator.h"
 #include "llist.h"
+#include "pal.h"
 #include "tlist.h"
 
 namespace {
@@ -106,6 +107,17 @@ TEST_F(AllocationFailure, DibCreatorsGiveNull) {
   EXPECT_NE(read, nullptr);
   dibDelete(read);
   dibDelete(dib);
+}
+
+TEST_F(AllocationFailure, PalettesFailWithoutTheirBlocks) {
+  failAllocationsAfter(0);
+  EXPECT_EQ(palCopySystemPalette(256), nullptr);
+  const std::vector<RGBQUAD> table(256);
+  EXPECT_EQ(palCreateCustomPalette(table.data(), 10, 245), nullptr);
+  EXPECT_EQ(palCreateGamePalette(nullptr), nullptr);
+  // The system palette's block, then none for the logical palette.
+  failAllocationsAfter(1);
+  EXPECT_EQ(palCreateGamePalette(nullptr), nullptr);
 }
 
 }  // namespace

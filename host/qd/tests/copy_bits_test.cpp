@@ -89,6 +89,26 @@ TEST_F(CopyBitsTest, CopiesAreCutToTheClipAndConvertedBetweenDepths) {
   DisposeGWorld(shallow);
 }
 
+// Unscaled 32-bit copies: pixels whose source lies outside the source map
+// stay, and a copy within one map reads its pixels as they were.
+TEST_F(CopyBitsTest, UnscaledCopiesMoveOnlyTheSourcesPixelsAndOverlapSafely) {
+  std::vector<uint32_t> source{kRed, kGreen, kBlue, kWhite};
+  const PixMap map = MapOver(source, 2);
+  const Rect pastTheCorner{1, 1, 3, 3}, atTheOrigin{0, 0, 2, 2};
+  CopyBits(&map, Port(), &pastTheCorner, &atTheOrigin, srcCopy, nullptr);
+  EXPECT_EQ(At(0, 0), kWhite);
+  EXPECT_EQ(At(1, 0), 0u);
+  EXPECT_EQ(At(0, 1), 0u);
+
+  auto* pixels = static_cast<uint32_t*>(GetPixBaseAddr(GetGWorldPixMap(world_)));
+  for (uint32_t i = 0; i < 16; ++i) pixels[i] = 0xFF000000u | i;
+  const Rect upperLeft{0, 0, 3, 3}, lowerRight{1, 1, 4, 4};
+  CopyBits(Port(), Port(), &upperLeft, &lowerRight, srcCopy, nullptr);
+  for (int y = 1; y < 4; ++y) {
+    for (int x = 1; x < 4; ++x) EXPECT_EQ(At(x, y), 0xFF000000u | uint32_t((y - 1) * 4 + x - 1)) << x << ", " << y;
+  }
+}
+
 TEST_F(CopyBitsTest, ErasingPaintsTheBackgroundColourInsideTheClip) {
   const RGBColor red{0xFFFF, 0, 0};
   RGBBackColor(&red);

@@ -2,13 +2,19 @@
 // answers, and the dialog steps they use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <functional>
 #include <vector>
 
 #include "CWindowManager.h"
 #include "Displays.h"
 #include "CWindowProcedure.h"
+#include "WinDeviceContexts.h"
+#include "WinDrawing.h"
+#include "WinGDIObjects.h"
 #include "WinWindowCalls.h"
 #include "window_test_support.h"
 
@@ -123,6 +129,74 @@ TEST_F(DefaultProceduresTest, FixedAnswers) {
     EXPECT_EQ(DefWindowProcW(rootHandle(), c.message, c.wParam, c.lParam), c.answer) << c.name;
   }
   EXPECT_EQ(GetFocus(), rootHandle());
+}
+
+// A 6 x 5 memory DC over a white 32-bit top-down DIB section.
+struct ErasedSurface {
+  ErasedSurface() {
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 6, -5, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    pixels = static_cast<std::uint32_t*>(bits);
+    std::fill(pixels, pixels + 30, 0xFFFFFFu);
+    dc = CreateCompatibleDC(nullptr);
+    previous = SelectObject(dc, bitmap);
+  }
+  ~ErasedSurface() {
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  // Rows of 'R' (red) and '.' (white), top row first.
+  std::vector<std::string> Read() const {
+    std::vector<std::string> rows;
+    for (int y = 0; y < 5; ++y) {
+      std::string row;
+      for (int x = 0; x < 6; ++x) row += (pixels[y * 6 + x] & 0xFFFFFFu) == 0xFF0000u ? 'R' : '.';
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  HBITMAP bitmap;
+  std::uint32_t* pixels;
+  HDC dc;
+  HGDIOBJ previous;
+};
+
+TEST_F(DefaultProceduresTest, EraseBackgroundFillsTheFrameWithTheClassBrushOnly) {
+  const HBRUSH red = CreateSolidBrush(0xFF0000);
+  WNDCLASSA record{};
+  record.lpfnWndProc = DefaultingProcedure;
+  record.lpszClassName = "Brushed";
+  record.hbrBackground = red;
+  ASSERT_NE(RegisterClassA(&record), 0);
+  record.lpszClassName = "SystemColoured";
+  constexpr std::uintptr_t kWindowColourPlusOne = 5 + 1;  // COLOR_WINDOW + 1
+  record.hbrBackground = reinterpret_cast<HBRUSH>(kWindowColourPlusOne);
+  ASSERT_NE(RegisterClassA(&record), 0);
+  const HWND brushed = CreateWindowExA(0, "Brushed", "", WS_CHILD | WS_VISIBLE, 1, 1, 4, 3, rootHandle(), nullptr,
+                                       nullptr, nullptr);
+  const HWND coloured = CreateWindowExA(0, "SystemColoured", "", WS_CHILD | WS_VISIBLE, 1, 1, 4, 3, rootHandle(),
+                                        nullptr, nullptr, nullptr);
+  ASSERT_NE(brushed, nullptr);
+  ASSERT_NE(coloured, nullptr);
+  ErasedSurface surface;
+  const HGDIOBJ selectedBrush = SelectObject(surface.dc, GetStockObject(BLACK_BRUSH));
+
+  EXPECT_EQ(DefWindowProcW(coloured, WM_ERASEBKGND, reinterpret_cast<WPARAM>(surface.dc), 0), 0);
+  EXPECT_EQ(surface.Read(), std::vector<std::string>(5, "......"));
+  EXPECT_EQ(DefWindowProcW(brushed, WM_ERASEBKGND, 0, 0), 0);
+  EXPECT_EQ(DefWindowProcW(brushed, WM_ERASEBKGND, reinterpret_cast<WPARAM>(surface.dc), 0), 1);
+  EXPECT_EQ(surface.Read(), (std::vector<std::string>{"RRRR..", "RRRR..", "RRRR..", "......", "......"}));
+  // The DC's own brush is back.
+  EXPECT_EQ(SelectObject(surface.dc, selectedBrush), GetStockObject(BLACK_BRUSH));
+
+  DestroyWindow(brushed);
+  DestroyWindow(coloured);
+  UnregisterClassA("Brushed", nullptr);
+  UnregisterClassA("SystemColoured", nullptr);
+  EXPECT_TRUE(DeleteObject(red));
 }
 
 TEST_F(DefaultProceduresTest, CloseDestroysAPlainWindowButCancelsADialog) {
