@@ -525,7 +525,7 @@ HRESULT VxnDIVirtualDevInfo::GetProperty(PropertyKey property, DIPROPHEADER* rec
 std::string VxnDIVirtualDevInfo::ActionMapDeviceKey() const { return kActionMapsKey + VirtualDevicePart(mGuid); }
 
 HRESULT VxnDIVirtualDevInfo::BuildActionMap(DIACTIONFORMATA* format, const char* user, DWORD) {
-  return ReadActionMap(format, ActionMapDeviceKey() + "\\" + (user != nullptr ? user : ""));
+  return ReadActionMap(format, ActionMapUserKey(ActionMapDeviceKey(), user));
 }
 
 HRESULT VxnDIVirtualDevInfo::SetActionMap(DIACTIONFORMATA* format, const char* user, DWORD) {

@@ -7,6 +7,7 @@
 #include "CSystemUtilities.h"
 #include "ImpDirectInput.h"
 #include "VxnDIVirtualDevInfo.h"
+#include "VxnDirectInputDeviceHID.h"
 #include "WinRegistry.h"
 
 namespace Vexilon {
@@ -339,7 +340,7 @@ bool MappedForUser(const std::string& devicePart, const char* user) {
   if (!Wyndle::GetRegistryString(HKEY_CURRENT_USER, deviceKey.c_str(), "CurrentUser", current)) return false;
   if (std::strcmp(current.GetNarrow(), user) != 0) return false;
   HKEY key = nullptr;
-  if (RegOpenKeyA(HKEY_CURRENT_USER, (deviceKey + "\\" + user).c_str(), &key) != 0) return false;
+  if (RegOpenKeyA(HKEY_CURRENT_USER, ActionMapUserKey(deviceKey, user).c_str(), &key) != 0) return false;
   RegCloseKey(key);
   return true;
 }

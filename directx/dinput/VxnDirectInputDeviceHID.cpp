@@ -497,12 +497,18 @@ HRESULT ReadActionMap(DIACTIONFORMATA* format, const std::string& userKey) {
   return DI_OK;
 }
 
+std::string ActionMapUserKey(const std::string& deviceKey, const char* user) {
+  std::string name = user != nullptr && *user != '\0' ? user : kDefaultUser;
+  std::replace(name.begin(), name.end(), '\\', '_');
+  return deviceKey + "\\" + name;
+}
+
 HRESULT WriteActionMap(const std::string& deviceKey, const char* user,
                        const std::vector<std::pair<DWORD, DWORD>>& appDataAndObjects) {
-  const char* name = user != nullptr ? user : kDefaultUser;
+  const char* name = user != nullptr && *user != '\0' ? user : kDefaultUser;
   Wyndle::SetRegistryData(HKEY_CURRENT_USER, deviceKey.c_str(), "CurrentUser", name,
                           static_cast<DWORD>(std::strlen(name)), REG_SZ);
-  const std::string userKey = deviceKey + "\\" + name;
+  const std::string userKey = ActionMapUserKey(deviceKey, name);
   RegDeleteKeyA(HKEY_CURRENT_USER, userKey.c_str());
   for (const auto& [appData, objectId] : appDataAndObjects) {
     char valueName[16];
@@ -516,7 +522,7 @@ HRESULT WriteActionMap(const std::string& deviceKey, const char* user,
 HRESULT VxnDirectInputDeviceHID::BuildActionMap(DIACTIONFORMATA* format, const char* user, DWORD) {
   if (!Bind()) return DIERR_NOTACQUIRED;
 
-  return ReadActionMap(format, ActionMapDeviceKey() + "\\" + (user != nullptr ? user : ""));
+  return ReadActionMap(format, ActionMapUserKey(ActionMapDeviceKey(), user));
 }
 
 HRESULT VxnDirectInputDeviceHID::SetActionMap(DIACTIONFORMATA* format, const char* user, DWORD) {

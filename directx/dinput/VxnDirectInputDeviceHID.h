@@ -41,6 +41,10 @@ struct DIPROPHIDDEVICE {
 
 // Action maps in the registry: the object ID of each action by its
 // application data, under the device key and the user's name.
+// The user's key under the device key: the name with each backslash made an
+// underscore, so a name can never reach another key; no name or an empty one
+// is "Default".
+std::string ActionMapUserKey(const std::string& deviceKey, const char* user);
 HRESULT ReadActionMap(DIACTIONFORMATA* format, const std::string& userKey);
 HRESULT WriteActionMap(const std::string& deviceKey, const char* user,
                        const std::vector<std::pair<DWORD, DWORD>>& appDataAndObjects);

@@ -319,6 +319,30 @@ TEST_F(HIDTest, ActionMapsAreKeptPerUser) {
   format.dwNumActions = 1;
   ASSERT_EQ(device->BuildActionMap(&format, "B", 0), DI_OK);
   EXPECT_EQ(other[0].dwHow, 0u);
+
+  // A map set without a user's name is read back without one.
+  format.rgoAction = actions;
+  format.dwNumActions = 2;
+  ASSERT_EQ(device->SetActionMap(&format, nullptr, 0), DI_OK);
+  DIACTIONA unnamed[1] = {{0x22, 0, 0, nullptr, {}, 0, 0}};
+  format.rgoAction = unnamed;
+  format.dwNumActions = 1;
+  ASSERT_EQ(device->BuildActionMap(&format, nullptr, 0), DI_OK);
+  EXPECT_EQ(unnamed[0].dwObjID, 0x000Cu);
+}
+
+TEST(ActionMapUserKeys, AUsersNameStaysOneKeyBelowTheDevice) {
+  const struct {
+    const char* name;
+    const char* user;
+    const char* key;
+  } cases[] = {
+      {"plain name", "Alice", "Dev\\Alice"},
+      {"no name", nullptr, "Dev\\Default"},
+      {"empty name", "", "Dev\\Default"},
+      {"backslashes", "..\\..\\Software", "Dev\\.._.._Software"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ActionMapUserKey("Dev", c.user), c.key) << c.name;
 }
 
 TEST(CalibrationKeys, TheInstancePartUsesOneDigitForTheSecondByteAndIsCutAt31) {
