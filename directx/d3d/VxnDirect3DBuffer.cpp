@@ -1,5 +1,7 @@
 #include "VxnDirect3DBuffer.h"
 
+#include <algorithm>
+
 namespace Vexilon {
 
 VxnDirect3DBuffer::VxnDirect3DBuffer(COpenGLBufferObject* bufferObject, unsigned long length, bool dynamic,
@@ -19,12 +21,34 @@ void* VxnDirect3DBuffer::LockBuffer(unsigned long offset, unsigned long size, DW
   return start != nullptr ? start + offset : nullptr;
 }
 
-bool VxnDirect3DBuffer::UnlockBuffer() { return mBufferObject != nullptr && mBufferObject->Unmap(); }
+bool VxnDirect3DBuffer::UnlockBuffer() {
+  if (mBufferObject == nullptr) return false;
+  const bool unmapped = mBufferObject->Unmap();
+  if (unmapped && mKeepsReadableCopy && mBufferObject->IsVBO()) {
+    // Unmap left the GL buffer bound; its bytes are read back once here so
+    // that draws can check them without waiting on GL.
+    mReadableCopy.assign(mLength, 0);
+    const auto size = static_cast<GLsizeiptrARB>(std::min(mLength, mBufferObject->GetBufferSize()));
+    glGetBufferSubDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0, size, mReadableCopy.data());
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+  }
+  return unmapped;
+}
 
 VxnDirect3DVertexBuffer::VxnDirect3DVertexBuffer(unsigned long length, bool dynamic)
     : VxnDirect3DBuffer(COpenGLBufferManager::NewVertexBuffer(length), length, dynamic, true) {}
 
 VxnDirect3DIndexBuffer::VxnDirect3DIndexBuffer(unsigned long length, bool dynamic)
-    : VxnDirect3DBuffer(COpenGLBufferManager::NewIndexBuffer(length), length, dynamic, false) {}
+    : VxnDirect3DBuffer(COpenGLBufferManager::NewIndexBuffer(length), length, dynamic, false) {
+  mKeepsReadableCopy = true;
+  if (GetBufferObject() != nullptr && GetBufferObject()->IsVBO()) mReadableCopy.assign(length, 0);
+}
+
+const uint16_t* VxnDirect3DIndexBuffer::GetReadableIndices() {
+  COpenGLBufferObject* buffer = GetBufferObject();
+  if (buffer == nullptr) return nullptr;
+  if (buffer->IsVBO()) return reinterpret_cast<const uint16_t*>(mReadableCopy.data());
+  return reinterpret_cast<const uint16_t*>(buffer->GetBasePointer());
+}
 
 }  // namespace Vexilon

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "COpenGLBufferObject.h"
 #include "WinCOM.h"
@@ -28,6 +29,8 @@ class VxnDirect3DBuffer : public Wyndle::IUnknown {
   bool UnlockBuffer();
 
   COpenGLBufferObject* GetBufferObject() const { return mBufferObject.get(); }
+  // The bytes asked for at creation.
+  unsigned long GetLength() const { return mLength; }
 
  protected:
   // Takes the buffer object (null when memory ran out; every lock then
@@ -38,6 +41,12 @@ class VxnDirect3DBuffer : public Wyndle::IUnknown {
   std::unique_ptr<COpenGLBufferObject> mBufferObject;
   // The bytes asked for (a GL buffer object may take more).
   unsigned long mLength;
+
+ protected:
+  // A copy of a GL buffer object's bytes, taken at every unlock, for
+  // buffers whose contents the processor must read (empty otherwise).
+  std::vector<uint8_t> mReadableCopy;
+  bool mKeepsReadableCopy = false;
 };
 
 class VxnDirect3DVertexBuffer : public VxnDirect3DBuffer {
@@ -61,6 +70,9 @@ class VxnDirect3DIndexBuffer : public VxnDirect3DBuffer {
   unsigned long GetBaseVertexIndex() const {
     return GetBufferObject() != nullptr ? GetBufferObject()->GetBaseVertexIndex() : 0;
   }
+  // The indices as last unlocked, GetLength() bytes, readable by the
+  // processor wherever the buffer lives; null without a buffer object.
+  const uint16_t* GetReadableIndices();
 };
 
 }  // namespace Vexilon

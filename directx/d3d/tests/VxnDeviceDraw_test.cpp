@@ -1,0 +1,372 @@
+// The draw calls on Mesa: frames of 64 x 64 read back from the driver, with
+// probe values computed from the Direct3D formulas, and the same scenes
+// drawn with plain OpenGL calls as an outside check of the mapping.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <cstring>
+#include <vector>
+
+#include "COpenGLBufferObject.h"
+#include "VxnDirect3DBuffer8.h"
+#include "device_state_support.h"
+
+namespace Vexilon {
+namespace {
+
+constexpr DWORD kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6;
+constexpr DWORD kFogLinear = 3;
+constexpr DWORD kCullNone = 1;
+
+struct ScreenVertex {  // 0x044
+  float x, y, z, rhw;
+  uint32_t colour;
+};
+static_assert(sizeof(ScreenVertex) == 20);
+
+struct ColouredVertex {  // 0x042
+  float x, y, z;
+  uint32_t colour;
+};
+
+struct LitVertex {  // 0x012
+  float x, y, z, nx, ny, nz;
+};
+
+// A quad of pre-transformed vertices over the pixels [left, right) x [top,
+// bottom), as a triangle strip.
+std::array<ScreenVertex, 4> ScreenQuad(float left, float top, float right, float bottom, uint32_t colour,
+                                       float rhw = 1) {
+  return {ScreenVertex{left, top, 0.5f, rhw, colour}, ScreenVertex{right, top, 0.5f, rhw, colour},
+          ScreenVertex{left, bottom, 0.5f, rhw, colour}, ScreenVertex{right, bottom, 0.5f, rhw, colour}};
+}
+
+// A left-handed perspective projection of the vertical field of view.
+D3DMATRIX PerspectiveFovLH(float fov, float aspect, float zNear, float zFar) {
+  const float yScale = 1 / std::tan(fov / 2), xScale = yScale / aspect;
+  D3DMATRIX m{};
+  m.m[0][0] = xScale;
+  m.m[1][1] = yScale;
+  m.m[2][2] = zFar / (zFar - zNear);
+  m.m[2][3] = 1;
+  m.m[3][2] = -zNear * zFar / (zFar - zNear);
+  return m;
+}
+
+class DrawTest : public d3dtest::DeviceStateTest {
+ protected:
+  void TearDown() override {
+    COpenGLBufferManager::SetShoudlUseVBO(mUsedVBOs);
+    DeviceStateTest::TearDown();
+  }
+  void ClearTo(uint32_t colour) {
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0), D3D_OK);
+  }
+  // The back buffer's pixel (x, y), counted from the top, as 0xAARRGGBB.
+  uint32_t Pixel(int x, int y) {
+    uint32_t pixel = 0;
+    glReadPixels(x, 63 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
+    return pixel;
+  }
+  static void ExpectColour(uint32_t pixel, int red, int green, int blue, int tolerance, const char* what) {
+    EXPECT_NEAR(double((pixel >> 16) & 0xFF), red, tolerance) << what << std::hex << " " << pixel;
+    EXPECT_NEAR(double((pixel >> 8) & 0xFF), green, tolerance) << what << std::hex << " " << pixel;
+    EXPECT_NEAR(double(pixel & 0xFF), blue, tolerance) << what << std::hex << " " << pixel;
+  }
+  void DrawScreenQuad(const std::array<ScreenVertex, 4>& quad) {
+    ASSERT_EQ(mDevice->SetVertexShader(0x044), D3D_OK);
+    ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(ScreenVertex)), D3D_OK);
+  }
+  // A vertex buffer of the bytes with the format; stream 0 when asked.
+  IDirect3DVertexBuffer8* MakeVertexBuffer(const void* bytes, UINT length, DWORD fvf, UINT stride) {
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    EXPECT_EQ(mDevice->CreateVertexBuffer(length, 0, fvf, D3DPOOL_MANAGED, &buffer), D3D_OK);
+    auto* worker = static_cast<VxnDirect3DVertexBuffer8*>(buffer);
+    std::memcpy(worker->LockBuffer(0, 0, 0), bytes, length);
+    worker->UnlockBuffer();
+    EXPECT_EQ(mDevice->SetStreamSource(0, buffer, stride), D3D_OK);
+    return buffer;
+  }
+  IDirect3DIndexBuffer8* MakeIndexBuffer(const std::vector<uint16_t>& indices, UINT base) {
+    IDirect3DIndexBuffer8* buffer = nullptr;
+    const auto length = static_cast<UINT>(indices.size() * 2);
+    EXPECT_EQ(mDevice->CreateIndexBuffer(length, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer), D3D_OK);
+    auto* worker = static_cast<VxnDirect3DIndexBuffer8*>(buffer);
+    std::memcpy(worker->LockBuffer(0, 0, 0), indices.data(), length);
+    worker->UnlockBuffer();
+    EXPECT_EQ(mDevice->SetIndices(buffer, base), D3D_OK);
+    return buffer;
+  }
+  void UseBufferObjects(bool use) {
+    mUsedVBOs = COpenGLBufferManager::ShouldUseVBO();
+    COpenGLBufferManager::SetShoudlUseVBO(use);
+  }
+
+  bool mUsedVBOs = COpenGLBufferManager::ShouldUseVBO();
+};
+
+TEST_F(DrawTest, AlphaBlendingOverWhiteMatchesPlainGL) {
+  MakeDevice();
+  ClearTo(0xFFFFFFFF);
+  mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  mDevice->SetRenderState(D3DRS_SRCBLEND, kBlendSrcAlpha);
+  mDevice->SetRenderState(D3DRS_DESTBLEND, kBlendInvSrcAlpha);
+  mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  DrawScreenQuad(ScreenQuad(0, 0, 32, 64, 0x80FF0000));
+  ExpectColour(Pixel(16, 32), 255, 127, 127, 2, "blended");
+  ExpectColour(Pixel(48, 32), 255, 255, 255, 0, "clear colour");
+  // The same quad with plain GL on the other half.
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_CULL_FACE);
+  glColor4ub(255, 0, 0, 128);
+  glRectf(0, -1, 1, 1);
+  const uint32_t direct = Pixel(16, 32), plain = Pixel(48, 32);
+  for (int shift : {0, 8, 16}) EXPECT_NEAR(double((direct >> shift) & 0xFF), double((plain >> shift) & 0xFF), 2);
+}
+
+TEST_F(DrawTest, TheCallersVerticesStayAsTheyWere) {
+  MakeDevice();
+  ClearTo(0xFF000000);
+  mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  // A reciprocal W of 0.5 is drawn at the same place, and twice alike.
+  const std::array<ScreenVertex, 4> quad = ScreenQuad(0, 0, 64, 64, 0xFF00FF00, 0.5f);
+  const std::array<ScreenVertex, 4> before = quad;
+  for (int draw = 0; draw < 2; ++draw) {
+    DrawScreenQuad(quad);
+    ExpectColour(Pixel(5, 60), 0, 255, 0, 0, "green, not swapped");
+  }
+  EXPECT_EQ(std::memcmp(quad.data(), before.data(), sizeof quad), 0);
+}
+
+TEST_F(DrawTest, AnIndexOutsideTheVerticesSkipsTheDraw) {
+  MakeDevice();
+  ClearTo(0xFF000000);
+  mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  struct TexturedScreenVertex {  // 0x144
+    ScreenVertex vertex;
+    float u, v;
+  };
+  std::array<TexturedScreenVertex, 4> quad{};
+  const std::array<ScreenVertex, 4> corners = ScreenQuad(0, 0, 64, 64, 0xFFFFFFFF);
+  for (size_t i = 0; i < 4; ++i) quad[i].vertex = corners[i];
+  mDevice->SetVertexShader(0x144);
+  const uint16_t inside[] = {0, 1, 2, 1, 3, 2}, outside[] = {0, 1, 2, 1, 4, 2};
+  // With the usage monitor on and, after a frame, off.
+  for (int frame = 0; frame < 2; ++frame) {
+    EXPECT_EQ(mDevice->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, outside, D3DFMT_INDEX16, quad.data(),
+                                              sizeof(TexturedScreenVertex)),
+              D3D_OK);
+    EXPECT_EQ(Pixel(32, 32), 0xFF000000u);
+    VxnDirect3DDevice::FinishFrame();
+  }
+  EXPECT_EQ(mDevice->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, inside, D3DFMT_INDEX16, quad.data(),
+                                            sizeof(TexturedScreenVertex)),
+            D3D_OK);
+  EXPECT_EQ(mDevice->GetLastAlertMessage(), "");
+  EXPECT_EQ(Pixel(32, 32), 0xFFFFFFFFu);
+}
+
+TEST_F(DrawTest, BadArgumentsAreRefusedOrSkipped) {
+  MakeDevice();
+  mDevice->SetVertexShader(0x044);
+  const std::array<ScreenVertex, 4> quad = ScreenQuad(0, 0, 64, 64, 0xFFFFFFFF);
+  const uint16_t indices[] = {0, 1, 2};
+  EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+  EXPECT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1), D3DERR_INVALIDCALL);
+  EXPECT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, nullptr, 20), D3DERR_INVALIDCALL);
+  EXPECT_EQ(mDevice->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, nullptr, D3DFMT_INDEX16, quad.data(), 20),
+            D3DERR_INVALIDCALL);
+  ClearTo(0xFF000000);
+  EXPECT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, quad.data(), 20), D3D_OK);
+  EXPECT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 0xFFFFFFFF, quad.data(), 20), D3D_OK);
+  EXPECT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), 8), D3D_OK);
+  EXPECT_EQ(mDevice->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 0xFFFFFFFF, indices, D3DFMT_INDEX16,
+                                            quad.data(), 20),
+            D3D_OK);
+  EXPECT_EQ(Pixel(32, 32), 0xFF000000u);
+  // A vertex buffer too short for the draw is refused.
+  const std::array<ScreenVertex, 3> three{quad[0], quad[1], quad[2]};
+  IDirect3DVertexBuffer8* buffer = MakeVertexBuffer(three.data(), sizeof three, 0x044, sizeof(ScreenVertex));
+  EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1), D3DERR_INVALIDCALL);
+  EXPECT_EQ(mDevice->SetStreamSource(0, nullptr, 0), D3D_OK);
+  buffer->Release();
+}
+
+// Every format of the table on every path and primitive type: drawn, or
+// reported as the path's missing case or an unsupported vertex type.
+TEST_F(DrawTest, EachPathDrawsItsFormatsAndReportsTheOthers) {
+  UseBufferObjects(false);
+  MakeDevice();
+  mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  mDevice->SetRenderState(D3DRS_CULLMODE, kCullNone);
+  std::vector<uint8_t> vertices(64 * 12, 0);
+  const uint16_t indices[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  IDirect3DIndexBuffer8* indexBuffer = MakeIndexBuffer(std::vector<uint16_t>(indices, indices + 12), 0);
+  const DWORD formats[] = {0x002, 0x012, 0x042, 0x044, 0x102, 0x104, 0x112, 0x142, 0x144, 0x152,
+                           0x1C4, 0x212, 0x242, 0x244, 0x252, 0x2C4, 0x312, 0x342, 0x352, 0x412};
+  for (const DWORD fvf : formats) {
+    const auto stride = static_cast<UINT>(CalcVertexSize(fvf));
+    IDirect3DVertexBuffer8* buffer = MakeVertexBuffer(vertices.data(), 12 * stride, fvf, stride);
+    mDevice->SetVertexShader(fvf);
+    for (D3DPRIMITIVETYPE type = D3DPT_POINTLIST; type <= D3DPT_TRIANGLEFAN; ++type) {
+      struct Call {
+        const char* name;
+        VxnDrawPath path;
+        std::function<HRESULT()> draw;
+      };
+      const Call calls[] = {
+          {"DrawPrimitiveUP", VxnDrawPath::kNonIndexed,
+           [&] { return mDevice->DrawPrimitiveUP(type, 2, vertices.data(), stride); }},
+          {"DrawPrimitive", VxnDrawPath::kNonIndexed, [&] { return mDevice->DrawPrimitive(type, 0, 2); }},
+          {"DrawIndexedPrimitiveUP", VxnDrawPath::kIndexedFromMemory,
+           [&] {
+             return mDevice->DrawIndexedPrimitiveUP(type, 0, 12, 2, indices, D3DFMT_INDEX16, vertices.data(),
+                                                    stride);
+           }},
+          {"DrawIndexedPrimitive", VxnDrawPath::kIndexedFromBuffer,
+           [&] { return mDevice->DrawIndexedPrimitive(type, 0, 12, 0, 2); }},
+      };
+      for (const Call& call : calls) {
+        mDevice->SetAlertMessage(nullptr);
+        EXPECT_EQ(call.draw(), D3D_OK) << call.name;
+        const char* missing = UnimplementedDrawMessage(call.path, type);
+        const std::string expected = DrawPathAccepts(call.path, type, fvf) ? ""
+                                     : missing != nullptr                  ? missing
+                                                                           : kUnsupportedVertexTypeMessage;
+        EXPECT_EQ(mDevice->GetLastAlertMessage(), expected) << call.name << " type " << type << std::hex << " fvf "
+                                                            << fvf;
+      }
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << std::hex << fvf;
+    mDevice->SetStreamSource(0, nullptr, 0);
+    buffer->Release();
+  }
+  EXPECT_EQ(std::count(vertices.begin(), vertices.end(), 0), long(vertices.size()));
+  mDevice->SetIndices(nullptr, 0);
+  indexBuffer->Release();
+}
+
+// Indexed draws from buffers read from startIndex on, each index counted
+// from the buffer's base vertex index, in memory and in GL buffers alike.
+class IndexedBufferDrawTest : public DrawTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(IndexedBufferDrawTest, StartIndexAndBaseVertexChooseTheGeometry) {
+  UseBufferObjects(GetParam());
+  MakeDevice();
+  ClearTo(0xFF000000);
+  mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  mDevice->SetRenderState(D3DRS_CULLMODE, kCullNone);
+  // Two vertices of padding, a left quad in red and a right quad in blue.
+  std::vector<ColouredVertex> vertices{{9, 9, 9, 0}, {9, 9, 9, 0}};
+  for (const auto& [left, colour] : {std::pair{-1.0f, 0xFFFF0000u}, std::pair{0.0f, 0xFF0000FFu}}) {
+    for (const auto& [x, y] : {std::pair{0.0f, -1.0f}, {1.0f, -1.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}})
+      vertices.push_back({left + x, y, 0.5f, colour});
+  }
+  IDirect3DVertexBuffer8* buffer = MakeVertexBuffer(vertices.data(), UINT(vertices.size() * sizeof(ColouredVertex)),
+                                                    0x042, sizeof(ColouredVertex));
+  // Two triangle lists: 0-based quad indices of the left and the right quad.
+  IDirect3DIndexBuffer8* indices = MakeIndexBuffer({0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6}, 2);
+  mDevice->SetVertexShader(0x042);
+  ASSERT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 4, 6, 2), D3D_OK);
+  ExpectColour(Pixel(48, 32), 0, 0, 255, 0, "the right quad, from index 6");
+  EXPECT_EQ(Pixel(16, 32), 0xFF000000u);
+  // An index below minIndex is outside the vertices named: skipped.
+  ASSERT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 4, 0, 2), D3D_OK);
+  EXPECT_EQ(Pixel(16, 32), 0xFF000000u);
+  ASSERT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+  ExpectColour(Pixel(16, 32), 255, 0, 0, 0, "the left quad");
+  // Past the end of the index buffer.
+  EXPECT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 9, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  mDevice->SetStreamSource(0, nullptr, 0);
+  mDevice->SetIndices(nullptr, 0);
+  buffer->Release();
+  indices->Release();
+}
+
+TEST_P(IndexedBufferDrawTest, DrawPrimitiveStartsAtItsVertex) {
+  UseBufferObjects(GetParam());
+  MakeDevice();
+  ClearTo(0xFF000000);
+  mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  mDevice->SetRenderState(D3DRS_CULLMODE, kCullNone);
+  std::vector<ColouredVertex> vertices{{9, 9, 9, 0}};
+  for (const auto& [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}})
+    vertices.push_back({x, y, 0.5f, 0xFF00FF00u});
+  IDirect3DVertexBuffer8* buffer = MakeVertexBuffer(vertices.data(), UINT(vertices.size() * sizeof(ColouredVertex)),
+                                                    0x042, sizeof(ColouredVertex));
+  mDevice->SetVertexShader(0x042);
+  ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2), D3D_OK);
+  ExpectColour(Pixel(32, 32), 0, 255, 0, 0, "green everywhere");
+  ExpectColour(Pixel(2, 2), 0, 255, 0, 0, "green everywhere");
+  mDevice->SetStreamSource(0, nullptr, 0);
+  buffer->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryAndGLBuffers, IndexedBufferDrawTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "GLBuffers" : "Memory";
+                         });
+
+TEST_F(DrawTest, ALitQuadTurnedAwayShowsTheCosineOfItsAngle) {
+  MakeDevice();
+  ClearTo(0xFF000040);
+  const D3DMATRIX projection = PerspectiveFovLH(float(M_PI / 2), 1, 1, 10);
+  mDevice->SetTransform(D3DTS_PROJECTION, &projection);
+  // Turned 45 degrees about Y, at z = 4.
+  const float c = std::cos(float(M_PI / 4)), s = std::sin(float(M_PI / 4));
+  const D3DMATRIX world{{{c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {0, 0, 4, 1}}};
+  mDevice->SetTransform(D3DTS_WORLD, &world);
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0, 0, 1};
+  mDevice->SetLight(0, &light);
+  mDevice->LightEnable(0, TRUE);
+  D3DMATERIAL8 material{};
+  material.Diffuse = {1, 1, 1, 1};
+  mDevice->SetMaterial(&material);
+  mDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+  mDevice->SetRenderState(D3DRS_CULLMODE, kCullNone);
+  const LitVertex quad[] = {{-1, -1, 0, 0, 0, -1}, {-1, 1, 0, 0, 0, -1}, {1, -1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1}};
+  mDevice->SetVertexShader(0x012);
+  ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex)), D3D_OK);
+  ExpectColour(Pixel(32, 32), 180, 180, 180, 2, "lit at 45 degrees");
+  ExpectColour(Pixel(1, 1), 0, 0, 0x40, 0, "clear colour");
+}
+
+class DrawFogTest : public DrawTest, public ::testing::WithParamInterface<D3DRENDERSTATETYPE> {};
+
+TEST_P(DrawFogTest, AQuadHalfwayIntoLinearFogIsHalfFogged) {
+  MakeDevice();
+  ClearTo(0xFF000000);
+  const D3DMATRIX projection = PerspectiveFovLH(float(M_PI / 2), 1, 1, 20);
+  mDevice->SetTransform(D3DTS_PROJECTION, &projection);
+  mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  mDevice->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  mDevice->SetRenderState(D3DRS_FOGCOLOR, 0xFFFFFFFF);
+  mDevice->SetRenderState(GetParam(), kFogLinear);
+  const float start = 2, end = 8;
+  DWORD bits = 0;
+  std::memcpy(&bits, &start, 4);
+  mDevice->SetRenderState(D3DRS_FOGSTART, bits);
+  std::memcpy(&bits, &end, 4);
+  mDevice->SetRenderState(D3DRS_FOGEND, bits);
+  const ColouredVertex quad[] = {{-9, -9, 5, 0xFF000000}, {-9, 9, 5, 0xFF000000}, {9, -9, 5, 0xFF000000},
+                                 {9, 9, 5, 0xFF000000}};
+  mDevice->SetRenderState(D3DRS_CULLMODE, kCullNone);
+  mDevice->SetVertexShader(0x042);
+  ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ColouredVertex)), D3D_OK);
+  ExpectColour(Pixel(32, 32), 128, 128, 128, 4, "half fogged");
+}
+
+INSTANTIATE_TEST_SUITE_P(TableAndVertex, DrawFogTest, ::testing::Values(D3DRS_FOGTABLEMODE, D3DRS_FOGVERTEXMODE),
+                         [](const ::testing::TestParamInfo<D3DRENDERSTATETYPE>& info) {
+                           return info.param == D3DRS_FOGTABLEMODE ? "Table" : "Vertex";
+                         });
+
+}  // namespace
+}  // namespace Vexilon
