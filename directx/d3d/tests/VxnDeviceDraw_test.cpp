@@ -338,6 +338,104 @@ TEST_F(DrawTest, ALitQuadTurnedAwayShowsTheCosineOfItsAngle) {
   ExpectColour(Pixel(1, 1), 0, 0, 0x40, 0, "clear colour");
 }
 
+// One probe pixel per row: each row sets states on a fresh device, draws
+// pre-transformed quads over a black frame and reads one pixel.
+TEST_F(DrawTest, RenderStatesReachThePixels) {
+  constexpr DWORD kCullCW = 2, kCullCCW = 3, kCmpEqual = 3, kCmpGreaterEqual = 7, kFillWireframe = 2;
+  struct Row {
+    const char* name;
+    std::function<void(VxnDirect3DDevice8&)> states;
+    std::vector<std::array<ScreenVertex, 4>> quads;
+    uint32_t expected;
+  };
+  const auto quad = [](uint32_t colour, float z = 0.5f) {
+    std::array<ScreenVertex, 4> q = ScreenQuad(0, 0, 64, 64, colour);
+    for (ScreenVertex& v : q) v.z = z;
+    return q;
+  };
+  // The strip's triangles wound the other way round.
+  const auto turned = [&](uint32_t colour) {
+    std::array<ScreenVertex, 4> q = quad(colour);
+    std::swap(q[1], q[2]);
+    return q;
+  };
+  const Row rows[] = {
+      {"the nearer quad hides the farther", [](auto& d) { d.SetRenderState(D3DRS_ZENABLE, TRUE); },
+       {quad(0xFF00FF00, 0.2f), quad(0xFFFF0000, 0.7f)}, 0xFF00FF00},
+      {"no depth test: the last quad wins", [](auto& d) { d.SetRenderState(D3DRS_ZENABLE, FALSE); },
+       {quad(0xFF00FF00, 0.2f), quad(0xFFFF0000, 0.7f)}, 0xFFFF0000},
+      {"clockwise culled", [&](auto& d) { d.SetRenderState(D3DRS_CULLMODE, kCullCW); }, {quad(0xFFFFFFFF)},
+       0xFF000000},
+      {"counter-clockwise culled", [&](auto& d) { d.SetRenderState(D3DRS_CULLMODE, kCullCCW); },
+       {turned(0xFFFFFFFF)}, 0xFF000000},
+      {"counter-clockwise kept by clockwise culling", [&](auto& d) { d.SetRenderState(D3DRS_CULLMODE, kCullCW); },
+       {turned(0xFFFFFFFF)}, 0xFFFFFFFF},
+      {"alpha below the reference fails",
+       [&](auto& d) {
+         d.SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+         d.SetRenderState(D3DRS_ALPHAREF, 0x80);
+         d.SetRenderState(D3DRS_ALPHAFUNC, kCmpGreaterEqual);
+       },
+       {quad(0x7FFFFFFF)}, 0xFF000000},
+      {"alpha at the reference passes",
+       [&](auto& d) {
+         d.SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+         d.SetRenderState(D3DRS_ALPHAREF, 0x80);
+         d.SetRenderState(D3DRS_ALPHAFUNC, kCmpGreaterEqual);
+       },
+       {quad(0x80FFFFFF)}, 0xFFFFFFFF},
+      {"red only", [](auto& d) { d.SetRenderState(D3DRS_COLORWRITEENABLE, 1); }, {quad(0xFFFFFFFF)}, 0xFFFF0000},
+      {"wireframe leaves the middle", [&](auto& d) { d.SetRenderState(D3DRS_FILLMODE, kFillWireframe); },
+       {quad(0xFFFFFFFF)}, 0xFF000000},
+      {"stencil passes",
+       [&](auto& d) {
+         d.SetRenderState(D3DRS_STENCILENABLE, TRUE);
+         d.SetRenderState(D3DRS_STENCILFUNC, kCmpEqual);
+         d.SetRenderState(D3DRS_STENCILREF, 0);
+       },
+       {quad(0xFFFFFFFF)}, 0xFFFFFFFF},
+      {"stencil fails",
+       [&](auto& d) {
+         d.SetRenderState(D3DRS_STENCILENABLE, TRUE);
+         d.SetRenderState(D3DRS_STENCILFUNC, kCmpEqual);
+         d.SetRenderState(D3DRS_STENCILREF, 1);
+       },
+       {quad(0xFFFFFFFF)}, 0xFF000000},
+      {"texture factor selected",
+       [](auto& d) {
+         d.SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF808040);
+         d.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+         d.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+       },
+       {quad(0xFFFFFFFF)}, 0xFF808040},
+      {"two stages modulating",
+       [](auto& d) {
+         d.SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF808080);
+         d.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+         d.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+         d.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+         d.SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+         d.SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+       },
+       {quad(0xFFFF80FF)}, 0xFF804080},
+  };
+  for (const Row& row : rows) {
+    if (mDevice != nullptr) EXPECT_EQ(mDevice->Release(), 0u);
+    mDevice = nullptr;
+    MakeDevice();
+    mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    mDevice->SetRenderState(D3DRS_CULLMODE, kCullNone);
+    row.states(*mDevice);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1, 0),
+              D3D_OK);
+    for (const auto& q : row.quads) DrawScreenQuad(q);
+    // Off the quads' diagonal, which wireframe draws.
+    const uint32_t pixel = Pixel(20, 20);
+    ExpectColour(pixel, int((row.expected >> 16) & 0xFF), int((row.expected >> 8) & 0xFF), int(row.expected & 0xFF),
+                 2, row.name);
+  }
+}
+
 class DrawFogTest : public DrawTest, public ::testing::WithParamInterface<D3DRENDERSTATETYPE> {};
 
 TEST_P(DrawFogTest, AQuadHalfwayIntoLinearFogIsHalfFogged) {
