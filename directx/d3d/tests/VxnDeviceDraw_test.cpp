@@ -311,7 +311,30 @@ INSTANTIATE_TEST_SUITE_P(MemoryAndGLBuffers, IndexedBufferDrawTest, ::testing::B
                            return info.param ? "GLBuffers" : "Memory";
                          });
 
-TEST_F(DrawTest, ALitQuadTurnedAwayShowsTheCosineOfItsAngle) {
+struct TexturedLitVertex {  // 0x112
+  float x, y, z, nx, ny, nz, u, v;
+};
+
+// The 24 vertices and 36 indices of a cube of side 2 about the origin.
+void MakeCube(std::vector<TexturedLitVertex>& vertices, std::vector<uint16_t>& indices) {
+  const float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const float sign : {-1.0f, 1.0f}) {
+      const float* n = axes[axis];
+      const float* u = axes[(axis + 1) % 3];
+      const float* v = axes[(axis + 2) % 3];
+      const auto first = static_cast<uint16_t>(vertices.size());
+      for (const auto& [a, b] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}}) {
+        vertices.push_back({sign * n[0] + a * u[0] + b * v[0], sign * n[1] + a * u[1] + b * v[1],
+                            sign * n[2] + a * u[2] + b * v[2], sign * n[0], sign * n[1], sign * n[2],
+                            (a + 1) / 2, (b + 1) / 2});
+      }
+      for (const uint16_t corner : {0, 1, 2, 1, 3, 2}) indices.push_back(uint16_t(first + corner));
+    }
+  }
+}
+
+TEST_F(DrawTest, ALitTexturedCubeShowsTexelTimesTheCosineOfEachFace) {
   MakeDevice();
   ClearTo(0xFF000040);
   const D3DMATRIX projection = PerspectiveFovLH(float(M_PI / 2), 1, 1, 10);
@@ -330,12 +353,49 @@ TEST_F(DrawTest, ALitQuadTurnedAwayShowsTheCosineOfItsAngle) {
   material.Diffuse = {1, 1, 1, 1};
   mDevice->SetMaterial(&material);
   mDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+  mDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
   mDevice->SetRenderState(D3DRS_CULLMODE, kCullNone);
-  const LitVertex quad[] = {{-1, -1, 0, 0, 0, -1}, {-1, 1, 0, 0, 0, -1}, {1, -1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1}};
-  mDevice->SetVertexShader(0x012);
-  ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex)), D3D_OK);
-  ExpectColour(Pixel(32, 32), 180, 180, 180, 2, "lit at 45 degrees");
-  ExpectColour(Pixel(1, 1), 0, 0, 0x40, 0, "clear colour");
+  // A 2 x 2 checker of white and red texels, point-filtered.
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 2; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+    for (int x = 0; x < 2; ++x) row[x] = (x + y) % 2 == 0 ? 0xFFFFFFFFu : 0xFFFF0000u;
+  }
+  texture->UnlockRect(0);
+  mDevice->SetTexture(0, texture);
+  mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  std::vector<TexturedLitVertex> vertices;
+  std::vector<uint16_t> indices;
+  MakeCube(vertices, indices);
+  IDirect3DVertexBuffer8* buffer = MakeVertexBuffer(vertices.data(), UINT(vertices.size() * sizeof vertices[0]),
+                                                    0x112, sizeof vertices[0]);
+  IDirect3DIndexBuffer8* indexBuffer = MakeIndexBuffer(indices, 0);
+  mDevice->SetVertexShader(0x112);
+  ASSERT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 24, 0, 12), D3D_OK);
+  EXPECT_EQ(mDevice->GetLastAlertMessage(), "");
+  // Either face, either texel: red is 255 x cos 45, green that or 0.
+  // The cube spans about pixels 21 to 43 across.
+  for (const int x : {25, 29, 35, 39}) {
+    for (const int y : {27, 32, 37}) {
+      const uint32_t pixel = Pixel(x, y);
+      EXPECT_NEAR(double((pixel >> 16) & 0xFF), 180, 2) << x << "," << y;
+      const double green = (pixel >> 8) & 0xFF;
+      EXPECT_TRUE(std::abs(green - 180) <= 2 || green <= 2) << x << "," << y << std::hex << " " << pixel;
+      EXPECT_EQ(pixel & 0xFF, (pixel >> 8) & 0xFF) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(Pixel(1, 1), 0xFF000040u);
+  EXPECT_EQ(Pixel(62, 62), 0xFF000040u);
+  mDevice->SetTexture(0, nullptr);
+  mDevice->SetStreamSource(0, nullptr, 0);
+  mDevice->SetIndices(nullptr, 0);
+  buffer->Release();
+  indexBuffer->Release();
+  texture->Release();
 }
 
 // One probe pixel per row: each row sets states on a fresh device, draws
