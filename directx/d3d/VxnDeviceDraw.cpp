@@ -443,14 +443,17 @@ void VxnDirect3DDevice8::EnterPipelineMode(DWORD fvf) {
     mScreenMode = false;
   }
   const bool modelView = mModelViewDirty;
+  // GL keeps light positions in eye space, so lights are sent again only
+  // when the view moved, not at every world matrix.
+  const bool viewChanged = std::memcmp(&mSentView, &mView, sizeof mView) != 0;
+  if (viewChanged) mSentView = mView;
   if (!GetUseCorrectTransformations()) {
     if (modelView) {
       glMatrixMode(GL_MODELVIEW);
       glLoadMatrixf(&mWorld.m[0][0]);
     }
-    // The view lives in the projection here, so a view change (which
-    // marks the model-view) rebuilds it too.
-    if (mProjectionDirty || modelView) {
+    // The view lives in the projection here: a view change rebuilds it.
+    if (mProjectionDirty || viewChanged) {
       glMatrixMode(GL_PROJECTION);
       glLoadMatrixf(&mProjection.m[0][0]);
       glMultMatrixf(&mView.m[0][0]);
@@ -468,7 +471,7 @@ void VxnDirect3DDevice8::EnterPipelineMode(DWORD fvf) {
       glMatrixMode(GL_MODELVIEW);
     }
   }
-  if (modelView) mLightStateDirty = true;
+  if (viewChanged) mLightStateDirty = true;
   mModelViewDirty = mProjectionDirty = false;
   if (mLightStateDirty || !mDrawHasFVF || fvf != mLastDrawFVF) GLFinaliseLightState(fvf);
   mDrawHasFVF = true;

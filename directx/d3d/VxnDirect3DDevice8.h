@@ -367,6 +367,8 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
                                                    CMemBuffer(0, 16), CMemBuffer(0, 16)};
   std::string mLastAlertMessage;
   bool mScreenMode = false, mPipelineMode = false;
+  // The view matrix GL's lights and projection were last built with.
+  D3DMATRIX mSentView = kIdentityMatrix;
   DWORD mLastDrawFVF = 0;
   bool mDrawHasFVF = false;
   std::map<DWORD, D3DVertexShader> mShaders;

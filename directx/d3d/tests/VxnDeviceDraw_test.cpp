@@ -480,8 +480,10 @@ TEST_F(DrawTest, RenderStatesReachThePixels) {
        {quad(0xFFFF80FF)}, 0xFF804080},
   };
   for (const Row& row : rows) {
-    if (mDevice != nullptr) EXPECT_EQ(mDevice->Release(), 0u);
-    mDevice = nullptr;
+    if (mDevice != nullptr) {
+      EXPECT_EQ(mDevice->Release(), 0u);
+      mDevice = nullptr;
+    }
     MakeDevice();
     mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
     mDevice->SetRenderState(D3DRS_CULLMODE, kCullNone);
