@@ -139,15 +139,19 @@ bool VxnDirect3DDevice8::LockShaderStreams(const D3DVertexShader& shader, unsign
     if (shader.streamRegisters[stream].empty() || stride == 0) continue;
     VxnDirect3DVertexBuffer* buffer = GetVertexBufferFromStream(stream);
     if (buffer == nullptr) continue;
-    mLockedStreams[stream].buffer = buffer;
-    // A GL buffer's bytes cannot be read here, and a stream shorter than the
-    // draw would be read past its end.
-    if (buffer->GetBufferObject() == nullptr || buffer->GetBufferObject()->IsVBO() ||
-        (uint64_t{minIndex} + numVertices) * stride > buffer->GetLength())
-      return false;
+    LockedStream& locked = mLockedStreams[stream];
+    locked.buffer = buffer;
+    // A stream shorter than the draw would be read past its end.
+    COpenGLBufferObject* object = buffer->GetBufferObject();
+    if (object == nullptr || (uint64_t{minIndex} + numVertices) * stride > buffer->GetLength()) return false;
+    if (object->IsVBO()) {
+      if (!UseGLBufferStream(locked, object, stride, numVertices, minIndex, base, stream == 0, indexCount, indices))
+        return false;
+      continue;
+    }
     void* data = buffer->LockBuffer(0, 0, kVxnLockReadOnly);
     if (data == nullptr) return false;
-    mLockedStreams[stream].locked = true;
+    locked.locked = true;
     VxnDrawVertices draw{stride, nullptr, numVertices, minIndex, data, stream == 0 ? indexCount : 0,
                          stream == 0 ? indices : nullptr};
     if (!PrepareStreamVertices(stream, 0, draw, stream == 0 ? base : minIndex)) return false;
@@ -155,15 +159,39 @@ bool VxnDirect3DDevice8::LockShaderStreams(const D3DVertexShader& shader, unsign
       indexCount = draw.indexCount;
       indices = draw.indices;
     }
-    mLockedStreams[stream].firstVertex = static_cast<uint8_t*>(draw.vertices);
-    mLockedStreams[stream].stride = draw.stride;
-    mLockedStreams[stream].vertexCount = draw.vertexCount;
-    mLockedStreams[stream].used = draw.used;
+    locked.firstVertex = static_cast<uint8_t*>(draw.vertices);
+    locked.stride = draw.stride;
+    locked.vertexCount = draw.vertexCount;
+    locked.used = draw.used;
   }
   return true;
 }
 
+bool VxnDirect3DDevice8::UseGLBufferStream(LockedStream& locked, COpenGLBufferObject* object, unsigned long stride,
+                                           unsigned long numVertices, unsigned long minIndex, unsigned long base,
+                                           bool rebaseIndices, unsigned long indexCount, const uint16_t*& indices) {
+  // The stream is read where it lies: the attribute pointers are offsets
+  // into its GL buffer from the draw's first vertex, and the indices count
+  // from that vertex.
+  locked.glBuffer = object;
+  locked.firstVertex = reinterpret_cast<uint8_t*>(uintptr_t{minIndex} * stride);
+  locked.stride = stride;
+  locked.vertexCount = numVertices;
+  if (!rebaseIndices || base == minIndex) return true;
+  CMemBuffer& scratch = mDrawScratch[0];
+  if (!scratch.GrowBufferToSize(indexCount * sizeof(uint16_t), false)) return false;
+  auto* rebased = static_cast<uint16_t*>(scratch.GetBufferData());
+  for (unsigned long i = 0; i < indexCount; ++i) {
+    const long long vertex = static_cast<long long>(indices[i]) + base - minIndex;
+    if (vertex < 0 || static_cast<unsigned long long>(vertex) >= numVertices) return false;
+    rebased[i] = static_cast<uint16_t>(vertex);
+  }
+  indices = rebased;
+  return true;
+}
+
 void VxnDirect3DDevice8::UnlockShaderStreams() {
+  glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
   for (LockedStream& stream : mLockedStreams) {
     if (stream.locked) stream.buffer->UnlockBuffer();
     if (stream.buffer != nullptr) stream.buffer->Release();
@@ -175,7 +203,11 @@ template <typename Visit>
 void VxnDirect3DDevice8::ForEachDeclaredRegister(const D3DVertexShader& shader, Visit visit) {
   for (unsigned stream = 0; stream < kMaxStreams; ++stream) {
     const LockedStream& locked = mLockedStreams[stream];
-    if (locked.firstVertex == nullptr) continue;
+    if (locked.firstVertex == nullptr && locked.glBuffer == nullptr) continue;
+    if (locked.glBuffer != nullptr)
+      locked.glBuffer->Bind();
+    else
+      glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     unsigned long offset = 0;
     const std::vector<VxnShaderRegister>& table = shader.streamRegisters[stream];
     for (unsigned reg = 0; reg < table.size(); ++reg) {
@@ -202,6 +234,7 @@ void VxnDirect3DDevice8::DrawElementListVS(D3DVertexShader& shader, DWORD key, G
   mFogStateDirty = true;
   const bool colourSum = GetExtensions().secondaryColor && (shader.outputs & kVSSecondaryColour) != 0;
   if (colourSum) glEnable(GL_COLOR_SUM_EXT);
+  glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
   if (ActivateVertexShader(shader, key))
     glDrawElements(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, indices);
   DeactivateVertexShader();
@@ -255,7 +288,6 @@ void VxnDirect3DDevice8::DrawElementListFFVS(const D3DVertexShader& shader, cons
   if (shader.declaration.empty()) return;
   std::array<std::pair<uint8_t*, unsigned long>, kStages> texCoordSets{};
   EnabledArrays enabled;
-  glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
   glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
   const bool colours = mRenderState[D3DRS_COLORVERTEX] != 0 && mPrimaryColourStages != 0;
   const GLint colourSize = ColourArraySize(static_cast<VxnColourFormat>(GetDrawPrimitiveColourFormat()));
@@ -263,7 +295,7 @@ void VxnDirect3DDevice8::DrawElementListFFVS(const D3DVertexShader& shader, cons
     const RegisterArray array = ArrayOfDeclaredType(type);
     const auto stride = static_cast<GLsizei>(stream.stride);
     if (reg == 0) {
-      if (array.components == 4 && array.type == GL_FLOAT)
+      if (array.components == 4 && array.type == GL_FLOAT && stream.glBuffer == nullptr)
         ConvertWToInverseW(stream.vertexCount, stream.used, reinterpret_cast<float*>(address), stream.stride);
       glEnableClientState(GL_VERTEX_ARRAY);
       glVertexPointer(array.components, array.type, stride, address);
@@ -276,8 +308,11 @@ void VxnDirect3DDevice8::DrawElementListFFVS(const D3DVertexShader& shader, cons
       glEnableClientState(GL_COLOR_ARRAY);
       glColorPointer(type == D3DVSDT_D3DCOLOR ? colourSize : array.components, array.type, stride, address);
       enabled.attributes |= kVSColour;
-    } else if (reg == 6 && colours && AnyTranslucentColour(stream.vertexCount, stream.used, address, stream.stride)) {
-      EnableSecondaryColourArray(stream.vertexCount, stream.used, address, stream.stride, true, enabled);
+    } else if (reg == 6 && colours &&
+               (stream.glBuffer != nullptr ||
+                AnyTranslucentColour(stream.vertexCount, stream.used, address, stream.stride))) {
+      EnableSecondaryColourArray(stream.vertexCount, stream.used, address, stream.stride, stream.glBuffer == nullptr,
+                                 enabled);
     } else if (reg >= 7 && reg <= 14) {
       texCoordSets[reg - 7] = {address, stream.stride};
     }

@@ -318,7 +318,17 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
     bool colourSum = false;
     bool separateSpecular = false;
   };
-  HRESULT DrawAPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, unsigned long count, void* vertices,
+  // The streams a shader draw locked, with their first vertices.
+  struct LockedStream {
+    VxnDirect3DVertexBuffer* buffer = nullptr;
+    uint8_t* firstVertex = nullptr;
+    unsigned long stride = 0;
+    unsigned long vertexCount = 0;
+    const bool* used = nullptr;
+    bool locked = false;
+    // A stream read in its GL buffer: firstVertex is an offset into it.
+    COpenGLBufferObject* glBuffer = nullptr;
+  };  HRESULT DrawAPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, unsigned long count, void* vertices,
                          unsigned long stride);
   HRESULT DrawAnIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, unsigned long vertexCount, void* vertices,
                                  unsigned long stride, unsigned long indexCount, const uint16_t* indices);
@@ -357,6 +367,9 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   void DrawElementListFFVS(const D3DVertexShader& shader, const D3DPrimitive& primitive, GLenum mode);
   bool LockShaderStreams(const D3DVertexShader& shader, unsigned long numVertices, unsigned long minIndex,
                          unsigned long base, unsigned long& indexCount, const uint16_t*& indices);
+  bool UseGLBufferStream(LockedStream& locked, COpenGLBufferObject* object, unsigned long stride,
+                         unsigned long numVertices, unsigned long minIndex, unsigned long base, bool rebaseIndices,
+                         unsigned long indexCount, const uint16_t*& indices);
   void UnlockShaderStreams();
   // Each used register of the shader's streams with its address.
   template <typename Visit>
@@ -375,15 +388,7 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
   DWORD mShaderKeyCounter = 0;
   std::array<std::array<float, 4>, kShaderConstants> mShaderConstants{};
   unsigned mShaderConstantsInUse = 0;
-  // The streams a shader draw locked, with their first vertices.
-  struct LockedStream {
-    VxnDirect3DVertexBuffer* buffer = nullptr;
-    uint8_t* firstVertex = nullptr;
-    unsigned long stride = 0;
-    unsigned long vertexCount = 0;
-    const bool* used = nullptr;
-    bool locked = false;
-  };
+
   std::array<LockedStream, kMaxStreams> mLockedStreams{};
   unsigned mEnabledAttribArrays = 0;
 };

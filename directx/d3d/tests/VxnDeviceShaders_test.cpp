@@ -33,8 +33,6 @@ class ShaderTest : public d3dtest::DeviceStateTest {
   void SetUp() override {
     DeviceStateTest::SetUp();
     mUsedVBOs = COpenGLBufferManager::ShouldUseVBO();
-    // Declared streams are read by the processor.
-    COpenGLBufferManager::SetShoudlUseVBO(false);
   }
   void TearDown() override {
     if (mVertices != nullptr) mVertices->Release();
@@ -73,6 +71,15 @@ class ShaderTest : public d3dtest::DeviceStateTest {
   bool mUsedVBOs = false;
 };
 
+// The draws, with streams in memory buffers and in GL buffers.
+class ShaderStreamTest : public ShaderTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    ShaderTest::SetUp();
+    COpenGLBufferManager::SetShoudlUseVBO(GetParam());
+  }
+};
+
 TEST_F(ShaderTest, HandlesAreOddAndNeverReused) {
   auto& device = MakeDevice();
   DWORD first = 0, second = 0, third = 0;
@@ -102,7 +109,7 @@ TEST_F(ShaderTest, ConstantsEndAtRegister95) {
   EXPECT_EQ(device.SetVertexShaderConstant(0, nullptr, 1), D3DERR_INVALIDCALL);
 }
 
-TEST_F(ShaderTest, AProgramColoursATriangleWithTheSwizzledColour) {
+TEST_P(ShaderStreamTest, AProgramColoursATriangleWithTheSwizzledColour) {
   auto& device = MakeDevice();
   if (!device.GetExtensions().vertexProgram) GTEST_SKIP() << "no ARB vertex programs";
   SetTriangle(0xFFFF0000);
@@ -132,7 +139,7 @@ TEST_F(ShaderTest, AProgramColoursATriangleWithTheSwizzledColour) {
   device.SetIndices(nullptr, 0);
 }
 
-TEST_F(ShaderTest, AProgramTheDriverRejectsDrawsNothingAndIsTriedAgain) {
+TEST_P(ShaderStreamTest, AProgramTheDriverRejectsDrawsNothingAndIsTriedAgain) {
   auto& device = MakeDevice();
   if (!device.GetExtensions().vertexProgram) GTEST_SKIP() << "no ARB vertex programs";
   SetTriangle(0xFFFFFFFF);
@@ -155,7 +162,7 @@ TEST_F(ShaderTest, AProgramTheDriverRejectsDrawsNothingAndIsTriedAgain) {
   device.SetIndices(nullptr, 0);
 }
 
-TEST_F(ShaderTest, ADeclarationWithoutProgramDrawsThroughTheFixedPipeline) {
+TEST_P(ShaderStreamTest, ADeclarationWithoutProgramDrawsThroughTheFixedPipeline) {
   auto& device = MakeDevice();
   SetTriangle(0xFF00FF00);
   device.SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -192,6 +199,11 @@ TEST_F(ShaderTest, TheFogFinaliserWaitsWhileAProgramIsCurrent) {
   device.GLFinaliseFogState();
   EXPECT_TRUE(Enabled(GL_FOG));
 }
+
+INSTANTIATE_TEST_SUITE_P(MemoryAndGLBuffers, ShaderStreamTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "GLBuffers" : "Memory";
+                         });
 
 }  // namespace
 }  // namespace Vexilon
