@@ -206,17 +206,19 @@ HRESULT VxnDirect3DDevice8::DrawFromBufferObjects(D3DPRIMITIVETYPE type, VxnDire
     if (GetWarnOnUnimplemented()) SetAlertMessage(kUnsupportedVertexTypeMessage);
     return D3D_OK;
   }
-  static COpenGLBufferObject* theIndexBuffer = nullptr;
   COpenGLBufferObject* indexObject = nullptr;
   if (indexBuffer != nullptr) {
     indexObject = indexBuffer->GetBufferObject();
   } else {
-    if (theIndexBuffer == nullptr || theIndexBuffer->GetBufferSize() < indexCount * sizeof(uint16_t)) {
-      delete theIndexBuffer;
-      theIndexBuffer = COpenGLBufferManager::GetSequentialIndexBuffer(0, indexCount);
-      if (theIndexBuffer == nullptr) return D3DERR_INVALIDCALL;
+    // The sequential indices are made again for a bigger draw, and for a
+    // new context, whose GL buffer names are not the old one's.
+    if (mSequentialIndices == nullptr || mSequentialIndicesContext != GetContext() ||
+        mSequentialIndices->GetBufferSize() < indexCount * sizeof(uint16_t)) {
+      mSequentialIndices.reset(COpenGLBufferManager::GetSequentialIndexBuffer(0, indexCount));
+      mSequentialIndicesContext = GetContext();
+      if (mSequentialIndices == nullptr) return D3DERR_INVALIDCALL;
     }
-    indexObject = theIndexBuffer;
+    indexObject = mSequentialIndices.get();
   }
   D3DPrimitive primitive;
   primitive.primitiveType = type;

@@ -379,6 +379,9 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
                                                    CMemBuffer(0, 16), CMemBuffer(0, 16), CMemBuffer(0, 16),
                                                    CMemBuffer(0, 16), CMemBuffer(0, 16)};
   std::string mLastAlertMessage;
+  // The indices 0, 1, 2 … of non-indexed draws from GL buffers.
+  std::unique_ptr<COpenGLBufferObject> mSequentialIndices;
+  COpenGLContext* mSequentialIndicesContext = nullptr;
   bool mScreenMode = false, mPipelineMode = false;
   // The view matrix GL's lights and projection were last built with.
   D3DMATRIX mSentView = kIdentityMatrix;
