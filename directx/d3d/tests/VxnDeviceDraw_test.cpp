@@ -73,6 +73,12 @@ class DrawTest : public d3dtest::DeviceStateTest {
     EXPECT_NEAR(double((pixel >> 8) & 0xFF), green, tolerance) << what << std::hex << " " << pixel;
     EXPECT_NEAR(double(pixel & 0xFF), blue, tolerance) << what << std::hex << " " << pixel;
   }
+  // The whole frame, bottom row first.
+  std::vector<uint32_t> Frame() {
+    std::vector<uint32_t> pixels(64 * 64);
+    glReadPixels(0, 0, 64, 64, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    return pixels;
+  }
   void DrawScreenQuad(const std::array<ScreenVertex, 4>& quad) {
     ASSERT_EQ(mDevice->SetVertexShader(0x044), D3D_OK);
     ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(ScreenVertex)), D3D_OK);
@@ -334,6 +340,56 @@ void MakeCube(std::vector<TexturedLitVertex>& vertices, std::vector<uint16_t>& i
   }
 }
 
+// The cube of the test below in OpenGL 1.x calls alone, with its own
+// texture of the same texels.
+void DrawCubeWithPlainGL(const D3DMATRIX& projection, const D3DMATRIX& world,
+                         const std::vector<TexturedLitVertex>& vertices, const std::vector<uint16_t>& indices) {
+  glActiveTextureARB(GL_TEXTURE0_ARB);
+  glClearColor(0, 0, 0.25f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_FOG);
+  glDisable(GL_COLOR_SUM_EXT);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_COLOR_MATERIAL);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(&projection.m[0][0]);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const GLfloat towards[] = {0, 0, -1, 0}, white[] = {1, 1, 1, 1}, black[] = {0, 0, 0, 1};
+  glLightfv(GL_LIGHT0, GL_POSITION, towards);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_LIGHTING);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const uint32_t texels[4] = {0xFFFFFFFF, 0xFFFF0000, 0xFFFF0000, 0xFFFFFFFF};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_TEXTURE_2D);
+  glLoadMatrixf(&world.m[0][0]);
+  glBegin(GL_TRIANGLES);
+  for (const uint16_t index : indices) {
+    const TexturedLitVertex& v = vertices[index];
+    glNormal3f(v.nx, v.ny, v.nz);
+    glTexCoord2f(v.u, v.v);
+    glVertex3f(v.x, v.y, v.z);
+  }
+  glEnd();
+  glDeleteTextures(1, &texture);
+}
+
 TEST_F(DrawTest, ALitTexturedCubeShowsTexelTimesTheCosineOfEachFace) {
   MakeDevice();
   ClearTo(0xFF000040);
@@ -390,6 +446,19 @@ TEST_F(DrawTest, ALitTexturedCubeShowsTexelTimesTheCosineOfEachFace) {
   }
   EXPECT_EQ(Pixel(1, 1), 0xFF000040u);
   EXPECT_EQ(Pixel(62, 62), 0xFF000040u);
+  const std::vector<uint32_t> direct = Frame();
+  DrawCubeWithPlainGL(projection, world, vertices, indices);
+  const std::vector<uint32_t> plain = Frame();
+  // Edges may differ by rasterisation; at most 1 % of the pixels.
+  int differing = 0;
+  for (size_t i = 0; i < direct.size(); ++i) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((direct[i] >> shift) & 0xFF) - int((plain[i] >> shift) & 0xFF)) > 2) {
+        ++differing;
+        break;
+      }
+  }
+  EXPECT_LE(differing, 41);
   mDevice->SetTexture(0, nullptr);
   mDevice->SetStreamSource(0, nullptr, 0);
   mDevice->SetIndices(nullptr, 0);
