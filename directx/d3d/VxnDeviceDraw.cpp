@@ -308,11 +308,10 @@ void VxnDirect3DDevice8::EnablePrimaryAndSecondaryColours(const D3DPrimitive& pr
   if (secondary == nullptr) {
     if (!specularFromMaterial && mSpecularAddOnLastStage && GetExtensions().secondaryColor) {
       glEnable(GL_COLOR_SUM_EXT);
-      glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+      UseSeparateSpecular(true);
       glSecondaryColor3fEXT(mMaterial.Specular.r, mMaterial.Specular.g, mMaterial.Specular.b);
       enabled.colourSum = true;
     } else if (specularFromMaterial) {
-      glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
       enabled.separateSpecular = true;
     }
     return;
@@ -348,9 +347,11 @@ void VxnDirect3DDevice8::UndoEnabledArrays(const EnabledArrays& enabled) {
   for (unsigned stage = 0; stage < kStages; ++stage) {
     if ((enabled.texturedStages & (1u << stage)) == 0) continue;
     SetActiveTextureUnit(stage);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_GEN_R);
+    if ((StageState(stage, D3DTSS_TEXCOORDINDEX) & 0xFFFF0000) != 0) {
+      glDisable(GL_TEXTURE_GEN_S);
+      glDisable(GL_TEXTURE_GEN_T);
+      glDisable(GL_TEXTURE_GEN_R);
+    }
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
   if (enabled.fogArray) DisableFogVA();
@@ -359,7 +360,17 @@ void VxnDirect3DDevice8::UndoEnabledArrays(const EnabledArrays& enabled) {
     if ((enabled.attributes & kVSSecondaryColour) != 0) glDisableClientState(GL_SECONDARY_COLOR_ARRAY_EXT);
     if (mSpecularAddOnLastStage) glSecondaryColor3fEXT(0, 0, 0);
   }
-  if (enabled.colourSum || enabled.separateSpecular) glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+  if (enabled.colourSum) mSeparateSpecularSent = true;
+  UseSeparateSpecular(enabled.separateSpecular);
+}
+
+void VxnDirect3DDevice8::UseSeparateSpecular(bool separate) {
+  // Kept between draws: a draw lit with the material's specular colour
+  // keeps the separate specular sum for the next one.
+  if (separate == mSeparateSpecularSent && mSeparateSpecularContext == GetContext()) return;
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, separate ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+  mSeparateSpecularSent = separate;
+  mSeparateSpecularContext = GetContext();
 }
 
 bool VxnDirect3DDevice8::GenerateUVCoords(unsigned stage, DWORD fvf, uint8_t* texCoords, unsigned long stride,
