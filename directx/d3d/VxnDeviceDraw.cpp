@@ -416,7 +416,7 @@ void VxnDirect3DDevice8::PrepareToDraw(D3DPrimitive* primitive) {
     EnterScreenMode();
   else
     EnterPipelineMode(fvf);
-  UpdateGLViewPort();
+  SendViewPortIfChanged();
   primitive->glMode = GLModeOfPrimitive(primitive->primitiveType);
   mLastDrawFVF = fvf;
   GetStats().LogDrawPrimitive(primitive->glMode, primitive->vertexCount);
@@ -427,6 +427,23 @@ void VxnDirect3DDevice8::PrepareToDraw(D3DPrimitive* primitive) {
     glPolygonMode(GL_FRONT_AND_BACK, CKeyboardUtilities::IsCapsLockDown() ? GL_LINE : GL_FILL);
   GLFinaliseFogState();
   GLFinaliseTextureState(primitive);
+}
+
+void VxnDirect3DDevice8::SendViewPortIfChanged() {
+  // Making the context current again costs a driver round trip at every
+  // draw: the viewport is sent only when it, the mode or the context
+  // changed, or another context became current.
+  VxnViewPort viewPort;
+  GetDeviceViewPort(viewPort);
+  COpenGLContext* context = GetContext();
+  const bool same = mSentViewPortContext == context && context != nullptr &&
+                    aglGetCurrentContext() == context->GetAGLContext() && mSentScreenMode == mScreenMode &&
+                    std::memcmp(&viewPort, &mSentViewPort, sizeof viewPort) == 0;
+  if (same) return;
+  UpdateGLViewPort();
+  mSentViewPort = viewPort;
+  mSentScreenMode = mScreenMode;
+  mSentViewPortContext = context;
 }
 
 void VxnDirect3DDevice8::EnterScreenMode() {
