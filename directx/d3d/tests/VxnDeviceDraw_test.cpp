@@ -590,6 +590,27 @@ TEST_P(DrawFogTest, AQuadHalfwayIntoLinearFogIsHalfFogged) {
   mDevice->SetVertexShader(0x042);
   ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ColouredVertex)), D3D_OK);
   ExpectColour(Pixel(32, 32), 128, 128, 128, 4, "half fogged");
+  // The same quad with plain GL fog.
+  const uint32_t direct = Pixel(32, 32);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(&projection.m[0][0]);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const GLfloat white[] = {1, 1, 1, 1};
+  glEnable(GL_FOG);
+  glFogi(GL_FOG_MODE, GL_LINEAR);
+  glFogfv(GL_FOG_COLOR, white);
+  glFogf(GL_FOG_START, start);
+  glFogf(GL_FOG_END, end);
+  glDisable(GL_CULL_FACE);
+  glColor4f(0, 0, 0, 1);
+  glBegin(GL_TRIANGLE_STRIP);
+  for (const ColouredVertex& v : quad) glVertex3f(v.x, v.y, v.z);
+  glEnd();
+  const uint32_t plain = Pixel(32, 32);
+  for (int shift : {0, 8, 16}) EXPECT_NEAR(double((direct >> shift) & 0xFF), double((plain >> shift) & 0xFF), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(TableAndVertex, DrawFogTest, ::testing::Values(D3DRS_FOGTABLEMODE, D3DRS_FOGVERTEXMODE),
