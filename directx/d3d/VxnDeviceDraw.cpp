@@ -39,6 +39,20 @@ uint8_t* Offset(const void* base, int offset) {
   return offset < 0 ? nullptr : static_cast<uint8_t*>(const_cast<void*>(base)) + offset;
 }
 
+// The record of a draw whose vertices and indices are prepared.
+D3DPrimitive PrimitiveOfDraw(D3DPRIMITIVETYPE type, DWORD fvf, const VxnDrawVertices& draw) {
+  D3DPrimitive primitive;
+  primitive.primitiveType = type;
+  primitive.vertexCount = static_cast<uint32_t>(draw.vertexCount);
+  primitive.vertexData = draw.vertices;
+  primitive.fvf = fvf;
+  primitive.stride = static_cast<uint32_t>(draw.stride);
+  primitive.used = draw.used;
+  primitive.indexCount = static_cast<uint32_t>(draw.indexCount);
+  primitive.indices = draw.indices;
+  return primitive;
+}
+
 }  // namespace
 
 DWORD VxnDirect3DDevice8::CurrentDrawFVF() const {
@@ -90,14 +104,7 @@ HRESULT VxnDirect3DDevice8::DrawAPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, uns
   if (!DrawPathTakes(VxnDrawPath::kNonIndexed, type, fvf)) return D3D_OK;
   VxnDrawVertices draw{stride, nullptr, count, 0, vertices, count, nullptr};
   if (!PrepareStreamVertices(0, fvf, draw, 0)) return D3D_OK;
-  D3DPrimitive primitive;
-  primitive.primitiveType = type;
-  primitive.vertexCount = static_cast<uint32_t>(draw.vertexCount);
-  primitive.vertexData = draw.vertices;
-  primitive.fvf = fvf;
-  primitive.stride = static_cast<uint32_t>(draw.stride);
-  primitive.indexCount = static_cast<uint32_t>(draw.indexCount);
-  primitive.indices = draw.indices;
+  D3DPrimitive primitive = PrimitiveOfDraw(type, fvf, draw);
   PrepareToDraw(&primitive);
   DrawPreparedFVF(primitive, true);
   FinishDrawing();
@@ -110,15 +117,7 @@ HRESULT VxnDirect3DDevice8::DrawAnIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD 
   if (!DrawPathTakes(VxnDrawPath::kIndexedFromMemory, type, fvf)) return D3D_OK;
   VxnDrawVertices draw{stride, nullptr, vertexCount, 0, vertices, indexCount, indices};
   if (!PrepareStreamVertices(0, fvf, draw, 0)) return D3D_OK;
-  D3DPrimitive primitive;
-  primitive.primitiveType = type;
-  primitive.vertexCount = static_cast<uint32_t>(draw.vertexCount);
-  primitive.vertexData = draw.vertices;
-  primitive.fvf = fvf;
-  primitive.stride = static_cast<uint32_t>(draw.stride);
-  primitive.used = draw.used;
-  primitive.indexCount = static_cast<uint32_t>(draw.indexCount);
-  primitive.indices = draw.indices;
+  D3DPrimitive primitive = PrimitiveOfDraw(type, fvf, draw);
   PrepareToDraw(&primitive);
   DrawPreparedFVF(primitive, true);
   FinishDrawing();
@@ -179,15 +178,7 @@ HRESULT VxnDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT min
   VxnDrawVertices draw{stride, nullptr, numVertices, minIndex + base, data, static_cast<unsigned long>(indexCount),
                        indices};
   if (PrepareStreamVertices(0, fvf, draw, base)) {
-    D3DPrimitive primitive;
-    primitive.primitiveType = type;
-    primitive.vertexCount = static_cast<uint32_t>(draw.vertexCount);
-    primitive.vertexData = draw.vertices;
-    primitive.fvf = fvf;
-    primitive.stride = static_cast<uint32_t>(draw.stride);
-    primitive.used = draw.used;
-    primitive.indexCount = static_cast<uint32_t>(draw.indexCount);
-    primitive.indices = draw.indices;
+    D3DPrimitive primitive = PrimitiveOfDraw(type, fvf, draw);
     PrepareToDraw(&primitive);
     DrawPreparedFVF(primitive, true);
     FinishDrawing();
