@@ -101,27 +101,25 @@ HRESULT VxnDirect3DDevice8::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT m
 
 HRESULT VxnDirect3DDevice8::DrawAPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, unsigned long count, void* vertices,
                                            unsigned long stride) {
-  if (!DrawPathTakes(VxnDrawPath::kNonIndexed, type, fvf)) return D3D_OK;
-  VxnDrawVertices draw{stride, nullptr, count, 0, vertices, count, nullptr};
-  if (!PrepareStreamVertices(0, fvf, draw, 0)) return D3D_OK;
-  D3DPrimitive primitive = PrimitiveOfDraw(type, fvf, draw);
-  PrepareToDraw(&primitive);
-  DrawPreparedFVF(primitive, true);
-  FinishDrawing();
+  DrawFromMemory(VxnDrawPath::kNonIndexed, type, fvf, {stride, nullptr, count, 0, vertices, count, nullptr}, 0);
   return D3D_OK;
 }
 
 HRESULT VxnDirect3DDevice8::DrawAnIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, unsigned long vertexCount,
                                                    void* vertices, unsigned long stride, unsigned long indexCount,
                                                    const uint16_t* indices) {
-  if (!DrawPathTakes(VxnDrawPath::kIndexedFromMemory, type, fvf)) return D3D_OK;
-  VxnDrawVertices draw{stride, nullptr, vertexCount, 0, vertices, indexCount, indices};
-  if (!PrepareStreamVertices(0, fvf, draw, 0)) return D3D_OK;
+  DrawFromMemory(VxnDrawPath::kIndexedFromMemory, type, fvf,
+                 {stride, nullptr, vertexCount, 0, vertices, indexCount, indices}, 0);
+  return D3D_OK;
+}
+
+void VxnDirect3DDevice8::DrawFromMemory(VxnDrawPath path, D3DPRIMITIVETYPE type, DWORD fvf, VxnDrawVertices draw,
+                                        unsigned long base) {
+  if (!DrawPathTakes(path, type, fvf) || !PrepareStreamVertices(0, fvf, draw, base)) return;
   D3DPrimitive primitive = PrimitiveOfDraw(type, fvf, draw);
   PrepareToDraw(&primitive);
   DrawPreparedFVF(primitive, true);
   FinishDrawing();
-  return D3D_OK;
 }
 
 HRESULT VxnDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
@@ -171,18 +169,11 @@ HRESULT VxnDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT min
   if (vertices.object->GetBufferObject()->IsVBO())
     return DrawFromBufferObjects(type, *vertices.object, minIndex + numVertices, base, indexBuffer.object, startIndex,
                                  static_cast<unsigned long>(indexCount));
-  const DWORD fvf = mVertexShader;
-  if (!DrawPathTakes(VxnDrawPath::kIndexedFromBuffer, type, fvf)) return D3D_OK;
   auto* data = static_cast<uint8_t*>(vertices.object->LockBuffer(0, 0, kVxnLockReadOnly));
   if (data == nullptr) return D3DERR_INVALIDCALL;
-  VxnDrawVertices draw{stride, nullptr, numVertices, minIndex + base, data, static_cast<unsigned long>(indexCount),
-                       indices};
-  if (PrepareStreamVertices(0, fvf, draw, base)) {
-    D3DPrimitive primitive = PrimitiveOfDraw(type, fvf, draw);
-    PrepareToDraw(&primitive);
-    DrawPreparedFVF(primitive, true);
-    FinishDrawing();
-  }
+  DrawFromMemory(VxnDrawPath::kIndexedFromBuffer, type, mVertexShader,
+                 {stride, nullptr, numVertices, minIndex + base, data, static_cast<unsigned long>(indexCount), indices},
+                 base);
   vertices.object->UnlockBuffer();
   return D3D_OK;
 }

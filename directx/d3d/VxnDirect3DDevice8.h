@@ -332,6 +332,9 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public IDirect3DDevice8 {
                          unsigned long stride);
   HRESULT DrawAnIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, unsigned long vertexCount, void* vertices,
                                  unsigned long stride, unsigned long indexCount, const uint16_t* indices);
+  // Prepares vertices in memory (the game's or a locked buffer's) and draws
+  // them when the path takes the format.
+  void DrawFromMemory(VxnDrawPath path, D3DPRIMITIVETYPE type, DWORD fvf, VxnDrawVertices draw, unsigned long base);
   HRESULT DrawFromBufferObjects(D3DPRIMITIVETYPE type, VxnDirect3DVertexBuffer& vertices, unsigned long vertexCount,
                                 unsigned long firstVertex, VxnDirect3DIndexBuffer* indices, unsigned long startIndex,
                                 unsigned long indexCount);
