@@ -303,7 +303,9 @@ void VxnDirect3DDevice8::GLFinaliseFogState() {
     glDisable(GL_FOG);
     return;
   }
-  if (!mFogStateDirty) return;
+  // A vertex program computes its own fog; the state waits for the next
+  // fixed-function draw.
+  if (!mFogStateDirty || ProgrammableShaderCurrent()) return;
   mFogStateDirty = false;
   if (mRenderState[D3DRS_FOGENABLE] == 0) {
     glDisable(GL_FOG);

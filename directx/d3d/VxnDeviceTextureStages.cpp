@@ -181,14 +181,14 @@ unsigned long VxnDirect3DDevice8::ReleaseRetainedObjects() {
   return released;
 }
 
-void VxnDirect3DDevice8::GLFinaliseTextureState(DWORD fvf) {
+void VxnDirect3DDevice8::GLFinaliseTextureState(const D3DPrimitive* primitive) {
   if (mTextureStagesDirty) UpdateStageCascade();
   if (mTextureFilterDirty)
     FinaliseStageFlags(mStageFilterDirty, mTextureFilterDirty, &VxnDirect3DDevice8::GLFinaliseTextureFilter);
   if (mTextureAddressDirty)
     FinaliseStageFlags(mStageAddressDirty, mTextureAddressDirty, &VxnDirect3DDevice8::GLFinaliseTextureAddress);
   mWhiteTextureBound = false;
-  if (mTextureCombineDirty && GetExtensions().textureEnvCombine) FinaliseCombiners(fvf);
+  if (mTextureCombineDirty && GetExtensions().textureEnvCombine) FinaliseCombiners(primitive);
   if (mTextureMatrixDirty)
     FinaliseStageFlags(mStageMatrixDirty, mTextureMatrixDirty, &VxnDirect3DDevice8::GLFinaliseTextureMatrix);
   if (mLODBiasDirty) FinaliseLODBias();
@@ -230,7 +230,7 @@ void VxnDirect3DDevice8::FinaliseStageFlags(std::array<bool, kStages>& flags, bo
   dirty = pending;
 }
 
-void VxnDirect3DDevice8::FinaliseCombiners(DWORD fvf) {
+void VxnDirect3DDevice8::FinaliseCombiners(const D3DPrimitive* primitive) {
   if (mSpecularAsDiffuse || mSpecularAddOnLastStage) {
     mSpecularAsDiffuse = mSpecularAddOnLastStage = false;
     mStageCombineDirty.fill(true);
@@ -244,15 +244,15 @@ void VxnDirect3DDevice8::FinaliseCombiners(DWORD fvf) {
       mWhiteTextureBound = true;
     }
     mPrimaryColourStages &= ~(1u << stage);
-    GLFinaliseTextureCombine(stage, fvf, true);
-    GLFinaliseTextureCombine(stage, fvf, false);
+    GLFinaliseTextureCombine(stage, primitive, true);
+    GLFinaliseTextureCombine(stage, primitive, false);
     mStageCombineDirty[stage] = false;
   }
   if (!mStageActive[0]) mPrimaryColourStages = 1;
   mTextureCombineDirty = false;
 }
 
-void VxnDirect3DDevice8::GLFinaliseTextureCombine(unsigned stage, DWORD fvf, bool colour) {
+void VxnDirect3DDevice8::GLFinaliseTextureCombine(unsigned stage, const D3DPrimitive* primitive, bool colour) {
   CombinerStage input;
   input.op = StageState(stage, colour ? D3DTSS_COLOROP : D3DTSS_ALPHAOP);
   input.arg1 = StageState(stage, colour ? D3DTSS_COLORARG1 : D3DTSS_ALPHAARG1);
@@ -264,7 +264,7 @@ void VxnDirect3DDevice8::GLFinaliseTextureCombine(unsigned stage, DWORD fvf, boo
   input.active = mStageActive[stage];
   input.hasTexture = mStageTexture[stage] != nullptr;
   input.lastActive = stage + 1 >= kStages || !mStageActive[stage + 1];
-  input.fvf = fvf;
+  input.fvf = primitive != nullptr ? primitive->fvf : 0;
   const Extensions& extensions = GetExtensions();
   const CombinerFeatures features{extensions.textureEnvDot3, extensions.textureEnvCombine3, extensions.secondaryColor,
                                   GetForceTextureConstantOnAlphaBlendCombine()};
@@ -351,7 +351,8 @@ void VxnDirect3DDevice8::GLFinaliseTextureMatrix(unsigned stage) {
     glLoadMatrixf(&resized.value[0][0]);
   }
   const VxnDirect3DTexture* texture = mStageTexture[stage];
-  if (texture != nullptr && texture->CoordsArePixelSpace())
+  // A vertex program addresses rectangle texels itself.
+  if (texture != nullptr && texture->CoordsArePixelSpace() && !ProgrammableShaderCurrent())
     glScalef(static_cast<float>(texture->Width()), static_cast<float>(texture->Height()), 1);
   glMatrixMode(GL_MODELVIEW);
 }

@@ -59,6 +59,17 @@ VxnDirect3DVertexBuffer::VxnDirect3DVertexBuffer(unsigned long length, bool dyna
 
 VxnDirect3DIndexBuffer::VxnDirect3DIndexBuffer(unsigned long length, bool dynamic)
     : VxnDirect3DBuffer(COpenGLBufferManager::NewIndexBuffer(length), length, dynamic, false,
-                        GL_ELEMENT_ARRAY_BUFFER_ARB) {}
+                        GL_ELEMENT_ARRAY_BUFFER_ARB) {
+  // Indices in a GL buffer are read from the copy kept at each unlock; until
+  // the first, they read as zeros.
+  if (GetBufferObject() != nullptr && GetBufferObject()->IsVBO()) mPooledContents.assign(length, 0);
+}
+
+const uint16_t* VxnDirect3DIndexBuffer::GetReadableIndices() const {
+  COpenGLBufferObject* buffer = GetBufferObject();
+  if (buffer == nullptr) return nullptr;
+  if (buffer->IsVBO()) return reinterpret_cast<const uint16_t*>(mPooledContents.data());
+  return reinterpret_cast<const uint16_t*>(buffer->GetBasePointer());
+}
 
 }  // namespace Vexilon

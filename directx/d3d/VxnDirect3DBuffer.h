@@ -32,6 +32,8 @@ class VxnDirect3DBuffer : public Wyndle::IUnknown {
   bool UnlockBuffer();
 
   COpenGLBufferObject* GetBufferObject() const { return mBufferObject.get(); }
+  // The bytes asked for at creation.
+  unsigned long GetLength() const { return mLength; }
 
  protected:
   // Takes the buffer object (null when memory ran out; every lock then
@@ -49,9 +51,12 @@ class VxnDirect3DBuffer : public Wyndle::IUnknown {
   // The bytes asked for (a GL buffer object may take more).
   unsigned long mLength;
   GLenum mTarget;
-  // A pooled buffer's bytes as last unlocked after a write (empty before).
-  std::vector<std::uint8_t> mPooledContents;
   bool mLockedForWriting = false;
+
+ protected:
+  // A pooled buffer's bytes as last unlocked after a write (empty before,
+  // unless the kind of buffer starts it zero-filled).
+  std::vector<std::uint8_t> mPooledContents;
 };
 
 class VxnDirect3DVertexBuffer : public VxnDirect3DBuffer {
@@ -75,6 +80,10 @@ class VxnDirect3DIndexBuffer : public VxnDirect3DBuffer {
   unsigned long GetBaseVertexIndex() const {
     return GetBufferObject() != nullptr ? GetBufferObject()->GetBaseVertexIndex() : 0;
   }
+  // The indices as last unlocked, GetLength() bytes, readable by the
+  // processor wherever the buffer lives (so draws can check them without
+  // waiting on GL); null without a buffer object.
+  const uint16_t* GetReadableIndices() const;
 };
 
 }  // namespace Vexilon

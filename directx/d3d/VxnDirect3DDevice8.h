@@ -4,11 +4,15 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "D3D8DeviceTypes.h"
 #include "D3D8Interfaces.h"
+#include "VxnDrawFormats.h"
+#include "VxnVertexShader.h"
 #include "VxnDirect3DDevice.h"
 #include "VxnDirect3DDevice8Answers.h"
 #include "VxnDirect3DTexture.h"
@@ -168,10 +172,10 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8An
   HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
   HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
   HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
-  // Brings every active stage's unit up to date before a draw of vertices
-  // of the format.
-  void GLFinaliseTextureState(DWORD fvf);
-  void GLFinaliseTextureCombine(unsigned stage, DWORD fvf, bool colour);
+  // Brings every active stage's unit up to date before the draw
+  // of the draw (null: a draw without vertex format).
+  void GLFinaliseTextureState(const D3DPrimitive* primitive);
+  void GLFinaliseTextureCombine(unsigned stage, const D3DPrimitive* primitive, bool colour);
   void GLFinaliseTextureFilter(unsigned stage);
   void GLFinaliseTextureAddress(unsigned stage);
   void GLFinaliseTextureMatrix(unsigned stage);
@@ -229,7 +233,7 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8An
   void ReleaseStageTextures();
   void UpdateStageCascade();
   void FinaliseStageFlags(std::array<bool, kStages>& flags, bool& dirty, void (VxnDirect3DDevice8::*finalise)(unsigned));
-  void FinaliseCombiners(DWORD fvf);
+  void FinaliseCombiners(const D3DPrimitive* primitive);
   void FinaliseLODBias();
   void SubmitPalettedTextures();
   DWORD StageState(unsigned stage, D3DTEXTURESTAGESTATETYPE type) const { return mTextureStageState[stage][type]; }
@@ -280,6 +284,142 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8An
   void ResendStateToNewTarget();
   void RebindStageTextures();
   void ResendLights();
+
+  // Drawing, vertex shaders and their declarations.
+ public:
+  static constexpr unsigned kShaderConstants = 96;
+
+  // Stream 0's vertex buffer, drawn from startVertex on.
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+  // Stream 0 with the device's index buffer: indices from startIndex on,
+  // each counted from the buffer's base vertex index and lying in
+  // minIndex … minIndex + numVertices − 1.
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
+                               UINT primitiveCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+  // The indices are 16-bit whatever the format says.
+  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT primitiveCount,
+                                 const void* indices, D3DFORMAT indexFormat, const void* vertices, UINT stride) override;
+  // The handle (3, 5, 7 …) names the shader until it is deleted.
+  HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage) override;
+  HRESULT DeleteVertexShader(DWORD handle) override;
+  // D3DERR_INVALIDCALL for registers past the last constant.
+  HRESULT SetVertexShaderConstant(DWORD firstRegister, const void* data, DWORD count) override;
+  // The layer's reports of draws it cannot make; the last is kept.
+  void SetAlertMessage(const char* text) { mLastAlertMessage = text != nullptr ? text : ""; }
+  const std::string& GetLastAlertMessage() const { return mLastAlertMessage; }
+  // The shader of a handle (bit 0 not looked at); null when unknown.
+  const D3DVertexShader* FindVertexShader(DWORD handle) const;
+  // A shader handle is current and its shader has program text.
+  bool ProgrammableShaderCurrent() const;
+  // GL state for the draw; FinishDrawing after it.
+  void PrepareToDraw(D3DPrimitive* primitive);
+  void FinishDrawing();
+
+ private:
+  struct VertexArrays {
+    uint8_t* positions = nullptr;
+    uint8_t* normals = nullptr;
+    uint8_t* texCoords = nullptr;
+    uint8_t* diffuse = nullptr;
+    uint8_t* specular = nullptr;
+  };
+  // What a draw enabled, so that exactly that is undone.
+  struct EnabledArrays {
+    uint32_t attributes = 0;
+    uint32_t texturedStages = 0;
+    bool fogArray = false;
+    bool colourSum = false;
+    bool separateSpecular = false;
+  };
+  // The streams a shader draw locked, with their first vertices.
+  struct LockedStream {
+    VxnDirect3DVertexBuffer* buffer = nullptr;
+    uint8_t* firstVertex = nullptr;
+    unsigned long stride = 0;
+    unsigned long vertexCount = 0;
+    const bool* used = nullptr;
+    bool locked = false;
+    // A stream read in its GL buffer: firstVertex is an offset into it.
+    COpenGLBufferObject* glBuffer = nullptr;
+  };
+  HRESULT DrawAPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, unsigned long count, void* vertices,
+                         unsigned long stride);
+  HRESULT DrawAnIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, unsigned long vertexCount, void* vertices,
+                                 unsigned long stride, unsigned long indexCount, const uint16_t* indices);
+  // Prepares vertices in memory (the game's or a locked buffer's) and draws
+  // them when the path takes the format.
+  void DrawFromMemory(VxnDrawPath path, D3DPRIMITIVETYPE type, DWORD fvf, VxnDrawVertices draw, unsigned long base);
+  HRESULT DrawFromBufferObjects(D3DPRIMITIVETYPE type, VxnDirect3DVertexBuffer& vertices, unsigned long vertexCount,
+                                unsigned long firstVertex, VxnDirect3DIndexBuffer* indices, unsigned long startIndex,
+                                unsigned long indexCount);
+  HRESULT DrawFromShaderStreams(D3DPRIMITIVETYPE type, unsigned long numVertices, unsigned long minIndex,
+                                unsigned long base, unsigned long indexCount, const uint16_t* indices);
+  // The draw path's refusal of the type and format, reported; false then.
+  bool DrawPathTakes(VxnDrawPath path, D3DPRIMITIVETYPE type, DWORD fvf);
+  bool PrepareStreamVertices(unsigned stream, DWORD fvf, VxnDrawVertices& draw, unsigned long base);
+  DWORD CurrentDrawFVF() const;
+  void DrawPreparedFVF(D3DPrimitive& primitive, bool clientMemory);
+  void DrawElementListFVF(const D3DPrimitive& primitive, unsigned long stride, bool rhw, const VertexArrays& arrays,
+                          bool clientMemory, const void* indices);
+  void EnablePrimaryAndSecondaryColours(const D3DPrimitive& primitive, unsigned long stride, uint8_t* primary,
+                                        uint8_t* secondary, bool clientMemory, EnabledArrays& enabled);
+  // Secondary colours with some translucent alpha: summed in, or the alpha
+  // read as per-vertex fog.
+  void EnableSecondaryColourArray(unsigned long count, const bool* used, uint8_t* secondary, unsigned long stride,
+                                  bool clientMemory, EnabledArrays& enabled);
+  void UndoEnabledArrays(const EnabledArrays& enabled);
+  // GL's separate specular sum, sent only when it changes.
+  void UseSeparateSpecular(bool separate);
+  // One stage's texture coordinates: the vertices' own or generated by
+  // GL. False when the stage draws untextured.
+  bool GenerateUVCoords(unsigned stage, DWORD fvf, uint8_t* texCoords, unsigned long stride, bool force);
+  void SendViewPortIfChanged();
+  void EnterScreenMode();
+  void EnterPipelineMode(DWORD fvf);
+  void SetCurrentColourForDraw(DWORD fvf);
+  // Shader draws.
+  // Binds the program (loading it the first time), wires the declared
+  // registers and loads the constants; false when the shader must not draw.
+  bool ActivateVertexShader(D3DVertexShader& shader, DWORD key);
+  void DeactivateVertexShader();
+  void DrawElementListVS(D3DVertexShader& shader, DWORD key, GLenum mode, unsigned long indexCount,
+                         const uint16_t* indices);
+  void DrawElementListFFVS(const D3DVertexShader& shader, const D3DPrimitive& primitive, GLenum mode);
+  bool LockShaderStreams(const D3DVertexShader& shader, unsigned long numVertices, unsigned long minIndex,
+                         unsigned long base, unsigned long& indexCount, const uint16_t*& indices);
+  bool UseGLBufferStream(LockedStream& locked, COpenGLBufferObject* object, unsigned long stride,
+                         unsigned long numVertices, unsigned long minIndex, unsigned long base, bool rebaseIndices,
+                         unsigned long indexCount, const uint16_t*& indices);
+  void UnlockShaderStreams();
+  // Each used register of the shader's streams with its address.
+  template <typename Visit>
+  void ForEachDeclaredRegister(const D3DVertexShader& shader, Visit visit);
+
+  std::array<CMemBuffer, kMaxStreams> mDrawScratch{CMemBuffer(0, 16), CMemBuffer(0, 16), CMemBuffer(0, 16),
+                                                   CMemBuffer(0, 16), CMemBuffer(0, 16), CMemBuffer(0, 16),
+                                                   CMemBuffer(0, 16), CMemBuffer(0, 16)};
+  std::string mLastAlertMessage;
+  // The indices 0, 1, 2 … of non-indexed draws from GL buffers.
+  std::unique_ptr<COpenGLBufferObject> mSequentialIndices;
+  COpenGLContext* mSequentialIndicesContext = nullptr;
+  bool mScreenMode = false, mPipelineMode = false;
+  bool mSeparateSpecularSent = false;
+  VxnViewPort mSentViewPort;
+  bool mSentScreenMode = false;
+  COpenGLContext* mSentViewPortContext = nullptr;
+  COpenGLContext* mSeparateSpecularContext = nullptr;
+  // The view matrix GL's lights and projection were last built with.
+  D3DMATRIX mSentView = kIdentityMatrix;
+  DWORD mLastDrawFVF = 0;
+  bool mDrawHasFVF = false;
+  std::map<DWORD, D3DVertexShader> mShaders;
+  DWORD mShaderKeyCounter = 0;
+  std::array<std::array<float, 4>, kShaderConstants> mShaderConstants{};
+  unsigned mShaderConstantsInUse = 0;
+
+  std::array<LockedStream, kMaxStreams> mLockedStreams{};
+  unsigned mEnabledAttribArrays = 0;
 };
 
 }  // namespace Vexilon

@@ -63,25 +63,6 @@ class VxnDirect3DDevice8Answers : public IDirect3DDevice8 {
   HRESULT DrawRectPatch(UINT, const float *, const D3DRECTPATCH_INFO *) override { return D3DERR_INVALIDCALL; }
   HRESULT DrawTriPatch(UINT, const float *, const D3DTRIPATCH_INFO *) override { return D3DERR_INVALIDCALL; }
   HRESULT DeletePatch(UINT) override { return D3DERR_INVALIDCALL; }
-
-  // Waiting for the drawing paths and vertex shaders: until the device has
-  // its own DrawPrimitive, DrawIndexedPrimitive, DrawPrimitiveUP,
-  // DrawIndexedPrimitiveUP, CreateVertexShader, DeleteVertexShader and
-  // SetVertexShaderConstant (which then take these slots and these lines
-  // go), nothing is drawn and the calls are refused.
-  HRESULT DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) override { return AwaitingDrawingPaths(); }
-  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE, UINT, UINT, UINT, UINT) override { return AwaitingDrawingPaths(); }
-  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void *, UINT) override { return AwaitingDrawingPaths(); }
-  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE, UINT, UINT, UINT, const void *, D3DFORMAT, const void *,
-                                 UINT) override {
-    return AwaitingDrawingPaths();
-  }
-  HRESULT CreateVertexShader(const DWORD *, const DWORD *, DWORD *, DWORD) override { return AwaitingDrawingPaths(); }
-  HRESULT DeleteVertexShader(DWORD) override { return AwaitingDrawingPaths(); }
-  HRESULT SetVertexShaderConstant(DWORD, const void *, DWORD) override { return AwaitingDrawingPaths(); }
-
- private:
-  static HRESULT AwaitingDrawingPaths() { return D3DERR_INVALIDCALL; }
 };
 
 }  // namespace Vexilon

@@ -14,6 +14,13 @@
 namespace Vexilon {
 namespace {
 
+// The texture finaliser as a draw of vertices of the format runs it.
+void FinaliseTextures(VxnDirect3DDevice8& device, DWORD fvf) {
+  D3DPrimitive primitive;
+  primitive.fvf = fvf;
+  device.GLFinaliseTextureState(&primitive);
+}
+
 // A device on a window of the one made-up display.
 class BenchDevice {
  public:
@@ -94,7 +101,7 @@ void SetFrameOfStates(benchmark::State& state) {
       device.SetTextureStageState(stageNumber, stage.type, stageValue);
       device.SetTextureStageState(stageNumber, stage.type, stageValue);
     }
-    device.GLFinaliseTextureState(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    FinaliseTextures(device, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
   }
   state.SetItemsProcessed(state.iterations() * 1000);
 }

@@ -11,6 +11,13 @@
 namespace Vexilon {
 namespace {
 
+// The texture finaliser as a draw of vertices of the format runs it.
+void FinaliseTextures(VxnDirect3DDevice8& device, DWORD fvf) {
+  D3DPrimitive primitive;
+  primitive.fvf = fvf;
+  device.GLFinaliseTextureState(&primitive);
+}
+
 constexpr DWORD kPlainVertices = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 
 class TextureStageTest : public d3dtest::DeviceStateTest {
@@ -67,7 +74,7 @@ TEST_F(TextureStageTest, OperationsBecomeCombiners) {
   device.SetRenderState(D3DRS_TEXTUREFACTOR, 0x80FF0000);
   for (const Case& c : cases) {
     SetStage(1, {{D3DTSS_COLOROP, c.op}, {D3DTSS_COLORARG1, c.arg1}, {D3DTSS_COLORARG2, c.arg2}});
-    device.GLFinaliseTextureState(kPlainVertices);
+    FinaliseTextures(device, kPlainVertices);
     EXPECT_EQ(UnitEnvironment(1, GL_TEXTURE_ENV_MODE), GL_COMBINE_ARB) << c.name;
     EXPECT_EQ(UnitEnvironment(1, GL_COMBINE_RGB_ARB), c.function) << c.name;
     EXPECT_EQ(UnitEnvironment(1, GL_SOURCE0_RGB_ARB), c.source0) << c.name;
@@ -92,10 +99,10 @@ TEST_F(TextureStageTest, ADisabledStageEndsTheCascade) {
   QUORVIN_REQUIRE_OPENGL();
   VxnDirect3DDevice8& device = MakeDevice();
   for (DWORD stage = 1; stage < 4; ++stage) SetStage(stage, {{D3DTSS_COLOROP, D3DTOP_MODULATE}});
-  device.GLFinaliseTextureState(kPlainVertices);
+  FinaliseTextures(device, kPlainVertices);
   EXPECT_TRUE(device.StageActive(3));
   SetStage(1, {{D3DTSS_COLOROP, D3DTOP_DISABLE}});
-  device.GLFinaliseTextureState(kPlainVertices);
+  FinaliseTextures(device, kPlainVertices);
   EXPECT_TRUE(device.StageActive(0));
   for (unsigned stage = 1; stage < 8; ++stage) EXPECT_FALSE(device.StageActive(stage)) << stage;
   // Unit 2 now passes the previous colour on.
@@ -109,7 +116,7 @@ TEST_F(TextureStageTest, AnEmptyStageSamplesWhite) {
   device.SetRenderState(D3DRS_ZENABLE, 0);
   device.SetRenderState(D3DRS_CULLMODE, 1);
   SetStage(0, {{D3DTSS_COLORARG2, D3DTA_DIFFUSE}});
-  device.GLFinaliseTextureState(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+  FinaliseTextures(device, D3DFVF_XYZ | D3DFVF_DIFFUSE);
   EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), GLint(device.GetWhiteTexture()));
   EXPECT_TRUE(Enabled(GL_TEXTURE_2D));
   EXPECT_EQ(device.PrimaryColourStages() & 1u, 1u);
@@ -141,10 +148,10 @@ TEST_F(TextureStageWithoutDot3, DotProductKeepsThePreviousFunction) {
   d3dtest::TestRegistry::SetConfigFlag("GL_ARB_texture_env_dot3", false);
   VxnDirect3DDevice8& device = MakeDevice();
   device.SetTexture(0, NewTexture(4, 4));
-  device.GLFinaliseTextureState(kPlainVertices);
+  FinaliseTextures(device, kPlainVertices);
   EXPECT_EQ(UnitEnvironment(0, GL_COMBINE_RGB_ARB), GL_MODULATE);
   SetStage(0, {{D3DTSS_COLOROP, D3DTOP_DOTPRODUCT3}});
-  device.GLFinaliseTextureState(kPlainVertices);
+  FinaliseTextures(device, kPlainVertices);
   EXPECT_EQ(UnitEnvironment(0, GL_COMBINE_RGB_ARB), GL_MODULATE);
 }
 
@@ -173,7 +180,7 @@ TEST_F(TextureStageTest, WrapModes) {
   for (const Case& c : cases) {
     device.SetTexture(0, c.texture);
     SetStage(0, {{D3DTSS_ADDRESSU, c.address}, {D3DTSS_ADDRESSV, c.address}});
-    device.GLFinaliseTextureState(kPlainVertices);
+    FinaliseTextures(device, kPlainVertices);
     EXPECT_EQ(TextureParameter(c.target, GL_TEXTURE_WRAP_S), c.expected) << c.name;
     EXPECT_EQ(TextureParameter(c.target, GL_TEXTURE_WRAP_T), c.expected) << c.name;
   }
@@ -185,18 +192,18 @@ TEST_F(TextureStageTest, FiltersAnisotropyAndLODBias) {
   device.SetTexture(0, NewTexture(8, 8, 0));
   SetStage(0, {{D3DTSS_MAGFILTER, D3DTEXF_LINEAR}, {D3DTSS_MINFILTER, D3DTEXF_LINEAR},
                {D3DTSS_MIPFILTER, D3DTEXF_LINEAR}});
-  device.GLFinaliseTextureState(kPlainVertices);
+  FinaliseTextures(device, kPlainVertices);
   EXPECT_EQ(TextureParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
   EXPECT_EQ(TextureParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
   // One level: the mip filter does not count.
   device.SetTexture(0, NewTexture(8, 8, 1));
   SetStage(0, {{D3DTSS_MAGFILTER, D3DTEXF_POINT}, {D3DTSS_MIPFILTER, D3DTEXF_POINT}});
-  device.GLFinaliseTextureState(kPlainVertices);
+  FinaliseTextures(device, kPlainVertices);
   EXPECT_EQ(TextureParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
   EXPECT_EQ(TextureParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
   if (device.GetExtensions().anisotropic) {
     SetStage(0, {{D3DTSS_MAXANISOTROPY, 4}, {D3DTSS_MAGFILTER, D3DTEXF_ANISOTROPIC}});
-    device.GLFinaliseTextureState(kPlainVertices);
+    FinaliseTextures(device, kPlainVertices);
     GLfloat anisotropy = 0;
     glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
     EXPECT_EQ(anisotropy, 4.0f);
@@ -204,7 +211,7 @@ TEST_F(TextureStageTest, FiltersAnisotropyAndLODBias) {
   }
   ASSERT_TRUE(device.GetExtensions().lodBias);
   SetStage(0, {{D3DTSS_MIPMAPLODBIAS, std::bit_cast<DWORD>(1.5f)}});
-  device.GLFinaliseTextureState(kPlainVertices);
+  FinaliseTextures(device, kPlainVertices);
   EXPECT_EQ(UnitEnvironment<GLfloat>(0, GL_TEXTURE_LOD_BIAS_EXT, GL_TEXTURE_FILTER_CONTROL_EXT), 1.5f);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -219,13 +226,13 @@ TEST_F(TextureStageTest, TwoCoordinatesTranslateFromRowTwo) {
   device.SetTransform(D3DTS_TEXTURE0, &matrix);
   SetStage(0, {{D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2}});
   EXPECT_EQ(device.StageTexCoordCount(0), 2u);
-  device.GLFinaliseTextureState(kPlainVertices);
+  FinaliseTextures(device, kPlainVertices);
   const auto gl = Floats<16>(GL_TEXTURE_MATRIX);
   EXPECT_EQ(gl[12], 0.5f);  // GL's translation column
   EXPECT_EQ(gl[13], 0.25f);
   EXPECT_EQ(gl[8], 0.0f);
   SetStage(0, {{D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2 | D3DTTFF_PROJECTED}});
-  device.GLFinaliseTextureState(kPlainVertices);
+  FinaliseTextures(device, kPlainVertices);
   EXPECT_EQ(Floats<16>(GL_TEXTURE_MATRIX)[12], 0.0f);
 }
 
