@@ -215,6 +215,46 @@ TEST_F(D3DXDeviceTest, DrawSubsetBindsTheMaterialsFacesAndTheMeshFormat) {
   EXPECT_EQ(mesh->Release(), 0u);
 }
 
+// The quad file's faces have materials 0, 1, 0, 1: the second face (the
+// unit square's upper-left half) is drawn only by subset 1, and the fourth
+// covers the first, so subset 1 alone fills both halves of the square.
+TEST_F(D3DXDeviceTest, DrawSubsetDrawsOnlyTheFacesOfItsMaterial) {
+  QUORVIN_REQUIRE_OPENGL();
+  IDirect3DDevice8* device = NewDeviceOnWindow(32, 32);
+  std::string text = xmeshtest::Fixture("quad.x");
+  ID3DXMesh* mesh = nullptr;
+  ASSERT_EQ(D3DXLoadMeshFromXInMemory(reinterpret_cast<BYTE*>(text.data()), DWORD(text.size()), 0, device, nullptr,
+                                      nullptr, nullptr, &mesh),
+            D3D_OK);
+  constexpr DWORD kCullNone = 1;
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_CULLMODE, kCullNone);
+  // Identity transforms: the square (0, 0)-(1, 1) is the viewport's upper
+  // right quarter, pixels 16-31 across and 0-15 down.
+  auto pixel = [](int x, int y) {
+    uint32_t value = 0;
+    glReadPixels(x, 31 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &value);
+    return value;
+  };
+  const struct {
+    DWORD subset;
+    uint32_t upperLeftHalf, lowerRightHalf, outside;
+  } cases[] = {
+      {0, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u},
+      {1, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(mesh->DrawSubset(c.subset), D3D_OK);
+    EXPECT_EQ(pixel(20, 4), c.upperLeftHalf) << "subset " << c.subset;
+    EXPECT_EQ(pixel(28, 12), c.lowerRightHalf) << "subset " << c.subset;
+    EXPECT_EQ(pixel(8, 24), c.outside) << "subset " << c.subset;
+  }
+  device->SetStreamSource(0, nullptr, 0);
+  device->SetIndices(nullptr, 0);
+  EXPECT_EQ(mesh->Release(), 0u);
+}
+
 TEST_F(D3DXDeviceTest, EmptyMeshesHaveNoBuffersAndRefusedLoads) {
   QUORVIN_REQUIRE_OPENGL();
   IDirect3DDevice8* device = NewDeviceOnWindow(32, 32);
