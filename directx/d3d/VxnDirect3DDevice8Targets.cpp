@@ -67,6 +67,8 @@ void VxnDirect3DDevice8::ResendStateToNewTarget() {
   ResendLights();
   mModelViewDirty = mProjectionDirty = true;
   mLightStateDirty = mFogStateDirty = true;
+  // The new context has none of the matrices of either drawing mode.
+  mScreenMode = mPipelineMode = false;
   MarkTextureStatesDirty();
 }
 

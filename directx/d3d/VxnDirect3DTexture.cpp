@@ -8,6 +8,7 @@
 #include "COpenGLUtilities.h"
 #include "VxnDirect3DConfig.h"
 #include "VxnDirect3DDevice8.h"
+#include "MacWindows.h"
 #include "VxnDirect3DObject.h"
 #include "StUnpackAlignment.h"
 #include "VxnTextureFormat.h"
@@ -69,21 +70,26 @@ VxnDirect3DTexture::~VxnDirect3DTexture() {
     surface->Release();
     surface = nullptr;
   }
+  mFlipBuffer.reset();
+  if (mRenderTargetWindow != nullptr) DisposeWindow(mRenderTargetWindow);
 }
 
 bool VxnDirect3DTexture::InitializeTexture(uint32_t width, uint32_t height, uint32_t levels, VxnTextureType type,
                                            VxnSurfaceFormat format) {
-  if (width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
-      type == kVxnTextureRenderTarget)
-    return false;
+  if (width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return false;
+  ChooseRenderTargetMethod();
   mType = type;
   mWidth = width;
   mHeight = height;
   mFormat = format;
   mCube = type == kVxnTextureCube;
+  mRenderTarget = type == kVxnTextureRenderTarget;
   mFaceCount = mCube ? kMaxFaces : 1;
   ChooseTarget();
-  MakeLevels(mTarget == GL_TEXTURE_RECTANGLE_EXT ? 1 : levels);
+  if (mRenderTarget)
+    CreateRenderTarget();
+  else
+    MakeLevels(mTarget == GL_TEXTURE_RECTANGLE_EXT ? 1 : levels);
   return mLevelCount > 0;
 }
 
@@ -134,7 +140,19 @@ void VxnDirect3DTexture::AboutToTouchTextureData() {
 }
 
 GLuint VxnDirect3DTexture::GetGLTexture() {
+  if (mRenderTarget) return RenderTargetGLTexture();
   if (mTextureName != 0 && (mDirtyMask == 0 || mFormat == kVxnFormatP8)) return mTextureName;
+  CreateGLTexture();
+  return mTextureName;
+}
+
+// A render target's image is brought from its frame buffer at every bind;
+// the read-back method reads it into the level's memory and uploads that.
+GLuint VxnDirect3DTexture::RenderTargetGLTexture() {
+  if (TextureFromRenderTarget()) return mTextureName;
+  if (mUseCOpenGLTexture) return mTextureName;  // that upload path never reads the frame buffer back
+  if (mSurfaces[0]->GetBackBufferData() == nullptr) return mTextureName;
+  mDirtyMask |= 1u;
   CreateGLTexture();
   return mTextureName;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "CImageBuffer.h"
 #include "CMemBuffer.h"
@@ -41,9 +42,22 @@ class VxnDirect3DTexture : public Wyndle::IUnknown {
     mWrapT = wrapT;
   }
 
+  // How a render-target texture gets its image when it is bound.
+  enum RenderTargetMethod : uint32_t {
+    kRenderTargetUnchosen = 0,
+    kRenderTargetSurfaceTexture = 1,  // the drawable attached to the texture (not offered by this host)
+    kRenderTargetFlipBuffer = 2,      // copied through a hidden context that turns it upright
+    kRenderTargetReadBack = 3,        // read from the frame buffer and uploaded from memory
+  };
+  // The method, chosen at the first texture made: the "RenderTargetMethod"
+  // setting, else the flip buffer.
+  static uint32_t GetRenderTargetMethod() { return mRenderTargetMethod; }
+  static void SetRenderTargetMethod(uint32_t method) { mRenderTargetMethod = method; }
+
   // Makes the level surfaces: any level count other than 1 makes the whole
-  // chain down to 1x1. False for empty sides, sides beyond kMaxSurfaceSide
-  // and render targets, which this texture cannot make.
+  // chain down to 1x1; a render target has one level, a back-buffer surface
+  // drawn in a hidden window of its own. False for empty sides and sides
+  // beyond kMaxSurfaceSide.
   bool InitializeTexture(uint32_t width, uint32_t height, uint32_t levels, VxnTextureType type,
                          VxnSurfaceFormat format);
 
@@ -64,6 +78,11 @@ class VxnDirect3DTexture : public Wyndle::IUnknown {
   // (P8 textures are refreshed by SubmitWithPalette). 0 when no texture
   // name can be had. The caller's context must be current.
   GLuint GetGLTexture();
+  // The hidden window a render-target texture is drawn in; null for other
+  // textures, or when it could not be made.
+  WindowRef GetRenderTargetWindow() const { return mRenderTargetWindow; }
+  // Whether the texture's own GL image has been defined from a frame buffer.
+  bool RenderTargetImageDefined() const { return mImageDefined; }
   void CreateGLTexture();
   // Expands every P8 level through the palette and uploads it whole,
   // unless it already shows that palette and nothing changed.
@@ -89,6 +108,20 @@ class VxnDirect3DTexture : public Wyndle::IUnknown {
 
  private:
   struct LevelUpload;
+  struct FlipBuffer;
+  struct FlipBufferDeleter {
+    void operator()(FlipBuffer* buffer) const;
+  };
+
+  static void ChooseRenderTargetMethod();
+  void CreateRenderTarget();
+  // True when the render target's image was brought here (or cannot be);
+  // false when it must be uploaded from memory.
+  bool TextureFromRenderTarget();
+  GLuint RenderTargetGLTexture();
+  void FlipIntoFlipBuffer();
+  void CopyReadBufferIntoTexture();
+  std::unique_ptr<FlipBuffer, FlipBufferDeleter> CreateFlipBufferForSize(uint32_t width, uint32_t height);
 
   void ChooseTarget();
   void MakeLevels(uint32_t levels);
@@ -115,8 +148,12 @@ class VxnDirect3DTexture : public Wyndle::IUnknown {
   GLint mWrapS = GL_CLAMP_TO_EDGE;
   GLint mWrapT = GL_CLAMP_TO_EDGE;
   CMemBuffer mConversionMemory;
+  WindowRef mRenderTargetWindow = nullptr;
+  bool mImageDefined = false;
+  std::unique_ptr<FlipBuffer, FlipBufferDeleter> mFlipBuffer;
 
   static inline bool mUseCOpenGLTexture = false;
+  static inline uint32_t mRenderTargetMethod = kRenderTargetUnchosen;
   static inline bool mCheckedRectangleExt = false;
   static inline bool mHasRectangleExt = false;
 };

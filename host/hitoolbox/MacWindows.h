@@ -60,6 +60,7 @@ enum : WindowAttributes {
   kWindowFullZoomAttribute = kWindowHorizontalZoomAttribute | kWindowVerticalZoomAttribute,
   kWindowCollapseBoxAttribute = 1u << 3,
   kWindowResizableAttribute = 1u << 4,
+  kWindowNoUpdatesAttribute = 1u << 16,
   kWindowNoActivatesAttribute = 1u << 17,
   kWindowCompositingAttribute = 1u << 19,
   kWindowNoShadowAttribute = 1u << 21,
