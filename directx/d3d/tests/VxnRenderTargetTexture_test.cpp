@@ -6,6 +6,8 @@
 #include <tuple>
 
 #include "VxnDirect3DTexture8.h"
+#include "VxnDirect3DConfig.h"
+#include "WinRegistry.h"
 #include "WinWindowCalls.h"
 #include "device_state_support.h"
 
@@ -93,6 +95,8 @@ TEST_P(RenderTargetTextureTest, TheDrawnImageIsSampledUprightAndFollowsLaterDraw
   EXPECT_EQ(Pixel(32, 8), kRed & 0xFFFFFF);
   EXPECT_EQ(Pixel(32, 56), kGreen & 0xFFFFFF);
   EXPECT_EQ(COpenGLUtilities::GetCurrentContext(), mDevice->GetContext());
+  // The flip buffer copies into the texture's own image; read-back uploads.
+  EXPECT_EQ(mWorker->RenderTargetImageDefined(), GetParam() == VxnDirect3DTexture::kRenderTargetFlipBuffer);
 
   // A later bind replaces the image.
   DrawIntoTexture(kBlue, kRed);
@@ -118,6 +122,30 @@ TEST_P(RenderTargetTextureTest, ATextureNeverDrawnIntoIsBoundWithoutACopy) {
   EXPECT_FALSE(mWorker->RenderTargetImageDefined());
   EXPECT_EQ(COpenGLUtilities::GetCurrentContext(), mDevice->GetContext());
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The method is chosen at the first texture made: the setting when there is
+// one, else the flip buffer (this host cannot attach a drawable to a
+// texture, so a setting asking for that gets the flip buffer too).
+TEST(RenderTargetMethodTest, ComesFromTheSettingElseIsTheFlipBuffer) {
+  const uint32_t saved = VxnDirect3DTexture::GetRenderTargetMethod();
+  struct Case {
+    const char* name;
+    bool set;
+    DWORD value;
+    uint32_t expected;
+  };
+  for (const Case& check : {Case{"unset", false, 0, 2}, Case{"read-back", true, 3, 3}, Case{"surface texture", true, 1, 2},
+                            Case{"left as it is", true, 7, 7}}) {
+    d3dtest::TestRegistry registry;
+    if (check.set) Wyndle::SetRegistryDWord(HKEY_CURRENT_USER, kDirect3DConfigKey, "RenderTargetMethod", check.value);
+    VxnDirect3DTexture::SetRenderTargetMethod(VxnDirect3DTexture::kRenderTargetUnchosen);
+    VxnDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(VxnDirect3DTexture8::Create(nullptr, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    EXPECT_EQ(VxnDirect3DTexture::GetRenderTargetMethod(), check.expected) << check.name;
+    texture->Release();
+  }
+  VxnDirect3DTexture::SetRenderTargetMethod(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, RenderTargetTextureTest,
