@@ -10,6 +10,7 @@
 #include "Displays.h"
 #include "MacWindows.h"
 #include "VxnDirect3DDevice8.h"
+#include "bench_device.h"
 
 namespace Vexilon {
 namespace {
@@ -20,43 +21,6 @@ void FinaliseTextures(VxnDirect3DDevice8& device, DWORD fvf) {
   primitive.fvf = fvf;
   device.GLFinaliseTextureState(&primitive);
 }
-
-// A device on a window of the one made-up display.
-class BenchDevice {
- public:
-  BenchDevice() {
-    displayhost::SetDisplays({displayhost::Display{1, CGRect{{0, 0}, {1024, 768}}}});
-    CDisplayManager::AddDMModule(kCDMModuleTypeCoreGraphics, new CDMModuleCG);
-    CDisplayManager::SetScreenDevice(CDisplayRef(GetMainDevice()));
-    const Rect content{40, 40, 40 + 64, 40 + 64};
-    CreateNewWindow(kPlainWindowClass, 0, &content, &mWindow);
-    mDevice = new VxnDirect3DDevice8;
-    mDevice->AddRef();
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.Windowed = TRUE;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-    mReady = mDevice->InitializeDevice(0, D3DDEVTYPE_HAL, mWindow, 0, &parameters, false) == D3D_OK;
-    COpenGLUtilities::SetCurrentContext(mDevice->GetContext());
-  }
-  ~BenchDevice() {
-    mDevice->Release();
-    DisposeWindow(mWindow);
-    COpenGLUtilities::SetCurrentContext(nullptr);
-    CDisplayManager::RemoveDMModule(kCDMModuleTypeCoreGraphics);
-  }
-  BenchDevice(const BenchDevice&) = delete;
-  BenchDevice& operator=(const BenchDevice&) = delete;
-
-  bool Ready() const { return mReady; }
-  VxnDirect3DDevice8& Device() { return *mDevice; }
-
- private:
-  WindowRef mWindow = nullptr;
-  VxnDirect3DDevice8* mDevice = nullptr;
-  bool mReady = false;
-};
 
 struct StateValues {
   DWORD type;
@@ -78,7 +42,8 @@ constexpr StateValues kStageStates[] = {
 };
 
 void SetFrameOfStates(benchmark::State& state) {
-  BenchDevice bench;
+  displayhost::SetDisplays({displayhost::Display{1, CGRect{{0, 0}, {1024, 768}}}});
+  BenchDevice bench(64);
   if (!bench.Ready()) {
     state.SkipWithError("no OpenGL device");
     return;

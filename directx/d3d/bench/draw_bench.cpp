@@ -15,6 +15,7 @@
 #include "MacWindows.h"
 #include "VxnDirect3DBuffer8.h"
 #include "VxnDirect3DDevice8.h"
+#include "bench_device.h"
 
 namespace {
 
@@ -65,42 +66,10 @@ D3DMATRIX Projection() {
   return m;
 }
 
-class Screen {
- public:
-  Screen() {
-    CDisplayManager::AddDMModule(kCDMModuleTypeCoreGraphics, new CDMModuleCG);
-    CDisplayManager::SetScreenDevice(CDisplayRef(GetMainDevice()));
-    const Rect content{40, 40, 40 + kSide, 40 + kSide};
-    CreateNewWindow(kPlainWindowClass, 0, &content, &mWindow);
-    mDevice = new VxnDirect3DDevice8;
-    mDevice->AddRef();
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.Windowed = TRUE;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-    mReady = mDevice->InitializeDevice(0, D3DDEVTYPE_HAL, mWindow, 0, &parameters, false) == D3D_OK;
-  }
-  ~Screen() {
-    mDevice->Release();
-    if (mWindow != nullptr) DisposeWindow(mWindow);
-    CDisplayManager::RemoveDMModule(kCDMModuleTypeCoreGraphics);
-  }
-  Screen(const Screen&) = delete;
-  Screen& operator=(const Screen&) = delete;
-  VxnDirect3DDevice8& Device() { return *mDevice; }
-  bool Ready() const { return mReady; }
-
- private:
-  WindowRef mWindow = nullptr;
-  VxnDirect3DDevice8* mDevice = nullptr;
-  bool mReady = false;
-};
-
 constexpr uint32_t kChecker[4] = {0xFFFFFFFF, 0xFFFF0000, 0xFFFF0000, 0xFFFFFFFF};
 
 void BM_D3DScene(benchmark::State& state) {
-  Screen screen;
+  BenchDevice screen(kSide);
   if (!screen.Ready()) {
     state.SkipWithError("no OpenGL context");
     return;
@@ -167,7 +136,7 @@ void BM_D3DScene(benchmark::State& state) {
 BENCHMARK(BM_D3DScene)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 void BM_PlainGLScene(benchmark::State& state) {
-  Screen screen;
+  BenchDevice screen(kSide);
   if (!screen.Ready()) {
     state.SkipWithError("no OpenGL context");
     return;
