@@ -20,8 +20,11 @@ int16_t ToSample(float value) {
 }  // namespace
 
 Output& Output::Instance() {
-  static Output output;
-  return output;
+  // Never destroyed: the device's thread may mix until the process ends, and
+  // a channel still sounding then (a beep is one) keeps its samples, which
+  // destroying the table under that thread would strand or free in use.
+  static Output* const output = new Output;
+  return *output;
 }
 
 bool Output::OnMixingThread() const { return mixingThread_ == std::this_thread::get_id(); }

@@ -87,4 +87,19 @@ TEST(SoundDeviceTest, DiskDriverRecordsTheMix) {
   std::filesystem::remove(file);
 }
 
+// A beep lasts a second at most and the program may end before it does: the
+// channel, its samples and the mixing thread must not outlive what they use,
+// and the leak checker of a sanitized build finds nothing at exit.
+TEST(SoundDeviceTest, ABeepStillSoundingWhenTheProcessEndsLeavesNothingBehind) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SysBeep(60);
+        SysBeep(30);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
