@@ -6,7 +6,8 @@
 // (Arial, Helvetica and MS Sans Serif: Liberation Sans; Times New Roman and
 // Times: Liberation Serif; Courier New and Courier: Liberation Mono;
 // Tahoma, Verdana, Geneva and Lucida Grande: DejaVu Sans; Monaco: DejaVu
-// Sans Mono; New York: DejaVu Serif). Family 0 is the system font (the
+// Sans Mono; New York: DejaVu Serif; Quorvin, the product's own name until
+// its font exists: DejaVu Sans). Family 0 is the system font (the
 // window system's control font), family 1 the application font; other
 // families get their numbers when first looked up, and keep them.
 //
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "MacTypes.h"
 #include "QDText.h"
@@ -64,5 +66,28 @@ namespace fonthost {
 bool FontFileOf(FMFontFamily family, Style style, std::string& file, int& index);
 // The same for a fontconfig family name (the nearest installed face).
 bool FontFileOfFamilyName(const std::string& family, Style style, std::string& file, int& index);
+
+// A 2 x 2 matrix applied to a glyph's outline in font space (y upwards):
+// x' = xx x + xy y, y' = yx x + yy y.
+struct GlyphTransform {
+  double xx = 1, xy = 0, yx = 0, yy = 1;
+};
+// One glyph drawn one bit a pixel (set bits are ink, most significant bit
+// leftmost), rows from the top, each padded to a multiple of 32 bits.
+struct GlyphImage {
+  int32_t width = 0;     // the black box
+  int32_t height = 0;
+  int32_t originX = 0;   // the black box's left edge, right of the pen
+  int32_t originY = 0;   // its top edge, above the baseline
+  int32_t advanceX = 0;  // the pen's move, transformed, in whole pixels
+  int32_t advanceY = 0;  // upwards
+  std::vector<uint8_t> rows;  // empty for a glyph without ink
+};
+// Draws the character (a Unicode code point) of the family and style at
+// the size in pixels through the transform; false when the family has no
+// face file, FreeType cannot read it, the size is not positive or the
+// transform is singular.
+bool DrawGlyph(FMFontFamily family, Style style, int32_t size, char32_t character, const GlyphTransform& transform,
+               GlyphImage& glyph);
 
 }  // namespace fonthost

@@ -31,6 +31,7 @@ constexpr Alias kAliases[] = {
     {"tahoma", "DejaVu Sans"},             {"verdana", "DejaVu Sans"},
     {"geneva", "DejaVu Sans"},             {"lucida grande", "DejaVu Sans"},
     {"monaco", "DejaVu Sans Mono"},        {"new york", "DejaVu Serif"},
+    {"quorvin", "DejaVu Sans"},
 };
 
 std::string Lowered(std::string text) {

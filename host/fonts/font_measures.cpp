@@ -6,39 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <utility>
 
+#include "face_cache.h"
 #include "fonts_internal.h"
 
 namespace {
 
 constexpr int16_t kUsualSize = 12;
-
-class FaceCache {
- public:
-  ~FaceCache() {
-    for (auto& [key, face] : faces_) FT_Done_Face(face);
-    if (library_ != nullptr) FT_Done_FreeType(library_);
-  }
-  // The face of the file, opened once; null when FreeType cannot read it.
-  FT_Face Face(const std::string& file, int index) {
-    const auto key = std::make_pair(file, index);
-    if (const auto found = faces_.find(key); found != faces_.end()) return found->second;
-    if (library_ == nullptr && FT_Init_FreeType(&library_) != 0) return nullptr;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library_, file.c_str(), index, &face) != 0 || face->units_per_EM == 0) {
-      if (face != nullptr) FT_Done_Face(face);
-      return nullptr;
-    }
-    faces_.emplace(key, face);
-    return face;
-  }
-
- private:
-  FT_Library library_ = nullptr;
-  std::map<std::pair<std::string, int>, FT_Face> faces_;
-};
 
 // The current port's face and the scale from design units to pixels.
 struct ScaledFace {
@@ -47,7 +21,7 @@ struct ScaledFace {
 };
 
 ScaledFace CurrentFace() {
-  static FaceCache cache;
+  static fonthost::FaceCache cache;
   GrafPtr port = nullptr;
   GetPort(&port);
   std::string file;

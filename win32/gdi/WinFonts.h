@@ -8,8 +8,35 @@
 #include "WinGDI.h"
 
 struct tagCHOOSEFONTA;
-struct _GLYPHMETRICS;
-struct _MAT2;
+
+// The glyph calls' records: a 16.16 fixed-point number, a transformation
+// matrix of them, and the placement of a glyph in its character cell.
+struct _FIXED {
+  WORD fract;
+  short value;
+};
+using FIXED = _FIXED;
+struct _MAT2 {
+  FIXED eM11;
+  FIXED eM12;
+  FIXED eM21;
+  FIXED eM22;
+};
+using MAT2 = _MAT2;
+struct _GLYPHMETRICS {
+  UINT gmBlackBoxX;
+  UINT gmBlackBoxY;
+  POINT gmptGlyphOrigin;
+  short gmCellIncX;
+  short gmCellIncY;
+};
+using GLYPHMETRICS = _GLYPHMETRICS;
+static_assert(sizeof(FIXED) == 4 && sizeof(MAT2) == 16 && sizeof(GLYPHMETRICS) == 20);
+
+constexpr UINT GGO_METRICS = 0;
+constexpr UINT GGO_BITMAP = 1;
+constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
+constexpr BYTE OUT_TT_PRECIS = 4;
 
 using FONTENUMPROCA = int (*)(const LOGFONTA* logicalFont, const TEXTMETRICA* metrics, DWORD fontType,
                               LPARAM value);
@@ -33,7 +60,14 @@ BOOL RemoveFontResourceA(LPCSTR path);
 int EnumFontFamiliesA(HDC dc, LPCSTR family, FONTENUMPROCA callback, LPARAM value);
 // Nothing: the choice is always cancelled (0).
 BOOL ChooseFontA(tagCHOOSEFONTA* choice);
-// Nothing: 0.
+// The character (a byte of the default text encoding) of the context's
+// font drawn through the matrix, as FreeType draws it. GGO_METRICS fills
+// the metrics and answers the size GGO_BITMAP needs; GGO_BITMAP answers
+// that size when the buffer is null or its size 0, else writes the glyph
+// one bit a pixel (rows from the top, padded to 32 bits) and answers the
+// bytes written. A glyph without ink measures 1 x 1 and needs 0 bytes.
+// GDI_ERROR for another format, a null metrics record or matrix, a buffer
+// too small, or a glyph the font cannot draw.
 DWORD GetGlyphOutlineA(HDC dc, UINT character, UINT format, _GLYPHMETRICS* metrics, DWORD bufferSize, LPVOID buffer,
                        const _MAT2* matrix);
 

@@ -95,5 +95,3 @@ int EnumFontFamiliesA(HDC, LPCSTR family, FONTENUMPROCA callback, LPARAM value) 
 }
 
 BOOL ChooseFontA(tagCHOOSEFONTA*) { return FALSE; }
-
-DWORD GetGlyphOutlineA(HDC, UINT, UINT, _GLYPHMETRICS*, DWORD, LPVOID, const _MAT2*) { return 0; }

@@ -185,7 +185,7 @@ TEST(Fonts, CallsWithFixedAnswers) {
   EnumFontFamiliesA(nullptr, forty.c_str(), callback, 0);
   EXPECT_EQ(seen, std::string(31, 'z'));
   EXPECT_EQ(ChooseFontA(nullptr), FALSE);
-  EXPECT_EQ(GetGlyphOutlineA(nullptr, 'A', 0, nullptr, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(GetGlyphOutlineA(nullptr, 'A', 0, nullptr, 0, nullptr, nullptr), GDI_ERROR);
 }
 
 }  // namespace
