@@ -9,6 +9,7 @@
 #include <map>
 
 #include "WinModules.h"
+#include "ctt_main.h"
 #include "WinTypes.h"
 
 // The game's entry (returns when the game quits).
@@ -22,7 +23,6 @@ BOOL WINAPI DllMain_QV256(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_GUIResource(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_QVPrn(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_ChessSnd(HINSTANCE module, DWORD reason, LPVOID reserved);
-BOOL WINAPI DllMain_CTTMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_CustomGUI(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_MemManage(HINSTANCE module, DWORD reason, LPVOID reserved);
 
