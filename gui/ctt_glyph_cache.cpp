@@ -1,7 +1,7 @@
 // Glyph bitmaps made with GetGlyphOutlineA and their cache: six lists,
 // each keyed by the context font's height and the matrix, with one entry
 // per character code 0-255.
-#include "ctt_glyph_cache.h"
+#include "ctt_internal.h"
 
 #include <cstring>
 #include <vector>

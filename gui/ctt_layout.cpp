@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ctt_internal.h"
 #include "ctt_main.h"
 #include "dib.h"
 #include "dib_copy.h"
@@ -17,34 +18,35 @@ namespace {
 constexpr std::size_t kMaxParagraph = 511;
 constexpr const char* kDefaultFace = "Courier New";
 
-// A memory context with a font of the face (null: the default face)
-// selected while it lives.
-class TempContext {
+// A memory context, deleted with it.
+class MemoryContext {
  public:
-  TempContext(const char* face, int height, int width, int weight) : dc_(CreateCompatibleDC(nullptr)) {
-    font_ = CreateFontA(height, width, 0, 0, weight, 0, 0, 0, 0, OUT_TT_PRECIS, 0, 0, 0,
-                        face != nullptr ? face : kDefaultFace);
-    if (dc_ != nullptr && font_ != nullptr) previous_ = SelectObject(dc_, font_);
-  }
-  ~TempContext() {
-    if (previous_ != nullptr) SelectObject(dc_, previous_);
-    if (font_ != nullptr) DeleteObject(font_);
+  MemoryContext() : dc_(CreateCompatibleDC(nullptr)) {}
+  ~MemoryContext() {
     if (dc_ != nullptr) DeleteDC(dc_);
   }
-  TempContext(const TempContext&) = delete;
-  TempContext& operator=(const TempContext&) = delete;
-
-  bool IsReady() const { return previous_ != nullptr; }
+  MemoryContext(const MemoryContext&) = delete;
+  MemoryContext& operator=(const MemoryContext&) = delete;
   HDC dc() const { return dc_; }
-  LONG FontHeight() const {
-    TEXTMETRICA metrics{};
-    return GetTextMetricsA(dc_, &metrics) ? metrics.tmHeight : 0;
-  }
 
  private:
   HDC dc_;
-  HFONT font_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
+};
+
+// A memory context with a font of the face (null: the default face)
+// selected while it lives (the font goes before the context).
+class TempContext {
+ public:
+  TempContext(const char* face, int height, int width, int weight)
+      : font_(context_.dc(), face != nullptr ? face : kDefaultFace, height, width, weight) {}
+
+  bool IsReady() const { return font_.IsReady(); }
+  HDC dc() const { return context_.dc(); }
+  LONG FontHeight() const { return font_.Height(); }
+
+ private:
+  MemoryContext context_;
+  ctt::SelectedFont font_;
 };
 
 bool IsBreak(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ctt_glyph_cache.h"
+#include "ctt_internal.h"
 #include "ctt_main.h"
 #include "dib.h"
 #include "dib_copy.h"
@@ -22,30 +22,9 @@ constexpr const char* kMeasuringFace = "Courier New";
 bool IsEightBitDib(const BITMAPINFOHEADER* dib) { return dib != nullptr && dib->biBitCount == 8 && dib->biHeight > 0; }
 
 // The fixed measuring font selected into a context while it lives.
-class MeasuringFont {
+class MeasuringFont : public ctt::SelectedFont {
  public:
-  explicit MeasuringFont(HDC dc) : dc_(dc) {
-    font_ = CreateFontA(kMeasuringHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, OUT_TT_PRECIS, 0, 0, 0, kMeasuringFace);
-    if (font_ != nullptr) previous_ = SelectObject(dc_, font_);
-  }
-  ~MeasuringFont() {
-    if (font_ == nullptr) return;
-    SelectObject(dc_, previous_);
-    DeleteObject(font_);
-  }
-  MeasuringFont(const MeasuringFont&) = delete;
-  MeasuringFont& operator=(const MeasuringFont&) = delete;
-
-  bool IsReady() const { return font_ != nullptr && previous_ != nullptr; }
-  LONG Height() const {
-    TEXTMETRICA metrics{};
-    return GetTextMetricsA(dc_, &metrics) ? metrics.tmHeight : 0;
-  }
-
- private:
-  HDC dc_;
-  HFONT font_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
+  explicit MeasuringFont(HDC dc) : SelectedFont(dc, kMeasuringFace, kMeasuringHeight, 0, FW_NORMAL) {}
 };
 
 // The character's metrics in the context's current font; false when the

@@ -14,13 +14,9 @@ namespace {
 
 using ctttest::Dib;
 using ctttest::FontContext;
+using ctttest::Upright;
 
-// The number after "key": in the first glyph of hb-shape's JSON output.
-double FirstOf(const std::string& json, const char* key) {
-  const std::string label = std::string("\"") + key + "\":";
-  const size_t at = json.find(label);
-  return at == std::string::npos ? 0 : std::strtod(json.c_str() + at + label.size(), nullptr);
-}
+using gditest::FirstOf;
 
 // hb-shape's extents of the letter in the family's file at the size in
 // pixels (shaped a hundred times larger, so that its rounding is small).
@@ -33,12 +29,6 @@ std::string ShapedLetter(const char* family, int size, char letter) {
 
 // The pixel size the emulation gives a font of that height.
 int PixelSize(int height) { return static_cast<int>(static_cast<float>(height < 0 ? -height : height) * 1.3333334f); }
-
-MAT2 Upright() {
-  MAT2 matrix;
-  cttSetMat(&matrix, 1.0, 1.0, 0, 0);
-  return matrix;
-}
 
 bool operator==(FIXED a, FIXED b) { return a.fract == b.fract && a.value == b.value; }
 

@@ -16,12 +16,7 @@ namespace {
 
 using ctttest::Dib;
 using ctttest::FontContext;
-
-MAT2 Upright() {
-  MAT2 matrix;
-  cttSetMat(&matrix, 1.0, 1.0, 0, 0);
-  return matrix;
-}
+using ctttest::Upright;
 
 // Whether the part of the paragraph at (x, y) shows the line's pixels.
 bool Shows(BITMAPINFOHEADER* paragraph, BITMAPINFOHEADER* line, int x, int y) {

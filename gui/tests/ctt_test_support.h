@@ -63,6 +63,13 @@ inline Ink InkOf(BITMAPINFOHEADER* dib) {
   return ink.right == 0 ? Ink{} : ink;
 }
 
+// The renderer's matrix of upright, unscaled glyphs.
+inline MAT2 Upright() {
+  MAT2 matrix;
+  cttSetMat(&matrix, 1.0, 1.0, 0, 0);
+  return matrix;
+}
+
 // An 8-bit pattern of the size filled with the index.
 inline Dib Pattern(int width, int height, std::uint8_t index) {
   Dib pattern(dibCreateWithColors(width, height, 8));

@@ -83,6 +83,13 @@ inline std::string RunCommand(const std::string& command) {
   return output;
 }
 
+// The number after "key": in the first glyph of hb-shape's JSON output.
+inline double FirstOf(const std::string& json, const char* key) {
+  const std::string label = std::string("\"") + key + "\":";
+  const size_t at = json.find(label);
+  return at == std::string::npos ? 0 : std::strtod(json.c_str() + at + label.size(), nullptr);
+}
+
 // Sum of the numbers after "key": in hb-shape's JSON output.
 inline double SumOf(const std::string& json, const char* key) {
   const std::string label = std::string("\"") + key + "\":";

@@ -17,12 +17,7 @@ namespace {
 
 constexpr MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
 
-// The number after "key": in the first glyph of hb-shape's JSON output.
-double FirstOf(const std::string& json, const char* key) {
-  const std::string label = std::string("\"") + key + "\":";
-  const size_t at = json.find(label);
-  return at == std::string::npos ? 0 : std::strtod(json.c_str() + at + label.size(), nullptr);
-}
+using gditest::FirstOf;
 
 // A memory DC with Arial at 16 pixels selected (Liberation Sans here).
 class GlyphOutlineTest : public ::testing::Test {
