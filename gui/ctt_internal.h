@@ -9,6 +9,7 @@
 #include "WinBitmap.h"
 #include "WinFonts.h"
 #include "WinGDIObjects.h"
+#include "WinText.h"
 
 namespace ctt {
 

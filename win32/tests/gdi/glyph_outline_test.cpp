@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,29 @@ TEST_F(GlyphOutlineTest, RefusedRequestsAnswerGdiError) {
   EXPECT_EQ(GetGlyphOutlineA(dc_, 'A', GGO_METRICS, &metrics, 0, nullptr, &singular), GDI_ERROR);
   EXPECT_EQ(GetGlyphOutlineA(dc_, 0x141, GGO_METRICS, &metrics, 0, nullptr, &kIdentity), GDI_ERROR) << "not a byte";
   EXPECT_EQ(GetGlyphOutlineA(nullptr, 'A', GGO_METRICS, &metrics, 0, nullptr, &kIdentity), GDI_ERROR);
+}
+
+}  // namespace
+
+namespace {
+
+// Until the product's own font exists, its name stands for DejaVu Sans,
+// so that pictures of its text stay the same from machine to machine.
+TEST(GlyphOutline, TheProductsFontNameDrawsDejaVuSans) {
+  EXPECT_EQ(CHFont::FindFontFamily(CString("Quorvin")), CHFont::FindFontFamily(CString("DejaVu Sans")));
+  const std::string file = gditest::RunCommand("fc-match -f '%{family[0]}' 'DejaVu Sans'");
+  EXPECT_EQ(file, "DejaVu Sans") << "the face is installed";
+  GLYPHMETRICS product{}, stand{};
+  for (auto [face, metrics] : {std::pair{"Quorvin", &product}, std::pair{"DejaVu Sans", &stand}}) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, face);
+    HGDIOBJ previous = SelectObject(dc, font);
+    EXPECT_NE(GetGlyphOutlineA(dc, 'Q', GGO_METRICS, metrics, 0, nullptr, &kIdentity), GDI_ERROR) << face;
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+  }
+  EXPECT_EQ(std::memcmp(&product, &stand, sizeof product), 0);
 }
 
 }  // namespace
