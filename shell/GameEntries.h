@@ -9,8 +9,8 @@
 #include <map>
 
 #include "WinModules.h"
-#include "ctt_main.h"
 #include "WinTypes.h"
+#include "ctt_main.h"
 
 // The game's entry (returns when the game quits).
 int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int show);
@@ -18,7 +18,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int show)
 // The game's application window; null until the game has made it.
 extern HWND hWndApp;
 
-// The in-application modules' entry functions.
+// The in-application modules' entry functions (the text renderer's,
+// DllMain_CTTMain, is its own).
 BOOL WINAPI DllMain_QV256(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_GUIResource(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_QVPrn(HINSTANCE module, DWORD reason, LPVOID reserved);
