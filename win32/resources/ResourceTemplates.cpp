@@ -65,15 +65,22 @@ void WalkPixelRow(CResourceWalk& walk, const BitmapLayout& layout, uint64_t rowB
 
 void BITMAPINFOHEADER_ByteSwapFunc(CResourceWalk& walk) { WalkBitmapInfoHeader(walk); }
 
+uint32_t ColourTableEntriesAfter(uint32_t headerBytes, uint16_t bitCount, uint32_t compression, uint32_t coloursUsed) {
+  if (headerBytes > sizeof(BITMAPINFOHEADER) && compression == BI_BITFIELDS) return 0;
+  BITMAPINFOHEADER header{};
+  header.biBitCount = bitCount;
+  header.biCompression = compression;
+  header.biClrUsed = coloursUsed;
+  return CHBitmap::CountColourTableEntries(header);
+}
+
 void BITMAPINFO_ByteSwapFunc(CResourceWalk& walk) {
   const BitmapLayout layout = WalkBitmapInfoHeader(walk);
   if (walk.Failed()) return;
   if (!HasPlainRows(layout)) return walk.Fail();
-  BITMAPINFOHEADER header{};
-  header.biBitCount = layout.bitCount;
-  header.biCompression = layout.compression;
-  header.biClrUsed = layout.coloursUsed;
-  walk.Raw(uint64_t{CHBitmap::CountColourTableEntries(header)} * sizeof(RGBQUAD));
+  const uint32_t entries =
+      ColourTableEntriesAfter(layout.headerBytes, layout.bitCount, layout.compression, layout.coloursUsed);
+  walk.Raw(uint64_t{entries} * sizeof(RGBQUAD));
   const uint64_t rowBytes = (static_cast<uint64_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
   const uint64_t rows = layout.height < 0 ? -static_cast<int64_t>(layout.height) : layout.height;
   // The whole pixel area must fit before any row is walked.

@@ -26,6 +26,10 @@ inline constexpr char kBitmapFileSignature[2] = {'B', 'M'};
 // pixel's first and third bytes are exchanged (blue, green, red becomes
 // red, green, blue); 1-, 4- and 8-bit rows and the row padding are kept.
 void BITMAPINFOHEADER_ByteSwapFunc(CResourceWalk& walk);
+// The 4-byte entries that follow a bitmap info header of `headerBytes`:
+// the colour table, or the three colour masks of a 40-byte header (the
+// later, longer headers hold their masks themselves).
+uint32_t ColourTableEntriesAfter(uint32_t headerBytes, uint16_t bitCount, uint32_t compression, uint32_t coloursUsed);
 void BITMAPINFO_ByteSwapFunc(CResourceWalk& walk);
 void BITMAPFILEHEADER_ByteSwapFunc(CResourceWalk& walk);
 

@@ -19,6 +19,20 @@ namespace restest {
 #endif
 inline std::string ModuleSources() { return QUORVIN_RESOURCE_MODULE_SOURCES; }
 
+// Builds the script `name`.rc of the folder (files it names found beside
+// it) into `name`.dll in the output folder with windres and ld: the
+// module's path, or "" when a tool failed.
+inline std::string BuildScript(const std::string& folder, const std::string& name, const std::string& output) {
+  const std::string object = output + "/" + name + ".o";
+  const std::string module = output + "/" + name + ".dll";
+  if (petest::Run({"i686-w64-mingw32-windres", "--preprocessor=cpp", "--include-dir=" + folder,
+                   folder + "/" + name + ".rc", "-O", "coff", "-o", object}) != 0) {
+    return "";
+  }
+  if (petest::Run({"i686-w64-mingw32-ld", "--dll", "-e", "0", "-s", "-o", module, object}) != 0) return "";
+  return module;
+}
+
 // A scratch folder where modules are built and loaded.
 class ModuleTest : public filetest::ScratchTest {
  protected:
@@ -28,26 +42,13 @@ class ModuleTest : public filetest::ScratchTest {
     ScratchTest::TearDown();
   }
 
-  // Builds the script (in `folder`, files it names found beside it) into
-  // a module in the scratch folder: its path, or "" when a tool failed.
-  std::string Build(const std::string& folder, const std::string& name) {
-    const std::string object = Path(name + ".o");
-    const std::string module = Path(name + ".dll");
-    if (petest::Run({"i686-w64-mingw32-windres", "--preprocessor=cpp", "--include-dir=" + folder,
-                     folder + "/" + name + ".rc", "-O", "coff", "-o", object}) != 0) {
-      return "";
-    }
-    if (petest::Run({"i686-w64-mingw32-ld", "--dll", "-e", "0", "-s", "-o", module, object}) != 0) return "";
-    return module;
-  }
-
   // The script written into the scratch folder, built and loaded.
   HMODULE LoadScript(const std::string& name, const std::string& script) {
     Write(name + ".rc", script);
-    return LoadBuilt(Build(Path(), name));
+    return LoadBuilt(BuildScript(Path(), name, Path()));
   }
   // A committed fixture script, built and loaded.
-  HMODULE LoadFixture(const std::string& name) { return LoadBuilt(Build(ModuleSources(), name)); }
+  HMODULE LoadFixture(const std::string& name) { return LoadBuilt(BuildScript(ModuleSources(), name, Path())); }
 
   HMODULE LoadBuilt(const std::string& built) {
     EXPECT_FALSE(built.empty()) << "the MinGW tools (binutils-mingw-w64-i686) could not build the module";
