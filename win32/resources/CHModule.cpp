@@ -39,7 +39,7 @@ void CHModule::UnloadModule() {
 
 CHResource* CHModule::GetResource(const CWinResourceID& name, const CWinResourceID& type) {
   for (CHResource* cached : mResources) {
-    const CWinResourceInfo info = cached->GetInfo();
+    const CWinResourceInfo& info = cached->GetInfo();
     if (info.GetID() == name && info.GetType() == type) {
       cached->Retain();
       return cached;

@@ -15,7 +15,7 @@ class CHResource : public CHObject {
   CHResource(HINSTANCE module, const CWinResourceInfo& info, void* data);
 
   HINSTANCE GetModule() const { return mModule; }
-  CWinResourceInfo GetInfo() const { return mInfo; }
+  const CWinResourceInfo& GetInfo() const { return mInfo; }
   // The bytes as they lie now (converted or not); null once the module
   // was unloaded.
   void* GetData() const { return mData; }

@@ -7,6 +7,7 @@
 
 #include "CHResource.h"
 #include "WinResources.h"
+#include "resource_module_fuzz_support.h"
 #include "resource_test_support.h"
 
 namespace {
@@ -93,6 +94,20 @@ TEST_F(ResourceCallsTest, ReferencesOutliveTheModuleWithoutItsBytes) {
   FreeResource(loaded);
   FreeResource(resource);
   EXPECT_EQ(CHResource::FromHandle(resource), nullptr) << "the last reference destroys the object";
+}
+
+// The fuzzers wrap their bytes in a module of one resource: a module the
+// reader lists, whose resource holds exactly those bytes.
+TEST(FuzzModuleWrapper, HoldsTheBytesAsTheOneResource) {
+  const uint8_t bytes[] = {1, 2, 3, 4, 5};
+  CHModule* module = resfuzz::LoadModule(resfuzz::ModuleHolding(RT_RCDATA.id, bytes, sizeof bytes));
+  const auto handle = static_cast<HMODULE>(module->GetHandle());
+  const HRSRC resource = FindResourceA(handle, MAKEINTRESOURCE(1), RT_RCDATA);
+  ASSERT_NE(resource, nullptr);
+  ASSERT_EQ(SizeofResource(handle, resource), sizeof bytes);
+  EXPECT_EQ(std::memcmp(LockResource(resource), bytes, sizeof bytes), 0);
+  FreeResource(resource);
+  module->Release();
 }
 
 TEST(AcceleratorTables, DoNotExist) { EXPECT_EQ(LoadAcceleratorsA(nullptr, MAKEINTRESOURCE(1)), nullptr); }
