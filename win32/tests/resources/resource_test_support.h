@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "CHModule.h"
@@ -33,6 +35,34 @@ inline std::string BuildScript(const std::string& folder, const std::string& nam
   return module;
 }
 
+// The fixture modules, each built once into a folder that lives as long as
+// the test program.
+class BuiltFixtures : public ::testing::Environment {
+ public:
+  static BuiltFixtures& Get() {
+    static auto* fixtures = static_cast<BuiltFixtures*>(::testing::AddGlobalTestEnvironment(new BuiltFixtures));
+    return *fixtures;
+  }
+  std::string ModuleOf(const std::string& name) {
+    if (folder_.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "resource-modules-XXXXXX").string();
+      if (mkdtemp(pattern.data()) == nullptr) return "";
+      folder_ = pattern;
+    }
+    std::string& built = built_[name];
+    if (built.empty()) built = BuildScript(ModuleSources(), name, folder_);
+    return built;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+
+ private:
+  std::string folder_;
+  std::map<std::string, std::string> built_;
+};
+
 // A scratch folder where modules are built and loaded.
 class ModuleTest : public filetest::ScratchTest {
  protected:
@@ -47,8 +77,9 @@ class ModuleTest : public filetest::ScratchTest {
     Write(name + ".rc", script);
     return LoadBuilt(BuildScript(Path(), name, Path()));
   }
-  // A committed fixture script, built and loaded.
-  HMODULE LoadFixture(const std::string& name) { return LoadBuilt(BuildScript(ModuleSources(), name, Path())); }
+  // A committed fixture script, built once for the whole program, and
+  // loaded (each load converts its own private copy).
+  HMODULE LoadFixture(const std::string& name) { return LoadBuilt(BuiltFixtures::Get().ModuleOf(name)); }
 
   HMODULE LoadBuilt(const std::string& built) {
     EXPECT_FALSE(built.empty()) << "the MinGW tools (binutils-mingw-w64-i686) could not build the module";
