@@ -17,27 +17,18 @@
 
 namespace {
 
-// A 5 x 4 picture of 20 different colours, in ImageMagick's plain format.
-constexpr const char* kPicture =
-    "P3\n5 4\n255\n"
-    "255 0 0  0 255 0  0 0 255  255 255 255  0 0 0\n"
-    "10 20 30  200 100 50  255 255 0  0 255 255  128 128 128\n"
-    "0 0 1  255 255 254  1 2 3  250 251 252  90 80 70\n"
-    "33 66 99  99 66 33  12 34 56  78 90 12  200 10 200\n";
+// The fixtures made at build time by ImageMagick: the picture at each
+// depth, and ImageMagick's reading of each file's pixels.
+#ifndef QUORVIN_IMAGE_FIXTURES
+#error "the image tests define QUORVIN_IMAGE_FIXTURES"
+#endif
 
 struct Depth {
   const char* file;
-  std::vector<std::string> options;  // ImageMagick's, then the output
   WORD bitCount;
 };
 
-const Depth kDepths[] = {
-    {"d1.bmp", {"-type", "Bilevel", "BMP3:"}, 1},
-    {"d8.bmp", {"-type", "Palette", "-compress", "None", "BMP3:"}, 8},
-    {"d16.bmp", {"-define", "bmp:subtype=RGB555", "BMP:"}, 16},  // masks in the header
-    {"d24.bmp", {"-type", "TrueColor", "BMP3:"}, 24},
-    {"d32.bmp", {"-alpha", "set", "-type", "TrueColorAlpha", "BMP:"}, 32},  // a 124-byte header
-};
+const Depth kDepths[] = {{"d1.bmp", 1}, {"d8.bmp", 8}, {"d16.bmp", 16}, {"d24.bmp", 24}, {"d32.bmp", 32}};
 
 // The bitmap files, icon and cursor files and their module are made once
 // for all the cases, in a folder of their own.
@@ -47,24 +38,15 @@ class ImagesTest : public restest::ModuleTest {
     std::string pattern = (std::filesystem::temp_directory_path() / "images-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     SuiteFolder() = pattern;
-    std::ofstream(SuitePath("picture.ppm")) << kPicture;
     std::string script;
     WORD id = 10;
-    for (const Depth& depth : kDepths) {
-      std::vector<std::string> command{"convert", SuitePath("picture.ppm")};
-      command.insert(command.end(), depth.options.begin(), depth.options.end() - 1);
-      command.push_back(depth.options.back() + SuitePath(depth.file));
-      ASSERT_EQ(petest::Run(command), 0) << "ImageMagick (imagemagick) made no " << depth.file;
-      script += std::to_string(id++) + " BITMAP \"" + depth.file + "\"\n";
-    }
-    ASSERT_EQ(petest::Run({"convert", SuitePath("picture.ppm"), "-resize", "16x16!", SuitePath("icon.ico")}), 0);
-    // A cursor file is an icon file of type 2.
-    std::string cursor = ReadFile(SuitePath("icon.ico"));
-    cursor[2] = 2;
-    std::ofstream(SuitePath("cursor.cur"), std::ios::binary) << cursor;
+    for (const Depth& depth : kDepths) script += std::to_string(id++) + " BITMAP \"" + depth.file + "\"\n";
     script += "7 ICON \"icon.ico\"\n8 CURSOR \"cursor.cur\"\n";
     script += "20 MENU\nBEGIN\n  POPUP \"&Fichier\"\n  BEGIN\n    MENUITEM \"&Ouvrir\", 1\n    MENUITEM SEPARATOR\n"
               "    MENUITEM \"&Quitter\", 2\n  END\n  MENUITEM \"&Aide\", 3\nEND\n";
+    for (const char* file : {"d1.bmp", "d8.bmp", "d16.bmp", "d24.bmp", "d32.bmp", "icon.ico", "cursor.cur"}) {
+      std::filesystem::copy_file(std::string(QUORVIN_IMAGE_FIXTURES) + "/" + file, SuitePath(file));
+    }
     std::ofstream(SuitePath("images.rc")) << script;
     SuiteModule() = restest::BuildScript(SuiteFolder(), "images", SuiteFolder());
   }
@@ -99,12 +81,10 @@ class ImagesTest : public restest::ModuleTest {
   }
 
   // ImageMagick's colours of the file, row by row from the top, 0xRRGGBB.
-  std::vector<uint32_t> MagickColours(const std::string& file) {
-    std::string dump;
-    EXPECT_EQ(petest::Run({"convert", SuitePath(file), "txt:-"}, &dump), 0);
+  static std::vector<uint32_t> MagickColours(const std::string& file) {
+    std::ifstream dump(std::string(QUORVIN_IMAGE_FIXTURES) + "/" + file + ".txt");
     std::vector<uint32_t> colours;
-    std::istringstream lines(dump);
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string line; std::getline(dump, line);) {
       const size_t hash = line.find('#');
       if (line.empty() || line[0] == '#' || hash == std::string::npos) continue;
       colours.push_back(static_cast<uint32_t>(std::stoul(line.substr(hash + 1, 6), nullptr, 16)));
