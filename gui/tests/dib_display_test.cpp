@@ -275,27 +275,35 @@ TEST(GamePalette, TheGamesOwnEntriesAreMarkedNoCollapse) {
   EXPECT_EQ(palCreateCustomPalette(nullptr, 10, 245), nullptr);
 }
 
-// Bitmap resources of a module that windres builds from bitmap files made
-// by ImageMagick: "1" a 24-bit picture, "PAL" an 8-bit picture of 256
-// colours.
+// A bitmap file of a bottom-up picture: file header, 40-byte header, the
+// colour table and the rows (bottom row first), little-endian.
+std::string BitmapFile(int width, int height, int bitCount, const std::string& table, const std::string& rows) {
+  const uint32_t pixelOffset = 14 + 40 + static_cast<uint32_t>(table.size());
+  petest::LittleEndianBytes file;
+  file.Text("BM").U32(pixelOffset + static_cast<uint32_t>(rows.size())).U32(0).U32(pixelOffset);
+  file.U32(40).U32(width).U32(height).U16(1).U16(bitCount).U32(0).U32(static_cast<uint32_t>(rows.size()));
+  file.U32(0).U32(0).U32(static_cast<uint32_t>(table.size() / 4)).U32(0);
+  return file.Text(table).Text(rows).Bytes();
+}
+
+// Bitmap resources of a module that windres builds from bitmap files: "1"
+// a 24-bit picture, "PAL" an 8-bit picture with a table of 256 colours.
 class DibResources : public filetest::ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
-    std::string picture = "P3\n3 2\n255\n";
-    for (const char* row : {"RGB", "cKY"}) {
+    std::string rows;
+    for (const char* row : {"cKY", "RGB"}) {  // bottom row first
       for (const char* at = row; *at != '\0'; ++at) {
         const std::uint32_t rgb = kColours.at(*at);
-        picture += std::to_string(rgb >> 16) + " " + std::to_string(rgb >> 8 & 0xFF) + " " + std::to_string(rgb & 0xFF) + "\n";
+        rows += {static_cast<char>(rgb & 0xFF), static_cast<char>(rgb >> 8 & 0xFF), static_cast<char>(rgb >> 16)};
       }
+      rows += std::string(3, '\0');  // padding to 12 bytes
     }
-    Write("picture.ppm", picture);
-    std::string colours = "P3\n16 16\n255\n";
-    for (int i = 0; i < 256; ++i) colours += std::to_string(i) + " " + std::to_string(255 - i) + " " + std::to_string(i / 2) + "\n";
-    Write("colours.ppm", colours);
-    ASSERT_EQ(petest::Run({"convert", Path("picture.ppm"), "-type", "TrueColor", "BMP3:" + Path("picture.bmp")}), 0);
-    ASSERT_EQ(petest::Run({"convert", Path("colours.ppm"), "-type", "Palette", "-compress", "None",
-                           "BMP3:" + Path("colours.bmp")}), 0);
+    Write("picture.bmp", BitmapFile(3, 2, 24, "", rows));
+    std::string table;
+    for (int i = 0; i < 256; ++i) table += {static_cast<char>(i / 2), static_cast<char>(255 - i), static_cast<char>(i), '\0'};
+    Write("colours.bmp", BitmapFile(4, 1, 8, table, std::string("\x0A\x64\xF5\x00", 4)));
     Write("images.rc", "1 BITMAP \"picture.bmp\"\nPAL BITMAP \"colours.bmp\"\n");
     ASSERT_EQ(petest::Run({"i686-w64-mingw32-windres", "--preprocessor=cpp", "--include-dir=" + Path(), Path("images.rc"),
                            "-O", "coff", "-o", Path("images.o")}), 0);
@@ -331,8 +339,6 @@ TEST_F(DibResources, TheGamePaletteTakesItsColoursFromThePalBitmap) {
   const std::vector<PALETTEENTRY> entries = EntriesOf(palette);
   EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const PALETTEENTRY& e) { return e.peFlags == PC_NOCOLLAPSE; }),
             236);
-  // ImageMagick orders the colour table its own way: entry 10 is one of
-  // the picture's colours, as the file's table holds it.
   const std::string file = Read("colours.bmp");
   const auto* table = reinterpret_cast<const std::uint8_t*>(file.data() + 14 + 40);
   for (int entry : {10, 100, 245}) {
