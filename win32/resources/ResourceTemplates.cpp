@@ -63,8 +63,6 @@ void WalkPixelRow(CResourceWalk& walk, const BitmapLayout& layout, uint64_t rowB
 
 }  // namespace
 
-void BITMAPINFOHEADER_ByteSwapFunc(CResourceWalk& walk) { WalkBitmapInfoHeader(walk); }
-
 uint32_t ColourTableEntriesAfter(uint32_t headerBytes, uint16_t bitCount, uint32_t compression, uint32_t coloursUsed) {
   if (headerBytes > sizeof(BITMAPINFOHEADER) && compression == BI_BITFIELDS) return 0;
   BITMAPINFOHEADER header{};
@@ -88,15 +86,7 @@ void BITMAPINFO_ByteSwapFunc(CResourceWalk& walk) {
   for (uint64_t row = 0; row < rows && !walk.Failed(); ++row) WalkPixelRow(walk, layout, rowBytes);
 }
 
-void BITMAPFILEHEADER_ByteSwapFunc(CResourceWalk& walk) {
-  walk.Fields16().Fields32().Fields16(2).Fields32();
-}
-
-void StringWide_ByteSwapFunc(CResourceWalk& walk) { walk.String16(); }
-
 void ResStringTableEntry_ByteSwapFunc(CResourceWalk& walk) { walk.Fields16(walk.Field16Value()); }
-
-void MENUITEMTEMPLATEHEADER_ByteSwapFunc(CResourceWalk& walk) { walk.Fields16(2); }
 
 void MENUITEMTEMPLATE_ByteSwapFunc(CResourceWalk& walk) {
   const uint16_t option = walk.Field16Value();

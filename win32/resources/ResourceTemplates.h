@@ -1,9 +1,9 @@
 // The byte-swap templates of the resource types that are converted when
-// they are first locked: bitmaps, menus, dialogs and string tables, and the
-// header of bitmap files. Each walks one record of its type through the
-// bounded walk, converting every 16- and 32-bit field in place, and leaves
-// the walk just past the record (failed when the record reaches past the
-// resource's end or contradicts itself).
+// they are first locked: bitmaps, menus, dialogs and string tables. Each
+// walks one record of its type through the bounded walk, converting every
+// 16- and 32-bit field in place, and leaves the walk just past the record
+// (failed when the record reaches past the resource's end or contradicts
+// itself).
 #pragma once
 
 #include <cstdint>
@@ -19,28 +19,22 @@ inline constexpr uint32_t kBitmapFileHeaderBytes = 14;
 // The first two bytes of a bitmap file.
 inline constexpr char kBitmapFileSignature[2] = {'B', 'M'};
 
-// Bitmaps: the 40-byte info header (its later versions' extra 32-bit
-// fields too), and the whole bitmap info: header, colour table (kept as
-// stored: its entries are bytes) and pixel rows. 16-bit pixels are
+// Bitmaps: the whole bitmap info: the info header (its later versions'
+// extra 32-bit fields too), colour table (kept as stored: its entries are
+// bytes) and pixel rows. 16-bit pixels are
 // converted as words, 32-bit pixels as double words, and each 24-bit
 // pixel's first and third bytes are exchanged (blue, green, red becomes
 // red, green, blue); 1-, 4- and 8-bit rows and the row padding are kept.
-void BITMAPINFOHEADER_ByteSwapFunc(CResourceWalk& walk);
 // The 4-byte entries that follow a bitmap info header of `headerBytes`:
 // the colour table, or the three colour masks of a 40-byte header (the
 // later, longer headers hold their masks themselves).
 uint32_t ColourTableEntriesAfter(uint32_t headerBytes, uint16_t bitCount, uint32_t compression, uint32_t coloursUsed);
 void BITMAPINFO_ByteSwapFunc(CResourceWalk& walk);
-void BITMAPFILEHEADER_ByteSwapFunc(CResourceWalk& walk);
 
-// Strings: a NUL-terminated UTF-16 string; a string-table entry (a length
-// and that many units).
-void StringWide_ByteSwapFunc(CResourceWalk& walk);
+// A string-table entry: a length and that many UTF-16 units.
 void ResStringTableEntry_ByteSwapFunc(CResourceWalk& walk);
 
-// Menus: the header (version, offset of the first item) and one item
-// (option, identifier unless it is a popup, text).
-void MENUITEMTEMPLATEHEADER_ByteSwapFunc(CResourceWalk& walk);
+// One menu item: option, identifier unless it is a popup, text.
 void MENUITEMTEMPLATE_ByteSwapFunc(CResourceWalk& walk);
 
 // Dialogs: a template header with its font fields and all its items; the
