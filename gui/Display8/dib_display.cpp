@@ -6,6 +6,7 @@
 
 #include "WinDrawing.h"
 #include "WinGDIObjects.h"
+#include "WinResources.h"
 #include "dib_copy.h"
 #include "dib_geometry.h"
 
@@ -118,6 +119,11 @@ int dibDisplay(HDC dc, int x, int y, int width, int height, int sourceX, int sou
 
 int dibDisplayRGB(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, BITMAPINFOHEADER* dib) {
   return displayClamped(dc, x, y, width, height, sourceX, sourceY, DIB_RGB_COLORS, dib);
+}
+
+int dibDisplayResource(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, HGLOBAL resource) {
+  auto* dib = static_cast<BITMAPINFOHEADER*>(LockResource(resource));
+  return displayClamped(dc, x, y, width, height, sourceX, sourceY, DIB_PAL_COLORS, dib);
 }
 
 int dibRasterOp(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, UINT colorUse,

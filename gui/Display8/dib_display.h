@@ -17,6 +17,10 @@
 int dibDisplay(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, BITMAPINFOHEADER* dib);
 // DIB_RGB_COLORS (a table of colour entries); SRCCOPY.
 int dibDisplayRGB(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, BITMAPINFOHEADER* dib);
+// A loaded bitmap resource (LoadResource's handle), locked and drawn with
+// DIB_PAL_COLORS and SRCCOPY as dibDisplay draws; 0, drawing nothing, when
+// it cannot be locked.
+int dibDisplayResource(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, HGLOBAL resource);
 // The colour use and raster operation given. Unlike the others, a source
 // rectangle reaching below the DIB's bottom row is passed on as it is.
 int dibRasterOp(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, UINT colorUse,

@@ -7,6 +7,7 @@
 
 #include "WinDeviceContexts.h"
 #include "WinGDIObjects.h"
+#include "WinResources.h"
 #include "WinWindowCalls.h"
 #include "game_memory.h"
 
@@ -86,6 +87,15 @@ HPALETTE palCreateCustomPalette(const RGBQUAD* table, int first, int last) {
   }
   const HPALETTE palette = CreatePalette(logical);
   memFree_rel(logical);
+  return palette;
+}
+
+HPALETTE palCreateGamePaletteFromModule(HINSTANCE module) {
+  const HRSRC resource = FindResourceA(module, "PAL", RT_BITMAP);
+  const HGLOBAL loaded = LoadResource(module, resource);
+  const HPALETTE palette = palCreateGamePalette(static_cast<const BITMAPINFOHEADER*>(LockResource(loaded)));
+  FreeResource(loaded);
+  FreeResource(resource);
   return palette;
 }
 

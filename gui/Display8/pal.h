@@ -30,3 +30,6 @@ HPALETTE palCreateCustomPalette(const RGBQUAD* table, int first, int last);
 // palette with those entries marked PC_NOCOLLAPSE. Null when the system
 // palette or the palette cannot be had.
 HPALETTE palCreateGamePalette(const BITMAPINFOHEADER* palBitmap);
+// The game palette from the module's bitmap resource "PAL"; a module
+// without one gives the palette of palCreateGamePalette(nullptr).
+HPALETTE palCreateGamePaletteFromModule(HINSTANCE module);

@@ -4,15 +4,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "CHModule.h"
 #include "WinDeviceContexts.h"
 #include "WinDrawing.h"
 #include "WinGDIObjects.h"
+#include "WinResources.h"
 #include "dib_display.h"
 #include "dib_test_support.h"
+#include "file_test_support.h"
 #include "game_memory.h"
 #include "pal.h"
+#include "pe_test_support.h"
 
 namespace dibtest {
 namespace {
@@ -268,6 +273,80 @@ TEST(GamePalette, TheGamesOwnEntriesAreMarkedNoCollapse) {
   EXPECT_EQ((std::vector<int>{entries[0].peRed, entries[255].peRed, entries[255].peBlue}), (std::vector<int>{0, 255, 255}));
   EXPECT_TRUE(DeleteObject(palette));
   EXPECT_EQ(palCreateCustomPalette(nullptr, 10, 245), nullptr);
+}
+
+// A bitmap file of a bottom-up picture: file header, 40-byte header, the
+// colour table and the rows (bottom row first), little-endian.
+std::string BitmapFile(int width, int height, int bitCount, const std::string& table, const std::string& rows) {
+  const uint32_t pixelOffset = 14 + 40 + static_cast<uint32_t>(table.size());
+  petest::LittleEndianBytes file;
+  file.Text("BM").U32(pixelOffset + static_cast<uint32_t>(rows.size())).U32(0).U32(pixelOffset);
+  file.U32(40).U32(width).U32(height).U16(1).U16(bitCount).U32(0).U32(static_cast<uint32_t>(rows.size()));
+  file.U32(0).U32(0).U32(static_cast<uint32_t>(table.size() / 4)).U32(0);
+  return file.Text(table).Text(rows).Bytes();
+}
+
+// Bitmap resources of a module that windres builds from bitmap files: "1"
+// a 24-bit picture, "PAL" an 8-bit picture with a table of 256 colours.
+class DibResources : public filetest::ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    std::string rows;
+    for (const char* row : {"cKY", "RGB"}) {  // bottom row first
+      for (const char* at = row; *at != '\0'; ++at) {
+        const std::uint32_t rgb = kColours.at(*at);
+        rows += {static_cast<char>(rgb & 0xFF), static_cast<char>(rgb >> 8 & 0xFF), static_cast<char>(rgb >> 16)};
+      }
+      rows += std::string(3, '\0');  // padding to 12 bytes
+    }
+    Write("picture.bmp", BitmapFile(3, 2, 24, "", rows));
+    std::string table;
+    for (int i = 0; i < 256; ++i) table += {static_cast<char>(i / 2), static_cast<char>(255 - i), static_cast<char>(i), '\0'};
+    Write("colours.bmp", BitmapFile(4, 1, 8, table, std::string("\x0A\x64\xF5\x00", 4)));
+    Write("images.rc", "1 BITMAP \"picture.bmp\"\nPAL BITMAP \"colours.bmp\"\n");
+    ASSERT_EQ(petest::Run({"i686-w64-mingw32-windres", "--preprocessor=cpp", "--include-dir=" + Path(), Path("images.rc"),
+                           "-O", "coff", "-o", Path("images.o")}), 0);
+    ASSERT_EQ(petest::Run({"i686-w64-mingw32-ld", "--dll", "-e", "0", "-s", "-o", Path("images.dll"), Path("images.o")}), 0);
+    module_ = new CHModule(At("images.dll"), true);
+  }
+  void TearDown() override {
+    module_->Release();
+    ScratchTest::TearDown();
+  }
+  HMODULE module() const { return static_cast<HMODULE>(module_->GetHandle()); }
+
+ private:
+  CHModule* module_ = nullptr;
+};
+
+TEST_F(DibResources, ABitmapResourceDrawsTheColoursOfItsFile) {
+  Screen screen(4, 3);
+  const HRSRC resource = FindResourceA(module(), MAKEINTRESOURCE(1), RT_BITMAP);
+  const HGLOBAL loaded = LoadResource(module(), resource);
+  EXPECT_EQ(dibDisplayResource(screen.dc(), 0, 0, 3, 2, 0, 0, loaded), 2);
+  EXPECT_EQ(screen.read(), (Picture{"RGB.", "cKY.", "...."}));
+  EXPECT_EQ(dibDisplayResource(screen.dc(), 1, 2, 2, 1, 0, 1, loaded), 1) << "drawn again, from the same converted bytes";
+  EXPECT_EQ(screen.read(), (Picture{"RGB.", "cKY.", ".cK."}));
+  EXPECT_EQ(dibDisplayResource(screen.dc(), 0, 0, 3, 2, 0, 0, nullptr), 0);
+  FreeResource(loaded);
+  FreeResource(resource);
+}
+
+TEST_F(DibResources, TheGamePaletteTakesItsColoursFromThePalBitmap) {
+  const HPALETTE palette = palCreateGamePaletteFromModule(module());
+  ASSERT_NE(palette, nullptr);
+  const std::vector<PALETTEENTRY> entries = EntriesOf(palette);
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const PALETTEENTRY& e) { return e.peFlags == PC_NOCOLLAPSE; }),
+            236);
+  const std::string file = Read("colours.bmp");
+  const auto* table = reinterpret_cast<const std::uint8_t*>(file.data() + 14 + 40);
+  for (int entry : {10, 100, 245}) {
+    SCOPED_TRACE(entry);
+    EXPECT_EQ((std::vector<int>{entries[entry].peRed, entries[entry].peGreen, entries[entry].peBlue}),
+              (std::vector<int>{table[4 * entry + 2], table[4 * entry + 1], table[4 * entry]}));
+  }
+  EXPECT_TRUE(DeleteObject(palette));
 }
 
 }  // namespace
