@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -102,6 +103,19 @@ class DrawTest : public d3dtest::DeviceStateTest {
     worker->UnlockBuffer();
     EXPECT_EQ(mDevice->SetIndices(buffer, base), D3D_OK);
     return buffer;
+  }
+  // A 2 x 2 checker of white (top-left, bottom-right) and red texels.
+  IDirect3DTexture8* MakeCheckerTexture() {
+    IDirect3DTexture8* texture = nullptr;
+    EXPECT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 2; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+      for (int x = 0; x < 2; ++x) row[x] = (x + y) % 2 == 0 ? 0xFFFFFFFFu : 0xFFFF0000u;
+    }
+    texture->UnlockRect(0);
+    return texture;
   }
   void UseBufferObjects(bool use) {
     mUsedVBOs = COpenGLBufferManager::ShouldUseVBO();
@@ -412,15 +426,7 @@ TEST_F(DrawTest, ALitTexturedCubeShowsTexelTimesTheCosineOfEachFace) {
   mDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
   mDevice->SetRenderState(D3DRS_CULLMODE, kCullNone);
   // A 2 x 2 checker of white and red texels, point-filtered.
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked{};
-  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-  for (int y = 0; y < 2; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
-    for (int x = 0; x < 2; ++x) row[x] = (x + y) % 2 == 0 ? 0xFFFFFFFFu : 0xFFFF0000u;
-  }
-  texture->UnlockRect(0);
+  IDirect3DTexture8* texture = MakeCheckerTexture();
   mDevice->SetTexture(0, texture);
   mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
   mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
@@ -617,6 +623,89 @@ INSTANTIATE_TEST_SUITE_P(TableAndVertex, DrawFogTest, ::testing::Values(D3DRS_FO
                          [](const ::testing::TestParamInfo<D3DRENDERSTATETYPE>& info) {
                            return info.param == D3DRS_FOGTABLEMODE ? "Table" : "Vertex";
                          });
+
+// Projected coordinates: a full-screen quad whose coordinates, divided as
+// the flags say, run from 0 to 1 over a 2 x 2 checker; undivided they would
+// run past 1 and show other texels.
+struct ProjectedVertex {  // 0x144, with room for four coordinates
+  float x, y, z, rhw;
+  uint32_t colour;
+  float coords[4];
+};
+static_assert(sizeof(ProjectedVertex) == 36);
+
+struct ProjectedCase {
+  const char* name;
+  DWORD flags;
+  // The coordinates of the corner (u, v) in {0, 1}.
+  std::function<std::array<float, 4>(float u, float v)> coords;
+  // Expected colours at the four probes (top-left, top-right, bottom-left,
+  // bottom-right): true for the white texel.
+  std::array<bool, 4> white;
+  // The texture matrix scales x and y by this before the division.
+  float scale = 1;
+};
+
+class ProjectedCoordsTest : public DrawTest, public ::testing::WithParamInterface<ProjectedCase> {};
+
+TEST_P(ProjectedCoordsTest, CoordinatesAreDividedBeforeTheyAreDrawn) {
+  const ProjectedCase& row = GetParam();
+  MakeDevice();
+  ClearTo(0xFF000000);
+  mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  IDirect3DTexture8* texture = MakeCheckerTexture();
+  mDevice->SetTexture(0, texture);
+  mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  mDevice->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, row.flags);
+  D3DMATRIX matrix = kIdentityMatrix;
+  matrix.m[0][0] = matrix.m[1][1] = row.scale;
+  mDevice->SetTransform(D3DTS_TEXTURE0, &matrix);
+  std::array<ProjectedVertex, 4> quad{};
+  const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    const auto [u, v] = corners[i];
+    const std::array<float, 4> coords = row.coords(u, v);
+    quad[i] = ProjectedVertex{u * 64, v * 64, 0.5f, 1, 0xFFFFFFFF, {coords[0], coords[1], coords[2], coords[3]}};
+  }
+  const std::array<ProjectedVertex, 4> before = quad;
+  ASSERT_EQ(mDevice->SetVertexShader(0x144), D3D_OK);
+  ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(ProjectedVertex)), D3D_OK);
+  const int probes[4][2] = {{16, 16}, {48, 16}, {16, 48}, {48, 48}};
+  for (int i = 0; i < 4; ++i) {
+    const int value = row.white[i] ? 255 : 0;
+    ExpectColour(Pixel(probes[i][0], probes[i][1]), 255, value, value, 2, row.name);
+  }
+  EXPECT_EQ(std::memcmp(quad.data(), before.data(), sizeof quad), 0) << row.name;
+  mDevice->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ProjectedCoordsTest,
+    ::testing::Values(
+        // (2u, 2v, 2) / 2: the checker once over the quad.
+        ProjectedCase{"ThreeDividedByTheThird", D3DTTFF_COUNT3 | D3DTTFF_PROJECTED,
+                      [](float u, float v) { return std::array<float, 4>{2 * u, 2 * v, 2, 0}; },
+                      {true, false, false, true}},
+        // (4u, 4v, 2) halved by the matrix, then divided by 2.
+        ProjectedCase{"TheTextureMatrixComesFirst", D3DTTFF_COUNT3 | D3DTTFF_PROJECTED,
+                      [](float u, float v) { return std::array<float, 4>{4 * u, 4 * v, 2, 0}; },
+                      {true, false, false, true}, 0.5f},
+        // (4u, 4v, 0) / 4, the vertex's own fourth coordinate.
+        ProjectedCase{"FourDividedByTheFourth", D3DTTFF_COUNT4 | D3DTTFF_PROJECTED,
+                      [](float u, float v) { return std::array<float, 4>{4 * u, 4 * v, 0, 4}; },
+                      {true, false, false, true}},
+        // 2u / 2 is the only coordinate: every row samples the top texels.
+        ProjectedCase{"TwoDividedByTheSecond", D3DTTFF_COUNT2 | D3DTTFF_PROJECTED,
+                      [](float u, float) { return std::array<float, 4>{2 * u, 2, 0, 0}; },
+                      {true, false, true, false}},
+        // Undivided, (2u, 2v) shows the checker twice over: each probe
+        // falls on a bottom-right texel.
+        ProjectedCase{"NotProjected", D3DTTFF_COUNT2,
+                      [](float u, float v) { return std::array<float, 4>{2 * u, 2 * v, 2, 0}; },
+                      {true, true, true, true}}),
+    [](const ::testing::TestParamInfo<ProjectedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Vexilon
