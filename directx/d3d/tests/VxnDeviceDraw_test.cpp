@@ -11,6 +11,7 @@
 #include "COpenGLBufferObject.h"
 #include "VxnDirect3DBuffer8.h"
 #include "device_state_support.h"
+#include "golden_frames.h"
 
 namespace Vexilon {
 namespace {
@@ -135,6 +136,7 @@ TEST_F(DrawTest, AlphaBlendingOverWhiteMatchesPlainGL) {
   DrawScreenQuad(ScreenQuad(0, 0, 32, 64, 0x80FF0000));
   ExpectColour(Pixel(16, 32), 255, 127, 127, 2, "blended");
   ExpectColour(Pixel(48, 32), 255, 255, 255, 0, "clear colour");
+  d3dtest::ExpectFrameMatchesGolden(Frame(), 64, 64, "alpha_blending");
   // The same quad with plain GL on the other half.
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -453,6 +455,7 @@ TEST_F(DrawTest, ALitTexturedCubeShowsTexelTimesTheCosineOfEachFace) {
   EXPECT_EQ(Pixel(1, 1), 0xFF000040u);
   EXPECT_EQ(Pixel(62, 62), 0xFF000040u);
   const std::vector<uint32_t> direct = Frame();
+  d3dtest::ExpectFrameMatchesGolden(direct, 64, 64, "lit_textured_cube");
   DrawCubeWithPlainGL(projection, world, vertices, indices);
   const std::vector<uint32_t> plain = Frame();
   // Edges may differ by rasterisation; at most 1 % of the pixels.
@@ -596,6 +599,8 @@ TEST_P(DrawFogTest, AQuadHalfwayIntoLinearFogIsHalfFogged) {
   mDevice->SetVertexShader(0x042);
   ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ColouredVertex)), D3D_OK);
   ExpectColour(Pixel(32, 32), 128, 128, 128, 4, "half fogged");
+  d3dtest::ExpectFrameMatchesGolden(Frame(), 64, 64,
+                                    GetParam() == D3DRS_FOGTABLEMODE ? "fog_linear_table" : "fog_linear_vertex");
   // The same quad with plain GL fog.
   const uint32_t direct = Pixel(32, 32);
   glClearColor(0, 0, 0, 1);
@@ -677,6 +682,7 @@ TEST_P(ProjectedCoordsTest, CoordinatesAreDividedBeforeTheyAreDrawn) {
     ExpectColour(Pixel(probes[i][0], probes[i][1]), 255, value, value, 2, row.name);
   }
   EXPECT_EQ(std::memcmp(quad.data(), before.data(), sizeof quad), 0) << row.name;
+  d3dtest::ExpectFrameMatchesGolden(Frame(), 64, 64, std::string("projected_") + row.name);
   mDevice->SetTexture(0, nullptr);
   texture->Release();
 }

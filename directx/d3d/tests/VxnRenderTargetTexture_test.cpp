@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "CDisplayManager.h"
 #include "VxnDirect3DTexture8.h"
@@ -11,6 +12,7 @@
 #include "WinRegistry.h"
 #include "WinWindowCalls.h"
 #include "device_state_support.h"
+#include "golden_frames.h"
 
 namespace Vexilon {
 namespace {
@@ -95,6 +97,9 @@ TEST_P(RenderTargetTextureTest, TheDrawnImageIsSampledUprightAndFollowsLaterDraw
   DrawTextureToBackBuffer();
   EXPECT_EQ(Pixel(32, 8), kRed & 0xFFFFFF);
   EXPECT_EQ(Pixel(32, 56), kGreen & 0xFFFFFF);
+  std::vector<uint32_t> frame(64 * 64);
+  glReadPixels(0, 0, 64, 64, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, frame.data());
+  d3dtest::ExpectFrameMatchesGolden(frame, 64, 64, "render_target_texture");
   EXPECT_EQ(COpenGLUtilities::GetCurrentContext(), mDevice->GetContext());
   // The flip buffer copies into the texture's own image; read-back uploads;
   // the surface texture shows the drawable.
