@@ -371,9 +371,10 @@ bool VxnDirect3DDevice8::GenerateUVCoords(unsigned stage, DWORD fvf, uint8_t* te
   }
   // A stage an earlier draw left untextured draws its texture again.
   glEnable(mStageTexture[stage] != nullptr ? mStageTexture[stage]->GetGLType() : GL_TEXTURE_2D);
-  // Projected coordinates start from the vertices' own; the draw divides
-  // them, whatever the generation mode.
-  if (generation == 0 || StageProjects(stage)) {
+  // Projected coordinates start from the vertices' own, whatever the
+  // generation mode; the draw divides them. Without coordinates to start
+  // from, generated ones are drawn undivided.
+  if (generation == 0 || (StageProjects(stage) && texCoords != nullptr)) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     if (!force) texCoords += 8 * set;
     const GLint count = mStageTexCoordCount[stage] != 0 ? static_cast<GLint>(mStageTexCoordCount[stage]) : 2;

@@ -649,6 +649,7 @@ struct ProjectedCase {
   std::array<bool, 4> white;
   // The texture matrix scales x and y by this before the division.
   float scale = 1;
+  DWORD coordIndex = 0;  // TEXCOORDINDEX
 };
 
 class ProjectedCoordsTest : public DrawTest, public ::testing::WithParamInterface<ProjectedCase> {};
@@ -666,6 +667,7 @@ TEST_P(ProjectedCoordsTest, CoordinatesAreDividedBeforeTheyAreDrawn) {
   D3DMATRIX matrix = kIdentityMatrix;
   matrix.m[0][0] = matrix.m[1][1] = row.scale;
   mDevice->SetTransform(D3DTS_TEXTURE0, &matrix);
+  mDevice->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, row.coordIndex);
   std::array<ProjectedVertex, 4> quad{};
   const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   for (int i = 0; i < 4; ++i) {
@@ -698,6 +700,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectedCase{"TheTextureMatrixComesFirst", D3DTTFF_COUNT3 | D3DTTFF_PROJECTED,
                       [](float u, float v) { return std::array<float, 4>{4 * u, 4 * v, 2, 0}; },
                       {true, false, false, true}, 0.5f},
+        // The position (64u, 64v, 0.5), scaled by 1/128 and divided by 0.5.
+        ProjectedCase{"CameraSpacePosition", D3DTTFF_COUNT3 | D3DTTFF_PROJECTED,
+                      [](float, float) { return std::array<float, 4>{9, 9, 9, 9}; },
+                      {true, false, false, true}, 1.0f / 128, D3DTSS_TCI_CAMERASPACEPOSITION},
         // (4u, 4v, 0) / 4, the vertex's own fourth coordinate.
         ProjectedCase{"FourDividedByTheFourth", D3DTTFF_COUNT4 | D3DTTFF_PROJECTED,
                       [](float u, float v) { return std::array<float, 4>{4 * u, 4 * v, 0, 4}; },
