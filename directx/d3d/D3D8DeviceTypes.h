@@ -205,7 +205,9 @@ enum : DWORD {
   D3DTTFF_PROJECTED = 0x100,
 };
 
-// The generation part of TEXCOORDINDEX that gives camera-space positions.
+// The generation parts of TEXCOORDINDEX that give camera-space normals and
+// positions.
+inline constexpr DWORD D3DTSS_TCI_CAMERASPACENORMAL = 0x10000;
 inline constexpr DWORD D3DTSS_TCI_CAMERASPACEPOSITION = 0x20000;
 
 inline constexpr uint32_t D3DPOOL_DEFAULT = 0;

@@ -262,8 +262,10 @@ void VxnDirect3DDevice8::DrawElementListFVF(const D3DPrimitive& primitive, unsig
   }
   for (unsigned stage = 0; stage < mTextureUnits && mStageActive[stage]; ++stage) {
     if (mStageTexture[stage] == nullptr) continue;
-    if (GenerateUVCoords(stage, primitive.fvf, arrays.texCoords, stride, false))
-      enabled.texturedStages |= 1u << stage;
+    if (!GenerateUVCoords(stage, primitive.fvf, arrays.texCoords, stride, false)) continue;
+    enabled.texturedStages |= 1u << stage;
+    // Coordinates in a GL buffer cannot be divided here: they pass through.
+    if (clientMemory && StageProjects(stage)) ProjectStageTexCoords(stage, primitive, arrays, stride);
   }
   EnablePrimaryAndSecondaryColours(primitive, stride, arrays.diffuse, arrays.specular, clientMemory, enabled);
   glDrawElements(primitive.glMode, static_cast<GLsizei>(primitive.indexCount), GL_UNSIGNED_SHORT, indices);
@@ -369,7 +371,10 @@ bool VxnDirect3DDevice8::GenerateUVCoords(unsigned stage, DWORD fvf, uint8_t* te
   }
   // A stage an earlier draw left untextured draws its texture again.
   glEnable(mStageTexture[stage] != nullptr ? mStageTexture[stage]->GetGLType() : GL_TEXTURE_2D);
-  if (generation == 0) {
+  // Projected coordinates start from the vertices' own, whatever the
+  // generation mode; the draw divides them. Without coordinates to start
+  // from, generated ones are drawn undivided.
+  if (generation == 0 || (StageProjects(stage) && texCoords != nullptr)) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     if (!force) texCoords += 8 * set;
     const GLint count = mStageTexCoordCount[stage] != 0 ? static_cast<GLint>(mStageTexCoordCount[stage]) : 2;

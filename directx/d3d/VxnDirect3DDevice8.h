@@ -420,6 +420,13 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8An
 
   std::array<LockedStream, kMaxStreams> mLockedStreams{};
   unsigned mEnabledAttribArrays = 0;
+
+  // Projected texture coordinates: divided on the processor into an array
+  // of the stage's own, so the game's vertices stay as they are.
+  bool StageProjects(unsigned stage) const;
+  void ProjectStageTexCoords(unsigned stage, const D3DPrimitive& primitive, const VertexArrays& arrays,
+                             unsigned long stride);
+  std::array<std::vector<float>, kStages> mProjectedTexCoords;
 };
 
 }  // namespace Vexilon

@@ -22,16 +22,6 @@ bool IsPowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
 // Sides that are not powers of two are reduced to the one below.
 uint32_t PowerOfTwoAtMost(uint32_t n) { return IsPowerOfTwo(n) ? n : CMathUtilities::NextPowerOf2(n) / 2; }
 
-bool HasRectangleExt() {
-  static const bool has = [] {
-    const char* const kExtension = "GL_EXT_texture_rectangle";
-    bool present = COpenGLUtilities::HaveExtension(CString(kExtension));
-    Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kDirect3DConfigKey, kExtension, present);
-    return present;
-  }();
-  return has;
-}
-
 // The part of a level a touched surface changed (clipped to the level), or
 // the whole level.
 struct Region {
@@ -62,7 +52,23 @@ struct VxnDirect3DTexture::LevelUpload {
   Region region;
 };
 
+// Asked once: the extension, unless the setting of its name says otherwise.
+bool VxnDirect3DTexture::HasRectangleExt() {
+  if (!mCheckedRectangleExt) {
+    const char* const kExtension = "GL_EXT_texture_rectangle";
+    mHasRectangleExt = COpenGLUtilities::HaveExtension(CString(kExtension));
+    Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kDirect3DConfigKey, kExtension, mHasRectangleExt);
+    mCheckedRectangleExt = true;
+  }
+  return mHasRectangleExt;
+}
+
 VxnDirect3DTexture::~VxnDirect3DTexture() {
+  // A drawable still attached would go on filling the name once reused.
+  if (mSurfaceTextureAttached && mTextureName != 0 && aglGetCurrentContext() != nullptr) {
+    glBindTexture(mTarget, mTextureName);
+    aglSurfaceTexture(aglGetCurrentContext(), mTarget, GL_RGBA, nullptr);
+  }
   if (mTextureName != 0 && mTextureName != mLibraryTexture.GetTextureID()) glDeleteTextures(1, &mTextureName);
   for (VxnDirect3DSurface*& surface : mSurfaces) {
     if (surface == nullptr) continue;
@@ -93,7 +99,9 @@ bool VxnDirect3DTexture::InitializeTexture(uint32_t width, uint32_t height, uint
   return mLevelCount > 0;
 }
 
-// Cube maps are cube maps; sides that are powers of two make a 2D texture;
+// Cube maps are cube maps; render targets that show their drawable are
+// rectangle textures where those exist; sides that are powers of two make
+// a 2D texture;
 // other sides a rectangle texture where those exist and are allowed (not
 // for DXT blocks, which rectangle textures cannot hold), else a 2D texture
 // whose levels are reduced to powers of two on upload.
@@ -101,6 +109,8 @@ void VxnDirect3DTexture::ChooseTarget() {
   mReduceToPowerOfTwo = false;
   if (mCube) {
     mTarget = GL_TEXTURE_CUBE_MAP;
+  } else if (mRenderTarget && mRenderTargetMethod == kRenderTargetSurfaceTexture && HasRectangleExt()) {
+    mTarget = GL_TEXTURE_RECTANGLE_EXT;  // the drawable's own size, whatever it is
   } else if (IsPowerOfTwo(mWidth) && IsPowerOfTwo(mHeight)) {
     mTarget = GL_TEXTURE_2D;
   } else if (HasRectangleExt() && COpenGLUtilities::AllowRectangleTextures() && !VxnFormatIsDXT(mFormat)) {

@@ -45,12 +45,13 @@ class VxnDirect3DTexture : public Wyndle::IUnknown {
   // How a render-target texture gets its image when it is bound.
   enum RenderTargetMethod : uint32_t {
     kRenderTargetUnchosen = 0,
-    kRenderTargetSurfaceTexture = 1,  // the drawable attached to the texture (not offered by this host)
+    kRenderTargetSurfaceTexture = 1,  // the drawable attached to the texture
     kRenderTargetFlipBuffer = 2,      // copied through a hidden context that turns it upright
     kRenderTargetReadBack = 3,        // read from the frame buffer and uploaded from memory
   };
   // The method, chosen at the first texture made: the "RenderTargetMethod"
-  // setting, else the flip buffer.
+  // setting, else the surface texture where rectangle textures exist or the
+  // card is ATI's, else the flip buffer.
   static uint32_t GetRenderTargetMethod() { return mRenderTargetMethod; }
   static void SetRenderTargetMethod(uint32_t method) { mRenderTargetMethod = method; }
 
@@ -113,12 +114,14 @@ class VxnDirect3DTexture : public Wyndle::IUnknown {
     void operator()(FlipBuffer* buffer) const;
   };
 
+  static bool HasRectangleExt();
   static void ChooseRenderTargetMethod();
   void CreateRenderTarget();
   // True when the render target's image was brought here (or cannot be);
   // false when it must be uploaded from memory.
   bool TextureFromRenderTarget();
   GLuint RenderTargetGLTexture();
+  void ShowRenderTargetSurface(COpenGLContext& renderTarget);
   void FlipIntoFlipBuffer();
   void CopyReadBufferIntoTexture();
   std::unique_ptr<FlipBuffer, FlipBufferDeleter> CreateFlipBufferForSize(uint32_t width, uint32_t height);
@@ -150,6 +153,7 @@ class VxnDirect3DTexture : public Wyndle::IUnknown {
   CMemBuffer mConversionMemory;
   WindowRef mRenderTargetWindow = nullptr;
   bool mImageDefined = false;
+  bool mSurfaceTextureAttached = false;
   std::unique_ptr<FlipBuffer, FlipBufferDeleter> mFlipBuffer;
 
   static inline bool mUseCOpenGLTexture = false;

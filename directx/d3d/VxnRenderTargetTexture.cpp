@@ -75,15 +75,18 @@ void VxnDirect3DTexture::FlipBufferDeleter::operator()(FlipBuffer* buffer) const
   delete buffer;
 }
 
-// The "RenderTargetMethod" setting when there is one. Without it the flip
-// buffer: the surface-texture method needs a way to attach a drawable to a
-// texture, which this host does not offer, so it falls back likewise.
+// The "RenderTargetMethod" setting when there is one; without it the
+// surface texture where rectangle textures exist or on ATI's cards, else
+// the flip buffer.
 void VxnDirect3DTexture::ChooseRenderTargetMethod() {
   if (mRenderTargetMethod != kRenderTargetUnchosen) return;
-  DWORD method = kRenderTargetFlipBuffer;
+  DWORD method = kRenderTargetUnchosen;
   if (!Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, kDirect3DConfigKey, "RenderTargetMethod", method) ||
-      method == kRenderTargetSurfaceTexture || method == kRenderTargetUnchosen)
-    method = kRenderTargetFlipBuffer;
+      method == kRenderTargetUnchosen) {
+    const bool surfaceTexture =
+        HasRectangleExt() || COpenGLUtilities::IsATICard(CDisplayManager::GetScreenDevice());
+    method = surfaceTexture ? kRenderTargetSurfaceTexture : kRenderTargetFlipBuffer;
+  }
   mRenderTargetMethod = method;
 }
 
@@ -103,7 +106,12 @@ bool VxnDirect3DTexture::TextureFromRenderTarget() {
   if (!mRenderTarget || mRenderTargetMethod == kRenderTargetReadBack) return false;
   COpenGLContext* saved = COpenGLUtilities::GetCurrentContext();
   COpenGLContext* renderTarget = mSurfaces[0] != nullptr ? mSurfaces[0]->GetContext() : nullptr;
-  if (saved == nullptr || renderTarget == nullptr || mRenderTargetMethod != kRenderTargetFlipBuffer) return true;
+  if (saved == nullptr || renderTarget == nullptr) return true;
+  if (mRenderTargetMethod == kRenderTargetSurfaceTexture) {
+    ShowRenderTargetSurface(*renderTarget);
+    return true;
+  }
+  if (mRenderTargetMethod != kRenderTargetFlipBuffer) return true;
   COpenGLUtilities::SetCurrentContext(renderTarget);
   glFlush();
   aglSwapBuffers(renderTarget->GetAGLContext());
@@ -113,6 +121,18 @@ bool VxnDirect3DTexture::TextureFromRenderTarget() {
   COpenGLUtilities::SetCurrentContext(saved);
   glFlush();
   return true;
+}
+
+// Finishes the render target's frame, which reaches the texture once its
+// drawable is attached to it; the first bind attaches it.
+void VxnDirect3DTexture::ShowRenderTargetSurface(COpenGLContext& renderTarget) {
+  aglSwapBuffers(renderTarget.GetAGLContext());
+  if (mSurfaceTextureAttached) return;
+  if (mTextureName == 0) glGenTextures(1, &mTextureName);
+  glBindTexture(mTarget, mTextureName);
+  aglSurfaceTexture(aglGetCurrentContext(), mTarget, GL_RGBA, renderTarget.GetAGLContext());
+  COpenGLUtilities::CheckForError();
+  mSurfaceTextureAttached = true;
 }
 
 // Copies the render target's frame into the flip texture, then draws that

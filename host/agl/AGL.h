@@ -108,6 +108,16 @@ GLboolean aglUpdateContext(AGLContext context);
 // Finishes the frame and shows it in the drawable (or on the screen).
 void aglSwapBuffers(AGLContext context);
 
+// Makes the texture bound to target (GL_TEXTURE_2D or
+// GL_TEXTURE_RECTANGLE_EXT) in context show the drawable of surfaceContext:
+// it takes the drawable's image now, and again at every aglSwapBuffers of
+// surfaceContext, as GL_RGBA or GL_RGB (internalFormat). Its first row is
+// the drawable's top row, as the drawable's port shows it. The two contexts
+// must share textures (else AGL_BAD_MATCH); without a bound texture,
+// AGL_BAD_VALUE. A null surfaceContext detaches the bound texture; a
+// texture shows one drawable at a time, and a deleted one none.
+void aglSurfaceTexture(AGLContext context, GLenum target, GLenum internalFormat, AGLContext surfaceContext);
+
 GLboolean aglEnable(AGLContext context, GLenum option);
 GLboolean aglDisable(AGLContext context, GLenum option);
 GLboolean aglIsEnabled(AGLContext context, GLenum option);

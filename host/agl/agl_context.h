@@ -18,6 +18,17 @@ struct AGLContextRecord {
   EGLSurface buffer = EGL_NO_SURFACE;
   int width = 0, height = 0;  // of the buffer
   bool captureSingle = true;
+  // Contexts of one group share their texture names.
+  int shareGroup = 0;
+  // Textures of the group that show this context's drawable
+  // (aglSurfaceTexture), refreshed at each swap.
+  struct SurfaceTexture {
+    GLenum target = 0;
+    GLuint name = 0;
+    GLenum internalFormat = 0;
+    int width = 0, height = 0;  // of the image last given, 0 before the first
+  };
+  std::vector<SurfaceTexture> surfaceTextures;
 };
 
 namespace aglhost {

@@ -13,6 +13,7 @@ struct State {
   std::set<AGLContextRecord*> live;
   AGLContextRecord* current = nullptr;
   GLenum error = AGL_NO_ERROR;
+  int lastShareGroup = 0;
 };
 
 State& TheState() {
@@ -76,6 +77,58 @@ std::vector<std::uint32_t> ReadFrame(int width, int height) {
   return pixels;
 }
 
+GLenum TextureBinding(GLenum target) {
+  return target == GL_TEXTURE_RECTANGLE_EXT ? GL_TEXTURE_BINDING_RECTANGLE_ARB : GL_TEXTURE_BINDING_2D;
+}
+
+// Gives the frame (top row first) to every texture that shows the current
+// context's drawable, as each texture's first row onwards; textures deleted
+// since are forgotten.
+void FillSurfaceTextures(AGLContextRecord& context, const std::vector<std::uint32_t>& frame) {
+  auto& textures = context.surfaceTextures;
+  textures.erase(std::remove_if(textures.begin(), textures.end(),
+                                [](const AGLContextRecord::SurfaceTexture& t) { return !glIsTexture(t.name); }),
+                 textures.end());
+  if (textures.empty()) return;
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+  glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+  for (AGLContextRecord::SurfaceTexture& texture : textures) {
+    GLint previous = 0;
+    glGetIntegerv(TextureBinding(texture.target), &previous);
+    glBindTexture(texture.target, texture.name);
+    if (texture.width == context.width && texture.height == context.height) {
+      glTexSubImage2D(texture.target, 0, 0, 0, context.width, context.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                      frame.data());
+    } else {
+      glTexImage2D(texture.target, 0, static_cast<GLint>(texture.internalFormat), context.width, context.height, 0,
+                   GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, frame.data());
+      texture.width = context.width;
+      texture.height = context.height;
+    }
+    glBindTexture(texture.target, static_cast<GLuint>(previous));
+  }
+  glPopClientAttrib();
+  glFlush();  // seen by the other contexts of the group
+}
+
+// Forgets the texture wherever a drawable of the group fills it.
+void DetachSurfaceTexture(int shareGroup, GLenum target, GLuint name) {
+  for (AGLContextRecord* context : TheState().live) {
+    if (context->shareGroup != shareGroup) continue;
+    auto& textures = context->surfaceTextures;
+    textures.erase(std::remove_if(textures.begin(), textures.end(),
+                                  [&](const AGLContextRecord::SurfaceTexture& t) {
+                                    return t.target == target && t.name == name;
+                                  }),
+                   textures.end());
+  }
+}
+
 }  // namespace
 
 void aglhost::SetError(GLenum error) {
@@ -119,6 +172,7 @@ AGLContext aglCreateContext(AGLPixelFormat format, AGLContext share) {
   record->context = context;
   record->config = format->config;
   record->fullScreenFormat = format->fullScreen;
+  record->shareGroup = shared != nullptr ? shared->shareGroup : ++TheState().lastShareGroup;
   TheState().live.insert(record);
   return record;
 }
@@ -198,8 +252,11 @@ void aglSwapBuffers(AGLContext context) {
   if (record == nullptr || record->buffer == EGL_NO_SURFACE) return;
   aglhost::StUseContext use(record);
   if (!use.Succeeded()) return;
-  if (record->port != nullptr && IsValidPort(record->port)) {
-    const std::vector<std::uint32_t> frame = ReadFrame(record->width, record->height);
+  const bool toPort = record->port != nullptr && IsValidPort(record->port);
+  std::vector<std::uint32_t> frame;
+  if (toPort || !record->surfaceTextures.empty()) frame = ReadFrame(record->width, record->height);
+  FillSurfaceTextures(*record, frame);
+  if (toPort) {
     aglhost::PresentFrame(record->port, frame.data(), record->width, record->height);
     QDFlushPortBuffer(record->port, nullptr);  // a window's port shows the frame on the screen now
   } else {
@@ -208,6 +265,37 @@ void aglSwapBuffers(AGLContext context) {
     // has nowhere to go.
     if (record->port != nullptr) aglhost::SetError(AGL_BAD_DRAWABLE);
   }
+}
+
+void aglSurfaceTexture(AGLContext context, GLenum target, GLenum internalFormat, AGLContext surfaceContext) {
+  AGLContextRecord* record = aglhost::LiveContext(context);
+  if (record == nullptr) return;
+  AGLContextRecord* surface = nullptr;
+  if (surfaceContext != nullptr && (surface = aglhost::LiveContext(surfaceContext)) == nullptr) return;
+  if ((target != GL_TEXTURE_2D && target != GL_TEXTURE_RECTANGLE_EXT) ||
+      (internalFormat != GL_RGBA && internalFormat != GL_RGB)) {
+    aglhost::SetError(AGL_BAD_ENUM);
+    return;
+  }
+  if (surface != nullptr && surface->shareGroup != record->shareGroup) {
+    aglhost::SetError(AGL_BAD_MATCH);
+    return;
+  }
+  GLint name = 0;
+  {
+    aglhost::StUseContext use(record);
+    if (use.Succeeded()) glGetIntegerv(TextureBinding(target), &name);
+  }
+  if (name == 0) {
+    aglhost::SetError(AGL_BAD_VALUE);
+    return;
+  }
+  DetachSurfaceTexture(record->shareGroup, target, static_cast<GLuint>(name));
+  if (surface == nullptr) return;
+  surface->surfaceTextures.push_back({target, static_cast<GLuint>(name), internalFormat, 0, 0});
+  if (surface->buffer == EGL_NO_SURFACE) return;  // no image yet: the first swap gives one
+  aglhost::StUseContext use(surface);
+  if (use.Succeeded()) FillSurfaceTextures(*surface, ReadFrame(surface->width, surface->height));
 }
 
 namespace {

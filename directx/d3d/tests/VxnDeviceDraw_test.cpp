@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <cstring>
 #include <vector>
 
 #include "COpenGLBufferObject.h"
 #include "VxnDirect3DBuffer8.h"
 #include "device_state_support.h"
+#include "golden_frames.h"
 
 namespace Vexilon {
 namespace {
@@ -103,6 +105,19 @@ class DrawTest : public d3dtest::DeviceStateTest {
     EXPECT_EQ(mDevice->SetIndices(buffer, base), D3D_OK);
     return buffer;
   }
+  // A 2 x 2 checker of white (top-left, bottom-right) and red texels.
+  IDirect3DTexture8* MakeCheckerTexture() {
+    IDirect3DTexture8* texture = nullptr;
+    EXPECT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 2; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+      for (int x = 0; x < 2; ++x) row[x] = (x + y) % 2 == 0 ? 0xFFFFFFFFu : 0xFFFF0000u;
+    }
+    texture->UnlockRect(0);
+    return texture;
+  }
   void UseBufferObjects(bool use) {
     mUsedVBOs = COpenGLBufferManager::ShouldUseVBO();
     COpenGLBufferManager::SetShoudlUseVBO(use);
@@ -121,6 +136,7 @@ TEST_F(DrawTest, AlphaBlendingOverWhiteMatchesPlainGL) {
   DrawScreenQuad(ScreenQuad(0, 0, 32, 64, 0x80FF0000));
   ExpectColour(Pixel(16, 32), 255, 127, 127, 2, "blended");
   ExpectColour(Pixel(48, 32), 255, 255, 255, 0, "clear colour");
+  d3dtest::ExpectFrameMatchesGolden(Frame(), 64, 64, "alpha_blending");
   // The same quad with plain GL on the other half.
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -412,15 +428,7 @@ TEST_F(DrawTest, ALitTexturedCubeShowsTexelTimesTheCosineOfEachFace) {
   mDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
   mDevice->SetRenderState(D3DRS_CULLMODE, kCullNone);
   // A 2 x 2 checker of white and red texels, point-filtered.
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked{};
-  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-  for (int y = 0; y < 2; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
-    for (int x = 0; x < 2; ++x) row[x] = (x + y) % 2 == 0 ? 0xFFFFFFFFu : 0xFFFF0000u;
-  }
-  texture->UnlockRect(0);
+  IDirect3DTexture8* texture = MakeCheckerTexture();
   mDevice->SetTexture(0, texture);
   mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
   mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
@@ -447,6 +455,7 @@ TEST_F(DrawTest, ALitTexturedCubeShowsTexelTimesTheCosineOfEachFace) {
   EXPECT_EQ(Pixel(1, 1), 0xFF000040u);
   EXPECT_EQ(Pixel(62, 62), 0xFF000040u);
   const std::vector<uint32_t> direct = Frame();
+  d3dtest::ExpectFrameMatchesGolden(direct, 64, 64, "lit_textured_cube");
   DrawCubeWithPlainGL(projection, world, vertices, indices);
   const std::vector<uint32_t> plain = Frame();
   // Edges may differ by rasterisation; at most 1 % of the pixels.
@@ -590,6 +599,8 @@ TEST_P(DrawFogTest, AQuadHalfwayIntoLinearFogIsHalfFogged) {
   mDevice->SetVertexShader(0x042);
   ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ColouredVertex)), D3D_OK);
   ExpectColour(Pixel(32, 32), 128, 128, 128, 4, "half fogged");
+  d3dtest::ExpectFrameMatchesGolden(Frame(), 64, 64,
+                                    GetParam() == D3DRS_FOGTABLEMODE ? "fog_linear_table" : "fog_linear_vertex");
   // The same quad with plain GL fog.
   const uint32_t direct = Pixel(32, 32);
   glClearColor(0, 0, 0, 1);
@@ -617,6 +628,96 @@ INSTANTIATE_TEST_SUITE_P(TableAndVertex, DrawFogTest, ::testing::Values(D3DRS_FO
                          [](const ::testing::TestParamInfo<D3DRENDERSTATETYPE>& info) {
                            return info.param == D3DRS_FOGTABLEMODE ? "Table" : "Vertex";
                          });
+
+// Projected coordinates: a full-screen quad whose coordinates, divided as
+// the flags say, run from 0 to 1 over a 2 x 2 checker; undivided they would
+// run past 1 and show other texels.
+struct ProjectedVertex {  // 0x144, with room for four coordinates
+  float x, y, z, rhw;
+  uint32_t colour;
+  float coords[4];
+};
+static_assert(sizeof(ProjectedVertex) == 36);
+
+struct ProjectedCase {
+  const char* name;
+  DWORD flags;
+  // The coordinates of the corner (u, v) in {0, 1}.
+  std::function<std::array<float, 4>(float u, float v)> coords;
+  // Expected colours at the four probes (top-left, top-right, bottom-left,
+  // bottom-right): true for the white texel.
+  std::array<bool, 4> white;
+  // The texture matrix scales x and y by this before the division.
+  float scale = 1;
+  DWORD coordIndex = 0;  // TEXCOORDINDEX
+};
+
+class ProjectedCoordsTest : public DrawTest, public ::testing::WithParamInterface<ProjectedCase> {};
+
+TEST_P(ProjectedCoordsTest, CoordinatesAreDividedBeforeTheyAreDrawn) {
+  const ProjectedCase& row = GetParam();
+  MakeDevice();
+  ClearTo(0xFF000000);
+  mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  IDirect3DTexture8* texture = MakeCheckerTexture();
+  mDevice->SetTexture(0, texture);
+  mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  mDevice->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, row.flags);
+  D3DMATRIX matrix = kIdentityMatrix;
+  matrix.m[0][0] = matrix.m[1][1] = row.scale;
+  mDevice->SetTransform(D3DTS_TEXTURE0, &matrix);
+  mDevice->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, row.coordIndex);
+  std::array<ProjectedVertex, 4> quad{};
+  const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    const auto [u, v] = corners[i];
+    const std::array<float, 4> coords = row.coords(u, v);
+    quad[i] = ProjectedVertex{u * 64, v * 64, 0.5f, 1, 0xFFFFFFFF, {coords[0], coords[1], coords[2], coords[3]}};
+  }
+  const std::array<ProjectedVertex, 4> before = quad;
+  ASSERT_EQ(mDevice->SetVertexShader(0x144), D3D_OK);
+  ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(ProjectedVertex)), D3D_OK);
+  const int probes[4][2] = {{16, 16}, {48, 16}, {16, 48}, {48, 48}};
+  for (int i = 0; i < 4; ++i) {
+    const int value = row.white[i] ? 255 : 0;
+    ExpectColour(Pixel(probes[i][0], probes[i][1]), 255, value, value, 2, row.name);
+  }
+  EXPECT_EQ(std::memcmp(quad.data(), before.data(), sizeof quad), 0) << row.name;
+  d3dtest::ExpectFrameMatchesGolden(Frame(), 64, 64, std::string("projected_") + row.name);
+  mDevice->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ProjectedCoordsTest,
+    ::testing::Values(
+        // (2u, 2v, 2) / 2: the checker once over the quad.
+        ProjectedCase{"ThreeDividedByTheThird", D3DTTFF_COUNT3 | D3DTTFF_PROJECTED,
+                      [](float u, float v) { return std::array<float, 4>{2 * u, 2 * v, 2, 0}; },
+                      {true, false, false, true}},
+        // (4u, 4v, 2) halved by the matrix, then divided by 2.
+        ProjectedCase{"TheTextureMatrixComesFirst", D3DTTFF_COUNT3 | D3DTTFF_PROJECTED,
+                      [](float u, float v) { return std::array<float, 4>{4 * u, 4 * v, 2, 0}; },
+                      {true, false, false, true}, 0.5f},
+        // The position (64u, 64v, 0.5), scaled by 1/128 and divided by 0.5.
+        ProjectedCase{"CameraSpacePosition", D3DTTFF_COUNT3 | D3DTTFF_PROJECTED,
+                      [](float, float) { return std::array<float, 4>{9, 9, 9, 9}; },
+                      {true, false, false, true}, 1.0f / 128, D3DTSS_TCI_CAMERASPACEPOSITION},
+        // (4u, 4v, 0) / 4, the vertex's own fourth coordinate.
+        ProjectedCase{"FourDividedByTheFourth", D3DTTFF_COUNT4 | D3DTTFF_PROJECTED,
+                      [](float u, float v) { return std::array<float, 4>{4 * u, 4 * v, 0, 4}; },
+                      {true, false, false, true}},
+        // 2u / 2 is the only coordinate: every row samples the top texels.
+        ProjectedCase{"TwoDividedByTheSecond", D3DTTFF_COUNT2 | D3DTTFF_PROJECTED,
+                      [](float u, float) { return std::array<float, 4>{2 * u, 2, 0, 0}; },
+                      {true, false, true, false}},
+        // Undivided, (2u, 2v) shows the checker twice over: each probe
+        // falls on a bottom-right texel.
+        ProjectedCase{"NotProjected", D3DTTFF_COUNT2,
+                      [](float u, float v) { return std::array<float, 4>{2 * u, 2 * v, 2, 0}; },
+                      {true, true, true, true}}),
+    [](const ::testing::TestParamInfo<ProjectedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Vexilon

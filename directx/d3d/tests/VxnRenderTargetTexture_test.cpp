@@ -1,15 +1,18 @@
 // Render-target textures on Mesa: the device draws into the texture's
 // level, the back buffer then shows the texture on a full-frame quad, and
-// the frame is read back. Run by the flip-buffer and the read-back method.
+// the frame is read back. Run by each of the three methods.
 #include <array>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "CDisplayManager.h"
 #include "VxnDirect3DTexture8.h"
 #include "VxnDirect3DConfig.h"
 #include "WinRegistry.h"
 #include "WinWindowCalls.h"
 #include "device_state_support.h"
+#include "golden_frames.h"
 
 namespace Vexilon {
 namespace {
@@ -94,9 +97,17 @@ TEST_P(RenderTargetTextureTest, TheDrawnImageIsSampledUprightAndFollowsLaterDraw
   DrawTextureToBackBuffer();
   EXPECT_EQ(Pixel(32, 8), kRed & 0xFFFFFF);
   EXPECT_EQ(Pixel(32, 56), kGreen & 0xFFFFFF);
+  std::vector<uint32_t> frame(64 * 64);
+  glReadPixels(0, 0, 64, 64, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, frame.data());
+  d3dtest::ExpectFrameMatchesGolden(frame, 64, 64, "render_target_texture");
   EXPECT_EQ(COpenGLUtilities::GetCurrentContext(), mDevice->GetContext());
-  // The flip buffer copies into the texture's own image; read-back uploads.
+  // The flip buffer copies into the texture's own image; read-back uploads;
+  // the surface texture shows the drawable.
   EXPECT_EQ(mWorker->RenderTargetImageDefined(), GetParam() == VxnDirect3DTexture::kRenderTargetFlipBuffer);
+  if (GetParam() == VxnDirect3DTexture::kRenderTargetSurfaceTexture &&
+      COpenGLUtilities::HaveExtension(CString("GL_EXT_texture_rectangle"))) {
+    EXPECT_EQ(mWorker->GetGLType(), GLenum(GL_TEXTURE_RECTANGLE_EXT));
+  }
 
   // A later bind replaces the image.
   DrawIntoTexture(kBlue, kRed);
@@ -125,17 +136,23 @@ TEST_P(RenderTargetTextureTest, ATextureNeverDrawnIntoIsBoundWithoutACopy) {
 }
 
 // The method is chosen at the first texture made: the setting when there is
-// one, else the flip buffer (this host cannot attach a drawable to a
-// texture, so a setting asking for that gets the flip buffer too).
-TEST(RenderTargetMethodTest, ComesFromTheSettingElseIsTheFlipBuffer) {
+// one, else the surface texture with rectangle textures (Mesa has them),
+// else the flip buffer on cards other than ATI's.
+TEST(RenderTargetMethodTest, ComesFromTheSettingElseFromTheRenderer) {
   const uint32_t saved = VxnDirect3DTexture::GetRenderTargetMethod();
+  const uint32_t byRenderer =
+      COpenGLUtilities::HaveExtension(CString("GL_EXT_texture_rectangle")) ||
+              COpenGLUtilities::IsATICard(CDisplayManager::GetScreenDevice())
+          ? 1
+          : 2;
   struct Case {
     const char* name;
     bool set;
     DWORD value;
     uint32_t expected;
   };
-  for (const Case& check : {Case{"unset", false, 0, 2}, Case{"read-back", true, 3, 3}, Case{"surface texture", true, 1, 2},
+  for (const Case& check : {Case{"unset", false, 0, byRenderer}, Case{"read-back", true, 3, 3},
+                            Case{"flip buffer", true, 2, 2}, Case{"surface texture", true, 1, 1},
                             Case{"left as it is", true, 7, 7}}) {
     d3dtest::TestRegistry registry;
     if (check.set) Wyndle::SetRegistryDWord(HKEY_CURRENT_USER, kDirect3DConfigKey, "RenderTargetMethod", check.value);
@@ -148,13 +165,16 @@ TEST(RenderTargetMethodTest, ComesFromTheSettingElseIsTheFlipBuffer) {
   VxnDirect3DTexture::SetRenderTargetMethod(saved);
 }
 
+const char* MethodName(uint32_t method) {
+  if (method == VxnDirect3DTexture::kRenderTargetSurfaceTexture) return "SurfaceTexture";
+  return method == VxnDirect3DTexture::kRenderTargetFlipBuffer ? "FlipBuffer" : "ReadBack";
+}
+
 INSTANTIATE_TEST_SUITE_P(Methods, RenderTargetTextureTest,
-                         ::testing::Values(uint32_t(VxnDirect3DTexture::kRenderTargetFlipBuffer),
+                         ::testing::Values(uint32_t(VxnDirect3DTexture::kRenderTargetSurfaceTexture),
+                                           uint32_t(VxnDirect3DTexture::kRenderTargetFlipBuffer),
                                            uint32_t(VxnDirect3DTexture::kRenderTargetReadBack)),
-                         [](const auto& info) {
-                           return std::string(info.param == VxnDirect3DTexture::kRenderTargetFlipBuffer ? "FlipBuffer"
-                                                                                                         : "ReadBack");
-                         });
+                         [](const auto& info) { return std::string(MethodName(info.param)); });
 
 }  // namespace
 }  // namespace Vexilon

@@ -28,11 +28,11 @@ class AGLTest : public ::testing::Test {
     aglhost::SimulateNoOpenGL(false);
   }
 
-  AGLContext NewContext(std::vector<GLint> attributes = {AGL_RGBA, AGL_DEPTH_SIZE, 16}) {
+  AGLContext NewContext(std::vector<GLint> attributes = {AGL_RGBA, AGL_DEPTH_SIZE, 16}, AGLContext share = nullptr) {
     attributes.push_back(AGL_NONE);
     AGLPixelFormat format = aglChoosePixelFormat(nullptr, 0, attributes.data());
     EXPECT_NE(format, nullptr);
-    AGLContext context = aglCreateContext(format, nullptr);
+    AGLContext context = aglCreateContext(format, share);
     aglDestroyPixelFormat(format);
     if (context != nullptr) mContexts.push_back(context);
     return context;
@@ -107,6 +107,111 @@ TEST_F(AGLTest, AContextDrawsIntoItsPortAtThePortsSize) {
   aglSwapBuffers(context);
   EXPECT_EQ(Pixel(world, 0, 0), 0xFF0000FFu);
   EXPECT_EQ(Pixel(world, 4, 2), 0xFFFF0000u);
+}
+
+// Clears the current context's buffer: the top row red, the rest green.
+void ClearTopRowRedRestGreen(int width, int height) {
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, height - 1, width, 1);
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+// The texels of the texture bound to the target, first row first, as
+// 0xAARRGGBB.
+std::vector<std::uint32_t> Texels(GLenum target, int width, int height) {
+  std::vector<std::uint32_t> texels(static_cast<std::size_t>(width) * height);
+  glGetTexImage(target, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+  return texels;
+}
+
+class SurfaceTextureTest : public AGLTest, public ::testing::WithParamInterface<GLenum> {};
+
+TEST_P(SurfaceTextureTest, ATextureShowsTheDrawableTopRowFirstAndFollowsItsSwaps) {
+  REQUIRE_OPENGL();
+  const GLenum target = GetParam();
+  AGLContext reader = NewContext();
+  AGLContext surface = NewContext({AGL_RGBA, AGL_DEPTH_SIZE, 16}, reader);
+  GWorldPtr world = NewWorld(6, 3);
+  ASSERT_TRUE(aglSetDrawable(surface, world));
+  ASSERT_TRUE(aglSetCurrentContext(surface));
+  ClearTopRowRedRestGreen(6, 3);
+
+  ASSERT_TRUE(aglSetCurrentContext(reader));
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(target, texture);
+  aglSurfaceTexture(reader, target, GL_RGBA, surface);
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_NO_ERROR));
+  EXPECT_EQ(aglGetCurrentContext(), reader);
+  GLint width = 0, height = 0;
+  glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &height);
+  EXPECT_EQ(width, 6);
+  EXPECT_EQ(height, 3);
+  std::vector<std::uint32_t> texels = Texels(target, 6, 3);
+  EXPECT_EQ(texels[0], 0xFFFF0000u);   // the top row
+  EXPECT_EQ(texels[17], 0xFF00FF00u);  // the bottom row
+
+  // The next frame reaches the texture at the swap, and only then.
+  ASSERT_TRUE(aglSetCurrentContext(surface));
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_TRUE(aglSetCurrentContext(reader));
+  EXPECT_EQ(Texels(target, 6, 3)[0], 0xFFFF0000u);
+  aglSwapBuffers(surface);
+  EXPECT_EQ(aglGetCurrentContext(), reader);
+  texels = Texels(target, 6, 3);
+  EXPECT_EQ(texels[0], 0xFF0000FFu);
+  EXPECT_EQ(texels[17], 0xFF0000FFu);
+  EXPECT_EQ(Pixel(world, 5, 2), 0xFF0000FFu);  // the port still gets its frame
+
+  // Detached, the texture keeps its last image.
+  aglSurfaceTexture(reader, target, GL_RGBA, nullptr);
+  ASSERT_TRUE(aglSetCurrentContext(surface));
+  ClearTopRowRedRestGreen(6, 3);
+  aglSwapBuffers(surface);
+  ASSERT_TRUE(aglSetCurrentContext(reader));
+  EXPECT_EQ(Texels(target, 6, 3)[0], 0xFF0000FFu);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  glDeleteTextures(1, &texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SurfaceTextureTest, ::testing::Values(GL_TEXTURE_2D, GL_TEXTURE_RECTANGLE_EXT),
+                         [](const ::testing::TestParamInfo<GLenum>& info) {
+                           return info.param == GL_TEXTURE_2D ? "Texture2D" : "Rectangle";
+                         });
+
+TEST_F(AGLTest, SurfaceTexturesNeedASharedBoundTextureOfAKnownTarget) {
+  REQUIRE_OPENGL();
+  AGLContext reader = NewContext();
+  AGLContext stranger = NewContext();
+  GWorldPtr world = NewWorld(4, 4);
+  ASSERT_TRUE(aglSetDrawable(stranger, world));
+  ASSERT_TRUE(aglSetCurrentContext(reader));
+  aglSurfaceTexture(reader, GL_TEXTURE_2D, GL_RGBA, reader);
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_VALUE));  // nothing bound
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  aglSurfaceTexture(reader, GL_TEXTURE_2D, GL_RGBA, stranger);
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_MATCH));  // no shared names
+  aglSurfaceTexture(reader, GL_TEXTURE_3D, GL_RGBA, reader);
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_ENUM));
+  aglSurfaceTexture(reader, GL_TEXTURE_2D, GL_ALPHA, reader);
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_ENUM));
+  // A texture deleted while attached is forgotten at the next swap.
+  AGLContext surface = NewContext({AGL_RGBA}, reader);
+  ASSERT_TRUE(aglSetDrawable(surface, world));
+  aglSurfaceTexture(reader, GL_TEXTURE_2D, GL_RGBA, surface);
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_NO_ERROR));
+  glDeleteTextures(1, &texture);
+  aglSwapBuffers(surface);
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_NO_ERROR));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(AGLTest, DrawablesThatAreNotPortsAreRefused) {
