@@ -13,6 +13,7 @@
 #include "WinProfile.h"
 #include "WinRegions.h"
 #include "WinRegistry.h"
+#include "WinResources.h"
 #include "WinClasses.h"
 #include "WinServices.h"
 #include "WinTypes.h"

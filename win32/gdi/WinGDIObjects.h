@@ -73,8 +73,8 @@ HPALETTE CreatePalette(const LOGPALETTE* palette);
 // count, or 0 when an index passes the palette's entries.
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
 
-// The system cursors by id (IDC_ARROW and the others); NULL for any other
-// id or name.
+// The system cursors by id (IDC_ARROW and the others); any other id or
+// name is the module's cursor resource (LoadImageW), NULL when missing.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 BOOL DestroyCursor(HCURSOR cursor);

@@ -15,6 +15,7 @@
 #include "CHRegion.h"
 #include "Events.h"
 #include "WinGDIObjects.h"
+#include "WinResources.h"
 
 namespace {
 
@@ -203,11 +204,12 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* e
   return found->GetPaletteEntries(start, count, entries) == 0 ? count : 0;
 }
 
-HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
   const CWinResourceID id(name);
   if (!id.IsNumericID() ||
       std::find(kSystemCursors.begin(), kSystemCursors.end(), id.GetNumericID()) == kSystemCursors.end()) {
-    return nullptr;
+    // Any other cursor is the module's cursor resource.
+    return static_cast<HCURSOR>(LoadImageW(instance, name, IMAGE_CURSOR, 0, 0, 0));
   }
   return static_cast<HCURSOR>((new CHCursor(id))->GetHandle());
 }
