@@ -1,7 +1,7 @@
 #include <cstring>
 #include <vector>
 
-#include "CHModule.h"
+#include "WinResources.h"
 #include "WinInput.h"
 #include "WinWindowCalls.h"
 #include "cgui.h"
@@ -11,7 +11,6 @@ constexpr UINT RDW_FRAME = 0x0400;
 
 namespace {
 
-constexpr std::uint16_t kBitmapResourceType = 2;
 constexpr UINT kLoginQuitCommand = 1639;
 constexpr int kCommandKey = 0x5B;
 constexpr UINT kFirstNonClientButton = 0xA0;
@@ -50,20 +49,16 @@ BOOL CALLBACK RedrawWindowOfInstance(HWND window, LPARAM instance) {
 }  // namespace
 
 BITMAPINFOHEADER* guiLoadDibRes(HINSTANCE module, std::uint32_t id) {
-  const CHModule* owner = CHModule::FromModuleHandle(module);
-  if (owner == nullptr) return nullptr;
-  CWinResourceID name;
-  name.SetID(static_cast<unsigned long>(id & 0xFFFF));
-  CWinResourceID type;
-  type.SetID(static_cast<unsigned long>(kBitmapResourceType));
-  CWinResourceInfo info;
-  if (!owner->GetResourceFile().GetResourceInfo(name, type, info)) return nullptr;
-  void* data = owner->GetResourceFile().GetResourceData(info);
-  if (data == nullptr || info.GetSize() < sizeof(BITMAPINFOHEADER)) return nullptr;
+  const HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(static_cast<WORD>(id & 0xFFFF)), RT_BITMAP);
+  if (resource == nullptr) return nullptr;
+  void* data = LockResource(LoadResource(module, resource));
+  const DWORD size = SizeofResource(module, resource);
+  if (data == nullptr || size < sizeof(BITMAPINFOHEADER)) return nullptr;
+  // Skin images are converted in place, so their memory is made writable.
   MEMORY_BASIC_INFORMATION region{};
   DWORD previous = 0;
   if (VirtualQuery(data, &region, sizeof region) == sizeof region) {
-    VirtualProtect(region.BaseAddress, info.GetSize(), PAGE_READWRITE, &previous);
+    VirtualProtect(region.BaseAddress, size, PAGE_READWRITE, &previous);
   }
   return static_cast<BITMAPINFOHEADER*>(data);
 }

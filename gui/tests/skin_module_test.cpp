@@ -1,6 +1,7 @@
 // The control skin: the bitmap files and resource script make_skin writes
-// (read back with ImageMagick), the module windres builds from them (listed
-// by wrestool), and the control defaults loading every image from it.
+// (read back with ImageMagick), the GUI resource module built from them
+// (listed by wrestool), and the control defaults loading every image from
+// it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "cc_skin.h"
 #include "ccdefaults.h"
 #include "cgui.h"
+#include "dib.h"
 #include "pe_test_support.h"
 #include "win32_files_test_support.h"
 
@@ -94,17 +96,15 @@ TEST(SkinFiles, TheScriptNamesThePaletteAndEveryImage) {
   }
 }
 
-// A scratch folder that relative Windows paths start from, holding the
-// skin module built from the script.
+// A scratch folder that relative Windows paths start from, holding a copy
+// of the GUI resource module.
 class SkinModuleTest : public filetest::ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
     CMacFilePath::ResetTables();
     ASSERT_TRUE(CMacFilePath::SetCurrentDir(win32test::HfsPathOf(Path()), true));
-    const std::string built = petest::BuildModule("skin", Path());
-    ASSERT_FALSE(built.empty()) << "the MinGW tools could not build the skin module";
-    std::filesystem::rename(built, Path(kGUIResourceModuleName));
+    std::filesystem::copy_file(QUORVIN_GUI_RESOURCE_MODULE, Path(kGUIResourceModuleName));
   }
   void TearDown() override {
     if (module_ != nullptr) FreeLibrary(module_);
@@ -172,6 +172,12 @@ TEST_F(SkinModuleTest, ImagesLoadFamilyByFamilyInTheirOrderAndEachSlotGetsItsIma
   EXPECT_EQ(std::vector<std::int32_t>(loaded->scrollMetrics, loaded->scrollMetrics + 4),
             std::vector<std::int32_t>(metrics, metrics + 4));
   EXPECT_EQ(loaded->edit.borderWidth, 2) << "the left edge's width";
+  // 24-bit pixels hold red, green, blue in memory: the arrow's face E2F8F8.
+  const std::uint8_t* face = dibGetPixelAddress(loaded->scroll.vertical[0].states[0], 3, 3);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face[0], 0xE2);
+  EXPECT_EQ(face[1], 0xF8);
+  EXPECT_EQ(face[2], 0xF8);
   EXPECT_EQ(loaded->list.borderWidth, 2);
 }
 
