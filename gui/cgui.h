@@ -150,7 +150,8 @@ extern HWND gWndToSendCmdQ;
 // ---- Utilities ----------------------------------------------------------
 
 // The packed DIB of the module's bitmap resource (id's low 16 bits), made
-// writable in place; null when missing.
+// writable in place; null when missing or when its bytes hold no whole
+// bottom-up DIB of 8, 16, 24 or 32 bits with a 40-byte header.
 BITMAPINFOHEADER* guiLoadDibRes(HINSTANCE module, std::uint32_t id);
 // Key-down handling shared by the controls (arrows, Tab and Shift-Tab,
 // Command-Q); 1 when handled.

@@ -5,6 +5,7 @@
 #include "WinInput.h"
 #include "WinWindowCalls.h"
 #include "cgui.h"
+#include "dib.h"
 
 // Redraws the frame too.
 constexpr UINT RDW_FRAME = 0x0400;
@@ -46,6 +47,23 @@ BOOL CALLBACK RedrawWindowOfInstance(HWND window, LPARAM instance) {
   return TRUE;
 }
 
+constexpr LONG kLargestSide = 32767;
+
+// Whether the resource bytes hold a whole packed DIB the toolkit draws: a
+// 40-byte header, a bottom-up image of 8, 16, 24 or 32 bits, its colour
+// table and every pixel row.
+bool HoldsWholeDib(const BITMAPINFOHEADER& header, DWORD size) {
+  if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biWidth < 1 || header.biHeight < 1 ||
+      header.biWidth > kLargestSide || header.biHeight > kLargestSide) {
+    return false;
+  }
+  const unsigned int bitCount = header.biBitCount;
+  if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return false;
+  const std::uint64_t needed =
+      dibHeaderAndTableSize(bitCount) + dibRowStride(bitCount, header.biWidth) * static_cast<std::uint64_t>(header.biHeight);
+  return size >= needed;
+}
+
 }  // namespace
 
 BITMAPINFOHEADER* guiLoadDibRes(HINSTANCE module, std::uint32_t id) {
@@ -54,13 +72,15 @@ BITMAPINFOHEADER* guiLoadDibRes(HINSTANCE module, std::uint32_t id) {
   void* data = LockResource(LoadResource(module, resource));
   const DWORD size = SizeofResource(module, resource);
   if (data == nullptr || size < sizeof(BITMAPINFOHEADER)) return nullptr;
+  auto* dib = static_cast<BITMAPINFOHEADER*>(data);
+  if (!HoldsWholeDib(*dib, size)) return nullptr;
   // Skin images are converted in place, so their memory is made writable.
   MEMORY_BASIC_INFORMATION region{};
   DWORD previous = 0;
   if (VirtualQuery(data, &region, sizeof region) == sizeof region) {
     VirtualProtect(region.BaseAddress, size, PAGE_READWRITE, &previous);
   }
-  return static_cast<BITMAPINFOHEADER*>(data);
+  return dib;
 }
 
 int guiKeydownResponse(HWND window, UINT virtualKey, LPARAM) {

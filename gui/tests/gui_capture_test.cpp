@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cgui.h"
+#include "dib.h"
 
 namespace {
 
@@ -150,6 +151,51 @@ TEST_F(CaptureTest, NonClientMessagesTurnIntoClientOnesWithClientPoints) {
   message = 0xAB;
   convertNCMouseMessageToNonNC(windows_[0], &message, &wParam, &lParam);
   EXPECT_EQ(message, 0xABu) << "outside 0xA0-0xA9";
+}
+
+TEST_F(CaptureTest, TheNinePieceBorderIsPaintedIntoTheWholeWindow) {
+  auto piece = [](int width, int height, std::uint32_t rgb) {
+    BITMAPINFOHEADER* dib = dibCreateWithColors(width, height, 24);
+    dibFillWithColor(dib, rgb);
+    return dib;
+  };
+  // Corners magenta, top and bottom edges green, the sides grey (colours
+  // that read the same in either byte order).
+  constexpr std::uint32_t kCorner = 0xFF00FF, kEdge = 0x00FF00, kSide = 0x404040;
+  BITMAPINFOHEADER* pieces[kBorderPieceCount] = {piece(3, 3, kCorner), piece(4, 3, kEdge), piece(3, 3, kCorner),
+                                                 piece(3, 4, kSide),   piece(3, 3, kCorner), piece(4, 3, kEdge),
+                                                 piece(3, 3, kCorner), piece(3, 4, kSide)};
+  CGUIBORDERSET set{};
+  for (int i = 0; i < kBorderPieceCount; ++i) set[i] = pieces[i];
+  const RECT rect{0, 0, 40, 20};
+  guiPaint9DibBorder(child_, &rect, set, nullptr);
+  const HDC dc = GetWindowDC(child_);
+  struct Probe {
+    int x, y;
+    COLORREF expected;
+  };
+  const Probe probes[] = {{1, 1, kCorner},  {20, 1, kEdge},  {38, 18, kCorner},
+                          {1, 10, kSide},   {38, 10, kSide}, {20, 18, kEdge}};
+  for (const Probe& p : probes) EXPECT_EQ(Wyndle::GetPixel(dc, p.x, p.y), p.expected) << p.x << ", " << p.y;
+  const COLORREF inside = Wyndle::GetPixel(dc, 20, 10);
+  EXPECT_TRUE(inside != kCorner && inside != kEdge && inside != kSide) << "the inside is left alone";
+  ReleaseDC(child_, dc);
+  for (BITMAPINFOHEADER* dib : pieces) dibDelete(dib);
+}
+
+TEST_F(CaptureTest, RectanglesFillWithAColourOrASolidBrushBorderIncluded) {
+  const HDC dc = GetWindowDC(child_);
+  const RECT rect{2, 2, 12, 8};
+  EXPECT_EQ(guiFillRectUsingColorref(dc, &rect, 0x00FF00), 0);
+  EXPECT_EQ(Wyndle::GetPixel(dc, 2, 2), 0x00FF00u) << "the border is filled too";
+  EXPECT_EQ(Wyndle::GetPixel(dc, 11, 7), 0x00FF00u);
+  const HBRUSH brush = CreateSolidBrush(0x0000FF);
+  EXPECT_EQ(guiFillRectUsingBrush(dc, &rect, brush), 0);
+  EXPECT_EQ(Wyndle::GetPixel(dc, 5, 5), 0x0000FFu);
+  DeleteObject(brush);
+  EXPECT_EQ(guiFillRectUsingColorref(nullptr, &rect, 0), 1);
+  EXPECT_EQ(guiFillRectUsingBrush(dc, &rect, nullptr), 1);
+  ReleaseDC(child_, dc);
 }
 
 TEST(UnicodeText, CopiesLowBytesWithoutATerminatorAndStepsPastTheZero) {

@@ -250,4 +250,38 @@ TEST_F(SkinModuleTest, TheLibraryModuleRegistersTheControlClassesWhileLoaded) {
   EXPECT_EQ(hInstDll, nullptr);
 }
 
+TEST_F(SkinModuleTest, DamagedImagesAreLeftOutAndWholeOnesLoad) {
+  const std::string built = petest::BuildModule("damaged_skin", Path());
+  ASSERT_FALSE(built.empty()) << "the MinGW tools could not build the module";
+  std::filesystem::rename(built, Path("Damaged.dll"));
+  module_ = LoadLibraryA("Damaged.dll");
+  ASSERT_NE(module_, nullptr);
+  struct Case {
+    const char* name;
+    std::uint16_t id;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"cut off after the header", 30186, false},
+      {"4 bits a pixel", 30189, false},
+      {"a short header", 30190, false},
+      {"a whole 24-bit image", 30287, true},
+      {"no such image", 30288, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(guiLoadDibRes(module_, c.id) != nullptr, c.loads) << c.name;
+  }
+  // The defaults load what the module holds and leave the rest empty.
+  CCDEFAULTDATA* defaults = Defaults();
+  ccSetControlData(nullptr, defaults);
+  const tag_BUTTONDATA& button = ccGetDefaultData()->button;
+  EXPECT_EQ(button.checkBox[0], nullptr);
+  EXPECT_EQ(button.checkBox[1], nullptr);
+  EXPECT_EQ(button.checkBox[2], nullptr);
+  ASSERT_NE(button.checkBox[3], nullptr);
+  EXPECT_EQ(button.checkBox[3]->biWidth, 1);
+  EXPECT_EQ(ccGetDefaultData()->scroll.vertical[0].states[0], nullptr);
+  EXPECT_EQ(ccGetDefaultData()->edit.borderWidth, 1) << "no left edge image";
+}
+
 }  // namespace
