@@ -189,7 +189,6 @@ Image Draw(const Skin& skin, const std::string& shape, int width, int height, st
     if (shape == "box") {
       Frame(image, c[1]);
     } else {
-      image = Image(width, height, c[0]);
       Disc(image, 0, c[1]);
       Disc(image, 1, c[0]);
     }
@@ -325,6 +324,9 @@ void ReadImageLine(Skin& skin, std::istringstream& words, const std::string& fir
   std::string name;
   std::string shape;
   if (!(words >> name >> width >> height >> depth >> shape)) throw SkinError("an image line is ID NAME W H DEPTH SHAPE ...");
+  if (first.size() > 5 || first.find_first_not_of("0123456789") != std::string::npos) {
+    throw SkinError("a line starts with colour, # or an image id: " + first);
+  }
   const int id = std::stoi(first);
   if (id < 1 || id > 0xFFFF) throw SkinError("an image id lies in 1-65535");
   if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide) throw SkinError("an image side lies in 1-256");

@@ -55,15 +55,18 @@ std::string ReadAll(const std::string& path) {
 
 TEST(SkinFiles, EveryImageIsABitmapOfItsSizeAndDepth) {
   ASSERT_GE(Skin().size(), 40u);
+  std::vector<std::string> command = {"identify", "-format", "%f %w %h\n"};
+  std::string expected;
   for (const auto& [id, image] : Skin()) {
-    SCOPED_TRACE(image.name);
-    std::string measured;
-    ASSERT_EQ(petest::Run({"identify", "-format", "%w %h", SkinFile(image.name + ".bmp")}, &measured), 0);
-    EXPECT_EQ(measured, std::to_string(image.width) + " " + std::to_string(image.height));
+    command.push_back(SkinFile(image.name + ".bmp"));
+    expected += image.name + ".bmp " + std::to_string(image.width) + " " + std::to_string(image.height) + "\n";
     const std::string bytes = ReadAll(SkinFile(image.name + ".bmp"));
-    ASSERT_GT(bytes.size(), 30u);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[28]), image.depth) << "the information header's bit count";
+    ASSERT_GT(bytes.size(), 30u) << image.name;
+    EXPECT_EQ(static_cast<unsigned char>(bytes[28]), image.depth) << image.name << ": the header's bit count";
   }
+  std::string measured;
+  ASSERT_EQ(petest::Run(command, &measured), 0);
+  EXPECT_EQ(measured, expected) << "ImageMagick reads every file at its size";
 }
 
 TEST(SkinFiles, ImageMagickSeesTheDrawnColours) {
