@@ -32,20 +32,28 @@ void SetScrollSet(tag_CCSCROLLSET& set, std::uint16_t normal, std::uint16_t pres
   SetStates(set.states, {normal, pressed, normal});
 }
 
+// One bar's images: both arrows (normal and pressed) and the thumb's three
+// pieces.
+struct BarImages {
+  std::uint16_t firstArrow, firstArrowDown, secondArrow, secondArrowDown, thumbStart, thumbMiddle, thumbEnd;
+};
+
+void FillBar(tag_CCSCROLLSET (&sets)[kScrollBarEntries], const BarImages& images) {
+  SetScrollSet(sets[0], images.firstArrow, images.firstArrowDown);
+  SetScrollSet(sets[1], images.secondArrow, images.secondArrowDown);
+  SetScrollSet(sets[2], images.thumbStart, images.thumbStart);
+  SetScrollSet(sets[3], images.thumbMiddle, images.thumbMiddle);
+  SetScrollSet(sets[4], images.thumbEnd, images.thumbEnd);
+}
+
 void FillScrollBars(tag_CCSCROLLDATA& scroll) {
-  SetScrollSet(scroll.vertical[0], SKIN_SCROLL_UP, SKIN_SCROLL_UP_DOWN);
-  SetScrollSet(scroll.vertical[1], SKIN_SCROLL_DOWN, SKIN_SCROLL_DOWN_DOWN);
-  SetScrollSet(scroll.vertical[2], SKIN_THUMB_TOP, SKIN_THUMB_TOP);
-  SetScrollSet(scroll.vertical[3], SKIN_THUMB_VMIDDLE, SKIN_THUMB_VMIDDLE);
-  SetScrollSet(scroll.vertical[4], SKIN_THUMB_BOTTOM, SKIN_THUMB_BOTTOM);
+  FillBar(scroll.vertical, {SKIN_SCROLL_UP, SKIN_SCROLL_UP_DOWN, SKIN_SCROLL_DOWN, SKIN_SCROLL_DOWN_DOWN, SKIN_THUMB_TOP,
+                            SKIN_THUMB_VMIDDLE, SKIN_THUMB_BOTTOM});
+  FillBar(scroll.horizontal, {SKIN_SCROLL_LEFT, SKIN_SCROLL_LEFT_DOWN, SKIN_SCROLL_RIGHT, SKIN_SCROLL_RIGHT_DOWN,
+                              SKIN_THUMB_LEFT, SKIN_THUMB_HMIDDLE, SKIN_THUMB_RIGHT});
   scroll.verticalTrackPresent = 1;
-  SetScrollSet(scroll.verticalTrack, SKIN_SCROLL_TRACK, SKIN_SCROLL_TRACK);
-  SetScrollSet(scroll.horizontal[0], SKIN_SCROLL_LEFT, SKIN_SCROLL_LEFT_DOWN);
-  SetScrollSet(scroll.horizontal[1], SKIN_SCROLL_RIGHT, SKIN_SCROLL_RIGHT_DOWN);
-  SetScrollSet(scroll.horizontal[2], SKIN_THUMB_LEFT, SKIN_THUMB_LEFT);
-  SetScrollSet(scroll.horizontal[3], SKIN_THUMB_HMIDDLE, SKIN_THUMB_HMIDDLE);
-  SetScrollSet(scroll.horizontal[4], SKIN_THUMB_RIGHT, SKIN_THUMB_RIGHT);
   scroll.horizontalTrackPresent = 1;
+  SetScrollSet(scroll.verticalTrack, SKIN_SCROLL_TRACK, SKIN_SCROLL_TRACK);
   SetScrollSet(scroll.horizontalTrack, SKIN_SCROLL_TRACK, SKIN_SCROLL_TRACK);
   // The further sets repeat the thumb's end pieces.
   const std::uint16_t further[] = {SKIN_THUMB_TOP, SKIN_THUMB_BOTTOM, SKIN_THUMB_LEFT, SKIN_THUMB_RIGHT};

@@ -53,17 +53,6 @@ struct SkinError : std::runtime_error {
 
 // ---- Drawing ------------------------------------------------------------
 
-void Frame(Image& image, Colour edge) {
-  for (int x = 0; x < image.width; ++x) {
-    image.Set(x, 0, edge);
-    image.Set(x, image.height - 1, edge);
-  }
-  for (int y = 0; y < image.height; ++y) {
-    image.Set(0, y, edge);
-    image.Set(image.width - 1, y, edge);
-  }
-}
-
 void Bevel(Image& image, Colour light, Colour dark) {
   for (int x = 0; x < image.width; ++x) {
     image.Set(x, 0, light);
@@ -74,6 +63,8 @@ void Bevel(Image& image, Colour light, Colour dark) {
     image.Set(image.width - 1, y, dark);
   }
 }
+
+void Frame(Image& image, Colour edge) { Bevel(image, edge, edge); }
 
 void CheckMark(Image& image, Colour ink) {
   const int w = image.width;
