@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "CarbonEvents.h"
 #include "cgui.h"
 #include "dib.h"
 
@@ -124,6 +125,26 @@ TEST_F(CaptureTest, KeyDownTabMovesTheDialogFocusAndArrowsAskForTheDialogCode) {
   EXPECT_EQ(guiKeydownResponse(child_, 'A', 0), 0);
   const std::vector<std::pair<UINT, WPARAM>> expected = {{WM_NEXTDLGCTL, 0}, {WM_GETDLGCODE, 0}};
   EXPECT_EQ(gSent, expected) << "Tab without Shift: the next control";
+}
+
+// Tells the window system that the modifier keys now held are these.
+void SendModifiers(HWND window, UInt32 modifiers) {
+  EventRef event = nullptr;
+  ASSERT_EQ(CreateEvent(nullptr, kEventClassKeyboard, kEventRawKeyModifiersChanged, 0, 0, &event), 0);
+  SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+  SendEventToEventTarget(event, GetWindowEventTarget(Wyndle::GetWindowRef(window)));
+  ReleaseEvent(event);
+}
+
+TEST_F(CaptureTest, ShiftTabMovesTheDialogFocusBack) {
+  constexpr UInt32 kShiftKeyBit = 0x0200;
+  SendModifiers(windows_[0], kShiftKeyBit);
+  ASSERT_LT(GetAsyncKeyState(VK_SHIFT), 0) << "Shift is held";
+  gSent.clear();
+  EXPECT_EQ(guiKeydownResponse(child_, VK_TAB, 0), 1);
+  SendModifiers(windows_[0], 0);
+  const std::vector<std::pair<UINT, WPARAM>> expected = {{WM_NEXTDLGCTL, 1}};
+  EXPECT_EQ(gSent, expected) << "the previous control";
 }
 
 TEST_F(CaptureTest, ControlWordsAndRectanglesWithinTheParent) {
