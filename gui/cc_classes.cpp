@@ -1,0 +1,61 @@
+#include <cstring>
+
+#include "WinWindowCalls.h"
+#include "ccdefaults.h"
+#include "cgui.h"
+
+HINSTANCE hInstDll = nullptr;
+
+namespace {
+
+constexpr UINT kControlClassStyle = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+// Room for a control's state record: its words are read and written by
+// getWindowLongOffset and setWindowLongOffset.
+constexpr int kControlExtraBytes = 32;
+
+// The class under its name with the library's instance. A control class
+// answers with the default window procedure until its own procedure is
+// installed by the control's registrar.
+ATOM RegisterControlClass(HINSTANCE instance, const char* name) {
+  WNDCLASSEXA record{};
+  record.cbSize = sizeof record;
+  record.style = kControlClassStyle;
+  record.lpfnWndProc = DefWindowProcA;
+  record.cbWndExtra = kControlExtraBytes;
+  record.hInstance = instance;
+  record.lpszClassName = name;
+  return RegisterClassExA(&record);
+}
+
+// The hot button is the bitmap button's class under another name.
+ATOM RegisterCopyOf(HINSTANCE instance, const char* source, const char* name) {
+  WNDCLASSEXA record{};
+  record.cbSize = sizeof record;
+  if (!GetClassInfoExA(instance, source, &record)) return 0;
+  record.hInstance = instance;
+  record.lpszClassName = name;
+  return RegisterClassExA(&record);
+}
+
+}  // namespace
+
+ATOM CustomControlsLibraryInit(HINSTANCE instance) {
+  hInstDll = instance;
+  ATOM last = 0;
+  for (const char* name : kControlClassNames) {
+    last = std::strcmp(name, "CGUIHotButton") == 0 ? RegisterCopyOf(instance, "CGUIBMPButton", name)
+                                                   : RegisterControlClass(instance, name);
+  }
+  return last;
+}
+
+int CustomControlsLibraryTerminate(HINSTANCE instance) {
+  // Every class goes, so that a later first attach registers them afresh.
+  for (const char* name : kControlClassNames) UnregisterClassA(name, instance);
+  int detached = 0;
+  if (cguiDataFromProcessId(nullptr, kCguiControlData) != nullptr) {
+    detached = cguiClientDetach(GetCurrentProcessId(), kCguiControlData);
+  }
+  hInstDll = nullptr;
+  return detached;
+}

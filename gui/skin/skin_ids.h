@@ -1,0 +1,54 @@
+// The bitmap resource ids of the control skin in the GUI resource module
+// "GUIResourceFR.dll"; skin.txt draws an image for each.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr std::uint16_t SKIN_SCROLL_UP = 30167;
+inline constexpr std::uint16_t SKIN_SCROLL_UP_DOWN = 30169;
+inline constexpr std::uint16_t SKIN_SCROLL_DOWN = 30170;
+inline constexpr std::uint16_t SKIN_SCROLL_DOWN_DOWN = 30171;
+inline constexpr std::uint16_t SKIN_THUMB_TOP = 30172;
+inline constexpr std::uint16_t SKIN_THUMB_VMIDDLE = 30173;
+inline constexpr std::uint16_t SKIN_THUMB_BOTTOM = 30175;
+inline constexpr std::uint16_t SKIN_SCROLL_TRACK = 30176;
+inline constexpr std::uint16_t SKIN_SCROLL_LEFT = 30177;
+inline constexpr std::uint16_t SKIN_SCROLL_LEFT_DOWN = 30178;
+inline constexpr std::uint16_t SKIN_SCROLL_RIGHT = 30179;
+inline constexpr std::uint16_t SKIN_SCROLL_RIGHT_DOWN = 30180;
+inline constexpr std::uint16_t SKIN_THUMB_LEFT = 30183;
+inline constexpr std::uint16_t SKIN_THUMB_HMIDDLE = 30184;
+inline constexpr std::uint16_t SKIN_THUMB_RIGHT = 30185;
+inline constexpr std::uint16_t SKIN_CHECK_NORMAL = 30186;
+inline constexpr std::uint16_t SKIN_CHECK_CHECKED = 30189;
+inline constexpr std::uint16_t SKIN_CHECK_DISABLED = 30190;
+inline constexpr std::uint16_t SKIN_CHECK_FOCUSED = 30287;
+inline constexpr std::uint16_t SKIN_CHECK_HOT = 30288;
+inline constexpr std::uint16_t SKIN_RADIO_NORMAL = 30289;
+inline constexpr std::uint16_t SKIN_RADIO_CHECKED = 30290;
+inline constexpr std::uint16_t SKIN_RADIO_DISABLED = 30325;
+inline constexpr std::uint16_t SKIN_RADIO_FOCUSED = 30326;
+inline constexpr std::uint16_t SKIN_RADIO_HOT = 30327;
+inline constexpr std::uint16_t SKIN_PUSH_LEFT = 30328;
+inline constexpr std::uint16_t SKIN_PUSH_LEFT_DOWN = 30329;
+inline constexpr std::uint16_t SKIN_PUSH_MIDDLE = 30330;
+inline constexpr std::uint16_t SKIN_PUSH_MIDDLE_DOWN = 30335;
+inline constexpr std::uint16_t SKIN_PUSH_RIGHT = 30336;
+inline constexpr std::uint16_t SKIN_PUSH_RIGHT_DOWN = 30337;
+inline constexpr std::uint16_t SKIN_BORDER_TOP_LEFT = 30338;
+inline constexpr std::uint16_t SKIN_BORDER_TOP = 30339;
+inline constexpr std::uint16_t SKIN_BORDER_TOP_RIGHT = 30340;
+inline constexpr std::uint16_t SKIN_BORDER_RIGHT = 30341;
+inline constexpr std::uint16_t SKIN_BORDER_BOTTOM_RIGHT = 30350;
+inline constexpr std::uint16_t SKIN_BORDER_BOTTOM = 30352;
+inline constexpr std::uint16_t SKIN_BORDER_BOTTOM_LEFT = 30361;
+inline constexpr std::uint16_t SKIN_BORDER_LEFT = 30362;
+inline constexpr std::uint16_t SKIN_TREE_COLLAPSED = 30363;
+inline constexpr std::uint16_t SKIN_TREE_EXPANDED = 30364;
+inline constexpr std::uint16_t SKIN_TAB_BACKGROUND = 30365;
+inline constexpr std::uint16_t SKIN_TAB_LEFT = 30366;
+inline constexpr std::uint16_t SKIN_TAB_RIGHT = 30367;
+inline constexpr std::uint16_t SKIN_TAB_LEFT_SELECTED = 30375;
+inline constexpr std::uint16_t SKIN_TAB_RIGHT_SELECTED = 30376;
+inline constexpr std::uint16_t SKIN_SPIN_UP = 30390;
+inline constexpr std::uint16_t SKIN_SPIN_DOWN = 30395;

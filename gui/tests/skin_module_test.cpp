@@ -1,0 +1,290 @@
+// The control skin: the bitmap files and resource script make_skin writes
+// (read back with ImageMagick), the GUI resource module built from them
+// (listed by wrestool), and the control defaults loading every image from
+// it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CMacFilePath.h"
+#include "cc_skin.h"
+#include "ccdefaults.h"
+#include "cgui.h"
+#include "dib.h"
+#include "pe_test_support.h"
+#include "win32_files_test_support.h"
+
+namespace {
+
+struct SkinImage {
+  std::string name;
+  int width, height, depth;
+};
+
+// The images skin.txt describes, by id.
+std::map<int, SkinImage> ReadSkinDescription() {
+  std::map<int, SkinImage> images;
+  std::ifstream in(QUORVIN_SKIN_SOURCE);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    int id = 0;
+    SkinImage image;
+    if (words >> id >> image.name >> image.width >> image.height >> image.depth) images[id] = image;
+  }
+  return images;
+}
+
+const std::map<int, SkinImage>& Skin() {
+  static const std::map<int, SkinImage> skin = ReadSkinDescription();
+  return skin;
+}
+
+std::string SkinFile(const std::string& name) { return std::string(QUORVIN_SKIN_FOLDER) + "/" + name; }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(SkinFiles, EveryImageIsABitmapOfItsSizeAndDepth) {
+  ASSERT_GE(Skin().size(), 40u);
+  std::vector<std::string> command = {"identify", "-format", "%f %w %h\n"};
+  std::string expected;
+  for (const auto& [id, image] : Skin()) {
+    command.push_back(SkinFile(image.name + ".bmp"));
+    expected += image.name + ".bmp " + std::to_string(image.width) + " " + std::to_string(image.height) + "\n";
+    const std::string bytes = ReadAll(SkinFile(image.name + ".bmp"));
+    ASSERT_GT(bytes.size(), 30u) << image.name;
+    EXPECT_EQ(static_cast<unsigned char>(bytes[28]), image.depth) << image.name << ": the header's bit count";
+  }
+  std::string measured;
+  ASSERT_EQ(petest::Run(command, &measured), 0);
+  EXPECT_EQ(measured, expected) << "ImageMagick reads every file at its size";
+}
+
+TEST(SkinFiles, ImageMagickSeesTheDrawnColours) {
+  struct Case {
+    const char* file;
+    int x, y;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {"SKIN_BORDER_TOP_LEFT.bmp", 0, 0, "888888"},   // 8-bit, through the palette
+      {"SKIN_SCROLL_UP.bmp", 0, 0, "888888"},          // the frame
+      {"SKIN_SCROLL_UP.bmp", 3, 3, "E2F8F8"},          // the face
+      {"SKIN_CHECK_CHECKED.bmp", 6, 6, "FFFFFF"},      // inside the box, off the mark
+      {"SKIN_TREE_COLLAPSED.bmp", 4, 4, "010101"},     // the plus sign's centre
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string pixel;
+    const std::string format = "%[hex:p{" + std::to_string(c.x) + "," + std::to_string(c.y) + "}]";
+    ASSERT_EQ(petest::Run({"identify", "-format", format, SkinFile(c.file)}, &pixel), 0);
+    EXPECT_EQ(pixel, c.hex);
+  }
+}
+
+TEST(SkinFiles, TheScriptNamesThePaletteAndEveryImage) {
+  const std::string script = ReadAll(SkinFile("skin.rc"));
+  EXPECT_NE(script.find("PAL BITMAP \"pal.bmp\"\n"), std::string::npos);
+  for (const auto& [id, image] : Skin()) {
+    EXPECT_NE(script.find(std::to_string(id) + " BITMAP \"" + image.name + ".bmp\"\n"), std::string::npos) << id;
+  }
+}
+
+// A scratch folder that relative Windows paths start from, holding a copy
+// of the GUI resource module.
+class SkinModuleTest : public filetest::ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    CMacFilePath::ResetTables();
+    ASSERT_TRUE(CMacFilePath::SetCurrentDir(win32test::HfsPathOf(Path()), true));
+    std::filesystem::copy_file(QUORVIN_GUI_RESOURCE_MODULE, Path(kGUIResourceModuleName));
+  }
+  void TearDown() override {
+    if (module_ != nullptr) FreeLibrary(module_);
+    cguiClientDetach(GetCurrentProcessId(), kCguiControlData);
+    CMacFilePath::ResetTables();
+    ScratchTest::TearDown();
+  }
+  HMODULE Load() {
+    module_ = LoadLibraryA(kGUIResourceModuleName);
+    return module_;
+  }
+  // Fresh defaults filled with the skin of the loaded module.
+  CCDEFAULTDATA* Defaults() {
+    CCDEFAULTDATA* defaults = ccInit(nullptr);
+    ccFillSkinDefaults(defaults, module_);
+    return defaults;
+  }
+
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(SkinModuleTest, WrestoolListsEveryImageOfTheSkin) {
+  std::string listing;
+  ASSERT_EQ(petest::Run({"wrestool", "-l", "--type=2", Path(kGUIResourceModuleName)}, &listing), 0);
+  for (const auto& [id, image] : Skin()) {
+    EXPECT_NE(listing.find("--name=" + std::to_string(id) + " "), std::string::npos) << image.name;
+  }
+  EXPECT_NE(listing.find("--name='PAL'"), std::string::npos) << listing;
+}
+
+TEST_F(SkinModuleTest, EverySlotTheDefaultsLoadIsAnImageOfTheSkin) {
+  ASSERT_NE(Load(), nullptr);
+  CCDEFAULTDATA* defaults = Defaults();
+  for (const CcSkinSlot& slot : ccSkinImageSlots(*defaults)) {
+    EXPECT_EQ(Skin().count(ccImageIdOf(*slot.slot)), 1u) << slot.family << " slot id " << ccImageIdOf(*slot.slot);
+  }
+  EXPECT_EQ(Skin().count(defaults->spin.upButtonId), 1u);
+  EXPECT_EQ(Skin().count(defaults->spin.downButtonId), 1u);
+}
+
+TEST_F(SkinModuleTest, ImagesLoadFamilyByFamilyInTheirOrderAndEachSlotGetsItsImage) {
+  ASSERT_NE(Load(), nullptr);
+  CCDEFAULTDATA* defaults = Defaults();
+  std::vector<std::string> families;
+  std::vector<int> ids;
+  for (const CcSkinSlot& slot : ccSkinImageSlots(*defaults)) {
+    if (families.empty() || families.back() != slot.family) families.push_back(slot.family);
+    ids.push_back(ccImageIdOf(*slot.slot));
+  }
+  const std::vector<std::string> order = {"scroll bar", "button", "edit", "list box", "tree view", "tab"};
+  EXPECT_EQ(families, order);
+  EXPECT_EQ(ccSetControlData(nullptr, defaults), 1);
+  CCDEFAULTDATA* loaded = ccGetDefaultData();
+  const std::vector<CcSkinSlot> slots = ccSkinImageSlots(*loaded);
+  ASSERT_EQ(slots.size(), ids.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const CCIMAGE image = *slots[i].slot;
+    ASSERT_FALSE(ccHoldsImageId(image)) << slots[i].family << " " << ids[i];
+    EXPECT_EQ(image->biWidth, Skin().at(ids[i]).width) << ids[i];
+    EXPECT_EQ(image->biHeight, Skin().at(ids[i]).height) << ids[i];
+  }
+  EXPECT_EQ(loaded->scroll.loaded, 1);
+  EXPECT_EQ(loaded->scroll.loadPending, 0);
+  const std::int32_t metrics[] = {16, 16, 16, 4};  // the up arrow, the thumb's top
+  EXPECT_EQ(std::vector<std::int32_t>(loaded->scrollMetrics, loaded->scrollMetrics + 4),
+            std::vector<std::int32_t>(metrics, metrics + 4));
+  EXPECT_EQ(loaded->edit.borderWidth, 2) << "the left edge's width";
+  // 24-bit pixels hold red, green, blue in memory: the arrow's face E2F8F8.
+  const std::uint8_t* face = dibGetPixelAddress(loaded->scroll.vertical[0].states[0], 3, 3);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face[0], 0xE2);
+  EXPECT_EQ(face[1], 0xF8);
+  EXPECT_EQ(face[2], 0xF8);
+  EXPECT_EQ(loaded->list.borderWidth, 2);
+}
+
+TEST_F(SkinModuleTest, SettingTheDataAgainKeepsTheLoadedImages) {
+  ASSERT_NE(Load(), nullptr);
+  ccSetControlData(nullptr, Defaults());
+  CCDEFAULTDATA* loaded = ccGetDefaultData();
+  std::vector<CCIMAGE> first;
+  for (const CcSkinSlot& slot : ccSkinImageSlots(*loaded)) first.push_back(*slot.slot);
+  CCDEFAULTDATA again = *loaded;
+  EXPECT_EQ(ccSetControlData(nullptr, &again), 1);
+  std::vector<CCIMAGE> second;
+  for (const CcSkinSlot& slot : ccSkinImageSlots(*ccGetDefaultData())) second.push_back(*slot.slot);
+  EXPECT_EQ(first, second);
+}
+
+TEST_F(SkinModuleTest, ThePaletteIndexFlagDecidesWhether8BitImagesTurnPaletteRelative) {
+  for (const bool toIndices : {true, false}) {
+    SCOPED_TRACE(toIndices ? "flag on" : "flag off");
+    if (module_ != nullptr) FreeLibrary(module_);
+    ASSERT_NE(Load(), nullptr) << "a fresh module: images are converted in place";
+    CCDEFAULTDATA* defaults = Defaults();
+    defaults->paletteIndexFlag = toIndices ? 1 : 0;
+    ccSetControlData(nullptr, defaults);
+    const BITMAPINFOHEADER* border = ccGetDefaultData()->edit.border[kBorderTopLeft];
+    ASSERT_NE(border, nullptr);
+    ASSERT_EQ(border->biBitCount, 8);
+    const auto* table = reinterpret_cast<const std::uint8_t*>(border + 1);
+    if (toIndices) {
+      EXPECT_EQ(table[2 * 37], 37) << "entry 37 holds its index";
+      EXPECT_EQ(table[2 * 37 + 1], 0);
+    } else {
+      // Entry 10, the skin's first colour E2F8F8, as blue, green, red.
+      EXPECT_EQ(table[40], 0xF8);
+      EXPECT_EQ(table[41], 0xF8);
+      EXPECT_EQ(table[42], 0xE2);
+    }
+    const BITMAPINFOHEADER* arrow = ccGetDefaultData()->scroll.vertical[0].states[0];
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->biBitCount, 24) << "24-bit images keep their pixels either way";
+    cguiClientDetach(GetCurrentProcessId(), kCguiControlData);
+  }
+}
+
+TEST_F(SkinModuleTest, AModuleMissingImagesLeavesTheirSlotsEmpty) {
+  ASSERT_NE(Load(), nullptr);
+  CCDEFAULTDATA* defaults = Defaults();
+  defaults->button.checkBox[0] = ccImageId(30999);  // not in the skin
+  ccSetControlData(nullptr, defaults);
+  EXPECT_EQ(ccGetDefaultData()->button.checkBox[0], nullptr);
+  EXPECT_NE(ccGetDefaultData()->button.checkBox[1], nullptr);
+}
+
+TEST_F(SkinModuleTest, TheLibraryModuleRegistersTheControlClassesWhileLoaded) {
+  Wyndle::SetProcAddress(kCustomGUIModuleName, Wyndle::kDllMain, reinterpret_cast<void*>(&DllMain_CustomGUI));
+  EXPECT_EQ(LoadLibraryA(kCustomGUIModuleName), nullptr) << "its file must exist";
+  Write(kCustomGUIModuleName, "");
+  const HMODULE first = LoadLibraryA(kCustomGUIModuleName);
+  const HMODULE second = LoadLibraryA(kCustomGUIModuleName);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  WNDCLASSEXA record{};
+  record.cbSize = sizeof record;
+  EXPECT_TRUE(GetClassInfoExA(first, "CGUIListViewWnd", &record));
+  EXPECT_EQ(hInstDll, first) << "the first attach's instance";
+  FreeLibrary(second);
+  EXPECT_TRUE(GetClassInfoExA(first, "CGUIListViewWnd", &record)) << "one client is still attached";
+  FreeLibrary(first);
+  EXPECT_FALSE(GetClassInfoExA(first, "CGUIListViewWnd", &record));
+  EXPECT_EQ(hInstDll, nullptr);
+}
+
+TEST_F(SkinModuleTest, DamagedImagesAreLeftOutAndWholeOnesLoad) {
+  const std::string built = petest::BuildModule("damaged_skin", Path());
+  ASSERT_FALSE(built.empty()) << "the MinGW tools could not build the module";
+  std::filesystem::rename(built, Path("Damaged.dll"));
+  module_ = LoadLibraryA("Damaged.dll");
+  ASSERT_NE(module_, nullptr);
+  struct Case {
+    const char* name;
+    std::uint16_t id;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"cut off after the header", 30186, false},
+      {"4 bits a pixel", 30189, false},
+      {"a short header", 30190, false},
+      {"a whole 24-bit image", 30287, true},
+      {"no such image", 30288, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(guiLoadDibRes(module_, c.id) != nullptr, c.loads) << c.name;
+  }
+  // The defaults load what the module holds and leave the rest empty.
+  CCDEFAULTDATA* defaults = Defaults();
+  ccSetControlData(nullptr, defaults);
+  const tag_BUTTONDATA& button = ccGetDefaultData()->button;
+  EXPECT_EQ(button.checkBox[0], nullptr);
+  EXPECT_EQ(button.checkBox[1], nullptr);
+  EXPECT_EQ(button.checkBox[2], nullptr);
+  ASSERT_NE(button.checkBox[3], nullptr);
+  EXPECT_EQ(button.checkBox[3]->biWidth, 1);
+  EXPECT_EQ(ccGetDefaultData()->scroll.vertical[0].states[0], nullptr);
+  EXPECT_EQ(ccGetDefaultData()->edit.borderWidth, 1) << "no left edge image";
+}
+
+}  // namespace
