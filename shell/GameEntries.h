@@ -10,6 +10,7 @@
 
 #include "WinModules.h"
 #include "WinTypes.h"
+#include "cgui.h"
 #include "ctt_main.h"
 
 // The game's entry (returns when the game quits).
@@ -19,12 +20,11 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int show)
 extern HWND hWndApp;
 
 // The in-application modules' entry functions (the text renderer's,
-// DllMain_CTTMain, is its own).
+// DllMain_CTTMain, and the control library's, DllMain_CustomGUI, are their own).
 BOOL WINAPI DllMain_QV256(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_GUIResource(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_QVPrn(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_ChessSnd(HINSTANCE module, DWORD reason, LPVOID reserved);
-BOOL WINAPI DllMain_CustomGUI(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_MemManage(HINSTANCE module, DWORD reason, LPVOID reserved);
 
 // The print module's exports.
