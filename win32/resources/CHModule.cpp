@@ -1,5 +1,7 @@
 #include "CHModule.h"
 
+#include "CHResource.h"
+
 #include <map>
 
 namespace {
@@ -26,7 +28,30 @@ CHModule::~CHModule() { UnloadModule(); }
 
 void CHModule::LoadModule() { mResourceFile.LoadFile(mFile); }
 
-void CHModule::UnloadModule() { mResourceFile.UnloadFile(); }
+void CHModule::UnloadModule() {
+  for (CHResource* resource : mResources) {
+    resource->DetachData();
+    resource->Release();
+  }
+  mResources.clear();
+  mResourceFile.UnloadFile();
+}
+
+CHResource* CHModule::GetResource(const CWinResourceID& name, const CWinResourceID& type) {
+  for (CHResource* cached : mResources) {
+    const CWinResourceInfo info = cached->GetInfo();
+    if (info.GetID() == name && info.GetType() == type) {
+      cached->Retain();
+      return cached;
+    }
+  }
+  CWinResourceInfo info;
+  if (!mResourceFile.GetResourceInfo(name, type, info)) return nullptr;
+  auto* made = new CHResource(static_cast<HINSTANCE>(GetHandle()), info, mResourceFile.GetResourceData(info));
+  mResources.push_front(made);
+  made->Retain();
+  return made;
+}
 
 CHModule* CHModule::FromModuleHandle(const void* handle) {
   return static_cast<CHModule*>(CHObject::FromHandle(handle, kHandleModule));

@@ -8,9 +8,13 @@
 // code here, so every entry point comes from that table.
 #pragma once
 
+#include <deque>
+
 #include "CFile.h"
 #include "CHObject.h"
 #include "CWinResourceFile.h"
+
+class CHResource;
 
 class CHModule : public CHObject {
  public:
@@ -26,6 +30,12 @@ class CHModule : public CHObject {
 
   CFile GetFile() const { return mFile; }
   const CWinResourceFile& GetResourceFile() const { return mResourceFile; }
+
+  // The resource of that name and type, from the module's cache (newest
+  // first) or made from its file and cached, with one reference for the
+  // caller; null when the file has none. Unloading the module releases
+  // the cache and cuts every cached resource off from its bytes.
+  CHResource* GetResource(const CWinResourceID& name, const CWinResourceID& type);
 
   // The live module of the handle, or null.
   static CHModule* FromModuleHandle(const void* handle);
@@ -47,4 +57,5 @@ class CHModule : public CHObject {
  private:
   CFile mFile;
   CWinResourceFile mResourceFile;
+  std::deque<CHResource*> mResources;
 };
