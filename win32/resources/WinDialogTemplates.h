@@ -33,9 +33,9 @@ struct TemplateBytes {
   const BYTE* end;
 };
 
-// Whether the template starts with version 1 and signature 0xFFFF (the
-// extended form). False for fewer than 4 bytes.
-bool IsExtendedDialogTemplate(TemplateBytes bytes);
+// The number of bytes the template may use; a template of unknown size
+// is taken to hold at least its first four bytes.
+std::size_t TemplateSize(TemplateBytes bytes);
 
 // Reads the header into the dialog's creation record (the class: the
 // template's, else the system dialog class) and its font; the item count

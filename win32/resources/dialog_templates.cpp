@@ -12,7 +12,6 @@ const WCHAR Wyndle::kSystemClassNameDialogWide[] = {'#', '3', '2', '7', '7', '0'
 namespace {
 
 constexpr WORD kOrdinalMarker = 0xFFFF;
-constexpr WORD kExtendedVersion = 1;
 constexpr std::size_t kFaceUnits = LF_FACESIZE - 1;
 // Item extended-style bits the dialog does not pass on.
 constexpr DWORD kDroppedItemExStyle = 0x800;
@@ -136,11 +135,11 @@ bool IsString(const void* name) { return reinterpret_cast<std::uintptr_t>(name) 
 
 }  // namespace
 
-bool Wyndle::IsExtendedDialogTemplate(TemplateBytes bytes) {
-  TemplateCursor cursor(bytes);
-  const WORD version = cursor.Word();
-  const WORD signature = cursor.Word();
-  return cursor.Ok() && version == kExtendedVersion && signature == kOrdinalMarker;
+std::size_t Wyndle::TemplateSize(TemplateBytes bytes) {
+  constexpr std::size_t kLeadingWords = 4;
+  if (bytes.data == nullptr) return 0;
+  if (bytes.end == nullptr) return kLeadingWords;
+  return bytes.end > bytes.data ? static_cast<std::size_t>(bytes.end - bytes.data) : 0;
 }
 
 const BYTE* Wyndle::ExtractDialog(TemplateBytes bytes, bool extended, HINSTANCE module, HWND parent,

@@ -31,12 +31,26 @@ HWND CreateDialogFromTemplate(TemplateBytes bytes, HINSTANCE module, HWND parent
 // "&" goes.
 void StripAmpersands(LPCWSTR title, std::uint16_t* out, std::size_t capacity);
 
+// The module's RT_DIALOG resource of that name (UTF-16, or an identifier)
+// made into a dialog; null when the module has no such resource.
+HWND CreateDialogFromResource(HINSTANCE module, LPCWSTR name, HWND parent, DLGPROC procedure, LPARAM initParameter,
+                              bool wide);
+// The same dialog run as a modal dialog: the loop's result, or 0 when no
+// dialog was made.
+INT_PTR DialogBoxFromResource(HINSTANCE module, LPCWSTR name, HWND parent, DLGPROC procedure, LPARAM initParameter,
+                              bool wide);
+
 // Runs the modal loop of the dialog (its owner disabled meanwhile), then
 // destroys it; answers the result EndDialog gave (1 when the dialog was
 // destroyed while the loop ran). The loop sleeps while no message comes.
 INT_PTR RunDialogBox(HWND dialog, HWND owner);
 }  // namespace Wyndle
 
+// A dialog from the module's RT_DIALOG resource (a narrow name, or an
+// identifier below 0x10000).
+HWND CreateDialogParamA(HINSTANCE module, LPCSTR name, HWND parent, DLGPROC procedure, LPARAM initParameter);
+// A modal dialog from the module's resource; 0 when no dialog was made.
+INT_PTR DialogBoxParamA(HINSTANCE module, LPCSTR name, HWND parent, DLGPROC procedure, LPARAM initParameter);
 // A modal dialog from a template in memory; 0 when no dialog was made.
 INT_PTR DialogBoxIndirectParamA(HINSTANCE module, const void* dialogTemplate, HWND parent, DLGPROC procedure,
                                 LPARAM initParameter);

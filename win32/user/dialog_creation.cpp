@@ -7,6 +7,7 @@
 #include "WinGDIObjects.h"
 #include "CWindowManager.h"
 #include "CWindowProcedure.h"
+#include "ResourceTemplates.h"
 #include "WinControls.h"
 #include "WinDialogs.h"
 #include "WinRegistry.h"
@@ -160,7 +161,7 @@ void Wyndle::StripAmpersands(LPCWSTR title, std::uint16_t* out, std::size_t capa
 
 HWND Wyndle::CreateDialogFromTemplate(TemplateBytes bytes, HINSTANCE module, HWND parent, DLGPROC procedure,
                                       LPARAM initParameter, bool wide) {
-  const bool extended = IsExtendedDialogTemplate(bytes);
+  const bool extended = IsExtendedDialogTemplate(bytes.data, TemplateSize(bytes));
   CREATESTRUCTW record{};
   LOGFONTW logicalFont{};
   WORD itemCount = 0;

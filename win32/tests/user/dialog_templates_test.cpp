@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CString.h"
+#include "ResourceTemplates.h"
 #include "WinControls.h"
 #include "WinDialogs.h"
 #include "WinWindowCalls.h"
@@ -48,7 +49,7 @@ struct Walk {
 
 Walk WalkTemplate(Wyndle::TemplateBytes bytes, LONG styleMask) {
   Walk walk;
-  walk.extended = Wyndle::IsExtendedDialogTemplate(bytes);
+  walk.extended = IsExtendedDialogTemplate(bytes.data, Wyndle::TemplateSize(bytes));
   WORD count = 0;
   const BYTE* at = Wyndle::ExtractDialog(bytes, walk.extended, kModule, kParent, walk.dialog, walk.font, count);
   for (WORD index = 0; at != nullptr && index < count; ++index) {
@@ -126,12 +127,15 @@ TEST(DialogTemplates, AnExtendedTemplateGivesItsFontCreationDataAndStyles) {
 }
 
 TEST(DialogTemplates, TheExtendedFormIsToldByVersionAndSignature) {
-  EXPECT_TRUE(Wyndle::IsExtendedDialogTemplate(Template(101).Bytes()));
-  EXPECT_FALSE(Wyndle::IsExtendedDialogTemplate(Template(100).Bytes()));
+  const auto extended = [](Wyndle::TemplateBytes bytes) {
+    return IsExtendedDialogTemplate(bytes.data, Wyndle::TemplateSize(bytes));
+  };
+  EXPECT_TRUE(extended(Template(101).Bytes()));
+  EXPECT_FALSE(extended(Template(100).Bytes()));
   const BYTE swapped[] = {0xFF, 0xFF, 0x01, 0x00, 0, 0, 0, 0};
-  EXPECT_FALSE(Wyndle::IsExtendedDialogTemplate({swapped, swapped + sizeof swapped}));
+  EXPECT_FALSE(extended({swapped, swapped + sizeof swapped}));
   const BYTE shortOne[] = {0x01, 0x00, 0xFF};
-  EXPECT_FALSE(Wyndle::IsExtendedDialogTemplate({shortOne, shortOne + sizeof shortOne}));
+  EXPECT_FALSE(extended({shortOne, shortOne + sizeof shortOne}));
 }
 
 TEST(DialogTemplates, AFixedSystemStyleWithoutSetFontHasNoFontFields) {
