@@ -9,10 +9,14 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "CFile.h"
+#include "CHModule.h"
+#include "CarbonEvents.h"
 #include "WinDialogs.h"
 #include "pe_test_support.h"
 
@@ -72,7 +76,49 @@ class FixtureModule {
 
 inline const TemplateData& Template(int name) { return FixtureModule::Get().Template(name); }
 
-// A UTF-16 string of the template (or a record) as UTF-8; "#n" for an
+// The fixture module loaded as a module of the program; its one reference
+// is the caller's.
+inline CHModule* LoadFixtureModule() {
+  const std::string& path = FixtureModule::Get().Path();
+  if (path.empty()) return nullptr;
+  return new CHModule(CFile(CString(path.c_str(), -1, kCFStringEncodingUTF8), kCFURLPOSIXPathStyle), true);
+}
+
+// Runs its actions in order from a timer of the event loop (inside a modal
+// loop's waits), each once the previous one has settled: no event has
+// waited in the main queue for several turns, so the messages it made have
+// been handled.
+class IdleScript {
+ public:
+  using Action = std::function<void()>;
+  explicit IdleScript(std::vector<Action> actions) : actions_(std::move(actions)) {
+    InstallEventLoopTimer(GetCurrentEventLoop(), 0, 0, &Fire, this, &timer_);
+  }
+  ~IdleScript() { RemoveEventLoopTimer(timer_); }
+  IdleScript(const IdleScript&) = delete;
+  IdleScript& operator=(const IdleScript&) = delete;
+  std::size_t ActionsRun() const { return next_; }
+
+ private:
+  static constexpr int kSettlingTurns = 10;
+
+  static void Fire(EventLoopTimerRef timer, void* self) {
+    auto* script = static_cast<IdleScript*>(self);
+    if (GetNumEventsInQueue(GetMainEventQueue()) != 0) {
+      script->quietTurns_ = 0;
+    } else if (++script->quietTurns_ >= kSettlingTurns && script->next_ < script->actions_.size()) {
+      script->quietTurns_ = 0;
+      script->actions_[script->next_++]();
+    }
+    if (script->next_ < script->actions_.size()) SetEventLoopTimerNextFireTime(timer, 0);
+  }
+  std::vector<Action> actions_;
+  std::size_t next_ = 0;
+  int quietTurns_ = 0;
+  EventLoopTimerRef timer_ = nullptr;
+};
+
+// A UTF-16 string of the template (or a record) as ASCII; "#n" for an
 // ordinal, "" for none.
 inline std::string Text(LPCWSTR text) {
   const auto value = reinterpret_cast<std::uintptr_t>(text);
