@@ -258,3 +258,53 @@ TEST_F(DialogsTest, WhatRefusesADialogLeavesNoWindowBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialog's content as the window system shows it: each control draws
+// inside the place its template gives it, and the space between controls
+// keeps the dialog's background.
+TEST_F(DialogsTest, TheScreenshotShowsTheControlsWhereTheTemplatePutsThem) {
+  const HWND dialog = Make(101);
+  ASSERT_NE(dialog, nullptr);
+  SetDlgItemTextA(dialog, 3, "Kasparov");
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  wshost::UpdateNow();
+  const WindowRef window = Wyndle::GetWindowRef(dialog);
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> pixels = wshost::WindowPixels(window, &width, &height);
+  ASSERT_FALSE(pixels.empty());
+  Rect structure{}, content{};
+  GetWindowBounds(window, kWindowStructureRgn, &structure);
+  GetWindowBounds(window, kWindowContentRgn, &content);
+  const auto at = [&](int x, int y) {
+    const int column = x + content.left - structure.left, row = y + content.top - structure.top;
+    return pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)] &
+           0xFFFFFF;
+  };
+  const auto units = BaseUnits(dialog);
+  const std::uint32_t background = at(1, 1);
+  // Pixels unlike the background inside a rectangle of dialog units.
+  const auto drawnIn = [&](int x, int y, int cx, int cy) {
+    const RECT r = InPixels(units, x, y, cx, cy);
+    int drawn = 0;
+    for (int row = r.top; row < r.bottom; ++row) {
+      for (int column = r.left; column < r.right; ++column) drawn += at(column, row) != background ? 1 : 0;
+    }
+    return drawn;
+  };
+  // Of the fixture's controls only the edit field draws anything of its
+  // own here (its text): every drawn pixel lies in its place.
+  const RECT edit = InPixels(units, 10, 10, 100, 12);
+  EXPECT_GT(drawnIn(10, 10, 100, 12), 0) << "the edit field's text";
+  int outside = 0;
+  for (int row = 0; row < content.bottom - content.top; ++row) {
+    for (int column = 0; column < content.right - content.left; ++column) {
+      const bool inEdit = column >= edit.left && column < edit.right && row >= edit.top && row < edit.bottom;
+      outside += !inEdit && at(column, row) != background ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
