@@ -60,9 +60,28 @@ CHWindow* CreateFromRecord(CREATESTRUCTW& create, CWindowProcedure* procedure, b
   return CHWindow::Create(&ansi, procedure);
 }
 
-// Creates one control; its id goes to defaultId when it is the first to say
-// it is the default button. False when it cannot be made.
-bool CreateItem(CREATESTRUCTW& create, const DialogFont& font, bool wide, LONG_PTR& defaultId, bool& hasDefault) {
+// The default push button, once a control says it is one.
+struct DefaultButton {
+  bool found = false;
+  LONG_PTR id = 0;
+};
+
+// What making one dialog carries from step to step.
+struct DialogBuild {
+  Wyndle::TemplateBytes bytes;
+  bool extended = false;
+  bool wide = false;
+  CREATESTRUCTW record{};
+  WORD itemCount = 0;
+  const BYTE* items = nullptr;
+  CWindowProcedure* procedure = nullptr;
+  LPARAM initParameter = 0;
+  DefaultButton defaultButton;
+};
+
+// Creates one control; the first that says it is the default button gives
+// its id. False when it cannot be made.
+bool CreateItem(CREATESTRUCTW& create, const DialogFont& font, bool wide, DefaultButton& defaultButton) {
   ToPixels(*font.font, create);
   std::vector<std::uint16_t> stripped;
   if (IsStringTitle(create.lpszName)) {
@@ -74,19 +93,19 @@ bool CreateItem(CREATESTRUCTW& create, const DialogFont& font, bool wide, LONG_P
   if (item == nullptr) return false;
   const HWND handle = item->GetHWND();
   if (font.created) SendMessageW(handle, WM_SETFONT, font.Handle(), 0);
-  if (!hasDefault && IsWindow(handle) && (SendMessageW(handle, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0) {
-    hasDefault = true;
-    defaultId = GetWindowLongA(handle, GWL_ID);
+  if (!defaultButton.found && IsWindow(handle) &&
+      (SendMessageW(handle, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0) {
+    defaultButton = {true, GetWindowLongA(handle, GWL_ID)};
   }
   return true;
 }
 
 // With "SwapOKCancel" set, OK (or failing that the default button) and
 // Cancel exchange their frames.
-void SwapOKAndCancel(const CHWindow& dialog, bool hasDefault, LONG_PTR defaultId) {
+void SwapOKAndCancel(const CHWindow& dialog, const DefaultButton& defaultButton) {
   if (!Wyndle::GetConfigFlag(Wyndle::kConfigSwapOKCancel)) return;
   CHWindow* ok = dialog.GetChildByID(IDOK);
-  if (ok == nullptr && hasDefault) ok = dialog.GetChildByID(defaultId);
+  if (ok == nullptr && defaultButton.found) ok = dialog.GetChildByID(defaultButton.id);
   CHWindow* cancel = dialog.GetChildByID(IDCANCEL);
   if (ok == nullptr || cancel == nullptr || ok == cancel) return;
   CGRect okFrame{};
@@ -124,24 +143,37 @@ void PlaceOnParentScreen(HWND dialog, HWND parent) {
 
 // Creates the controls, then initialises and shows the dialog; null when
 // anything fails (the dialog is then gone).
-HWND FillAndInitialise(CHWindow* dialog, const BYTE* items, Wyndle::TemplateBytes bytes, bool extended,
-                       WORD itemCount, const CREATESTRUCTW& dialogRecord, const DialogFont& font,
-                       CWindowProcedure* procedure, LPARAM initParameter, bool wide, LONG_PTR& defaultId,
-                       bool& hasDefault) {
+HWND FillAndInitialise(CHWindow* dialog, DialogBuild& build, const DialogFont& font) {
   const HWND handle = dialog->GetHWND();
-  for (WORD index = 0; index < itemCount; ++index) {
+  const BYTE* items = build.items;
+  for (WORD index = 0; index < build.itemCount; ++index) {
     CREATESTRUCTW item{};
-    items = Wyndle::ExtractDialogItem({items, bytes.end}, extended, dialogRecord.hInstance, handle, item);
-    if (items == nullptr || !IsWindow(handle) || !CreateItem(item, font, wide, defaultId, hasDefault)) {
+    items = Wyndle::ExtractDialogItem({items, build.bytes.end}, build.extended, build.record.hInstance, handle, item);
+    if (items == nullptr || !IsWindow(handle) || !CreateItem(item, font, build.wide, build.defaultButton)) {
       if (IsWindow(handle)) dialog->Release();
       return nullptr;
     }
   }
-  SwapOKAndCancel(*dialog, hasDefault, defaultId);
+  SwapOKAndCancel(*dialog, build.defaultButton);
   CWindowManager& manager = CWindowManager::GetWindowManager();
-  CHWindow* shown = manager.SendMessagesInit(dialog, dialogRecord.style, wide, procedure, initParameter,
-                                             FirstFocusControl(*dialog));
+  CHWindow* shown = manager.SendMessagesInit(dialog, build.record.style, build.wide, build.procedure,
+                                             build.initParameter, FirstFocusControl(*dialog));
   return shown != nullptr ? shown->GetHWND() : nullptr;
+}
+
+// Creates the dialog window itself, told whether it is to be placed by
+// the emulation, and gives it the template's font.
+CHWindow* CreateDialogWindow(DialogBuild& build, const DialogFont& font, bool& placeHere) {
+  CHWindow* dialog = CreateFromRecord(build.record, build.procedure, build.wide);
+  if (dialog == nullptr) return nullptr;
+  const HWND handle = dialog->GetHWND();
+  placeHere = dialog->IsRoot() && SendMessageA(handle, Wyndle::WMX_KEEPDIALOGPOSITION, 0, 0) == 0;
+  if (placeHere && IsWindow(handle)) SetWindowLongA(handle, kHoldHiddenValue, 1);
+  if (font.created && IsWindow(handle)) {
+    CallWindowProcW(reinterpret_cast<WNDPROC>(GetWindowLongA(handle, GWL_WNDPROC)), handle, WM_SETFONT, font.Handle(),
+                    0);
+  }
+  return IsWindow(handle) ? dialog : nullptr;
 }
 
 }  // namespace
@@ -161,34 +193,27 @@ void Wyndle::StripAmpersands(LPCWSTR title, std::uint16_t* out, std::size_t capa
 
 HWND Wyndle::CreateDialogFromTemplate(TemplateBytes bytes, HINSTANCE module, HWND parent, DLGPROC procedure,
                                       LPARAM initParameter, bool wide) {
-  const bool extended = IsExtendedDialogTemplate(bytes.data, TemplateSize(bytes));
-  CREATESTRUCTW record{};
+  DialogBuild build;
+  build.bytes = bytes;
+  build.extended = IsExtendedDialogTemplate(bytes.data, TemplateSize(bytes));
+  build.wide = wide;
+  build.initParameter = initParameter;
   LOGFONTW logicalFont{};
-  WORD itemCount = 0;
-  const BYTE* items = ExtractDialog(bytes, extended, module, parent, record, logicalFont, itemCount);
-  if (items == nullptr) return nullptr;
-  CWindowProcedure* dialogProcedure =
-      CWindowProcedure::Make(DWL_DLGPROC, reinterpret_cast<WNDPROC>(procedure), wide);
+  build.items = ExtractDialog(bytes, build.extended, module, parent, build.record, logicalFont, build.itemCount);
+  if (build.items == nullptr) return nullptr;
+  build.procedure = CWindowProcedure::Make(DWL_DLGPROC, reinterpret_cast<WNDPROC>(procedure), wide);
   const DialogFont font(logicalFont);
   if (font.font == nullptr) return nullptr;
-  ToPixels(*font.font, record);
-  CHWindow* dialog = CreateFromRecord(record, dialogProcedure, wide);
+  ToPixels(*font.font, build.record);
+  bool placeHere = false;
+  CHWindow* dialog = CreateDialogWindow(build, font, placeHere);
   if (dialog == nullptr) return nullptr;
-  const HWND handle = dialog->GetHWND();
-  const bool placeHere = dialog->IsRoot() && SendMessageA(handle, WMX_KEEPDIALOGPOSITION, 0, 0) == 0;
-  if (placeHere && IsWindow(handle)) SetWindowLongA(handle, kHoldHiddenValue, 1);
-  if (font.created && IsWindow(handle)) {
-    CallWindowProcW(reinterpret_cast<WNDPROC>(GetWindowLongA(handle, GWL_WNDPROC)), handle, WM_SETFONT, font.Handle(),
-                    0);
-  }
-  if (!IsWindow(handle)) return nullptr;
-  LONG_PTR defaultId = 0;
-  bool hasDefault = false;
-  const HWND shown = FillAndInitialise(dialog, items, bytes, extended, itemCount, record, font, dialogProcedure,
-                                       initParameter, wide, defaultId, hasDefault);
+  const HWND shown = FillAndInitialise(dialog, build, font);
   if (shown == nullptr) return nullptr;
   if (placeHere) PlaceOnParentScreen(shown, parent);
-  if (hasDefault && IsWindow(shown)) SendMessageW(shown, DM_SETDEFID, static_cast<WPARAM>(defaultId), 0);
+  if (build.defaultButton.found && IsWindow(shown)) {
+    SendMessageW(shown, DM_SETDEFID, static_cast<WPARAM>(build.defaultButton.id), 0);
+  }
   return IsWindow(shown) ? shown : nullptr;
 }
 
