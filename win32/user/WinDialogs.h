@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "WinClasses.h"
 #include "WinDialogTemplates.h"
@@ -61,6 +62,12 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE module, const void* dialogTemplate, HW
 // and dispatched as well.
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
+namespace Wyndle {
+// The tab and group walks' step: the entry after the place (before it,
+// backwards), wrapping at the ends; a place not in the list gives the first
+// (last) entry; NULL for an empty list.
+HWND StepThroughWindowList(const std::vector<HWND>& list, HWND place, bool backwards);
+}  // namespace Wyndle
 
 // --- Dialog items: the first direct child with the id. A dialog or item
 // that is missing gives NULL, 0 or FALSE (SetDlgItemInt and

@@ -326,6 +326,50 @@ TEST_F(DialogBoxesTest, DialogUnitsFollowTheFont) {
   EXPECT_FALSE(MapDialogRect(dialog, nullptr));
 }
 
+TEST(DialogWalks, StepsWrapAtBothEnds) {
+  const auto h = [](int n) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(n)); };
+  const std::vector<HWND> three{h(1), h(2), h(3)};
+  struct Case {
+    const char* name;
+    std::vector<HWND> list;
+    HWND place;
+    bool backwards;
+    HWND expected;
+  };
+  const Case cases[] = {
+      {"forwards", three, h(1), false, h(2)},
+      {"forwards from the last", three, h(3), false, h(1)},
+      {"backwards", three, h(2), true, h(1)},
+      {"backwards from the first", three, h(1), true, h(3)},
+      {"not in the list, forwards", three, h(9), false, h(1)},
+      {"not in the list, backwards", three, h(9), true, h(3)},
+      {"one entry", {h(5)}, h(5), true, h(5)},
+      {"empty", {}, h(5), false, nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Wyndle::StepThroughWindowList(c.list, c.place, c.backwards), c.expected) << c.name;
+}
+
+TEST_F(DialogBoxesTest, TheTabWalkStopsAtEditFieldsAndTheGroupWalkStaysInItsGroup) {
+  const HWND dialog = Modeless(101);
+  ASSERT_NE(dialog, nullptr);
+  const HWND edit = GetDlgItem(dialog, 3);
+  EXPECT_EQ(GetNextDlgTabItem(dialog, nullptr, FALSE), edit);
+  EXPECT_EQ(GetNextDlgTabItem(dialog, edit, FALSE), edit) << "the one tab stop keeps the focus";
+  EXPECT_EQ(GetNextDlgTabItem(dialog, edit, TRUE), edit);
+  const HWND white = GetDlgItem(dialog, 11), black = GetDlgItem(dialog, 12), random = GetDlgItem(dialog, 13);
+  struct Case {
+    HWND from;
+    BOOL previous;
+    HWND expected;
+  };
+  for (const Case& c : {Case{white, FALSE, black}, Case{black, FALSE, random}, Case{random, FALSE, white},
+                        Case{white, TRUE, random}}) {
+    EXPECT_EQ(GetNextDlgGroupItem(dialog, c.from, c.previous), c.expected) << GetDlgCtrlID(c.from);
+  }
+  EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, 20), FALSE), GetDlgItem(dialog, 21))
+      << "the track bar's group: track bar and header";
+}
+
 // --- Message boxes.
 
 struct BoxRow {
