@@ -1,14 +1,13 @@
-// Dialog templates for the dialog tests as a Windows tool writes them: the
-// fixture resource script is compiled into a module by windres and ld, and
-// each template is taken out of the module by wrestool.
+// Dialog templates for the dialog tests as Windows tools write them: the
+// build compiles the fixture resource script into a module with windres and
+// ld, and takes each template out of the module with wrestool.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,7 +17,6 @@
 #include "CHModule.h"
 #include "CarbonEvents.h"
 #include "WinDialogs.h"
-#include "pe_test_support.h"
 
 namespace dialogtest {
 
@@ -38,39 +36,32 @@ class TemplateData {
   std::vector<std::uint32_t> words_;
 };
 
-// The module built from dialogs.rc, made once per test program in a folder
-// of its own, removed at exit.
+#ifndef QUORVIN_DIALOG_FIXTURES
+#error "the dialog tests define QUORVIN_DIALOG_FIXTURES"
+#endif
+
+// The module the build made from dialogs.rc, and the templates wrestool
+// took out of it, each read once per test program.
 class FixtureModule {
  public:
   static FixtureModule& Get() {
     static FixtureModule module;
     return module;
   }
-  const std::string& Path() const { return path_; }
-  // The RT_DIALOG resource of that number; empty when wrestool found none.
+  std::string Path() const { return std::string(QUORVIN_DIALOG_FIXTURES) + "/dialogs.dll"; }
+  // The RT_DIALOG resource of that number; empty when there is none.
   const TemplateData& Template(int name) {
     auto found = templates_.find(name);
     if (found == templates_.end()) {
-      std::string bytes;
-      petest::Run({"wrestool", "-x", "--raw", "--type=5", "--name=" + std::to_string(name), path_}, &bytes);
+      std::ifstream file(std::string(QUORVIN_DIALOG_FIXTURES) + "/dialog_" + std::to_string(name) + ".bin",
+                         std::ios::binary);
+      const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
       found = templates_.emplace(name, TemplateData(bytes)).first;
     }
     return found->second;
   }
-  ~FixtureModule() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
 
  private:
-  FixtureModule() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dialogs-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    folder_ = pattern;
-    path_ = petest::BuildModule("dialogs", folder_);
-  }
-  std::string folder_;
-  std::string path_;
   std::map<int, TemplateData> templates_;
 };
 
@@ -79,8 +70,7 @@ inline const TemplateData& Template(int name) { return FixtureModule::Get().Temp
 // The fixture module loaded as a module of the program; its one reference
 // is the caller's.
 inline CHModule* LoadFixtureModule() {
-  const std::string& path = FixtureModule::Get().Path();
-  if (path.empty()) return nullptr;
+  const std::string path = FixtureModule::Get().Path();
   return new CHModule(CFile(CString(path.c_str(), -1, kCFStringEncodingUTF8), kCFURLPOSIXPathStyle), true);
 }
 
