@@ -2,6 +2,7 @@
 #pragma once
 
 #include "WinCOM.h"
+#include "WinDialogs.h"
 #include "WinFiles.h"
 #include "WinFixedAnswers.h"
 #include "WinFonts.h"

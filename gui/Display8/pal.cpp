@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "WinDeviceContexts.h"
+#include "WinDialogs.h"
 #include "WinGDIObjects.h"
 #include "WinResources.h"
 #include "WinWindowCalls.h"
@@ -63,7 +64,11 @@ RGBQUAD* palCopySystemPalette(int count) {
 }
 
 int palColorsFromDIB(const BITMAPINFOHEADER* dib, RGBQUAD* table, int first, int last) {
-  if (dib == nullptr || table == nullptr) return 0;
+  if (dib == nullptr) {
+    MessageBoxA(nullptr, "NULL pDIB in palColorsFromDIB", "pal", MB_OK);
+    return 0;
+  }
+  if (table == nullptr) return 0;
   if (first > last) return 1;
   if (dib->biBitCount != 8 || first < 0 || last >= kEntries) return 0;
   const auto* colors = reinterpret_cast<const RGBQUAD*>(dib + 1);

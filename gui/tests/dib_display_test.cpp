@@ -9,6 +9,8 @@
 
 #include "CHModule.h"
 #include "WinDeviceContexts.h"
+#include "WindowSystem.h"
+#include "alert_test_support.h"
 #include "WinDrawing.h"
 #include "WinGDIObjects.h"
 #include "WinResources.h"
@@ -249,7 +251,17 @@ TEST(GamePalette, ColoursFromADibCopyOnlyTheirEntries) {
   EXPECT_EQ(table.get()[21].rgbBlue, 63);
   EXPECT_EQ(table.get()[23].rgbRed, 0);
   EXPECT_EQ(palColorsFromDIB(pal.get(), table.get(), 30, 29), 1);
-  EXPECT_EQ(palColorsFromDIB(nullptr, table.get(), 10, 245), 0);
+  std::vector<std::string> shown;
+  {
+    wshost::RouteInputToWindows(true);
+    alerttest::AlertScript script({[&](WindowRef alert) {
+      shown = alerttest::StaticTexts(alert);
+      alerttest::ClickButton(alert, "OK");
+    }});
+    EXPECT_EQ(palColorsFromDIB(nullptr, table.get(), 10, 245), 0);
+    wshost::RouteInputToWindows(false);
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{"NULL pDIB in palColorsFromDIB"}) << "a message box tells of the null DIB";
   EXPECT_EQ(palColorsFromDIB(pal.get(), table.get(), 10, 256), 0);
   EXPECT_EQ(palColorsFromDIB(pal.get(), table.get(), -1, 245), 0);
   Dib deep(dibCreateWithColors(1, 1, 24));

@@ -134,6 +134,12 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT flags);
 // while nothing can happen) until one comes. FALSE exactly for WM_QUIT; -1
 // without a message record.
 BOOL GetMessageA(LPMSG msg, HWND window, UINT first, UINT last);
+namespace Wyndle {
+// Sleeps until something may have brought a message: the main thread in
+// the run loop until an event, a timer or a wake-up, another thread until
+// a post to its queue.
+void WaitForMessage();
+}  // namespace Wyndle
 // The screen position of the message last taken: x low, y high 16 bits.
 DWORD GetMessagePos();
 // Lets the Carbon events, threads and movies run once, waiting at most the

@@ -4,14 +4,11 @@
 
 #include "CHWindow.h"
 #include "WinControls.h"
+#include "WinDialogs.h"
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 
-namespace {
-
-// The entry after (or before) the place, wrapping at the ends; a place not
-// in the list gives the first (or last) entry.
-HWND StepThroughWindowList(const std::vector<HWND>& list, HWND place, bool backwards) {
+HWND Wyndle::StepThroughWindowList(const std::vector<HWND>& list, HWND place, bool backwards) {
   if (list.empty()) return nullptr;
   const auto found = std::find(list.begin(), list.end(), place);
   if (found == list.end()) return backwards ? list.back() : list.front();
@@ -19,6 +16,8 @@ HWND StepThroughWindowList(const std::vector<HWND>& list, HWND place, bool backw
   if (backwards) return list[index == 0 ? list.size() - 1 : index - 1];
   return list[(index + 1) % list.size()];
 }
+
+namespace {
 
 // The dialog's direct children the tab walk may stop at, in child order.
 std::vector<HWND> TabStops(const CHWindow& dialog) {
@@ -65,7 +64,7 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   if (object == nullptr) return control;
   const std::vector<HWND> group = GroupOf(*object, control);
   if (group.empty()) return control;
-  return StepThroughWindowList(group, control, previous != FALSE);
+  return Wyndle::StepThroughWindowList(group, control, previous != FALSE);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
@@ -86,5 +85,5 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   const std::vector<HWND> stops = TabStops(*object);
   if (stops.empty()) return control;
   if (control == nullptr) return previous != FALSE ? stops.back() : stops.front();
-  return StepThroughWindowList(stops, control, previous != FALSE);
+  return Wyndle::StepThroughWindowList(stops, control, previous != FALSE);
 }

@@ -86,18 +86,6 @@ void ResumeWaitingThread(DWORD threadId) {
   if (CHThread* thread = CHThread::GetThreadForThreadID(threadId)) ResumeThread(thread->GetHandle());
 }
 
-// Until something may have brought a message: the main thread sleeps in
-// the run loop until an event, a timer or a wake-up; another thread waits
-// for a post to its queue.
-void WaitForMessage() {
-  const CHThread* thread = CHThread::GetCurrentThread();
-  if (thread == nullptr || thread->IsMainThread()) {
-    Wyndle::IdleMainThread(Wyndle::kIdleUntilWoken);
-  } else {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
-  }
-}
-
 // The character a key types by the key state TranslateMessage keeps; 0
 // when the key types none.
 WPARAM FallbackCharacter(WPARAM key) {
@@ -132,6 +120,18 @@ LRESULT CallWindowOf(const CHWindow* window, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
+// Until something may have brought a message: the main thread sleeps in
+// the run loop until an event, a timer or a wake-up; another thread waits
+// for a post to its queue.
+void Wyndle::WaitForMessage() {
+  const CHThread* thread = CHThread::GetCurrentThread();
+  if (thread == nullptr || thread->IsMainThread()) {
+    Wyndle::IdleMainThread(Wyndle::kIdleUntilWoken);
+  } else {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+  }
+}
+
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT flags) {
   Wyndle::YieldWaitPass();
   CMessageQueue* queue = CallingThreadQueue();
@@ -153,7 +153,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT flags) {
 
 BOOL GetMessageA(LPMSG msg, HWND window, UINT first, UINT last) {
   if (msg == nullptr) return -1;
-  while (PeekMessageA(msg, window, first, last, PM_REMOVE) == FALSE) WaitForMessage();
+  while (PeekMessageA(msg, window, first, last, PM_REMOVE) == FALSE) Wyndle::WaitForMessage();
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 

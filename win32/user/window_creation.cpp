@@ -115,6 +115,14 @@ CGRect InitialFrame(const CHWindow* window, int x, int y, int cx, int cy) {
   return frame;
 }
 
+// The title a creation record names: none for null or an ordinal (an icon
+// id of a dialog item, which the record still carries to the control).
+template <typename Character>
+CString RecordTitle(const Character* name) {
+  static const Character kNone[] = {0};
+  return CString(reinterpret_cast<std::uintptr_t>(name) > 0xFFFF ? name : kNone);
+}
+
 void SetRootProperties(CHWindow* window) {
   const HWND handle = window->GetHWND();
   const std::uint32_t zero = 0;
@@ -175,15 +183,14 @@ CHWindow* CHWindow::Create(CREATESTRUCTA* create, CWindowProcedure* dialogProced
   if (create == nullptr) return nullptr;
   return Create(create->hInstance, create->hMenu, CWinResourceID(create->lpszClass), FromHandle(create->hwndParent),
                 create->style, static_cast<LONG>(create->dwExStyle), create->x, create->y, create->cx, create->cy,
-                CString(create->lpszName != nullptr ? create->lpszName : ""), dialogProcedure,
+                RecordTitle(create->lpszName), dialogProcedure,
                 reinterpret_cast<LPARAM>(create), false);
 }
 
 CHWindow* CHWindow::Create(CREATESTRUCTW* create, CWindowProcedure* dialogProcedure) {
   if (create == nullptr) return nullptr;
-  static const WCHAR kNoName[] = {0};
   return Create(create->hInstance, create->hMenu, CWinResourceID(create->lpszClass), FromHandle(create->hwndParent),
                 create->style, static_cast<LONG>(create->dwExStyle), create->x, create->y, create->cx, create->cy,
-                CString(create->lpszName != nullptr ? create->lpszName : kNoName), dialogProcedure,
+                RecordTitle(create->lpszName), dialogProcedure,
                 reinterpret_cast<LPARAM>(create), true);
 }

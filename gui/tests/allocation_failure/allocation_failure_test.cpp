@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
@@ -115,9 +116,16 @@ TEST_F(AllocationFailure, PalettesFailWithoutTheirBlocks) {
   const std::vector<RGBQUAD> table(256);
   EXPECT_EQ(palCreateCustomPalette(table.data(), 10, 245), nullptr);
   EXPECT_EQ(palCreateGamePalette(nullptr), nullptr);
-  // The system palette's block, then none for the logical palette.
+  // The system palette's block, then none for the logical palette (the
+  // palette DIB, an 8-bit header with its colours, made beforehand).
+  std::vector<std::uint8_t> dib(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+  header->biSize = sizeof(BITMAPINFOHEADER);
+  header->biWidth = 1;
+  header->biHeight = 1;
+  header->biBitCount = 8;
   failAllocationsAfter(1);
-  EXPECT_EQ(palCreateGamePalette(nullptr), nullptr);
+  EXPECT_EQ(palCreateGamePalette(header), nullptr);
 }
 
 }  // namespace
