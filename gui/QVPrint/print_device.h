@@ -19,7 +19,7 @@ class CPrintDevice {
   // this surface made before; false when the face is not found or the font
   // cannot be made (the selected font then stays).
   virtual bool SelectNewFont(const LOGFONTA& font) = 0;
-  // DrawTextA on the output side (measuring with DT_CALCRECT).
+  // DrawTextA on the output side, which also measures (DT_CALCRECT).
   virtual int DrawText(const char* text, int count, RECT& rect, UINT format) = 0;
   // TabbedTextOutA: height in bits 0-15, width in bits 16-31.
   virtual LONG TabbedTextOut(int x, int y, const char* text, int count, int tabCount, const int* tabStops,
