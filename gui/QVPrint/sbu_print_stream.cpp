@@ -106,7 +106,6 @@ int CSBUPrint::ReadRunningText(int limit) {
       c = ' ';  // running lines join into one paragraph
     }
     if (c == '\r') c = ' ';
-    if (c == '\t') mTextHasTab = true;
     if (c == ' ' || c == '\t') lastBreak = mPosition;
     ++mPosition;
     if (limit > 0 && mPosition - start >= static_cast<std::size_t>(limit) && lastBreak != std::string::npos &&
@@ -119,6 +118,7 @@ int CSBUPrint::ReadRunningText(int limit) {
   // is never a blank).
   std::size_t end = mPosition;
   while (end > start + 1 && mWork[end - 1] == ' ') --end;
+  mTextHasTab = std::memchr(mWork.data() + start, '\t', end - start) != nullptr;
   return static_cast<int>(end - start);
 }
 
