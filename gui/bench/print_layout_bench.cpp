@@ -26,6 +26,7 @@ void BM_PrintLayout(benchmark::State& state) {
     CSBUPrint builder([](const char*) {});
     builder.SetQVMoveList(text.c_str(), true);
     printtest::RecordingPrintDevice device;
+    device.keepTexts = false;
     benchmark::DoNotOptimize(printtest::PrintAllPages(builder, device));
   }
 }

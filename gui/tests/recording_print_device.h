@@ -38,6 +38,10 @@ class RecordingPrintDevice : public CPrintDevice {
   std::set<std::string> missingFaces;
   std::vector<LOGFONTA> fonts;  // every font made, in order
   std::vector<DrawnText> drawn;
+  // Off, texts are only counted (a benchmark measures the layout, not the
+  // recording).
+  bool keepTexts = true;
+  int drawnCount = 0;
   int page = 0;
 
   void NextPage() { ++page; }
@@ -79,14 +83,14 @@ class RecordingPrintDevice : public CPrintDevice {
       rect.bottom = rect.top + static_cast<int>(lines.size()) * LineHeight();
       return rect.bottom - rect.top;
     }
-    drawn.push_back(DrawnText{page, false, rect, format, std::string(piece)});
+    Record(DrawnText{page, false, rect, format, std::string(piece)});
     return 0;
   }
   LONG TabbedTextOut(int x, int y, const char* text, int count, int tabCount, const int* tabStops,
                      int tabOrigin) override {
     const std::string_view piece = View(text, count);
     const int width = TabbedWidth(piece, x, tabCount, tabStops, tabOrigin);
-    drawn.push_back(DrawnText{page, true, RECT{x, y, x + width, y + LineHeight()}, 0, std::string(piece)});
+    Record(DrawnText{page, true, RECT{x, y, x + width, y + LineHeight()}, 0, std::string(piece)});
     return static_cast<LONG>((static_cast<std::uint32_t>(width) << 16) | static_cast<std::uint32_t>(LineHeight()));
   }
   DWORD GetTabbedTextExtent(const char* text, int count, int tabCount, const int* tabStops) override {
@@ -98,6 +102,10 @@ class RecordingPrintDevice : public CPrintDevice {
   int LineHeight() const { return fonts.empty() ? 0 : std::abs(static_cast<int>(fonts.back().lfHeight)); }
 
  private:
+  void Record(DrawnText text) {
+    ++drawnCount;
+    if (keepTexts) drawn.push_back(std::move(text));
+  }
   static std::string_view View(const char* text, int count) {
     return count > 0 ? std::string_view(text, static_cast<std::size_t>(count)) : std::string_view();
   }
