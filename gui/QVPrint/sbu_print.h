@@ -97,6 +97,19 @@ class CSBUPrint {
   // A line at the top of the current column.
   RECT ColumnTopLine() const;
 
+  // The line a page is filled from, and how the next piece is asked for.
+  struct PageLine {
+    RECT line{};
+    int requested = 0;        // the length asked of the next piece
+    bool cutToRoom = false;   // the piece was asked again, cut to the room left in the column
+    bool cutToWidth = false;  // the tabbed piece was asked again, cut to the column's width
+  };
+  enum class Fit { kDraw, kFetchAgain, kNextColumn };
+  // Whether the measured piece is drawn where it is, asked again shorter
+  // (page says how), or moved to the next column.
+  Fit FitPiece(CPrintDevice& dc, const TEXTMETRICA& metrics, const char* text, int length, bool atColumnTop,
+               PageLine& page);
+
   MessageSink mReport;
   int mMarginLeft = 100, mMarginTop = 100, mMarginRight = 100, mMarginBottom = 100;
   int mColumnGap = 50;

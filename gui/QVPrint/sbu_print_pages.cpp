@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "sbu_print.h"
 
@@ -137,18 +138,44 @@ void CSBUPrint::DrawPiece(CPrintDevice& dc, const char* text, int length, UINT f
   line.right = line.left + static_cast<int>(static_cast<std::uint32_t>(size) >> 16);
 }
 
+CSBUPrint::Fit CSBUPrint::FitPiece(CPrintDevice& dc, const TEXTMETRICA& metrics, const char* text, int length,
+                                   bool atColumnTop, PageLine& page) {
+  RECT& line = page.line;
+  bool fits = line.bottom <= mColumn.bottom;
+  const std::int64_t room = std::int64_t{mColumn.bottom} - line.top;
+  const std::int64_t lineStep = std::int64_t{metrics.tmHeight} + metrics.tmExternalLeading;
+  if (!fits && !mTextHasTab && room > lineStep && metrics.tmHeight > 0 && metrics.tmAveCharWidth > 0) {
+    // As many characters as the lines left can hold.
+    const std::int64_t characters =
+        room * std::max(1, line.right - line.left) / metrics.tmHeight / metrics.tmAveCharWidth;
+    page.requested = -static_cast<int>(std::clamp<std::int64_t>(characters, 1, length));
+    page.cutToRoom = true;
+    return Fit::kFetchAgain;
+  }
+  if (fits && line.right > mColumn.right && !page.cutToWidth) {
+    if (!mTextHasTab) {
+      line.right = mColumn.right;
+    } else if (const int fitting = LongestTabbedFit(dc, text, length, mColumn.right - line.left); fitting > 0) {
+      page.requested = -fitting;
+      page.cutToWidth = true;
+      return Fit::kFetchAgain;
+    } else {
+      fits = false;
+    }
+  }
+  // A column that holds nothing yet takes any piece, printed cut when too
+  // big, so that no piece moves on from page to page for ever.
+  return fits || atColumnTop ? Fit::kDraw : Fit::kNextColumn;
+}
+
 int CSBUPrint::PrintQVMoveList(CPrintDevice& dc) {
-  RECT line = ColumnTopLine();
-  int requested = 0;
-  bool cutToRoom = false;  // the piece was fetched again, cut to the room left in the column
-  bool cutToWidth = false;  // the tabbed piece was fetched again, cut to the column's width
+  PageLine page{ColumnTopLine()};
+  RECT& line = page.line;
   for (;;) {
     const TEXTMETRICA metrics = Metrics(dc);
-    const int lineStep = metrics.tmHeight + metrics.tmExternalLeading;
     const std::size_t mark = mPosition;
     const char* text = nullptr;
-    int length = requested;
-    requested = 0;
+    int length = std::exchange(page.requested, 0);
     NextMLBuffer(dc, text, length);
     if (length == kLineBreak) {
       // The first break after text adds no space, each further one a line.
@@ -164,11 +191,9 @@ int CSBUPrint::PrintQVMoveList(CPrintDevice& dc) {
     }
     mPendingLines = 1;
     const UINT format = kWordBreak | (mJustification == 2 ? DT_CENTER : mJustification == 1 ? DT_RIGHT : 0);
-    // A column that holds nothing yet takes any piece, cut when too big,
-    // so that no piece moves on from page to page for ever.
     const bool atColumnTop = line.top <= mColumn.top;
-    if (!atColumnTop && (line.bottom > mColumn.bottom ||
-                         (mKeepTogether && line.bottom + kKeepTogetherLines * lineStep > mColumn.bottom))) {
+    const std::int64_t keptLines = std::int64_t{kKeepTogetherLines} * (metrics.tmHeight + metrics.tmExternalLeading);
+    if (!atColumnTop && (line.bottom > mColumn.bottom || (mKeepTogether && line.bottom + keptLines > mColumn.bottom))) {
       if (IsSkipPage(dc)) {
         mPosition = mark;
         return 1;
@@ -180,42 +205,19 @@ int CSBUPrint::PrintQVMoveList(CPrintDevice& dc) {
     line.right = mColumn.right;
     const RECT beforeMeasuring = line;
     MeasurePiece(dc, text, length, format, line);
-    if (!cutToRoom) {
-      bool fits = line.bottom <= mColumn.bottom;
-      const std::int64_t room = std::int64_t{mColumn.bottom} - line.top;
-      if (!fits && !mTextHasTab && room > lineStep && metrics.tmHeight > 0 && metrics.tmAveCharWidth > 0) {
-        const std::int64_t characters =
-            room * std::max(1, line.right - line.left) / metrics.tmHeight / metrics.tmAveCharWidth;
-        requested = -static_cast<int>(std::clamp<std::int64_t>(characters, 1, length));
-        cutToRoom = true;
-        mPosition = mark;
-        line = beforeMeasuring;
-        continue;
-      }
-      if (fits && line.right > mColumn.right && !cutToWidth) {
-        if (!mTextHasTab) {
-          line.right = mColumn.right;
-        } else if (const int fitting = LongestTabbedFit(dc, text, length, mColumn.right - line.left); fitting > 0) {
-          requested = -fitting;
-          cutToWidth = true;
-          mPosition = mark;
-          line = beforeMeasuring;
-          continue;
-        } else {
-          fits = false;
-        }
-      }
-      if (!fits && !atColumnTop) {
-        mPosition = mark;
-        if (IsSkipPage(dc)) return 1;
-        line = ColumnTopLine();
-        cutToWidth = false;
-        continue;
-      }
+    const Fit fit = page.cutToRoom ? Fit::kDraw : FitPiece(dc, metrics, text, length, atColumnTop, page);
+    if (fit != Fit::kDraw) {
+      mPosition = mark;
+      line = beforeMeasuring;
+      if (fit == Fit::kFetchAgain) continue;
+      if (IsSkipPage(dc)) return 1;
+      line = ColumnTopLine();
+      page.cutToWidth = false;
+      continue;
     }
     DrawPiece(dc, text, length, format, line);
-    if (cutToRoom) line.bottom = mColumn.bottom + 1;
-    cutToRoom = cutToWidth = false;
+    if (page.cutToRoom) line.bottom = mColumn.bottom + 1;  // the rest goes on
+    page.cutToRoom = page.cutToWidth = false;
     if (line.bottom <= mColumn.bottom) {
       line.top = line.bottom;
       continue;
