@@ -52,10 +52,13 @@ int DrawTextExA(HDC dc, LPSTR text, int count, RECT* rect, UINT format, DRAWTEXT
 int DrawTextA(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
 // Draws the segments between tabs from (x, y): no tab stops place them at
 // multiples of 8 average character widths from tabOrigin, one stop at
-// multiples of that stop, more at the stops (beyond them, right after the
-// text before). Width in bits 16-31, height in bits 0-15.
+// multiples of that stop, more at the stops measured from tabOrigin
+// (beyond them, right after the text before). Width in bits 16-31, height in bits 0-15.
 LONG TabbedTextOutW(HDC dc, int x, int y, LPCWSTR text, int count, int tabCount, const int* tabStops, int tabOrigin);
 LONG TabbedTextOutA(HDC dc, int x, int y, LPCSTR text, int count, int tabCount, const int* tabStops, int tabOrigin);
+// The size TabbedTextOutA would draw the text at from the origin, as
+// published: width in bits 0-15, height in bits 16-31.
+DWORD GetTabbedTextExtentA(HDC dc, LPCSTR text, int count, int tabCount, const INT* tabStops);
 // The size of count units or bytes on one line; 1 (0 for a null size).
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);

@@ -1,5 +1,6 @@
 // The Win32 text calls, over the device contexts' DrawString and
 // MeasureString.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -42,13 +43,14 @@ class TabStops {
     }
   }
 
-  // A list of stops: the first one still unused beyond the end, using up
-  // those before it; once none is left, the end itself. A fixed width: the
+  // A list of stops (distances from the origin): the first one still
+  // unused beyond the end, using up those before it; once none is left, the
+  // end itself. A fixed width: the
   // next multiple of the width from the origin beyond the end.
   int NextAfter(int end) {
     if (!mStops.empty()) {
-      while (mNextStop < mStops.size() && mStops[mNextStop] <= end) ++mNextStop;
-      return mNextStop < mStops.size() ? mStops[mNextStop++] : end;
+      while (mNextStop < mStops.size() && mOrigin + mStops[mNextStop] <= end) ++mNextStop;
+      return mNextStop < mStops.size() ? mOrigin + mStops[mNextStop++] : end;
     }
     if (mFixedWidth <= 0) return end;
     const long long fromOrigin = static_cast<long long>(end) - mOrigin;
@@ -119,21 +121,36 @@ int DrawTextA(HDC dc, LPCSTR text, int count, RECT* rect, UINT format) {
   return DrawTextExA(dc, const_cast<LPSTR>(text), count, rect, format, nullptr);
 }
 
-LONG TabbedTextOutW(HDC dc, int x, int y, LPCWSTR text, int count, int tabCount, const int* tabStops, int tabOrigin) {
-  CHDeviceContext* context = CHDeviceContext::FromHandle(dc);
-  if (context == nullptr) return 0;
-  const CString string = WideText(text, count);
+namespace {
+
+// Lays the segments between tabs out from (x, y), drawing them when asked,
+// and gives the width and height of the whole.
+SIZE LayOutTabbedText(CHDeviceContext* context, int x, int y, const CString& string, int tabCount,
+                      const int* tabStops, int tabOrigin, bool draw) {
   TabStops stops(context, tabCount, tabStops, tabOrigin);
   int left = x;
   for (const CString& segment : CTextUtilities::SplitString(string, CString("\t"))) {
-    context->DrawString(segment, CGRect{{static_cast<CGFloat>(left), static_cast<CGFloat>(y)},
-                                        {kSegmentBoxSide, kSegmentBoxSide}},
-                        0);
+    if (draw) {
+      context->DrawString(segment, CGRect{{static_cast<CGFloat>(left), static_cast<CGFloat>(y)},
+                                          {kSegmentBoxSide, kSegmentBoxSide}},
+                          0);
+    }
     left = stops.NextAfter(left + ExtentOf(context, segment).cx);
   }
-  const int height = ExtentOf(context, string).cy;
-  const int width = left - x;
-  return static_cast<LONG>((static_cast<uint32_t>(width) << 16) | (static_cast<uint32_t>(height) & 0xFFFF));
+  return SIZE{left - x, ExtentOf(context, string).cy};
+}
+
+uint32_t PackWords(int low, int high) {
+  return (static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF);
+}
+
+}  // namespace
+
+LONG TabbedTextOutW(HDC dc, int x, int y, LPCWSTR text, int count, int tabCount, const int* tabStops, int tabOrigin) {
+  CHDeviceContext* context = CHDeviceContext::FromHandle(dc);
+  if (context == nullptr) return 0;
+  const SIZE size = LayOutTabbedText(context, x, y, WideText(text, count), tabCount, tabStops, tabOrigin, true);
+  return static_cast<LONG>(PackWords(size.cy, size.cx));
 }
 
 LONG TabbedTextOutA(HDC dc, int x, int y, LPCSTR text, int count, int tabCount, const int* tabStops, int tabOrigin) {
@@ -141,6 +158,14 @@ LONG TabbedTextOutA(HDC dc, int x, int y, LPCSTR text, int count, int tabCount, 
   std::vector<WCHAR> units(string.GetLength() + 1);
   string.GetWideInBuffer(units.data(), static_cast<unsigned long>(units.size()));
   return TabbedTextOutW(dc, x, y, units.data(), static_cast<int>(string.GetLength()), tabCount, tabStops, tabOrigin);
+}
+
+DWORD GetTabbedTextExtentA(HDC dc, LPCSTR text, int count, int tabCount, const INT* tabStops) {
+  CHDeviceContext* context = CHDeviceContext::FromHandle(dc);
+  if (context == nullptr) return 0;
+  // A size beyond a word's reach answers the largest a word holds.
+  const SIZE size = LayOutTabbedText(context, 0, 0, NarrowText(text, count), tabCount, tabStops, 0, false);
+  return PackWords(std::clamp(size.cx, 0, 0xFFFF), std::clamp(size.cy, 0, 0xFFFF));
 }
 
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size) {

@@ -70,7 +70,6 @@ BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL ScrollDC(HDC dc, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN update, LPRECT updateRect);
 BOOL ScrollWindow(HWND window, int dx, int dy, LPCRECT scroll, LPCRECT clip);
 int AbortDoc(HDC dc);
-DWORD GetTabbedTextExtentA(HDC dc, LPCSTR text, int count, int tabCount, const INT* tabPositions);
 int Escape(HDC dc, int escape, int count, LPCSTR input, LPVOID output);
 int GetClipBox(HDC dc, LPRECT rectangle);
 BOOL ClosePrinter(HANDLE printer);

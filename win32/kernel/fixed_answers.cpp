@@ -27,7 +27,6 @@ BOOL SetBrushOrgEx(HDC, int, int, LPPOINT) { return FALSE; }
 BOOL ScrollDC(HDC, int, int, LPCRECT, LPCRECT, HRGN, LPRECT) { return FALSE; }
 BOOL ScrollWindow(HWND, int, int, LPCRECT, LPCRECT) { return FALSE; }
 int AbortDoc(HDC) { return 0; }
-DWORD GetTabbedTextExtentA(HDC, LPCSTR, int, int, const INT*) { return 0; }
 int Escape(HDC, int, int, LPCSTR, LPVOID) { return 0; }
 int GetClipBox(HDC, LPRECT) { return 0; }
 BOOL ClosePrinter(HANDLE) { return FALSE; }

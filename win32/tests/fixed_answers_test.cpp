@@ -36,7 +36,6 @@ TEST_F(Win32FixedAnswersTest, EveryCallAnswersItsFixedResultAndTouchesNothing) {
       {"ScrollDC", [&] { return ScrollDC(nullptr, 1, 1, nullptr, nullptr, nullptr, rect); }, 0},
       {"ScrollWindow", [] { return ScrollWindow(nullptr, 1, 1, nullptr, nullptr); }, 0},
       {"AbortDoc", [] { return AbortDoc(nullptr); }, 0},
-      {"GetTabbedTextExtentA", [] { return GetTabbedTextExtentA(nullptr, "a\tb", 3, 0, nullptr); }, 0},
       {"Escape", [&] { return Escape(nullptr, 1, 0, nullptr, out); }, 0},
       {"GetClipBox", [&] { return GetClipBox(nullptr, rect); }, 0},
       {"ClosePrinter", [] { return ClosePrinter(nullptr); }, 0},

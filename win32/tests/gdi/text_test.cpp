@@ -247,6 +247,39 @@ TEST_F(TextTest, TabStopsFromAListAndFixedWidthsFromTheOrigin) {
   EXPECT_EQ(eight >> 16, 8 * Metrics().tmAveCharWidth);
 }
 
+TEST_F(TextTest, ListedTabStopsCountFromTheOrigin) {
+  SetBkMode(dc_, TRANSPARENT);
+  const int stops[] = {50, 100};
+  const LONG shifted = TabbedTextOutA(dc_, 30, 0, "a\tb", 3, 2, stops, 30);
+  EXPECT_EQ(shifted >> 16, 100) << "the stops lie 50 and 100 pixels after the origin";
+  EXPECT_GE(InkOtherThan(kWhite, Box{60, 0, kWidth, kHeight}).left, 80) << "b at origin + 50";
+}
+
+TEST_F(TextTest, TabbedExtentsMeasureAsTabbedTextOutDraws) {
+  const int stops[] = {50, 100};
+  struct Case {
+    const char* name;
+    const char* text;
+    int tabCount;
+    const int* stops;
+  };
+  const Case cases[] = {
+      {"listed stops", "a\tb\tcc", 2, stops},
+      {"no tabs", "Sicilian", 0, nullptr},
+      {"default stops", "1.\te4\te5", 0, nullptr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const int count = static_cast<int>(std::strlen(test.text));
+    const DWORD extent = GetTabbedTextExtentA(dc_, test.text, count, test.tabCount, test.stops);
+    const LONG drawn = TabbedTextOutA(dc_, 0, 0, test.text, count, test.tabCount, test.stops, 0);
+    EXPECT_GT(extent & 0xFFFF, 0u) << "width in the low word";
+    EXPECT_EQ(extent & 0xFFFF, static_cast<DWORD>(drawn) >> 16);
+    EXPECT_EQ(extent >> 16, static_cast<DWORD>(drawn) & 0xFFFF) << "height in the high word";
+  }
+  EXPECT_EQ(GetTabbedTextExtentA(nullptr, "a\tb", 3, 0, nullptr), 0u) << "no device context measures nothing";
+}
+
 TEST_F(TextTest, FitCountsCountTheCharactersThatFit) {
   const char* text = "Sicilian";
   SIZE size{};
