@@ -6,19 +6,15 @@
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
-#include "CMacFilePath.h"
 #include "WinControls.h"
 #include "bmp_button.h"
-#include "cc_skin.h"
 #include "ccdefaults.h"
 #include "cgui.h"
 #include "dib.h"
-#include "fake_timer_clock.h"
 #include "skin_ids.h"
-#include "win32_files_test_support.h"
+#include "skinned_controls_test_support.h"
 
 namespace {
 
@@ -48,22 +44,11 @@ LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 LPARAM PointParam(int x, int y) { return static_cast<LPARAM>((static_cast<DWORD>(y) << 16) | static_cast<DWORD>(x & 0xFFFF)); }
 
-// The skin module in a scratch folder, the defaults filled from it, the
-// control classes registered, and a parent window that records commands.
-class ButtonTest : public filetest::ScratchTest {
+// The skinned-control fixture with a parent window that records commands.
+class ButtonTest : public guitest::SkinnedControlsTest {
  protected:
   void SetUp() override {
-    ScratchTest::SetUp();
-    CMacFilePath::ResetTables();
-    ASSERT_TRUE(CMacFilePath::SetCurrentDir(win32test::HfsPathOf(Path()), true));
-    std::filesystem::copy_file(QUORVIN_GUI_RESOURCE_MODULE, Path(kGUIResourceModuleName));
-    module_ = LoadLibraryA(kGUIResourceModuleName);
-    ASSERT_NE(module_, nullptr);
-    CCDEFAULTDATA* defaults = ccInit(nullptr);
-    ccFillSkinDefaults(defaults, module_);
-    ccSetControlData(nullptr, defaults);
-    instance_ = GetModuleHandleA(nullptr);
-    ASSERT_NE(CustomControlsLibraryInit(instance_), 0);
+    SkinnedControlsTest::SetUp();
     WNDCLASSA record{};
     record.lpfnWndProc = ParentProcedure;
     record.lpszClassName = "ButtonTestParent";
@@ -77,11 +62,7 @@ class ButtonTest : public filetest::ScratchTest {
   void TearDown() override {
     DestroyWindow(parent_);
     UnregisterClassA("ButtonTestParent", nullptr);
-    CustomControlsLibraryTerminate(instance_);
-    if (module_ != nullptr) FreeLibrary(module_);
-    cguiClientDetach(GetCurrentProcessId(), kCguiControlData);
-    CMacFilePath::ResetTables();
-    ScratchTest::TearDown();
+    SkinnedControlsTest::TearDown();
   }
   HWND Make(const char* className, const char* text, LONG style, int id, int x = 10, int y = 10, int width = 80,
             int height = 20) {
@@ -89,12 +70,6 @@ class ButtonTest : public filetest::ScratchTest {
                                         parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     EXPECT_NE(button, nullptr);
     return button;
-  }
-  // Due timers fire and every queued message is handled.
-  static void Pump() {
-    RunCurrentEventLoop(kEventDurationNoWait);
-    MSG msg{};
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   }
   static void Click(HWND button) {
     SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(2, 2));
@@ -107,9 +82,6 @@ class ButtonTest : public filetest::ScratchTest {
   }
   static std::int32_t RecordState(HWND button) { return btnRecord(button)->state; }
 
-  cftest::FakeTimerClock clock_;
-  HMODULE module_ = nullptr;
-  HINSTANCE instance_ = nullptr;
   HWND parent_ = nullptr;
 };
 
