@@ -321,6 +321,8 @@ LRESULT CALLBACK BmpButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_CHANGEUISTATE:
     case WM_UPDATEUISTATE:
     case WM_QUERYUISTATE: return 0;
+    // The window layer's question whether the tab walk may stop here.
+    case WMX_CANTABSTOP: return ButtonType(window) != BS_GROUPBOX ? 1 : 0;
     case kBtnSetImageMessage: return OnPrivateSetImage(window, record, wParam, lParam);
     case kBtnRepeatIntervalMessage: return OnRepeatInterval(record, wParam);
     case kBtnDeleteImageMessage: return OnDeleteImage(record, wParam);
