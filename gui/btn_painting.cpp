@@ -20,6 +20,10 @@ namespace {
 constexpr LONG kFocusedImageStyle = 0x80000;
 constexpr std::uint32_t kMagentaKey = 0xFF00FF;
 constexpr std::uint32_t kWhiteKey = 0xFFFFFF;
+// What the window system shows in a window's content where nothing is
+// drawn: under a parent that erases nothing, text is laid on this colour so
+// that drawing it again gives the same pixels.
+constexpr COLORREF kWindowContentColour = 0xFFFFFF;
 
 bool IsPushType(LONG type) { return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON; }
 bool IsCheckType(LONG type) {
@@ -102,7 +106,8 @@ void PaintImage(HWND window, HDC dc, const BUTTONRECORD& record, BITMAPINFOHEADE
   }
 }
 
-// Lets the parent paint what lies behind the control into the context.
+// Lets the parent paint what lies behind the control into the context; a
+// parent that erases nothing leaves the window's content colour.
 void PaintParentBackground(HWND window, HDC dc, const RECT& client) {
   const HWND parent = GetParent(window);
   RECT within{};
@@ -111,9 +116,10 @@ void PaintParentBackground(HWND window, HDC dc, const RECT& client) {
   const HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
   const HGDIOBJ old = SelectObject(memory, bitmap);
   SetWindowOrgEx(memory, within.left, within.top, nullptr);
-  SendMessageA(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+  const LRESULT erased = SendMessageA(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
   SetWindowOrgEx(memory, 0, 0, nullptr);
-  BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+  if (erased != 0) BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+  else guiFillRectUsingColorref(dc, &client, kWindowContentColour);
   SelectObject(memory, old);
   DeleteObject(bitmap);
   DeleteDC(memory);
@@ -188,6 +194,8 @@ void PaintGroupBox(HWND window, HDC dc, const CCDEFAULTDATA& defaults) {
   if (length > 0) {
     SetBkMode(dc, TRANSPARENT);
     RECT place{captionLeft, box.top - extent.cy / 2, captionRight + 1, box.top + extent.cy / 2 + 1};
+    const RECT behind{place.left, place.top, place.right + 2, place.bottom + 2};
+    guiFillRectUsingColorref(dc, &behind, kWindowContentColour);
     if (defaults.groupBoxFirstPass != -1) {
       RECT shadow{place.left + 2, place.top + 2, place.right + 2, place.bottom + 2};
       DrawTextA(dc, caption, length, &shadow, DT_SINGLELINE);

@@ -19,6 +19,7 @@
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
 #include "bmp_button.h"
+#include "golden_frames.h"
 #include "skinned_controls_test_support.h"
 
 namespace {
@@ -159,6 +160,61 @@ TEST_F(DemoDialogTest, ClicksAHeldPressAndHotButtonsGiveTheirNotifications) {
     }
   }
   EXPECT_EQ(hot, (std::vector<int>{401, 401, 0, 402, 0, 401}));
+}
+
+// The items of the demo dialog.
+constexpr int kDemoItems[] = {101, 102, 200, 201, 202, 203, 301, 20000, 401, 402, 1, 2};
+
+// Every child with a caption, and the title bar, in the window's picture:
+// where text is drawn.
+std::vector<RECT> TextBoxes(HWND dialog) {
+  Rect structure{}, content{};
+  GetWindowBounds(Wyndle::GetWindowRef(dialog), kWindowStructureRgn, &structure);
+  GetWindowBounds(Wyndle::GetWindowRef(dialog), kWindowContentRgn, &content);
+  std::vector<RECT> boxes = {{0, 0, structure.right - structure.left, content.top - structure.top}};
+  for (int id : kDemoItems) {
+    const HWND child = GetDlgItem(dialog, id);
+    if (GetWindowTextLengthA(child) == 0) continue;
+    RECT box{};
+    GetWindowRect(child, &box);
+    boxes.push_back({box.left - structure.left, box.top - structure.top, box.right - structure.left,
+                     box.bottom - structure.top});
+  }
+  return boxes;
+}
+
+// The picture with the boxes painted over, as a new file.
+std::string MaskedCopy(const std::string& picture, const std::vector<RECT>& boxes, const std::string& out) {
+  std::string command = "convert '" + picture + "' -fill black";
+  for (const RECT& box : boxes) {
+    command += " -draw 'rectangle " + std::to_string(box.left) + "," + std::to_string(box.top) + " " +
+               std::to_string(box.right - 1) + "," + std::to_string(box.bottom - 1) + "'";
+  }
+  command += " '" + out + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return out;
+}
+
+// The pixels of text may differ by this many in all (glyph edges).
+constexpr long kTextPixelsAllowed = 24;
+
+TEST_F(DemoDialogTest, TheScreenshotMatchesTheGoldenPicture) {
+  const std::string shot = Path("demo.png");
+  ASSERT_EQ(wshost::SaveWindowPng(Wyndle::GetWindowRef(dialog_), shot), 0);
+  if (const char* out = std::getenv("QUORVIN_GOLDEN_OUT")) {
+    std::filesystem::copy_file(shot, std::filesystem::path(out) / "demo.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    return;
+  }
+  const std::vector<RECT> boxes = TextBoxes(dialog_);
+  const std::string golden = QUORVIN_DEMO_GOLDEN;
+  EXPECT_EQ(d3dtest::DifferingPixels(MaskedCopy(golden, boxes, Path("golden-masked.png")),
+                                     MaskedCopy(shot, boxes, Path("shot-masked.png"))),
+            0)
+      << "outside the text boxes";
+  const long inText = d3dtest::DifferingPixels(golden, shot);
+  EXPECT_GE(inText, 0);
+  EXPECT_LE(inText, kTextPixelsAllowed);
 }
 
 }  // namespace
