@@ -110,15 +110,19 @@ void OnDestroy(HWND window, BUTTONRECORD* record) {
   setWindowLongOffset(window, gBtnExtraBase, 1, 0);
 }
 
-// Asks the parent to copy what lies behind the button into its background.
-void RequestBackground(HWND window, BUTTONRECORD* record) {
+// Asks the parent to copy what lies behind the button, now at the position
+// of the move, into its background.
+void RequestBackground(HWND window, BUTTONRECORD* record, LPARAM position) {
   struct {
     RECT rect;
     BITMAPINFOHEADER* background;
   } request{};
-  guiControlRectWithinParent(window, &request.rect);
-  request.rect.right = std::min<LONG>(request.rect.right, request.rect.left + record->background->biWidth);
-  request.rect.bottom = std::min<LONG>(request.rect.bottom, request.rect.top + record->background->biHeight);
+  RECT client{};
+  GetClientRect(window, &client);
+  const LONG left = static_cast<short>(position & 0xFFFF);
+  const LONG top = static_cast<short>((position >> 16) & 0xFFFF);
+  request.rect = {left, top, left + std::min<LONG>(client.right, record->background->biWidth),
+                  top + std::min<LONG>(client.bottom, record->background->biHeight)};
   request.background = record->background;
   SendMessageDirect(GetParent(window), kBtnBackgroundRequest, 0, reinterpret_cast<LPARAM>(&request));
 }
@@ -292,7 +296,7 @@ LRESULT CALLBACK BmpButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       OnDestroy(window, record);
       return CallBase(window, message, wParam, lParam);
     case WM_MOVE:
-      if (IsTransparent(window) && record->background != nullptr) RequestBackground(window, record);
+      if (IsTransparent(window) && record->background != nullptr) RequestBackground(window, record, lParam);
       return 0;
     case WM_SIZE:
       if (IsTransparent(window)) OnSize(window, record);

@@ -33,10 +33,16 @@ void PrintTo(const Command& command, std::ostream* out) {
 
 std::vector<Command> gCommands;
 DWORD gStart = 0;
+// The rectangles of the background requests the parent heard.
+std::vector<RECT> gBackgroundRequests;
 
 LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     gCommands.push_back({static_cast<WORD>(wParam & 0xFFFF), static_cast<WORD>(wParam >> 16), GetTickCount() - gStart});
+    return 0;
+  }
+  if (message == kBtnBackgroundRequest) {
+    gBackgroundRequests.push_back(*reinterpret_cast<const RECT*>(lParam));
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -57,6 +63,7 @@ class ButtonTest : public guitest::SkinnedControlsTest {
                               nullptr, nullptr);
     ASSERT_NE(parent_, nullptr);
     gCommands.clear();
+    gBackgroundRequests.clear();
     gStart = GetTickCount();
   }
   void TearDown() override {
@@ -273,6 +280,39 @@ TEST_F(ButtonTest, DisablingAHotButtonHidesItAndEndsItsHotState) {
   EnableWindow(button, TRUE);
   SendMessageA(button, WM_ENABLE, TRUE, 0);
   EXPECT_TRUE(Wyndle::IsWindowVisible(button));
+}
+
+TEST_F(ButtonTest, ATransparentButtonKeepsABackgroundAndAsksItsParentToFillIt) {
+  const HWND button = CreateWindowExA(WS_EX_TRANSPARENT, "CGUIBMPButton", "", WS_CHILD | WS_VISIBLE | BS_BITMAP,
+                                      10, 10, 50, 20, parent_, reinterpret_cast<HMENU>(INT_PTR{DEMO_BITMAP_BUTTON}),
+                                      instance_, nullptr);
+  ASSERT_NE(button, nullptr);
+  SetWindowPos(button, nullptr, 0, 0, 30, 16, SWP_NOMOVE | SWP_NOZORDER);
+  const BITMAPINFOHEADER* background = btnRecord(button)->background;
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(background->biWidth, 30);
+  EXPECT_EQ(background->biHeight, 16);
+  EXPECT_EQ(background->biBitCount, 24);
+  gBackgroundRequests.clear();
+  SetWindowPos(button, nullptr, 25, 35, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ASSERT_EQ(gBackgroundRequests.size(), 1u);
+  EXPECT_EQ(gBackgroundRequests[0].left, 25);
+  EXPECT_EQ(gBackgroundRequests[0].top, 35);
+  EXPECT_EQ(gBackgroundRequests[0].right, 25 + 30);
+  EXPECT_EQ(gBackgroundRequests[0].bottom, 35 + 16);
+  DestroyWindow(button);
+}
+
+TEST_F(ButtonTest, AHotButtonsPlacementStepsOverOtherCharactersOneAtATime) {
+  const HWND button = Make("CGUIHotButton", "Go{xs:60,30}", BS_PUSHBUTTON, 405);
+  RECT client{};
+  GetClientRect(button, &client);
+  EXPECT_EQ(client.right, 60);
+  EXPECT_EQ(client.bottom, 30);
+  const HWND plain = Make("CGUIBMPButton", "Go{xs:60,30}", BS_CHECKBOX, 406);
+  EXPECT_EQ(ccAdjustControlPositionFromName(plain), 1);
+  GetClientRect(plain, &client);
+  EXPECT_EQ(client.right, 80) << "other controls skip the word";
 }
 
 TEST_F(ButtonTest, AHotButtonTakesThePlacementInItsCaption) {
