@@ -55,6 +55,7 @@ BITMAPINFOHEADER* ReplaceImage(BUTTONRECORD* record, int index, BITMAPINFOHEADER
   BITMAPINFOHEADER* old = record->images[index];
   record->images[index] = image;
   record->ownedImages &= ~(1u << index);
+  record->sharedImages &= ~(1u << index);
   return old;
 }
 
@@ -69,6 +70,7 @@ void LoadBitmapButtonImages(HWND window, BUTTONRECORD* record, UINT id) {
     record->images[index] = image;
   }
   if (record->images[kBtnImageHot] == nullptr) record->images[kBtnImageHot] = record->images[kBtnImageNormal];
+  record->sharedImages = (1u << kBtnImageCount) - 1;
   if (const BITMAPINFOHEADER* first = record->images[kBtnImageNormal]) {
     SetWindowPos(window, nullptr, 0, 0, first->biWidth, first->biHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER);
@@ -200,9 +202,13 @@ LRESULT OnPrivateSetImage(HWND window, BUTTONRECORD* record, WPARAM index, LPARA
   return reinterpret_cast<LRESULT>(old);
 }
 
+// Empties the slot and deletes its image, unless the image is shared with
+// the skin or lies in a resource.
 LRESULT OnDeleteImage(BUTTONRECORD* record, WPARAM index) {
   if (index > kBtnImageHot || record->images[index] == nullptr) return 0;
+  const bool shared = (record->sharedImages & (1u << index)) != 0;
   BITMAPINFOHEADER* image = ReplaceImage(record, static_cast<int>(index), nullptr);
+  if (shared) return 1;
   // The hot image may be the normal one lent to it: delete each image once.
   for (BITMAPINFOHEADER*& other : record->images) {
     if (other == image) other = nullptr;

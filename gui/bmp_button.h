@@ -69,6 +69,9 @@ struct BUTTONRECORD {
   BITMAPINFOHEADER* images[kBtnImageCount];
   // Bit k set: image k was made by the button and is freed with it.
   std::uint32_t ownedImages;
+  // Bit k set: image k is the skin's or a resource's, shared and never
+  // deleted by the button.
+  std::uint32_t sharedImages;
 };
 
 // Register the two classes with the library's instance; the atom, 0 on

@@ -225,10 +225,9 @@ void btnMakeDefaultImages(HWND window, BUTTONRECORD* record, int width, int heig
     if (pushFace) {
       record->images[state] = MakePushButtonDib(dc, *defaults, state, width, height, text);
       if (record->images[state] != nullptr) record->ownedImages |= 1u << state;
-    } else if (IsCheckType(type)) {
-      record->images[state] = Image(button.checkBox[state]);
-    } else if (IsRadioType(type)) {
-      record->images[state] = Image(button.radioButton[state]);
+    } else if (IsCheckType(type) || IsRadioType(type)) {
+      record->images[state] = Image(IsCheckType(type) ? button.checkBox[state] : button.radioButton[state]);
+      record->sharedImages |= 1u << state;
     }
   }
   if (defaults->palette != nullptr) SelectPalette(dc, oldPalette, FALSE);

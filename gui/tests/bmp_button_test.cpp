@@ -315,6 +315,24 @@ TEST_F(ButtonTest, AHotButtonsPlacementStepsOverOtherCharactersOneAtATime) {
   EXPECT_EQ(client.right, 80) << "other controls skip the word";
 }
 
+TEST_F(ButtonTest, DeletingAnImageLeavesSharedSkinAndResourceImagesAlone) {
+  const HWND check = Make("CGUIBMPButton", "Sound", BS_AUTOCHECKBOX, 501);
+  BITMAPINFOHEADER* skinImage = btnRecord(check)->images[kBtnImageNormal];
+  ASSERT_NE(skinImage, nullptr);
+  EXPECT_NE(SendMessageA(check, kBtnDeleteImageMessage, kBtnImageNormal, 0), 0);
+  EXPECT_EQ(btnRecord(check)->images[kBtnImageNormal], nullptr);
+  EXPECT_EQ(ccGetDefaultData()->button.checkBox[0], skinImage);
+  EXPECT_EQ(skinImage->biSize, 40u) << "still a whole image";
+  EXPECT_EQ(SendMessageA(check, kBtnDeleteImageMessage, kBtnImageNormal, 0), 0) << "the slot is empty";
+  EXPECT_EQ(SendMessageA(check, kBtnDeleteImageMessage, kBtnImageCheckedDisabled, 0), 0) << "above 4";
+
+  const HWND bitmap = Make("CGUIBMPButton", "", BS_BITMAP, DEMO_BITMAP_BUTTON, 10, 40);
+  EXPECT_NE(SendMessageA(bitmap, kBtnDeleteImageMessage, kBtnImagePushed, 0), 0);
+  // A given image belongs to the button once set.
+  SendMessageA(bitmap, kBtnSetImageMessage, kBtnImagePushed, reinterpret_cast<LPARAM>(dibCreateWithColors(4, 4, 24)));
+  EXPECT_NE(SendMessageA(bitmap, kBtnDeleteImageMessage, kBtnImagePushed, 0), 0);
+}
+
 TEST_F(ButtonTest, AHotButtonTakesThePlacementInItsCaption) {
   const HWND button = Make("CGUIHotButton", "Go{s:60,30 p:7,8}", BS_PUSHBUTTON, 404);
   RECT within{};
