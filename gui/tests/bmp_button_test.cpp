@@ -333,6 +333,18 @@ TEST_F(ButtonTest, DeletingAnImageLeavesSharedSkinAndResourceImagesAlone) {
   EXPECT_NE(SendMessageA(bitmap, kBtnDeleteImageMessage, kBtnImagePushed, 0), 0);
 }
 
+TEST_F(ButtonTest, FocusShowsInTheStateAndIsAnnouncedWithBsNotify) {
+  const HWND quiet = Make("CGUIBMPButton", "A", BS_PUSHBUTTON, 601, 10, 10);
+  const HWND notifying = Make("CGUIBMPButton", "B", BS_PUSHBUTTON | BS_NOTIFY, 602, 10, 40);
+  SendMessageA(quiet, WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(RecordState(quiet) & BST_FOCUS, BST_FOCUS);
+  EXPECT_EQ(GetWindowLongA(quiet, kButtonStateValue) & BST_FOCUS, BST_FOCUS);
+  SendMessageA(notifying, WM_SETFOCUS, 0, 0);
+  SendMessageA(notifying, WM_KILLFOCUS, 0, 0);
+  EXPECT_EQ(RecordState(notifying) & BST_FOCUS, 0);
+  EXPECT_EQ(gCommands, (std::vector<Command>{{602, BN_SETFOCUS, 0}, {602, BN_KILLFOCUS, 0}}));
+}
+
 TEST_F(ButtonTest, AHotButtonTakesThePlacementInItsCaption) {
   const HWND button = Make("CGUIHotButton", "Go{s:60,30 p:7,8}", BS_PUSHBUTTON, 404);
   RECT within{};
