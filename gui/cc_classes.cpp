@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "WinWindowCalls.h"
+#include "bmp_button.h"
 #include "ccdefaults.h"
 #include "cgui.h"
 
@@ -27,24 +28,15 @@ ATOM RegisterControlClass(HINSTANCE instance, const char* name) {
   return RegisterClassExA(&record);
 }
 
-// The hot button is the bitmap button's class under another name.
-ATOM RegisterCopyOf(HINSTANCE instance, const char* source, const char* name) {
-  WNDCLASSEXA record{};
-  record.cbSize = sizeof record;
-  if (!GetClassInfoExA(instance, source, &record)) return 0;
-  record.hInstance = instance;
-  record.lpszClassName = name;
-  return RegisterClassExA(&record);
-}
-
 }  // namespace
 
 ATOM CustomControlsLibraryInit(HINSTANCE instance) {
   hInstDll = instance;
   ATOM last = 0;
   for (const char* name : kControlClassNames) {
-    last = std::strcmp(name, "CGUIHotButton") == 0 ? RegisterCopyOf(instance, "CGUIBMPButton", name)
-                                                   : RegisterControlClass(instance, name);
+    if (std::strcmp(name, "CGUIBMPButton") == 0) last = RegisterButton(instance);
+    else if (std::strcmp(name, "CGUIHotButton") == 0) last = RegisterHotButton(instance);
+    else last = RegisterControlClass(instance, name);
   }
   return last;
 }

@@ -34,7 +34,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-CcPlacement ccParseCaptionPlacement(std::string_view caption) {
+CcPlacement ccParseCaptionPlacement(std::string_view caption, bool stepOverOthers) {
   CcPlacement placement;
   std::size_t at = caption.find('{');
   if (at == std::string_view::npos) return placement;
@@ -56,7 +56,7 @@ CcPlacement ccParseCaptionPlacement(std::string_view caption) {
         placement.x = a;
         placement.y = b;
       }
-    } else if (c == '{' || c == 's' || c == 'p' || IsBlank(c)) {
+    } else if (stepOverOthers || c == '{' || c == 's' || c == 'p' || IsBlank(c)) {
       ++at;
     } else {
       while (at < caption.size() && !IsBlank(caption[at]) && caption[at] != '}') ++at;
@@ -65,10 +65,10 @@ CcPlacement ccParseCaptionPlacement(std::string_view caption) {
   return placement;
 }
 
-int ccAdjustControlPositionFromName(HWND window) {
+int ccAdjustControlPositionFromName(HWND window, bool stepOverOthers) {
   char caption[kCaptionLength + 1] = {};
   GetWindowTextA(window, caption, sizeof caption);
-  const CcPlacement placement = ccParseCaptionPlacement(caption);
+  const CcPlacement placement = ccParseCaptionPlacement(caption, stepOverOthers);
   if (!placement.found) return 0;
   UINT flags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER;
   if (placement.hasSize) flags &= ~SWP_NOSIZE;

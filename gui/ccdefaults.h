@@ -193,11 +193,12 @@ struct CcPlacement {
   int x = 0, y = 0;
 };
 // Reads the first brace group of the caption. Numbers above 32767 are not
-// window coordinates: an entry holding one is ignored.
-CcPlacement ccParseCaptionPlacement(std::string_view caption);
+// window coordinates: an entry holding one is ignored. Other text is
+// skipped to the next blank, or one character at a time when asked.
+CcPlacement ccParseCaptionPlacement(std::string_view caption, bool stepOverOthers = false);
 // Moves and/or sizes the window from the placement in its caption; 1 when
 // the caption holds one, else 0.
-int ccAdjustControlPositionFromName(HWND window);
+int ccAdjustControlPositionFromName(HWND window, bool stepOverOthers = false);
 
 // The control window classes, registered in this order when the library
 // first attaches.

@@ -5,14 +5,21 @@
 
 #include "ccdefaults.h"
 
+namespace {
+
+bool InRange(int value) { return value >= 0 && value <= 32767; }
+
+void Check(const CcPlacement& placement) {
+  if (placement.hasSize && (!InRange(placement.width) || !InRange(placement.height))) __builtin_trap();
+  if (placement.hasPosition && (!InRange(placement.x) || !InRange(placement.y))) __builtin_trap();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const CcPlacement placement = ccParseCaptionPlacement(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (placement.hasSize && (placement.width < 0 || placement.width > 32767 || placement.height < 0 ||
-                            placement.height > 32767)) {
-    __builtin_trap();
-  }
-  if (placement.hasPosition && (placement.x < 0 || placement.x > 32767 || placement.y < 0 || placement.y > 32767)) {
-    __builtin_trap();
-  }
+  const std::string_view caption(reinterpret_cast<const char*>(data), size);
+  // Both readings: the controls' (other text skipped to a blank) and the
+  // hot button's (other text stepped over a character at a time).
+  for (bool stepOverOthers : {false, true}) Check(ccParseCaptionPlacement(caption, stepOverOthers));
   return 0;
 }

@@ -1,0 +1,57 @@
+// The skinned controls over the GUI resource module's skin: the module
+// copied into a scratch folder and loaded, the control defaults filled from
+// it, the control classes registered, and the timer clock fake.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CMacFilePath.h"
+#include "cc_skin.h"
+#include "ccdefaults.h"
+#include "cgui.h"
+#include "fake_timer_clock.h"
+#include "WinDialogs.h"
+#include "win32_files_test_support.h"
+
+namespace guitest {
+
+class SkinnedControlsTest : public filetest::ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    CMacFilePath::ResetTables();
+    ASSERT_TRUE(CMacFilePath::SetCurrentDir(win32test::HfsPathOf(Path()), true));
+    std::filesystem::copy_file(QUORVIN_GUI_RESOURCE_MODULE, Path(kGUIResourceModuleName));
+    module_ = LoadLibraryA(kGUIResourceModuleName);
+    ASSERT_NE(module_, nullptr);
+    CCDEFAULTDATA* defaults = ccInit(nullptr);
+    ccFillSkinDefaults(defaults, module_);
+    ccSetControlData(nullptr, defaults);
+    instance_ = GetModuleHandleA(nullptr);
+    ASSERT_NE(CustomControlsLibraryInit(instance_), 0);
+  }
+  void TearDown() override {
+    CustomControlsLibraryTerminate(instance_);
+    if (module_ != nullptr) FreeLibrary(module_);
+    cguiClientDetach(GetCurrentProcessId(), kCguiControlData);
+    CMacFilePath::ResetTables();
+    ScratchTest::TearDown();
+  }
+  // Due timers fire and every queued message is handled (through the
+  // dialog's keyboard when a dialog is given).
+  static void Pump(HWND dialog = nullptr) {
+    RunCurrentEventLoop(kEventDurationNoWait);
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (dialog == nullptr || !IsDialogMessageA(dialog, &msg)) DispatchMessageA(&msg);
+    }
+  }
+
+  cftest::FakeTimerClock clock_;
+  HMODULE module_ = nullptr;
+  HINSTANCE instance_ = nullptr;
+};
+
+}  // namespace guitest
