@@ -90,7 +90,7 @@ class DemoDialogTest : public guitest::SkinnedControlsTest {
   CGPoint Centre(int id) const {
     RECT rect{};
     GetWindowRect(Item(id), &rect);
-    return CGPoint{(rect.left + rect.right) / 2.0, (rect.top + rect.bottom) / 2.0};
+    return CGPoint{(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f};
   }
   void Mouse(carbonhost::MouseAction action, CGPoint where) {
     carbonhost::TranslateMouseInput({action, where, CGPoint{0, 0}});

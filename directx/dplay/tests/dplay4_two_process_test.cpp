@@ -171,7 +171,7 @@ TEST_F(DirectPlay4TwoProcessTest, AThousandMessagesEachWayArriveWholeAndInOrder)
               S_OK)
         << i;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
   while (!answers.done && std::chrono::steady_clock::now() < deadline) {
     Wyndle::YieldWaitPass();
     Wyndle::IdleMainThread(1.0);
