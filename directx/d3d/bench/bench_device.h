@@ -1,4 +1,4 @@
-// A Direct3D device on a plain window of the given side, for the device's
+// A Direct3D device on a plain window of the given size, for the device's
 // benchmarks; its context is current while it lives.
 #pragma once
 
@@ -12,10 +12,11 @@ namespace Vexilon {
 
 class BenchDevice {
  public:
-  explicit BenchDevice(short side) {
+  explicit BenchDevice(short side) : BenchDevice(side, side) {}
+  BenchDevice(short width, short height) {
     CDisplayManager::AddDMModule(kCDMModuleTypeCoreGraphics, new CDMModuleCG);
     CDisplayManager::SetScreenDevice(CDisplayRef(GetMainDevice()));
-    const Rect content{40, 40, static_cast<short>(40 + side), static_cast<short>(40 + side)};
+    const Rect content{40, 40, static_cast<short>(40 + height), static_cast<short>(40 + width)};
     CreateNewWindow(kPlainWindowClass, 0, &content, &mWindow);
     mDevice = new VxnDirect3DDevice8;
     mDevice->AddRef();

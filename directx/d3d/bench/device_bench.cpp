@@ -11,6 +11,7 @@
 #include "COpenGLUtilities.h"
 #include "MacWindows.h"
 #include "VxnDirect3DDevice8.h"
+#include "bench_device.h"
 
 namespace {
 
@@ -48,24 +49,17 @@ class Screen {
 D3DCOLOR FrameColour(int64_t frame) { return (frame & 1) != 0 ? 0xFF3366CC : 0xFFCC6633; }
 
 void BM_DeviceClearAndPresent(benchmark::State& state) {
-  Screen screen;
-  auto* device = new VxnDirect3DDevice8;
-  device->AddRef();
-  D3DPRESENT_PARAMETERS parameters{};
-  parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-  parameters.Windowed = TRUE;
-  parameters.EnableAutoDepthStencil = TRUE;
-  parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-  if (device->InitializeDevice(0, D3DDEVTYPE_HAL, screen.Window(), 0, &parameters, false) != D3D_OK) {
+  BenchDevice bench(kWidth, kHeight);
+  if (!bench.Ready()) {
     state.SkipWithError("no OpenGL context");
-  } else {
-    int64_t frame = 0;
-    for (auto _ : state) {
-      device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, FrameColour(++frame), 1.0f, 0);
-      device->Present(nullptr, nullptr, nullptr, nullptr);
-    }
+    return;
   }
-  device->Release();
+  VxnDirect3DDevice8& device = bench.Device();
+  int64_t frame = 0;
+  for (auto _ : state) {
+    device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, FrameColour(++frame), 1.0f, 0);
+    device.Present(nullptr, nullptr, nullptr, nullptr);
+  }
 }
 BENCHMARK(BM_DeviceClearAndPresent)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
