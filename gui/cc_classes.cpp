@@ -4,6 +4,7 @@
 #include "bmp_button.h"
 #include "ccdefaults.h"
 #include "cgui.h"
+#include "scroll_bars.h"
 
 HINSTANCE hInstDll = nullptr;
 
@@ -36,6 +37,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
   for (const char* name : kControlClassNames) {
     if (std::strcmp(name, "CGUIBMPButton") == 0) last = RegisterButton(instance);
     else if (std::strcmp(name, "CGUIHotButton") == 0) last = RegisterHotButton(instance);
+    else if (std::strcmp(name, "CGUIScrollBar") == 0) last = RegisterScroll(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;
