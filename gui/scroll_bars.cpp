@@ -78,7 +78,9 @@ void PaintTrack(HDC dc, const RECT& rect, const tag_CCSCROLLDATA& scroll, bool v
   const tag_CCSCROLLSET& track = vertical ? scroll.verticalTrack : scroll.horizontalTrack;
   CCIMAGE image = track.states[pressed ? 1 : 0];
   if (present != 0) {
-    guiLinearTileDC(dc, &rect, image, image, image, vertical ? TRUE : FALSE);
+    // Tiles from the near edge, the last one cut at the far edge: a short
+    // page area never spills over the arrows or the thumb.
+    if (image != nullptr && !ccHoldsImageId(image)) guiTileDCRect(dc, image, &rect);
     return;
   }
   const HBRUSH brush = CreateSolidBrush(ccStateColour(image));
@@ -92,6 +94,7 @@ void PaintTrack(HDC dc, const RECT& rect, const tag_CCSCROLLDATA& scroll, bool v
 
 void PaintPart(HDC dc, const tag_CCSBBAR& bar, int part, const tag_CCSCROLLDATA& scroll, bool vertical) {
   const RECT& rect = bar.rcPart[part];
+  if (IsRectEmpty(&rect)) return;
   const bool pressed = (bar.nPressed & (1u << part)) != 0;
   const int state = pressed ? 1 : 0;
   const tag_CCSCROLLSET* sets = vertical ? scroll.vertical : scroll.horizontal;

@@ -24,6 +24,7 @@ constexpr UINT kRedrawAll = RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW
 constexpr UINT kRedrawImage = RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_UPDATENOW;
 constexpr std::uint32_t kRenderedFill = 0xFB;
 constexpr int kDefaultWeight = 400;
+constexpr COLORREF kUnerasedBackground = 0xFFFFFF;
 
 LONG_PTR Style(HWND window) { return GetWindowLongA(window, GWL_STYLE); }
 bool IsImageStatic(HWND window) { return (Style(window) & kStaticImage) != 0; }
@@ -162,6 +163,9 @@ BackgroundPicture ParentBackground(HWND window, HDC like, int width, int height)
   picture.dc = CreateCompatibleDC(like);
   picture.bitmap = CreateCompatibleBitmap(like, width, height);
   picture.old = SelectObject(picture.dc, picture.bitmap);
+  // A parent that erases nothing shows the window layer's white.
+  const RECT all{0, 0, width, height};
+  guiFillRectUsingColorref(picture.dc, &all, kUnerasedBackground);
   RECT inParent{};
   guiControlRectWithinParent(window, &inParent);
   SetWindowOrgEx(picture.dc, inParent.left, inParent.top, nullptr);
