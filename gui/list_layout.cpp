@@ -238,12 +238,16 @@ int LL_InitStorage(LLAYOUT* layout, int n) {
     return layout->nCapacity;
   }
   const auto bytes = static_cast<SIZE_T>(capacity) * EntrySize(*layout);
-  void* arena = nullptr;
-  if (layout->pArena == nullptr) {
+  void* arena = layout->pArena;
+  if (arena == nullptr) {
     arena = GlobalLock(GlobalAlloc(GHND, bytes));
-  } else {
-    GlobalUnlock(layout->pArena);
-    const HGLOBAL grown = GlobalReAlloc(layout->pArena, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT);
+  } else if (GlobalSize(arena) < bytes) {
+    // The block at least doubles, so that a long run of insertions copies
+    // each entry a bounded number of times; the capacity still counts only
+    // the entries asked for.
+    const SIZE_T reserved = std::max<SIZE_T>(bytes, 2 * GlobalSize(arena));
+    GlobalUnlock(arena);
+    const HGLOBAL grown = GlobalReAlloc(arena, reserved, GMEM_MOVEABLE | GMEM_ZEROINIT);
     arena = GlobalLock(grown != nullptr ? grown : layout->pArena);
     if (grown == nullptr) {
       layout->pArena = arena;
