@@ -4,11 +4,13 @@
 // of int.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "ccdefaults.h"
 #include "scroll_bars.h"
 
 namespace {
@@ -242,6 +244,29 @@ TEST(ScrollArithmetic, GetScrollInfoCopiesNoMoreThanTheRecord) {
   EXPECT_EQ(SB_SetLineIncrement(&state, kSbVertical, 4), 0);  // the record's 0 before
   EXPECT_EQ(SB_SetLineIncrement(&state, kSbVertical, 6), 4);
   EXPECT_EQ(SB_SetPageIncrement(&state, 7, 6), 0);  // any bar but 1 is the horizontal one, absent here
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScrollArithmetic, WheelsOfAThousandLinesStopAtTheEnds) {
+  tag_CCSBINFO state{};
+  ASSERT_EQ(SB_OnNCCreate2(&state, nullptr, kSbWantVertical), &state);
+  const SCROLLINFO values = Info(SIF_RANGE | SIF_PAGE | SIF_POS, 0, 999, 10, 500);
+  ASSERT_EQ(SB_SetScrollInfo(&state, kSbVertical, &values), 1);
+  const int lines = CCGetNumScrollLines();
+  const int notches = 1000 / std::max(lines, 1) + 1;
+  EXPECT_EQ(SB_MouseWheel(&state, kSbVertical, notches * kSbWheelNotch), 0);
+  EXPECT_EQ(state.pVert->si.nPos, 0);
+  EXPECT_EQ(SB_MouseWheel(&state, kSbVertical, -notches * kSbWheelNotch - 30), 0);
+  EXPECT_EQ(state.pVert->si.nPos, 990);
+  EXPECT_EQ(state.pVert->nWheelRemainder, -30);
+  EXPECT_EQ(state.iTrackBar, -1);
+  EXPECT_EQ(SB_MouseWheel(&state, kSbHorizontal, 120), 0);
+  EXPECT_EQ(SB_MouseWheel(&state, 9, 120), 0);
+  SB_OnNCDestroy2(&state);
+  EXPECT_EQ(state.pVert, nullptr);
 }
 
 }  // namespace

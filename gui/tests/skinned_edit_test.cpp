@@ -183,6 +183,13 @@ TEST_F(SkinnedEditTest, BordersColoursAndFocus) {
   GetClientRect(edit, &client);
   EXPECT_EQ(client.right, 140 - 2 * border);
   EXPECT_EQ(edScrollBar(edit), nullptr);
+  // The nine-piece border is painted around the empty edit's background.
+  SendMessageA(other, WM_NCPAINT, 1, 0);
+  UpdateWindow(other);
+  const HDC frame = GetWindowDC(other);
+  EXPECT_NE(Wyndle::GetPixel(frame, 0, 0), Wyndle::GetPixel(frame, 70, 12));
+  EXPECT_EQ(Wyndle::GetPixel(frame, 0, 0), Wyndle::GetPixel(frame, 139, 23));
+  ReleaseDC(other, frame);
 
   const HDC dc = GetDC(edit);
   const auto brush = reinterpret_cast<HGDIOBJ>(SendMessageA(edit, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), 0));
