@@ -137,9 +137,9 @@ LRESULT OnNcCalcSize(HWND window, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnNcHitTest(HWND window, LPARAM lParam) {
-  if (tag_CCSBINFO* bar = edScrollBar(window)) {
-    if (const LRESULT hit = SB_OnNCHitTest(bar, lParam); hit != 0) return hit;
-  }
+  // With a bar the answer is the bar's alone (0 elsewhere): a thumb drag
+  // under the capture then goes on over the text.
+  if (tag_CCSBINFO* bar = edScrollBar(window)) return SB_OnNCHitTest(bar, lParam);
   RECT frame{};
   GetWindowRect(window, &frame);
   const POINT point{static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF)};

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Displays.h"
+#include "HostInput.h"
 #include "MacWindows.h"
 #include "WinControls.h"
 #include "WinText.h"
@@ -163,6 +165,38 @@ TEST_F(SkinnedEditTest, AnEditWithABarKeepsItInStepWhileTyping) {
     tops.push_back(BarValues(edit).nPos);
   }
   EXPECT_EQ(tops, (std::vector<int>{0, 0, 12 - page + 1, 1}));
+}
+
+TEST_F(SkinnedEditTest, TheEditsThumbFollowsADragAlsoOverTheText) {
+  displayhost::SetDisplays({{1, CGRectMake(0, 0, 1280, 800)}});
+  wshost::RouteInputToWindows(true);
+  const HWND edit = Make("CGUIEdit", "", ES_MULTILINE | WS_VSCROLL, 13, {10, 10, 210, 130});
+  for (int word = 0; word < 300; ++word) Type(edit, "mot ");
+  SendMessageA(edit, EM_SETSEL, 0, 0);
+  monitorEditScrollbar(edit);
+  ASSERT_EQ(BarValues(edit).nPos, 0);
+  tag_CCSBINFO* bar = edScrollBar(edit);
+  calcScrollRects(bar, kSbVertical, kSbAllParts);
+  const RECT thumb = bar->pVert->rcPart[kSbThumb];
+  RECT frame{};
+  GetWindowRect(edit, &frame);
+  const auto at = [&](LONG x, LONG y) { return CGPoint{CGFloat(frame.left + x) + 0.5f, CGFloat(frame.top + y) + 0.5f}; };
+  const LONG x = (thumb.left + thumb.right) / 2, y = thumb.top + 2;
+  const auto mouse = [this](carbonhost::MouseAction action, CGPoint where) {
+    carbonhost::TranslateMouseInput({action, where, CGPoint{0, 0}});
+    Pump();
+  };
+  mouse(carbonhost::MouseAction::kDown, at(x, y));
+  mouse(carbonhost::MouseAction::kMoved, at(x, y + 20));
+  const int overTheBar = BarValues(edit).nPos;
+  mouse(carbonhost::MouseAction::kMoved, at(40, y + 40));
+  const int overTheText = BarValues(edit).nPos;
+  mouse(carbonhost::MouseAction::kUp, at(40, y + 40));
+  wshost::RouteInputToWindows(false);
+  carbonhost::ResetInputState();
+  EXPECT_GT(overTheBar, 0);
+  EXPECT_GT(overTheText, overTheBar);
+  EXPECT_EQ(BarValues(edit).nPos, overTheText);
 }
 
 TEST_F(SkinnedEditTest, EachEditRemembersItsOwnLines) {
