@@ -314,8 +314,10 @@ void SB_LMouseButtonDown(tag_CCSBINFO* state, LRESULT hit, POINT point) {
     state->nGrabOffset = vertical ? point.y - bar->rcPart[kSbThumb].top : point.x - bar->rcPart[kSbThumb].left;
     return;
   }
+  // The owner may close the window on the step: its state then is gone.
+  const HWND owner = state->hwnd;
   scrollControl(state, part, 0, &point);
-  SetTimer(state->hwnd, kSbRepeatTimer, static_cast<UINT>(state->nRepeatDelay), nullptr);
+  if (IsWindow(owner)) SetTimer(owner, kSbRepeatTimer, kSbFirstRepeatDelay, nullptr);
 }
 
 void SB_OnNCLButtonDown(tag_CCSBINFO* state, LRESULT hit, LPARAM screenPoint) {
@@ -346,7 +348,9 @@ void SB_OnNCLButtonUp(tag_CCSBINFO* state, LRESULT, LPARAM) {
     bar->nPressed &= ~(1u << state->iTrackPart);
     SB_Paint(state, state->iTrackBar, 1 << state->iTrackPart);
   }
+  const HWND owner = state->hwnd;
   scrollControl(state, kSbReleaseStep, 0, nullptr);
+  if (owner != nullptr && !IsWindow(owner)) return;
   state->iTrackBar = -1;
   state->iTrackPart = -1;
 }
@@ -358,6 +362,7 @@ void SB_ScrollTimer(HWND window, tag_CCSBINFO* state) {
   const POINT origin = WindowOrigin(window);
   POINT point{cursor.x - origin.x, cursor.y - origin.y};
   scrollControl(state, state->iTrackPart, 0, &point);
+  if (!IsWindow(window)) return;
   if (state->nRepeatDelay == kSbFirstRepeatDelay) {
     KillTimer(window, kSbRepeatTimer);
     state->nRepeatDelay = kSbRepeatDelay;
@@ -397,6 +402,7 @@ int scrollControl(tag_CCSBINFO* state, int part, int position, const POINT* poin
   const HWND owner = state->hwnd;
   if (part == kSbReleaseStep) {
     Notify(owner, IsVertical(barNumber) ? WM_VSCROLL : WM_HSCROLL, ScrollParam(SB_THUMBPOSITION, bar->si.nPos), 0);
+    if (owner != nullptr && !IsWindow(owner)) return 0;
   }
   const SbMetrics metrics = MetricsOf(barNumber);
   const std::optional<std::int64_t> step = sbStepAmount(*bar, metrics, part, position, point);

@@ -40,6 +40,8 @@ void PrintTo(const Heard& heard, std::ostream* out) {
 std::vector<Heard> gHeard;
 DWORD gStart = 0;
 COLORREF gParentBackground = 0x409020;
+// The parent closes the control that scrolls (lParam) on its first step.
+bool gCloseOnScroll = false;
 
 LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const DWORD now = GetTickCount() - gStart;
@@ -48,6 +50,7 @@ LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_HSCROLL:
       gHeard.push_back({message, static_cast<WORD>(wParam & 0xFFFF), static_cast<int>((wParam >> 16) & 0xFFFF),
                         lParam, now});
+      if (gCloseOnScroll && lParam != 0) DestroyWindow(reinterpret_cast<HWND>(lParam));
       return 0;
     case kSbVertTrack:
     case kSbHorzTrack:
@@ -108,6 +111,7 @@ class ScrollBarTest : public guitest::SkinnedControlsTest {
     SelectWindow(Wyndle::GetWindowRef(parent_));
     Pump();
     gHeard.clear();
+    gCloseOnScroll = false;
     gStart = GetTickCount();
   }
   void TearDown() override {
@@ -245,6 +249,18 @@ TEST_F(ScrollBarTest, AHeldArrowStepsAtOnceAfter200MsThenEvery25Ms) {
   gHeard.clear();
   Wait(100ms);
   EXPECT_TRUE(gHeard.empty());
+}
+
+TEST_F(ScrollBarTest, AParentMayCloseTheControlOnAStep) {
+  const HWND bar = MakeBar(SBS_VERT, 10, 10, 16, 200);
+  SCROLLINFO values{sizeof values, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 999, 10, 0, 0};
+  SB_SetScrollInfo(StateOf(bar), kSbVertical, &values);
+  gCloseOnScroll = true;
+  Mouse(carbonhost::MouseAction::kDown, At(bar, 8, 192));
+  EXPECT_FALSE(IsWindow(bar));
+  Wait(300ms);
+  Mouse(carbonhost::MouseAction::kUp, At(bar, 8, 192));
+  EXPECT_EQ(gHeard.size(), 1u);
 }
 
 TEST_F(ScrollBarTest, AHeldPageClickStopsOnceTheThumbIsUnderThePointer) {
