@@ -1,7 +1,8 @@
 // The list layout engine: a full paint of a layout scrolled half-way down,
 // for a short and a long list (painting costs the visible rows only), and
 // appending items one at a time to a short and a long list (the arena's
-// growth keeps the cost per row flat).
+// growth keeps the cost per row flat), from a new list and into a list
+// emptied between runs.
 #include <benchmark/benchmark.h>
 
 #include "list_layout.h"
@@ -48,6 +49,23 @@ void BM_LayoutAppend(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_LayoutAppend)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same appends into a list emptied between runs: the arena keeps its
+// block, so this is the engine's own cost per row without the memory's
+// first touch.
+void BM_LayoutAppendAfterReset(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  LLAYOUT layout{};
+  MakeLayout(layout);
+  for (auto _ : state) {
+    LL_ResetContent(&layout);
+    for (int index = 0; index < rows; ++index) LL_InsertItem(&layout, index, index, 100 + index % 200);
+    benchmark::DoNotOptimize(layout.nCount);
+  }
+  LL_WndDestroy(&layout);
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_LayoutAppendAfterReset)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
