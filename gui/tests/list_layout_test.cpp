@@ -378,6 +378,18 @@ LLAYOUT* gLayout = nullptr;
 
 void RecordRedraw(HWND, const RECT* rect) { gInvalidations.push_back({gOperation, rect ? *rect : RECT{}}); }
 
+// The bars shown (lParam 1) or hidden (0) as the owner's parent heard
+// them: bar number and state.
+std::vector<std::pair<WPARAM, LPARAM>> gBarsShown;
+
+LRESULT CALLBACK LayoutParentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSbShownOrHidden) {
+    gBarsShown.emplace_back(wParam, lParam);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 // A list-like owner that routes its messages to the engine.
 LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LLAYOUT* layout = gLayout;
@@ -418,7 +430,7 @@ class ListLayoutWindowTest : public guitest::SkinnedControlsTest {
   void SetUp() override {
     SkinnedControlsTest::SetUp();
     WNDCLASSA record{};
-    record.lpfnWndProc = DefWindowProcA;
+    record.lpfnWndProc = LayoutParentProcedure;
     record.lpszClassName = "LayoutTestParent";
     ASSERT_NE(RegisterClassA(&record), 0);
     record.lpfnWndProc = OwnerProcedure;
@@ -432,6 +444,7 @@ class ListLayoutWindowTest : public guitest::SkinnedControlsTest {
     ASSERT_NE(owner_, nullptr);
     llSetRedrawObserver(RecordRedraw);
     gInvalidations.clear();
+    gBarsShown.clear();
   }
   void TearDown() override {
     llSetRedrawObserver(nullptr);
@@ -511,6 +524,8 @@ TEST_F(ListLayoutWindowTest, AShrinkingListBringsTheTopBackThroughTheBar) {
   LL_ResetContent(&layout_);
   EXPECT_EQ(layout_.iTop, 0);
   EXPECT_EQ(layout_.sbInfo.pVert->fVisible, 0);
+  // The parent heard the vertical bar come and go, once each.
+  EXPECT_EQ(gBarsShown, (std::vector<std::pair<WPARAM, LPARAM>>{{kSbVertical, 1}, {kSbVertical, 0}}));
 }
 
 TEST_F(ListLayoutWindowTest, HorizontalScrollingMovesPixelsVerticalRepaints) {

@@ -270,3 +270,24 @@ TEST(ScrollArithmetic, WheelsOfAThousandLinesStopAtTheEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScrollArithmetic, HidingEndsTheTracking) {
+  tag_CCSBINFO state{};
+  ASSERT_EQ(SB_OnNCCreate2(&state, nullptr, kSbWantHorizontal), &state);
+  EXPECT_EQ(state.pVert, nullptr);
+  state.iTrackBar = kSbHorizontal;
+  state.iTrackPart = kSbThumb;
+  state.pHorz->nPressed = 1u << kSbThumb;
+  SB_BeingHidden(&state);
+  EXPECT_EQ(state.iTrackPart, -1);
+  EXPECT_EQ(state.pHorz->nPressed, 0u);
+  SB_BeingHidden(nullptr);
+  SB_OnNCDestroy2(&state);
+  EXPECT_EQ(SB_OnNCCreate2(&state, nullptr, 0), nullptr);
+  EXPECT_EQ(state.iTrackBar, -1);
+  EXPECT_EQ(SB_OnNCCreate(nullptr, 0), nullptr);
+}
+
+}  // namespace
