@@ -4,6 +4,8 @@
 #include "bmp_button.h"
 #include "ccdefaults.h"
 #include "cgui.h"
+#include "scroll_bars.h"
+#include "skinned_edit.h"
 
 HINSTANCE hInstDll = nullptr;
 
@@ -36,6 +38,9 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
   for (const char* name : kControlClassNames) {
     if (std::strcmp(name, "CGUIBMPButton") == 0) last = RegisterButton(instance);
     else if (std::strcmp(name, "CGUIHotButton") == 0) last = RegisterHotButton(instance);
+    else if (std::strcmp(name, "CGUIScrollBar") == 0) last = RegisterScroll(instance);
+    else if (std::strcmp(name, "CGUIStatic") == 0) last = RegisterStatic(instance);
+    else if (std::strcmp(name, "CGUIEdit") == 0) last = RegisterEditBox(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;
@@ -44,6 +49,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
 int CustomControlsLibraryTerminate(HINSTANCE instance) {
   // Every class goes, so that a later first attach registers them afresh.
   for (const char* name : kControlClassNames) UnregisterClassA(name, instance);
+  UnRegisterEditBox(instance);
   int detached = 0;
   if (cguiDataFromProcessId(nullptr, kCguiControlData) != nullptr) {
     detached = cguiClientDetach(GetCurrentProcessId(), kCguiControlData);

@@ -19,6 +19,8 @@
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
 #include "bmp_button.h"
+#include "ccdefaults.h"
+#include "scroll_bars.h"
 #include "golden_frames.h"
 #include "skinned_controls_test_support.h"
 
@@ -43,8 +45,28 @@ void PrintTo(const Notification& seen, std::ostream* out) {
 std::vector<Notification> gNotifications;
 DWORD gScriptStart = 0;
 
-INT_PTR CALLBACK DemoProcedure(HWND, UINT message, WPARAM wParam, LPARAM) {
+// A scroll message from a scroll-bar control: its id, the code and the
+// position.
+struct Scrolled {
+  int id;
+  WORD code;
+  int position;
+  bool operator==(const Scrolled&) const = default;
+};
+
+void PrintTo(const Scrolled& seen, std::ostream* out) {
+  *out << "(" << seen.id << ", code " << seen.code << ", pos " << seen.position << ")";
+}
+
+std::vector<Scrolled> gScrolls;
+
+INT_PTR CALLBACK DemoProcedure(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_HSCROLL || message == WM_VSCROLL) {
+    const int id = lParam != 0 ? GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) : 0;
+    gScrolls.push_back({id, static_cast<WORD>(wParam & 0xFFFF), static_cast<int>((wParam >> 16) & 0xFFFF)});
+    return TRUE;
+  }
   if (message != WM_COMMAND) return FALSE;
   gNotifications.push_back(
       {static_cast<WORD>(wParam & 0xFFFF), static_cast<WORD>(wParam >> 16), GetTickCount() - gScriptStart});
@@ -65,6 +87,7 @@ class DemoDialogTest : public guitest::SkinnedControlsTest {
     SelectWindow(Wyndle::GetWindowRef(dialog_));
     Pump(dialog_);
     gNotifications.clear();
+    gScrolls.clear();
     gScriptStart = GetTickCount();
   }
   void TearDown() override {
@@ -114,16 +137,16 @@ class DemoDialogTest : public guitest::SkinnedControlsTest {
 TEST_F(DemoDialogTest, TabAndShiftTabFollowTheTemplatesOrder) {
   SetFocus(Item(101));
   std::vector<int> forward, backward;
-  for (int step = 0; step < 9; ++step) {
+  for (int step = 0; step < 12; ++step) {
     Tab(false);
     forward.push_back(FocusedId());
   }
-  for (int step = 0; step < 9; ++step) {
+  for (int step = 0; step < 12; ++step) {
     Tab(true);
     backward.push_back(FocusedId());
   }
-  EXPECT_EQ(forward, (std::vector<int>{102, 201, 301, 20000, 401, 402, 1, 2, 101}));
-  EXPECT_EQ(backward, (std::vector<int>{2, 1, 402, 401, 20000, 301, 201, 102, 101}));
+  EXPECT_EQ(forward, (std::vector<int>{102, 201, 301, 20000, 401, 402, 501, 503, 502, 1, 2, 101}));
+  EXPECT_EQ(backward, (std::vector<int>{2, 1, 502, 503, 501, 402, 401, 20000, 301, 201, 102, 101}));
 }
 
 TEST_F(DemoDialogTest, ClicksAHeldPressAndHotButtonsGiveTheirNotifications) {
@@ -162,8 +185,41 @@ TEST_F(DemoDialogTest, ClicksAHeldPressAndHotButtonsGiveTheirNotifications) {
   EXPECT_EQ(hot, (std::vector<int>{401, 401, 0, 402, 0, 401}));
 }
 
+TEST_F(DemoDialogTest, AThumbDragAndTheWheelMoveTheScrollBars) {
+  const HWND horizontal = Item(702);
+  const HWND vertical = Item(701);
+  for (HWND bar : {horizontal, vertical}) {
+    SCROLLINFO values{sizeof values, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 109, 10, 0, 0};
+    SendMessageA(bar, SBM_SETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&values));
+  }
+  Pump(dialog_);
+  gScrolls.clear();
+  // The thumb starts right of the left arrow; dragged to the bar's middle.
+  RECT bar{};
+  GetWindowRect(horizontal, &bar);
+  const CGFloat y = (bar.top + bar.bottom) / 2.0f;
+  Mouse(carbonhost::MouseAction::kDown, CGPoint{static_cast<CGFloat>(bar.left + 18), y});
+  Mouse(carbonhost::MouseAction::kMoved, CGPoint{static_cast<CGFloat>((bar.left + bar.right) / 2), y});
+  Mouse(carbonhost::MouseAction::kUp, CGPoint{static_cast<CGFloat>((bar.left + bar.right) / 2), y});
+  const int dragged = static_cast<int>(SendMessageA(horizontal, SBM_GETPOS, 0, 0));
+  EXPECT_GT(dragged, 35);
+  EXPECT_LT(dragged, 65);
+  EXPECT_EQ(gScrolls, (std::vector<Scrolled>{{0, SB_THUMBPOSITION, dragged}, {702, SB_ENDSCROLL, dragged}}));
+
+  // Two notches down the vertical bar.
+  gScrolls.clear();
+  const int lines = CCGetNumScrollLines();
+  for (int notch = 0; notch < 2; ++notch) {
+    SendMessageA(vertical, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<DWORD>(-120) << 16), 0);
+  }
+  Pump(dialog_);
+  EXPECT_EQ(SendMessageA(vertical, SBM_GETPOS, 0, 0), 2 * lines);
+  ASSERT_EQ(gScrolls.size(), static_cast<std::size_t>(2 * lines));
+  EXPECT_EQ(gScrolls.back(), (Scrolled{701, SB_LINEDOWN, 2 * lines}));
+}
+
 // The items of the demo dialog.
-constexpr int kDemoItems[] = {101, 102, 200, 201, 202, 203, 301, 20000, 401, 402, 1, 2};
+constexpr int kDemoItems[] = {101, 102, 200, 201, 202, 203, 301, 20000, 401, 402, 501, 503, 502, 601, 603, 1, 2};
 
 // Every child with a caption, and the title bar, in the window's picture:
 // where text is drawn.

@@ -214,3 +214,45 @@ constexpr UINT WM_DRAWITEM = 0x002B;
 constexpr UINT ODT_HEADER = 100;
 constexpr UINT ODA_DRAWENTIRE = 1;
 constexpr int kHeaderHeight = 20;
+
+// --- Scroll bars: the SCROLLINFO mask, the bars, the scroll-bar control's
+// style and messages, the end of a scroll, the hit-test answers of a bar
+// and the border, and the window styles that ask for bars and a border.
+constexpr UINT SIF_RANGE = 0x1;
+constexpr UINT SIF_PAGE = 0x2;
+constexpr UINT SIF_POS = 0x4;
+constexpr UINT SIF_DISABLENOSCROLL = 0x8;
+constexpr UINT SIF_TRACKPOS = 0x10;
+constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr WORD SB_ENDSCROLL = 8;
+constexpr LONG SBS_HORZ = 0x0;
+constexpr LONG SBS_VERT = 0x1;
+constexpr UINT SBM_SETPOS = 0x00E0;
+constexpr UINT SBM_GETPOS = 0x00E1;
+constexpr UINT SBM_SETRANGE = 0x00E2;
+constexpr UINT SBM_GETRANGE = 0x00E3;
+constexpr UINT SBM_SETSCROLLINFO = 0x00E9;
+constexpr UINT SBM_GETSCROLLINFO = 0x00EA;
+constexpr LRESULT HTHSCROLL = 6;
+constexpr LRESULT HTVSCROLL = 7;
+constexpr LRESULT HTBORDER = 18;
+constexpr LONG WS_BORDER = 0x00800000;
+constexpr LONG WS_VSCROLL = 0x00200000;
+constexpr LONG WS_HSCROLL = 0x00100000;
+constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
+constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
+// --- Edit fields and statics of the skinned controls.
+constexpr LONG ES_AUTOVSCROLL = 0x0040;
+constexpr WORD EN_SETFOCUS = 0x0100;
+constexpr WORD EN_KILLFOCUS = 0x0200;
+constexpr UINT EM_LINESCROLL = 0x00B6;
+constexpr UINT EM_REPLACESEL = 0x00C2;
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr LONG SS_LEFT = 0x0;
+constexpr LONG SS_CENTER = 0x1;
+constexpr LONG SS_RIGHT = 0x2;
+constexpr UINT DT_WORDBREAK = 0x10;
