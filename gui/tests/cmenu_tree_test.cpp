@@ -46,7 +46,7 @@ const std::vector<Item> kScriptMenu{
     {0x10, 0, "&Fichier", 'f',
      {{0x0, 1001, "&Ouvrir...\tCtrl+O", 'o', {}},
       {0x800, 0, "", 0, {}},
-      {0x10, 0, "R\xC3\x89" "cen&ts", 't',
+      {0x10, 0, "R\xC3\xA9" "cen&ts", 't',
        {{0x0, 1011, "Partie &1", '1', {}},
         {0x90, 0, "&Plus", 'p',
          {{0x8, 1021, "Partie &2", '2', {}},

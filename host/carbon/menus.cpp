@@ -393,7 +393,8 @@ namespace {
 
 // Whether the key press matches the item's command key and modifiers: the
 // Command key must be down unless the item says it needs none, and the
-// other modifiers must be exactly those the item names.
+// other modifiers must be exactly those the item names (Shift aside for a
+// character key, whose character may need it).
 bool KeyChooses(const OpaqueMenuRef::Item& item, std::uint16_t virtualKey, std::uint16_t character,
                 std::uint32_t keyModifiers) {
   if (item.commandKey == 0 || !item.enabled || item.separator) return false;
@@ -403,7 +404,7 @@ bool KeyChooses(const OpaqueMenuRef::Item& item, std::uint16_t virtualKey, std::
   const bool wantsCommand = (item.modifiers & kMenuNoCommandModifier) == 0;
   const auto has = [keyModifiers](std::uint32_t bit) { return (keyModifiers & bit) != 0; };
   return has(cmdKey) == wantsCommand && has(optionKey) == ((item.modifiers & kMenuOptionModifier) != 0) &&
-         has(shiftKey) == ((item.modifiers & kMenuShiftModifier) != 0) &&
+         (!item.virtualKey || has(shiftKey) == ((item.modifiers & kMenuShiftModifier) != 0)) &&
          has(controlKey) == ((item.modifiers & kMenuControlModifier) != 0);
 }
 
