@@ -4,6 +4,7 @@
 // are kept in its open-popup list and reused.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "WinInput.h"
 #include "WinResources.h"
@@ -44,9 +45,20 @@ int ImageHeight(const BITMAPINFOHEADER* image) { return image != nullptr ? std::
 bool IsSubmenu(const tag_POPUPMENU& record) { return record.kind > kPopupSystemMenu; }
 HWND ParentPopup(const tag_POPUPMENU& record) { return IsSubmenu(record) ? reinterpret_cast<HWND>(record.kind) : nullptr; }
 
-// The text an item shows: bitmap and owner-drawn items hold data, not text.
-const char* ShownText(const tag_CWMENUNODE& node) {
-  return (node.flags & (MF_BITMAP | MF_OWNERDRAW)) != 0 ? "" : node.text;
+// The text an item shows, as the Win32 menu text draws it: each access-key
+// ampersand hidden, "&&" shown as one. Bitmap and owner-drawn items hold
+// data, not text.
+std::string ShownText(const tag_CWMENUNODE& node) {
+  if ((node.flags & (MF_BITMAP | MF_OWNERDRAW)) != 0) return {};
+  std::string shown;
+  for (const char* at = node.text; *at != '\0'; ++at) {
+    if (*at == '&') {
+      ++at;
+      if (*at == '\0') break;
+    }
+    shown += *at;
+  }
+  return shown;
 }
 
 RECT RectOf(const CWMENURECT& rect) { return RECT{rect.left, rect.top, rect.right, rect.bottom}; }
@@ -159,6 +171,45 @@ void popup_MenuClose(HWND window, bool up) {
 
 void CloseChain(HWND window) { popup_MenuClose(window, true); }
 
+// ---- The frame ------------------------------------------------------------
+
+// The width of the popup's frame: the border images' when framed, else 2.
+int FrameInset() { return Framed() ? ImageWidth(Look()->border[kBorderLeft]) : 2; }
+
+// The frame's width when the window system leaves the whole window to the
+// client area (top-level windows without a non-client area of their own):
+// the popup then keeps its items inside the frame and paints the frame
+// itself. 0 when the non-client area holds the frame.
+int SelfFrameInset(HWND window) {
+  RECT client{}, whole{};
+  GetClientRect(window, &client);
+  GetWindowRect(window, &whole);
+  return client.right - client.left == whole.right - whole.left ? FrameInset() : 0;
+}
+
+void PaintFrame(HWND window) {
+  if (!Framed()) return;
+  RECT whole{};
+  GetWindowRect(window, &whole);
+  const RECT rect{0, 0, whole.right - whole.left, whole.bottom - whole.top};
+  CGUIBORDERSET pieces{};
+  std::copy(std::begin(Look()->border), std::end(Look()->border), pieces);
+  guiPaint9DibBorder(window, &rect, pieces, Defaults()->palette);
+}
+
+// Moves the items inside a frame the popup paints itself.
+void PlaceItemsInsideFrame(HWND window, tag_CWMENU& menu, int width) {
+  const int inset = SelfFrameInset(window);
+  if (inset == 0) return;
+  for (int index = 0; index < menu.count; ++index) {
+    CWMENURECT& rect = menu.items[index].rect;
+    rect.left = static_cast<std::int16_t>(inset);
+    rect.top = static_cast<std::int16_t>(rect.top + inset);
+    rect.bottom = static_cast<std::int16_t>(rect.bottom + inset);
+    rect.right = static_cast<std::int16_t>(width - inset);
+  }
+}
+
 // ---- Layout and placement -------------------------------------------------
 
 void popup_InitializeWnd(HWND window, tag_POPUPMENU* record) {
@@ -177,8 +228,8 @@ void popup_InitializeWnd(HWND window, tag_POPUPMENU* record) {
     int width = 16;
     int height = separatorHeight;
     if ((node.flags & MF_SEPARATOR) == 0) {
-      const char* text = ShownText(node);
-      const DWORD extent = GetTabbedTextExtentA(dc, text, static_cast<int>(std::strlen(text)), 0, nullptr);
+      const std::string text = ShownText(node);
+      const DWORD extent = GetTabbedTextExtentA(dc, text.c_str(), static_cast<int>(text.size()), 0, nullptr);
       width = static_cast<int>(extent & 0xFFFF);
       height = static_cast<int>(extent >> 16);
     }
@@ -211,6 +262,7 @@ void popup_InitializeWnd(HWND window, tag_POPUPMENU* record) {
   }
   EnableWindow(window, TRUE);
   SetWindowPos(window, HWND_TOPMOST, x, top, width, height, SWP_NOACTIVATE | kNoCopyBits);
+  PlaceItemsInsideFrame(window, menu, width);
   Wyndle::ShowWindow(window, SW_SHOW);
   SetFocus(window);
 }
@@ -393,8 +445,9 @@ void PaintItem(HDC dc, const tag_MENUDRAW& look, const tag_CWMENUNODE& node) {
                ImageWidth(arrow), ImageHeight(arrow), 0, 0, look.arrow[state]);
   }
   const int textLeft = rect.left + ImageWidth(look.checkMark[0]) + 6;
-  const char* text = ShownText(node);
-  const int length = static_cast<int>(std::strlen(text));
+  const std::string shown = ShownText(node);
+  const char* text = shown.c_str();
+  const int length = static_cast<int>(shown.size());
   if (grey && state == 0) {
     SetTextColor(dc, look.popupHighlightText);
     TabbedTextOutA(dc, textLeft + 1, rect.top + 1, text, length, 0, nullptr, textLeft + 1);
@@ -425,6 +478,7 @@ void OnPaint(HWND window, tag_POPUPMENU* record) {
     SelectPalette(dc, palette, FALSE);
   }
   EndPaint(window, &paint);
+  if (record != nullptr && SelfFrameInset(window) != 0) PaintFrame(window);
 }
 
 void OnEraseBackground(HWND window, HDC dc) {
@@ -434,19 +488,9 @@ void OnEraseBackground(HWND window, HDC dc) {
   guiFillRectUsingColorref(dc, &client, look != nullptr ? look->popupBackground : 0);
 }
 
-void OnNCPaint(HWND window) {
-  if (!Framed()) return;
-  RECT whole{};
-  GetWindowRect(window, &whole);
-  const RECT rect{0, 0, whole.right - whole.left, whole.bottom - whole.top};
-  CGUIBORDERSET pieces{};
-  std::copy(std::begin(Look()->border), std::end(Look()->border), pieces);
-  guiPaint9DibBorder(window, &rect, pieces, Defaults()->palette);
-}
-
 LRESULT OnNCCalcSize(WPARAM wParam, LPARAM lParam) {
   auto* rect = reinterpret_cast<RECT*>(lParam);
-  const int inset = Framed() ? ImageWidth(Look()->border[kBorderLeft]) : 2;
+  const int inset = FrameInset();
   if (rect != nullptr) InflateRect(rect, -inset, -inset);
   return wParam != 0 ? 0x0700 : 0;
 }
@@ -481,7 +525,7 @@ LRESULT CALLBACK popup_PopupMenuProc(HWND window, UINT message, WPARAM wParam, L
       break;
     }
     case WM_NCCALCSIZE: return OnNCCalcSize(wParam, lParam);
-    case WM_NCPAINT: OnNCPaint(window); return 0;
+    case WM_NCPAINT: PaintFrame(window); return 0;
     case WM_KEYDOWN:
       if (record != nullptr) OnKeyDown(window, record, wParam);
       return 0;
