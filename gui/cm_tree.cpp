@@ -86,11 +86,17 @@ HCWMENU menuInitFromResource(HINSTANCE module, UINT id) {
   HGLOBAL resource = nullptr;
   const auto* data = static_cast<const std::uint8_t*>(menuLoadResource(module, id, &size, &resource));
   if (data == nullptr) return nullptr;
-  HCWMENU menu = nullptr;
-  // An extended menu (version 1) has another item layout: refused.
-  if (size >= kMenuHeaderSize && WordAt(data) == 0) menu = cmCreatePopupMenu();
-  if (menu != nullptr) menuParseResource(&menu->items, data + kMenuHeaderSize, data + size, &menu->count);
+  HCWMENU menu = menuInitFromData(data, size);
   FreeResource(resource);
+  return menu;
+}
+
+HCWMENU menuInitFromData(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  // An extended menu (version 1) has another item layout: refused.
+  if (bytes == nullptr || size < kMenuHeaderSize || WordAt(bytes) != 0) return nullptr;
+  HCWMENU menu = cmCreatePopupMenu();
+  if (menu != nullptr) menuParseResource(&menu->items, bytes + kMenuHeaderSize, bytes + size, &menu->count);
   return menu;
 }
 

@@ -134,6 +134,10 @@ const void* menuLoadResource(HINSTANCE module, UINT id, DWORD* size, HGLOBAL* re
 // A new handle holding the resource's items; null when the resource is
 // missing, is an extended (MENUEX) menu or no handle can be had.
 HCWMENU menuInitFromResource(HINSTANCE module, UINT id);
+// The same from the resource's bytes (header included): the items of the
+// lists that parse whole; null for an extended menu or bytes shorter than
+// the header.
+HCWMENU menuInitFromData(const void* data, std::size_t size);
 // Parses one list from data, never reading at or past end, into the
 // growing array; the position behind the list, or null (a truncated or
 // unterminated list, nesting deeper than kMenuMaxDepth, no memory).
