@@ -131,10 +131,11 @@ MenuRef BuildMenu(tag_CWMENUNODE* node, HWND target) {
 
 void cmBuildNativeMenuBar(HCWMENU menu, HWND target, BOOL disabled) {
   NativeBar& bar = Bar();
-  MenuRef application = GetMenu(kApplicationMenu);
   ClearMenuBar();
   for (MenuRef old : bar.menus) DisposeMenu(old);
   bar = NativeBar{target, {}, disabled != 0};
+  // Asked once the old menus are gone, so that none of them is taken for it.
+  MenuRef application = GetMenu(kApplicationMenu);
   if (application != nullptr) InsertMenu(application, 0);
   for (int index = 0; menu != nullptr && index < menu->count; ++index) {
     if (MenuRef built = BuildMenu(&menu->items[index], target)) {

@@ -283,6 +283,27 @@ TEST_F(PopupMenuTest, ASecondContextMenuIsRefusedAndWindowsAreReused) {
   }
 }
 
+TEST_F(PopupMenuTest, AMenuBarMenuKeepsItsHandleAndFreesItsSubmenus) {
+  HCWMENU items = cmGetSubMenu(tree_, 0);
+  const RECT anchor{10, 10, 60, 30};
+  HWND popup = cmCreatePopup(items, &anchor, owner_, kPopupMenuBarMenu);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(Placed(popup).top, 30) << "below the bar item";
+  Key(popup, VK_DOWN);
+  Key(popup, VK_DOWN);
+  Key(popup, VK_RIGHT);
+  ASSERT_NE(Child(popup), nullptr);
+  Key(Child(popup), VK_DOWN);
+  cmDestroyPopup(Child(popup));  // the whole chain
+  EXPECT_FALSE(Shown(popup));
+  EXPECT_EQ(gHeard.back(), (Heard{kMenuLoopEndedMessage, 1}));
+  EXPECT_EQ(items->popupSelection, -1) << "the bar's handle stays, its selection cleared";
+  for (int index = 0; index < recent_->count; ++index) {
+    EXPECT_EQ(recent_->items[index].flags & kMenuItemHighlighted, 0u);
+  }
+  cmDestroySubMenu(items);
+}
+
 // The pixel of the screen's picture at (x, y).
 std::uint32_t PixelAt(const std::vector<std::uint32_t>& pixels, int width, int x, int y) {
   return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF;
