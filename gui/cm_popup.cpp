@@ -588,13 +588,13 @@ HWND cmCreatePopup(HCWMENU menu, const RECT* anchor, HWND owner, UINT_PTR kind) 
   auto* record = static_cast<tag_POPUPMENU*>(memAlloc_rel(sizeof(tag_POPUPMENU), 0));
   if (record == nullptr) return nullptr;
   *record = tag_POPUPMENU{owner, *anchor, menu, kind, nullptr};
-  CWPOPUPENTRY* free = FreeEntry();
-  if (free != nullptr) free->inUse = 1;
+  CWPOPUPENTRY* reusable = FreeEntry();
+  if (reusable != nullptr) reusable->inUse = 1;
   SendMessageA(defaults->appMainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu),
                kind == kPopupSystemMenu ? 0x10000 : 0);
-  if (free != nullptr) {
-    popup_InitializeWnd(free->window, record);
-    return free->window;
+  if (reusable != nullptr) {
+    popup_InitializeWnd(reusable->window, record);
+    return reusable->window;
   }
   const HWND window = CreateWindowExA(0, kMenuPopupClassName, "", kPopupStyle, 0, 0, 0, 0, defaults->appMainWindow,
                                       nullptr, gPopupInstance, record);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Controls.h"
+#include "Events.h"
 #include "HostInput.h"
 #include "controls_internal.h"
 
@@ -340,7 +341,7 @@ std::int32_t PopUp(MenuRef menu, std::int16_t top, std::int16_t left, std::int16
   MenuTracking tracking;
   if (!tracking.Open(menu, left, top, popUpItem)) return 0;
   wshost::UpdateNow();
-  return Answer(Track(tracking, nullptr, false));
+  return Answer(Track(tracking, nullptr, Button()));  // shown by a press: its release may keep it open
 }
 
 const bool kPopUpHooked = (carbonhost::SetPopUpMenuProc(&PopUp), true);
