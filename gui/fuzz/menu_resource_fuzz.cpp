@@ -11,8 +11,9 @@
 
 namespace {
 
+// A list of items at the depth (1 for the top level).
 void Check(const tag_CWMENUNODE* items, int count, int depth) {
-  if (depth > kMenuMaxDepth || count < 0 || (count > 0 && items == nullptr)) __builtin_trap();
+  if (count < 0 || (count > 0 && (items == nullptr || depth > kMenuMaxDepth))) __builtin_trap();
   for (int index = 0; index < count; ++index) {
     if (std::memchr(items[index].text, 0, kMenuTextSize) == nullptr) __builtin_trap();
     Check(items[index].children, items[index].childCount, depth + 1);
