@@ -1,5 +1,6 @@
 #include "ccdefaults.h"
 #include "cgui.h"
+#include "cmenu.h"
 
 namespace {
 
@@ -13,10 +14,12 @@ BOOL WINAPI DllMain_CustomGUI(HINSTANCE instance, DWORD reason, LPVOID) {
     if (nClients++ == 0) {
       hInstCGUI = instance;
       CustomControlsLibraryInit(instance);
+      cmMenuLibraryInit(instance);
     }
   } else if (reason == DLL_PROCESS_DETACH && nClients > 0) {
     if (--nClients == 0) {
       CustomControlsLibraryTerminate(hInstCGUI);
+      cmMenuLibraryDestroy(hInstCGUI);
       hInstCGUI = nullptr;
     }
   }

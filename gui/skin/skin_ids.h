@@ -55,3 +55,18 @@ inline constexpr std::uint16_t SKIN_SPIN_DOWN = 30395;
 // The demo dialog's bitmap button: its control id, its images at offsets
 // 0-5.
 inline constexpr std::uint16_t DEMO_BITMAP_BUTTON = 20000;
+// The menu look: check mark and submenu arrow (normal, highlighted), the
+// separator pieces, the popups' nine-piece border, the menu-bar item pieces
+// (normal, hot) and the menu-bar background pieces.
+inline constexpr std::uint16_t SKIN_MENU_CHECK = 30600;
+inline constexpr std::uint16_t SKIN_MENU_CHECK_HOT = 30601;
+inline constexpr std::uint16_t SKIN_MENU_ARROW = 30602;
+inline constexpr std::uint16_t SKIN_MENU_ARROW_HOT = 30603;
+inline constexpr std::uint16_t SKIN_MENU_SEPARATOR_LEFT = 30604;
+inline constexpr std::uint16_t SKIN_MENU_SEPARATOR_MIDDLE = 30605;
+inline constexpr std::uint16_t SKIN_MENU_SEPARATOR_RIGHT = 30606;
+inline constexpr std::uint16_t SKIN_MENU_BORDER_FIRST = 30607;  // the eight pieces follow one another
+inline constexpr std::uint16_t SKIN_MENU_ITEM_FIRST = 30615;    // normal left, middle, right, then hot
+inline constexpr std::uint16_t SKIN_MENU_BAR_LEFT = 30621;
+inline constexpr std::uint16_t SKIN_MENU_BAR_MIDDLE = 30622;
+inline constexpr std::uint16_t SKIN_MENU_BAR_RIGHT = 30623;

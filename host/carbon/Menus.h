@@ -47,7 +47,8 @@ void DisableMenuItem(MenuRef menu, MenuItemIndex item);
 bool IsMenuItemEnabled(MenuRef menu, MenuItemIndex item);
 OSStatus SetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand commandID);
 OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* outCommandID);
-// The `index`th item (from 1) with the command, searching this menu only;
+// The `index`th item (from 1) with the command, searching this menu only,
+// or with a null menu the menu bar's menus and their submenus;
 // menuItemNotFoundErr when there is none.
 OSStatus GetIndMenuItemWithCommandID(MenuRef menu, MenuCommand commandID, std::uint32_t index, MenuRef* outMenu,
                                      MenuItemIndex* outIndex);
@@ -72,7 +73,7 @@ OSStatus SetMenuTitleWithCFString(MenuRef menu, CFStringRef title);
 OSStatus CopyMenuTitleAsCFString(MenuRef menu, CFStringRef* outTitle);
 
 // The menu bar. InsertMenu puts the menu before the one with beforeID (at
-// the end when none has it); a menu is in the bar at most once, and
+// the end for 0 or when none has it); a menu is in the bar at most once, and
 // DisposeMenu of a menu in the bar takes it out first.
 void InsertMenu(MenuRef menu, MenuID beforeID);
 void DeleteMenu(MenuID menuID);
@@ -88,5 +89,55 @@ const std::vector<MenuRef>& MenuBarMenus();
 // Called by DrawMenuBar (the window system's screen sets it).
 using MenuBarChangedProc = void (*)();
 void SetMenuBarChangedProc(MenuBarChangedProc proc);
+
+}  // namespace carbonhost
+
+// ---- Command keys, submenus, menus by id and menu tracking ---------------
+
+// Item attributes read by the append and insert calls.
+enum : MenuItemAttributes { kMenuItemAttrDisabled = 0x1, kMenuItemAttrSeparator = 0x40 };
+// Modifier bits of an item's command key: none set is the Command key.
+enum : std::uint8_t {
+  kMenuNoModifiers = 0,
+  kMenuShiftModifier = 0x1,
+  kMenuOptionModifier = 0x2,
+  kMenuControlModifier = 0x4,
+  kMenuNoCommandModifier = 0x8
+};
+// The key that chooses the item: a virtual key code (virtualKey true) or a
+// character; 0 for none.
+OSStatus SetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, bool virtualKey, std::uint16_t key);
+OSStatus GetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, bool virtualKey, std::uint16_t* outKey);
+OSStatus SetMenuItemModifiers(MenuRef menu, MenuItemIndex item, std::uint8_t modifiers);
+OSStatus GetMenuItemModifiers(MenuRef menu, MenuItemIndex item, std::uint8_t* outModifiers);
+bool IsMenuItemSeparator(MenuRef menu, MenuItemIndex item);
+// The submenu shown beside the item (null: none). The item keeps its own
+// reference to it.
+OSStatus SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef submenu);
+OSStatus GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef* outSubmenu);
+// The application's menu of the id that is already made (the one the menu
+// bar was built from at start-up); null when there is none.
+MenuRef GetMenu(MenuID resourceID);
+
+// Shows the menu with its top-left corner at (left, top) in global
+// coordinates, the initial item marked (0: none), and tracks the mouse
+// until an item is chosen or the menu is dismissed. The chosen menu's id in
+// the high 16 bits and the item in the low 16 bits; 0 when none was chosen.
+std::int32_t PopUpMenuSelect(MenuRef menu, std::int16_t top, std::int16_t left, std::int16_t popUpItem);
+// Finds the enabled item of the bar's menus (and their submenus) whose
+// command key and modifiers match the key press; its menu id and item as
+// PopUpMenuSelect answers them, 0 when none matches; the item's menu goes
+// to outMenu when that is not null.
+std::int32_t MenuKeyEvent(std::uint16_t virtualKey, std::uint16_t character, std::uint32_t keyModifiers,
+                          MenuRef* outMenu = nullptr);
+
+namespace carbonhost {
+
+// The window system's tracking of a shown menu, installed by the screen.
+using PopUpMenuProc = std::int32_t (*)(MenuRef menu, std::int16_t top, std::int16_t left, std::int16_t popUpItem);
+void SetPopUpMenuProc(PopUpMenuProc proc);
+// Sends kEventCommandProcess for the chosen item (menu id and item as
+// PopUpMenuSelect answers them) to the application.
+void SendMenuCommand(MenuRef menu, MenuItemIndex item);
 
 }  // namespace carbonhost

@@ -101,8 +101,38 @@ void BringSheetForward(EventRef event, WindowRecord& parent) {
   SelectWindow(sheet);
 }
 
+// The menu the key press chooses by its command key (menu id and item),
+// 0 for none.
+std::int32_t MenuKeyOf(EventRef event, MenuRef* menu = nullptr) {
+  if (GetEventClass(event) != kEventClassKeyboard || GetEventKind(event) != kEventRawKeyDown) return 0;
+  const auto code = Read<std::uint32_t>(event, kEventParamKeyCode, typeUInt32);
+  const auto character = Read<char>(event, kEventParamKeyMacCharCodes, typeChar);
+  const auto modifiers = Read<std::uint32_t>(event, kEventParamKeyModifiers, typeUInt32);
+  return MenuKeyEvent(static_cast<std::uint16_t>(code), static_cast<std::uint8_t>(character), modifiers, menu);
+}
+
+// The application's handling of input no window took: a press on the menu
+// bar pulls down a menu; a command key chooses its item.
+OSStatus MenuInputHandler(EventHandlerCallRef, EventRef event, void*) {
+  if (GetEventClass(event) == kEventClassMouse) {
+    const HIPoint location = Read<HIPoint>(event, kEventParamMouseLocation, typeHIPoint);
+    if (!InMenuBar(location)) return eventNotHandledErr;
+    wshost::TrackMenuBar(GlobalPoint(location));
+    return noErr;
+  }
+  MenuRef menu = nullptr;
+  const std::int32_t chosen = MenuKeyOf(event, &menu);
+  if (chosen == 0) return eventNotHandledErr;
+  carbonhost::SendMenuCommand(menu, static_cast<MenuItemIndex>(chosen & 0xFFFF));
+  return noErr;
+}
+
 void RouteInput(EventRef event) {
   WindowRecord* window = nullptr;
+  if (MenuKeyOf(event) != 0) {  // the menus take their command keys before any window
+    PostEventToQueue(GetMainEventQueue(), event, kEventPriorityStandard);
+    return;
+  }
   if (GetEventClass(event) == kEventClassMouse) {
     const HIPoint location = Read<HIPoint>(event, kEventParamMouseLocation, typeHIPoint);
     wshost::NoteMouseLocation(location);
@@ -247,5 +277,10 @@ void wshost::ForgetViewInInput(const OpaqueHIObjectRef* view) {
 }
 
 void wshost::RouteInputToWindows(bool on) {
+  static const bool kMenuHandlerInstalled = [] {
+    static const EventTypeSpec kTypes[] = {{kEventClassMouse, kEventMouseDown}, {kEventClassKeyboard, kEventRawKeyDown}};
+    return InstallEventHandler(GetApplicationEventTarget(), &MenuInputHandler, 2, kTypes, nullptr, nullptr) == noErr;
+  }();
+  (void)kMenuHandlerInstalled;
   carbonhost::SetInputEventSink(on ? carbonhost::InputEventSink(&RouteInput) : carbonhost::InputEventSink());
 }

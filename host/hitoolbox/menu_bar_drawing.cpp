@@ -22,7 +22,52 @@ std::string TitleOf(MenuRef menu) {
   return text;
 }
 
+constexpr float kFirstTitleLeft = 14;
+constexpr float kTitleGap = 20;
+constexpr float kTitleFontSize = 14;
+MenuRef gHighlighted = nullptr;
+
+float TitleWidth(CGContextRef context, const std::string& title) {
+  return HostTextWidth(context, title.data(), title.size());
+}
+
+// Runs `each(menu, title, left, width)` for the titles of the bar, left to
+// right, measured in the bar's font.
+template <typename Each>
+void ForEachTitle(CGContextRef context, Each each) {
+  float left = kFirstTitleLeft;
+  for (MenuRef menu : carbonhost::MenuBarMenus()) {
+    const std::string title = TitleOf(menu);
+    const float width = TitleWidth(context, title);
+    each(menu, title, left, width);
+    left += width + kTitleGap;
+  }
+}
+
 }  // namespace
+
+std::vector<std::pair<int, int>> wshost::MenuBarTitleSpans() {
+  static std::uint32_t pixel = 0;
+  static CGContextRef measure = [] {
+    CGContextRef context = CGBitmapContextCreate(&pixel, 1, 1, 8, 4, nullptr,
+                                                 kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Host);
+    CGContextSelectFont(context, "Liberation Sans", kTitleFontSize, kCGEncodingMacRoman);
+    return context;
+  }();
+  std::vector<std::pair<int, int>> spans;
+  const int screenLeft = ScreenBounds().left;
+  ForEachTitle(measure, [&](MenuRef, const std::string&, float left, float width) {
+    spans.emplace_back(screenLeft + static_cast<int>(left - kTitleGap / 2),
+                       screenLeft + static_cast<int>(left + width + kTitleGap / 2));
+  });
+  return spans;
+}
+
+void wshost::SetMenuBarHighlight(MenuRef menu) {
+  gHighlighted = menu;
+  MenuBarChanged();
+  UpdateNow();
+}
 
 bool wshost::MenuBarShown() { return IsMenuBarVisible() && !carbonhost::MenuBarMenus().empty(); }
 
@@ -34,14 +79,17 @@ void wshost::DrawMenuBar(std::uint32_t* pixels, std::size_t rowWords, int width)
   CGContextFillRect(context, CGRectMake(0, 0, static_cast<float>(width), kMenuBarHeight));
   CGContextSetRGBFillColor(context, 0.6f, 0.6f, 0.6f, 1);
   CGContextFillRect(context, CGRectMake(0, kMenuBarHeight - 1, static_cast<float>(width), 1));
-  CGContextSelectFont(context, "Liberation Sans", 14, kCGEncodingMacRoman);
-  float left = 14;
-  for (MenuRef menu : carbonhost::MenuBarMenus()) {
-    const std::string title = TitleOf(menu);
+  CGContextSelectFont(context, "Liberation Sans", kTitleFontSize, kCGEncodingMacRoman);
+  ForEachTitle(context, [&](MenuRef menu, const std::string& title, float left, float width) {
+    const bool pressed = menu == gHighlighted;
+    if (pressed) {
+      CGContextSetRGBFillColor(context, 0.18f, 0.35f, 0.72f, 1);
+      CGContextFillRect(context, CGRectMake(left - kTitleGap / 2, 0, width + kTitleGap, kMenuBarHeight - 1));
+    }
     const bool enabled = IsMenuItemEnabled(menu, 0);
-    CGContextSetRGBFillColor(context, enabled ? 0.05f : 0.55f, enabled ? 0.05f : 0.55f, enabled ? 0.05f : 0.55f, 1);
+    const float ink = pressed ? 1.0f : enabled ? 0.05f : 0.55f;
+    CGContextSetRGBFillColor(context, ink, ink, ink, 1);
     CGContextShowTextAtPoint(context, left, 16, title.data(), title.size());
-    left += HostTextWidth(context, title.data(), title.size()) + 20;
-  }
+  });
   CGContextRelease(context);
 }

@@ -193,6 +193,14 @@ void ForgetViewInInput(const OpaqueHIObjectRef* view);
 // Menu bar: drawn in the screen's top row while shown and holding menus.
 bool MenuBarShown();
 void DrawMenuBar(std::uint32_t* pixels, std::size_t rowWords, int width);
+// The global left and right of each menu title of the bar, left to right.
+std::vector<std::pair<int, int>> MenuBarTitleSpans();
+// Shows the menu's title pressed (null: none).
+void SetMenuBarHighlight(MenuRef menu);
+// A press at the point of the menu bar: pulls down the menu of the title
+// under it and tracks the mouse. The chosen menu id and item as
+// PopUpMenuSelect answers them, 0 for none.
+std::int32_t TrackMenuBar(Point global);
 
 // Event helpers.
 OSStatus SendWindowEvent(WindowRecord& window, std::uint32_t kind);

@@ -1,0 +1,55 @@
+#include "cm_skin.h"
+
+#include "skin_ids.h"
+
+namespace {
+
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kMenuBackground = 0xF8F8E2;
+constexpr COLORREF kHighlightFill = 0x8C8675;
+constexpr COLORREF kGreyText = 0x999999;
+constexpr COLORREF kGreyHighlightText = 0xDCDCDC;
+constexpr int kBarItemGap = 4;
+
+}  // namespace
+
+void cmFillSkinMenuLook(tag_MENUDRAW* look, HFONT font, bool framed) {
+  if (look == nullptr) return;
+  *look = tag_MENUDRAW{};
+  look->defined = 1;
+  look->framed = framed ? 1 : 0;
+  look->barItemMode = 1;
+  look->font = font;
+  look->barItemGap = kBarItemGap;
+  look->barBackground[0] = MenuImageId(SKIN_MENU_BAR_LEFT);
+  look->barBackground[1] = MenuImageId(SKIN_MENU_BAR_MIDDLE);
+  look->barBackground[2] = MenuImageId(SKIN_MENU_BAR_RIGHT);
+  look->barStartX = 6;
+  look->barStartY = 3;
+  look->hotTextX = 7;
+  look->hotTextY = 4;
+  look->barText = kBlack;
+  look->barHotText = kWhite;
+  look->popupText = kBlack;
+  look->popupHighlightText = kWhite;
+  look->popupBackground = kMenuBackground;
+  look->popupHighlightFill = kHighlightFill;
+  look->popupGreyText = kGreyText;
+  look->popupGreyHighlightText = kGreyHighlightText;
+  for (int state = 0; state < 2; ++state) {
+    for (int piece = 0; piece < 3; ++piece) {
+      look->itemPieces[state][piece] = MenuImageId(static_cast<std::uint16_t>(SKIN_MENU_ITEM_FIRST + state * 3 + piece));
+    }
+  }
+  for (int piece = 0; piece < 8; ++piece) {
+    look->border[piece] = MenuImageId(static_cast<std::uint16_t>(SKIN_MENU_BORDER_FIRST + piece));
+  }
+  look->separator[0] = MenuImageId(SKIN_MENU_SEPARATOR_LEFT);
+  look->separator[1] = MenuImageId(SKIN_MENU_SEPARATOR_MIDDLE);
+  look->separator[2] = MenuImageId(SKIN_MENU_SEPARATOR_RIGHT);
+  look->checkMark[0] = MenuImageId(SKIN_MENU_CHECK);
+  look->checkMark[1] = MenuImageId(SKIN_MENU_CHECK_HOT);
+  look->arrow[0] = MenuImageId(SKIN_MENU_ARROW);
+  look->arrow[1] = MenuImageId(SKIN_MENU_ARROW_HOT);
+}
