@@ -9,6 +9,7 @@
 #include "WinFixedAnswers.h"
 #include "WinModules.h"
 #include "game_record.h"
+#include "file_spelling.h"
 #include "game_services.h"
 #include "qvprn_module.h"
 #include "text_move_list.h"
@@ -75,7 +76,7 @@ std::string TodayAsText() {
 
 HMODULE LoadPrintDLL() {
   gJobText.clear();
-  gPrintModule = LoadLibraryA(kPrintModuleFile);
+  gPrintModule = LoadLibraryA(OnDiskSpelling(kPrintModuleFile).c_str());
   return gPrintModule;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "WinProfile.h"
+#include "file_spelling.h"
 
 CPRNDLL prnDLL;
 int m_eLanguage = kLanguageEnglish;
@@ -65,7 +66,7 @@ int CertificateBackgroundOf(int language) {
 BOOL CPRNDLL::InitInstance() {
   pageCallback = nullptr;
   masterPalette = std::make_unique<QvPal>();
-  const std::string ini = ApplicationFolder() + kIniName;
+  const std::string ini = OnDiskSpelling(ApplicationFolder() + kIniName);
   char language[kLanguageSize] = {};
   GetPrivateProfileStringA("language", "program", "english", language, sizeof language, ini.c_str());
   m_eLanguage = LanguageFromWord(language);

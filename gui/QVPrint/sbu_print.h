@@ -77,6 +77,7 @@ class CSBUPrint {
   // Appends the text to the job text, after emptying it when reset is set,
   // and takes a fresh working copy of the whole; 1.
   int SetQVMoveList(const char* text, bool reset);
+  const std::string& JobText() const { return mJobText; }
 
   // Starts a job on the surface: the font is made and selected, the page
   // is the surface less the margins, one column covers it, and the text is

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "WinFixedAnswers.h"
 #include "WinMemory.h"
@@ -34,6 +35,31 @@ struct DialogBlocks {
     if (dialog.hDevMode != nullptr) GlobalFree(dialog.hDevMode);
     if (dialog.hDevNames != nullptr) GlobalFree(dialog.hDevNames);
   }
+};
+
+// The printer's page orientation, which a certificate turns to landscape
+// for its job only: the orientation before is put back when the job ends,
+// so that the next move list prints as it did.
+class KeptOrientation {
+ public:
+  KeptOrientation() {
+    const HDC dc = CreateDCA("PRINTER", "Device Name", "Output Name", nullptr);
+    if (dc == nullptr) return;
+    mOrientation = GetDeviceCaps(dc, HORZRES) > GetDeviceCaps(dc, VERTRES) ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    DeleteDC(dc);
+  }
+  ~KeptOrientation() {
+    if (mOrientation == 0) return;
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmOrientation = mOrientation;
+    if (const HDC dc = CreateDCA("PRINTER", "Device Name", "Output Name", &mode)) DeleteDC(dc);
+  }
+  KeptOrientation(const KeptOrientation&) = delete;
+  KeptOrientation& operator=(const KeptOrientation&) = delete;
+
+ private:
+  short mOrientation = 0;
 };
 
 int Truncated(double value) {
@@ -73,6 +99,8 @@ int CSBUPrint::StartPrint(const char* documentName, const PageFunction& pageFunc
   blocks.dialog.Flags = kReturnDefault;
   if (!PrintDlgA(&blocks.dialog)) return 0;
   const bool certificate = kind == kPrintCertificate || kind == kPrintKidsCertificate;
+  std::optional<KeptOrientation> orientation;
+  if (certificate) orientation.emplace();
   DEVMODEA* mode = nullptr;
   if (certificate) {
     mode = blocks.dialog.hDevMode != nullptr ? static_cast<DEVMODEA*>(GlobalLock(blocks.dialog.hDevMode)) : nullptr;
