@@ -8,8 +8,16 @@
 
 #include "CMacFilePath.h"
 
+namespace {
+
+CFile FileAt(const std::string& path) { return CMacFilePath(CString(path.c_str()), CMacFilePath::kConvertPath).GetFile(); }
+
+}  // namespace
+
+bool FileExistsAt(const std::string& path) { return FileAt(path).FileExists(); }
+
 std::string OnDiskSpelling(const std::string& path) {
-  const CFile file = CMacFilePath(CString(path.c_str()), CMacFilePath::kConvertPath).GetFile();
+  const CFile file = FileAt(path);
   if (file.FileExists()) return path;
   const std::filesystem::path posix(file.GetFullPath(kCFURLPOSIXPathStyle).GetUTF8());
   const std::size_t leafStart = path.find_last_of("\\/:") == std::string::npos ? 0 : path.find_last_of("\\/:") + 1;

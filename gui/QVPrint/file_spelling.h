@@ -9,3 +9,5 @@
 // in that folder spells it, when the file exists only in another case;
 // the path unchanged otherwise.
 std::string OnDiskSpelling(const std::string& path);
+// Whether the file at the path (Windows or HFS form) exists.
+bool FileExistsAt(const std::string& path);

@@ -67,8 +67,9 @@ BOOL CPRNDLL::InitInstance() {
   pageCallback = nullptr;
   masterPalette = std::make_unique<QvPal>();
   const std::string ini = OnDiskSpelling(ApplicationFolder() + kIniName);
-  char language[kLanguageSize] = {};
-  GetPrivateProfileStringA("language", "program", "english", language, sizeof language, ini.c_str());
+  char language[kLanguageSize] = "english";
+  // Reading a missing ini file would make it, empty.
+  if (FileExistsAt(ini)) GetPrivateProfileStringA("language", "program", "english", language, sizeof language, ini.c_str());
   m_eLanguage = LanguageFromWord(language);
   return 1;
 }
