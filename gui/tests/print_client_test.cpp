@@ -2,7 +2,10 @@
 // streamed lines, as they reach the print module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game_text_test_support.h"
 #include "print_module_test_support.h"
@@ -76,6 +79,30 @@ TEST_F(MoveListJob, TheTextIsSizedFromTheListItself) {
   const std::string text = MoveListJobText(game, 0);
   EXPECT_GT(text.size(), 100u * 1000u);
   EXPECT_NE(text.find("note99"), std::string::npos) << "the last annotation is there";
+}
+
+TEST_F(MoveListJob, ATwoThousandMoveGameIsLaidOutWholePageAfterPage) {
+  tag_GAME* game = games_.keep(gametext::gameFromFen(""));
+  const std::vector<std::string> cycle = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  for (int ply = 0; ply < 4000; ++ply) ASSERT_TRUE(gametext::play(game, {cycle[ply % 4]}));
+  CSBUPrint builder([](const char* message) { ADD_FAILURE() << message; });
+  builder.SetQVMoveList(MoveListJobText(game, 0).c_str(), true);
+  printtest::RecordingPrintDevice device;
+  const int pages = printtest::PrintAllPages(builder, device);
+  // Lines of 11 points at 300 dots per inch, 34 pixels each, nine inches
+  // of them a page.
+  const int perPage = (printtest::kLetterHeight - 600) / 34;
+  int lines = 0;
+  std::vector<bool> numbered(2001, false);
+  for (const printtest::DrawnText& text : device.drawn) {
+    ++lines;
+    EXPECT_LE(text.box.bottom, printtest::kLetterHeight - 300) << text.text;
+    const int number = std::atoi(text.text.c_str());
+    if (number > 0 && number <= 2000 && text.text.find(".\t") != std::string::npos) numbered[number] = true;
+  }
+  EXPECT_NEAR(pages, (lines + perPage - 1) / perPage, 1) << "blank lines take room too";
+  EXPECT_EQ(std::count(numbered.begin() + 1, numbered.end(), true), 2000) << "every move line printed";
+  EXPECT_FALSE(device.OnPage(pages - 1).empty()) << "no empty last page";
 }
 
 class OutstringTest : public printtest::PrintModuleTest {};

@@ -244,22 +244,6 @@ TEST_F(PrintJobTest, AMoveListPrintsItsTitleCentredAndItsMovesAtTheTabStops) {
   EXPECT_NE(firstMove, nullptr) << "no line of a number and two moves";
 }
 
-TEST_F(PrintJobTest, ATwoThousandMoveGameFillsPageAfterPage) {
-  tag_GAME* game = KnightGame(2000);
-  std::string moves;
-  ASSERT_TRUE(GenerateASCIIMoveList(game, moves, 1, 0, 0));
-  const long lines = std::count(moves.begin(), moves.end(), '\n') + 1;  // and the title
-  ChoosePaper(2);
-  PrintToPdf("long.pdf", [&] { PrintMoveList(nullptr, game); });
-  const TEXTMETRICA metrics = PrinterMetrics(11);
-  ASSERT_GT(metrics.tmHeight, 0);
-  const int perPage = (3300 - 2 * kMargin) / metrics.tmHeight;
-  const int pages = PageCount(Pdf("long.pdf"));
-  EXPECT_NEAR(pages, (lines + perPage - 1) / perPage, 2) << lines << " lines, " << perPage << " a page";
-  const Page last = Read(Pdf("long.pdf"), pages);
-  EXPECT_FALSE(InkBands(last).empty()) << "no empty last page";
-}
-
 TEST_F(PrintJobTest, APositionPrintsAsEightBandsOfEightGlyphs) {
   tag_GAME* game = games_.keep(gametext::gameFromFen(""));
   PrintToPdf("position.pdf", [&] { PrintBoardPosition(nullptr, game); });
