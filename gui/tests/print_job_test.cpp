@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "WinDrawing.h"
 #include "WinFonts.h"
 #include "WinText.h"
 #include "game_text_test_support.h"
@@ -293,6 +294,30 @@ TEST_F(PrintJobTest, StreamedLinesPrintToThePrinterThroughLp) {
   const std::vector<Band> bands = InkBands(Read(copy, 1));
   ASSERT_EQ(bands.size(), 2u) << "two lines";
   EXPECT_GT(bands[1].right - bands[1].left, bands[0].right - bands[0].left) << "the longer line second";
+}
+
+// The game's page function draws a page on the job's DC; answering 0 it
+// ends the document after one page. Without a function nothing is printed
+// and no dialog shows, yet the export answers 1.
+int gPagesAsked = 0;
+int WINAPI DrawOnePage(HDC dc) {
+  ++gPagesAsked;
+  Rectangle(dc, 600, 600, 1200, 900);
+  return 0;
+}
+
+TEST_F(PrintJobTest, APageFunctionThatAnswersZeroPrintsOnePage) {
+  EXPECT_EQ(StartPrint("Quorvin", nullptr, kPrintPageFunction), 1);
+  EXPECT_TRUE(fs::is_empty(folder_ / "Documents"));
+  gPagesAsked = 0;
+  PrintToPdf("page.pdf", [] { EXPECT_EQ(StartPrint("Quorvin", &DrawOnePage, kPrintPageFunction), 1); });
+  EXPECT_EQ(gPagesAsked, 1);
+  ASSERT_EQ(PageCount(Pdf("page.pdf")), 1);
+  const std::vector<Band> bands = InkBands(Read(Pdf("page.pdf"), 1));
+  ASSERT_FALSE(bands.empty());
+  EXPECT_NEAR(bands.front().top, 600, 3);
+  EXPECT_NEAR(bands.back().bottom, 900, 3);
+  EXPECT_NEAR(bands.front().left, 600, 3);
 }
 
 TEST_F(PrintJobTest, ACancelledDialogPrintsNothing) {
