@@ -1,7 +1,8 @@
 // make_skin: draws the images of the control skin from its readable
 // description (skin.txt) into Windows bitmap files, with the skin's palette
 // "PAL", and writes the resource script that compiles them into the GUI
-// resource module.
+// resource module. The print module's certificate backgrounds are drawn
+// the same way from their own description (print_module.txt).
 //
 //   make_skin SKIN_TXT OUTPUT_FOLDER
 //
