@@ -44,7 +44,7 @@ const ModuleEntry kModuleEntries[] = {
     {kPrintModuleName, "SetQVCertBGId", reinterpret_cast<void*>(&SetQVCertBGId)},
     {kPrintModuleName, "SetQVCertValue", reinterpret_cast<void*>(&SetQVCertValue)},
     {kPrintModuleName, "SetQVMoveList", reinterpret_cast<void*>(&SetQVMoveList)},
-    {kPrintModuleName, "StartPrint", reinterpret_cast<void*>(&StartPrint)},
+    {kPrintModuleName, "StartPrint", reinterpret_cast<void*>(static_cast<StartPrintProc>(&StartPrint))},
     {CQuorvinGame::kSoundModule, Wyndle::kDllMain, reinterpret_cast<void*>(&DllMain_ChessSnd)},
     {CQuorvinGame::kTextModule, Wyndle::kDllMain, reinterpret_cast<void*>(&DllMain_CTTMain)},
     {CQuorvinGame::kGUIModule, Wyndle::kDllMain, reinterpret_cast<void*>(&DllMain_CustomGUI)},

@@ -8,17 +8,8 @@ int WinMain(HINSTANCE, HINSTANCE, char*, int) { return 0; }
 
 BOOL WINAPI DllMain_QV256(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 BOOL WINAPI DllMain_GUIResource(HINSTANCE, DWORD, LPVOID) { return TRUE; }
-BOOL WINAPI DllMain_QVPrn(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 BOOL WINAPI DllMain_ChessSnd(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 BOOL WINAPI DllMain_MemManage(HINSTANCE, DWORD, LPVOID) { return TRUE; }
-
-BOOL WINAPI InitSBUPrint() { return TRUE; }
-BOOL WINAPI LoadQVCertBackGround() { return TRUE; }
-BOOL WINAPI LoadPalette() { return TRUE; }
-BOOL WINAPI SetQVCertBGId() { return TRUE; }
-BOOL WINAPI SetQVCertValue() { return TRUE; }
-BOOL WINAPI SetQVMoveList() { return TRUE; }
-BOOL WINAPI StartPrint() { return TRUE; }
 
 struct CustomMenu {
   std::map<UINT, UINT> states;  // by command
@@ -26,29 +17,12 @@ struct CustomMenu {
 
 namespace {
 
-HMODULE gPrintModule = nullptr;
-
 std::map<HWND, std::unique_ptr<CustomMenu>>& Menus() {
   static std::map<HWND, std::unique_ptr<CustomMenu>> menus;
   return menus;
 }
 
 }  // namespace
-
-bool LoadPrintDLL() {
-  if (gPrintModule == nullptr) gPrintModule = LoadLibraryA(kPrintModuleName);
-  if (gPrintModule == nullptr) return false;
-  for (const char* name : {"InitSBUPrint", "LoadQVCertBackGround", "LoadPalette", "SetQVCertBGId", "SetQVCertValue",
-                           "SetQVMoveList", "StartPrint"}) {
-    if (GetProcAddress(gPrintModule, name) == nullptr) return false;
-  }
-  return true;
-}
-
-void UnLoadPrintDLL() {
-  if (gPrintModule != nullptr) FreeLibrary(gPrintModule);
-  gPrintModule = nullptr;
-}
 
 HCUSTOMMENU cmGetMenu(HWND window) {
   const auto found = Menus().find(window);

@@ -1,6 +1,6 @@
 // What the application object uses of the game's own code: its entry
 // WinMain, the application window, the in-application modules' entries,
-// the print module's loader, the custom menu's item states and the engine
+// the custom menu's item states and the engine
 // program's name. The game's frame, custom menus, print module and engine
 // link own these; the definitions here are the least the shell needs until
 // each lands, and are replaced by them.
@@ -12,6 +12,8 @@
 #include "WinTypes.h"
 #include "cgui.h"
 #include "ctt_main.h"
+#include "print_client.h"
+#include "qvprn_module.h"
 
 // The game's entry (returns when the game quits).
 int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int show);
@@ -20,27 +22,13 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int show)
 extern HWND hWndApp;
 
 // The in-application modules' entry functions (the text renderer's,
-// DllMain_CTTMain, and the control library's, DllMain_CustomGUI, are their own).
+// DllMain_CTTMain, the control library's, DllMain_CustomGUI, and the print
+// module's, DllMain_QVPrn with its exports and the game's print client,
+// are their own).
 BOOL WINAPI DllMain_QV256(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_GUIResource(HINSTANCE module, DWORD reason, LPVOID reserved);
-BOOL WINAPI DllMain_QVPrn(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_ChessSnd(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_MemManage(HINSTANCE module, DWORD reason, LPVOID reserved);
-
-// The print module's exports.
-BOOL WINAPI InitSBUPrint();
-BOOL WINAPI LoadQVCertBackGround();
-BOOL WINAPI LoadPalette();
-BOOL WINAPI SetQVCertBGId();
-BOOL WINAPI SetQVCertValue();
-BOOL WINAPI SetQVMoveList();
-BOOL WINAPI StartPrint();
-
-// The print module's file, loaded with its exports looked up; whether it
-// loaded. UnLoadPrintDLL frees it.
-inline constexpr const char* kPrintModuleName = "QVPrnFR.dll";
-bool LoadPrintDLL();
-void UnLoadPrintDLL();
 
 // The custom menu of a window with a custom frame, and the state of one of
 // its items (by command, or by position when byPosition is set): FALSE

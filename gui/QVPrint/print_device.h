@@ -28,4 +28,10 @@ class CPrintDevice {
   // in bits 16-31.
   virtual DWORD GetTabbedTextExtent(const char* text, int count, int tabCount, const int* tabStops) = 0;
   virtual UINT SetTextAlign(UINT align) = 0;
+  virtual int SetBkMode(int mode) = 0;
+  // StretchDIBits of the whole packed DIB over the area (DIB_RGB_COLORS,
+  // SRCCOPY).
+  virtual void DrawPicture(const RECT& area, const BITMAPINFO* dib, const void* pixels) = 0;
+  // A Rectangle of the area with the null brush, the brush before put back.
+  virtual void DrawFrame(const RECT& area) = 0;
 };

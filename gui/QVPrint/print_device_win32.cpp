@@ -1,6 +1,8 @@
 // The print surface over a device-context pair.
 #include "print_device_win32.h"
 
+#include "WinDrawing.h"
+
 namespace {
 
 int CountFaces(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
@@ -60,4 +62,22 @@ DWORD CWin32PrintDevice::GetTabbedTextExtent(const char* text, int count, int ta
 UINT CWin32PrintDevice::SetTextAlign(UINT align) {
   if (mOutput != mAttribute) ::SetTextAlign(mOutput, align);
   return ::SetTextAlign(mAttribute, align);
+}
+
+int CWin32PrintDevice::SetBkMode(int mode) {
+  if (mOutput != mAttribute) ::SetBkMode(mOutput, mode);
+  return ::SetBkMode(mAttribute, mode);
+}
+
+void CWin32PrintDevice::DrawPicture(const RECT& area, const BITMAPINFO* dib, const void* pixels) {
+  const BITMAPINFOHEADER& header = dib->bmiHeader;
+  const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+  StretchDIBits(mOutput, area.left, area.top, area.right - area.left, area.bottom - area.top, 0, 0, header.biWidth,
+                height, pixels, dib, DIB_RGB_COLORS, SRCCOPY);
+}
+
+void CWin32PrintDevice::DrawFrame(const RECT& area) {
+  const HGDIOBJ brushBefore = SelectObject(mOutput, GetStockObject(NULL_BRUSH));
+  Rectangle(mOutput, area.left, area.top, area.right, area.bottom);
+  SelectObject(mOutput, brushBefore);
 }

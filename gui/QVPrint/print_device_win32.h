@@ -23,6 +23,9 @@ class CWin32PrintDevice : public CPrintDevice {
                      int tabOrigin) override;
   DWORD GetTabbedTextExtent(const char* text, int count, int tabCount, const int* tabStops) override;
   UINT SetTextAlign(UINT align) override;
+  int SetBkMode(int mode) override;
+  void DrawPicture(const RECT& area, const BITMAPINFO* dib, const void* pixels) override;
+  void DrawFrame(const RECT& area) override;
 
  private:
   // Selects the object into both DCs; what the attribute DC held before.

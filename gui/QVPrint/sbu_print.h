@@ -6,12 +6,28 @@
 // pixels.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "print_device.h"
+#include "qv_print_wrappers.h"
+
+// The text scale of the certificate being printed (0 before the first
+// certificate fitted to its picture).
+extern double gMacScale;
+
+// What a job prints.
+enum WHAT_TO_PRINT : int {
+  kPrintFontTest = 0,
+  kPrintPageFunction = 1,
+  kPrintMoveList = 2,
+  kPrintCertificate = 3,
+  kPrintKidsCertificate = 4,
+};
 
 class CSBUPrint {
  public:
@@ -20,9 +36,48 @@ class CSBUPrint {
 
   explicit CSBUPrint(MessageSink report);
 
+  // The page function of a job of kind kPrintPageFunction: draws one page
+  // on the job's DC; non-zero when another page follows.
+  using PageFunction = std::function<int(QvCDC&)>;
+
+  // Whether printing can be set up: the printers can be listed; 0 when
+  // they cannot (the user is told why).
+  int InitSBUPrint();
+  // Runs the print dialog and prints the job as a document of that name:
+  // 1 when a document was attempted, 0 when nothing was printed (the
+  // dialog cancelled, no printer DC, kind 1 without a page function).
+  int StartPrint(const char* documentName, const PageFunction& pageFunction, int kind);
+
+  // The twelve certificate values.
+  static constexpr int kCertificateValues = 12;
+  static constexpr int kValueName = 2, kValueDate = 8, kValueKids = 11;
+  // Replaces value index (others are ignored); 1.
+  int SetQVCertValue(const char* text, int index);
+  const std::string& CertificateValue(int index) const { return mCertificateValues.at(index); }
+  // The bitmap id of the certificate background; 1.
+  int SetQVCertBGId(int bitmapId);
+  int CertificateBackgroundId() const { return mBackgroundId; }
+  // Loads the background of the stored id from the module's bitmaps: 1, or
+  // 0 (the previous background kept) when the id is 0 or the bitmap cannot
+  // be loaded.
+  int LoadQVCertBackGround(HINSTANCE module);
+  // Takes the picture as the background: 1, or 0 (the previous one kept)
+  // when it is not a DIB that can be drawn.
+  int SetCertificateBackground(const QvDib& picture);
+  bool HasBackground() const { return mBackground.has_value(); }
+  // The module whose bitmaps an adult certificate loads its background from.
+  void SetResourceModule(HINSTANCE module) { mResourceModule = module; }
+  // One certificate page each; 0.
+  int PrintQVCertificate(CPrintDevice& dc);
+  int PrintQVKidsCertificate(CPrintDevice& dc);
+  // The rectangle fitted to the picture's proportions inside it; sets
+  // gMacScale.
+  RECT MAC_SET_SCALE(CPrintDevice& dc, const RECT& rectangle, int pictureWidth, int pictureHeight);
+
   // Appends the text to the job text, after emptying it when reset is set,
   // and takes a fresh working copy of the whole; 1.
   int SetQVMoveList(const char* text, bool reset);
+  const std::string& JobText() const { return mJobText; }
 
   // Starts a job on the surface: the font is made and selected, the page
   // is the surface less the margins, one column covers it, and the text is
@@ -110,7 +165,30 @@ class CSBUPrint {
   Fit FitPiece(CPrintDevice& dc, const TEXTMETRICA& metrics, const char* text, int length, bool atColumnTop,
                PageLine& page);
 
+  // A certificate text's box: insets from the area in picture units (a
+  // negative right inset keeps the area's right edge), where it is drawn
+  // and with which flags.
+  struct CertificateText {
+    int value, size;
+    int left, top, right;
+    UINT measureFlags;
+    bool drawMeasuredBox;
+    int drawLeft, drawRight;
+    int shift;  // device pixels times the scale, downwards
+    UINT drawFlags;
+  };
+  void PrintCertificateTexts(CPrintDevice& dc, const RECT& area, const CertificateText* texts, std::size_t count);
+  // Draws the background over the fitted area, or a frame round the page
+  // without one; the area.
+  RECT DrawCertificateBackground(CPrintDevice& dc);
+  // Draws one page of the job's kind; non-zero when another page follows.
+  int PrintPage(CPrintDevice& dc, QvCDC& job, const PageFunction& pageFunction, int kind);
+
   MessageSink mReport;
+  std::array<std::string, kCertificateValues> mCertificateValues;
+  int mBackgroundId = 404;
+  std::optional<QvDib> mBackground;
+  HINSTANCE mResourceModule = nullptr;
   int mMarginLeft = 100, mMarginTop = 100, mMarginRight = 100, mMarginBottom = 100;
   int mColumnGap = 50;
   RECT mPage{};

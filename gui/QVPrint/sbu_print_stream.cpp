@@ -40,7 +40,11 @@ int NumberOf(const std::string& token) {
 
 }  // namespace
 
-CSBUPrint::CSBUPrint(MessageSink report) : mReport(std::move(report)) {}
+CSBUPrint::CSBUPrint(MessageSink report)
+    : mReport(std::move(report)),
+      mCertificateValues{"Quorvin Certificate", "This is to certify that ", "What's His Name", " has ",
+                         " Successfully ", " completed ", "Tutorial 1", " on ", "April 15, 2002", "Great Job!!!",
+                         "Entire body", ""} {}
 
 int CSBUPrint::SetQVMoveList(const char* text, bool reset) {
   if (reset) mJobText.clear();

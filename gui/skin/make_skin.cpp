@@ -1,7 +1,8 @@
 // make_skin: draws the images of the control skin from its readable
 // description (skin.txt) into Windows bitmap files, with the skin's palette
 // "PAL", and writes the resource script that compiles them into the GUI
-// resource module.
+// resource module. The print module's certificate backgrounds are drawn
+// the same way from their own description (print_module.txt).
 //
 //   make_skin SKIN_TXT OUTPUT_FOLDER
 //
@@ -27,7 +28,7 @@ using Colour = std::uint32_t;  // 0xRRGGBB
 constexpr int kPaletteSize = 256;
 constexpr int kFirstSkinIndex = 10;  // entries 0-9 and 246-255 are the system's
 constexpr int kLastSkinIndex = 245;
-constexpr int kLargestSide = 256;
+constexpr int kLargestSide = 1024;
 
 // The system colours at both ends of the palette.
 const Colour kLowSystemColours[kFirstSkinIndex] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080,
@@ -148,8 +149,46 @@ std::vector<Colour> ReadColours(const Skin& skin, std::istringstream& words, std
   return colours;
 }
 
+// A frame of the given thickness inside the rectangle.
+void Outline(Image& image, int left, int top, int right, int bottom, int thickness, Colour ink) {
+  for (int t = 0; t < thickness; ++t) {
+    for (int x = left + t; x < right - t; ++x) {
+      image.Set(x, top + t, ink);
+      image.Set(x, bottom - 1 - t, ink);
+    }
+    for (int y = top + t; y < bottom - t; ++y) {
+      image.Set(left + t, y, ink);
+      image.Set(right - 1 - t, y, ink);
+    }
+  }
+}
+
+// A sheet in FACE with a double EDGE border and thin INK boxes at the
+// rectangles that follow the colours (LEFT TOP RIGHT BOTTOM each).
+Image Panels(const Skin& skin, int width, int height, std::istringstream& words) {
+  std::vector<Colour> c;
+  std::string word;
+  for (int i = 0; i < 3 && words >> word; ++i) c.push_back(Named(skin, word));
+  if (c.size() != 3) throw SkinError("the shape needs 3 colours");
+  Image image(width, height, c[0]);
+  const int edge = std::max(1, std::min(width, height) / 60);
+  Outline(image, 0, 0, width, height, edge, c[1]);
+  Outline(image, 2 * edge, 2 * edge, width - 2 * edge, height - 2 * edge, 1, c[1]);
+  int box[4];
+  while (words >> box[0]) {
+    if (!(words >> box[1] >> box[2] >> box[3])) throw SkinError("a box is LEFT TOP RIGHT BOTTOM");
+    if (box[0] < 0 || box[1] < 0 || box[2] > width || box[3] > height || box[0] >= box[2] || box[1] >= box[3]) {
+      throw SkinError("a box lies inside the image");
+    }
+    Outline(image, box[0], box[1], box[2], box[3], 1, c[2]);
+  }
+  if (!words.eof()) throw SkinError("a box is four numbers");
+  return image;
+}
+
 Image Draw(const Skin& skin, const std::string& shape, int width, int height, std::istringstream& words) {
   if (shape == "fill") return Image(width, height, ReadColours(skin, words, 1)[0]);
+  if (shape == "panels") return Panels(skin, width, height, words);
   if (shape == "checker") {
     const std::vector<Colour> c = ReadColours(skin, words, 2);
     Image image(width, height, c[0]);
@@ -320,7 +359,7 @@ void ReadImageLine(Skin& skin, std::istringstream& words, const std::string& fir
   }
   const int id = std::stoi(first);
   if (id < 1 || id > 0xFFFF) throw SkinError("an image id lies in 1-65535");
-  if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide) throw SkinError("an image side lies in 1-256");
+  if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide) throw SkinError("an image side lies in 1-1024");
   if (depth != 8 && depth != 24) throw SkinError("the depth is 8 or 24");
   for (const auto& [known, file] : skin.images) {
     if (known == id) throw SkinError("the id " + first + " is given twice");

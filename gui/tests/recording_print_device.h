@@ -43,6 +43,13 @@ class RecordingPrintDevice : public CPrintDevice {
   bool keepTexts = true;
   int drawnCount = 0;
   int page = 0;
+  struct Picture {
+    RECT area{};
+    int width = 0, height = 0;
+  };
+  std::vector<Picture> pictures;  // every picture drawn: where, and its size
+  std::vector<RECT> frames;       // every frame drawn
+  int bkMode = 0;
 
   void NextPage() { ++page; }
   std::vector<DrawnText> OnPage(int number) const {
@@ -98,6 +105,11 @@ class RecordingPrintDevice : public CPrintDevice {
     return static_cast<DWORD>(width) | (static_cast<DWORD>(std::min(LineHeight(), 0xFFFF)) << 16);
   }
   UINT SetTextAlign(UINT align) override { return std::exchange(mAlign, align); }
+  int SetBkMode(int mode) override { return std::exchange(bkMode, mode); }
+  void DrawPicture(const RECT& area, const BITMAPINFO* dib, const void*) override {
+    pictures.push_back({area, dib->bmiHeader.biWidth, dib->bmiHeader.biHeight});
+  }
+  void DrawFrame(const RECT& area) override { frames.push_back(area); }
 
   int LineHeight() const { return fonts.empty() ? 0 : std::abs(static_cast<int>(fonts.back().lfHeight)); }
 
