@@ -246,7 +246,8 @@ class QuitTest : public carbontest::FakeClockTest {
 TEST_F(QuitTest, TheGameIsAskedToCloseItsWindowUnlessAModalWindowIsUp) {
   CQuorvinGame game;
   game.SetCanQuit(true);
-  CMacGame::SetGameWindow(carbonWindow_);
+  CMacGame::SetGameWindow(carbonWindow_, false);
+  Posted();  // the window was told that it is active
   EXPECT_EQ(game.DoEventQuit(), -9874);
   EXPECT_EQ(Posted(), (std::vector<std::pair<UINT, WPARAM>>{{0x112, 0xF060}}));
 
@@ -263,7 +264,8 @@ TEST_F(QuitTest, TheGameIsAskedToCloseItsWindowUnlessAModalWindowIsUp) {
 
 TEST_F(QuitTest, TheShellItselfPostsQuit) {
   CMacGame game;
-  CMacGame::SetGameWindow(carbonWindow_);
+  CMacGame::SetGameWindow(carbonWindow_, false);
+  EXPECT_EQ(Posted(), (std::vector<std::pair<UINT, WPARAM>>{{0x05, 0}, {0x06, 1}, {0x1C, 1}}));
   game.DoEventQuit();
   EXPECT_EQ(Posted(), (std::vector<std::pair<UINT, WPARAM>>{{WM_QUIT, 0}}));
 }
