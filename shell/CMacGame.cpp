@@ -419,6 +419,7 @@ int CMacGame::FinishInitialiseSelf() {
 int CMacGame::OpenSplashWindow() { return 0; }
 
 int CMacGame::TerminateDisplay() {
+  RestoreDisplayGammaTable();
   if (CDisplayManager::GetDisplayManager() != nullptr && CDisplayManager::IsFullScreen()) {
     CDisplayManager::EndFullScreen(true);
   }

@@ -301,3 +301,12 @@ TEST_F(StartupSequenceTest, FilesNamedOnTheProgramsCommandLineArriveAsOpenReques
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExitStatus, AStartEndedInTheOptionsDialogExitsZero) {
+  EXPECT_EQ(shell::ExitStatusOfRun(-27, false, true), 0);
+  EXPECT_EQ(shell::ExitStatusOfRun(-27, true, true), 1);  // a missing module still counts
+}
+
+}  // namespace
