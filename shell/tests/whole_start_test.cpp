@@ -4,6 +4,7 @@
 // folder that lacks the game's modules.
 #include "CFileUtilities.h"
 #include "CMacFilePath.h"
+#include "Displays.h"
 #include "CQuorvinGame.h"
 #include "GameEntries.h"
 #include "WinMessages.h"
@@ -102,24 +103,40 @@ TEST_F(WholeStartTest, TheFirstStartShowsTheDialogThenTheWindowUntilQuit) {
   // The defaults file was merged and the registry holds the first-run values.
   EXPECT_EQ(Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, kGameKey, "Language"), 1u);
   EXPECT_TRUE(Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "PauseOnSuspend"));
+}
 
-  // The next start skips the dialog, unless the stored display is gone.
-  Wyndle::SetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "GameOptionsDialogShouldShow", false);
-  SeenWindow next;
-  {
-    CQuorvinGame game;
-    EXPECT_EQ(RunDriven(game, next), 0);
+// Each start below is a run of its own: the menu bar a start installs
+// stays for the rest of the process.
+class LaterStartTest : public WholeStartTest {
+ protected:
+  // The registry as the first start left it, with the display of that ID
+  // chosen.
+  static void StoreChoice(std::uint32_t displayID) {
+    Wyndle::SetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "GameOptionsDialogShown", true);
+    Wyndle::SetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "GameOptionsDialogShouldShow", false);
+    const std::uint32_t picked[4] = {ShellCode("dmid"), displayID, 0, 0};
+    Wyndle::SetRegistryData(HKEY_CURRENT_USER, "Software\\Vexilon\\DirectDraw\\Config", "PickedDevice", picked,
+                            sizeof picked, REG_BINARY);
   }
-  EXPECT_FALSE(next.dialogFirst);
-  picked[1] = 0x7777;
-  Wyndle::SetRegistryData(HKEY_CURRENT_USER, "Software\\Vexilon\\DirectDraw\\Config", "PickedDevice", picked,
-                          sizeof picked, REG_BINARY);
-  SeenWindow stale;
-  {
-    CQuorvinGame game;
-    EXPECT_EQ(RunDriven(game, stale), 0);
-  }
-  EXPECT_TRUE(stale.dialogFirst);
+};
+
+TEST_F(LaterStartTest, TheNextStartSkipsTheDialog) {
+  DisplayIDType mainID = 0;
+  ASSERT_EQ(DMGetDisplayIDByGDevice(GetMainDevice(), &mainID, false), noErr);
+  StoreChoice(mainID);
+  SeenWindow seen;
+  CQuorvinGame game;
+  EXPECT_EQ(RunDriven(game, seen), 0);
+  EXPECT_FALSE(seen.dialogFirst);
+  EXPECT_EQ(seen.mark, 1u);
+}
+
+TEST_F(LaterStartTest, AStoredDisplayThatIsGoneBringsTheDialogBack) {
+  StoreChoice(0x7777);
+  SeenWindow seen;
+  CQuorvinGame game;
+  EXPECT_EQ(RunDriven(game, seen), 0);
+  EXPECT_TRUE(seen.dialogFirst);
 }
 
 TEST_F(WholeStartTest, APickedDeviceOfTheWrongSizeBringsTheDialogBack) {
