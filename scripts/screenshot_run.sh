@@ -15,6 +15,13 @@ if ! kill -0 "$program" 2>/dev/null; then
   exit 1
 fi
 import -window root "$picture"
-kill "$program" 2>/dev/null || true
+# A quit request first (the program takes it once its window runs); while
+# the options dialog is up it is not taken, and the program is stopped.
+kill -TERM "$program" 2>/dev/null || true
+for _ in $(seq 30); do
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.1
+done
+kill -KILL "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
 echo "Screenshot of the program: $picture"
