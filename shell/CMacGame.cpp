@@ -73,10 +73,6 @@ CMacGame::~CMacGame() { smMacGame = nullptr; }
 
 WindowRef CMacGame::GetGameWindow() { return smMacGame != nullptr ? smMacGame->mGameWindow : nullptr; }
 
-void CMacGame::SetGameWindow(WindowRef window) {
-  if (smMacGame != nullptr) smMacGame->mGameWindow = window;
-}
-
 CGameRanger* CMacGame::GetGameRanger() { return smMacGame != nullptr ? &smMacGame->mGameRanger : nullptr; }
 
 CString CMacGame::GetGameUIString(unsigned long index) {
@@ -418,16 +414,12 @@ int CMacGame::FinishInitialiseSelf() {
   return 0;
 }
 
-// The options dialog, the copies of the editable data files, their access
-// rights, the splash window and the display are not part of this program
-// yet: each of these steps lets the start go on unchanged.
-int CMacGame::DoStartupDialog() { return 0; }
-int CMacGame::CopyRequiredDataFilesToPrefs() { return 0; }
-int CMacGame::ChangePermissionsOfDataFiles() { return 0; }
+// No class of this program answers 'spls': the game shows no splash
+// window from the shell.
 int CMacGame::OpenSplashWindow() { return 0; }
-int CMacGame::InitialiseDisplay() { return 0; }
 
 int CMacGame::TerminateDisplay() {
+  RestoreDisplayGammaTable();
   if (CDisplayManager::GetDisplayManager() != nullptr && CDisplayManager::IsFullScreen()) {
     CDisplayManager::EndFullScreen(true);
   }
@@ -436,6 +428,8 @@ int CMacGame::TerminateDisplay() {
 }
 
 int CMacGame::TerminateToolbox() {
+  if (mAppEventHandler != nullptr) RemoveEventHandler(mAppEventHandler);
+  mAppEventHandler = nullptr;
   CSessionManager::ExitSession(1);
   return 0;
 }

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "CDMModule.h"
+#include "CCarbonEvent.h"
+#include "CDisplayRef.h"
+#include "CRect.h"
 #include "CFile.h"
 #include "CarbonEvents.h"
 #include "CGameRanger.h"
@@ -26,6 +29,8 @@
 
 
 // A four-character code as a number, first character highest.
+class CGameOptionsDialog;
+
 constexpr unsigned long ShellCode(const char (&code)[5]) {
   return (static_cast<unsigned long>(static_cast<unsigned char>(code[0])) << 24) |
          (static_cast<unsigned long>(static_cast<unsigned char>(code[1])) << 16) |
@@ -46,7 +51,18 @@ class CMacGame : public CMsgListener, public CTimerTask {
   // destruction.
   static CMacGame* GetMacGame() { return smMacGame; }
   static WindowRef GetGameWindow();
-  static void SetGameWindow(WindowRef window);
+  // Called by the game once it has made its main window: the window is
+  // marked as the game's ('ousa' 1), placed when asked, and told that it is
+  // sized, active and in the active application.
+  static void SetGameWindow(WindowRef window, bool position);
+  // Places the game window: once per run in a window, on every call in full
+  // screen.
+  static void PositionGameWindow();
+  // The video options panel's validators: they ask the application object.
+  static bool CallbackValidateResolution(unsigned long width, unsigned long height);
+  static bool CallbackValidateDepth(unsigned long depth);
+  // The application's Carbon event handler.
+  static OSStatus CallbackAppEvent(EventHandlerCallRef handler, EventRef event, void* userData);
   static CGameRanger* GetGameRanger();
   // The short version text of 'vers' resource 1; empty when it is missing.
   static CString GetGameVersion();
@@ -119,6 +135,49 @@ class CMacGame : public CMsgListener, public CTimerTask {
   virtual int DoPelloryEventPause() { return 0; }
   virtual int DoPelloryEventUnpause() { return 0; }
   virtual bool ValidateDepth(unsigned long depth) { (void)depth; return true; }
+  virtual bool ValidateResolution(unsigned long width, unsigned long height) {
+    (void)width;
+    (void)height;
+    return true;
+  }
+  // The application's events: 0 when consumed, eventNotHandledErr to let
+  // the standard handler have them.
+  OSStatus DoAppEvent(CCarbonEvent& event);
+  virtual OSStatus DoEventActivate();
+  virtual OSStatus DoEventDeactivate();
+  OSStatus DoEventAbout();
+  virtual OSStatus DoEventTakeScreenshot();
+  OSStatus DoEventGameMenu(const HICommandExtended& command);
+  bool IsSuspended() const { return mSuspended; }
+
+  // The display options in the registry and the main screen's gamma.
+  virtual int LoadDisplayOptions(VideoOptions& options);
+  virtual int SaveDisplayOptions(const VideoOptions& options);
+  virtual int SaveDefaultDisplayOptions(bool force);
+  virtual int SaveDisplayGammaTable();
+  virtual int RestoreDisplayGammaTable();
+  virtual void SetGameGamma(float gamma);
+  // The display start-up step's parts.
+  virtual int CheckDisplayRes();
+  virtual int CheckDisplayVRAM(CDisplayRef screen);
+  virtual int CheckDisplayIssues(CDisplayRef screen);
+  virtual int VideoCardHasChanged(CDisplayRef screen);
+  // A known problem of a graphics card on a range of system versions (-1:
+  // no bound).
+  struct VideoCardIssue {
+    std::uint32_t mCardType;
+    std::int32_t mMinSystemVersion;
+    std::int32_t mMaxSystemVersion;
+  };
+  virtual void GetVideoCardIssues(std::vector<VideoCardIssue>& issues) { (void)issues; }
+  virtual int CloseSplashWindow() { return 0; }
+  virtual int PumpSplashWindow() { return 0; }
+
+  // The options dialog of the start, with its panels; owned by the caller.
+  virtual CGameOptionsDialog* CreateStartupDialog();
+  // The registry file and the platform library's preferences file, as
+  // full paths.
+  virtual CStringList GetPrefsFilesToReport();
   virtual void RunSelf();
   virtual void ActivateSelf(bool displayChanged) { (void)displayChanged; }
   virtual void DeactivateSelf() {}
@@ -151,6 +210,9 @@ class CMacGame : public CMsgListener, public CTimerTask {
   CString GetLocalLanguageNameForCode(int code) const;
   CStringList GetPossibleLanguageNames() const;
 
+  // Whether the user ended the start from the options dialog (Cancel, or
+  // OK with a relaunch to come).
+  bool WasStartEndedInDialog() const { return mStartEndedInDialog; }
   bool GetVersionChanged() const { return mVersionChanged; }
   bool GetCommandKeyDown() const { return mCommandKeyDown; }
   ResFileRefNum GetRegionResFile() const { return mRegionResFile; }
@@ -179,12 +241,24 @@ class CMacGame : public CMsgListener, public CTimerTask {
   bool mSetiChatAway;
   bool mCanQuit = true;
   bool mDisconnectMouse = false;
+  bool mHaveSavedGammaTable = false;
+  GammaTable mSavedGammaTable{};
+  bool mUseGameGamma = false;
+  float mGameGamma = 1.0f;
+  Rect mScreenBoundsAtDeactivate{};
+  Point mMouseAtDeactivate{};
   CString miChatAwayMessage;
   std::vector<CFile> mDocumentsToOpen;
+  EventHandlerRef mAppEventHandler = nullptr;
+  bool mStartEndedInDialog = false;
 
  private:
   static void OpenDocumentsTimer(EventLoopTimerRef timer, void* game);
   // The start-up steps in order; the first non-zero result.
   int RunStartupSteps();
   void RunTerminateSteps();
+  // The command-process event: by the command's identifier.
+  OSStatus DoCommandEvent(CCarbonEvent& event);
+  // Full-screen mouse confinement of a mouse event.
+  OSStatus DoConfinedMouseEvent(CCarbonEvent& event);
 };

@@ -2,11 +2,14 @@
 // check the machine, and take the extras settings, and the default
 // directory map of the folders beside the application.
 #include <filesystem>
+#include <vector>
 
 #include "CCommandLine.h"
 #include "CFileUtilities.h"
 #include "CMacFilePath.h"
+#include "CDisplayManager.h"
 #include "CMacGame.h"
+#include "CProcessUtilities.h"
 #include "CSessionManager.h"
 #include "CSystemUtilities.h"
 #include "CTimeUtilities.h"
@@ -37,12 +40,34 @@ CString DecimalText(unsigned long number) {
   return text;
 }
 
+// The application events the shell handles (the update framework's class
+// has no counterpart here: there is no such framework).
+std::vector<EventTypeSpec> ApplicationEventTypes() {
+  std::vector<EventTypeSpec> types = {
+      {kEventClassCommand, kEventCommandProcess}, {kEventClassApplication, kEventAppActivated},
+      {kEventClassApplication, kEventAppDeactivated}, {kEventClassApplication, kEventAppQuit},
+      {kEventClassMouse, kEventMouseMoved}, {kEventClassMouse, kEventMouseDragged},
+      {kEventClassPause, kEventPauseApplication}, {kEventClassPause, kEventResumeApplication},
+  };
+  if (CDisplayManager::AppHandlesMouseEvents()) {
+    types.insert(types.begin() + 6, {{kEventClassMouse, kEventMouseWheelMoved},
+                                     {kEventClassMouse, kEventMouseDown},
+                                     {kEventClassMouse, kEventMouseUp}});
+  }
+  return types;
+}
+
 }  // namespace
 
 int CMacGame::InitialiseToolbox() {
   InitCursor();
   CSessionManager::EnterSession(1);
   InitialiseMenuBar();
+  if (mAppEventHandler == nullptr) {
+    const std::vector<EventTypeSpec> types = ApplicationEventTypes();
+    InstallEventHandler(GetApplicationEventTarget(), &CMacGame::CallbackAppEvent,
+                        static_cast<std::uint32_t>(types.size()), types.data(), this, &mAppEventHandler);
+  }
   Wyndle::SetDefaultTypeCreator(static_cast<OSType>(GetPropertyNumber(ShellCode("doct"))),
                                 static_cast<OSType>(GetPropertyNumber(ShellCode("appt"))));
 
@@ -125,8 +150,6 @@ int CMacGame::CheckUpgrader() {
   mUseUpgrader = GetGameFlag(shell::kRegValueUseUpgrader, mUseUpgrader);
   return 0;
 }
-
-int CMacGame::CheckForUpdates(bool) { return 0; }
 
 int CMacGame::InitializeExtras() {
   const std::string gameKey = GetPropertyText(ShellCode("regk")).GetNarrow();

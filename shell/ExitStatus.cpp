@@ -4,8 +4,9 @@
 
 namespace shell {
 
-int ExitStatusOfRun(int runResult, bool moduleMissing) {
+int ExitStatusOfRun(int runResult, bool moduleMissing, bool endedByUser) {
   if (moduleMissing) return 1;
+  if (endedByUser) return 0;
   return runResult == 0 || runResult == kResultUserCancelled ? 0 : 1;
 }
 

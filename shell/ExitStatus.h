@@ -3,8 +3,9 @@
 
 namespace shell {
 
-// 0 after a normal run or when the user cancelled the start (-128); 1 when
-// a start-up step failed or a module the game needs was missing.
-int ExitStatusOfRun(int runResult, bool moduleMissing);
+// 0 after a normal run, when the user cancelled the start (-128) or ended
+// it from the options dialog (Cancel, or OK with a relaunch to come); 1
+// when a start-up step failed or a module the game needs was missing.
+int ExitStatusOfRun(int runResult, bool moduleMissing, bool endedByUser = false);
 
 }  // namespace shell

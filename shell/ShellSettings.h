@@ -49,6 +49,10 @@ inline constexpr const char* kRegValueUseCOpenGLTexture = "UseCOpenGLTexture";
 inline constexpr const char* kDirect3DConfigKey = "Software\\Vexilon\\Direct3D\\Config";
 inline constexpr const char* kDirectDrawConfigKey = "Software\\Vexilon\\DirectDraw\\Config";
 inline constexpr const char* kD3DUseCorrectTransformations = "UseCorrectTransformations";
+inline constexpr const char* kD3DFSAALevel = "FSAALevel";
+inline constexpr const char* kDDrawBlankAllScreens = "BlankAllScreens";
+inline constexpr const char* kDDrawFadeOnFullScreen = "FadeOnFullScreen";
+inline constexpr const char* kDDrawPickedDevice = "PickedDevice";
 
 // Switches.
 inline constexpr const char* kCmdLineShowTestPanel = "-showtestpanel";

@@ -62,7 +62,7 @@ enum : std::uint32_t {
   kEventRawKeyUp = 3,
   kEventRawKeyModifiersChanged = 4,
 };
-enum : std::uint32_t { kEventAppActivated = 1, kEventAppQuit = 3 };
+enum : std::uint32_t { kEventAppActivated = 1, kEventAppDeactivated = 2, kEventAppQuit = 3 };
 enum : std::uint32_t { kEventTextInputUnicodeForKeyEvent = 2 };
 enum : std::uint32_t { kEventCommandProcess = 1, kEventCommandUpdateStatus = 2 };
 

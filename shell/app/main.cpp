@@ -1,10 +1,13 @@
 // The application: one application object, run once.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "CQuorvinGame.h"
 #include "ExitStatus.h"
+#include "InstanceLock.h"
+#include "ScreenSession.h"
 
 namespace {
 
@@ -27,9 +30,23 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     CQuorvinGame game;
+    // A second copy would rewrite the same registry and ini files.
+    const std::filesystem::path preferences(
+        game.GetGamePreferences(CString(), false).GetFullPath(kCFURLPOSIXPathStyle).GetUTF8());
+    const shell::InstanceLock lock(preferences / "Quorvin.lock");
+    if (lock.IsHeldElsewhere()) {
+      std::fprintf(stderr, "Quorvin: Quorvin is already running (process %d); this copy ends.\n",
+                   static_cast<int>(lock.Holder()));
+      return 0;
+    }
+    if (!lock.IsHeld()) std::fprintf(stderr, "Quorvin: the lock file in %s cannot be made.\n", preferences.c_str());
+    // The program's screen on the X display; without one the windows exist
+    // off screen only.
+    const std::unique_ptr<sdlhost::ScreenSession> screen = sdlhost::ScreenSession::Open("Quorvin");
+    if (screen == nullptr) std::fprintf(stderr, "Quorvin: no display can be opened; nothing will be seen.\n");
     game.SetDocumentsToOpen(NamedFiles(argc, argv));
     const int result = game.Run();
-    status = shell::ExitStatusOfRun(result, !game.GetMissingModule().IsEmpty());
+    status = shell::ExitStatusOfRun(result, !game.GetMissingModule().IsEmpty(), game.WasStartEndedInDialog());
     if (status != 0 && game.GetMissingModule().IsEmpty()) {
       std::fprintf(stderr, "Quorvin: the start stopped with error %d.\n", result);
     }

@@ -2,12 +2,12 @@
 # Generated lists are numbered in the comments; each item's role is the
 # one the code that reads it gives.
 
-# Version lines of the about panel.
+# Version lines of the about panel: 1 the version (%s: its number), 3 the line under it.
 resource 'STR#' 1000 "Versions" {
   strings
-    "Version %s"  # 1
+    "%s"  # 1
     "Quorvin"  # 2
-    "Quorvin %s"  # 3
+    "Brevane's chess game"  # 3
 }
 
 # Web pages: the product, support, updates and the help page (item 4).
@@ -214,8 +214,8 @@ resource 'STR#' 1006 "Game Texts" {
 # The options dialog and its panels; 74 is the away message.
 resource 'STR#' 1008 "Options" {
   strings
-    "Quorvin Options"  # 1
-    "Screen"  # 2
+    "Screen"  # 1
+    "Choose Quorvin's screen:"  # 2
     "Video"  # 3
     "Display"  # 4
     "Resolution:"  # 5
@@ -238,13 +238,13 @@ resource 'STR#' 1008 "Options" {
     "Updates"  # 22
     "Debug"  # 23
     "Full screen"  # 24
-    "Choose Quorvin's screen:"  # 25
-    "Available screens"  # 26
-    "OK"  # 27
+    "Quorvin Options"  # 25
+    "OK"  # 26
+    "Available screens"  # 27
     "Support"  # 28
     "Support web site"  # 29
-    "Cancel"  # 30
-    "Quorvin will restart to apply your settings."  # 31
+    "Quorvin will restart to apply your settings."  # 30
+    "Cancel"  # 31
     "Support report"  # 32
     "Create Report"  # 33
     "Mail Support"  # 34

@@ -2,12 +2,12 @@
 # Generated lists are numbered in the comments; each item's role is the
 # one the code that reads it gives.
 
-# Version lines of the about panel.
+# Version lines of the about panel: 1 the version (%s: its number), 3 the line under it.
 resource 'STR#' 1000 "Versions" {
   strings
-    "Version %s"  # 1
+    "%s"  # 1
     "Quorvin"  # 2
-    "Quorvin %s"  # 3
+    "Le jeu d'échecs de Brevane"  # 3
 }
 
 # Web pages: the product, support, updates and the help page (item 4).
@@ -214,8 +214,8 @@ resource 'STR#' 1006 "Game Texts" {
 # The options dialog and its panels; 74 is the away message.
 resource 'STR#' 1008 "Options" {
   strings
-    "Options de Quorvin"  # 1
-    "Écran"  # 2
+    "Écran"  # 1
+    "Choisissez l'écran de Quorvin :"  # 2
     "Vidéo"  # 3
     "Affichage"  # 4
     "Résolution :"  # 5
@@ -238,13 +238,13 @@ resource 'STR#' 1008 "Options" {
     "Mises à jour"  # 22
     "Débogage"  # 23
     "Plein écran"  # 24
-    "Choisissez l'écran de Quorvin :"  # 25
-    "Écrans disponibles"  # 26
-    "OK"  # 27
+    "Options de Quorvin"  # 25
+    "OK"  # 26
+    "Écrans disponibles"  # 27
     "Assistance"  # 28
     "Site d'assistance"  # 29
-    "Annuler"  # 30
-    "Quorvin va redémarrer pour appliquer vos réglages."  # 31
+    "Quorvin va redémarrer pour appliquer vos réglages."  # 30
+    "Annuler"  # 31
     "Rapport d'assistance"  # 32
     "Créer un rapport"  # 33
     "Écrire au support"  # 34

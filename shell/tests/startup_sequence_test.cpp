@@ -246,7 +246,8 @@ class QuitTest : public carbontest::FakeClockTest {
 TEST_F(QuitTest, TheGameIsAskedToCloseItsWindowUnlessAModalWindowIsUp) {
   CQuorvinGame game;
   game.SetCanQuit(true);
-  CMacGame::SetGameWindow(carbonWindow_);
+  CMacGame::SetGameWindow(carbonWindow_, false);
+  Posted();  // the window was told that it is active
   EXPECT_EQ(game.DoEventQuit(), -9874);
   EXPECT_EQ(Posted(), (std::vector<std::pair<UINT, WPARAM>>{{0x112, 0xF060}}));
 
@@ -263,7 +264,8 @@ TEST_F(QuitTest, TheGameIsAskedToCloseItsWindowUnlessAModalWindowIsUp) {
 
 TEST_F(QuitTest, TheShellItselfPostsQuit) {
   CMacGame game;
-  CMacGame::SetGameWindow(carbonWindow_);
+  CMacGame::SetGameWindow(carbonWindow_, false);
+  EXPECT_EQ(Posted(), (std::vector<std::pair<UINT, WPARAM>>{{0x05, 0}, {0x06, 1}, {0x1C, 1}}));
   game.DoEventQuit();
   EXPECT_EQ(Posted(), (std::vector<std::pair<UINT, WPARAM>>{{WM_QUIT, 0}}));
 }
@@ -296,6 +298,15 @@ TEST_F(StartupSequenceTest, FilesNamedOnTheProgramsCommandLineArriveAsOpenReques
   const auto first = std::find(gRecorded.begin(), gRecorded.end(), "open un.qvg");
   EXPECT_LT(finish, first);
   EXPECT_LT(first, std::find(gRecorded.begin(), gRecorded.end(), "StartTerminateSelf"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExitStatus, AStartEndedInTheOptionsDialogExitsZero) {
+  EXPECT_EQ(shell::ExitStatusOfRun(-27, false, true), 0);
+  EXPECT_EQ(shell::ExitStatusOfRun(-27, true, true), 1);  // a missing module still counts
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr const char* kShellKey = "Software\\Company Name\\App Name\\Setup";
-
 class SuspensionTest : public wstest::WindowSystemTest {
  protected:
   void SetUp() override {
@@ -23,7 +21,7 @@ class SuspensionTest : public wstest::WindowSystemTest {
     WindowSystemTest::TearDown();
   }
   void Suspend(CMacGame& game) {
-    CMacGame::SetGameWindow(gameWindow_);
+    CMacGame::SetGameWindow(gameWindow_, false);
     game.DoMessage(ShellCode("dmsf"), nullptr);
   }
   bool AllShown() const { return IsWindowVisible(gameWindow_) && IsWindowVisible(otherWindow_); }
@@ -36,12 +34,14 @@ class SuspensionTest : public wstest::WindowSystemTest {
 TEST_F(SuspensionTest, TheShellHidesItsWindowsWhileSuspendedUnlessToldNotTo) {
   {
     CMacGame game;
-    Wyndle::SetRegistryFlag(HKEY_CURRENT_USER, kShellKey, "GameUseCommandLine", true);
-    Wyndle::SetRegistryString(HKEY_CURRENT_USER, kShellKey, "GameCommandLine", CString("-debugignoresuspend"));
+    // The game key is formatted once a run, by the first object asked.
+    const std::string shellKey = game.GetPropertyText(ShellCode("regk")).GetNarrow();
+    Wyndle::SetRegistryFlag(HKEY_CURRENT_USER, shellKey.c_str(), "GameUseCommandLine", true);
+    Wyndle::SetRegistryString(HKEY_CURRENT_USER, shellKey.c_str(), "GameCommandLine", CString("-debugignoresuspend"));
     game.InitialiseCommandLine();
     Suspend(game);
     EXPECT_TRUE(AllShown());
-    Wyndle::SetRegistryFlag(HKEY_CURRENT_USER, kShellKey, "GameUseCommandLine", false);
+    Wyndle::SetRegistryFlag(HKEY_CURRENT_USER, shellKey.c_str(), "GameUseCommandLine", false);
     game.InitialiseCommandLine();
     game.DoMessage(ShellCode("dmsx"), nullptr);  // another message: nothing
     EXPECT_TRUE(AllShown());

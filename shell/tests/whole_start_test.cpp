@@ -1,39 +1,189 @@
-// The game's whole start over the data folder the build lays out, up to
-// the modules the game needs, which the build does not make.
+// The game's whole start over the data folder the build lays out: the
+// options dialog of the first start, the modules, the application window
+// and its message loop, and the quit command that ends the run; and a data
+// folder that lacks the game's modules.
+#include "CFileUtilities.h"
 #include "CMacFilePath.h"
+#include "Displays.h"
 #include "CQuorvinGame.h"
+#include "GameEntries.h"
+#include "WinMessages.h"
+#include "WinRegistry.h"
+#include "WinWindowCalls.h"
+#include "WinWindows.h"
 #include "alert_capture.h"
 #include "shell_test_support.h"
 #include "window_test_support.h"
 
 namespace {
 
+using shelltest::kGameKey;
+
+// What a timer saw of the running game before it asked it to quit.
+struct SeenWindow {
+  bool dialogFirst = false;
+  std::uintptr_t mark = 0;
+  RECT placed{};
+  bool visible = false;
+};
+
 class WholeStartTest : public wstest::WindowSystemTest {
  protected:
+  // At every turn of the event loop (the tests' timer clock stands still):
+  // OK for the options dialog when it is in front; once the game's window
+  // exists, notes it and sends the quit command.
+  static void Drive(EventLoopTimerRef timer, void* data) {
+    auto* seen = static_cast<SeenWindow*>(data);
+    WindowRef front = FrontWindow();
+    WindowClass windowClass = 0;
+    if (front != nullptr && GetWindowClass(front, &windowClass) == noErr && windowClass == kMovableModalWindowClass) {
+      seen->dialogFirst = true;
+      SendCommand(GetWindowEventTarget(front), ShellCode("ok  "));
+    }
+    if (hWndApp == nullptr) {
+      SetEventLoopTimerNextFireTime(timer, 0);
+      return;
+    }
+    seen->mark = Wyndle::GetWindowProperty(Wyndle::GetWindowRef(hWndApp), ShellCode("ousa"));
+    GetWindowRect(hWndApp, &seen->placed);
+    seen->visible = Wyndle::IsWindowVisible(hWndApp);
+    SendCommand(GetApplicationEventTarget(), ShellCode("quit"));
+  }
+  static void SendCommand(EventTargetRef target, UInt32 command) {
+    CCarbonEvent event(kEventClassCommand, kEventCommandProcess);
+    HICommandExtended record{};
+    record.commandID = command;
+    event.SetParameter(kEventParamDirectObject, typeHICommand, sizeof record, &record);
+    event.SendToTarget(target);
+  }
+  int RunDriven(CQuorvinGame& game, SeenWindow& seen) {
+    EventLoopTimerRef timer = nullptr;
+    InstallEventLoopTimer(GetCurrentEventLoop(), 0, 0, &Drive, &seen, &timer);
+    testing::internal::CaptureStderr();
+    const int result = game.Run();
+    testing::internal::GetCapturedStderr();
+    RemoveEventLoopTimer(timer);
+    return result;
+  }
+
   shelltest::ShellFixture fixture_;
 };
 
-TEST_F(WholeStartTest, TheStartReachesTheGamesModulesAndNamesTheFirstMissingOne) {
-  CQuorvinGame game;
-  int result = -1;
-  testing::internal::CaptureStderr();
-  const std::vector<std::string> texts = shelltest::TextsOfTheAlertOf([&] { result = game.Run(); });
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(result, 0);
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts[0], "Le fichier « ChessSnd.dll » est introuvable.");
-  EXPECT_EQ(game.GetMissingModule(), CString("ChessSnd.dll"));
-
-  // The data folder is the current folder and the maps are installed.
+TEST_F(WholeStartTest, TheFirstStartShowsTheDialogThenTheWindowUntilQuit) {
+  SeenWindow seen;
+  {
+    CQuorvinGame game;
+    EXPECT_EQ(RunDriven(game, seen), 0);
+    EXPECT_TRUE(game.GetMissingModule().IsEmpty());
+  }
+  EXPECT_TRUE(seen.dialogFirst);
+  EXPECT_EQ(seen.mark, 1u);
+  EXPECT_EQ(seen.placed.left, 10);
+  EXPECT_TRUE(seen.visible);
+  EXPECT_EQ(hWndApp, nullptr);
+  EXPECT_TRUE(Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "GameOptionsDialogShown"));
+  EXPECT_TRUE(Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "GameOptionsDialogShouldShow"));
+  EXPECT_EQ(Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, kGameKey, "GameOptionsDialogLastTab"), 1u);
+  std::uint32_t picked[4] = {};
+  DWORD size = sizeof picked;
+  ASSERT_TRUE(Wyndle::GetRegistryData(HKEY_CURRENT_USER, "Software\\Vexilon\\DirectDraw\\Config", "PickedDevice",
+                                      picked, size));
+  EXPECT_EQ(size, 16u);
+  EXPECT_EQ(picked[0], ShellCode("dmid"));
+  EXPECT_NE(picked[1], 0u);
+  // The data folder is the current folder and the maps are installed; the
+  // ini was copied.
   const CString data = shelltest::ShellFixture::HfsPath(std::filesystem::canonical(QUORVIN_SHELL_DATA));
   EXPECT_EQ(CMacFilePath::GetCurrentDir() + CString(":"), data);
   const std::string preferences = shelltest::ShellFixture::HfsPath(fixture_.Preferences()).GetUTF8();
   const CString path("Quorvin\\Utilisateurs\\Ada\\profil.ini");
   EXPECT_EQ(std::string(CMacFilePath(path, CMacFilePath::kConvertPath).TranslatePath(path).GetUTF8()),
             preferences + "Utilisateurs:Ada:profil.ini");
+  EXPECT_TRUE(std::filesystem::exists(fixture_.Preferences() / "Utilisateurs" / "fr_qv.ini"));
   // The defaults file was merged and the registry holds the first-run values.
-  EXPECT_EQ(Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, shelltest::kGameKey, "Language"), 1u);
-  EXPECT_TRUE(Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, shelltest::kGameKey, "PauseOnSuspend"));
+  EXPECT_EQ(Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, kGameKey, "Language"), 1u);
+  EXPECT_TRUE(Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "PauseOnSuspend"));
+}
+
+// Each start below is a run of its own: the menu bar a start installs
+// stays for the rest of the process.
+class LaterStartTest : public WholeStartTest {
+ protected:
+  // The registry as the first start left it, with the display of that ID
+  // chosen.
+  static void StoreChoice(std::uint32_t displayID) {
+    Wyndle::SetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "GameOptionsDialogShown", true);
+    Wyndle::SetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "GameOptionsDialogShouldShow", false);
+    const std::uint32_t picked[4] = {ShellCode("dmid"), displayID, 0, 0};
+    Wyndle::SetRegistryData(HKEY_CURRENT_USER, "Software\\Vexilon\\DirectDraw\\Config", "PickedDevice", picked,
+                            sizeof picked, REG_BINARY);
+  }
+};
+
+TEST_F(LaterStartTest, TheNextStartSkipsTheDialog) {
+  DisplayIDType mainID = 0;
+  ASSERT_EQ(DMGetDisplayIDByGDevice(GetMainDevice(), &mainID, false), noErr);
+  StoreChoice(mainID);
+  SeenWindow seen;
+  CQuorvinGame game;
+  EXPECT_EQ(RunDriven(game, seen), 0);
+  EXPECT_FALSE(seen.dialogFirst);
+  EXPECT_EQ(seen.mark, 1u);
+}
+
+TEST_F(LaterStartTest, AStoredDisplayThatIsGoneBringsTheDialogBack) {
+  StoreChoice(0x7777);
+  SeenWindow seen;
+  CQuorvinGame game;
+  EXPECT_EQ(RunDriven(game, seen), 0);
+  EXPECT_TRUE(seen.dialogFirst);
+}
+
+TEST_F(WholeStartTest, APickedDeviceOfTheWrongSizeBringsTheDialogBack) {
+  Wyndle::SetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "GameOptionsDialogShown", true);
+  const std::uint32_t shortName[2] = {ShellCode("dmid"), 1};
+  Wyndle::SetRegistryData(HKEY_CURRENT_USER, "Software\\Vexilon\\DirectDraw\\Config", "PickedDevice", shortName,
+                          sizeof shortName, REG_BINARY);
+  SeenWindow seen;
+  CQuorvinGame game;
+  EXPECT_EQ(RunDriven(game, seen), 0);
+  EXPECT_TRUE(seen.dialogFirst);
+}
+
+// The data folder is an empty one: the start names the first module it
+// lacks and ends.
+class EmptyDataGame : public CQuorvinGame {
+ public:
+  explicit EmptyDataGame(const std::filesystem::path& data) : data_(data) {}
+  int InitialiseToolbox() override {
+    const int result = CQuorvinGame::InitialiseToolbox();
+    const CString data = shelltest::ShellFixture::HfsPath(data_);
+    CMacFilePath::SetAppFolderMapping(CFileUtilities::GetApplicationFile().GetParent().GetFullPath(kCFURLHFSPathStyle),
+                                      data);
+    CMacFilePath::SetCurrentDir(data, false);
+    return result;
+  }
+
+ private:
+  std::filesystem::path data_;
+};
+
+TEST_F(WholeStartTest, AMissingModuleIsNamedAndEndsTheStart) {
+  Wyndle::SetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "GameOptionsDialogShown", true);
+  EmptyDataGame game(fixture_.Data());
+  EventLoopTimerRef timer = nullptr;
+  SeenWindow seen;
+  InstallEventLoopTimer(GetCurrentEventLoop(), 0, 0, &Drive, &seen, &timer);  // OK for the dialog
+  int result = -1;
+  testing::internal::CaptureStderr();
+  const std::vector<std::string> texts = shelltest::TextsOfTheAlertOf([&] { result = game.Run(); });
+  const std::string errors = testing::internal::GetCapturedStderr();
+  RemoveEventLoopTimer(timer);
+  EXPECT_EQ(result, 0);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "Le fichier « ChessSnd.dll » est introuvable.");
+  EXPECT_EQ(game.GetMissingModule(), CString("ChessSnd.dll"));
+  EXPECT_NE(errors.find("ChessSnd.dll"), std::string::npos);
   EXPECT_EQ(game.GetRegionResFile(), -1);  // closed by the terminate steps
 }
 
