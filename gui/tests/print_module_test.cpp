@@ -58,7 +58,9 @@ TEST_F(PrintModuleTest, TheLanguageAndItsBackgroundComeFromTheIniBesideTheApplic
     LoadWithBuilder();
     EXPECT_EQ(m_eLanguage, c.language) << c.name;
     EXPECT_EQ(prnDLL.builder->CertificateBackgroundId(), c.background) << c.name;
-    if (c.ini == nullptr) EXPECT_FALSE(ExistsOnDisk(name + "/fr_qv.ini") || ExistsOnDisk(name + "/FR_QV.INI")) << "not made";
+    if (c.ini == nullptr) {
+      EXPECT_FALSE(ExistsOnDisk(name + "/fr_qv.ini") || ExistsOnDisk(name + "/FR_QV.INI")) << "not made";
+    }
     UnLoadPrintDLL();
     EXPECT_EQ(prnDLL.builder, nullptr) << "the builder goes with the module";
     Wyndle::SetAppModule(application_);
