@@ -153,18 +153,7 @@ LRESULT OnNcHitTest(HWND window, LPARAM lParam) {
 }
 
 void PaintBorder(HWND window) {
-  CCDEFAULTDATA* defaults = ccGetDefaultData();
-  if (defaults == nullptr || !HasSkinnedBorder(window)) return;
-  RECT frame{};
-  GetWindowRect(window, &frame);
-  Wyndle::OffsetRect(&frame, -frame.left, -frame.top);
-  if (defaults->borderCallback != nullptr) {
-    defaults->borderCallback(window, &frame, defaults);
-    return;
-  }
-  CGUIBORDERSET pieces{};
-  std::copy(std::begin(defaults->edit.border), std::end(defaults->edit.border), pieces);
-  guiPaint9DibBorder(window, &frame, pieces, defaults->palette);
+  if (HasSkinnedBorder(window)) edPaintSkinnedBorder(window);
 }
 
 // The bar's own moves come as thumb tracking to the position.
@@ -225,6 +214,21 @@ LRESULT OnNcMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+void edPaintSkinnedBorder(HWND window) {
+  CCDEFAULTDATA* defaults = ccGetDefaultData();
+  if (defaults == nullptr) return;
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  Wyndle::OffsetRect(&frame, -frame.left, -frame.top);
+  if (defaults->borderCallback != nullptr) {
+    defaults->borderCallback(window, &frame, defaults);
+    return;
+  }
+  CGUIBORDERSET pieces{};
+  std::copy(std::begin(defaults->edit.border), std::end(defaults->edit.border), pieces);
+  guiPaint9DibBorder(window, &frame, pieces, defaults->palette);
+}
 
 bool edUpdateBar(EditBarMemory& memory, SCROLLINFO& si, int lineCount, int visibleLines, int startLine,
                  int endLine) {

@@ -55,6 +55,9 @@ extern WNDPROC EditWndBaseProc;
 extern int nBaseEditWndExtra;
 LRESULT CALLBACK EditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 ATOM RegisterEditBox(HINSTANCE instance);
+// Paints the skin's nine-piece edit border (or the owner's border callback)
+// around a window's frame; the edit and the bordered static share it.
+void edPaintSkinnedBorder(HWND window);
 void UnRegisterEditBox(HINSTANCE instance);
 // The edit's skinned bar, or null.
 tag_CCSBINFO* edScrollBar(HWND edit);

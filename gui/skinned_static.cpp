@@ -283,18 +283,7 @@ LRESULT OnNcCalcSize(HWND window, WPARAM wParam, LPARAM lParam) {
 }
 
 void PaintBorder(HWND window) {
-  CCDEFAULTDATA* defaults = ccGetDefaultData();
-  if (defaults == nullptr || !HasSkinnedFrame(window)) return;
-  RECT frame{};
-  GetWindowRect(window, &frame);
-  Wyndle::OffsetRect(&frame, -frame.left, -frame.top);
-  if (defaults->borderCallback != nullptr) {
-    defaults->borderCallback(window, &frame, defaults);
-    return;
-  }
-  CGUIBORDERSET pieces{};
-  std::copy(std::begin(defaults->edit.border), std::end(defaults->edit.border), pieces);
-  guiPaint9DibBorder(window, &frame, pieces, defaults->palette);
+  if (HasSkinnedFrame(window)) edPaintSkinnedBorder(window);
 }
 
 LRESULT OnSetImage(HWND window, LPARAM lParam) {

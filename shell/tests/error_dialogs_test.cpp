@@ -4,7 +4,7 @@
 
 #include "CQuorvinGame.h"
 #include "alert_capture.h"
-#include "png_reader.h"
+#include "golden_picture.h"
 #include "shell_test_support.h"
 #include "window_test_support.h"
 
@@ -52,19 +52,7 @@ TEST_F(ErrorDialogsTest, TheTestSwitchShowsEveryAlertOnceAndEntrySevenAsDrawnBef
   ASSERT_FALSE(firstTexts.empty());
   EXPECT_EQ(firstTexts[0], "Le fichier « <<MAJOR 1>> » est introuvable.");
 
-  const ReadPng golden = ReadPngFile(std::string(QUORVIN_SHELL_FIXTURES) + "/alert_7.png");
-  ASSERT_TRUE(golden.ok);
-  ASSERT_EQ(int(golden.width), width);
-  ASSERT_EQ(int(golden.height), height);
-  const std::size_t channels = golden.bytes.size() / (std::size_t(width) * height);
-  ASSERT_GE(channels, 3u);
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i < seventh.size(); ++i) {
-    const std::uint8_t* pixel = &golden.bytes[i * channels];
-    const std::uint32_t rgb = std::uint32_t(pixel[0]) << 16 | std::uint32_t(pixel[1]) << 8 | pixel[2];
-    if ((seventh[i] & 0xFFFFFFu) != rgb) ++differing;
-  }
-  EXPECT_EQ(differing, 0u);
+  EXPECT_TRUE(shelltest::MatchesGoldenPng(seventh, width, height, std::string(QUORVIN_SHELL_FIXTURES) + "/alert_7.png"));
 }
 
 }  // namespace

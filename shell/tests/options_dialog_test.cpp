@@ -10,7 +10,7 @@
 #include "CTabsControl.h"
 #include "WinRegistry.h"
 #include "WindowSystem.h"
-#include "png_reader.h"
+#include "golden_picture.h"
 #include "shell_test_support.h"
 #include "window_test_support.h"
 
@@ -67,19 +67,7 @@ TEST_F(OptionsDialogTest, TheFirstRunDialogLooksAsDrawnBefore) {
   const std::vector<std::uint32_t> pixels = wshost::WindowPixels(dialog->GetWindowRef(), &width, &height);
   const std::string goldenPath = std::string(QUORVIN_SHELL_FIXTURES) + "/options_dialog_first_run.png";
   delete dialog;
-  const ReadPng golden = ReadPngFile(goldenPath);
-  ASSERT_TRUE(golden.ok);
-  ASSERT_EQ(int(golden.width), width);
-  ASSERT_EQ(int(golden.height), height);
-  const std::size_t channels = golden.bytes.size() / (std::size_t(width) * height);
-  ASSERT_GE(channels, 3u);
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const std::uint8_t* pixel = &golden.bytes[i * channels];
-    const std::uint32_t rgb = std::uint32_t(pixel[0]) << 16 | std::uint32_t(pixel[1]) << 8 | pixel[2];
-    if ((pixels[i] & 0xFFFFFFu) != rgb) ++differing;
-  }
-  EXPECT_EQ(differing, 0u);
+  EXPECT_TRUE(shelltest::MatchesGoldenPng(pixels, width, height, goldenPath));
 }
 
 TEST_F(OptionsDialogTest, OKWithTheBoxOffStoresTheFlagsAndTheTab) {
