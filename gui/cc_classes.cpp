@@ -4,6 +4,7 @@
 #include "bmp_button.h"
 #include "ccdefaults.h"
 #include "cgui.h"
+#include "list_box.h"
 #include "scroll_bars.h"
 #include "skinned_edit.h"
 
@@ -41,6 +42,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
     else if (std::strcmp(name, "CGUIScrollBar") == 0) last = RegisterScroll(instance);
     else if (std::strcmp(name, "CGUIStatic") == 0) last = RegisterStatic(instance);
     else if (std::strcmp(name, "CGUIEdit") == 0) last = RegisterEditBox(instance);
+    else if (std::strcmp(name, "CGUIListWnd") == 0) last = RegisterListWnd(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;
