@@ -297,6 +297,39 @@ TEST_F(ColorTextTest, ArrowKeysChooseTheNearerPieceAboveAndBelow) {
   EXPECT_EQ(gCommands.size(), 6u);
 }
 
+TEST_F(ColorTextTest, PageKeysMoveAboutAPageToASelectablePiece) {
+  const HWND control = Make(60, 4 * 20, WS_VSCROLL);
+  // One item per line; every third line holds an item that is not
+  // selectable.
+  for (int index = 0; index < 30; ++index) {
+    Add(control, ("m" + std::to_string(index) + "      xxxxxxxx").c_str(), index % 3 == 2 ? 0 : kCtSelectable);
+  }
+  std::vector<CtPieceView> pieces = Pieces(control);
+  ASSERT_GT(ctLineCount(control), 20);
+  SendMessageA(control, kCtSelectItem, 0, reinterpret_cast<LPARAM>(pieces[0].item));
+  auto selectedLine = [&] {
+    for (const CtPieceView& piece : Pieces(control)) {
+      if (piece.selected) return piece.line;
+    }
+    return -1;
+  };
+  SendMessageA(control, WM_KEYDOWN, 0x22, 0);
+  const int afterNext = selectedLine();
+  EXPECT_GT(afterNext, 0);
+  EXPECT_LE(afterNext, 4);
+  for (const CtPieceView& piece : Pieces(control)) {
+    if (piece.selected) {
+      EXPECT_EQ(piece.item->dwFlags & kCtSelectable, kCtSelectable);
+    }
+  }
+  SendMessageA(control, WM_KEYDOWN, VK_PRIOR, 0);
+  EXPECT_EQ(selectedLine(), 0);
+  // On the first line a page up finds nothing above.
+  gCommands.clear();
+  SendMessageA(control, WM_KEYDOWN, VK_PRIOR, 0);
+  EXPECT_TRUE(gCommands.empty());
+}
+
 TEST_F(ColorTextTest, WordsThatFitNoLineAreCut) {
   const HWND control = Make(100);
   const std::string word(100000, 'm');
