@@ -108,8 +108,10 @@ struct Colours {
 
 Colours ColoursOf(const CCDEFAULTDATA* defaults) {
   if (defaults == nullptr) return {0xFFFFFF, 0xB5D5FF, 0x000000, 0x000000};
-  const COLORREF* list = defaults->list.colours;
-  return {list[0], list[1], list[3], list[4]};
+  // The edit block's colours: background, selected background, text and
+  // selected text are its second, third, fifth and sixth.
+  const COLORREF* colours = defaults->edit.textColours;
+  return {colours[1], colours[2], colours[4], colours[5]};
 }
 
 void SendCommand(HWND control, WORD code, bool post) {

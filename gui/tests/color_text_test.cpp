@@ -7,11 +7,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "MacWindows.h"
 #include "WinControls.h"
+#include "WinDrawing.h"
 #include "WinDeviceContexts.h"
 #include "WinInput.h"
 #include "WinText.h"
@@ -328,6 +330,70 @@ TEST_F(ColorTextTest, PageKeysMoveAboutAPageToASelectablePiece) {
   gCommands.clear();
   SendMessageA(control, WM_KEYDOWN, VK_PRIOR, 0);
   EXPECT_TRUE(gCommands.empty());
+}
+
+// A short game's move text: bold moves, italic comments, a coloured item,
+// one move selected. The screenshot is kept in the scratch folder; its
+// pixels are checked where the colours must show.
+TEST_F(ColorTextTest, AShortGamesMoveTextOnTheScreen) {
+  const HWND control = Make(260, 100);
+  struct Entry {
+    const char* text;
+    std::uint32_t flags;
+    COLORREF colour;
+  };
+  const std::vector<Entry> game = {
+      {"1.", 0, 0},
+      {"e4", kCtSelectable | kCtBold, 0},
+      {"e5", kCtSelectable | kCtBold, 0},
+      {"2.", 0, 0},
+      {"Nf3", kCtSelectable | kCtBold, 0},
+      {"Nc6", kCtSelectable | kCtBold, 0},
+      {"The knights come out before the bishops, as the old rule says.", kCtItalic, 0},
+      {"3.", 0, 0},
+      {"Bb5", kCtSelectable | kCtBold | kCtUseColour, 0x0000C0},
+      {"a6", kCtSelectable | kCtBold, 0},
+  };
+  for (const Entry& entry : game) {
+    _CTITEM item{entry.colour, entry.text, static_cast<std::int32_t>(std::strlen(entry.text)), 0, entry.flags};
+    SendMessageA(control, kCtAddText, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  const auto* nf3 = reinterpret_cast<const _CTITEM*>(
+      SendMessageA(control, kCtFindItem, kCtFindEqual, reinterpret_cast<LPARAM>("Nf3")));
+  ASSERT_NE(nf3, nullptr);
+  EXPECT_EQ(SendMessageA(control, kCtSelectItem, 0, reinterpret_cast<LPARAM>(nf3)), 1);
+  InvalidateRect(control, nullptr, TRUE);
+  UpdateWindow(control);
+  Pump();
+  ASSERT_EQ(wshost::SaveWindowPng(Wyndle::GetWindowRef(parent_), Path("move_text.png")), 0);
+  if (const char* out = std::getenv("QUORVIN_SCREENSHOT_OUT")) {
+    std::filesystem::copy_file(Path("move_text.png"), std::filesystem::path(out) / "move_text.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  const int pitch = PitchOf(control);
+  const HDC dc = GetDC(control);
+  bool sawColour = false;
+  const std::vector<CtPieceView> all = Pieces(control);
+  for (std::size_t at = 0; at < all.size(); ++at) {
+    const CtPieceView& piece = all[at];
+    const int middle = piece.line * pitch + pitch / 2;
+    // The gap after an item's last piece shows the item's background.
+    if (at + 1 == all.size() || all[at + 1].iPart == 0) {
+      const COLORREF background = Wyndle::GetPixel(dc, piece.x + piece.cx - 2, middle);
+      EXPECT_EQ(background, piece.selected ? COLORREF{0xB5D5FF} : COLORREF{0xFFFFFF}) << TextOf(piece);
+    }
+    if (std::strcmp(piece.item->pszText, "Bb5") == 0) {
+      for (int x = piece.x; x < piece.x + piece.cx; ++x) {
+        for (int y = piece.line * pitch; y < (piece.line + 1) * pitch; ++y) sawColour |= Wyndle::GetPixel(dc, x, y) == 0x0000C0;
+      }
+    }
+  }
+  ReleaseDC(control, dc);
+  EXPECT_TRUE(sawColour) << "the coloured move is drawn in its colour";
+  // Bold text is wider than the same text in the control's font.
+  const std::vector<CtPieceView> pieces = Pieces(control);
+  EXPECT_GT(pieces[1].cx - 6, Width(control, "e4", 2) - 1);
 }
 
 TEST_F(ColorTextTest, WordsThatFitNoLineAreCut) {
