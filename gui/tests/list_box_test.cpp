@@ -341,6 +341,11 @@ TEST_F(ListBoxTest, RowHeightTabStopsAndDrives) {
   EXPECT_EQ(SendMessageA(list, LB_SETTABSTOPS, 2, 0), FALSE);
   EXPECT_EQ(info.nTabs, 1);
   EXPECT_EQ(SendMessageA(Make(0), LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops)), FALSE);
+  // Texts with tabs paint at the stops (and past them, at the default).
+  Add(list, {"1.\te4\te5", "2.\tNf3\tNc6\t\t\t\t\tmore"});
+  InvalidateRect(list, nullptr, TRUE);
+  UpdateWindow(list);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
 
   // No drive on this platform; a mask with bits 0 and 2 gives a and c.
   EXPECT_EQ(SendMessageA(list, LB_DIR, 0, reinterpret_cast<LPARAM>("*.*")), 0);
