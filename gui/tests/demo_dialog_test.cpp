@@ -346,7 +346,8 @@ TEST_F(DemoDialogTest, ListSelectionsAndAColouredTextClickGiveTheirNotifications
   ASSERT_EQ(SendMessageA(Item(901), kCtGetSelection, 0, reinterpret_cast<LPARAM>(&chosen)), 1);
   EXPECT_STREQ(chosen.pszText, "Bb5");
   // Each press posts a change besides the one a changed selection sends;
-  // the focus codes arrive after the press that moved the focus.
+  // a focus code comes after the change sent by the press that moved the
+  // focus.
   EXPECT_EQ(gNotifications, (std::vector<Notification>{{801, LBN_SELCHANGE, 0},
                                                        {801, LBN_SETFOCUS, 0},
                                                        {801, LBN_SELCHANGE, 0},
@@ -369,8 +370,8 @@ TEST_F(DemoDialogTest, ListSelectionsAndAColouredTextClickGiveTheirNotifications
 constexpr int kDemoItems[] = {101, 102, 200, 201, 202, 203, 301, 20000, 401, 402, 501, 503, 502, 601, 603, 1, 2};
 constexpr int kFilledItems[] = {801, 802, 803, 804, 901};
 
-// Every child with a caption or items, and the title bar, in the window's picture:
-// where text is drawn.
+// Every child with a caption or items, and the title bar, in the window's
+// picture: where text is drawn.
 std::vector<RECT> TextBoxes(HWND dialog) {
   Rect structure{}, content{};
   GetWindowBounds(Wyndle::GetWindowRef(dialog), kWindowStructureRgn, &structure);
