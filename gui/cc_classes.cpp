@@ -4,6 +4,8 @@
 #include "bmp_button.h"
 #include "ccdefaults.h"
 #include "cgui.h"
+#include "color_text.h"
+#include "list_box.h"
 #include "scroll_bars.h"
 #include "skinned_edit.h"
 
@@ -41,6 +43,8 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
     else if (std::strcmp(name, "CGUIScrollBar") == 0) last = RegisterScroll(instance);
     else if (std::strcmp(name, "CGUIStatic") == 0) last = RegisterStatic(instance);
     else if (std::strcmp(name, "CGUIEdit") == 0) last = RegisterEditBox(instance);
+    else if (std::strcmp(name, "CGUIListWnd") == 0) last = RegisterListWnd(instance);
+    else if (std::strcmp(name, "CGUIColorText") == 0) last = RegisterColorText(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;
@@ -48,6 +52,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
 
 int CustomControlsLibraryTerminate(HINSTANCE instance) {
   // Every class goes, so that a later first attach registers them afresh.
+  UnRegisterColorText(instance);
   for (const char* name : kControlClassNames) UnregisterClassA(name, instance);
   UnRegisterEditBox(instance);
   int detached = 0;

@@ -1,12 +1,17 @@
 // The demo dialog of the skinned controls, from its own module over the
 // skin: its screenshot against the golden picture kept beside its script,
-// and an input script of keys, clicks, a held press and mouse moves whose
-// notifications are checked against a table.
+// and an input script of keys, clicks, a held press, mouse moves, list
+// selections and a click on the coloured text whose notifications are
+// checked against a table. The lists and the coloured text are filled when
+// the dialog starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,12 +19,16 @@
 #include "HostInput.h"
 #include "MacWindows.h"
 #include "WinControls.h"
+#include "WinDeviceContexts.h"
+#include "WinGDIObjects.h"
 #include "WinDialogs.h"
 #include "WinResources.h"
+#include "WinText.h"
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
 #include "bmp_button.h"
 #include "ccdefaults.h"
+#include "color_text.h"
 #include "scroll_bars.h"
 #include "golden_frames.h"
 #include "skinned_controls_test_support.h"
@@ -29,7 +38,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Mac key codes of the US layout.
-constexpr std::uint16_t kKeyTab = 48, kKeyShift = 56;
+constexpr std::uint16_t kKeyTab = 48, kKeyShift = 56, kKeyLeft = 123, kKeyRight = 124;
 
 struct Notification {
   WORD id;
@@ -60,8 +69,59 @@ void PrintTo(const Scrolled& seen, std::ostream* out) {
 
 std::vector<Scrolled> gScrolls;
 
-INT_PTR CALLBACK DemoProcedure(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) return TRUE;
+void AddStrings(HWND list, std::initializer_list<const char*> texts) {
+  for (const char* text : texts) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+}
+
+// The start of a game: numbers, bold moves, an italic comment that wraps, a
+// coloured remark.
+void AddMoveText(HWND control) {
+  struct Piece {
+    const char* text;
+    std::uint32_t flags;
+    COLORREF colour;
+  };
+  constexpr std::uint32_t kMove = kCtSelectable | kCtBold;
+  constexpr COLORREF kDarkRed = 0x0000C0;
+  const Piece pieces[] = {
+      {"1.", 0, 0},
+      {"e4", kMove, 0},
+      {"e5", kMove, 0},
+      {"2.", 0, 0},
+      {"Nf3", kMove, 0},
+      {"Nc6", kMove, 0},
+      {"Le cavalier attaque le pion e5 et prend le centre.", kCtItalic, 0},
+      {"3.", 0, 0},
+      {"Bb5", kMove, 0},
+      {"(espagnole)", kCtUseColour, kDarkRed},
+  };
+  for (const Piece& piece : pieces) {
+    _CTITEM item{piece.colour, piece.text, static_cast<std::int32_t>(std::strlen(piece.text)), 0, piece.flags};
+    SendMessageA(control, kCtAddText, 0, reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+// The lists and the coloured text get their items; the multi-column list
+// starts with its second item selected.
+void FillDemo(HWND dialog) {
+  AddStrings(GetDlgItem(dialog, 801), {"Facile", "Moyen", "Difficile", "Expert", "Tournoi"});
+  AddStrings(GetDlgItem(dialog, 802), {"Sicilienne", "Caro-Kann", "Pirc", "Alekhine", "Italienne"});
+  const HWND grid = GetDlgItem(dialog, 803);
+  SendMessageA(grid, LB_SETCOLUMNWIDTH, 64, 0);
+  AddStrings(grid, {"Roi", "Dame", "Tour", "Fou", "Cavalier", "Pion", "Echec", "Mat"});
+  SendMessageA(grid, LB_SETCURSEL, 1, 0);
+  const HWND table = GetDlgItem(dialog, 804);
+  int stops[] = {12, 44};
+  SendMessageA(table, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
+  AddStrings(table, {"1.\te4\te5", "2.\tNf3\tNc6", "3.\tBb5\ta6"});
+  AddMoveText(GetDlgItem(dialog, 901));
+}
+
+INT_PTR CALLBACK DemoProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    FillDemo(dialog);
+    return TRUE;
+  }
   if (message == WM_HSCROLL || message == WM_VSCROLL) {
     const int id = lParam != 0 ? GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) : 0;
     gScrolls.push_back({id, static_cast<WORD>(wParam & 0xFFFF), static_cast<int>((wParam >> 16) & 0xFFFF)});
@@ -119,9 +179,32 @@ class DemoDialogTest : public guitest::SkinnedControlsTest {
     carbonhost::TranslateMouseInput({action, where, CGPoint{0, 0}});
     Pump(dialog_);
   }
-  void Click(int id) {
-    Mouse(carbonhost::MouseAction::kDown, Centre(id));
-    Mouse(carbonhost::MouseAction::kUp, Centre(id));
+  void Click(int id) { ClickAt(Centre(id)); }
+  void ClickAt(CGPoint where) {
+    Mouse(carbonhost::MouseAction::kDown, where);
+    Mouse(carbonhost::MouseAction::kUp, where);
+  }
+  // A point of the item's client area on the screen.
+  CGPoint OnScreen(int id, int x, int y) const {
+    POINT point{x, y};
+    ClientToScreen(Item(id), &point);
+    return CGPoint{static_cast<CGFloat>(point.x), static_cast<CGFloat>(point.y)};
+  }
+  // The line pitch of the coloured text: its font's height, as it measures
+  // it, and one.
+  int TextPitch() const {
+    const HDC dc = GetDC(Item(901));
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(dialog_, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, "WAXZyjpg", 8, &size);
+    SelectObject(dc, previous);
+    ReleaseDC(Item(901), dc);
+    return size.cy + 1;
+  }
+  // The middle of a row of a list shown from its first item, near its left.
+  CGPoint ListRow(int id, int row) const {
+    const int height = static_cast<int>(SendMessageA(Item(id), LB_GETITEMHEIGHT, 0, 0));
+    return OnScreen(id, 6, row * height + height / 2);
   }
   void Wait(std::chrono::milliseconds total) {
     for (auto passed = 0ms; passed < total; passed += 50ms) {
@@ -218,24 +301,92 @@ TEST_F(DemoDialogTest, AThumbDragAndTheWheelMoveTheScrollBars) {
   EXPECT_EQ(gScrolls.back(), (Scrolled{701, SB_LINEDOWN, 2 * lines}));
 }
 
-// The items of the demo dialog.
-constexpr int kDemoItems[] = {101, 102, 200, 201, 202, 203, 301, 20000, 401, 402, 501, 503, 502, 601, 603, 1, 2};
+TEST_F(DemoDialogTest, ListSelectionsAndAColouredTextClickGiveTheirNotifications) {
+  // A changing click, then a click on the selected item (later than a
+  // double click).
+  ClickAt(ListRow(801, 2));
+  Wait(600ms);
+  ClickAt(ListRow(801, 2));
+  EXPECT_EQ(SendMessageA(Item(801), LB_GETCURSEL, 0, 0), 2);
 
-// Every child with a caption, and the title bar, in the window's picture:
-// where text is drawn.
+  // A click, then a Shift-click further down: the range between.
+  ClickAt(ListRow(802, 1));
+  Key(carbonhost::KeyAction::kDown, kKeyShift);
+  ClickAt(ListRow(802, 3));
+  Key(carbonhost::KeyAction::kUp, kKeyShift);
+  int selected[8] = {};
+  ASSERT_EQ(SendMessageA(Item(802), LB_GETSELITEMS, 8, reinterpret_cast<LPARAM>(selected)), 3);
+  EXPECT_EQ(std::vector<int>(selected, selected + 3), (std::vector<int>{1, 2, 3}));
+
+  // Three rows a column: Right from the second item reaches the fifth, Left
+  // comes back, and Left again in the first column does nothing.
+  RECT grid{};
+  GetClientRect(Item(803), &grid);
+  ASSERT_EQ(grid.bottom / SendMessageA(Item(803), LB_GETITEMHEIGHT, 0, 0), 3);
+  SetFocus(Item(803));
+  Pump(dialog_);
+  std::vector<LRESULT> caret;
+  for (std::uint16_t key : {kKeyRight, kKeyLeft, kKeyLeft}) {
+    Key(carbonhost::KeyAction::kDown, key);
+    Key(carbonhost::KeyAction::kUp, key);
+    caret.push_back(SendMessageA(Item(803), LB_GETCURSEL, 0, 0));
+  }
+  EXPECT_EQ(caret, (std::vector<LRESULT>{4, 1, 1}));
+
+  // A click on the middle of the last move's piece selects that move.
+  std::vector<CtPieceView> pieces(static_cast<std::size_t>(ctPieces(Item(901), nullptr, 0)));
+  ctPieces(Item(901), pieces.data(), static_cast<int>(pieces.size()));
+  const auto last = std::find_if(pieces.begin(), pieces.end(),
+                                 [](const CtPieceView& piece) { return std::strcmp(piece.item->pszText, "Bb5") == 0; });
+  ASSERT_NE(last, pieces.end());
+  ASSERT_GT(last->line, 0) << "the comment wraps before the last move";
+  const int pitch = TextPitch();
+  ClickAt(OnScreen(901, last->x + last->cx / 2, last->line * pitch + pitch / 2));
+  _CTITEM chosen{};
+  ASSERT_EQ(SendMessageA(Item(901), kCtGetSelection, 0, reinterpret_cast<LPARAM>(&chosen)), 1);
+  EXPECT_STREQ(chosen.pszText, "Bb5");
+  // Each press posts a change besides the one a changed selection sends;
+  // a focus code comes after the change sent by the press that moved the
+  // focus.
+  EXPECT_EQ(gNotifications, (std::vector<Notification>{{801, LBN_SELCHANGE, 0},
+                                                       {801, LBN_SETFOCUS, 0},
+                                                       {801, LBN_SELCHANGE, 0},
+                                                       {801, LBN_SELCHANGE, 600},
+                                                       {801, LBN_KILLFOCUS, 600},
+                                                       {802, LBN_SELCHANGE, 600},
+                                                       {802, LBN_SETFOCUS, 600},
+                                                       {802, LBN_SELCHANGE, 600},
+                                                       {802, LBN_SELCHANGE, 600},
+                                                       {802, LBN_SELCHANGE, 600},
+                                                       {802, LBN_KILLFOCUS, 600},
+                                                       {803, LBN_SETFOCUS, 600},
+                                                       {803, LBN_SELCHANGE, 600},
+                                                       {803, LBN_SELCHANGE, 600},
+                                                       {901, kCtSelectionChanged, 600},
+                                                       {803, LBN_KILLFOCUS, 600}}));
+}
+
+// The items of the demo dialog; those filled with items at the start.
+constexpr int kDemoItems[] = {101, 102, 200, 201, 202, 203, 301, 20000, 401, 402, 501, 503, 502, 601, 603, 1, 2};
+constexpr int kFilledItems[] = {801, 802, 803, 804, 901};
+
+// Every child with a caption or items, and the title bar, in the window's
+// picture: where text is drawn.
 std::vector<RECT> TextBoxes(HWND dialog) {
   Rect structure{}, content{};
   GetWindowBounds(Wyndle::GetWindowRef(dialog), kWindowStructureRgn, &structure);
   GetWindowBounds(Wyndle::GetWindowRef(dialog), kWindowContentRgn, &content);
   std::vector<RECT> boxes = {{0, 0, structure.right - structure.left, content.top - structure.top}};
-  for (int id : kDemoItems) {
-    const HWND child = GetDlgItem(dialog, id);
-    if (GetWindowTextLengthA(child) == 0) continue;
+  const auto add = [&](HWND child) {
     RECT box{};
     GetWindowRect(child, &box);
     boxes.push_back({box.left - structure.left, box.top - structure.top, box.right - structure.left,
                      box.bottom - structure.top});
+  };
+  for (int id : kDemoItems) {
+    if (GetWindowTextLengthA(GetDlgItem(dialog, id)) != 0) add(GetDlgItem(dialog, id));
   }
+  for (int id : kFilledItems) add(GetDlgItem(dialog, id));
   return boxes;
 }
 
