@@ -11,6 +11,16 @@
 #include "CHBitmap.h"
 #include "CHGdiObjects.h"
 
+namespace {
+
+// A header of a few bytes may declare up to 33 million pixels, which the
+// bitmap rightly allocates; locking and painting them costs in proportion.
+// Larger bitmaps are only made, so that the run's time and memory limits
+// catch inputs that cost far more than the pixels they declare.
+constexpr uint64_t kMostPixelsDrawn = 1u << 20;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const bool withPalette = data[0] & 1;
@@ -28,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CHBitmap::Create(reinterpret_cast<const tagBITMAPINFO*>(info.data()), infoBytes, bits.empty() ? nullptr : bits.data(),
                        bits.size(), data[0] & 2, withPalette ? palette : nullptr, nullptr, 0, data[0] & 4 ? 2 : 4);
   if (bitmap == nullptr) return 0;
+  if (uint64_t{bitmap->GetWidth()} * bitmap->GetHeight() > kMostPixelsDrawn) {
+    bitmap->Release();
+    return 0;
+  }
   if (GWorldPtr port = bitmap->LockBitmap(false, true)) {
     SetGWorld(port, nullptr);
     const Rect all{0, 0, 32767, 32767};
