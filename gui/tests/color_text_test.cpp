@@ -42,15 +42,8 @@ class ColorTextTest : public guitest::SkinnedControlsTest {
  protected:
   void SetUp() override {
     SkinnedControlsTest::SetUp();
-    WNDCLASSA record{};
-    record.lpfnWndProc = ParentProcedure;
-    record.lpszClassName = "ColorTextTestParent";
-    ASSERT_NE(RegisterClassA(&record), 0);
-    parent_ = CreateWindowExA(0, "ColorTextTestParent", "", WS_CAPTION | WS_VISIBLE, 20, 40, 520, 420, nullptr,
-                              nullptr, nullptr, nullptr);
+    parent_ = ShownTopWindow("ColorTextTestParent", ParentProcedure, 520, 420);
     ASSERT_NE(parent_, nullptr);
-    SelectWindow(Wyndle::GetWindowRef(parent_));
-    Pump();
     gCommands.clear();
   }
   void TearDown() override {

@@ -92,15 +92,8 @@ class ListBoxTest : public guitest::SkinnedControlsTest {
     SkinnedControlsTest::SetUp();
     // Shift reaches the key state through the windows' input.
     wshost::RouteInputToWindows(true);
-    WNDCLASSA record{};
-    record.lpfnWndProc = OwnerProcedure;
-    record.lpszClassName = "ListBoxTestOwner";
-    ASSERT_NE(RegisterClassA(&record), 0);
-    owner_ = CreateWindowExA(0, "ListBoxTestOwner", "", WS_CAPTION | WS_VISIBLE, 20, 40, 520, 420, nullptr,
-                             nullptr, nullptr, nullptr);
+    owner_ = ShownTopWindow("ListBoxTestOwner", OwnerProcedure, 520, 420);
     ASSERT_NE(owner_, nullptr);
-    SelectWindow(Wyndle::GetWindowRef(owner_));
-    Pump();
     Forget();
     gKeyAnswer = -1;
     gMeasureAnswer = 0;

@@ -8,6 +8,9 @@
 #include <filesystem>
 
 #include "CMacFilePath.h"
+#include "MacWindows.h"
+#include "WinWindowCalls.h"
+#include "WindowSystem.h"
 #include "cc_skin.h"
 #include "ccdefaults.h"
 #include "cgui.h"
@@ -47,6 +50,21 @@ class SkinnedControlsTest : public filetest::ScratchTest {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (dialog == nullptr || !IsDialogMessageA(dialog, &msg)) DispatchMessageA(&msg);
     }
+  }
+
+  // A shown, selected top-level window of a class of the test's own (the
+  // controls' parent or owner), with its creation messages handled.
+  static HWND ShownTopWindow(const char* className, WNDPROC procedure, int width, int height) {
+    WNDCLASSA record{};
+    record.lpfnWndProc = procedure;
+    record.lpszClassName = className;
+    if (RegisterClassA(&record) == 0) return nullptr;
+    const HWND window = CreateWindowExA(0, className, "", WS_CAPTION | WS_VISIBLE, 20, 40, width, height, nullptr,
+                                       nullptr, nullptr, nullptr);
+    if (window == nullptr) return nullptr;
+    SelectWindow(Wyndle::GetWindowRef(window));
+    Pump();
+    return window;
   }
 
   cftest::FakeTimerClock clock_;

@@ -91,15 +91,8 @@ class SkinnedEditTest : public guitest::SkinnedControlsTest {
  protected:
   void SetUp() override {
     SkinnedControlsTest::SetUp();
-    WNDCLASSA record{};
-    record.lpfnWndProc = ParentProcedure;
-    record.lpszClassName = "EditTestParent";
-    ASSERT_NE(RegisterClassA(&record), 0);
-    parent_ = CreateWindowExA(0, "EditTestParent", "", WS_CAPTION | WS_VISIBLE, 20, 40, 420, 320, nullptr, nullptr,
-                              nullptr, nullptr);
+    parent_ = ShownTopWindow("EditTestParent", ParentProcedure, 420, 320);
     ASSERT_NE(parent_, nullptr);
-    SelectWindow(Wyndle::GetWindowRef(parent_));
-    Pump();
     gCommands.clear();
     gBorderCalls.clear();
   }
