@@ -174,4 +174,24 @@ TEST_F(AdvancedPanelTest, TheControllerRowIsHiddenInThisGameAndOKDeletesTheStore
   EXPECT_EQ(Wyndle::GetRegistryKey(HKEY_CURRENT_USER, kControllerKey), nullptr);
 }
 
+TEST_F(AdvancedPanelTest, TheLanguageRowListsTwoInstalledLanguagesAndIsHiddenWithOne) {
+  fixture_.WriteData("Mac/Language/French/Mac Strings", "strings");
+  EXPECT_FALSE(MakePanel()->IsLanguageRowShown());
+
+  fixture_.WriteData("Mac/Language/English/Mac Strings", "strings");
+  CAdvancedOptionsPanel* panel = MakePanel();
+  ASSERT_TRUE(panel->IsLanguageRowShown());
+  EXPECT_TRUE(panel->GetLanguagePopup()->IsVisible());
+  EXPECT_EQ(panel->GetLanguagePopup()->GetMaximumValue(), 2);
+  // French, the default language, is the second installed name.
+  EXPECT_EQ(panel->GetLanguagePopup()->GetCurrentValue(), 2);
+  panel->GetLanguagePopup()->SetCurrentValue(1);
+  panel->CopyFromControls(panel->GetLanguagePopup(), 1);
+  EXPECT_TRUE(panel->SaveSettings());
+  EXPECT_EQ(Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, kGameKey, "Language"), 0u);
+
+  Wyndle::SetRegistryDWord(HKEY_CURRENT_USER, kGameKey, "Language", 7);
+  EXPECT_EQ(MakePanel()->GetLanguagePopup()->GetCurrentValue(), 1);
+}
+
 }  // namespace
