@@ -240,30 +240,57 @@ CString RendererInfoForDevice(GDHandle device) {
   return text;
 }
 
-CString OpenGLInfoForDevice(GDHandle device) {
-  std::string text = "OpenGL:\n\n";
+namespace {
+
+// Runs `query` with an accelerated context of the device current, and
+// makes the context current before it current again. False, with the
+// reason in `text`, when no context could be made current.
+template <typename Query>
+bool WithDeviceContext(GDHandle device, std::string& text, Query query) {
   const GLint attributes[] = {AGL_RGBA, AGL_ACCELERATED, AGL_NONE};
   AGLPixelFormat format = aglChoosePixelFormat(&device, 1, attributes);
   if (format == nullptr) {
     text += "Could not get pixel format for device; trying again with no device.\n";
     format = aglChoosePixelFormat(nullptr, 0, attributes);
   }
-  if (format == nullptr) return Text(text + "Could not get pixel format.\n\n");
+  if (format == nullptr) {
+    text += "Could not get pixel format.\n\n";
+    return false;
+  }
   AGLContext context = aglCreateContext(format, nullptr);
   aglDestroyPixelFormat(format);
-  if (context == nullptr) return Text(text + "Could not create context.\n\n");
+  if (context == nullptr) {
+    text += "Could not create context.\n\n";
+    return false;
+  }
   COpenGLContext* previous = COpenGLUtilities::GetCurrentContext();
   auto* wrapper = new COpenGLContext(CDisplayRef(device));
   wrapper->SetAGLContext(context);
-  if (COpenGLUtilities::SetCurrentContext(wrapper)) {
-    text += ContextStrings();
+  const bool current = COpenGLUtilities::SetCurrentContext(wrapper);
+  if (current) {
+    query();
   } else {
     text += "Could not set context.\n\n";
   }
   // The block's own context goes; the one current before comes back.
   COpenGLUtilities::SetCurrentContext(previous);
   COpenGLUtilities::DestroyContext(wrapper);  // deletes the wrapper and its context
+  return current;
+}
+
+}  // namespace
+
+CString OpenGLInfoForDevice(GDHandle device) {
+  std::string text = "OpenGL:\n\n";
+  WithDeviceContext(device, text, [&text] { text += ContextStrings(); });
   return Text(text);
+}
+
+CString OpenGLRendererName(GDHandle device) {
+  std::string failure;
+  std::string name;
+  WithDeviceContext(device, failure, [&name] { name = GLText(GL_RENDERER); });
+  return Text(name);
 }
 
 CString GetInfoForDevice(GDHandle device) {

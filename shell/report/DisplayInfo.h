@@ -19,6 +19,8 @@ CString RendererInfoForDevice(GDHandle device);
 // The strings and limits of an accelerated context made for the device.
 // The context current before is current again afterwards.
 CString OpenGLInfoForDevice(GDHandle device);
+// The GL_RENDERER string of such a context; empty when none can be made.
+CString OpenGLRendererName(GDHandle device);
 // One line of 28 spaces and the constant's name per known bit set, in
 // increasing bit order.
 CString ColorModes(long modes);
