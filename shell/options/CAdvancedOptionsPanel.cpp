@@ -114,7 +114,7 @@ CAdvancedOptionsPanel::CAdvancedOptionsPanel(OpaqueWindowPtr* window, const CRec
 CStaticText* CAdvancedOptionsPanel::MakeRowLabel(short item, short top) {
   const CString text = Localised(kLabelTexts, item);
   const short left = static_cast<short>(mFieldLeft - TextWidth(text) - 6);
-  auto* label = new CStaticText(GetWindowRef(), CRect(top, left, static_cast<short>(top + 20), mFieldLeft), text, nullptr);
+  auto* label = new CStaticText(GetWindowRef(), CRect(left, top, mFieldLeft, static_cast<short>(top + 20)), text, nullptr);
   AddSubControl(label);
   SetToBestSize(label);
   return label;

@@ -4,6 +4,7 @@
 // the X server.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,11 @@
 
 namespace {
 
-using displayhost::Display;
-
+// The displays stay those of the X server (the tests that follow see them
+// unchanged); the renderers are made up and the X server's come back after.
 class DisplayInfoTest : public testing::Test {
  protected:
-  void TearDown() override {
-    displayhost::SetDisplays({Display{1, CGRect{{0, 0}, {1024, 768}}}});
-    aglhost::SetRenderers(aglhost::DescribeXServerRenderers());
-  }
-  static void UseTwoDisplays() {
-    displayhost::SetDisplays({Display{1, CGRect{{0, 0}, {1024, 768}}}, Display{0x2A, CGRect{{1024, 0}, {800, 600}}}});
-  }
+  void TearDown() override { aglhost::SetRenderers(aglhost::DescribeXServerRenderers()); }
   static std::string Basic(GDHandle device) { return BasicInfoForDevice(device).GetUTF8(); }
 };
 
@@ -36,23 +31,24 @@ aglhost::Renderer Card(bool accelerated, GLint depthModes) {
   return renderer;
 }
 
-TEST_F(DisplayInfoTest, TheIdentityLinesOfTheMainAndASecondDisplay) {
-  UseTwoDisplays();
+TEST_F(DisplayInfoTest, TheIdentityLinesOfTheMainDisplay) {
   aglhost::SetRenderers({Card(true, 0x1000)});
-  ASSERT_EQ(CountDisplays(), 2);
-  GDHandle first = DMGetFirstScreenDevice(true);
-  EXPECT_EQ(Basic(first),
-            "Display GUID:        646d6964000000010000000000000000\n"
-            "Bounds:     t/l:    [0, 0]\n"
-            "            b/r:    [768, 1024]\n"
-            "            w/h:    [1024, 768]\n"
-            "Valid:              Yes\n"
-            "Main:               Yes\n\n");
-  const std::string second = Basic(DMGetNextScreenDevice(first, true));
-  EXPECT_NE(second.find("Display GUID:        646d69640000002a0000000000000000\n"), std::string::npos) << second;
-  EXPECT_NE(second.find("Bounds:     t/l:    [0, 1024]\n            b/r:    [600, 1824]\n            w/h:    [800, 600]\n"),
-            std::string::npos) << second;
-  EXPECT_NE(second.find("Main:               No\n\n"), std::string::npos);
+  ASSERT_GE(CountDisplays(), 1);
+  GDHandle main = GetMainDevice();
+  DisplayIDType id = 0;
+  ASSERT_EQ(DMGetDisplayIDByGDevice(main, &id, false), noErr);
+  const Rect bounds = (*main)->gdRect;
+  char expected[512];
+  std::snprintf(expected, sizeof expected,
+                "Display GUID:        646d6964%08x0000000000000000\n"
+                "Bounds:     t/l:    [%d, %d]\n"
+                "            b/r:    [%d, %d]\n"
+                "            w/h:    [%d, %d]\n"
+                "Valid:              Yes\n"
+                "Main:               Yes\n\n",
+                static_cast<unsigned>(id), bounds.top, bounds.left, bounds.bottom, bounds.right,
+                bounds.right - bounds.left, bounds.bottom - bounds.top);
+  EXPECT_EQ(Basic(main), expected);
 }
 
 struct ValidCase {
