@@ -10,6 +10,7 @@
 #include "CQuorvinGame.h"
 #include "CSimpleControls.h"
 #include "OneShotArguments.h"
+#include "VirtualControllers.h"
 #include "WinRegistry.h"
 #include "WindowSystem.h"
 #include "shell_test_support.h"
@@ -192,6 +193,54 @@ TEST_F(AdvancedPanelTest, TheLanguageRowListsTwoInstalledLanguagesAndIsHiddenWit
 
   Wyndle::SetRegistryDWord(HKEY_CURRENT_USER, kGameKey, "Language", 7);
   EXPECT_EQ(MakePanel()->GetLanguagePopup()->GetCurrentValue(), 1);
+}
+
+// The game of an application that offers the controller choice.
+class ControllerGame : public CQuorvinGame {
+ public:
+  long GetPropertyNumber(unsigned long code) override {
+    return code == ShellCode("ctlm") ? 1 : CQuorvinGame::GetPropertyNumber(code);
+  }
+};
+
+class ControllerRowTest : public wstest::WindowSystemTest {
+ protected:
+  void SetUp() override {
+    wstest::WindowSystemTest::SetUp();
+    window_ = NewWindow(kDocumentWindowClass, Rect{100, 100, 500, 700});
+  }
+  CAdvancedOptionsPanel* MakePanel() {
+    auto* panel = new CAdvancedOptionsPanel(window_, CRect(0, 0, 400, 600), 0, false, false);
+    panel->LoadSettings();
+    panel->CopyToControls();
+    return panel;
+  }
+
+  shelltest::ShellFixture fixture_;
+  ControllerGame game_;
+  hidhost::ControllerSession session_;
+  WindowRef window_ = nullptr;
+};
+
+TEST_F(ControllerRowTest, AnAttachedJoystickIsListedAndTheChoiceIsStored) {
+  ASSERT_TRUE(session_.IsRunning());
+  EXPECT_FALSE(MakePanel()->IsControllerRowShown());  // no controller yet
+
+  hidhost::VirtualController stick({0x046D, 0xC215, 3, 12, 1, false, "Test Stick"});
+  ASSERT_TRUE(stick.IsPlugged());
+  CAdvancedOptionsPanel* panel = MakePanel();
+  ASSERT_TRUE(panel->IsControllerRowShown());
+  CPopupButton* popup = panel->GetControllerPopup();
+  EXPECT_TRUE(popup->IsVisible());
+  EXPECT_EQ(popup->GetMaximumValue(), 2);
+  EXPECT_EQ(popup->GetCurrentValue(), 1);
+  popup->SetCurrentValue(2);
+  panel->SaveSettings();
+  std::uint8_t stored[32] = {};
+  DWORD size = sizeof stored;
+  ASSERT_TRUE(Wyndle::GetRegistryData(HKEY_CURRENT_USER, kControllerKey, "SelectedController", stored, size));
+  EXPECT_EQ(size, 16u);
+  EXPECT_EQ(MakePanel()->GetControllerPopup()->GetCurrentValue(), 2);
 }
 
 }  // namespace
