@@ -247,4 +247,13 @@ TEST_F(PanelsTest, TheReportButtonIsOffWhileTheReportRunsThenTheStatusSaysHowItW
   EXPECT_STREQ(panel->GetStatusText()->GetTextValue().GetUTF8(), Option(64).GetUTF8());
 }
 
+TEST_F(PanelsTest, TheTestButtonAsksThenShowsEveryErrorDialog) {
+  auto* panel = Loaded(new CTestingOptionsPanel(window_, Bounds()));
+  std::vector<alerttest::AlertScript::Action> actions(35, [](WindowRef) { alerttest::PressKey(alerttest::kKeyReturn); });
+  alerttest::AlertScript script(actions);
+  panel->CopyFromControls(panel->GetTestDialogsButton(), 0);
+  // Error dialog 26 first, then the 34 entries of the error tables.
+  EXPECT_EQ(script.ActionsRun(), 35u);
+}
+
 }  // namespace
