@@ -180,4 +180,18 @@ TEST_F(ReportTest, WithoutADesktopNothingIsSaved) {
   EXPECT_FALSE(report.GenerateReport());
 }
 
+// The system profile as this system gives it: read from the kernel's own
+// files and the OpenGL renderer, with no shell command.
+class SystemProfileReport : public CReportGenerator {
+ public:
+  std::string Profile() { return GetSystemProfile().GetUTF8(); }
+};
+
+TEST(SystemProfileTest, NamesTheProcessorMemoryAndSystem) {
+  const std::string profile = SystemProfileReport().Profile();
+  EXPECT_NE(profile.find("Hardware:\n\n"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("         Memory: "), std::string::npos) << profile;
+  EXPECT_NE(profile.find("         System: Linux "), std::string::npos) << profile;
+}
+
 }  // namespace
