@@ -156,4 +156,18 @@ TEST(DataChecksumsTest, ListingOfAFixtureTreeEqualsItsGoldenText) {
   EXPECT_EQ(std::string(listing.GetUTF8()), ReadGolden("checksum_listing.txt"));
 }
 
+TEST(DataChecksumsTest, AFileOverTwoGibibytesIsReadWhole) {
+  ShellFixture fixture;
+  ChecksumReporting reporting;
+  // Zeros leave both sums at 0, so a sparse run of them followed by "abc"
+  // sums as "abc" alone: only a read of every byte past 2 GiB gets there.
+  const std::filesystem::path path = fixture.Root() / "large";
+  const std::uintmax_t zeros = (std::uintmax_t{1} << 31) + 4096;
+  { std::ofstream(path, std::ios::binary); }
+  std::filesystem::resize_file(path, zeros);
+  std::ofstream(path, std::ios::binary | std::ios::in | std::ios::ate) << "abc";
+  ASSERT_EQ(std::filesystem::file_size(path), zeros + 3);
+  EXPECT_EQ(SumOfPath(path), 0x024A0126u);
+}
+
 }  // namespace

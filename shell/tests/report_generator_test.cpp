@@ -41,7 +41,11 @@ CFile FileAt(const fs::path& path) { return CFile(ShellFixture::HfsPath(path), k
 class ReportGame : public CQuorvinGame {
  public:
   CStringList GetPrefsFilesToReport() override { return prefs; }
+  const char* GetPropertyString(unsigned long code) override {
+    return code == ShellCode("pnam") && !productName.empty() ? productName.c_str() : CQuorvinGame::GetPropertyString(code);
+  }
   CStringList prefs;
+  std::string productName;
 };
 
 // A generator over the fixture's folders with a fixed clock and build
@@ -192,6 +196,14 @@ TEST(SystemProfileTest, NamesTheProcessorMemoryAndSystem) {
   EXPECT_NE(profile.find("Hardware:\n\n"), std::string::npos) << profile;
   EXPECT_NE(profile.find("         Memory: "), std::string::npos) << profile;
   EXPECT_NE(profile.find("         System: Linux "), std::string::npos) << profile;
+}
+
+TEST_F(ReportTest, ALongProductNameEndsUnderItsFullName) {
+  game_.productName = "Quorvin Grandmaster Edition Deluxe";
+  FixtureReport report(fixture_.Root());
+  EXPECT_TRUE(report.GenerateReport());
+  EXPECT_TRUE(fs::exists(Desktop() / "Quorvin Grandmaster Edition Deluxe Report.txt"));
+  EXPECT_FALSE(fs::exists(Desktop() / "__Report.txt"));
 }
 
 }  // namespace

@@ -178,6 +178,7 @@ TEST_F(LauncherTest, TheMailButtonWarnsThenOpensAMailToSupport) {
 // How the support panel looked while a report ran.
 struct Observations {
   bool made = false;
+  bool timerRan = false;  // the event loop turned while the report ran
   bool buttonEnabled = true;
   bool arrowsShown = false;
   std::string status;
@@ -187,12 +188,14 @@ struct Observations {
 // it runs.
 class WatchedReport : public CReportGenerator {
  public:
+  static inline bool timerRan = false;
   WatchedReport(fs::path root, CSupportOptionsPanel* panel, Observations* seen)
       : root_(std::move(root)), panel_(panel), seen_(seen) {}
 
  protected:
   CString GetTimeText() override {
     seen_->made = true;
+    seen_->timerRan = timerRan;
     seen_->buttonEnabled = panel_->GetReportButton()->IsEnabled();
     seen_->arrowsShown = panel_->GetBusyArrows()->IsVisible();
     seen_->status = panel_->GetStatusText()->GetTextValue().GetUTF8();
@@ -231,8 +234,14 @@ TEST_F(PanelsTest, TheReportButtonIsOffWhileTheReportRunsThenTheStatusSaysHowItW
   fs::create_directories(fixture_.Root() / "App");
   auto* panel = Loaded(new WatchedSupportPanel(window_, Bounds(), fixture_.Root()));
   EXPECT_FALSE(panel->GetBusyArrows()->IsVisible());
+  WatchedReport::timerRan = false;
+  EventLoopTimerRef timer = nullptr;
+  InstallEventLoopTimer(GetCurrentEventLoop(), 0, 0, [](EventLoopTimerRef, void*) { WatchedReport::timerRan = true; },
+                        nullptr, &timer);
   panel->CopyFromControls(panel->GetReportButton(), 0);
+  RemoveEventLoopTimer(timer);
   ASSERT_TRUE(panel->seen.made);
+  EXPECT_TRUE(panel->seen.timerRan);
   EXPECT_FALSE(panel->seen.buttonEnabled);
   EXPECT_TRUE(panel->seen.arrowsShown);
   EXPECT_EQ(panel->seen.status, Option(63).GetUTF8());
