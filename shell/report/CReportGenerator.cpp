@@ -177,6 +177,8 @@ CFile CReportGenerator::GetDesktopFolder() { return CFileUtilities::GetDesktopFo
 
 CString CReportGenerator::GetInfoForDisplay(GDHandle device) { return GetInfoForDevice(device); }
 
+unsigned long CReportGenerator::GetSystemVersion() { return CSystemUtilities::GetSystemVersion(); }
+
 int CReportGenerator::AskErrorDialog(unsigned long number, const CString& text) {
   CMacGame* game = CMacGame::GetMacGame();
   return game != nullptr ? game->DoErrorDialog(number, text, CString("")) : kCancelAnswer;
@@ -259,7 +261,7 @@ CString CReportGenerator::CrashLogSection(const CFile& log) const {
 
 void CReportGenerator::AppendCrashLogReport() {
   const CFile folder = GetCrashLogFolder();
-  if (CSystemUtilities::GetSystemVersion() < kFirstSystemWithCrashFolder) {
+  if (GetSystemVersion() < kFirstSystemWithCrashFolder) {
     mReport += CrashLogSection(folder.GetChild(mProductName + CString(".crash.log")));
     return;
   }

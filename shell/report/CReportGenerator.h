@@ -48,6 +48,8 @@ class CReportGenerator {
   virtual CFile GetCrashLogFolder();
   virtual CFile GetDesktopFolder();
   virtual CString GetInfoForDisplay(GDHandle device);
+  // The system version that decides how crash logs are kept.
+  virtual unsigned long GetSystemVersion();
   // The answer of the numbered error dialog (2 is Cancel).
   virtual int AskErrorDialog(unsigned long number, const CString& text);
 

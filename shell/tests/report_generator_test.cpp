@@ -57,8 +57,12 @@ class FixtureReport : public CReportGenerator {
   std::vector<int> answers;
   int asked = 0;
   std::string profile;
+  unsigned long systemVersion = 0;
 
  protected:
+  unsigned long GetSystemVersion() override {
+    return systemVersion != 0 ? systemVersion : CReportGenerator::GetSystemVersion();
+  }
   CString GetTimeText() override { return CString("16/12/2026 07:00:00"); }
   CString GetBuildTimeText() override { return CString("01/12/2026 12:34:56"); }
   CString GetSystemProfile() override { return CString(profile.c_str()); }
@@ -204,6 +208,34 @@ TEST_F(ReportTest, ALongProductNameEndsUnderItsFullName) {
   EXPECT_TRUE(report.GenerateReport());
   EXPECT_TRUE(fs::exists(Desktop() / "Quorvin Grandmaster Edition Deluxe Report.txt"));
   EXPECT_FALSE(fs::exists(Desktop() / "__Report.txt"));
+}
+
+TEST_F(ReportTest, OnNewerSystemsEveryMatchingCrashLogHasItsSection) {
+  const fs::path logs = fixture_.Root() / "Logs";
+  WriteFile(logs / "Quorvin_2026-12-01.crash", "first");
+  WriteFile(logs / "Other_2026-12-01.crash", "not ours");
+  WriteFile(logs / "QUORVIN_2026-12-02.crash", "capitals");
+  WriteFile(logs / "Quorvin_2026-12-03.Crash", "wrong extension");
+  WriteFile(logs / "zz_quorvin.crash", "last listed");
+  FixtureReport report(fixture_.Root());
+  report.systemVersion = 0x1050;
+  report.AppendCrashLogReport();
+  const std::string text = report.GetReport().GetUTF8();
+  std::size_t sections = 0;
+  for (std::size_t at = 0; (at = text.find("Quorvin Crash Log:\n", at)) != std::string::npos; ++at) ++sections;
+  EXPECT_EQ(sections, 3u) << text;
+  for (const char* content : {"first", "capitals", "last listed"}) {
+    EXPECT_NE(text.find(std::string(content) + "\n\n***"), std::string::npos) << content;
+  }
+  EXPECT_EQ(text.find("not ours"), std::string::npos);
+  EXPECT_EQ(text.find("wrong extension"), std::string::npos);
+
+  fs::remove_all(logs);
+  fs::create_directories(logs);
+  FixtureReport empty(fixture_.Root());
+  empty.systemVersion = 0x1050;
+  empty.AppendCrashLogReport();
+  EXPECT_TRUE(empty.GetReport().IsEmpty());
 }
 
 }  // namespace
