@@ -134,6 +134,12 @@ TEST(DataChecksumsTest, FilesThatCannotBeSummedFailInsteadOfListingAsEmpty) {
   EXPECT_NE(ChecksumAdler32ForPath(fixture.Root(), &sum), noErr);  // a folder has no data to read
   EXPECT_EQ(CheckSumForFile(CFile(ShellFixture::HfsPath(fixture.Root() / "missing"), kCFURLHFSPathStyle)), 0u);
   EXPECT_EQ(CheckSumForFile(CFile(ShellFixture::HfsPath(file), kCFURLHFSPathStyle)), 0x024A0126u);
+  FSSpec spec{};
+  ASSERT_EQ(CFile(ShellFixture::HfsPath(file), kCFURLHFSPathStyle).GetFSSpec(spec), noErr);
+  unsigned long specSum = 0;
+  EXPECT_EQ(ChecksumAdler32ForFSSpec(&spec, &specSum), noErr);
+  EXPECT_EQ(specSum, 0x024A0126u);
+  EXPECT_EQ(ChecksumAdler32ForFSSpec(nullptr, &specSum), paramErr);
 }
 
 TEST(DataChecksumsTest, ListingOfAFixtureTreeEqualsItsGoldenText) {
@@ -154,6 +160,9 @@ TEST(DataChecksumsTest, ListingOfAFixtureTreeEqualsItsGoldenText) {
   std::filesystem::create_symlink(top / "nowhere", top / "dangling");
   const CString listing = ListDirectoryChecksums(CFile(ShellFixture::HfsPath(top), kCFURLHFSPathStyle), 0, 0);
   EXPECT_EQ(std::string(listing.GetUTF8()), ReadGolden("checksum_listing.txt"));
+  FSSpec spec{};
+  ASSERT_EQ(CFile(ShellFixture::HfsPath(top), kCFURLHFSPathStyle).GetFSSpec(spec), noErr);
+  EXPECT_EQ(std::string(ListDirectoryChecksums(spec, 0, 0).GetUTF8()), ReadGolden("checksum_listing.txt"));
 }
 
 TEST(DataChecksumsTest, AFileOverTwoGibibytesIsReadWhole) {
