@@ -11,6 +11,7 @@
 #include "CSimpleControls.h"
 #include "CTextUtilities.h"
 #include "ShellSettings.h"
+#include "StSaveQD.h"
 #include "VxnDirect3DConfig.h"
 #include "ViewLayout.h"
 #include "WinRegistry.h"
@@ -86,6 +87,7 @@ UInt32 SecondsSince1904() { return static_cast<UInt32>(std::time(nullptr)) + kUn
 
 CStartupOptionsPanel::CStartupOptionsPanel(OpaqueWindowPtr* window, const CRect& bounds)
     : COptionsPanel(window, bounds, Option(12)) {
+  const StSaveQDPort savedPort;  // making the controls leaves the caller's port current
   mExplanationText1 = AddParagraph(this, Option(40), bounds.right, 40, 20);
   mExplanationText2 = AddParagraph(this, Option(41), bounds.right, 40, 64);
   mExplanationText3 = AddParagraph(this, Option(42), bounds.right, 40, 108);
@@ -141,6 +143,7 @@ void CStartupOptionsPanel::UpdateLastUpdatedText() {
 
 CSupportOptionsPanel::CSupportOptionsPanel(OpaqueWindowPtr* window, const CRect& bounds)
     : COptionsPanel(window, bounds, Option(32)) {
+  const StSaveQDPort savedPort;  // making the controls leaves the caller's port current
   const short width = static_cast<short>(Width(bounds) - 40);
   mIntroText = AddParagraph(this, Option(34), width, 52, 20);
   mWebSupportButton = MakeButton(window, Option(35), 120);
