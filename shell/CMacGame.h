@@ -28,9 +28,11 @@
 #include "WinTypes.h"
 
 
-// A four-character code as a number, first character highest.
+class CAdvancedOptionsPanel;
 class CGameOptionsDialog;
+class CTestingOptionsPanel;
 
+// A four-character code as a number, first character highest.
 constexpr unsigned long ShellCode(const char (&code)[5]) {
   return (static_cast<unsigned long>(static_cast<unsigned char>(code[0])) << 24) |
          (static_cast<unsigned long>(static_cast<unsigned char>(code[1])) << 16) |
@@ -175,6 +177,11 @@ class CMacGame : public CMsgListener, public CTimerTask {
 
   // The options dialog of the start, with its panels; owned by the caller.
   virtual CGameOptionsDialog* CreateStartupDialog();
+  // The advanced options tab, owned by the dialog; and the hooks that may
+  // add registry-bound boxes to it and to the testing tab (none here).
+  virtual CAdvancedOptionsPanel* CreateAdvancedOptionsPanel(WindowRef window, const CRect& bounds);
+  virtual void AddSettingsToTestingPanel(CTestingOptionsPanel* panel) { (void)panel; }
+  virtual void AddSettingsToAdvancedPanel(CAdvancedOptionsPanel* panel) { (void)panel; }
   // The registry file and the platform library's preferences file, as
   // full paths.
   virtual CStringList GetPrefsFilesToReport();

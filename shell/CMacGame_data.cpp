@@ -13,6 +13,7 @@
 #include "CCommandLine.h"
 #include "CDisplayManager.h"
 #include "CFileUtilities.h"
+#include "CAdvancedOptionsPanel.h"
 #include "CGameOptionsDialog.h"
 #include "CMacFilePath.h"
 #include "CMacGame.h"
@@ -168,7 +169,15 @@ CGameOptionsDialog* CMacGame::CreateStartupDialog() {
     dialog->AddDisplayPickerPanel(reinterpret_cast<CDisplayPicker::Validator>(GetPropertyData(ShellCode("dclb"))),
                                   nullptr);
   }
+  if (GetPropertyNumber(ShellCode("upda")) != 0) dialog->AddStartupOptionsPanel();
+  dialog->AddSupportOptionsPanel();
+  dialog->AddAdvancedOptionsPanel();
+  if (GetPropertyNumber(ShellCode("test")) != 0) dialog->AddTestingOptionsPanel();
   return dialog;
+}
+
+CAdvancedOptionsPanel* CMacGame::CreateAdvancedOptionsPanel(WindowRef window, const CRect& bounds) {
+  return new CAdvancedOptionsPanel(window, bounds, 0, false, false);
 }
 
 CStringList CMacGame::GetPrefsFilesToReport() {

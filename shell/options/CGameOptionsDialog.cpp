@@ -1,6 +1,8 @@
 #include "CGameOptionsDialog.h"
 
 #include "CAboutPanel.h"
+#include "CAdvancedOptionsPanel.h"
+#include "CSupportPanels.h"
 #include "CMacGame.h"
 #include "COptionsPanel.h"
 #include "CProcessUtilities.h"
@@ -125,6 +127,28 @@ void CGameOptionsDialog::AddOptionsPanel(COptionsPanel* panel) {
 }
 
 void CGameOptionsDialog::AddAboutPanel() { AddOptionsPanel(new CAboutPanel(GetWindowRef(), NewPanelBounds())); }
+
+void CGameOptionsDialog::AddStartupOptionsPanel() {
+  AddOptionsPanel(new CStartupOptionsPanel(GetWindowRef(), NewPanelBounds()));
+}
+
+void CGameOptionsDialog::AddSupportOptionsPanel() {
+  AddOptionsPanel(new CSupportOptionsPanel(GetWindowRef(), NewPanelBounds()));
+}
+
+void CGameOptionsDialog::AddAdvancedOptionsPanel() {
+  CMacGame* game = CMacGame::GetMacGame();
+  CAdvancedOptionsPanel* panel = game != nullptr ? game->CreateAdvancedOptionsPanel(GetWindowRef(), NewPanelBounds())
+                                                 : new CAdvancedOptionsPanel(GetWindowRef(), NewPanelBounds(), 0, false, false);
+  if (game != nullptr) game->AddSettingsToAdvancedPanel(panel);
+  AddOptionsPanel(panel);
+}
+
+void CGameOptionsDialog::AddTestingOptionsPanel() {
+  auto* panel = new CTestingOptionsPanel(GetWindowRef(), NewPanelBounds());
+  if (CMacGame* game = CMacGame::GetMacGame()) game->AddSettingsToTestingPanel(panel);
+  AddOptionsPanel(panel);
+}
 
 void CGameOptionsDialog::AddDisplayPickerPanel(CDisplayPicker::Validator validator, void* userData) {
   AddOptionsPanel(new CDisplayPicker(GetWindowRef(), NewPanelBounds(), Localised(kPickerTitleItem),

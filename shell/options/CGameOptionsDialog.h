@@ -29,6 +29,13 @@ class CGameOptionsDialog : public CMacWindow {
   void AddOptionsPanel(COptionsPanel* panel);
   virtual void AddAboutPanel();
   virtual void AddDisplayPickerPanel(CDisplayPicker::Validator validator, void* userData);
+  // The start-up, support, advanced and testing tabs; the application
+  // object makes the advanced panel and may add boxes to it and to the
+  // testing panel.
+  virtual void AddStartupOptionsPanel();
+  virtual void AddSupportOptionsPanel();
+  virtual void AddAdvancedOptionsPanel();
+  virtual void AddTestingOptionsPanel();
 
   // Runs the dialog modally: true when confirmed and no relaunch is due.
   bool DoDialog();

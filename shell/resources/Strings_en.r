@@ -226,37 +226,37 @@ resource 'STR#' 1008 "Options" {
     "2 samples"  # 10
     "4 samples"  # 11
     "Startup"  # 12
-    "Check for updates at startup"  # 13
+    "Check for updates automatically"  # 13
     "Show this window at the next start"  # 14
     "Hold the Command key at start to see this window again."  # 15
-    "Check Now"  # 16
-    "Last checked:"  # 17
-    "Never"  # 18
-    "No update available."  # 19
-    "An update is available."  # 20
-    "Checking…"  # 21
-    "Updates"  # 22
+    "Testing"  # 16
+    "Show performance statistics"  # 17
+    "Corner:"  # 18
+    "Top left"  # 19
+    "Top right"  # 20
+    "Bottom left"  # 21
+    "Bottom right"  # 22
     "Debug"  # 23
     "Full screen"  # 24
     "Quorvin Options"  # 25
     "OK"  # 26
     "Available screens"  # 27
-    "Support"  # 28
-    "Support web site"  # 29
+    "Product Web Page"  # 28
+    "Show Every Error Dialog"  # 29
     "Quorvin will restart to apply your settings."  # 30
     "Cancel"  # 31
-    "Support report"  # 32
-    "Create Report"  # 33
-    "Mail Support"  # 34
-    "Visit Web Site"  # 35
-    "The report describes your computer to our support team."  # 36
-    "Support address:"  # 37
-    "Testing"  # 38
-    "Show statistics"  # 39
-    "Top left"  # 40
-    "Top right"  # 41
-    "Bottom left"  # 42
-    "Write to us at %s"  # 43
+    "Support"  # 32
+    "The support report describes your computer and your installation. It is saved on your Desktop."  # 33
+    "Our support web site answers the most common questions."  # 34
+    "Support Web Site"  # 35
+    "If you need more help, create a report and send it to our support team by e-mail."  # 36
+    "Create Report"  # 37
+    ""  # 38
+    "Mail Support"  # 39
+    "Quorvin can look for a newer version each time it starts."  # 40
+    "Only the version number is sent: nothing personal leaves your computer."  # 41
+    "The product's web page has the latest news."  # 42
+    "Support address: %s"  # 43
     "The report was saved on the Desktop."  # 44
     "Monitor"  # 45
     "Resolution"  # 46
@@ -270,8 +270,8 @@ resource 'STR#' 1008 "Options" {
     "One-shot settings"  # 54
     "Use the command line"  # 55
     "Advanced"  # 56
-    "Try an alert"  # 57
-    "Show help"  # 58
+    "Last checked %d days ago."  # 57
+    "Never checked for updates."  # 58
     "About"  # 59
     "Web Site"  # 60
     "Credits"  # 61

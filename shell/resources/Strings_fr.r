@@ -226,37 +226,37 @@ resource 'STR#' 1008 "Options" {
     "2 échantillons"  # 10
     "4 échantillons"  # 11
     "Démarrage"  # 12
-    "Rechercher les mises à jour au démarrage"  # 13
+    "Rechercher automatiquement les mises à jour"  # 13
     "Afficher cette fenêtre au prochain démarrage"  # 14
     "Maintenez la touche Commande au démarrage pour revoir cette fenêtre."  # 15
-    "Rechercher maintenant"  # 16
-    "Dernière recherche :"  # 17
-    "Jamais"  # 18
-    "Aucune mise à jour disponible."  # 19
-    "Une mise à jour est disponible."  # 20
-    "Recherche en cours…"  # 21
-    "Mises à jour"  # 22
+    "Essais"  # 16
+    "Afficher les statistiques"  # 17
+    "Coin :"  # 18
+    "En haut à gauche"  # 19
+    "En haut à droite"  # 20
+    "En bas à gauche"  # 21
+    "En bas à droite"  # 22
     "Débogage"  # 23
     "Plein écran"  # 24
     "Options de Quorvin"  # 25
     "OK"  # 26
     "Écrans disponibles"  # 27
-    "Assistance"  # 28
-    "Site d'assistance"  # 29
+    "Page du produit"  # 28
+    "Afficher chaque alerte"  # 29
     "Quorvin va redémarrer pour appliquer vos réglages."  # 30
     "Annuler"  # 31
-    "Rapport d'assistance"  # 32
-    "Créer un rapport"  # 33
-    "Écrire au support"  # 34
-    "Visiter le site"  # 35
-    "Le rapport décrit votre ordinateur pour notre équipe d'assistance."  # 36
-    "Adresse du support :"  # 37
-    "Essais"  # 38
-    "Afficher les statistiques"  # 39
-    "En haut à gauche"  # 40
-    "En haut à droite"  # 41
-    "En bas à gauche"  # 42
-    "Écrivez-nous à %s"  # 43
+    "Assistance"  # 32
+    "Le rapport d'assistance décrit votre ordinateur et votre installation. Il est enregistré sur le Bureau."  # 33
+    "Notre site d'assistance répond aux questions les plus courantes."  # 34
+    "Site d'assistance"  # 35
+    "Pour plus d'aide, créez un rapport et envoyez-le par courrier à notre équipe d'assistance."  # 36
+    "Créer un rapport"  # 37
+    ""  # 38
+    "Écrire au support"  # 39
+    "Quorvin peut rechercher une version plus récente à chaque démarrage."  # 40
+    "Seul le numéro de version est envoyé : rien de personnel ne quitte votre ordinateur."  # 41
+    "La page du produit donne les dernières nouvelles."  # 42
+    "Adresse du support : %s"  # 43
     "Le rapport a été enregistré sur le Bureau."  # 44
     "Moniteur"  # 45
     "Résolution"  # 46
@@ -270,8 +270,8 @@ resource 'STR#' 1008 "Options" {
     "Réglages ponctuels"  # 54
     "Utiliser la ligne de commande"  # 55
     "Avancé"  # 56
-    "Essayer une alerte"  # 57
-    "Afficher l'aide"  # 58
+    "Dernière recherche il y a %d jours."  # 57
+    "Aucune recherche de mise à jour."  # 58
     "À propos"  # 59
     "Site web"  # 60
     "Crédits"  # 61
