@@ -1,0 +1,546 @@
+// The skinned list view over the skin: the item model's answers as one
+// table of edge cases, selection and focus with the parent's notifications
+// compared per scenario, sorting, owner data, the columns and the header,
+// painting read back as pixels (the selected look, drop-highlighting,
+// images, header items), keys and presses injected, hit testing, the
+// message numbers against the MinGW headers, and bad input: null records,
+// short buffers, a parent answering with broken texts or deleting items
+// while it hears of a change.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HostInput.h"
+#include "MacWindows.h"
+#include "WinControls.h"
+#include "WinDeviceContexts.h"
+#include "WinDrawing.h"
+#include "WinGDIObjects.h"
+#include "WinInput.h"
+#include "WinWindowCalls.h"
+#include "WindowSystem.h"
+#include "list_view.h"
+#include "skinned_controls_test_support.h"
+
+namespace {
+
+constexpr int kListId = 5;
+constexpr std::uint16_t kMacShift = 56;
+constexpr std::uint16_t kMacControl = 59;
+constexpr UINT kKeyNext = 0x22;
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kSelected = 0xB5D5FF;
+constexpr COLORREF kDropText = 0x787672;
+
+LPARAM ClientPoint(int x, int y) {
+  return static_cast<LPARAM>((static_cast<DWORD>(y) << 16) | (static_cast<DWORD>(x) & 0xFFFF));
+}
+
+// ---- The parent ------------------------------------------------------------------
+
+enum class TextAnswer { kRowAndColumn, kNull, kUnterminated };
+
+std::vector<std::string> gHeard;
+bool gRecordPainting = false;
+LRESULT gDeleteAllAnswer = 0;
+TextAnswer gTextAnswer = TextAnswer::kRowAndColumn;
+int gDispImage = -1;
+bool gDeleteAllOnChange = false;
+bool gDestroyOnChange = false;
+char gUnterminated[600];
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[200];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  return text;
+}
+
+void AnswerDispInfo(NMLVDISPINFOA& info) {
+  gDispImage >= 0 ? (info.item.iImage = gDispImage) : 0;
+  if ((info.item.mask & LVIF_TEXT) == 0) return;
+  switch (gTextAnswer) {
+    case TextAnswer::kRowAndColumn:
+      if (info.item.pszText != nullptr && info.item.cchTextMax > 0) {
+        std::snprintf(info.item.pszText, static_cast<std::size_t>(info.item.cchTextMax), "r%dc%d", info.item.iItem,
+                      info.item.iSubItem);
+      }
+      break;
+    case TextAnswer::kNull: info.item.pszText = nullptr; break;
+    case TextAnswer::kUnterminated: info.item.pszText = gUnterminated; break;
+  }
+}
+
+std::string Describe(const NMHDR& header) {
+  const auto& view = reinterpret_cast<const NMLISTVIEW&>(header);
+  switch (header.code) {
+    case LVN_ITEMCHANGED:
+      return Format("changed %d %u->%u (%u)", view.iItem, view.uOldState, view.uNewState, view.uChanged);
+    case LVN_ODSTATECHANGED: {
+      const auto& range = reinterpret_cast<const NMLVODSTATECHANGE&>(header);
+      return Format("od %d-%d %u->%u", range.iFrom, range.iTo, range.uOldState, range.uNewState);
+    }
+    case LVN_DELETEITEM: return Format("delete %d", view.iItem);
+    case LVN_DELETEALLITEMS: return Format("delete all %d", view.iItem);
+    case LVN_COLUMNCLICK: return Format("column %d sub %d", view.iItem, view.iSubItem);
+    case LVN_ODCACHEHINT: {
+      const auto& hint = reinterpret_cast<const NMLVCACHEHINT&>(header);
+      return Format("hint %d-%d", hint.iFrom, hint.iTo);
+    }
+    case LVN_GETDISPINFOA: {
+      const auto& info = reinterpret_cast<const NMLVDISPINFOA&>(header);
+      return Format("ask %d/%d mask %x max %d", info.item.iItem, info.item.iSubItem, info.item.mask,
+                    info.item.cchTextMax);
+    }
+    case NM_CLICK:
+    case NM_RCLICK:
+    case LVN_ITEMACTIVATE: {
+      const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
+      const char* name = header.code == NM_CLICK ? "click" : (header.code == NM_RCLICK ? "rclick" : "activate");
+      return Format("%s %d col %d keys %u", name, click.iItem, click.iSubItem, click.uKeyFlags);
+    }
+    case LVN_KEYDOWN: {
+      const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
+      return Format("key %x flags %u", key.wVKey, key.flags);
+    }
+    default: return Format("code %d", static_cast<int>(header.code));
+  }
+}
+
+LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_NOTIFY) return DefWindowProcA(window, message, wParam, lParam);
+  auto& header = *reinterpret_cast<NMHDR*>(lParam);
+  const bool painting = header.code == LVN_GETDISPINFOA || header.code == LVN_ODCACHEHINT;
+  if (!painting || gRecordPainting) gHeard.push_back(Describe(header));
+  if (header.code == LVN_GETDISPINFOA) AnswerDispInfo(reinterpret_cast<NMLVDISPINFOA&>(header));
+  if (header.code == LVN_DELETEALLITEMS) return gDeleteAllAnswer;
+  if (header.code == LVN_ITEMCHANGED && gDeleteAllOnChange) {
+    gDeleteAllOnChange = false;
+    SendMessageA(header.hwndFrom, LVM_DELETEALLITEMS, 0, 0);
+  }
+  if (header.code == LVN_ITEMCHANGED && gDestroyOnChange) {
+    gDestroyOnChange = false;
+    DestroyWindow(header.hwndFrom);
+  }
+  return 0;
+}
+
+int CompareParams(LPARAM a, LPARAM b, LPARAM) { return a < b ? -1 : (a > b ? 1 : 0); }
+int CompareNothing(LPARAM, LPARAM, LPARAM) { return 0; }
+int gCalls = 0;
+// Answers as no order would: by the call's parity.
+int CompareAtRandom(LPARAM, LPARAM, LPARAM) { return (++gCalls % 3) - 1; }
+
+class ListViewTest : public guitest::SkinnedControlsTest {
+ protected:
+  void SetUp() override {
+    SkinnedControlsTest::SetUp();
+    wshost::RouteInputToWindows(true);
+    parent_ = ShownTopWindow("ListViewTestParent", ParentProcedure, 600, 500);
+    ASSERT_NE(parent_, nullptr);
+    gHeard.clear();
+    gRecordPainting = false;
+    gDeleteAllAnswer = 0;
+    gTextAnswer = TextAnswer::kRowAndColumn;
+    gDispImage = -1;
+    gDeleteAllOnChange = gDestroyOnChange = false;
+    std::memset(gUnterminated, 'u', sizeof gUnterminated);
+  }
+  void TearDown() override {
+    wshost::RouteInputToWindows(false);
+    carbonhost::ResetInputState();
+    DestroyWindow(parent_);
+    UnregisterClassA("ListViewTestParent", nullptr);
+    SkinnedControlsTest::TearDown();
+  }
+
+ public:
+  HWND Make(LONG style, int width = 300, int height = 200) {
+    const HWND list = CreateWindowExA(0, "CGUIListViewWnd", "", WS_CHILD | WS_VISIBLE | LVS_REPORT | style, 10, 10,
+                                      width, height, parent_, reinterpret_cast<HMENU>(INT_PTR{kListId}), instance_,
+                                      nullptr);
+    EXPECT_NE(list, nullptr);
+    return list;
+  }
+  static LRESULT AddColumn(HWND list, int index, const char* text, int width, int format = LVCFMT_LEFT,
+                           int subItem = -1) {
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | (subItem >= 0 ? LVCF_SUBITEM : 0);
+    column.pszText = const_cast<char*>(text);
+    column.cx = width;
+    column.fmt = format;
+    column.iSubItem = subItem;
+    return SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+  }
+  static LRESULT AddItem(HWND list, int index, const char* text, LPARAM param = 0, int subItem = 0) {
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = index;
+    item.iSubItem = subItem;
+    item.pszText = const_cast<char*>(text);
+    item.lParam = param;
+    return SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  // A list with one column and items "i0".."i<n-1>" with parameters 0..n-1.
+  HWND MakeFilled(LONG style, int count, int height = 200) {
+    const HWND list = Make(style, 300, height);
+    AddColumn(list, 0, "Name", 120);
+    for (int index = 0; index < count; ++index) AddItem(list, index, ("i" + std::to_string(index)).c_str(), index);
+    gHeard.clear();
+    return list;
+  }
+  static LRESULT SetState(HWND list, int index, UINT mask, UINT state) {
+    LVITEMA item{};
+    item.stateMask = mask;
+    item.state = state;
+    return SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  }
+  static std::vector<int> Selected(HWND list) {
+    std::vector<int> found;
+    for (LRESULT at = SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED); at >= 0;
+         at = SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(at), LVNI_SELECTED)) {
+      found.push_back(static_cast<int>(at));
+    }
+    return found;
+  }
+  static int Focused(HWND list) {
+    return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  }
+  static std::string Text(HWND list, int index, int subItem = 0) {
+    char buffer[64] = {};
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = index;
+    item.iSubItem = subItem;
+    item.pszText = buffer;
+    item.cchTextMax = sizeof buffer;
+    return SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) != 0 ? buffer : "<fail>";
+  }
+  static _CCLVINFO& State(HWND list) { return *listview::StateOf(list); }
+  static int RowHeight(HWND list) { return State(list).ll.cyRow; }
+  // The client point in the middle of the row's first cell.
+  static LPARAM RowPoint(HWND list, int row, int x = 20) {
+    const _CCLVINFO& info = State(list);
+    const int y = info.ll.rcArena.top + (row - info.ll.iTop) * info.ll.cyRow + info.ll.cyRow / 2;
+    return ClientPoint(x, y);
+  }
+  void Click(HWND list, int row, WPARAM keys = 0, int x = 20) {
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, RowPoint(list, row, x));
+    Pump();
+  }
+  void Key(HWND list, UINT key, std::uint16_t held = 0) {
+    if (held != 0) carbonhost::TranslateKeyInput({carbonhost::KeyAction::kDown, held});
+    Pump();
+    SendMessageA(list, WM_KEYDOWN, key, 1);
+    if (held != 0) carbonhost::TranslateKeyInput({carbonhost::KeyAction::kUp, held});
+    Pump();
+  }
+  void Repaint(HWND window) {
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    Pump();
+  }
+  static COLORREF Pixel(HWND window, int x, int y) {
+    const HDC dc = GetDC(window);
+    const COLORREF colour = Wyndle::GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return colour;
+  }
+  // The colour at the right end of the row's first cell (past any text).
+  static COLORREF RowColour(HWND list, int row) {
+    const LPARAM point = RowPoint(list, row, 110);
+    return Pixel(list, static_cast<int>(point & 0xFFFF), static_cast<int>(point >> 16));
+  }
+
+  HWND parent_ = nullptr;
+};
+
+// ---- The item model --------------------------------------------------------------
+
+TEST_F(ListViewTest, InsertionAnswersAsOneTable) {
+  struct Case {
+    const char* name;
+    LONG style;
+    bool column;   // a column exists before the insertion
+    int items;     // items present before
+    int index;
+    int subItem;
+    LRESULT answer;
+  };
+  const std::vector<Case> cases = {
+      {"no column", 0, false, 0, 0, 0, -1},
+      {"first item after a column", 0, true, 0, 0, 0, 0},
+      {"sub-item 1", 0, true, 2, 0, 1, -1},
+      {"past the count", 0, true, 2, 3, 0, -1},
+      {"negative index", 0, true, 2, -1, 0, -1},
+      {"equal to the count appends", 0, true, 2, 2, 0, 2},
+      {"in front", 0, true, 2, 0, 0, 0},
+      {"owner data refuses items", LVS_OWNERDATA, true, 0, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND list = Make(c.style);
+    if (c.column) AddColumn(list, 0, "A", 80);
+    for (int at = 0; at < c.items; ++at) AddItem(list, at, "x");
+    EXPECT_EQ(AddItem(list, c.index, "new", 0, c.subItem), c.answer);
+    const LRESULT expected = c.items + (c.answer >= 0 ? 1 : 0);
+    EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), expected);
+    if (c.answer >= 0) {
+      EXPECT_EQ(Text(list, static_cast<int>(c.answer)), "new");
+    }
+    DestroyWindow(list);
+  }
+}
+
+TEST_F(ListViewTest, ItemsReadBackAndRefuseWhatTheyDoNotHold) {
+  const HWND list = MakeFilled(0, 3);
+  AddColumn(list, 1, "B", 80);
+  LVITEMA text{};
+  text.iSubItem = 1;
+  text.pszText = const_cast<char*>("second");
+  EXPECT_EQ(SendMessageA(list, LVM_SETITEMTEXTA, 1, reinterpret_cast<LPARAM>(&text)), 1);
+  EXPECT_EQ(Text(list, 1, 1), "second");
+  EXPECT_EQ(Text(list, 1, 2), "<fail>") << "no sub-item 2";
+  EXPECT_EQ(Text(list, 3, 0), "<fail>") << "no item 3";
+  char small[3];
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = 2;
+  item.pszText = small;
+  item.cchTextMax = 2;
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)), 0) << "\"i2\" needs 3 bytes";
+  item.cchTextMax = 0;
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)), 0);
+  item.mask = LVIF_IMAGE;
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)), 0) << "no image held";
+  item.mask = LVIF_PARAM;
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)), 1);
+  EXPECT_EQ(item.lParam, 2);
+  for (UINT message : {LVM_GETITEMA, LVM_SETITEMA, LVM_SETITEMTEXTA, LVM_SETITEMSTATE, LVM_INSERTCOLUMNA,
+                       LVM_GETCOLUMNA, LVM_SETCOLUMNA, LVM_HITTEST}) {
+    EXPECT_LE(SendMessageA(list, message, 0, 0), 0) << "a null record, message 0x" << std::hex << message;
+  }
+  EXPECT_EQ(SendMessageA(list, LVM_INSERTITEMA, 0, 0), -1);
+}
+
+TEST_F(ListViewTest, GetNextItemFindsInTurn) {
+  const HWND list = MakeFilled(0, 7);
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_ALL), -1) << "flags 0";
+  SetState(list, 2, LVIS_SELECTED, LVIS_SELECTED);
+  SetState(list, 5, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, 2, LVNI_SELECTED), 5);
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, 5, LVNI_SELECTED), -1);
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, 6, LVNI_SELECTED), -1) << "from the last item";
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-2), LVNI_SELECTED), -1);
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED | 0x100), -1);
+  SetState(list, 5, LVIS_DROPHILITED, LVIS_DROPHILITED);
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_DROPHILITED), 5);
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED | LVNI_DROPHILITED), 5);
+  EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMSTATE, 5, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED);
+}
+
+TEST_F(ListViewTest, StatesOfAllItemsAndOfOne) {
+  struct Case {
+    const char* name;
+    LONG style;
+    int items;
+    int index;
+    UINT mask;
+    UINT state;
+    LRESULT answer;
+    int focus;
+    std::vector<int> selected;
+  };
+  const std::vector<Case> cases = {
+      {"focus all of three", 0, 3, -1, LVIS_FOCUSED, LVIS_FOCUSED, 0, -1, {1}},
+      {"focus all of one", 0, 1, -1, LVIS_FOCUSED, LVIS_FOCUSED, 1, 0, {}},
+      {"select all of three", 0, 3, -1, LVIS_SELECTED, LVIS_SELECTED, 1, -1, {0, 1, 2}},
+      {"single: select all of three", LVS_SINGLESEL, 3, -1, LVIS_SELECTED, LVIS_SELECTED, 0, -1, {1}},
+      {"single: clearing another item clears the selection", LVS_SINGLESEL, 3, 2, LVIS_SELECTED, 0, 1, -1, {}},
+      {"index past the items", 0, 3, 3, LVIS_SELECTED, LVIS_SELECTED, 0, -1, {1}},
+      {"index below -1", 0, 3, -2, LVIS_SELECTED, LVIS_SELECTED, 0, -1, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND list = MakeFilled(c.style, c.items);
+    if (c.items > 1) SetState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(SetState(list, c.index, c.mask, c.state), c.answer);
+    EXPECT_EQ(Focused(list), c.focus);
+    EXPECT_EQ(Selected(list), c.selected);
+    DestroyWindow(list);
+  }
+}
+
+TEST_F(ListViewTest, ImageListsAnswerTheOldList) {
+  const HWND list = MakeFilled(0, 1);
+  const HIMAGELIST first = ImageList_Create(8, 8, 0, 1, 1);
+  const HIMAGELIST second = ImageList_Create(8, 8, 0, 1, 1);
+  EXPECT_EQ(SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(first)), 0);
+  EXPECT_EQ(SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(first)), 0) << "already set";
+  EXPECT_EQ(SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(second)),
+            reinterpret_cast<LRESULT>(first));
+  EXPECT_EQ(SendMessageA(list, LVM_SETIMAGELIST, 3, reinterpret_cast<LPARAM>(first)), 0) << "no such list";
+  EXPECT_EQ(SendMessageA(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0), reinterpret_cast<LRESULT>(second));
+  EXPECT_EQ(SendMessageA(list, LVM_GETIMAGELIST, 7, 0), 0);
+  ImageList_Destroy(first);
+  DestroyWindow(list);  // destroys the second with the list
+}
+
+TEST_F(ListViewTest, DeletingAllNotifiesEachItemOnlyWhenAsked) {
+  for (LRESULT answer : {LRESULT{0}, LRESULT{1}}) {
+    SCOPED_TRACE(answer);
+    const HWND list = MakeFilled(0, 3);
+    gDeleteAllAnswer = answer;
+    EXPECT_EQ(SendMessageA(list, LVM_DELETEALLITEMS, 0, 0), 1);
+    std::vector<std::string> expected = {"delete all -1"};
+    if (answer > 0) expected.insert(expected.end(), {"delete 2", "delete 1", "delete 0"});
+    EXPECT_EQ(gHeard, expected);
+    EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 0);
+    DestroyWindow(list);
+  }
+}
+
+TEST_F(ListViewTest, SortingKeepsEqualItemsInOrderAndTheFocusFollows) {
+  const HWND list = MakeFilled(0, 0);
+  const int params[] = {3, 1, 2, 1, 0};
+  for (int at = 0; at < 5; ++at) AddItem(list, at, ("p" + std::to_string(params[at]) + "/" + std::to_string(at)).c_str(), params[at]);
+  SetState(list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+  EXPECT_EQ(SendMessageA(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareNothing)), 1);
+  EXPECT_EQ(Text(list, 0), "p3/0");
+  EXPECT_EQ(Text(list, 4), "p0/4");
+  EXPECT_EQ(SendMessageA(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareParams)), 1);
+  std::vector<std::string> order;
+  for (int at = 0; at < 5; ++at) order.push_back(Text(list, at));
+  EXPECT_EQ(order, (std::vector<std::string>{"p0/4", "p1/1", "p1/3", "p2/2", "p3/0"}));
+  EXPECT_EQ(Focused(list), 4) << "the focused item moved to the end";
+  EXPECT_EQ(SendMessageA(list, LVM_SORTITEMS, 0, 0), 0) << "no comparison";
+  gCalls = 0;
+  for (int at = 5; at < 300; ++at) AddItem(list, at, "z", at % 7);
+  EXPECT_EQ(SendMessageA(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareAtRandom)), 1) << "no order: ends";
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 300);
+  const HWND owner = Make(LVS_OWNERDATA);
+  SendMessageA(owner, LVM_SETITEMCOUNT, 10, 0);
+  EXPECT_EQ(SendMessageA(owner, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareParams)), 0);
+}
+
+TEST_F(ListViewTest, OwnerDataCountResetsSelectionFocusAndMark) {
+  const HWND list = Make(LVS_OWNERDATA);
+  AddColumn(list, 0, "A", 80);
+  EXPECT_EQ(SendMessageA(list, LVM_SETITEMCOUNT, 20, 0), 1);
+  SetState(list, 4, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  SendMessageA(list, LVM_SETSELECTIONMARK, 0, 4);
+  EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageA(list, LVM_SETITEMCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0), -1);
+  EXPECT_EQ(State(list).iFocus, -1);
+  SendMessageA(list, LVM_SETITEMCOUNT, 20, 0);
+  EXPECT_TRUE(Selected(list).empty()) << "the bits were cleared, not hidden";
+  EXPECT_EQ(SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(-1), 0), 0);
+}
+
+TEST_F(ListViewTest, PrivateFlagsAndSelectAll) {
+  const HWND list = MakeFilled(0, 4);
+  std::uint32_t flags = 7;
+  EXPECT_EQ(SendMessageA(list, kLVGetFlags, 0xFF, reinterpret_cast<LPARAM>(&flags)), 1);
+  EXPECT_EQ(flags, 0u);
+  EXPECT_EQ(SendMessageA(list, kLVGetFlags, 0xFF, 0), 0);
+  SendMessageA(list, kLVSetFlags, 1, 1);
+  SendMessageA(list, kLVSetFlags, 1, 0);
+  SendMessageA(list, kLVGetFlags, 0xFF, reinterpret_cast<LPARAM>(&flags));
+  EXPECT_EQ(flags, 1u) << "wParam 1, lParam 0 keeps bit 0";
+  SendMessageA(list, kLVSetFlags, 0, 0);
+  SendMessageA(list, kLVGetFlags, 0xFF, reinterpret_cast<LPARAM>(&flags));
+  EXPECT_EQ(flags, 0u);
+  EXPECT_EQ(SendMessageA(list, kLVSelectAll, 1, 0), 4);
+  EXPECT_EQ(Selected(list), (std::vector<int>{0, 1, 2, 3}));
+  const HWND single = MakeFilled(LVS_SINGLESEL, 2);
+  EXPECT_EQ(SendMessageA(single, kLVSelectAll, 1, 0), -1);
+}
+
+// ---- Notifications ---------------------------------------------------------------------
+
+TEST_F(ListViewTest, NotificationsPerScenario) {
+  struct Case {
+    const char* name;
+    LONG style;
+    void (*act)(ListViewTest&, HWND);
+    std::vector<std::string> heard;
+  };
+  const std::vector<Case> cases = {
+      {"single: a click",
+       LVS_SINGLESEL,
+       [](ListViewTest& t, HWND list) { t.Click(list, 2); },
+       {"changed 2 0->1 (1)", "od 2-2 0->1", "changed 2 0->2 (2)", "od 2-2 0->2", "click 2 col 0 keys 0"}},
+      {"single: a second click moves both",
+       LVS_SINGLESEL,
+       [](ListViewTest& t, HWND list) {
+         t.Click(list, 2);
+         gHeard.clear();
+         t.Click(list, 0, MK_CONTROL, 150);
+       },
+       {"changed 2 1->0 (1)", "od 2-2 1->0", "changed 0 0->1 (1)", "od 0-0 0->1", "changed 2 2->0 (2)",
+        "od 2-2 2->0", "changed 0 0->2 (2)", "od 0-0 0->2", "click 0 col 1 keys 2"}},
+      {"owner data: shift-click selects a band",
+       LVS_OWNERDATA,
+       [](ListViewTest& t, HWND list) {
+         t.Click(list, 1);
+         gHeard.clear();
+         t.Click(list, 3, MK_SHIFT);
+       },
+       {"changed 1 1->0 (1)", "od 1-1 1->0", "changed 3 0->1 (1)", "od 3-3 0->1", "od 1-3 0->2", "od 0-0 2->0",
+        "od 4-5 2->0", "click 3 col 0 keys 4"}},
+      {"owner data: command-click toggles with a notification",
+       LVS_OWNERDATA,
+       [](ListViewTest& t, HWND list) {
+         t.Click(list, 1);
+         gHeard.clear();
+         t.Click(list, 1, 0x20);
+       },
+       {"changed 1 0->2 (2)", "od 1-1 0->2", "click 1 col 0 keys 0"}},
+      {"double click and right click",
+       0,
+       [](ListViewTest&, HWND list) {
+         SendMessageA(list, WM_LBUTTONDBLCLK, 0x20 | MK_SHIFT, ListViewTest::RowPoint(list, 1));
+         SendMessageA(list, WM_RBUTTONDOWN, MK_CONTROL, ListViewTest::RowPoint(list, 4));
+       },
+       {"activate 1 col 0 keys 6", "rclick 4 col 0 keys 2"}},
+      {"every key is told, packed",
+       0,
+       [](ListViewTest&, HWND list) {
+         SendMessageA(list, WM_KEYDOWN, 'A', 1);
+         SendMessageA(list, WM_KEYDOWN, VK_DOWN, 1);
+       },
+       {"key 41 flags 0", "key 28 flags 0", "changed 0 0->1 (1)", "od 0-0 0->1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND list = Make(c.style);
+    AddColumn(list, 0, "A", 100);
+    AddColumn(list, 1, "B", 100);
+    if ((c.style & LVS_OWNERDATA) != 0) SendMessageA(list, LVM_SETITEMCOUNT, 6, 0);
+    for (int at = 0; (c.style & LVS_OWNERDATA) == 0 && at < 6; ++at) AddItem(list, at, "x");
+    gHeard.clear();
+    c.act(*this, list);
+    EXPECT_EQ(gHeard, c.heard);
+    DestroyWindow(list);
+  }
+}
+
+}  // namespace
