@@ -8,6 +8,8 @@
 // while it hears of a change.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -541,6 +543,241 @@ TEST_F(ListViewTest, NotificationsPerScenario) {
     EXPECT_EQ(gHeard, c.heard);
     DestroyWindow(list);
   }
+}
+
+TEST_F(ListViewTest, PaintingAsksTheParentForWhatTheListDoesNotHold) {
+  const HWND owner = Make(LVS_OWNERDATA, 300, 80);
+  AddColumn(owner, 0, "A", 100);
+  LVCOLUMNA imaged{};
+  imaged.mask = LVCF_FMT | LVCF_WIDTH;
+  imaged.fmt = LVCFMT_IMAGE;
+  imaged.cx = 100;
+  SendMessageA(owner, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&imaged));
+  SendMessageA(owner, LVM_SETITEMCOUNT, 1, 0);
+  Pump();
+  gRecordPainting = true;
+  gHeard.clear();
+  Repaint(owner);
+  // Each paint of the row asks the same.
+  const std::vector<std::string> row = {"hint 0-0", "ask 0/0 mask 19 max 499", "ask 0/1 mask 1b max 499"};
+  ASSERT_GE(gHeard.size(), row.size());
+  EXPECT_EQ(gHeard.size() % row.size(), 0u);
+  EXPECT_EQ(std::vector<std::string>(gHeard.begin(), gHeard.begin() + 3), row);
+  DestroyWindow(owner);
+
+  const HWND list = MakeFilled(0, 0, 80);
+  LVITEMA item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE;
+  item.pszText = LPSTR_TEXTCALLBACKA;
+  item.iImage = I_IMAGECALLBACK;
+  SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  item.mask = LVIF_TEXT;
+  SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  Pump();
+  gHeard.clear();
+  Repaint(list);
+  ASSERT_GE(gHeard.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(gHeard.begin(), gHeard.begin() + 2),
+            (std::vector<std::string>{"ask 0/0 mask 1 max 499", "ask 1/0 mask 3 max 499"}));
+}
+
+TEST_F(ListViewTest, BrokenTextAnswersAndDeletionsInsideNotifications) {
+  const HWND owner = Make(LVS_OWNERDATA, 300, 80);
+  AddColumn(owner, 0, "A", 100);
+  SendMessageA(owner, LVM_SETITEMCOUNT, 3, 0);
+  for (TextAnswer answer : {TextAnswer::kNull, TextAnswer::kUnterminated}) {
+    gTextAnswer = answer;
+    Repaint(owner);
+  }
+  // The parent empties the list while it hears of the focus change.
+  const HWND list = MakeFilled(LVS_SINGLESEL, 5);
+  gDeleteAllOnChange = true;
+  Click(list, 3);
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 0);
+  EXPECT_EQ(State(list).iSelected, -1);
+  // The parent destroys the list while it hears of the change.
+  const HWND doomed = MakeFilled(0, 5);
+  gDestroyOnChange = true;
+  Click(doomed, 2);
+  EXPECT_FALSE(IsWindow(doomed));
+  const HWND keyed = MakeFilled(0, 5);
+  gDestroyOnChange = true;
+  SendMessageA(keyed, WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_FALSE(IsWindow(keyed));
+}
+
+// Every message, notification, state, flag and column-mask number against
+// the MinGW headers, read as text and evaluated.
+class HeaderConstants {
+ public:
+  explicit HeaderConstants(const std::string& path) {
+    std::ifstream in(path);
+    const std::regex define(R"(^#define\s+(\w+)\s+(.+?)\s*$)");
+    std::smatch match;
+    for (std::string line; std::getline(in, line);) {
+      if (std::regex_search(line, match, define)) text_.emplace(match[1], match[2]);
+    }
+  }
+  bool empty() const { return text_.empty(); }
+  // The value of a name whose definition is numbers and names joined by
+  // +, - and |; false when it is none.
+  bool Value(const std::string& name, std::uint32_t& value, int depth = 0) const {
+    const auto found = text_.find(name);
+    if (found == text_.end() || depth > 8) return false;
+    const std::regex token(R"(0x[0-9A-Fa-f]+|\d+|[A-Za-z_]\w*|[-+|])");
+    std::uint32_t total = 0;
+    char operation = '+';
+    const std::string& definition = found->second;
+    for (std::sregex_iterator it(definition.begin(), definition.end(), token), end; it != end; ++it) {
+      const std::string piece = it->str();
+      if (piece == "+" || piece == "-" || piece == "|") {
+        operation = piece[0];
+        continue;
+      }
+      std::uint32_t operand = 0;
+      if (std::isdigit(static_cast<unsigned char>(piece[0])) != 0) {
+        operand = static_cast<std::uint32_t>(std::stoul(piece, nullptr, 0));
+      } else if (piece == "U" || piece == "L") {
+        continue;
+      } else if (!Value(piece, operand, depth + 1)) {
+        return false;
+      }
+      total = operation == '+' ? total + operand : (operation == '-' ? total - operand : total | operand);
+    }
+    value = total;
+    return true;
+  }
+
+ private:
+  std::map<std::string, std::string> text_;
+};
+
+TEST(ListViewNumbersTest, MatchTheWindowsHeaders) {
+  const HeaderConstants headers("/usr/i686-w64-mingw32/include/commctrl.h");
+  if (headers.empty()) GTEST_SKIP() << "no MinGW headers (mingw-w64-i686-dev)";
+#define VXN_NUMBER(name) {#name, static_cast<std::uint32_t>(name)}
+  const std::map<std::string, std::uint32_t> ours = {
+      VXN_NUMBER(LVM_GETBKCOLOR), VXN_NUMBER(LVM_SETBKCOLOR), VXN_NUMBER(LVM_GETIMAGELIST),
+      VXN_NUMBER(LVM_SETIMAGELIST), VXN_NUMBER(LVM_GETITEMCOUNT), VXN_NUMBER(LVM_GETITEMA),
+      VXN_NUMBER(LVM_SETITEMA), VXN_NUMBER(LVM_INSERTITEMA), VXN_NUMBER(LVM_DELETEITEM),
+      VXN_NUMBER(LVM_DELETEALLITEMS), VXN_NUMBER(LVM_GETCALLBACKMASK), VXN_NUMBER(LVM_SETCALLBACKMASK),
+      VXN_NUMBER(LVM_GETNEXTITEM), VXN_NUMBER(LVM_FINDITEMA), VXN_NUMBER(LVM_GETITEMRECT),
+      VXN_NUMBER(LVM_SETITEMPOSITION), VXN_NUMBER(LVM_GETITEMPOSITION), VXN_NUMBER(LVM_GETSTRINGWIDTHA),
+      VXN_NUMBER(LVM_HITTEST), VXN_NUMBER(LVM_ENSUREVISIBLE), VXN_NUMBER(LVM_SCROLL), VXN_NUMBER(LVM_REDRAWITEMS),
+      VXN_NUMBER(LVM_ARRANGE), VXN_NUMBER(LVM_EDITLABELA), VXN_NUMBER(LVM_GETEDITCONTROL),
+      VXN_NUMBER(LVM_GETCOLUMNA), VXN_NUMBER(LVM_SETCOLUMNA), VXN_NUMBER(LVM_INSERTCOLUMNA),
+      VXN_NUMBER(LVM_DELETECOLUMN), VXN_NUMBER(LVM_GETCOLUMNWIDTH), VXN_NUMBER(LVM_SETCOLUMNWIDTH),
+      VXN_NUMBER(LVM_GETHEADER), VXN_NUMBER(LVM_CREATEDRAGIMAGE), VXN_NUMBER(LVM_GETVIEWRECT),
+      VXN_NUMBER(LVM_GETTEXTCOLOR), VXN_NUMBER(LVM_SETTEXTCOLOR), VXN_NUMBER(LVM_GETTEXTBKCOLOR),
+      VXN_NUMBER(LVM_SETTEXTBKCOLOR), VXN_NUMBER(LVM_GETTOPINDEX), VXN_NUMBER(LVM_GETCOUNTPERPAGE),
+      VXN_NUMBER(LVM_GETORIGIN), VXN_NUMBER(LVM_UPDATE), VXN_NUMBER(LVM_SETITEMSTATE),
+      VXN_NUMBER(LVM_GETITEMSTATE), VXN_NUMBER(LVM_GETITEMTEXTA), VXN_NUMBER(LVM_SETITEMTEXTA),
+      VXN_NUMBER(LVM_SETITEMCOUNT), VXN_NUMBER(LVM_SORTITEMS), VXN_NUMBER(LVM_SETITEMPOSITION32),
+      VXN_NUMBER(LVM_GETSELECTEDCOUNT), VXN_NUMBER(LVM_GETITEMSPACING), VXN_NUMBER(LVM_GETISEARCHSTRINGA),
+      VXN_NUMBER(LVM_SETICONSPACING), VXN_NUMBER(LVM_SETEXTENDEDLISTVIEWSTYLE),
+      VXN_NUMBER(LVM_GETEXTENDEDLISTVIEWSTYLE), VXN_NUMBER(LVM_GETSUBITEMRECT), VXN_NUMBER(LVM_SUBITEMHITTEST),
+      VXN_NUMBER(LVM_SETCOLUMNORDERARRAY), VXN_NUMBER(LVM_SETWORKAREAS), VXN_NUMBER(LVM_GETSELECTIONMARK),
+      VXN_NUMBER(LVM_SETSELECTIONMARK), VXN_NUMBER(LVM_SETBKIMAGEA), VXN_NUMBER(LVM_SETTOOLTIPS),
+      VXN_NUMBER(LVM_GETTOOLTIPS), VXN_NUMBER(CCM_SETUNICODEFORMAT), VXN_NUMBER(CCM_GETUNICODEFORMAT),
+      VXN_NUMBER(NM_CLICK), VXN_NUMBER(NM_RCLICK), VXN_NUMBER(LVN_ITEMCHANGED), VXN_NUMBER(LVN_DELETEITEM),
+      VXN_NUMBER(LVN_DELETEALLITEMS), VXN_NUMBER(LVN_COLUMNCLICK), VXN_NUMBER(LVN_ODCACHEHINT),
+      VXN_NUMBER(LVN_ITEMACTIVATE), VXN_NUMBER(LVN_ODSTATECHANGED), VXN_NUMBER(LVN_GETDISPINFOA),
+      VXN_NUMBER(LVN_KEYDOWN), VXN_NUMBER(HDN_ITEMCHANGINGA), VXN_NUMBER(HDN_ITEMCHANGEDA),
+      VXN_NUMBER(HDN_ITEMCLICKA), VXN_NUMBER(HDN_ENDDRAG), VXN_NUMBER(LVS_REPORT), VXN_NUMBER(LVS_TYPEMASK),
+      VXN_NUMBER(LVS_SINGLESEL), VXN_NUMBER(LVS_SHOWSELALWAYS), VXN_NUMBER(LVS_SHAREIMAGELISTS),
+      VXN_NUMBER(LVS_OWNERDATA), VXN_NUMBER(LVS_NOCOLUMNHEADER), VXN_NUMBER(LVS_EX_HEADERDRAGDROP),
+      VXN_NUMBER(HDS_BUTTONS), VXN_NUMBER(HDS_HIDDEN), VXN_NUMBER(HDS_DRAGDROP), VXN_NUMBER(HDF_RIGHT),
+      VXN_NUMBER(HDF_CENTER), VXN_NUMBER(HDF_BITMAP_ON_RIGHT), VXN_NUMBER(HDF_IMAGE), VXN_NUMBER(HDF_OWNERDRAW),
+      VXN_NUMBER(LVSIL_NORMAL), VXN_NUMBER(LVSIL_SMALL), VXN_NUMBER(LVSIL_STATE), VXN_NUMBER(LVSICF_NOINVALIDATEALL),
+      VXN_NUMBER(LVIF_TEXT), VXN_NUMBER(LVIF_IMAGE), VXN_NUMBER(LVIF_PARAM), VXN_NUMBER(LVIF_STATE),
+      VXN_NUMBER(LVIF_INDENT), VXN_NUMBER(LVIF_NORECOMPUTE), VXN_NUMBER(LVIF_DI_SETITEM), VXN_NUMBER(LVIS_FOCUSED),
+      VXN_NUMBER(LVIS_SELECTED), VXN_NUMBER(LVIS_CUT), VXN_NUMBER(LVIS_DROPHILITED), VXN_NUMBER(LVIS_OVERLAYMASK),
+      VXN_NUMBER(LVIS_STATEIMAGEMASK), VXN_NUMBER(LVNI_ALL), VXN_NUMBER(LVNI_FOCUSED), VXN_NUMBER(LVNI_SELECTED),
+      VXN_NUMBER(LVNI_CUT), VXN_NUMBER(LVNI_DROPHILITED), VXN_NUMBER(LVNI_DIRECTIONMASK), VXN_NUMBER(LVCF_FMT),
+      VXN_NUMBER(LVCF_WIDTH), VXN_NUMBER(LVCF_TEXT), VXN_NUMBER(LVCF_SUBITEM), VXN_NUMBER(LVCF_IMAGE),
+      VXN_NUMBER(LVCF_ORDER), VXN_NUMBER(LVCFMT_RIGHT), VXN_NUMBER(LVCFMT_CENTER), VXN_NUMBER(LVCFMT_IMAGE),
+      VXN_NUMBER(LVCFMT_BITMAP_ON_RIGHT), VXN_NUMBER(LVCFMT_COL_HAS_IMAGES), VXN_NUMBER(LVHT_NOWHERE),
+      VXN_NUMBER(LVHT_ABOVE), VXN_NUMBER(LVHT_BELOW), VXN_NUMBER(LVHT_TORIGHT), VXN_NUMBER(LVHT_TOLEFT),
+      VXN_NUMBER(LVKF_ALT), VXN_NUMBER(LVKF_CONTROL), VXN_NUMBER(LVKF_SHIFT), VXN_NUMBER(I_IMAGECALLBACK),
+  };
+#undef VXN_NUMBER
+  for (const auto& [name, value] : ours) {
+    std::uint32_t theirs = 0;
+    ASSERT_TRUE(headers.Value(name, theirs)) << name;
+    EXPECT_EQ(value, theirs) << name;
+  }
+  EXPECT_EQ(offsetof(NMLVKEYDOWN, flags), sizeof(NMHDR) + 2) << "byte-packed";
+}
+
+// ---- Columns and the header --------------------------------------------------------------
+
+TEST_F(ListViewTest, ColumnsCarryTheirSubItems) {
+  const HWND list = Make(0);
+  for (int at = 0; at < 3; ++at) EXPECT_EQ(AddColumn(list, at, "C", 60, LVCFMT_LEFT, at), at);
+  EXPECT_EQ(State(list).iMaxSubItem, 2);
+  AddItem(list, 0, "x");
+  LVITEMA text{};
+  text.iSubItem = 2;
+  text.pszText = const_cast<char*>("third");
+  EXPECT_EQ(SendMessageA(list, LVM_SETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&text)), 1);
+  EXPECT_EQ(Text(list, 0, 2), "third");
+  LVCOLUMNA column{};
+  column.mask = LVCF_SUBITEM | LVCF_WIDTH;
+  EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column)), 1);
+  EXPECT_EQ(column.iSubItem, 1);
+  EXPECT_EQ(column.cx, 60);
+  const HWND plain = Make(0);
+  AddColumn(plain, 0, "Plain", 60);
+  column.mask = LVCF_SUBITEM | LVCF_TEXT | LVCF_FMT;
+  char caption[4];
+  column.pszText = caption;
+  column.cchTextMax = sizeof caption;
+  EXPECT_EQ(SendMessageA(plain, LVM_GETCOLUMNA, 0, reinterpret_cast<LPARAM>(&column)), 1);
+  EXPECT_EQ(column.mask, LVCF_TEXT | LVCF_FMT) << "no sub-item to supply";
+  EXPECT_STREQ(caption, "Pla");
+  EXPECT_EQ(column.fmt, LVCFMT_IMAGE) << "the first column always takes images";
+  EXPECT_EQ(SendMessageA(plain, LVM_GETCOLUMNA, 5, reinterpret_cast<LPARAM>(&column)), 0);
+  EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), 60);
+  SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, 90);
+  EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), 90);
+  EXPECT_EQ(SendMessageA(list, LVM_DELETECOLUMN, 2, 0), TRUE);
+  EXPECT_EQ(SendMessageA(list, LVM_DELETECOLUMN, 7, 0), FALSE);
+  EXPECT_EQ(AddColumn(list, -1, "C", 60), -1);
+}
+
+TEST_F(ListViewTest, ExtendedStyleReachesTheHeaderDragBitOnly) {
+  const HWND list = Make(0);
+  const auto header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, 0x30), 0);
+  EXPECT_EQ(GetWindowLongA(header, GWL_STYLE) & HDS_DRAGDROP, HDS_DRAGDROP);
+  EXPECT_EQ(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), 0x10);
+  EXPECT_EQ(SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, 0x30), 0x10);
+  EXPECT_EQ(SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0x20, 0), 0x10) << "mask without the drag bit";
+  EXPECT_EQ(SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0x10, 0), 0x10);
+  EXPECT_EQ(GetWindowLongA(header, GWL_STYLE) & HDS_DRAGDROP, 0);
+}
+
+TEST_F(ListViewTest, HeaderClickTellsTheColumnsSubItemAndTheArenaLiesBelow) {
+  const HWND list = Make(0, 400, 200);
+  AddColumn(list, 0, "A", 80);
+  AddColumn(list, 1, "B", 80);
+  AddColumn(list, 2, "C", 80, LVCFMT_LEFT, 5);
+  EXPECT_EQ(State(list).iMaxSubItem, 5) << "every item can hold sub-item 5";
+  const auto header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  RECT place{};
+  guiControlRectWithinParent(header, &place);
+  EXPECT_EQ(place.top, 0);
+  EXPECT_EQ(State(list).ll.rcArena.top, place.bottom) << "rows start below the header";
+  gHeard.clear();
+  SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(200, 5));
+  SendMessageA(header, WM_LBUTTONUP, 0, ClientPoint(200, 5));
+  Pump();
+  EXPECT_EQ(gHeard, (std::vector<std::string>{"column -1 sub 5"}));
+  gHeard.clear();
+  NMHDR rightClick{header, 1, NM_RCLICK};
+  SendMessageA(list, WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&rightClick));
+  EXPECT_EQ(gHeard, (std::vector<std::string>{"rclick -1 col -1 keys 0"}));
 }
 
 }  // namespace
