@@ -633,8 +633,11 @@ LRESULT RedrawItems(_CCLVINFO& info, WPARAM first, LPARAM last) {
 
 bool IsReport(LONG style) { return (style & LVS_TYPEMASK) == LVS_REPORT; }
 
+// The creation style with a border and without the system scroll bars
+// (the toolkit draws its own), clipping the header child; written back to
+// the creation record and the window when it differs.
 LONG FixedStyle(HWND window, CREATESTRUCTA* create, LONG style) {
-  const LONG fixed = (style & ~kCreationStyleRemoved) | kClipChildren;
+  const LONG fixed = ((style | WS_BORDER) & ~kCreationStyleRemoved) | kClipChildren;
   if (fixed != style) {
     if (create != nullptr) create->style = fixed;
     SetWindowLongA(window, GWL_STYLE, fixed);
@@ -644,7 +647,7 @@ LONG FixedStyle(HWND window, CREATESTRUCTA* create, LONG style) {
 
 LRESULT NcCreate(HWND window, LPARAM lParam) {
   auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-  const LONG style = (create != nullptr ? create->style : GetWindowLongA(window, GWL_STYLE)) | WS_BORDER;
+  const LONG style = create != nullptr ? create->style : GetWindowLongA(window, GWL_STYLE);
   if (!IsReport(style)) return FALSE;
   auto* info = static_cast<_CCLVINFO*>(GlobalLock(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(_CCLVINFO))));
   if (info == nullptr) return FALSE;

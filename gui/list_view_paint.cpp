@@ -28,7 +28,7 @@ constexpr UINT kVkEnd = 0x23;
 constexpr UINT kVkHome = 0x24;
 constexpr WPARAM kCommandKey = 0x20;
 constexpr LONG kSkinnedBorderMark = 0x800;
-constexpr UINT kSmartTextFormat = DT_VCENTER | DT_SINGLELINE | 0x800 /* DT_NOPREFIX */ | DT_END_ELLIPSIS;
+constexpr UINT kSmartTextFormat = DT_VCENTER | DT_SINGLELINE | 0x800 /* DT_NOPREFIX */;
 constexpr int kDispInfoTextMax = 499;
 constexpr int kHeaderTextMax = 299;
 constexpr int kDefaultImageColumn = 10;
@@ -85,7 +85,8 @@ int Margin(const _CCLVINFO& info) {
 }
 
 // Draws one line: position 0 always left, others by the header item's
-// format, and left with an ellipsis when the text does not fit.
+// format, and left with an ellipsis when the text does not fit (only then:
+// a text that fits keeps its alignment whatever the ellipsis would do).
 void SmartDrawText(HDC dc, const char* text, const RECT& rect, int position, const HDITEMA* item) {
   UINT align = 0;
   if (position != 0 && item != nullptr && (item->mask & HDI_FORMAT) != 0) {
@@ -94,9 +95,9 @@ void SmartDrawText(HDC dc, const char* text, const RECT& rect, int position, con
   }
   RECT measured = rect;
   DrawTextA(dc, text, -1, &measured, kSmartTextFormat | align | DT_CALCRECT);
-  if (measured.right > rect.right) align = 0;
+  const bool tooWide = measured.right > rect.right;
   RECT box = rect;
-  DrawTextA(dc, text, -1, &box, kSmartTextFormat | align);
+  DrawTextA(dc, text, -1, &box, kSmartTextFormat | (tooWide ? DT_END_ELLIPSIS : align));
 }
 
 // ---- One cell's data --------------------------------------------------------------
@@ -241,13 +242,9 @@ bool PaintColumns(HWND window, _CCLVINFO& info, HDC dc, int row, const RECT& row
     const std::int64_t right = hasWidth ? x + header.cxy : rowRect.right;
     const RECT cell{static_cast<LONG>(std::clamp<std::int64_t>(x, INT_MIN, INT_MAX)), rowRect.top,
                     static_cast<LONG>(std::clamp<std::int64_t>(right, INT_MIN, INT_MAX)), rowRect.bottom};
-    const int margin = Margin(info);
-    const int saved = SaveDC(dc);
-    const HRGN clip = CreateRectRgn(cell.left + margin, cell.top, std::max(cell.left + margin, cell.right - margin), cell.bottom);
-    SelectObject(dc, clip);
+    // The cell's text is kept inside it by the ellipsis of a text too wide
+    // (a clip region would outlive the paint in the window's own context).
     const bool alive = PaintCell(window, info, dc, row, position, header, column, cell);
-    RestoreDC(dc, saved);
-    DeleteObject(clip);
     if (!alive || !ValidItem(info, row)) return false;
     if (hasWidth) x = right;
   }

@@ -8,6 +8,7 @@
 // while it hears of a change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostInput.h"
@@ -50,7 +52,7 @@ LPARAM ClientPoint(int x, int y) {
 
 // ---- The parent ------------------------------------------------------------------
 
-enum class TextAnswer { kRowAndColumn, kNull, kUnterminated };
+enum class TextAnswer { kRowAndColumn, kNull, kUnterminated, kGame };
 
 std::vector<std::string> gHeard;
 bool gRecordPainting = false;
@@ -81,6 +83,16 @@ void AnswerDispInfo(NMLVDISPINFOA& info) {
                       info.item.iSubItem);
       }
       break;
+    case TextAnswer::kGame: {
+      static const char* const results[] = {"1-0", "0-1", "1/2-1/2"};
+      const int row = info.item.iItem;
+      const std::string texts[] = {Format("White player %d", row % 977), Format("Black player %d", row % 631),
+                                   results[row % 3], Format("Open tournament %d, round %d", row % 41, row % 9 + 1),
+                                   Format("19%02d.%02d.%02d", row % 100, row % 12 + 1, row % 28 + 1)};
+      const int column = std::clamp(info.item.iSubItem, 0, 4);
+      std::snprintf(info.item.pszText, static_cast<std::size_t>(info.item.cchTextMax), "%s", texts[column].c_str());
+      break;
+    }
     case TextAnswer::kNull: info.item.pszText = nullptr; break;
     case TextAnswer::kUnterminated: info.item.pszText = gUnterminated; break;
   }
@@ -778,6 +790,342 @@ TEST_F(ListViewTest, HeaderClickTellsTheColumnsSubItemAndTheArenaLiesBelow) {
   NMHDR rightClick{header, 1, NM_RCLICK};
   SendMessageA(list, WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&rightClick));
   EXPECT_EQ(gHeard, (std::vector<std::string>{"rclick -1 col -1 keys 0"}));
+}
+
+// ---- Painting ----------------------------------------------------------------------------
+
+HBITMAP SolidBitmap(COLORREF colour, int width, int height) {
+  const HBITMAP bitmap = CreateCompatibleBitmap(nullptr, width, height);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT all{0, 0, width, height};
+  guiFillRectUsingColorref(dc, &all, colour);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bitmap;
+}
+
+bool IsDark(COLORREF colour) {
+  return (colour & 0xFF) < 0x80 && ((colour >> 8) & 0xFF) < 0x80 && ((colour >> 16) & 0xFF) < 0x80;
+}
+
+// The leftmost and rightmost x of dark pixels in the band; {-1, -1} for none.
+std::pair<int, int> DarkSpan(HWND window, int left, int right, int top, int bottom) {
+  std::pair<int, int> span{-1, -1};
+  const HDC dc = GetDC(window);
+  for (int x = left; x < right; ++x) {
+    for (int y = top; y < bottom; ++y) {
+      if (!IsDark(Wyndle::GetPixel(dc, x, y))) continue;
+      if (span.first < 0) span.first = x;
+      span.second = x;
+    }
+  }
+  ReleaseDC(window, dc);
+  return span;
+}
+
+TEST_F(ListViewTest, SelectedLookOnlyWithTheFocusOrShowSelAlways) {
+  for (LONG style : {LONG{0}, LVS_SHOWSELALWAYS}) {
+    SCOPED_TRACE(style);
+    const HWND list = MakeFilled(style, 4);
+    SetState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+    SetFocus(parent_);
+    Repaint(list);
+    const COLORREF unfocused = style != 0 ? kSelected : kWhite;
+    EXPECT_EQ(RowColour(list, 1), unfocused);
+    EXPECT_EQ(RowColour(list, 2), kWhite);
+    SetFocus(list);
+    Pump();
+    EXPECT_EQ(RowColour(list, 1), kSelected) << "regaining the focus repaints";
+    SetFocus(parent_);
+    Pump();
+    EXPECT_EQ(RowColour(list, 1), unfocused) << "losing the focus repaints";
+    DestroyWindow(list);
+  }
+}
+
+// Whether the row's text shows pixels of the colour (smoothed text mixes
+// it with the background at its edges only).
+bool RowTextShows(HWND list, int row, COLORREF colour) {
+  const _CCLVINFO& info = listview::StateOf(list)[0];
+  const int top = info.ll.rcArena.top + row * info.ll.cyRow;
+  auto near = [](COLORREF a, COLORREF b) {
+    for (int shift : {0, 8, 16}) {
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 6) return false;
+    }
+    return true;
+  };
+  bool seen = false;
+  const HDC dc = GetDC(list);
+  for (int x = 0; x < 60; ++x) {
+    for (int y = top; y < top + info.ll.cyRow; ++y) seen |= near(Wyndle::GetPixel(dc, x, y), colour);
+  }
+  ReleaseDC(list, dc);
+  return seen;
+}
+
+TEST_F(ListViewTest, DropHighlightedRowsTakeTheirTextColour) {
+  const HWND list = MakeFilled(LVS_SHOWSELALWAYS, 4);
+  SetState(list, 2, LVIS_DROPHILITED | LVIS_SELECTED, LVIS_DROPHILITED | LVIS_SELECTED);
+  SetState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+  Repaint(list);
+  EXPECT_TRUE(RowTextShows(list, 2, kDropText));
+  EXPECT_FALSE(RowTextShows(list, 1, kDropText)) << "a selected row without the mark";
+  EXPECT_TRUE(RowTextShows(list, 1, 0x010101));
+
+  EXPECT_EQ(RowColour(list, 2), kSelected) << "on the selected background";
+}
+
+TEST_F(ListViewTest, StateOverlayAndSubItemImages) {
+  const HWND list = MakeFilled(0, 2);
+  AddColumn(list, 1, "B", 100);
+  const HIMAGELIST small = ImageList_Create(8, 8, 0, 1, 1);
+  ImageList_Add(small, SolidBitmap(0x00FF00, 8, 8), nullptr);
+  const HIMAGELIST states = ImageList_Create(8, 8, 0, 2, 1);
+  ImageList_Add(states, SolidBitmap(0xFFFFFF, 8, 8), nullptr);
+  ImageList_Add(states, SolidBitmap(0x808080, 8, 8), nullptr);
+  SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small));
+  SendMessageA(list, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(states));
+  for (int subItem : {0, 1}) {
+    LVITEMA item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = 0;
+    item.iSubItem = subItem;
+    item.iImage = 0;
+    EXPECT_EQ(SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item)), 1);
+  }
+  SetState(list, 0, LVIS_STATEIMAGEMASK | LVIS_OVERLAYMASK, (1u << 12) | 0x100u);
+  Repaint(list);
+  const _CCLVINFO& info = State(list);
+  const int y = info.ll.rcArena.top + info.ll.cyRow / 2;
+  const int start = info.cxMargin;
+  EXPECT_EQ(Pixel(list, start + 2, y), 0x808080u) << "the state image first";
+  EXPECT_EQ(Pixel(list, start + 8 + 2, y), 0x00FF00u) << "then the item image";
+  EXPECT_EQ(Pixel(list, 120 + start + 2, y), kWhite) << "no sub-item images yet";
+  SendMessageA(list, kLVSetFlags, 1, 1);
+  Repaint(list);
+  EXPECT_EQ(Pixel(list, 120 + start + 2, y), 0x00FF00u) << "sub-item images after the flag";
+}
+
+TEST_F(ListViewTest, RightAlignmentAndTextsTooWide) {
+  const HWND list = Make(0, 400, 120);
+  AddColumn(list, 0, "Ab", 100, LVCFMT_RIGHT);
+  AddColumn(list, 1, "Ab", 100, LVCFMT_RIGHT);
+  AddColumn(list, 2, "Abcdefghijklmnopqrstuvwxyz0123456789", 100, LVCFMT_RIGHT);
+  AddColumn(list, 3, "", 100);
+  AddItem(list, 0, "Ab");
+  LVITEMA text{};
+  text.iSubItem = 1;
+  text.pszText = const_cast<char*>("Ab");
+  SendMessageA(list, LVM_SETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&text));
+  const auto header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  Repaint(list);
+  Repaint(header);
+  const int margin = State(list).cxMargin;
+  EXPECT_LT(DarkSpan(header, 2, 98, 3, 17).first, 2 + margin + 4) << "position 0 is always left";
+  EXPECT_GT(DarkSpan(header, 102, 198, 3, 17).first, 150) << "position 1 keeps its right alignment";
+  const auto wide = DarkSpan(header, 202, 298, 3, 17);
+  EXPECT_LT(wide.first, 202 + margin + 4) << "too wide: drawn from the left";
+  EXPECT_LE(wide.second, 300 - margin) << "and cut";
+  const int row = State(list).ll.rcArena.top;
+  const int height = State(list).ll.cyRow;
+  EXPECT_LT(DarkSpan(list, 0, 100, row, row + height).first, margin + 4);
+  EXPECT_GT(DarkSpan(list, 100, 200, row, row + height).first, 150);
+}
+
+// The header item's edges, one character per pixel: W the highlight, S the
+// shadow, F the face.
+std::string EdgeRow(HWND header, std::initializer_list<POINT> points) {
+  std::string row;
+  const HDC dc = GetDC(header);
+  for (POINT point : points) {
+    const COLORREF colour = Wyndle::GetPixel(dc, point.x, point.y);
+    row += colour == 0xFFFFFF ? 'W' : colour == 0xB2B2B2 ? 'S' : colour == 0xDCDCDC ? 'F' : '?';
+  }
+  ReleaseDC(header, dc);
+  return row;
+}
+
+TEST_F(ListViewTest, HeaderItemsPressedAndNot) {
+  const HWND list = Make(0, 400, 120);
+  AddColumn(list, 0, "", 100);
+  AddColumn(list, 1, "", 100);
+  const auto header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  Repaint(header);
+  struct Edges {
+    std::string top, bottom, left, right;
+  };
+  auto edges = [&] {
+    return Edges{EdgeRow(header, {{0, 0}, {2, 0}, {50, 0}, {98, 0}, {99, 0}}),
+                 EdgeRow(header, {{0, 19}, {2, 19}, {50, 19}, {98, 19}, {99, 19}}),
+                 EdgeRow(header, {{0, 0}, {0, 2}, {0, 10}, {0, 17}, {0, 19}}),
+                 EdgeRow(header, {{99, 0}, {99, 2}, {99, 10}, {99, 18}, {99, 19}})};
+  };
+  const Edges raised = edges();
+  EXPECT_EQ(raised.top, "WWWWS");
+  EXPECT_EQ(raised.bottom, "SSSSS");
+  EXPECT_EQ(raised.left, "WWWWS");
+  EXPECT_EQ(raised.right, "SSSSS");
+  EXPECT_EQ(EdgeRow(header, {{50, 10}}), "F");
+  SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(50, 10));
+  Pump();
+  const Edges pressed = edges();
+  EXPECT_EQ(pressed.top, "SSSSS");
+  EXPECT_EQ(pressed.bottom, "SWWWW");
+  EXPECT_EQ(pressed.left, "SSSSS");
+  EXPECT_EQ(pressed.right, "SWWWW");
+  SendMessageA(header, WM_LBUTTONUP, 0, ClientPoint(50, 10));
+  Pump();
+}
+
+// ---- Keys, presses and hit testing ------------------------------------------------------
+
+TEST_F(ListViewTest, PageDownMovesByTheWholeRowsLessOne) {
+  const HWND list = MakeFilled(0, 30);
+  const int border = ccGetDefaultData()->list.borderWidth;
+  const int height = State(list).ll.rcArena.top + 10 * RowHeight(list) + 2 * border;
+  SetWindowPos(list, nullptr, 0, 0, 300, height, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_EQ(SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0), 10);
+  SetState(list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+  Key(list, kKeyNext);
+  EXPECT_EQ(Focused(list), 9);
+  EXPECT_EQ(Selected(list), (std::vector<int>{9}));
+}
+
+TEST_F(ListViewTest, ShiftControlAndSpaceKeys) {
+  const HWND list = MakeFilled(0, 8);
+  Key(list, VK_DOWN, kMacShift);  // no mark: the mark is set and only the target selected
+  EXPECT_EQ(Selected(list), (std::vector<int>{0}));
+  EXPECT_EQ(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0), 0);
+  Key(list, VK_DOWN, kMacShift);
+  Key(list, VK_DOWN, kMacShift);
+  EXPECT_EQ(Selected(list), (std::vector<int>{0, 1, 2}));
+  Key(list, VK_DOWN, kMacControl);
+  EXPECT_EQ(Focused(list), 3);
+  EXPECT_EQ(Selected(list), (std::vector<int>{0, 1, 2})) << "Control moves only the focus";
+  Key(list, VK_SPACE, kMacControl);
+  EXPECT_EQ(Selected(list), (std::vector<int>{0, 1, 2, 3}));
+  Key(list, VK_SPACE, kMacControl);
+  EXPECT_EQ(Selected(list), (std::vector<int>{0, 1, 2}));
+  Key(list, VK_SPACE);
+  EXPECT_EQ(Selected(list), (std::vector<int>{3}));
+  EXPECT_EQ(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0), 0) << "Space keeps the mark";
+}
+
+TEST_F(ListViewTest, PressesSelectToggleAndReportKeys) {
+  const HWND list = MakeFilled(0, 5);
+  const _CCLVINFO& info = State(list);
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(20, info.ll.rcArena.bottom - 3));
+  Pump();
+  EXPECT_EQ(Focused(list), 4) << "below the last row: the last item";
+  EXPECT_EQ(Selected(list), (std::vector<int>{4}));
+  Click(list, 1);
+  Click(list, 3, 0x20);
+  EXPECT_EQ(Selected(list), (std::vector<int>{1, 3})) << "Command toggles";
+  Click(list, 1, 0x20);
+  EXPECT_EQ(Selected(list), (std::vector<int>{3}));
+  gHeard.clear();
+  Click(list, 2, MK_CONTROL);
+  EXPECT_EQ(Selected(list), (std::vector<int>{2})) << "Control selects only the row";
+  ASSERT_FALSE(gHeard.empty());
+  EXPECT_EQ(gHeard.back(), "click 2 col 0 keys 2");
+  Click(list, 4, MK_SHIFT);
+  EXPECT_EQ(Selected(list), (std::vector<int>{2, 3, 4}));
+  const HWND empty = MakeFilled(0, 0);
+  gHeard.clear();
+  SendMessageA(empty, WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(20, 40));
+  EXPECT_TRUE(gHeard.empty()) << "nothing to press in an empty list";
+}
+
+TEST_F(ListViewTest, HitTestInsideAndOutsideTheArena) {
+  const HWND list = MakeFilled(0, 3);
+  AddColumn(list, 1, "B", 100);
+  LVHITTESTINFO hit{};
+  hit.pt = {-5, -5};
+  EXPECT_EQ(SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), -1);
+  EXPECT_EQ(hit.flags, 0x48u);
+  EXPECT_EQ(hit.iItem, -1);
+  const LPARAM point = RowPoint(list, 1, 150);
+  hit.pt = {static_cast<int>(point & 0xFFFF), static_cast<int>(point >> 16)};
+  EXPECT_EQ(SendMessageA(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1);
+  EXPECT_EQ(hit.flags, 0u);
+  EXPECT_EQ(hit.iSubItem, 1);
+  hit.pt.y = State(list).ll.rcArena.bottom - 2;
+  EXPECT_EQ(SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 2) << "clamped to the last row";
+  const HWND empty = MakeFilled(0, 0);
+  EXPECT_EQ(SendMessageA(empty, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), -1);
+}
+
+// ---- Mended faults ------------------------------------------------------------------------
+
+TEST_F(ListViewTest, ColumnsAddedAfterItemsGiveEveryItemItsSubItems) {
+  const HWND list = MakeFilled(0, 3);
+  EXPECT_EQ(AddColumn(list, 1, "B", 80), 1);
+  EXPECT_EQ(AddColumn(list, 2, "C", 80, LVCFMT_LEFT, 4), 2);
+  EXPECT_EQ(State(list).iMaxSubItem, 4);
+  for (int at = 0; at < 3; ++at) EXPECT_EQ(Text(list, at, 4), "") << "an empty record exists";
+  LVITEMA text{};
+  text.iSubItem = 4;
+  text.pszText = const_cast<char*>("shown");
+  EXPECT_EQ(SendMessageA(list, LVM_SETITEMTEXTA, 2, reinterpret_cast<LPARAM>(&text)), 1);
+  Repaint(list);
+  EXPECT_EQ(Text(list, 2, 4), "shown");
+}
+
+TEST_F(ListViewTest, ItemCountAboveTheItemsReservesRoom) {
+  const HWND list = MakeFilled(0, 3);
+  EXPECT_EQ(SendMessageA(list, LVM_SETITEMCOUNT, 500, 0), 1);
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 3) << "no item without its records";
+  EXPECT_GE(State(list).nItemCapacity, 500);
+  EXPECT_EQ(Text(list, 2), "i2");
+  EXPECT_EQ(AddItem(list, 3, "i3"), 3);
+  Repaint(list);
+  EXPECT_EQ(SendMessageA(list, LVM_SETITEMCOUNT, 1, 0), 1);
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
+}
+
+TEST_F(ListViewTest, ClearingTheFocusOfAnotherItemChangesNothing) {
+  const HWND list = MakeFilled(0, 4);
+  SetState(list, 2, LVIS_FOCUSED, LVIS_FOCUSED);
+  gHeard.clear();
+  EXPECT_EQ(SetState(list, 0, LVIS_FOCUSED | LVIS_DROPHILITED, LVIS_DROPHILITED), 1);
+  EXPECT_EQ(Focused(list), 2);
+  EXPECT_TRUE(gHeard.empty());
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_DROPHILITED), 0)
+      << "the other bits still reach the given item";
+  EXPECT_EQ(SetState(list, 2, LVIS_FOCUSED, 0), 1);
+  EXPECT_EQ(Focused(list), -1);
+}
+
+// ---- The game list of the database --------------------------------------------------------
+
+TEST_F(ListViewTest, AMillionRowGameListScrolledToTheMiddle) {
+  const HWND list = CreateWindowExA(0x200 /* WS_EX_CLIENTEDGE */, "CGUIListViewWnd", "",
+                                    WS_CHILD | WS_VISIBLE | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_REPORT, 10, 10, 560,
+                                    400, parent_, reinterpret_cast<HMENU>(INT_PTR{kListId}), instance_, nullptr);
+  ASSERT_NE(list, nullptr);
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, 0x30);
+  const char* names[] = {"White", "Black", "Result", "Event", "Date"};
+  const int widths[] = {130, 130, 60, 150, 80};
+  for (int at = 0; at < 5; ++at) AddColumn(list, at, names[at], widths[at], at == 2 ? LVCFMT_CENTER : LVCFMT_LEFT);
+  EXPECT_EQ(SendMessageA(list, LVM_SETITEMCOUNT, 1000000, 0), 1);
+  SendMessageA(list, LVM_ENSUREVISIBLE, 500000, 0);
+  const int top = static_cast<int>(SendMessageA(list, LVM_GETTOPINDEX, 0, 0));
+  SetState(list, top + 3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  gRecordPainting = true;
+  gHeard.clear();
+  Repaint(list);
+  EXPECT_GE(top, 500000 - 30);
+  EXPECT_LE(top, 500000);
+  EXPECT_NE(std::find(gHeard.begin(), gHeard.end(), Format("ask %d/4 mask 19 max 499", top)), gHeard.end());
+  EXPECT_EQ(RowColour(list, top + 3), kSelected);
+  gTextAnswer = TextAnswer::kGame;
+  Repaint(list);
+  ASSERT_EQ(wshost::SaveWindowPng(Wyndle::GetWindowRef(parent_), Path("game_list.png")), 0);
+  if (const char* out = std::getenv("QUORVIN_SCREENSHOT_OUT")) {
+    std::filesystem::copy_file(Path("game_list.png"), std::filesystem::path(out) / "game_list.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 }  // namespace
