@@ -549,10 +549,9 @@ void Swapper(void* a, void* b, void* context) {
   auto* first = static_cast<LVITEMSLOT*>(a);
   auto* second = static_cast<LVITEMSLOT*>(b);
   std::swap(*first, *second);
+  // The records learn their new index once the sort ends.
   const auto one = static_cast<int>(first - info.pItems);
   const auto other = static_cast<int>(second - info.pItems);
-  RenumberRecords(info, one);
-  RenumberRecords(info, other);
   for (std::int32_t* mark : {&info.iSelected, &info.iFocus}) {
     if (mark == &info.iSelected && !IsSingle(info)) continue;
     if (*mark == one) *mark = other;
@@ -569,6 +568,7 @@ LRESULT SortItems(HWND window, _CCLVINFO& info, WPARAM wParam, LPARAM lParam) {
   for (int index = 0; index < info.nItems; ++index) info.pItems[index].sortKey = index;
   SortContext context{&info, compare, static_cast<LPARAM>(wParam)};
   guiSort(info.pItems, static_cast<unsigned>(info.nItems), sizeof(LVITEMSLOT), SortFunc, Swapper, &context);
+  for (int index = 0; index < info.nItems; ++index) RenumberRecords(info, index);
   info.fSorting = 0;
   listview::RedrawWhole(window, info);
   return 1;
