@@ -409,7 +409,7 @@ LRESULT KeyDown(HWND window, _CCLVINFO& info, UINT key) {
   const POINT none{0, 0};
   LL_EnsureVisible(&info.ll, target, 0, nullptr);
   listview::FocusItem(window, info, target, none);
-  if (!Alive(window, &info)) return 0;
+  if (!Alive(window, &info) || !ValidItem(info, target)) return 0;
   if (IsSingle(info)) {
     listview::SetSingleSelection(window, info, target, none);
   } else if (KeyHeld(VK_SHIFT) && info.iMark >= 0) {
