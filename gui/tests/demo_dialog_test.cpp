@@ -123,7 +123,7 @@ void FillListView(HWND list) {
   SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
   const char* captions[] = {"Joueur", "Elo"};
   for (int at = 0; at < 2; ++at) {
-    LVCOLUMNA column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, at == 0 ? LVCFMT_LEFT : LVCFMT_RIGHT, at == 0 ? 320 : 160,
+    LVCOLUMNA column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, LVCFMT_LEFT, at == 0 ? 320 : 160,
                      const_cast<char*>(captions[at]), 0, 0, 0, 0};
     SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&column));
   }
