@@ -488,6 +488,37 @@ TEST_F(ListViewTest, PrivateFlagsAndSelectAll) {
   EXPECT_EQ(SendMessageA(single, kLVSelectAll, 1, 0), -1);
 }
 
+TEST_F(ListViewTest, CreationStylesAndMarksFollowingDeletions) {
+  const HWND icons = CreateWindowExA(0, "CGUIListViewWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, parent_, nullptr,
+                                     instance_, nullptr);
+  EXPECT_EQ(icons, nullptr) << "only the report view";
+  const HWND bare = Make(LVS_NOCOLUMNHEADER | WS_VSCROLL);
+  const auto header = reinterpret_cast<HWND>(SendMessageA(bare, LVM_GETHEADER, 0, 0));
+  EXPECT_EQ(GetWindowLongA(header, GWL_STYLE) & HDS_HIDDEN, HDS_HIDDEN);
+  EXPECT_EQ(GetWindowLongA(bare, GWL_STYLE) & (WS_VSCROLL | WS_BORDER), WS_BORDER);
+  EXPECT_EQ(SendMessageA(bare, WM_GETDLGCODE, 0, 0), 1);
+  SendMessageA(bare, WM_SETREDRAW, FALSE, 0);
+  EXPECT_EQ(State(bare).fHeaderNoRedraw, 1);
+  SendMessageA(bare, WM_SETREDRAW, TRUE, 0);
+  EXPECT_EQ(State(bare).fHeaderNoRedraw, 0);
+
+  const HWND list = MakeFilled(LVS_SINGLESEL, 6);
+  SetState(list, 4, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  SendMessageA(list, LVM_SETSELECTIONMARK, 0, 5);
+  EXPECT_EQ(SendMessageA(list, LVM_DELETEITEM, 1, 0), 1);
+  EXPECT_EQ(Selected(list), (std::vector<int>{3}));
+  EXPECT_EQ(Focused(list), 3);
+  EXPECT_EQ(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0), 4);
+  EXPECT_EQ(SendMessageA(list, LVM_DELETEITEM, 3, 0), 1);
+  EXPECT_TRUE(Selected(list).empty());
+  EXPECT_EQ(Focused(list), -1);
+  EXPECT_EQ(SendMessageA(list, LVM_DELETEITEM, 9, 0), 0);
+  EXPECT_EQ(AddItem(list, 0, "front"), 0);
+  EXPECT_EQ(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0), 3) << "the mark stays on its place";
+  EXPECT_EQ(SendMessageA(list, LVM_SETSELECTIONMARK, 0, -4), 3);
+  EXPECT_EQ(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0), 3);
+}
+
 // ---- Notifications ---------------------------------------------------------------------
 
 TEST_F(ListViewTest, NotificationsPerScenario) {
