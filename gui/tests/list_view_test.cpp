@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -655,10 +654,12 @@ class HeaderConstants {
  public:
   explicit HeaderConstants(const std::string& path) {
     std::ifstream in(path);
-    const std::regex define(R"(^#define\s+(\w+)\s+(.+?)\s*$)");
-    std::smatch match;
     for (std::string line; std::getline(in, line);) {
-      if (std::regex_search(line, match, define)) text_.emplace(match[1], match[2]);
+      std::istringstream words(line);
+      std::string directive, name, definition;
+      if (!(words >> directive >> name) || directive != "#define" || name.find('(') != std::string::npos) continue;
+      std::getline(words, definition);
+      text_.emplace(name, definition);
     }
   }
   bool empty() const { return text_.empty(); }
@@ -667,21 +668,28 @@ class HeaderConstants {
   bool Value(const std::string& name, std::uint32_t& value, int depth = 0) const {
     const auto found = text_.find(name);
     if (found == text_.end() || depth > 8) return false;
-    const std::regex token(R"(0x[0-9A-Fa-f]+|\d+|[A-Za-z_]\w*|[-+|])");
+    const std::string& definition = found->second;
     std::uint32_t total = 0;
     char operation = '+';
-    const std::string& definition = found->second;
-    for (std::sregex_iterator it(definition.begin(), definition.end(), token), end; it != end; ++it) {
-      const std::string piece = it->str();
-      if (piece == "+" || piece == "-" || piece == "|") {
-        operation = piece[0];
+    for (std::size_t at = 0; at < definition.size();) {
+      const char c = definition[at];
+      if (c == '+' || c == '-' || c == '|') {
+        operation = c;
+        ++at;
         continue;
       }
+      if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '_') {
+        ++at;
+        continue;
+      }
+      std::size_t end = at;
+      while (end < definition.size() && (std::isalnum(static_cast<unsigned char>(definition[end])) != 0 || definition[end] == '_')) ++end;
+      std::string piece = definition.substr(at, end - at);
+      at = end;
       std::uint32_t operand = 0;
       if (std::isdigit(static_cast<unsigned char>(piece[0])) != 0) {
+        while (!piece.empty() && (piece.back() == 'U' || piece.back() == 'L') && piece.rfind("0x", 0) != 0) piece.pop_back();
         operand = static_cast<std::uint32_t>(std::stoul(piece, nullptr, 0));
-      } else if (piece == "U" || piece == "L") {
-        continue;
       } else if (!Value(piece, operand, depth + 1)) {
         return false;
       }
