@@ -31,6 +31,7 @@
 #include "color_text.h"
 #include "scroll_bars.h"
 #include "golden_frames.h"
+#include "list_view.h"
 #include "skinned_controls_test_support.h"
 
 namespace {
@@ -101,6 +102,48 @@ void AddMoveText(HWND control) {
   }
 }
 
+// A square of one colour for the list view's images.
+HBITMAP Square(COLORREF colour) {
+  const HBITMAP bitmap = CreateCompatibleBitmap(nullptr, 10, 10);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT all{0, 0, 10, 10};
+  guiFillRectUsingColorref(dc, &all, colour);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bitmap;
+}
+
+// The report list view: two columns, players with a white or black square
+// and their rating; the second player selected.
+void FillListView(HWND list) {
+  const HIMAGELIST images = ImageList_Create(10, 10, 0, 2, 1);
+  ImageList_Add(images, Square(0xF0F0F0), nullptr);
+  ImageList_Add(images, Square(0x202020), nullptr);
+  SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+  const char* captions[] = {"Joueur", "Elo"};
+  for (int at = 0; at < 2; ++at) {
+    LVCOLUMNA column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, LVCFMT_LEFT, at == 0 ? 320 : 160,
+                     const_cast<char*>(captions[at]), 0, 0, 0, 0};
+    SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&column));
+  }
+  const char* players[][2] = {{"Kasparov", "2851"}, {"Karpov", "2780"}, {"Anand", "2817"}};
+  for (int at = 0; at < 3; ++at) {
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = at;
+    item.pszText = const_cast<char*>(players[at][0]);
+    item.iImage = at % 2;
+    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    item.iSubItem = 1;
+    item.pszText = const_cast<char*>(players[at][1]);
+    SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&item));
+  }
+  LVITEMA selected{};
+  selected.stateMask = selected.state = LVIS_SELECTED;
+  SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&selected));
+}
+
 // The lists and the coloured text get their items; the multi-column list
 // starts with its second item selected.
 void FillDemo(HWND dialog) {
@@ -115,6 +158,7 @@ void FillDemo(HWND dialog) {
   SendMessageA(table, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
   AddStrings(table, {"1.\te4\te5", "2.\tNf3\tNc6", "3.\tBb5\ta6"});
   AddMoveText(GetDlgItem(dialog, 901));
+  FillListView(GetDlgItem(dialog, 1001));
 }
 
 INT_PTR CALLBACK DemoProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -366,9 +410,17 @@ TEST_F(DemoDialogTest, ListSelectionsAndAColouredTextClickGiveTheirNotifications
                                                        {803, LBN_KILLFOCUS, 600}}));
 }
 
+TEST_F(DemoDialogTest, AClickOnTheListViewSelectsItsRow) {
+  const HWND list = Item(1001);
+  const _CCLVINFO& info = *listview::StateOf(list);
+  ClickAt(OnScreen(1001, 30, info.ll.rcArena.top + 2 * info.ll.cyRow + info.ll.cyRow / 2));
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+  EXPECT_EQ(GetFocus(), list);
+}
+
 // The items of the demo dialog; those filled with items at the start.
 constexpr int kDemoItems[] = {101, 102, 200, 201, 202, 203, 301, 20000, 401, 402, 501, 503, 502, 601, 603, 1, 2};
-constexpr int kFilledItems[] = {801, 802, 803, 804, 901};
+constexpr int kFilledItems[] = {801, 802, 803, 804, 901, 1001};
 
 // Every child with a caption or items, and the title bar, in the window's
 // picture: where text is drawn.

@@ -5,10 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "WinWindowCalls.h"
 #include "bitlist.h"
 #include "dib.h"
 #include "dib_file_reader.h"
 #include "failing_allocator.h"
+#include "list_view.h"
 #include "llist.h"
 #include "pal.h"
 #include "tlist.h"
@@ -126,6 +128,40 @@ TEST_F(AllocationFailure, PalettesFailWithoutTheirBlocks) {
   header->biBitCount = 8;
   failAllocationsAfter(1);
   EXPECT_EQ(palCreateGamePalette(header), nullptr);
+}
+
+// A list view whose item records, texts and sub-item growth cannot be had
+// answers its failure values and keeps its items.
+TEST_F(AllocationFailure, ListViewChangesThatNeedMemoryLeaveTheListAsItWas) {
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  ASSERT_NE(RegisterLVWnd(instance), 0);
+  const HWND list =
+      CreateWindowExA(0, "CGUIListViewWnd", "", WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200, nullptr, nullptr, instance, nullptr);
+  ASSERT_NE(list, nullptr);
+  LVCOLUMNA column{LVCF_WIDTH, 0, 80, nullptr, 0, 0, 0, 0};
+  ASSERT_EQ(SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column)), 0);
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.pszText = const_cast<char*>("kept");
+  ASSERT_EQ(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)), 0);
+  failAllocationsAfter(0);
+  EXPECT_EQ(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)), -1);
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
+  column.mask = LVCF_WIDTH | LVCF_SUBITEM;
+  column.iSubItem = 3;
+  EXPECT_EQ(SendMessageA(list, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&column)), -1);
+  EXPECT_EQ(listview::StateOf(list)->iMaxSubItem, 0);
+  EXPECT_EQ(SendMessageA(list, LVM_SETITEMCOUNT, 1000, 0), 0);
+  allowAllAllocations();
+  char text[8] = {};
+  LVITEMA read{};
+  read.mask = LVIF_TEXT;
+  read.pszText = text;
+  read.cchTextMax = sizeof text;
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)), 1);
+  EXPECT_STREQ(text, "kept");
+  DestroyWindow(list);
+  UnregisterClassA("CGUIListViewWnd", instance);
 }
 
 }  // namespace
