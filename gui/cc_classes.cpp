@@ -5,6 +5,7 @@
 #include "ccdefaults.h"
 #include "cgui.h"
 #include "color_text.h"
+#include "combo_box.h"
 #include "list_box.h"
 #include "scroll_bars.h"
 #include "skinned_edit.h"
@@ -45,6 +46,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
     else if (std::strcmp(name, "CGUIEdit") == 0) last = RegisterEditBox(instance);
     else if (std::strcmp(name, "CGUIListWnd") == 0) last = RegisterListWnd(instance);
     else if (std::strcmp(name, "CGUIColorText") == 0) last = RegisterColorText(instance);
+    else if (std::strcmp(name, "CGUIComboBox") == 0) last = RegisterComboBox(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;
