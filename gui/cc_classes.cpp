@@ -6,6 +6,7 @@
 #include "cgui.h"
 #include "color_text.h"
 #include "combo_box.h"
+#include "tab_control.h"
 #include "list_box.h"
 #include "scroll_bars.h"
 #include "skinned_edit.h"
@@ -47,6 +48,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
     else if (std::strcmp(name, "CGUIListWnd") == 0) last = RegisterListWnd(instance);
     else if (std::strcmp(name, "CGUIColorText") == 0) last = RegisterColorText(instance);
     else if (std::strcmp(name, "CGUIComboBox") == 0) last = RegisterComboBox(instance);
+    else if (std::strcmp(name, "CGUITabWnd") == 0) last = RegisterTabWnd(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;
