@@ -7,6 +7,7 @@
 #include "color_text.h"
 #include "combo_box.h"
 #include "tab_control.h"
+#include "trackbar.h"
 #include "list_box.h"
 #include "scroll_bars.h"
 #include "skinned_edit.h"
@@ -49,6 +50,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
     else if (std::strcmp(name, "CGUIColorText") == 0) last = RegisterColorText(instance);
     else if (std::strcmp(name, "CGUIComboBox") == 0) last = RegisterComboBox(instance);
     else if (std::strcmp(name, "CGUITabWnd") == 0) last = RegisterTabWnd(instance);
+    else if (std::strcmp(name, "CGUITrackbar") == 0) last = RegisterTrackbar(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;

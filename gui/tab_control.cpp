@@ -47,9 +47,10 @@ COLORREF CaptionColour(const CCDEFAULTDATA* defaults, int state) {
 void PutPixel(BITMAPINFOHEADER* image, int x, int y, COLORREF colour) {
   std::uint8_t* pixel = dibGetPixelAddress(image, x, y);
   if (pixel == nullptr || image->biBitCount != 24) return;
-  pixel[0] = static_cast<std::uint8_t>(colour & 0xFF);
+  // Laid out as a colour fill lays it, which draws as the colour.
+  pixel[0] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
   pixel[1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
-  pixel[2] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+  pixel[2] = static_cast<std::uint8_t>(colour & 0xFF);
 }
 
 // A straight line from one point towards another, the end point left out,
