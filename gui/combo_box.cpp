@@ -501,6 +501,8 @@ LRESULT CALLBACK ComboBoxWndProc(HWND combo, UINT message, WPARAM wParam, LPARAM
       return SendMessageA(Child(combo, kEditValue), WM_SETFONT, wParam, lParam);
     case WM_DRAWITEM:
     case WM_MEASUREITEM_:
+    case WM_COMPAREITEM:
+      // The list's owner-draw requests reach the parent as the combo box's.
       if (lParam != 0) reinterpret_cast<UINT*>(lParam)[1] = static_cast<UINT>(GetWindowLongA(combo, GWL_ID));
       return SendMessageA(GetParent(combo), message, wParam, lParam);
     case WM_GETDLGCODE:
