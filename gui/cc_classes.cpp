@@ -5,6 +5,9 @@
 #include "ccdefaults.h"
 #include "cgui.h"
 #include "color_text.h"
+#include "combo_box.h"
+#include "tab_control.h"
+#include "trackbar.h"
 #include "list_box.h"
 #include "list_view.h"
 #include "scroll_bars.h"
@@ -47,6 +50,9 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
     else if (std::strcmp(name, "CGUIListWnd") == 0) last = RegisterListWnd(instance);
     else if (std::strcmp(name, "CGUIColorText") == 0) last = RegisterColorText(instance);
     else if (std::strcmp(name, "CGUIListViewWnd") == 0) last = RegisterLVWnd(instance);
+    else if (std::strcmp(name, "CGUIComboBox") == 0) last = RegisterComboBox(instance);
+    else if (std::strcmp(name, "CGUITabWnd") == 0) last = RegisterTabWnd(instance);
+    else if (std::strcmp(name, "CGUITrackbar") == 0) last = RegisterTrackbar(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;

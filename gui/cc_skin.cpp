@@ -131,6 +131,7 @@ void ccFillSkinDefaults(CCDEFAULTDATA* defaults, HINSTANCE skinModule) {
   std::memcpy(defaults->listViewColours, listView, sizeof listView);
   const COLORREF trackbar[] = {kLightGrey, kLighterGrey, kGreenColour};
   std::memcpy(defaults->trackbarColours, trackbar, sizeof trackbar);
+  defaults->comboButtonId = SKIN_COMBO_BUTTON;
   defaults->checkAndGroupTextColour = kTransparentText;
   defaults->disabledStaticColour = kDisabledColour;
   defaults->groupBoxFirstPass = -1;

@@ -146,7 +146,9 @@ struct tag_CCDEFAULTDATA {
   tag_TREEVIEWDATA tree;
   COLORREF listViewColours[4];
   COLORREF trackbarColours[3];
-  std::int32_t value;
+  // The control id of a combo box's drop button: its images are the
+  // resources numbered from it.
+  std::int32_t comboButtonId;
   std::int32_t splitterColour;
   // -1 for a group box: its caption is not drawn.
   COLORREF checkAndGroupTextColour;

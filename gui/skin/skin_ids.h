@@ -55,6 +55,8 @@ inline constexpr std::uint16_t SKIN_SPIN_DOWN = 30395;
 // The demo dialog's bitmap button: its control id, its images at offsets
 // 0-5.
 inline constexpr std::uint16_t DEMO_BITMAP_BUTTON = 20000;
+// The combo box's drop button: its control id, its images at offsets 0-5.
+inline constexpr std::uint16_t SKIN_COMBO_BUTTON = 30380;
 // The menu look: check mark and submenu arrow (normal, highlighted), the
 // separator pieces, the popups' nine-piece border, the menu-bar item pieces
 // (normal, hot) and the menu-bar background pieces.

@@ -29,6 +29,10 @@
 #include "bmp_button.h"
 #include "ccdefaults.h"
 #include "color_text.h"
+#include "combo_box.h"
+#include "cwframe.h"
+#include "tab_control.h"
+#include "trackbar.h"
 #include "scroll_bars.h"
 #include "golden_frames.h"
 #include "list_view.h"
@@ -144,6 +148,32 @@ void FillListView(HWND list) {
   SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&selected));
 }
 
+// The combo boxes get their items and a selection, the tab control its
+// three pages, the trackbars their ranges and positions.
+void FillCombosTabsAndTrackbars(HWND dialog) {
+  for (int id : {1001, 1002, 1003}) {
+    for (const char* level : {"Novice", "Club", "Expert", "Champion"}) {
+      SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(level));
+    }
+  }
+  SendDlgItemMessageA(dialog, 1001, CB_SETCURSEL, 1, 0);
+  SendDlgItemMessageA(dialog, 1002, CB_SETCURSEL, 0, 0);
+  SendDlgItemMessageA(dialog, 1003, CB_SETCURSEL, 3, 0);
+  for (const char* page : {"Partie", "Joueurs", "Pendule"}) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(page);
+    const HWND tabs = GetDlgItem(dialog, 1101);
+    RECT rect{};
+    int count = 0;
+    while (tabItemRect(tabs, count, &rect)) ++count;
+    SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(&item));
+  }
+  for (int id : {1201, 1202}) SendDlgItemMessageA(dialog, id, TBM_SETRANGE, TRUE, static_cast<LPARAM>(20) << 16);
+  SendDlgItemMessageA(dialog, 1201, TBM_SETPOS, TRUE, 5);
+  SendDlgItemMessageA(dialog, 1202, TBM_SETPOS, TRUE, 15);
+}
+
 // The lists and the coloured text get their items; the multi-column list
 // starts with its second item selected.
 void FillDemo(HWND dialog) {
@@ -158,7 +188,8 @@ void FillDemo(HWND dialog) {
   SendMessageA(table, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
   AddStrings(table, {"1.\te4\te5", "2.\tNf3\tNc6", "3.\tBb5\ta6"});
   AddMoveText(GetDlgItem(dialog, 901));
-  FillListView(GetDlgItem(dialog, 1001));
+  FillListView(GetDlgItem(dialog, 1301));
+  FillCombosTabsAndTrackbars(dialog);
 }
 
 INT_PTR CALLBACK DemoProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -169,6 +200,12 @@ INT_PTR CALLBACK DemoProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM 
   if (message == WM_HSCROLL || message == WM_VSCROLL) {
     const int id = lParam != 0 ? GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) : 0;
     gScrolls.push_back({id, static_cast<WORD>(wParam & 0xFFFF), static_cast<int>((wParam >> 16) & 0xFFFF)});
+    return TRUE;
+  }
+  if (message == WM_NOTIFY) {
+    const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+    gNotifications.push_back({static_cast<WORD>(header.idFrom), static_cast<WORD>(header.code & 0xFFFF),
+                              GetTickCount() - gScriptStart});
     return TRUE;
   }
   if (message != WM_COMMAND) return FALSE;
@@ -183,6 +220,8 @@ class DemoDialogTest : public guitest::SkinnedControlsTest {
     SkinnedControlsTest::SetUp();
     displayhost::SetDisplays({{1, CGRectMake(0, 0, 1280, 800)}});
     wshost::RouteInputToWindows(true);
+    // The frame defaults: a combo box offers its items as a context menu.
+    ASSERT_NE(cwInit(), nullptr);
     std::filesystem::copy_file(QUORVIN_DEMO_MODULE, Path("GUIDemo.dll"));
     demo_ = LoadLibraryA("GUIDemo.dll");
     ASSERT_NE(demo_, nullptr);
@@ -197,6 +236,7 @@ class DemoDialogTest : public guitest::SkinnedControlsTest {
   void TearDown() override {
     if (IsWindow(dialog_)) DestroyWindow(dialog_);
     if (demo_ != nullptr) FreeLibrary(demo_);
+    cwFree();
     wshost::RouteInputToWindows(false);
     carbonhost::ResetInputState();
     SkinnedControlsTest::TearDown();
@@ -411,16 +451,61 @@ TEST_F(DemoDialogTest, ListSelectionsAndAColouredTextClickGiveTheirNotifications
 }
 
 TEST_F(DemoDialogTest, AClickOnTheListViewSelectsItsRow) {
-  const HWND list = Item(1001);
+  const HWND list = Item(1301);
   const _CCLVINFO& info = *listview::StateOf(list);
-  ClickAt(OnScreen(1001, 30, info.ll.rcArena.top + 2 * info.ll.cyRow + info.ll.cyRow / 2));
+  ClickAt(OnScreen(1301, 30, info.ll.rcArena.top + 2 * info.ll.cyRow + info.ll.cyRow / 2));
   EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
   EXPECT_EQ(GetFocus(), list);
 }
 
+TEST_F(DemoDialogTest, CombosTabsAndTrackbarsGiveTheirNotifications) {
+  // A press on the drop-down's edit field offers the items; the third is
+  // chosen (the move and the release queued before the menu tracks them).
+  RECT edit{};
+  GetWindowRect(cbEditField(Item(1001)), &edit);
+  const CGFloat x = static_cast<CGFloat>(edit.left + 30);
+  const CGFloat row3 = static_cast<CGFloat>(edit.top - 3 + 2 + 2 * 18 + 9);
+  carbonhost::TranslateMouseInput({carbonhost::MouseAction::kMoved, CGPoint{x, row3}, CGPoint{0, 0}});
+  carbonhost::TranslateMouseInput({carbonhost::MouseAction::kUp, CGPoint{x, row3}, CGPoint{0, 0}});
+  SendMessageA(cbEditField(Item(1001)), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  Pump(dialog_);
+  EXPECT_EQ(SendMessageA(Item(1001), CB_GETCURSEL, 0, 0), 2);
+  // Down in the drop-down list moves to its second item.
+  SetFocus(cbEditField(Item(1002)));
+  Pump(dialog_);
+  constexpr std::uint16_t kKeyDown = 125;
+  Key(carbonhost::KeyAction::kDown, kKeyDown);
+  Key(carbonhost::KeyAction::kUp, kKeyDown);
+  EXPECT_EQ(SendMessageA(Item(1002), CB_GETCURSEL, 0, 0), 1);
+  // A click on the third page.
+  RECT page{};
+  ASSERT_TRUE(tabItemRect(Item(1101), 2, &page));
+  ClickAt(OnScreen(1101, (page.left + page.right) / 2, (page.top + page.bottom) / 2));
+  EXPECT_EQ(SendMessageA(Item(1101), TCM_GETCURSEL, 0, 0), 2);
+  // The second trackbar's thumb dragged to the right end.
+  RECT thumb{}, channel{};
+  SendMessageA(Item(1202), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  SendMessageA(Item(1202), TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  const int y = (thumb.top + thumb.bottom) / 2;
+  Mouse(carbonhost::MouseAction::kDown, OnScreen(1202, (thumb.left + thumb.right) / 2, y));
+  Mouse(carbonhost::MouseAction::kMoved, OnScreen(1202, channel.right - 2, y));
+  Mouse(carbonhost::MouseAction::kUp, OnScreen(1202, channel.right - 2, y));
+  EXPECT_EQ(SendMessageA(Item(1202), TBM_GETPOS, 0, 0), 20);
+  const WORD selChanging = static_cast<WORD>(TCN_SELCHANGING & 0xFFFF);
+  const WORD selChange = static_cast<WORD>(TCN_SELCHANGE & 0xFFFF);
+  EXPECT_EQ(gNotifications, (std::vector<Notification>{{1001, CBN_SELCHANGE, 0},
+                                                       {1001, CBN_EDITCHANGE, 0},
+                                                       {1001, CBN_DROPDOWN, 0},
+                                                       {1002, CBN_SELCHANGE, 0},
+                                                       {1101, selChanging, 0},
+                                                       {1101, selChange, 0}}));
+  ASSERT_FALSE(gScrolls.empty());
+  EXPECT_EQ(gScrolls.back(), (Scrolled{1202, TB_THUMBPOSITION, 20}));
+}
+
 // The items of the demo dialog; those filled with items at the start.
 constexpr int kDemoItems[] = {101, 102, 200, 201, 202, 203, 301, 20000, 401, 402, 501, 503, 502, 601, 603, 1, 2};
-constexpr int kFilledItems[] = {801, 802, 803, 804, 901, 1001};
+constexpr int kFilledItems[] = {801, 802, 803, 804, 901, 1001, 1002, 1003, 1101, 1301};
 
 // Every child with a caption or items, and the title bar, in the window's
 // picture: where text is drawn.
