@@ -168,6 +168,12 @@ CGameOptionsDialog* CMacGame::CreateStartupDialog() {
     dialog->AddDisplayPickerPanel(reinterpret_cast<CDisplayPicker::Validator>(GetPropertyData(ShellCode("dclb"))),
                                   nullptr);
   }
+  if (const unsigned long parts = static_cast<unsigned long>(GetPropertyNumber(ShellCode("stfe"))); (parts & 7) != 0) {
+    dialog->AddVideoOptionsPanel(parts, static_cast<unsigned long>(GetPropertyNumber(ShellCode("rtvr"))),
+                                 GetPropertyNumber(ShellCode("rtts")) != 0, &CallbackValidateResolution,
+                                 &CallbackValidateDepth);
+  }
+  dialog->AddExtrasOptionsPanel();
   return dialog;
 }
 
