@@ -428,7 +428,7 @@ void* CQuorvinGame::GetMacBitmap(char* archivePath, char* bitmapName) {
   if (!image.FileExists()) return nullptr;
   std::error_code error;
   const std::uintmax_t length =
-      std::filesystem::file_size(image.GetFullPath(kCFURLPOSIXPathStyle).GetNarrow(), error);
+      std::filesystem::file_size(image.GetFullPath(kCFURLPOSIXPathStyle).GetUTF8(), error);
   const std::uintmax_t largest = kInfoHeaderBytes + 256 * sizeof(RGBQUAD) + kLargestPixelCount * 4;
   if (error || length < kInfoHeaderBytes || length > largest) return nullptr;
   CMemBuffer contents;
