@@ -62,7 +62,9 @@ class CVideoOptionsPanel : public COptionsPanel, public CMsgListener {
   // Forgets the display's transfer formula, so the next panel reads it.
   static void ForgetDisplayGamma() { gotDisplayGammaValues = false; }
 
+  // The options as edited; setting them does not update the controls.
   const VideoOptions& GetCurrentOptions() const { return mCurrentOptions; }
+  void SetCurrentOptions(const VideoOptions& options) { mCurrentOptions = options; }
   CGroupBox* GetGroupBox() const { return mGroupBox; }
   CPopupButton* GetResolutionPopup() const { return mResolutionPopup; }
   CPopupButton* GetColoursPopup() const { return mColoursPopup; }
