@@ -10,11 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "CByteSwap.h"
+#include "BitmapInfoBytes.h"
 #include "CDisplayManager.h"
 #include "CFileUtilities.h"
 #include "CGraphicsUtilities.h"
-#include "CHBitmap.h"
 #include "CMacFilePath.h"
 #include "CMemBuffer.h"
 #include "CQuorvinGame.h"
@@ -337,11 +336,7 @@ bool CQuorvinGame::InitialiseLayout(const char* userName) {
 namespace {
 
 constexpr const char* kAnimationArchive = "fr_anim.dat";
-constexpr std::uint32_t kInfoHeaderBytes = 40;
-constexpr std::int64_t kLargestSide = 32767;
-constexpr std::int64_t kLargestPixelCount = std::int64_t{1} << 25;
-constexpr std::uint32_t kMaskBytes = 12;
-constexpr std::uint32_t kRLE8 = 1, kRLE4 = 2;
+constexpr unsigned int kGameAllocatorFlags = 66;
 
 std::string Lower(const char* text) {
   std::string lower(text);
@@ -353,66 +348,6 @@ std::string Lower(const char* text) {
 // name, so the replacement stays inside the archive's image folder.
 bool IsPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
-}
-
-// The byte counts of a little-endian bitmap info of `size` bytes: the
-// header's, its colour table's or masks', and the pixels' (0 when they are
-// compressed and the header does not say). False when they do not fit in
-// `size` or the image is beyond the limits.
-struct BitmapSizes {
-  std::uint32_t header = 0;
-  std::uint32_t table = 0;
-  std::uint64_t pixels = 0;
-  std::uint16_t bitCount = 0;
-  std::uint32_t compression = 0;
-};
-
-bool MeasureBitmap(const std::uint8_t* data, std::size_t size, BitmapSizes& sizes) {
-  if (data == nullptr || size < kInfoHeaderBytes) return false;
-  sizes.header = CByteSwap::LoadLittle32(data);
-  const auto width = static_cast<std::int32_t>(CByteSwap::LoadLittle32(data + 4));
-  const auto height = static_cast<std::int32_t>(CByteSwap::LoadLittle32(data + 8));
-  sizes.bitCount = CByteSwap::LoadLittle16(data + 14);
-  sizes.compression = CByteSwap::LoadLittle32(data + 16);
-  const std::uint32_t imageBytes = CByteSwap::LoadLittle32(data + 20);
-  const std::uint32_t coloursUsed = CByteSwap::LoadLittle32(data + 32);
-  const std::int64_t rows = height < 0 ? -std::int64_t{height} : height;
-  if (sizes.header < kInfoHeaderBytes || sizes.header > size || sizes.header % 4 != 0) return false;
-  if (width <= 0 || width > kLargestSide || rows == 0 || rows > kLargestSide || width * rows > kLargestPixelCount) {
-    return false;
-  }
-  if (sizes.bitCount != 1 && sizes.bitCount != 4 && sizes.bitCount != 8 && sizes.bitCount != 16 &&
-      sizes.bitCount != 24 && sizes.bitCount != 32) {
-    return false;
-  }
-  if (sizes.compression == BI_BITFIELDS) {
-    if (sizes.bitCount != 16 && sizes.bitCount != 32) return false;
-    sizes.table = sizes.header == kInfoHeaderBytes ? kMaskBytes : 0;
-  } else {
-    BITMAPINFOHEADER header{};
-    header.biBitCount = sizes.bitCount;
-    header.biCompression = sizes.compression;
-    header.biClrUsed = coloursUsed;
-    const std::uint64_t entries = CHBitmap::CountColourTableEntries(header);
-    if (entries > 256) return false;
-    sizes.table = static_cast<std::uint32_t>(entries * sizeof(RGBQUAD));
-  }
-  const bool compressed = sizes.compression == kRLE8 || sizes.compression == kRLE4;
-  sizes.pixels = compressed ? imageBytes
-                            : (static_cast<std::uint64_t>(width) * sizes.bitCount + 31) / 32 * 4 *
-                                  static_cast<std::uint64_t>(rows);
-  return std::uint64_t{sizes.header} + sizes.table + sizes.pixels <= size;
-}
-
-// A little-endian word of the record in the machine's order, in place.
-void ToHost32(std::uint8_t* field) {
-  const std::uint32_t value = CByteSwap::LoadLittle32(field);
-  std::memcpy(field, &value, sizeof value);
-}
-
-void ToHost16(std::uint8_t* field) {
-  const std::uint16_t value = CByteSwap::LoadLittle16(field);
-  std::memcpy(field, &value, sizeof value);
 }
 
 }  // namespace
@@ -429,14 +364,13 @@ void* CQuorvinGame::GetMacBitmap(char* archivePath, char* bitmapName) {
   std::error_code error;
   const std::uintmax_t length =
       std::filesystem::file_size(image.GetFullPath(kCFURLPOSIXPathStyle).GetUTF8(), error);
-  const std::uintmax_t largest = kInfoHeaderBytes + 256 * sizeof(RGBQUAD) + kLargestPixelCount * 4;
-  if (error || length < kInfoHeaderBytes || length > largest) return nullptr;
+  if (error || length == 0 || length > shell::kLargestBitmapBytes) return nullptr;
   CMemBuffer contents;
   if (CFileUtilities::ReadData(image, contents) != noErr || contents.GetBufferSize() != length) return nullptr;
   const auto* bytes = static_cast<const std::uint8_t*>(contents.GetBufferData());
-  BitmapSizes sizes;
-  if (!MeasureBitmap(bytes, length, sizes)) return nullptr;
-  void* block = memAlloc_rel(length, 66);
+  shell::BitmapInfoSizes sizes;
+  if (!shell::MeasureBitmapInfo(bytes, length, sizes)) return nullptr;
+  void* block = memAlloc_rel(length, kGameAllocatorFlags);
   if (block != nullptr) std::memcpy(block, bytes, length);
   return block;
 }
@@ -444,19 +378,5 @@ void* CQuorvinGame::GetMacBitmap(char* archivePath, char* bitmapName) {
 bool CQuorvinGame::SwapBitmapByName(const char* name, BITMAPINFO* info, std::size_t size) {
   if (info == nullptr) return false;
   if (name != nullptr && Lower(name).find(".bmp") != std::string::npos) return true;
-  auto* bytes = reinterpret_cast<std::uint8_t*>(info);
-  BitmapSizes sizes;
-  if (!MeasureBitmap(bytes, size, sizes)) return false;
-  for (std::uint32_t offset = 0; offset < sizes.header; offset += 4) {
-    if (offset == 12) {  // planes and bit count
-      ToHost16(bytes + 12);
-      ToHost16(bytes + 14);
-    } else {
-      ToHost32(bytes + offset);
-    }
-  }
-  if (sizes.compression == BI_BITFIELDS) {
-    for (std::uint32_t offset = 0; offset < sizes.table; offset += 4) ToHost32(bytes + sizes.header + offset);
-  }
-  return true;
+  return shell::BitmapInfoToHost(reinterpret_cast<std::uint8_t*>(info), size);
 }

@@ -1,0 +1,16 @@
+// Any bytes as a replacement bitmap: measured and converted, or refused,
+// never beyond the bytes.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "BitmapInfoBytes.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  shell::BitmapInfoSizes sizes;
+  if (shell::MeasureBitmapInfo(data, size, sizes)) {
+    std::vector<std::uint8_t> copy(data, data + size);
+    shell::BitmapInfoToHost(copy.data(), copy.size());
+  }
+  return 0;
+}
