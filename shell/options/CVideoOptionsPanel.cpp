@@ -109,7 +109,10 @@ CVideoOptionsPanel::CVideoOptionsPanel(OpaqueWindowPtr* window, const CRect& bou
   CopyToControls();
   if (CMacGame* game = CMacGame::GetMacGame(); game != nullptr) game->SaveDisplayGammaTable();
   if (!gotDisplayGammaValues) {
-    if (!ReadDisplayGamma()) SetGammaControlsEnabled(false);
+    if (!ReadDisplayGamma()) {
+      mGammaCheckBox->SetEnabled(false);
+      SetGammaControlsEnabled(false);
+    }
     gotDisplayGammaValues = true;
   }
   mCurrentGamma = redGamma;

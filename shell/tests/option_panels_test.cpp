@@ -249,6 +249,18 @@ TEST_F(PanelTest, TheGammaIsRecordedByTheDisplayWhileTheSliderMovesAndOptionRese
   EXPECT_NEAR(displayhost::GetRequests().transfers.back().table.red[128], 128.0 / 255.0, 1e-4);
 }
 
+TEST_F(PanelTest, WithoutADisplayToReadTheGammaFromTheGammaControlsAreGreyed) {
+  CDisplayManager::RemoveDMModule(kCDMModuleTypeCoreGraphics);  // no screen device
+  Wyndle::SetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "GammaAdjust", true);
+  CVideoOptionsPanel* panel = MakeVideoPanel(CVideoOptionsPanel::kPartGamma);
+  EXPECT_FALSE(CVideoOptionsPanel::GetEnableGammaAdjust());
+  EXPECT_FALSE(panel->GetGammaCheckBox()->IsEnabled());
+  EXPECT_FALSE(panel->GetGammaSlider()->IsEnabled());
+  displayhost::ClearRequests();
+  EXPECT_EQ(CVideoOptionsPanel::VideoOptionsSetDisplayGamma(2.0f), 0);
+  EXPECT_TRUE(displayhost::GetRequests().transfers.empty());
+}
+
 TEST_F(PanelTest, TheStartDialogOffersTheVideoTabAndNoExtrasTab) {
   UseDisplay({Mode(1280, 1024, 60)});
   CGameOptionsDialog* dialog = game_.CreateStartupDialog();
