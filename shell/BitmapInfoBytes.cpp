@@ -46,15 +46,20 @@ void ToHost16(std::uint8_t* field) {
 
 }  // namespace
 
-bool MeasureBitmapInfo(const std::uint8_t* data, std::size_t size, BitmapInfoSizes& sizes) {
+namespace {
+
+// The sizes of a bitmap info whose header fields are read by the loaders
+// (little-endian, or the machine's order).
+template <std::uint32_t (*Load32)(const void*), std::uint16_t (*Load16)(const void*)>
+bool Measure(const std::uint8_t* data, std::size_t size, BitmapInfoSizes& sizes) {
   if (data == nullptr || size < kInfoHeaderBytes) return false;
-  sizes.header = CByteSwap::LoadLittle32(data);
-  const auto width = static_cast<std::int32_t>(CByteSwap::LoadLittle32(data + 4));
-  const auto height = static_cast<std::int32_t>(CByteSwap::LoadLittle32(data + 8));
-  sizes.bitCount = CByteSwap::LoadLittle16(data + 14);
-  sizes.compression = CByteSwap::LoadLittle32(data + 16);
-  const std::uint32_t imageBytes = CByteSwap::LoadLittle32(data + 20);
-  const std::uint32_t coloursUsed = CByteSwap::LoadLittle32(data + 32);
+  sizes.header = Load32(data);
+  const auto width = static_cast<std::int32_t>(Load32(data + 4));
+  const auto height = static_cast<std::int32_t>(Load32(data + 8));
+  sizes.bitCount = Load16(data + 14);
+  sizes.compression = Load32(data + 16);
+  const std::uint32_t imageBytes = Load32(data + 20);
+  const std::uint32_t coloursUsed = Load32(data + 32);
   const std::int64_t rows = height < 0 ? -std::int64_t{height} : height;
   if (sizes.header < kInfoHeaderBytes || sizes.header > size || sizes.header % 4 != 0) return false;
   if (width <= 0 || width > kLargestBitmapSide || rows == 0 || rows > kLargestBitmapSide ||
@@ -73,6 +78,27 @@ bool MeasureBitmapInfo(const std::uint8_t* data, std::size_t size, BitmapInfoSiz
   return std::uint64_t{sizes.header} + sizes.table + sizes.pixels <= size;
 }
 
+std::uint32_t LoadHost32(const void* address) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, address, sizeof value);
+  return value;
+}
+
+std::uint16_t LoadHost16(const void* address) {
+  std::uint16_t value = 0;
+  std::memcpy(&value, address, sizeof value);
+  return value;
+}
+
+std::uint32_t LoadLittle32(const void* address) { return CByteSwap::LoadLittle32(address); }
+std::uint16_t LoadLittle16(const void* address) { return CByteSwap::LoadLittle16(address); }
+
+}  // namespace
+
+bool MeasureBitmapInfo(const std::uint8_t* data, std::size_t size, BitmapInfoSizes& sizes) {
+  return Measure<&LoadLittle32, &LoadLittle16>(data, size, sizes);
+}
+
 bool BitmapInfoToHost(std::uint8_t* data, std::size_t size) {
   BitmapInfoSizes sizes;
   if (!MeasureBitmapInfo(data, size, sizes)) return false;
@@ -88,6 +114,18 @@ bool BitmapInfoToHost(std::uint8_t* data, std::size_t size) {
     for (std::uint32_t offset = 0; offset < sizes.table; offset += 4) ToHost32(data + sizes.header + offset);
   }
   return true;
+}
+
+long BitmapMasksToHost(std::uint8_t* data, std::size_t size) {
+  BitmapInfoSizes sizes;
+  if (!Measure<&LoadHost32, &LoadHost16>(data, size, sizes)) return 0;
+  const bool masked = sizes.bitCount == 16 || sizes.bitCount == 32;
+  const std::uint32_t table = masked ? (sizes.header == kInfoHeaderBytes ? kMaskBytes : 0) : sizes.table;
+  if (std::uint64_t{sizes.header} + table > size) return 0;
+  if (masked) {
+    for (std::uint32_t offset = 0; offset < table; offset += 4) ToHost32(data + sizes.header + offset);
+  }
+  return static_cast<long>(sizes.header + table);
 }
 
 }  // namespace shell

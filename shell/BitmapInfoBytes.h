@@ -34,4 +34,10 @@ bool MeasureBitmapInfo(const std::uint8_t* data, std::size_t size, BitmapInfoSiz
 // changed, when MeasureBitmapInfo refuses it.
 bool BitmapInfoToHost(std::uint8_t* data, std::size_t size);
 
+// For a bitmap info whose header is already in the machine's order but
+// whose colour masks are little-endian: converts the three masks of a 16-
+// or 32-bit bitmap (whatever its compression says). The bytes of header
+// and table or masks; 0, nothing changed, when the sizes do not fit.
+long BitmapMasksToHost(std::uint8_t* data, std::size_t size);
+
 }  // namespace shell

@@ -101,6 +101,11 @@ class CQuorvinGame : public CMacGame {
   // order, unless the bitmap was read from a ".bmp" file: false, nothing
   // changed, when the header's sizes do not fit in `size`.
   static bool SwapBitmapByName(const char* name, BITMAPINFO* info, std::size_t size);
+  // For a bitmap info of `size` bytes whose header is in the machine's
+  // order and whose colour masks are little-endian: the masks of 16- and
+  // 32-bit bitmaps converted. The bytes of header and table; 0, nothing
+  // changed, when they do not fit in `size`.
+  static long SwapBitmapBigHeaderLittleData(BITMAPINFO* info, std::size_t size);
 
  protected:
   // Tells the user that a file cannot be opened now: a beep.

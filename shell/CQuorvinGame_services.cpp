@@ -380,3 +380,7 @@ bool CQuorvinGame::SwapBitmapByName(const char* name, BITMAPINFO* info, std::siz
   if (name != nullptr && Lower(name).find(".bmp") != std::string::npos) return true;
   return shell::BitmapInfoToHost(reinterpret_cast<std::uint8_t*>(info), size);
 }
+
+long CQuorvinGame::SwapBitmapBigHeaderLittleData(BITMAPINFO* info, std::size_t size) {
+  return info != nullptr ? shell::BitmapMasksToHost(reinterpret_cast<std::uint8_t*>(info), size) : 0;
+}

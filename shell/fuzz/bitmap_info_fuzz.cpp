@@ -1,5 +1,5 @@
-// Any bytes as a replacement bitmap: measured and converted, or refused,
-// never beyond the bytes.
+// Any bytes as a replacement bitmap or a bitmap info with a converted
+// header: converted, or refused, never beyond the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -7,10 +7,8 @@
 #include "BitmapInfoBytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  shell::BitmapInfoSizes sizes;
-  if (shell::MeasureBitmapInfo(data, size, sizes)) {
-    std::vector<std::uint8_t> copy(data, data + size);
-    shell::BitmapInfoToHost(copy.data(), copy.size());
-  }
+  std::vector<std::uint8_t> copy(data, data + size);
+  shell::BitmapInfoToHost(copy.data(), copy.size());
+  shell::BitmapMasksToHost(copy.data(), copy.size());
   return 0;
 }

@@ -411,4 +411,26 @@ TEST(SwapBitmapByName, AHeaderThatFitsIsConvertedAndOneThatDoesNotIsRefused) {
   }
 }
 
+TEST(SwapBitmapBigHeaderLittleData, TheMasksOfDeepBitmapsAreConvertedAndBadSizesRefused) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    long covered;
+  };
+  const Case cases[] = {{"bitfields16", Bitmap(3, 2, 16, 0, 3), 40 + 12},
+                        {"rgb32", Bitmap(3, 2, 32), 40 + 12},
+                        {"indexed8", Bitmap(3, 2, 8, 4), 40 + 16},
+                        {"rgb24", Bitmap(3, 2, 24), 40},
+                        {"truncated", Bitmap(3, 2, 8, 4).substr(0, 50), 0},
+                        {"tooWide", Bitmap(40000, 1, 8, 0, 0, 0).substr(0, 40), 0}};
+  for (Case c : cases) {
+    const std::string before = c.bytes;
+    EXPECT_EQ(CQuorvinGame::SwapBitmapBigHeaderLittleData(reinterpret_cast<BITMAPINFO*>(c.bytes.data()), c.bytes.size()),
+              c.covered)
+        << c.name;
+    EXPECT_EQ(c.bytes, before) << c.name << ": the machine is little-endian, so nothing moves";
+  }
+  EXPECT_EQ(CQuorvinGame::SwapBitmapBigHeaderLittleData(nullptr, 0), 0);
+}
+
 }  // namespace
