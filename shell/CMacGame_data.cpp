@@ -169,7 +169,13 @@ CGameOptionsDialog* CMacGame::CreateStartupDialog() {
     dialog->AddDisplayPickerPanel(reinterpret_cast<CDisplayPicker::Validator>(GetPropertyData(ShellCode("dclb"))),
                                   nullptr);
   }
+  if (const unsigned long parts = static_cast<unsigned long>(GetPropertyNumber(ShellCode("stfe"))); (parts & 7) != 0) {
+    dialog->AddVideoOptionsPanel(parts, static_cast<unsigned long>(GetPropertyNumber(ShellCode("rtvr"))),
+                                 GetPropertyNumber(ShellCode("rtts")) != 0, &CallbackValidateResolution,
+                                 &CallbackValidateDepth);
+  }
   if (GetPropertyNumber(ShellCode("upda")) != 0) dialog->AddStartupOptionsPanel();
+  dialog->AddExtrasOptionsPanel();
   dialog->AddSupportOptionsPanel();
   dialog->AddAdvancedOptionsPanel();
   if (GetPropertyNumber(ShellCode("test")) != 0) dialog->AddTestingOptionsPanel();

@@ -62,6 +62,22 @@ CGError CGGetDisplayTransferByTable(CGDirectDisplayID display, CGTableCount capa
 CGError CGSetDisplayTransferByTable(CGDirectDisplayID display, CGTableCount tableSize, const CGGammaValue* red,
                                     const CGGammaValue* green, const CGGammaValue* blue);
 
+// Gamma transfer by formula: for each channel a minimum, a maximum and a
+// gamma, output = minimum + (maximum - minimum) x input^gamma. Setting
+// builds the table of the formula and sets it as CGSetDisplayTransferByTable
+// does (with its answers). Reading gives the formula that best describes
+// the display's table: its two ends and the gamma through its middle
+// sample. kCGErrorIllegalArgument for a display that does not exist or a
+// null pointer.
+CGError CGSetDisplayTransferByFormula(CGDirectDisplayID display, CGGammaValue redMin, CGGammaValue redMax,
+                                      CGGammaValue redGamma, CGGammaValue greenMin, CGGammaValue greenMax,
+                                      CGGammaValue greenGamma, CGGammaValue blueMin, CGGammaValue blueMax,
+                                      CGGammaValue blueGamma);
+CGError CGGetDisplayTransferByFormula(CGDirectDisplayID display, CGGammaValue* redMin, CGGammaValue* redMax,
+                                      CGGammaValue* redGamma, CGGammaValue* greenMin, CGGammaValue* greenMax,
+                                      CGGammaValue* greenGamma, CGGammaValue* blueMin, CGGammaValue* blueMax,
+                                      CGGammaValue* blueGamma);
+
 // Puts every active display's gamma table back to its calibrated state
 // (the identity here), as a transfer request.
 void CGDisplayRestoreColorSyncSettings();

@@ -3,6 +3,10 @@
 #include "CAboutPanel.h"
 #include "CAdvancedOptionsPanel.h"
 #include "CSupportPanels.h"
+#include "CDebugOptionsPanel.h"
+#include "CExtrasOptionsPanel.h"
+#include "CVideoOptionsPanel.h"
+#include "CiLifeExtras.h"
 #include "CMacGame.h"
 #include "COptionsPanel.h"
 #include "CProcessUtilities.h"
@@ -153,6 +157,23 @@ void CGameOptionsDialog::AddTestingOptionsPanel() {
 void CGameOptionsDialog::AddDisplayPickerPanel(CDisplayPicker::Validator validator, void* userData) {
   AddOptionsPanel(new CDisplayPicker(GetWindowRef(), NewPanelBounds(), Localised(kPickerTitleItem),
                                      Localised(kPickerLabelItem), validator, userData));
+}
+
+void CGameOptionsDialog::AddVideoOptionsPanel(unsigned long parts, unsigned long requiredVRAM, bool doubleColour,
+                                              bool (*validateResolution)(unsigned long, unsigned long),
+                                              bool (*validateDepth)(unsigned long)) {
+  AddOptionsPanel(new CVideoOptionsPanel(GetWindowRef(), NewPanelBounds(), parts, requiredVRAM, doubleColour,
+                                         validateResolution, validateDepth));
+}
+
+void CGameOptionsDialog::AddDebugOptionsPanel() {
+  AddOptionsPanel(new CDebugOptionsPanel(GetWindowRef(), NewPanelBounds()));
+}
+
+void CGameOptionsDialog::AddExtrasOptionsPanel() {
+  const bool reachable = CiLifeExtras::IsiChatRunning(nullptr) ||
+                         CiLifeExtras::GetCurrentiTunesState(nullptr) != kiTunesNotRunning;
+  if (reachable) AddOptionsPanel(new CExtrasOptionsPanel(GetWindowRef(), NewPanelBounds()));
 }
 
 bool CGameOptionsDialog::DoDialog() {

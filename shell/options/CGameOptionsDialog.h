@@ -29,6 +29,13 @@ class CGameOptionsDialog : public CMacWindow {
   void AddOptionsPanel(COptionsPanel* panel);
   virtual void AddAboutPanel();
   virtual void AddDisplayPickerPanel(CDisplayPicker::Validator validator, void* userData);
+  virtual void AddVideoOptionsPanel(unsigned long parts, unsigned long requiredVRAM, bool doubleColour,
+                                    bool (*validateResolution)(unsigned long, unsigned long),
+                                    bool (*validateDepth)(unsigned long));
+  virtual void AddDebugOptionsPanel();
+  // Adds the extras tab only while the music or the chat application it
+  // drives can be reached.
+  virtual void AddExtrasOptionsPanel();
   // The start-up, support, advanced and testing tabs; the application
   // object makes the advanced panel and may add boxes to it and to the
   // testing panel.
