@@ -8,6 +8,7 @@
 #include "list_box.h"
 #include "scroll_bars.h"
 #include "skinned_edit.h"
+#include "tree_view.h"
 
 HINSTANCE hInstDll = nullptr;
 
@@ -45,6 +46,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
     else if (std::strcmp(name, "CGUIEdit") == 0) last = RegisterEditBox(instance);
     else if (std::strcmp(name, "CGUIListWnd") == 0) last = RegisterListWnd(instance);
     else if (std::strcmp(name, "CGUIColorText") == 0) last = RegisterColorText(instance);
+    else if (std::strcmp(name, "CGUITreeViewWnd") == 0) last = RegisterTVWnd(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;
