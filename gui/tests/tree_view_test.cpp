@@ -18,6 +18,7 @@
 #include "HostInput.h"
 #include "WinControls.h"
 #include "WinInput.h"
+#include "WinText.h"
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
 #include "pal.h"
@@ -52,6 +53,7 @@ std::vector<Heard> gHeard;
 LRESULT gSelChangingAnswer = 0;
 std::string gCallbackText = "callback";
 bool gFillWholeBuffer = false;
+bool gKeepAnswer = false;
 int gDispInfoCount = 0;
 
 LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -66,6 +68,7 @@ LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         else info->item.pszText = gCallbackText.data();
       }
       if ((info->item.mask & TVIF_CHILDREN) != 0) info->item.cChildren = 1;
+      if (gKeepAnswer) info->item.mask |= TVIF_DI_SETITEM;
       return 0;
     }
     case TVN_KEYDOWN: gHeard.push_back({header->code}); return 0;
@@ -94,6 +97,7 @@ class TreeViewTest : public guitest::SkinnedControlsTest {
     gSelChangingAnswer = 0;
     gCallbackText = "callback";
     gFillWholeBuffer = false;
+    gKeepAnswer = false;
     gDispInfoCount = 0;
   }
   void TearDown() override {
@@ -390,6 +394,194 @@ TEST_F(TreeViewTest, NumbersMatchTheWindowsHeaders) {
   EXPECT_EQ(reinterpret_cast<INT_PTR>(TVI_FIRST), -0xFFFF);
   EXPECT_EQ(reinterpret_cast<INT_PTR>(TVI_LAST), -0xFFFE);
   EXPECT_EQ(reinterpret_cast<INT_PTR>(TVI_SORT), -0xFFFD);
+}
+
+// ---- Reading and changing items ----------------------------------------------
+
+TEST_F(TreeViewTest, ReadingItemsServesWhatIsStored) {
+  const HWND tree = Make(kAllLines);
+  const HTREEITEM parent = Insert(tree, TVI_ROOT, "parent", TVI_LAST, 42);
+  Insert(tree, parent, "child");
+  TVINSERTSTRUCTA bare{};
+  bare.hParent = TVI_ROOT;
+  bare.item.mask = TVIF_TEXT;
+  bare.item.pszText = const_cast<char*>("bare");
+  const auto plain = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&bare)));
+  struct Case {
+    const char* name;
+    HTREEITEM item;
+    UINT mask;
+    int bufferSize;
+    LRESULT answer;
+    std::function<void(const TVITEMA&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"a stored value", parent, TVIF_PARAM, 0, 1, [](const TVITEMA& item) { EXPECT_EQ(item.lParam, 42); }},
+      {"no stored value fails", plain, TVIF_PARAM, 0, 0, nullptr},
+      {"children counted without a stored count", plain, TVIF_CHILDREN, 0, 1,
+       [](const TVITEMA& item) { EXPECT_EQ(item.cChildren, 0); }},
+      {"the stored count after an insertion", parent, TVIF_CHILDREN, 0, 1,
+       [](const TVITEMA& item) { EXPECT_EQ(item.cChildren, 1); }},
+      {"no image stored", plain, TVIF_IMAGE | TVIF_SELECTEDIMAGE, 0, 1,
+       [](const TVITEMA& item) {
+         EXPECT_EQ(item.iImage, -1);
+         EXPECT_EQ(item.iSelectedImage, -1);
+       }},
+      {"no state stored", plain, TVIF_STATE, 0, 1,
+       [](const TVITEMA& item) {
+         EXPECT_EQ(item.mask & TVIF_STATE, 0u);
+         EXPECT_EQ(item.stateMask, 0u);
+       }},
+      {"a text that fits", parent, TVIF_TEXT, 7, 1, [](const TVITEMA& item) { EXPECT_STREQ(item.pszText, "parent"); }},
+      {"a text one byte too long", parent, TVIF_TEXT, 6, 0, nullptr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    char buffer[64] = {};
+    TVITEMA item{};
+    item.mask = test.mask;
+    item.hItem = test.item;
+    item.pszText = buffer;
+    item.cchTextMax = test.bufferSize;
+    EXPECT_EQ(SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)), test.answer);
+    if (test.check) test.check(item);
+  }
+}
+
+TEST_F(TreeViewTest, ChangingItems) {
+  const HWND tree = Make(kAllLines);
+  const HTREEITEM parent = Insert(tree, TVI_ROOT, "parent");
+  const HTREEITEM child = Insert(tree, parent, "child");
+  const auto set = [tree](HTREEITEM item, UINT mask, UINT state, UINT stateMask, const char* text = nullptr) {
+    TVITEMA change{};
+    change.mask = mask;
+    change.hItem = item;
+    change.state = state;
+    change.stateMask = stateMask;
+    change.pszText = const_cast<char*>(text);
+    return SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&change));
+  };
+  // A new text is measured again.
+  const int before = treeview::Lookup(State(tree), parent)->itemWidth;
+  EXPECT_EQ(set(parent, TVIF_TEXT, 0, 0, "a much longer parent text"), 1);
+  EXPECT_EQ(treeview::Lookup(State(tree), parent)->itemWidth, -1);
+  RECT rect{};
+  std::memcpy(&rect, &parent, sizeof parent);
+  SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+  EXPECT_GT(treeview::Lookup(State(tree), parent)->itemWidth, before);
+  // The expanded bit expands with notifications; the selected bit selects.
+  gHeard.clear();
+  EXPECT_EQ(set(parent, TVIF_STATE, TVIS_EXPANDED, TVIS_EXPANDED), 1);
+  EXPECT_EQ(Codes(), (std::vector<UINT>{TVN_ITEMEXPANDINGA, TVN_ITEMEXPANDEDA}));
+  EXPECT_EQ(Rows(tree), 2);
+  gHeard.clear();
+  EXPECT_EQ(set(child, TVIF_STATE, TVIS_SELECTED, TVIS_SELECTED), 1);
+  EXPECT_EQ(Codes(), (std::vector<UINT>{TVN_SELCHANGING, TVN_SELCHANGED}));
+  EXPECT_EQ(Next(tree, TVGN_CARET), child);
+  EXPECT_EQ(set(child, TVIF_STATE, 0, TVIS_SELECTED), 1);
+  EXPECT_EQ(Next(tree, TVGN_CARET), nullptr);
+  // Bold is an ordinary state bit; the expanded-once bit is kept quietly.
+  EXPECT_EQ(set(child, TVIF_STATE, TVIS_BOLD | TVIS_EXPANDEDONCE, TVIS_BOLD | TVIS_EXPANDEDONCE), 1);
+  TVITEMA read{};
+  read.mask = TVIF_STATE;
+  read.hItem = child;
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read));
+  EXPECT_EQ(read.state & (TVIS_BOLD | TVIS_EXPANDEDONCE), TVIS_BOLD | TVIS_EXPANDEDONCE);
+  // Without buttons a children count is kept out of the mask.
+  const HWND plain = Make(TVS_HASLINES);
+  const HTREEITEM item = Insert(plain, TVI_ROOT, "item");
+  TVITEMA children{};
+  children.mask = TVIF_CHILDREN;
+  children.hItem = item;
+  children.cChildren = 1;
+  SendMessageA(plain, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&children));
+  EXPECT_EQ(treeview::Lookup(State(plain), item)->tv.mask & TVIF_CHILDREN, 0u);
+}
+
+TEST_F(TreeViewTest, CallbackAnswersAreKeptWhenTheParentAsks) {
+  const HWND tree = Make(kAllLines);
+  const HTREEITEM asked = Insert(tree, TVI_ROOT, LPSTR_TEXTCALLBACKA);
+  const int askedBefore = gDispInfoCount;
+  EXPECT_GT(askedBefore, 0) << "measured when it got its row";
+  gKeepAnswer = true;
+  gCallbackText = "kept";
+  Repaint(tree);
+  gKeepAnswer = false;
+  gCallbackText = "not asked again";
+  char buffer[16] = {};
+  TVITEMA read{};
+  read.mask = TVIF_TEXT;
+  read.hItem = asked;
+  read.pszText = buffer;
+  read.cchTextMax = sizeof buffer;
+  EXPECT_EQ(SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)), 1);
+  EXPECT_STREQ(buffer, "kept");
+}
+
+TEST_F(TreeViewTest, NavigationPlacementToggleAndReset) {
+  const HWND tree = Make(kAllLines);
+  const HTREEITEM a = Insert(tree, TVI_ROOT, "a");
+  const HTREEITEM c = Insert(tree, TVI_ROOT, "c");
+  const HTREEITEM b = Insert(tree, TVI_ROOT, "b", a);
+  const HTREEITEM first = Insert(tree, TVI_ROOT, "first", TVI_FIRST);
+  const HTREEITEM a1 = Insert(tree, a, "a1");
+  const HTREEITEM strange = Insert(tree, a, "after another's child", b);
+  EXPECT_EQ(RowItems(tree), (std::vector<HTREEITEM>{first, a, b, c}));
+  EXPECT_EQ(Next(tree, TVGN_NEXT, a1), strange) << "a sibling from another list places the item last";
+  EXPECT_EQ(Next(tree, TVGN_PARENT, a1), a);
+  EXPECT_EQ(Next(tree, TVGN_PARENT, a), nullptr);
+  EXPECT_EQ(Next(tree, TVGN_PREVIOUS, b), a);
+  EXPECT_EQ(Next(tree, TVGN_FIRSTVISIBLE), first);
+  EXPECT_EQ(Next(tree, TVGN_NEXTVISIBLE, a), b);
+  EXPECT_EQ(Next(tree, TVGN_PREVIOUSVISIBLE, first), nullptr);
+  EXPECT_EQ(Next(tree, TVGN_DROPHILITE, a), nullptr);
+  EXPECT_EQ(Expand(tree, a, TVE_TOGGLE), 1);
+  EXPECT_EQ(Next(tree, TVGN_NEXTVISIBLE, a), a1);
+  EXPECT_EQ(Expand(tree, a, TVE_TOGGLE), 0);
+  EXPECT_EQ(Rows(tree), 4);
+  Expand(tree, a);
+  gHeard.clear();
+  EXPECT_NE(Expand(tree, a, TVE_COLLAPSE | TVE_COLLAPSERESET), 0);
+  EXPECT_EQ(Codes(), (std::vector<UINT>{TVN_DELETEITEMA, TVN_DELETEITEMA}));
+  EXPECT_EQ(Count(tree), 4);
+  EXPECT_EQ(Rows(tree), 4);
+  EXPECT_EQ(Next(tree, TVGN_CHILD, a), nullptr);
+  EXPECT_EQ(Expand(tree, a, 0), 0);
+}
+
+TEST_F(TreeViewTest, ASystemFontChangesTheRowHeightAtOnce) {
+  const HWND tree = Make(kAllLines);
+  const HFONT small = CreateFontA(-40, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "");
+  SendMessageA(tree, WM_SETFONT, reinterpret_cast<WPARAM>(small), FALSE);
+  const int smallPitch = Pitch(tree);
+  SendMessageA(tree, WM_SETFONT, 0, FALSE);
+  const HDC dc = GetDC(tree);
+  SIZE system{};
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  GetTextExtentPoint32A(dc, "AWXZyjpg", 8, &system);
+  ReleaseDC(tree, dc);
+  EXPECT_EQ(Pitch(tree), system.cy + 1);
+  EXPECT_NE(Pitch(tree), smallPitch);
+  DestroyWindow(tree);
+  DeleteObject(small);
+}
+
+TEST_F(TreeViewTest, EnsureVisibleOpensTheWayAndReportsTheScroll) {
+  // The horizontal step needs the horizontal bar.
+  const HWND tree = Make(kAllLines | WS_HSCROLL, 200, 60);
+  for (int index = 0; index < 10; ++index) Insert(tree, TVI_ROOT, "filler");
+  const HTREEITEM outer = Insert(tree, TVI_ROOT, "outer");
+  const HTREEITEM inner = Insert(tree, outer, "inner");
+  gHeard.clear();
+  // Opening the way already brings the new row into view.
+  EXPECT_EQ(SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(inner)), 0);
+  EXPECT_EQ(Codes(), (std::vector<UINT>{TVN_ITEMEXPANDINGA, TVN_ITEMEXPANDEDA}));
+  const LLAYOUT& layout = State(tree).layout;
+  EXPECT_LT(11, layout.iTop + layout.nWholeVisible);
+  LL_SetTopIndex(&State(tree).layout, 0);
+  EXPECT_EQ(SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(inner)), 1) << "scrolled";
+  EXPECT_EQ(SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(inner)), 0) << "already in view";
+  EXPECT_EQ(SendMessageA(tree, TVM_ENSUREVISIBLE, 0, 0), 0);
 }
 
 // ---- Handles ----------------------------------------------------------------------
