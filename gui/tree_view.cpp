@@ -970,8 +970,8 @@ std::uint32_t TreeItemIndex::Add(LLISTNODE* node) {
     if (byKey_.size() >= UINT32_MAX - 1) throw std::bad_alloc();
     byKey_.push_back(node);
     // The free list never needs more room than the keys handed out: taken
-    // here, a removal cannot fail.
-    freeKeys_.reserve(byKey_.size());
+    // here (growing as the keys do), a removal cannot fail.
+    if (freeKeys_.capacity() < byKey_.size()) freeKeys_.reserve(byKey_.capacity());
   } catch (const std::bad_alloc&) {
     if (!byKey_.empty() && byKey_.back() == node) byKey_.pop_back();
     live_.erase(node);
