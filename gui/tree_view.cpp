@@ -46,6 +46,12 @@ HTREEITEM LastChild(HTREEITEM item) { return HandleOf(ChildListOf(item)->tail); 
 _CCTWINFO* StateOf(HWND tree) { return reinterpret_cast<_CCTWINFO*>(getWindowLongOffset(tree, 0, kStateIndex)); }
 LONG StyleOf(HWND tree) { return GetWindowLongA(tree, GWL_STYLE); }
 
+// Whether the item is still a live item of a tree that still exists: the
+// parent may delete either while it hears of a change.
+bool StillThere(HWND tree, const _CCTWINFO& state, HTREEITEM item) {
+  return IsWindow(tree) && StateOf(tree) == &state && treeview::Lookup(state, item) != nullptr;
+}
+
 bool IsOwnedText(LPSTR text) { return text != nullptr && text != LPSTR_TEXTCALLBACKA; }
 
 void ReleaseText(TVITEMA& item) {
@@ -305,7 +311,7 @@ int ExpandBranch(HWND tree, _CCTWINFO& state, HTREEITEM item, bool notify, int* 
   tagTWITEM& record = Record(item);
   if (treeview::IsExpanded(record)) return 1;
   if (notify) NotifyExpand(tree, TVN_ITEMEXPANDINGA, TVE_EXPAND, record);
-  if (treeview::Lookup(state, item) == nullptr) return 0;
+  if (!StillThere(tree, state, item)) return 0;
   SetStateBits(record.tv, TVIS_EXPANDED | TVIS_EXPANDEDONCE, true);
   const int row = FindRow(state, item);
   ExpandWalk walk{&state, false};
@@ -314,7 +320,7 @@ int ExpandBranch(HWND tree, _CCTWINFO& state, HTREEITEM item, bool notify, int* 
   if (row >= 0) tlistWalker(ChildListOf(item), DisplaySubBranch, &walk, TLIST_SKIP_TOP);
   if (row >= 0) LL_EnsureVisible(&state.layout, row, 0, nullptr);
   if (notify) NotifyExpand(tree, TVN_ITEMEXPANDEDA, TVE_EXPAND, record);
-  if (treeview::Lookup(state, item) != nullptr) RedrawRowOf(state, item);
+  if (StillThere(tree, state, item)) RedrawRowOf(state, item);
   if (added != nullptr) *added = walk.added ? 1 : 0;
   return 1;
 }
@@ -322,13 +328,13 @@ int ExpandBranch(HWND tree, _CCTWINFO& state, HTREEITEM item, bool notify, int* 
 int CollapseBranch(HWND tree, _CCTWINFO& state, HTREEITEM item, bool notify) {
   if (item == nullptr || !treeview::IsExpanded(Record(item))) return 0;
   if (notify) NotifyExpand(tree, TVN_ITEMEXPANDINGA, TVE_COLLAPSE, Record(item));
-  if (treeview::Lookup(state, item) == nullptr) return 0;
+  if (!StillThere(tree, state, item)) return 0;
   if (treeview::HasChildren(item)) {
     DeleteRowsOf(state, treeview::FirstChild(item), LastExpandedDescendant(LastChild(item)));
   }
   SetStateBits(Record(item).tv, TVIS_EXPANDED, false);
   if (notify) NotifyExpand(tree, TVN_ITEMEXPANDEDA, TVE_COLLAPSE, Record(item));
-  if (treeview::Lookup(state, item) != nullptr) RedrawRowOf(state, item);
+  if (StillThere(tree, state, item)) RedrawRowOf(state, item);
   return 0;
 }
 
@@ -339,7 +345,7 @@ int ExpandLine(HWND tree, _CCTWINFO& state, HTREEITEM item, bool notify) {
     line.push_back(up);
   }
   for (auto ancestor = line.rbegin(); ancestor != line.rend(); ++ancestor) {
-    if (treeview::Lookup(state, *ancestor) == nullptr) return 0;
+    if (!StillThere(tree, state, *ancestor)) return 0;
     if (ExpandBranch(tree, state, *ancestor, notify, nullptr) == 0) return 0;
   }
   return 1;
@@ -394,9 +400,9 @@ int MakeVisible(HWND tree, _CCTWINFO& state, HTREEITEM item, bool atTop, int* sc
   if (row < 0) {
     if (const HTREEITEM parent = treeview::ParentOf(state, item)) {
       ExpandLine(tree, state, parent, true);
-      if (treeview::Lookup(state, parent) != nullptr) ExpandBranch(tree, state, parent, true, nullptr);
+      if (StillThere(tree, state, parent)) ExpandBranch(tree, state, parent, true, nullptr);
     }
-    if (treeview::Lookup(state, item) == nullptr) return 0;
+    if (!StillThere(tree, state, item)) return 0;
     row = FindRow(state, item);
     if (row < 0) return 0;
   }
@@ -415,7 +421,9 @@ int SelectNode(HWND tree, _CCTWINFO& state, HTREEITEM item, int row, UINT action
   changing.itemOld = CopyForNotification(treeview::Lookup(state, state.selected));
   changing.itemNew = CopyForNotification(treeview::Lookup(state, item));
   if (Notify(tree, &changing.hdr, TVN_SELCHANGING) != 0) return 0;
-  // The parent may have deleted the item while it heard of the change.
+  // The parent may have deleted the item, or the tree, while it heard of
+  // the change.
+  if (!IsWindow(tree) || StateOf(tree) != &state) return 0;
   if (item != nullptr && treeview::Lookup(state, item) == nullptr) return 0;
   const HTREEITEM previous = state.selected;
   if (tagTWITEM* old = treeview::Lookup(state, previous)) {
@@ -448,7 +456,7 @@ LRESULT SelectItem(HWND tree, _CCTWINFO& state, WPARAM code, LPARAM lParam) {
   if (code == TVGN_FIRSTVISIBLE) return MakeVisible(tree, state, item, true, nullptr, true);
   if (code != TVGN_CARET) return 0;
   if (MakeVisible(tree, state, item, false, nullptr, false) == 0) return 0;
-  if (treeview::Lookup(state, item) == nullptr) return 0;
+  if (!StillThere(tree, state, item)) return 0;
   SelectNode(tree, state, item, -1, TVC_UNKNOWN);
   return 1;
 }
@@ -634,7 +642,7 @@ LRESULT SetItem(HWND tree, _CCTWINFO& state, LPARAM lParam) {
         if (wanted) ExpandBranch(tree, state, item, true, nullptr);
         else CollapseBranch(tree, state, item, true);
         changed = false;
-        if (treeview::Lookup(state, item) == nullptr) return 1;
+        if (!StillThere(tree, state, item)) return 1;
       }
     }
     if ((in->stateMask & TVIS_SELECTED) != 0) {
@@ -643,7 +651,7 @@ LRESULT SetItem(HWND tree, _CCTWINFO& state, LPARAM lParam) {
           SelectNode(tree, state, wanted ? item : nullptr, -1, TVC_UNKNOWN) != 0) {
         return 1;
       }
-      if (treeview::Lookup(state, item) == nullptr) return 1;
+      if (!StillThere(tree, state, item)) return 1;
     }
   }
   if (changed) RedrawRowOf(state, item);
@@ -754,7 +762,7 @@ LRESULT KeyDown(HWND tree, _CCTWINFO& state, UINT key) {
   NMTVKEYDOWN note{};
   note.wVKey = static_cast<WORD>(key);
   Notify(tree, &note.hdr, TVN_KEYDOWN);
-  if (StateOf(tree) != &state) return 0;
+  if (!IsWindow(tree) || StateOf(tree) != &state) return 0;
   if (GetKeyState(kVkControl) < 0) {
     ScrollByKey(state, key);
     return 0;
@@ -767,7 +775,7 @@ LRESULT KeyDown(HWND tree, _CCTWINFO& state, UINT key) {
   const HTREEITEM item = ItemOfRow(state, target);
   if (item == nullptr) return 0;
   MakeVisible(tree, state, item, false, nullptr, false);
-  if (treeview::Lookup(state, item) != nullptr) SelectNode(tree, state, item, -1, TVC_BYKEYBOARD);
+  if (StillThere(tree, state, item)) SelectNode(tree, state, item, -1, TVC_BYKEYBOARD);
   return 0;
 }
 
@@ -788,9 +796,9 @@ LRESULT LButtonDown(HWND tree, _CCTWINFO& state, LPARAM lParam) {
   const HTREEITEM item = ItemAtPoint(state, lParam, &row, &point);
   if (item == nullptr) return 0;
   MakeVisible(tree, state, item, false, nullptr, false);
-  if (treeview::Lookup(state, item) == nullptr) return 0;
+  if (!StillThere(tree, state, item)) return 0;
   SelectNode(tree, state, item, -1, TVC_BYMOUSE);
-  if (treeview::Lookup(state, item) == nullptr) return 0;
+  if (!StillThere(tree, state, item)) return 0;
   if (TW_IsWithinButton(tree, &state, row, item, StyleOf(tree), point)) Toggle(tree, state, item);
   return 0;
 }
@@ -802,6 +810,7 @@ LRESULT LButtonDoubleClick(HWND tree, _CCTWINFO& state, LPARAM lParam) {
   if (item == nullptr) return 0;
   const bool onButton = TW_IsWithinButton(tree, &state, row, item, StyleOf(tree), point);
   Toggle(tree, state, item);
+  // The parent hears of the toggle and may close the tree meanwhile.
   if (!onButton && IsWindow(tree)) {
     NMHDR note{};
     Notify(tree, &note, NM_DBLCLK);

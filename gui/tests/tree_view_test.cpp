@@ -6,6 +6,7 @@
 // deep trees with long callback texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -55,10 +56,16 @@ std::string gCallbackText = "callback";
 bool gFillWholeBuffer = false;
 bool gKeepAnswer = false;
 int gDispInfoCount = 0;
+UINT gDestroyOn = 0;  // the parent closes the tree when it hears this code
 
 LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_NOTIFY) return DefWindowProcA(window, message, wParam, lParam);
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (gDestroyOn != 0 && header->code == gDestroyOn) {
+    gHeard.push_back({header->code});
+    DestroyWindow(header->hwndFrom);
+    return 0;
+  }
   switch (header->code) {
     case TVN_GETDISPINFOA: {
       auto* info = reinterpret_cast<NMTVDISPINFOA*>(lParam);
@@ -99,6 +106,7 @@ class TreeViewTest : public guitest::SkinnedControlsTest {
     gFillWholeBuffer = false;
     gKeepAnswer = false;
     gDispInfoCount = 0;
+    gDestroyOn = 0;
   }
   void TearDown() override {
     llSetRedrawObserver(nullptr);
@@ -684,6 +692,49 @@ TEST_F(TreeViewTest, DeletingAnExpandedBranchKeepsTheRowsAroundIt) {
   EXPECT_EQ(RowItems(tree), (std::vector<HTREEITEM>{before, after}));
   EXPECT_EQ(Count(tree), 2);
   EXPECT_EQ(Next(tree, TVGN_NEXTVISIBLE, before), after);
+}
+
+TEST_F(TreeViewTest, AParentClosingTheTreeWhileItHearsOfAChange) {
+  struct Case {
+    const char* name;
+    UINT code;
+    std::function<void(HWND, HTREEITEM, HTREEITEM)> act;  // tree, collapsed parent, its child
+  };
+  const std::vector<Case> cases = {
+      {"a key", TVN_KEYDOWN, [](HWND tree, HTREEITEM, HTREEITEM) { SendMessageA(tree, WM_KEYDOWN, kKeyDown, 0); }},
+      {"a selection by key", TVN_SELCHANGED,
+       [](HWND tree, HTREEITEM, HTREEITEM) { SendMessageA(tree, WM_KEYDOWN, kKeyDown, 0); }},
+      {"a click's selection", TVN_SELCHANGING,
+       [](HWND tree, HTREEITEM, HTREEITEM) { SendMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(16, 4)); }},
+      {"a click's expansion", TVN_ITEMEXPANDINGA,
+       [](HWND tree, HTREEITEM, HTREEITEM) { SendMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(16, 4)); }},
+      {"opening the way to a selection", TVN_ITEMEXPANDEDA,
+       [](HWND tree, HTREEITEM, HTREEITEM child) { Select(tree, child); }},
+      {"an expansion by state", TVN_ITEMEXPANDINGA,
+       [](HWND tree, HTREEITEM parent, HTREEITEM) {
+         TVITEMA change{};
+         change.mask = TVIF_STATE;
+         change.hItem = parent;
+         change.state = change.stateMask = TVIS_EXPANDED;
+         SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&change));
+       }},
+      {"a double click", TVN_ITEMEXPANDEDA,
+       [](HWND tree, HTREEITEM, HTREEITEM) { SendMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, ClientPoint(80, 4)); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const HWND tree = Make(kAllLines);
+    const HTREEITEM parent = Insert(tree, TVI_ROOT, "parent");
+    const HTREEITEM child = Insert(tree, parent, "child");
+    Insert(tree, TVI_ROOT, "other");
+    gHeard.clear();
+    gDestroyOn = test.code;
+    test.act(tree, parent, child);
+    gDestroyOn = 0;
+    EXPECT_FALSE(IsWindow(tree));
+    const std::vector<UINT> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), test.code), 1);
+  }
 }
 
 // ---- Keys and mouse ----------------------------------------------------------------
