@@ -548,7 +548,8 @@ LRESULT GetItem(_CCTWINFO& state, LPARAM lParam) {
   const TVITEMA& stored = record->tv;
   LRESULT result = 1;
   if ((out->mask & TVIF_CHILDREN) != 0) {
-    out->cChildren = (stored.mask & TVIF_CHILDREN) != 0 ? stored.cChildren : (treeview::HasChildren(out->hItem) ? 1 : 0);
+    out->cChildren =
+        (stored.mask & TVIF_CHILDREN) != 0 ? stored.cChildren : (treeview::HasChildren(out->hItem) ? 1 : 0);
   }
   if ((out->mask & TVIF_IMAGE) != 0) out->iImage = (stored.mask & TVIF_IMAGE) != 0 ? stored.iImage : -1;
   if ((out->mask & TVIF_SELECTEDIMAGE) != 0) {
@@ -624,7 +625,8 @@ LRESULT SetItem(HWND tree, _CCTWINFO& state, LPARAM lParam) {
     changed = true;
   }
   if ((in->mask & TVIF_CHILDREN) != 0) {
-    if ((StyleOf(tree) & TVS_HASBUTTONS) != 0) changed |= StoreField(stored, TVIF_CHILDREN, &TVITEMA::cChildren, in->cChildren);
+    if ((StyleOf(tree) & TVS_HASBUTTONS) != 0)
+      changed |= StoreField(stored, TVIF_CHILDREN, &TVITEMA::cChildren, in->cChildren);
     else stored.cChildren = in->cChildren;
   }
   if ((in->mask & TVIF_IMAGE) != 0) changed |= StoreField(stored, TVIF_IMAGE, &TVITEMA::iImage, in->iImage);
@@ -889,7 +891,8 @@ LRESULT TreeMessage(HWND tree, _CCTWINFO& state, UINT message, WPARAM wParam, LP
     case TVM_INSERTITEMA: return InsertItem(state, lParam);
     case TVM_DELETEITEM: return DeleteItem(tree, state, lParam);
     case TVM_EXPAND: return Expand(tree, state, wParam, lParam);
-    case TVM_GETITEMRECT: return TW_GetItemRect(tree, &state, static_cast<BOOL>(wParam), reinterpret_cast<RECT*>(lParam));
+    case TVM_GETITEMRECT:
+      return TW_GetItemRect(tree, &state, static_cast<BOOL>(wParam), reinterpret_cast<RECT*>(lParam));
     case TVM_GETCOUNT: return state.nCount;
     case TVM_GETINDENT: return state.indent;
     case TVM_SETINDENT: return SetIndent(tree, state, wParam);
@@ -916,13 +919,16 @@ LRESULT TreeMessage(HWND tree, _CCTWINFO& state, UINT message, WPARAM wParam, LP
 LRESULT WindowMessage(HWND tree, _CCTWINFO& state, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: return Create(tree, state, lParam);
-    case WM_SIZE: return LL_WndSize(&state.layout, static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
+    case WM_SIZE:
+      return LL_WndSize(&state.layout, static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
     case WM_SETREDRAW:
       state.redrawOff = wParam == 0 ? 1 : 0;
       LL_SetRedraw(&state.layout, wParam != 0 ? 1 : 0);
       return 0;
     case WM_PAINT: TW_Paint(tree, &state); return 0;
-    case WM_SETFONT: return reinterpret_cast<LRESULT>(TW_SetFont(tree, &state, reinterpret_cast<HFONT>(wParam), static_cast<BOOL>(lParam)));
+    case WM_SETFONT:
+      return reinterpret_cast<LRESULT>(
+          TW_SetFont(tree, &state, reinterpret_cast<HFONT>(wParam), static_cast<BOOL>(lParam)));
     case WM_NCCALCSIZE: return TW_NCCalcSize(tree, &state, wParam, lParam);
     case WM_NCHITTEST: return TW_NCHitTest(tree, &state, lParam);
     case WM_ERASEBKGND: return LL_WndErase(&state.layout, reinterpret_cast<HDC>(wParam));

@@ -165,7 +165,8 @@ void PaintRow(HDC dc, const PaintContext& context, const tagTWITEM& record, cons
     RealizePalette(dc);
   }
   RECT text = row;
-  if ((style & TVS_HASLINES) != 0) DrawLines(dc, style, defaults != nullptr ? defaults->tree.colours[0] : 0, &text, state, item);
+  if ((style & TVS_HASLINES) != 0)
+    DrawLines(dc, style, defaults != nullptr ? defaults->tree.colours[0] : 0, &text, state, item);
   if (defaults != nullptr && ShowsButton(style, record)) {
     if (BITMAPINFOHEADER* image = ButtonImage(defaults->tree, record)) {
       RECT button{};
@@ -292,7 +293,7 @@ void TW_GetButtonRect(RECT* button, const RECT& row, const tag_TREEVIEWDATA& dat
   button->bottom = button->top + height;
 }
 
-bool TW_IsWithinButton(HWND window, _CCTWINFO* state, int row, HTREEITEM item, LONG style, POINT point) {
+bool TW_IsWithinButton(HWND, _CCTWINFO* state, int row, HTREEITEM item, LONG style, POINT point) {
   tagTWITEM* record = state != nullptr ? treeview::Lookup(*state, item) : nullptr;
   const CCDEFAULTDATA* defaults = ccGetDefaultData();
   if (record == nullptr || defaults == nullptr || !ShowsButton(style, *record)) return false;
@@ -301,7 +302,6 @@ bool TW_IsWithinButton(HWND window, _CCTWINFO* state, int row, HTREEITEM item, L
   RECT button{};
   TW_GetButtonRect(&button, rect, defaults->tree, style, *state, *record);
   Wyndle::OffsetRect(&button, -state->layout.xScroll, 0);
-  (void)window;
   return Wyndle::PtInRect(&button, point) != FALSE;
 }
 
@@ -338,7 +338,8 @@ LRESULT TW_NCCalcSize(HWND window, _CCTWINFO* state, WPARAM wParam, LPARAM lPara
     }
   }
   const POINT corner{proposed->left, proposed->top};
-  RECT shrunk{proposed->left + border, proposed->top + border, std::max(proposed->left + border, proposed->right - border),
+  RECT shrunk{proposed->left + border, proposed->top + border,
+              std::max(proposed->left + border, proposed->right - border),
               std::max(proposed->top + border, proposed->bottom - border)};
   RECT relative = shrunk;
   Wyndle::OffsetRect(&relative, -corner.x, -corner.y);

@@ -137,8 +137,8 @@ class Driver {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const LONG style = WS_CHILD | WS_VSCROLL | WS_HSCROLL | static_cast<LONG>(size > 0 ? data[0] & 7 : 0);
-  const HWND tree =
-      CreateWindowExA(0, "CGUITreeViewWnd", "", style, 0, 0, 120, 90, Parent(), nullptr, GetModuleHandleA(nullptr), nullptr);
+  const HWND tree = CreateWindowExA(0, "CGUITreeViewWnd", "", style, 0, 0, 120, 90, Parent(), nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
   if (tree == nullptr) return 0;
   Driver driver(tree);
   for (std::size_t at = 1; at + 3 <= size; at += 3) {

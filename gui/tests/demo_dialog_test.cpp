@@ -177,7 +177,9 @@ struct TreeNote {
   bool operator==(const TreeNote&) const = default;
 };
 
-void PrintTo(const TreeNote& seen, std::ostream* out) { *out << "(" << static_cast<int>(seen.code) << ", " << seen.item << ")"; }
+void PrintTo(const TreeNote& seen, std::ostream* out) {
+  *out << "(" << static_cast<int>(seen.code) << ", " << seen.item << ")";
+}
 
 std::vector<TreeNote> gTreeNotes;
 

@@ -316,7 +316,8 @@ TEST_F(TreeViewTest, EdgeCases) {
          const HTREEITEM top = Insert(tree, TVI_ROOT, "top");
          Expand(tree, top);
          const HTREEITEM child = Insert(tree, top, "child");
-         EXPECT_EQ(treeview::Lookup(State(tree), child)->itemWidth - treeview::Lookup(State(tree), child)->textWidth, 64)
+         EXPECT_EQ(treeview::Lookup(State(tree), child)->itemWidth - treeview::Lookup(State(tree), child)->textWidth,
+                   64)
              << "two levels of 32 with lines at the root";
        }},
   };
@@ -414,7 +415,8 @@ TEST_F(TreeViewTest, ReadingItemsServesWhatIsStored) {
   bare.hParent = TVI_ROOT;
   bare.item.mask = TVIF_TEXT;
   bare.item.pszText = const_cast<char*>("bare");
-  const auto plain = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&bare)));
+  const auto plain =
+      reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&bare)));
   struct Case {
     const char* name;
     HTREEITEM item;
@@ -988,7 +990,8 @@ TEST_F(TreeViewPaintTest, ImagesSelectionAndBoldText) {
   insert.item.iSelectedImage = 1;
   insert.item.state = 0x1000 | TVIS_BOLD;
   insert.item.stateMask = TVIS_STATEIMAGEMASK | TVIS_BOLD;
-  const auto bold = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+  const auto bold =
+      reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
   insert.item.state = 0;
   insert.item.stateMask = 0;
   insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;

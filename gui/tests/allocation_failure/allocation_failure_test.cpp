@@ -143,7 +143,8 @@ TEST_F(AllocationFailure, TreeViewInsertionsAndTextChangesThatFailLeaveTheTreeAs
   insert.hInsertAfter = TVI_LAST;
   insert.item.mask = TVIF_TEXT;
   insert.item.pszText = const_cast<char*>("item");
-  const auto kept = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+  const auto kept =
+      reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
   ASSERT_NE(kept, nullptr);
   for (int successes : {0, 1}) {
     SCOPED_TRACE(successes == 0 ? "no text copy" : "no node");
