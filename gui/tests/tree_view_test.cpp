@@ -57,6 +57,7 @@ bool gFillWholeBuffer = false;
 bool gKeepAnswer = false;
 int gDispInfoCount = 0;
 UINT gDestroyOn = 0;  // the parent closes the tree when it hears this code
+LRESULT gNestedAnswer = -1;  // what a deletion asked while an item is being deleted answered
 
 LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_NOTIFY) return DefWindowProcA(window, message, wParam, lParam);
@@ -65,6 +66,9 @@ LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     gHeard.push_back({header->code});
     DestroyWindow(header->hwndFrom);
     return 0;
+  }
+  if (header->code == TVN_DELETEITEMA && gNestedAnswer == -2) {
+    gNestedAnswer = SendMessageA(header->hwndFrom, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   }
   switch (header->code) {
     case TVN_GETDISPINFOA: {
@@ -107,6 +111,7 @@ class TreeViewTest : public guitest::SkinnedControlsTest {
     gKeepAnswer = false;
     gDispInfoCount = 0;
     gDestroyOn = 0;
+    gNestedAnswer = -1;
   }
   void TearDown() override {
     llSetRedrawObserver(nullptr);
@@ -737,6 +742,19 @@ TEST_F(TreeViewTest, AParentClosingTheTreeWhileItHearsOfAChange) {
     const std::vector<UINT> codes = Codes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), test.code), 1);
   }
+}
+
+TEST_F(TreeViewTest, ADeletionAskedWhileAnItemIsBeingDeletedIsRefused) {
+  const HWND tree = Make(kAllLines);
+  const HTREEITEM parent = Insert(tree, TVI_ROOT, "parent");
+  Insert(tree, parent, "child");
+  const HTREEITEM other = Insert(tree, TVI_ROOT, "other");
+  gNestedAnswer = -2;
+  EXPECT_EQ(SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(parent)), 1);
+  EXPECT_EQ(gNestedAnswer, 0);
+  gNestedAnswer = -1;
+  EXPECT_EQ(Count(tree), 1);
+  EXPECT_EQ(Next(tree, TVGN_ROOT), other);
 }
 
 // ---- Keys and mouse ----------------------------------------------------------------
