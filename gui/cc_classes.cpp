@@ -12,6 +12,7 @@
 #include "list_view.h"
 #include "scroll_bars.h"
 #include "skinned_edit.h"
+#include "tree_view.h"
 
 HINSTANCE hInstDll = nullptr;
 
@@ -53,6 +54,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
     else if (std::strcmp(name, "CGUIComboBox") == 0) last = RegisterComboBox(instance);
     else if (std::strcmp(name, "CGUITabWnd") == 0) last = RegisterTabWnd(instance);
     else if (std::strcmp(name, "CGUITrackbar") == 0) last = RegisterTrackbar(instance);
+    else if (std::strcmp(name, "CGUITreeViewWnd") == 0) last = RegisterTVWnd(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;

@@ -37,6 +37,7 @@
 #include "golden_frames.h"
 #include "list_view.h"
 #include "skinned_controls_test_support.h"
+#include "tree_view.h"
 
 namespace {
 
@@ -172,6 +173,54 @@ void FillCombosTabsAndTrackbars(HWND dialog) {
   for (int id : {1201, 1202}) SendDlgItemMessageA(dialog, id, TBM_SETRANGE, TRUE, static_cast<LPARAM>(20) << 16);
   SendDlgItemMessageA(dialog, 1201, TBM_SETPOS, TRUE, 5);
   SendDlgItemMessageA(dialog, 1202, TBM_SETPOS, TRUE, 15);
+// A small square of one colour for the tree's images.
+HBITMAP TreeSquare(COLORREF colour) {
+  const HDC screen = GetDC(nullptr);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, 12, 12);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  const HBRUSH brush = CreateSolidBrush(colour);
+  const RECT all{0, 0, 12, 12};
+  Wyndle::FillRect(memory, &all, brush);
+  DeleteObject(brush);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
+HTREEITEM AddTreeItem(HWND tree, HTREEITEM parent, const char* text, int image) {
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = parent;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  insert.item.pszText = const_cast<char*>(text);
+  insert.item.iImage = image;
+  insert.item.iSelectedImage = image;
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+// The tree of openings and endings: folders and leaves with their images,
+// the openings open, the endings closed, an opening selected.
+void FillTree(HWND tree) {
+  const HIMAGELIST images = ImageList_Create(12, 12, 0, 2, 0);
+  ImageList_Add(images, TreeSquare(0x0080C0), nullptr);
+  ImageList_Add(images, TreeSquare(0x808000), nullptr);
+  SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+  SendMessageA(tree, TVM_SETINDENT, 16, 0);
+  const HTREEITEM openings = AddTreeItem(tree, TVI_ROOT, "Ouvertures", 0);
+  const HTREEITEM open = AddTreeItem(tree, openings, "Ouvertes", 0);
+  AddTreeItem(tree, open, "Espagnole", 1);
+  const HTREEITEM italian = AddTreeItem(tree, open, "Italienne", 1);
+  const HTREEITEM closed = AddTreeItem(tree, openings, "Gambits", 0);
+  AddTreeItem(tree, closed, "Gambit dame", 1);
+  const HTREEITEM endings = AddTreeItem(tree, TVI_ROOT, "Finales", 0);
+  AddTreeItem(tree, endings, "Tours", 1);
+  AddTreeItem(tree, endings, "Pions", 1);
+  AddTreeItem(tree, TVI_ROOT, "Parties", 1);
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(openings));
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(open));
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(italian));
 }
 
 // The lists and the coloured text get their items; the multi-column list
@@ -190,6 +239,28 @@ void FillDemo(HWND dialog) {
   AddMoveText(GetDlgItem(dialog, 901));
   FillListView(GetDlgItem(dialog, 1301));
   FillCombosTabsAndTrackbars(dialog);
+  FillTree(GetDlgItem(dialog, 1401));
+}
+
+// What the tree told the dialog: the code and the item it names (the new
+// one, or the old one of a deletion).
+struct TreeNote {
+  UINT code;
+  HTREEITEM item;
+  bool operator==(const TreeNote&) const = default;
+};
+
+void PrintTo(const TreeNote& seen, std::ostream* out) {
+  *out << "(" << static_cast<int>(seen.code) << ", " << seen.item << ")";
+}
+
+std::vector<TreeNote> gTreeNotes;
+
+void HearTree(const NMHDR& header) {
+  if (header.idFrom != 1401 || header.code == TVN_GETDISPINFOA) return;
+  const auto& note = reinterpret_cast<const NMTREEVIEWA&>(header);
+  const bool hasItems = header.code != TVN_KEYDOWN && header.code != NM_DBLCLK;
+  gTreeNotes.push_back({header.code, hasItems ? note.itemNew.hItem : nullptr});
 }
 
 INT_PTR CALLBACK DemoProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -204,6 +275,11 @@ INT_PTR CALLBACK DemoProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM 
   }
   if (message == WM_NOTIFY) {
     const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+    // The tree's notifications name items: they are kept apart.
+    if (header.idFrom == 1401) {
+      HearTree(header);
+      return TRUE;
+    }
     gNotifications.push_back({static_cast<WORD>(header.idFrom), static_cast<WORD>(header.code & 0xFFFF),
                               GetTickCount() - gScriptStart});
     return TRUE;
@@ -231,6 +307,7 @@ class DemoDialogTest : public guitest::SkinnedControlsTest {
     Pump(dialog_);
     gNotifications.clear();
     gScrolls.clear();
+    gTreeNotes.clear();
     gScriptStart = GetTickCount();
   }
   void TearDown() override {
@@ -503,9 +580,46 @@ TEST_F(DemoDialogTest, CombosTabsAndTrackbarsGiveTheirNotifications) {
   EXPECT_EQ(gScrolls.back(), (Scrolled{1202, TB_THUMBPOSITION, 20}));
 }
 
+TEST_F(DemoDialogTest, TreeClicksKeysAndADoubleClickGiveTheirNotifications) {
+  const HWND tree = Item(1401);
+  const auto item = [tree](WPARAM code, HTREEITEM from = nullptr) {
+    return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(from)));
+  };
+  const HTREEITEM openings = item(TVGN_ROOT);
+  const HTREEITEM endings = item(TVGN_NEXT, openings);
+  const HTREEITEM tours = item(TVGN_CHILD, endings);
+  const _CCTWINFO& state = *reinterpret_cast<_CCTWINFO*>(getWindowLongOffset(tree, 0, 0));
+  const int pitch = state.layout.cyRow;
+  ASSERT_EQ(state.layout.nCount, 7) << "the openings open, the endings closed";
+  // A click on the endings' button (row 5): selected, then expanded.
+  ClickAt(OnScreen(1401, 8, 5 * pitch + pitch / 2));
+  EXPECT_EQ(state.layout.nCount, 9);
+  // Down moves to the first ending.
+  Key(carbonhost::KeyAction::kDown, 125);
+  Key(carbonhost::KeyAction::kUp, 125);
+  EXPECT_EQ(item(TVGN_CARET), tours);
+  // A double click on the openings' text closes them.
+  Wait(600ms);
+  ClickAt(OnScreen(1401, 60, pitch / 2));
+  ClickAt(OnScreen(1401, 60, pitch / 2));
+  EXPECT_EQ(state.layout.nCount, 5);
+  EXPECT_EQ(gTreeNotes, (std::vector<TreeNote>{{TVN_SELCHANGING, endings},
+                                               {TVN_SELCHANGED, endings},
+                                               {TVN_ITEMEXPANDINGA, endings},
+                                               {TVN_ITEMEXPANDEDA, endings},
+                                               {TVN_KEYDOWN, nullptr},
+                                               {TVN_SELCHANGING, tours},
+                                               {TVN_SELCHANGED, tours},
+                                               {TVN_SELCHANGING, openings},
+                                               {TVN_SELCHANGED, openings},
+                                               {TVN_ITEMEXPANDINGA, openings},
+                                               {TVN_ITEMEXPANDEDA, openings},
+                                               {NM_DBLCLK, nullptr}}));
+}
+
 // The items of the demo dialog; those filled with items at the start.
 constexpr int kDemoItems[] = {101, 102, 200, 201, 202, 203, 301, 20000, 401, 402, 501, 503, 502, 601, 603, 1, 2};
-constexpr int kFilledItems[] = {801, 802, 803, 804, 901, 1001, 1002, 1003, 1101, 1301};
+constexpr int kFilledItems[] = {801, 802, 803, 804, 901, 1001, 1002, 1003, 1101, 1301, 1401};
 
 // Every child with a caption or items, and the title bar, in the window's
 // picture: where text is drawn.

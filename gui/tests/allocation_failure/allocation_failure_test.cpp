@@ -14,6 +14,8 @@
 #include "llist.h"
 #include "pal.h"
 #include "tlist.h"
+#include "WinWindowCalls.h"
+#include "tree_view.h"
 
 namespace {
 
@@ -162,6 +164,45 @@ TEST_F(AllocationFailure, ListViewChangesThatNeedMemoryLeaveTheListAsItWas) {
   EXPECT_STREQ(text, "kept");
   DestroyWindow(list);
   UnregisterClassA("CGUIListViewWnd", instance);
+// A tree view item whose text or node cannot be had is not inserted; a
+// text change that cannot be copied fails and leaves the item without text.
+TEST_F(AllocationFailure, TreeViewInsertionsAndTextChangesThatFailLeaveTheTreeAsItWas) {
+  static const bool registered = RegisterTVWnd(GetModuleHandleA(nullptr)) != 0;
+  ASSERT_TRUE(registered);
+  const HWND tree = CreateWindowExA(0, "CGUITreeViewWnd", "", 0, 0, 0, 200, 100, nullptr, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(tree, nullptr);
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT;
+  insert.item.pszText = const_cast<char*>("item");
+  const auto kept =
+      reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+  ASSERT_NE(kept, nullptr);
+  for (int successes : {0, 1}) {
+    SCOPED_TRACE(successes == 0 ? "no text copy" : "no node");
+    failAllocationsAfter(successes);
+    EXPECT_EQ(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)), 0);
+    allowAllAllocations();
+    EXPECT_EQ(SendMessageA(tree, TVM_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(kept)), 0);
+  }
+  TVITEMA change{};
+  change.mask = TVIF_TEXT;
+  change.hItem = kept;
+  change.pszText = const_cast<char*>("changed");
+  failAllocationsAfter(0);
+  EXPECT_EQ(SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&change)), 0);
+  allowAllAllocations();
+  char buffer[16] = {};
+  TVITEMA read{};
+  read.mask = TVIF_TEXT;
+  read.hItem = kept;
+  read.pszText = buffer;
+  read.cchTextMax = sizeof buffer;
+  EXPECT_EQ(SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)), 0) << "the item has no text";
+  DestroyWindow(tree);
 }
 
 }  // namespace
