@@ -58,8 +58,10 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE module, const void* dialogTemplate, HW
 
 // --- The dialog keyboard: Return presses the default button (IDOK when
 // there is none), Escape, Cancel and Command-period press IDCANCEL, Tab and
-// Shift-Tab move the focus. Always FALSE: the message is to be translated
-// and dispatched as well.
+// Shift-Tab move the focus. TRUE only for a Tab that moved the focus (the
+// key goes no further); a Tab to a window that answers WM_GETDLGCODE with
+// DLGC_WANTTAB or DLGC_WANTALLKEYS is left to that window. FALSE for every
+// other message, which is to be translated and dispatched as well.
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
 namespace Wyndle {

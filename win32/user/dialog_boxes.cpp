@@ -64,6 +64,15 @@ bool IsCancelKey(const MSG& msg) {
   return msg.wParam == kVirtualKeyPeriod && (msg.mac.modifiers & kCommandKeyBit) != 0;
 }
 
+// True when the window the key goes to takes Tab itself (it answers
+// WM_GETDLGCODE with DLGC_WANTTAB or DLGC_WANTALLKEYS): the dialog then
+// leaves the key to it, so that the focus moves once.
+bool WantsTab(const MSG& msg) {
+  if (msg.hwnd == nullptr) return false;
+  const LRESULT code = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+  return (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) != 0;
+}
+
 }  // namespace
 
 INT_PTR Wyndle::RunDialogBox(HWND dialog, HWND owner) {
@@ -89,8 +98,11 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
     PressDefaultButton(dialog);
   } else if (IsCancelKey(*msg)) {
     SendMessageW(dialog, WM_COMMAND, IDCANCEL, ItemHandle(dialog, IDCANCEL));
-  } else if (msg->wParam == VK_TAB) {
+  } else if (msg->wParam == VK_TAB && !WantsTab(*msg)) {
+    // The dialog moves the focus and the key goes no further: a control
+    // that also moves the focus on Tab would move it a second time.
     SendMessageW(dialog, WM_NEXTDLGCTL, (msg->mac.modifiers & kShiftKeyBits) != 0 ? 1 : 0, 0);
+    return TRUE;
   }
   return FALSE;
 }
