@@ -43,7 +43,9 @@ INT_PTR DialogBoxFromResource(HINSTANCE module, LPCWSTR name, HWND parent, DLGPR
 
 // Runs the modal loop of the dialog (its owner disabled meanwhile), then
 // destroys it; answers the result EndDialog gave (1 when the dialog was
-// destroyed while the loop ran). The loop sleeps while no message comes.
+// destroyed while the loop ran). The loop sleeps while no message comes. A
+// WM_QUIT ends it too (the result is what EndDialog gave, 0 before that)
+// and is posted again for the loop around the dialog.
 INT_PTR RunDialogBox(HWND dialog, HWND owner);
 }  // namespace Wyndle
 

@@ -17,12 +17,18 @@ bool LoopGoesOn(const CHWindow& dialog) {
   return dialog.GetValue(GWLX_MODALENDED) == 0 && IsWindow(dialog.GetHWND()) && !dialog.IsBeingDestroyed();
 }
 
-// Hands messages out until the dialog ends, sleeping while none comes.
+// Hands messages out until the dialog ends, sleeping while none comes. A
+// quit request ends the loop too and is posted again, so that the loop
+// around the dialog ends the program as it asked.
 void PumpUntilEnded(const CHWindow& dialog) {
   const HWND handle = dialog.GetHWND();
   MSG msg{};
   while (LoopGoesOn(dialog)) {
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+      if (msg.message == WM_QUIT) {
+        PostMessageA(msg.hwnd, WM_QUIT, msg.wParam, msg.lParam);
+        return;
+      }
       if (IsDialogMessageW(handle, &msg) == FALSE) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

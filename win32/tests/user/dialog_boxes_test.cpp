@@ -196,6 +196,24 @@ TEST_F(DialogBoxesTest, TheLoopSleepsUntilSomethingEndsIt) {
       << "destroyed while the loop ran";
 }
 
+// A quit request (the program being told to end) while a modal dialog runs
+// ends the dialog and stays queued, so the loop around it ends as well.
+TEST_F(DialogBoxesTest, AQuitRequestEndsTheDialogAndReachesTheOuterLoop) {
+  HWND running = nullptr;
+  IdleScript script({[&] {
+                       running = CWindowManager::GetWindowManager().GetAppModal()->GetHWND();
+                       PostQuitMessage(3);
+                     },
+                     Fallback()});
+  EXPECT_EQ(DialogBoxIndirectParamA(nullptr, Template(100).data(), nullptr, ModalDialog, 0), 0);
+  EXPECT_FALSE(IsWindow(running));
+  EXPECT_EQ(CWindowManager::GetWindowManager().GetAppModal(), nullptr);
+  MSG msg{};
+  ASSERT_NE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE), FALSE);
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, 3u);
+}
+
 TEST_F(DialogBoxesTest, DialogKeysBecomeCommandsAndFocusMoves) {
   const HWND dialog = Modeless(101);
   const HWND noItemOne = Modeless(200);
