@@ -37,9 +37,8 @@ const ThemeFont* ThemeFontOf(ThemeFontID font) {
       {"Liberation Sans", 9, normal},   // mini system
   };
   if (font < std::size(kFonts)) return &kFonts[font];
-  if (font >= kThemeMenuTitleFont && font - kThemeMenuTitleFont < std::size(kElementFonts)) {
-    return &kElementFonts[font - kThemeMenuTitleFont];
-  }
+  const std::size_t element = static_cast<std::size_t>(font) - kThemeMenuTitleFont;
+  if (font >= kThemeMenuTitleFont && element < std::size(kElementFonts)) return &kElementFonts[element];
   return nullptr;
 }
 
