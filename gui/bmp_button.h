@@ -11,35 +11,17 @@
 
 #include "Win32.h"
 #include "WinBitmap.h"
+#include "WinControls.h"
+#include "WinWindows.h"
 
 // Private messages and codes of the button classes.
 constexpr UINT kBtnSetImageMessage = 0x8600;        // wParam state index 0-4, lParam image; the old image
 constexpr UINT kBtnBackgroundRequest = 0x8605;      // to the parent: copy your background into the DIB
 constexpr UINT kBtnRepeatIntervalMessage = 0x8606;  // wParam new interval (0 keeps it); the old interval
 constexpr UINT kBtnDeleteImageMessage = 0x8630;     // wParam state index 0-4; non-zero when an image was deleted
-constexpr UINT BM_SETIMAGE = 0x00F7;
 constexpr WORD kBtnRepeatNotification = 0x5E;  // WM_COMMAND code while a push-like button is held
 constexpr UINT_PTR kBtnRepeatTimer = 42;
 constexpr int kBtnDefaultRepeatInterval = 200;
-
-// Button styles, states and notifications beyond the system button's.
-constexpr LONG BS_LEFTTEXT = 0x20;
-constexpr LONG BS_BITMAP = 0x80;
-constexpr LONG BS_TOP = 0x400;
-constexpr LONG BS_BOTTOM = 0x800;
-constexpr LONG BS_PUSHLIKE = 0x1000;
-constexpr LONG BS_NOTIFY = 0x4000;
-constexpr std::int32_t BST_FOCUS = 0x8;
-constexpr WORD BN_SETFOCUS = 6;
-constexpr WORD BN_KILLFOCUS = 7;
-constexpr UINT WM_ENABLE = 0x000A;
-constexpr UINT WM_NCLBUTTONUP = 0x00A2;
-constexpr UINT WM_PARENTNOTIFY = 0x0210;
-constexpr UINT WM_CHANGEUISTATE = 0x0127;
-constexpr UINT WM_UPDATEUISTATE = 0x0128;
-constexpr UINT WM_QUERYUISTATE = 0x0129;
-constexpr LONG WS_EX_TRANSPARENT = 0x20;
-constexpr UINT SWP_NOOWNERZORDER = 0x0200;
 
 // The extended style of a button that tracks the mouse (its hot image).
 constexpr LONG kBtnHotTrackingStyle = 0x200000;

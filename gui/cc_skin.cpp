@@ -6,20 +6,21 @@
 
 namespace {
 
-// Colours of the game, as Windows colour values (0x02 in the high byte:
-// palette-relative).
-constexpr COLORREF kFaceColour = 0x02F8F8E2;
-constexpr COLORREF kPaleColour = 0x02D5CAAF;
+// Colours of the game as colour words, red in bits 16-23 as the drawing
+// calls take them (0x02 in the high byte: palette-relative); each is the
+// colour of that name in the skin's images.
+constexpr COLORREF kFaceColour = 0x02E2F8F8;
+constexpr COLORREF kPaleColour = 0x02AFCAD5;
 constexpr COLORREF kBorderColour = 0x888888;
 constexpr COLORREF kDisabledColour = 0x999999;
-constexpr COLORREF kDarkColour = 0x028C8675;
+constexpr COLORREF kDarkColour = 0x0275868C;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kSelectionColour = 0xB5D5FF;
-constexpr COLORREF kInkColour = 0x02787672;
+constexpr COLORREF kInkColour = 0x02727678;
 constexpr COLORREF kBlackColour = 0x02010101;
 constexpr COLORREF kLightGrey = 0xB2B2B2;
 constexpr COLORREF kLighterGrey = 0xDCDCDC;
-constexpr COLORREF kGreenColour = 0x023CAC40;
+constexpr COLORREF kGreenColour = 0x0240AC3C;
 constexpr COLORREF kShadowColour = 0x444444;
 // Text drawn in this colour counts as transparent.
 constexpr COLORREF kTransparentText = 0x0F0D0A;

@@ -744,7 +744,12 @@ LRESULT Message(CtState& state, UINT message, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case WM_GETDLGCODE: return kWantAllKeys;
-    case WM_KEYDOWN: KeyDown(state, static_cast<UINT>(wParam)); return 0;
+    case WM_KEYDOWN:
+      // The control asks the dialog for every key, so it moves the focus on
+      // Tab itself, as the list box does.
+      if (wParam == VK_TAB) guiKeydownResponse(control, VK_TAB, lParam);
+      else KeyDown(state, static_cast<UINT>(wParam));
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       const LRESULT result = LButtonDown(state, lParam);

@@ -15,8 +15,8 @@ if ! kill -0 "$program" 2>/dev/null; then
   exit 1
 fi
 import -window root "$picture"
-# A quit request first (the program takes it once its window runs); while
-# the options dialog is up it is not taken, and the program is stopped.
+# A quit request first: the program ends on it, also while a dialog is up;
+# one that has not ended in three seconds is stopped.
 kill -TERM "$program" 2>/dev/null || true
 for _ in $(seq 30); do
   kill -0 "$program" 2>/dev/null || break

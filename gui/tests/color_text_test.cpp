@@ -25,8 +25,13 @@
 namespace {
 
 std::vector<WORD> gCommands;
+std::vector<WPARAM> gFocusMoves;  // WM_NEXTDLGCTL's wParam, in order
 
 LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NEXTDLGCTL) {
+    gFocusMoves.push_back(wParam);
+    return 0;
+  }
   if (message == WM_COMMAND) {
     gCommands.push_back(static_cast<WORD>(wParam >> 16));
     return 0;
@@ -290,6 +295,17 @@ TEST_F(ColorTextTest, ArrowKeysChooseTheNearerPieceAboveAndBelow) {
   SendMessageA(control, WM_KEYDOWN, 0x24, 0);
   EXPECT_EQ(selectedText(), "wwwwwwwwww");
   EXPECT_EQ(gCommands.size(), 6u);
+}
+
+// The control asks its dialog for every key (DLGC_WANTALLKEYS), so Tab
+// reaches it and it moves the focus on by itself, once.
+TEST_F(ColorTextTest, TabMovesTheFocusOnOnce) {
+  const HWND control = Make();
+  Add(control, "e4");
+  gFocusMoves.clear();
+  SendMessageA(control, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(gFocusMoves, std::vector<WPARAM>{0});
+  EXPECT_EQ(SendMessageA(control, WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
 }
 
 TEST_F(ColorTextTest, PageKeysMoveAboutAPageToASelectablePiece) {

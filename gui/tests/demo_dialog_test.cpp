@@ -88,7 +88,7 @@ void AddMoveText(HWND control) {
     COLORREF colour;
   };
   constexpr std::uint32_t kMove = kCtSelectable | kCtBold;
-  constexpr COLORREF kDarkRed = 0x0000C0;
+  constexpr COLORREF kDarkRed = 0xC00000;  // red in bits 16-23
   const Piece pieces[] = {
       {"1.", 0, 0},
       {"e4", kMove, 0},

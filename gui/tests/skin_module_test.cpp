@@ -99,6 +99,45 @@ TEST(SkinFiles, TheScriptNamesThePaletteAndEveryImage) {
   }
 }
 
+// The colours skin.txt names ("colour NAME RRGGBB"), as 0xRRGGBB.
+std::map<std::string, COLORREF> ReadSkinColours() {
+  std::map<std::string, COLORREF> colours;
+  std::ifstream in(QUORVIN_SKIN_SOURCE);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string keyword, name, hex;
+    if (words >> keyword >> name >> hex && keyword == "colour") colours[name] = std::stoul(hex, nullptr, 16);
+  }
+  return colours;
+}
+
+// The colour words of the defaults (red in bits 16-23, as every colour word
+// of the drawing calls) are the very colours of the skin's images, so that a
+// filled face and a face image show alike.
+TEST(SkinColours, TheDefaultsColourWordsAreTheSkinsColours) {
+  const std::map<std::string, COLORREF> skin = ReadSkinColours();
+  CCDEFAULTDATA* defaults = ccInit(nullptr);
+  ccFillSkinDefaults(defaults, nullptr);
+  struct Case {
+    const char* use;
+    COLORREF word;
+    const char* colour;
+  };
+  const Case cases[] = {
+      {"list face", defaults->list.moreColours[0], "face"},   {"list pale", defaults->list.moreColours[1], "pale"},
+      {"list dark", defaults->list.moreColours[3], "dark"},   {"list green", defaults->list.moreColours[4], "green"},
+      {"list selection", defaults->list.colours[2], "select"}, {"list ink", defaults->list.colours[5], "ink"},
+      {"edit face", defaults->edit.textColours[0], "face"},   {"edit selection", defaults->edit.textColours[2], "select"},
+      {"tab ink", defaults->tab.captionColours[0], "ink"},     {"border", defaults->outerLineColour, "border"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(skin.count(c.colour), 1u) << c.colour;
+    EXPECT_EQ(c.word & 0xFFFFFF, skin.at(c.colour)) << c.use;
+  }
+  cguiClientDetach(GetCurrentProcessId(), kCguiControlData);
+}
+
 // A scratch folder that relative Windows paths start from, holding a copy
 // of the GUI resource module.
 class SkinModuleTest : public filetest::ScratchTest {

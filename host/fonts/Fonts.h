@@ -51,6 +51,16 @@ enum : ThemeFontID {
   kThemeEmphasizedSystemFont = 4,
   kThemeApplicationFont = 5,
   kThemeLabelFont = 6,
+  kThemeMenuTitleFont = 100,
+  kThemeMenuItemFont = 101,
+  kThemeMenuItemMarkFont = 102,
+  kThemeMenuItemCmdKeyFont = 103,
+  kThemeWindowTitleFont = 104,
+  kThemePushButtonFont = 105,
+  kThemeUtilityWindowTitleFont = 106,
+  kThemeAlertHeaderFont = 107,
+  kThemeToolbarFont = 108,
+  kThemeMiniSystemFont = 109,
 };
 enum : ScriptCode { smSystemScript = -1 };
 // The theme font's family name (Pascal string), size and style; paramErr

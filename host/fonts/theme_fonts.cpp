@@ -23,7 +23,23 @@ const ThemeFont* ThemeFontOf(ThemeFontID font) {
       {"DejaVu Sans", 12, normal},      // application
       {"Liberation Sans", 10, normal},  // labels
   };
-  return font < std::size(kFonts) ? &kFonts[font] : nullptr;
+  // The fonts of menus, titles and controls, from kThemeMenuTitleFont on.
+  static const ThemeFont kElementFonts[] = {
+      {"Liberation Sans", 12, normal},  // menu titles
+      {"Liberation Sans", 12, normal},  // menu items
+      {"Liberation Sans", 12, normal},  // menu item marks
+      {"Liberation Sans", 12, normal},  // menu item command keys
+      {"Liberation Sans", 12, normal},  // window titles
+      {"Liberation Sans", 12, normal},  // push buttons
+      {"Liberation Sans", 10, normal},  // utility window titles
+      {"Liberation Sans", 12, bold},    // alert headers
+      {"Liberation Sans", 10, normal},  // toolbars
+      {"Liberation Sans", 9, normal},   // mini system
+  };
+  if (font < std::size(kFonts)) return &kFonts[font];
+  const std::size_t element = static_cast<std::size_t>(font) - kThemeMenuTitleFont;
+  if (font >= kThemeMenuTitleFont && element < std::size(kElementFonts)) return &kElementFonts[element];
+  return nullptr;
 }
 
 }  // namespace

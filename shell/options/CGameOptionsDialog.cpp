@@ -176,14 +176,55 @@ void CGameOptionsDialog::AddExtrasOptionsPanel() {
   if (reachable) AddOptionsPanel(new CExtrasOptionsPanel(GetWindowRef(), NewPanelBounds()));
 }
 
+namespace {
+
+// While the dialog runs, the application's quit command (the Quit menu
+// item, or the program told to end, as by SIGTERM) ends it as Cancel does:
+// nothing else could take the command before the game has a window.
+class StQuitCancelsDialog {
+ public:
+  explicit StQuitCancelsDialog(CGameOptionsDialog& dialog) {
+    const EventTypeSpec command{kEventClassCommand, kEventCommandProcess};
+    InstallEventHandler(GetApplicationEventTarget(), NewEventHandlerUPP(&OnCommand), 1, &command, &dialog, &mHandler);
+  }
+  ~StQuitCancelsDialog() {
+    if (mHandler != nullptr) RemoveEventHandler(mHandler);
+  }
+  StQuitCancelsDialog(const StQuitCancelsDialog&) = delete;
+  StQuitCancelsDialog& operator=(const StQuitCancelsDialog&) = delete;
+
+ private:
+  static OSStatus OnCommand(EventHandlerCallRef, EventRef event, void* dialog) {
+    HICommandExtended command{};
+    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command) !=
+            noErr ||
+        command.commandID != kHICommandQuit) {
+      return eventNotHandledErr;
+    }
+    static_cast<CGameOptionsDialog*>(dialog)->Cancel();
+    return noErr;
+  }
+  EventHandlerRef mHandler = nullptr;
+};
+
+}  // namespace
+
 bool CGameOptionsDialog::DoDialog() {
   mResult = false;
   mTabs->SelectTab(Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, GameKey().c_str(),
                                             shell::kRegValueGameOptionsDialogLastTab));
   SetVisible(true);
-  RunModalEventLoop();
+  {
+    const StQuitCancelsDialog quitCancels(*this);
+    RunModalEventLoop();
+  }
   SetVisible(false);
   return mResult;
+}
+
+void CGameOptionsDialog::Cancel() {
+  mResult = false;
+  QuitModalEventLoop();
 }
 
 OSStatus CGameOptionsDialog::DoDialogOKed() {
@@ -222,8 +263,7 @@ OSStatus CGameOptionsDialog::DoEventCommandProcess(CCarbonEvent& event) {
     return eventNotHandledErr;
   }
   if (command.commandID == kCommandCancel) {
-    mResult = false;
-    QuitModalEventLoop();
+    Cancel();
     return noErr;
   }
   if (command.commandID == kCommandOK) return DoDialogOKed();

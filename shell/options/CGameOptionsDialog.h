@@ -45,7 +45,10 @@ class CGameOptionsDialog : public CMacWindow {
   virtual void AddTestingOptionsPanel();
 
   // Runs the dialog modally: true when confirmed and no relaunch is due.
+  // The application's quit command ends it as Cancel does.
   bool DoDialog();
+  // Ends the running dialog unconfirmed (Cancel).
+  void Cancel();
   // The OK path: panels saved, the dialog's own settings stored.
   OSStatus DoDialogOKed();
 

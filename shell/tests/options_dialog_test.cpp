@@ -8,6 +8,7 @@
 #include "CRegistryOptionsPanel.h"
 #include "CSimpleControls.h"
 #include "CTabsControl.h"
+#include "HostInput.h"
 #include "WinRegistry.h"
 #include "WindowSystem.h"
 #include "golden_picture.h"
@@ -93,6 +94,17 @@ TEST_F(OptionsDialogTest, CancelStoresNothing) {
   dialog.Initialise();
   dialog.AddAboutPanel();
   QueueCommand(dialog, ShellCode("not!"));
+  EXPECT_FALSE(dialog.DoDialog());
+  EXPECT_FALSE(Wyndle::HaveRegistryValue(HKEY_CURRENT_USER, kGameKey, "GameOptionsDialogShown"));
+}
+
+// The program told to end (SIGTERM turns into the Quit command) while the
+// dialog is up: the dialog ends as by Cancel and the game does not start.
+TEST_F(OptionsDialogTest, AQuitRequestEndsTheDialogAsCancelDoes) {
+  CGameOptionsDialog dialog;
+  dialog.Initialise();
+  dialog.AddAboutPanel();
+  carbonhost::PostQuitCommand();
   EXPECT_FALSE(dialog.DoDialog());
   EXPECT_FALSE(Wyndle::HaveRegistryValue(HKEY_CURRENT_USER, kGameKey, "GameOptionsDialogShown"));
 }

@@ -43,7 +43,9 @@ INT_PTR DialogBoxFromResource(HINSTANCE module, LPCWSTR name, HWND parent, DLGPR
 
 // Runs the modal loop of the dialog (its owner disabled meanwhile), then
 // destroys it; answers the result EndDialog gave (1 when the dialog was
-// destroyed while the loop ran). The loop sleeps while no message comes.
+// destroyed while the loop ran). The loop sleeps while no message comes. A
+// WM_QUIT ends it too (the result is what EndDialog gave, 0 before that)
+// and is posted again for the loop around the dialog.
 INT_PTR RunDialogBox(HWND dialog, HWND owner);
 }  // namespace Wyndle
 
@@ -58,8 +60,10 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE module, const void* dialogTemplate, HW
 
 // --- The dialog keyboard: Return presses the default button (IDOK when
 // there is none), Escape, Cancel and Command-period press IDCANCEL, Tab and
-// Shift-Tab move the focus. Always FALSE: the message is to be translated
-// and dispatched as well.
+// Shift-Tab move the focus. TRUE only for a Tab that moved the focus (the
+// key goes no further); a Tab to a window that answers WM_GETDLGCODE with
+// DLGC_WANTTAB or DLGC_WANTALLKEYS is left to that window. FALSE for every
+// other message, which is to be translated and dispatched as well.
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
 namespace Wyndle {

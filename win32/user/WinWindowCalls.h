@@ -31,7 +31,8 @@ BOOL IsWindow(HWND window);
 
 // State.
 BOOL IsWindowEnabled(HWND window);
-// TRUE when the window was disabled before (and for NULL).
+// TRUE when the window was disabled before (and for NULL). A change of the
+// state is sent to the window as WM_ENABLE (wParam the new state).
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsIconic(HWND window);
 BOOL IsZoomed(HWND window);

@@ -16,6 +16,7 @@ constexpr LONG WS_CLIPSIBLINGS = 0x04000000;
 constexpr LONG WS_VISIBLE = 0x10000000;
 constexpr LONG WS_CHILD = 0x40000000;
 constexpr LONG WS_EX_TOPMOST = 0x00000008;
+constexpr LONG WS_EX_TRANSPARENT = 0x00000020;
 constexpr LONG WS_EX_WINDOWEDGE = 0x00000100;
 
 // Window value indices; the private ones below -1000 are the emulation's
@@ -60,6 +61,7 @@ constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_FRAMECHANGED = 0x0020;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
+constexpr UINT SWP_NOOWNERZORDER = 0x0200;
 constexpr UINT SWP_NOSENDCHANGING = 0x0400;
 
 // ShowWindow commands.

@@ -17,12 +17,18 @@ bool LoopGoesOn(const CHWindow& dialog) {
   return dialog.GetValue(GWLX_MODALENDED) == 0 && IsWindow(dialog.GetHWND()) && !dialog.IsBeingDestroyed();
 }
 
-// Hands messages out until the dialog ends, sleeping while none comes.
+// Hands messages out until the dialog ends, sleeping while none comes. A
+// quit request ends the loop too and is posted again, so that the loop
+// around the dialog ends the program as it asked.
 void PumpUntilEnded(const CHWindow& dialog) {
   const HWND handle = dialog.GetHWND();
   MSG msg{};
   while (LoopGoesOn(dialog)) {
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+      if (msg.message == WM_QUIT) {
+        PostMessageA(msg.hwnd, WM_QUIT, msg.wParam, msg.lParam);
+        return;
+      }
       if (IsDialogMessageW(handle, &msg) == FALSE) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
@@ -64,6 +70,15 @@ bool IsCancelKey(const MSG& msg) {
   return msg.wParam == kVirtualKeyPeriod && (msg.mac.modifiers & kCommandKeyBit) != 0;
 }
 
+// True when the window the key goes to takes Tab itself (it answers
+// WM_GETDLGCODE with DLGC_WANTTAB or DLGC_WANTALLKEYS): the dialog then
+// leaves the key to it, so that the focus moves once.
+bool WantsTab(const MSG& msg) {
+  if (msg.hwnd == nullptr) return false;
+  const LRESULT code = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+  return (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) != 0;
+}
+
 }  // namespace
 
 INT_PTR Wyndle::RunDialogBox(HWND dialog, HWND owner) {
@@ -89,8 +104,11 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
     PressDefaultButton(dialog);
   } else if (IsCancelKey(*msg)) {
     SendMessageW(dialog, WM_COMMAND, IDCANCEL, ItemHandle(dialog, IDCANCEL));
-  } else if (msg->wParam == VK_TAB) {
+  } else if (msg->wParam == VK_TAB && !WantsTab(*msg)) {
+    // The dialog moves the focus and the key goes no further: a control
+    // that also moves the focus on Tab would move it a second time.
     SendMessageW(dialog, WM_NEXTDLGCTL, (msg->mac.modifiers & kShiftKeyBits) != 0 ? 1 : 0, 0);
+    return TRUE;
   }
   return FALSE;
 }

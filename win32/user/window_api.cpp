@@ -116,6 +116,9 @@ BOOL EnableWindow(HWND window, BOOL enable) {
   if (object == nullptr) return TRUE;
   const bool wasEnabled = object->IsEnabled();
   object->SetEnabled(enable != FALSE);
+  // Controls redraw (or hide) themselves on WM_ENABLE: it comes when the
+  // state changes.
+  if (wasEnabled != (enable != FALSE)) SendMessageW(window, WM_ENABLE, enable != FALSE ? TRUE : FALSE, 0);
   return wasEnabled ? FALSE : TRUE;
 }
 

@@ -90,6 +90,22 @@ TEST(Fonts, ZeroHeightAndWidthMakeTheSystemThemeFont) {
   bold->Release();
 }
 
+// The Appearance Manager's further theme fonts (menus, window titles, push
+// buttons, ...) are fonts of their own: one the theme does not know leaves
+// the port with whatever font it held before, so text is measured in one
+// font and drawn in another. The skinned push buttons use the push-button
+// font (0x69).
+TEST(Fonts, EveryThemeFontOfTheAppearanceManagerIsKnown) {
+  for (ThemeFontID id = kThemeMenuTitleFont; id <= kThemeMiniSystemFont; ++id) {
+    Str255 name{};
+    int16_t size = 0;
+    Style style = normal;
+    EXPECT_EQ(GetThemeFont(id, smSystemScript, name, &size, &style), 0) << id;
+    EXPECT_GT(name[0], 0) << id;
+    EXPECT_GT(size, 0) << id;
+  }
+}
+
 TEST(Fonts, FaceNames) {
   const std::string forty(40, 'x');
   EXPECT_EQ(FaceOf(*Make(-12, forty.c_str())), std::string(31, 'x'));

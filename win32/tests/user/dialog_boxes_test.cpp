@@ -196,6 +196,24 @@ TEST_F(DialogBoxesTest, TheLoopSleepsUntilSomethingEndsIt) {
       << "destroyed while the loop ran";
 }
 
+// A quit request (the program being told to end) while a modal dialog runs
+// ends the dialog and stays queued, so the loop around it ends as well.
+TEST_F(DialogBoxesTest, AQuitRequestEndsTheDialogAndReachesTheOuterLoop) {
+  HWND running = nullptr;
+  IdleScript script({[&] {
+                       running = CWindowManager::GetWindowManager().GetAppModal()->GetHWND();
+                       PostQuitMessage(3);
+                     },
+                     Fallback()});
+  EXPECT_EQ(DialogBoxIndirectParamA(nullptr, Template(100).data(), nullptr, ModalDialog, 0), 0);
+  EXPECT_FALSE(IsWindow(running));
+  EXPECT_EQ(CWindowManager::GetWindowManager().GetAppModal(), nullptr);
+  MSG msg{};
+  ASSERT_NE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE), FALSE);
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, 3u);
+}
+
 TEST_F(DialogBoxesTest, DialogKeysBecomeCommandsAndFocusMoves) {
   const HWND dialog = Modeless(101);
   const HWND noItemOne = Modeless(200);
@@ -210,6 +228,7 @@ TEST_F(DialogBoxesTest, DialogKeysBecomeCommandsAndFocusMoves) {
     std::uint32_t modifiers;
     std::vector<Command> commands;
     std::vector<WPARAM> moves;
+    BOOL answer = FALSE;  // TRUE: the key goes no further
   };
   const HWND item3 = GetDlgItem(dialog, 3);
   const HWND cancel = GetDlgItem(dialog, IDCANCEL);
@@ -220,9 +239,9 @@ TEST_F(DialogBoxesTest, DialogKeysBecomeCommandsAndFocusMoves) {
       {"Cancel", dialog, WM_KEYDOWN, 0x03, 0, {{IDCANCEL, cancel, 3}}, {}},
       {"Command-period", dialog, WM_KEYDOWN, 0xBE, 0x100, {{IDCANCEL, cancel, 3}}, {}},
       {"period alone", dialog, WM_KEYDOWN, 0xBE, 0, {}, {}},
-      {"Tab", dialog, WM_KEYDOWN, VK_TAB, 0, {}, {0}},
-      {"Shift-Tab", dialog, WM_KEYDOWN, VK_TAB, 0x200, {}, {1}},
-      {"right Shift-Tab", dialog, WM_KEYDOWN, VK_TAB, 0x2000, {}, {1}},
+      {"Tab", dialog, WM_KEYDOWN, VK_TAB, 0, {}, {0}, TRUE},
+      {"Shift-Tab", dialog, WM_KEYDOWN, VK_TAB, 0x200, {}, {1}, TRUE},
+      {"right Shift-Tab", dialog, WM_KEYDOWN, VK_TAB, 0x2000, {}, {1}, TRUE},
       {"Return released", dialog, WM_KEYUP, VK_RETURN, 0, {}, {}},
   };
   SetFocus(item3);
@@ -235,7 +254,7 @@ TEST_F(DialogBoxesTest, DialogKeysBecomeCommandsAndFocusMoves) {
     msg.wParam = c.key;
     msg.mac.modifiers = c.modifiers;
     if (c.dialog == noItemOne) SetFocus(nullptr);
-    EXPECT_EQ(IsDialogMessageA(c.dialog, &msg), FALSE) << c.name;
+    EXPECT_EQ(IsDialogMessageA(c.dialog, &msg), c.answer) << c.name;
     if (c.dialog == noItemOne) {
       ASSERT_EQ(gCommands.size(), 1u) << c.name;
       EXPECT_EQ(gCommands[0].id, IDOK);
@@ -246,6 +265,51 @@ TEST_F(DialogBoxesTest, DialogKeysBecomeCommandsAndFocusMoves) {
     EXPECT_EQ(gCommands, c.commands) << c.name;
     EXPECT_EQ(gNextControl, c.moves) << c.name;
   }
+}
+
+LRESULT gDialogCode = 0;
+LRESULT CALLBACK KeyTakingControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETDLGCODE) return gDialogCode;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A control that moves the focus on Tab itself asks for the key with its
+// dialog code; the dialog then leaves Tab to it, so the focus moves once.
+TEST_F(DialogBoxesTest, TabIsLeftToAControlThatAsksForIt) {
+  const HWND dialog = Modeless(101);
+  ASSERT_NE(dialog, nullptr);
+  WNDCLASSA record{};
+  record.lpfnWndProc = KeyTakingControl;
+  record.lpszClassName = "KeyTakingControl";
+  ASSERT_NE(RegisterClassA(&record), 0);
+  const HWND control = CreateWindowExA(0, "KeyTakingControl", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 20, 20,
+                                       dialog, reinterpret_cast<HMENU>(77), nullptr, nullptr);
+  ASSERT_NE(control, nullptr);
+  struct Case {
+    const char* name;
+    LRESULT code;
+    BOOL answer;
+    std::vector<WPARAM> moves;
+  };
+  const Case cases[] = {
+      {"all keys", DLGC_WANTALLKEYS, FALSE, {}},
+      {"Tab", DLGC_WANTTAB, FALSE, {}},
+      {"arrows and characters", DLGC_WANTARROWS | DLGC_WANTCHARS, TRUE, {0}},
+      {"nothing", 0, TRUE, {0}},
+  };
+  for (const Case& c : cases) {
+    gDialogCode = c.code;
+    gNextControl.clear();
+    SetFocus(control);
+    MSG msg{};
+    msg.hwnd = control;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_TAB;
+    EXPECT_EQ(IsDialogMessageA(dialog, &msg), c.answer) << c.name;
+    EXPECT_EQ(gNextControl, c.moves) << c.name;
+  }
+  DestroyWindow(control);
+  UnregisterClassA("KeyTakingControl", nullptr);
 }
 
 TEST_F(DialogBoxesTest, DialogItemCallsReadAndWriteTheirItems) {

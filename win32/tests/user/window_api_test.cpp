@@ -15,6 +15,7 @@ static bool operator==(const RECT& a, const RECT& b) {
 
 namespace {
 
+using win32test::gReceived;
 using win32test::Received;
 
 LRESULT CALLBACK StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -144,9 +145,14 @@ TEST_F(WindowApiTest, StateCalls) {
   const HWND handle = child->GetHWND();
   EXPECT_TRUE(IsWindow(handle));
   EXPECT_TRUE(IsWindowEnabled(handle));
+  gReceived.clear();
   EXPECT_FALSE(EnableWindow(handle, FALSE));  // was enabled
   EXPECT_FALSE(IsWindowEnabled(handle));
+  EXPECT_TRUE(EnableWindow(handle, FALSE));  // no change: no message
   EXPECT_TRUE(EnableWindow(handle, TRUE));  // was disabled
+  EXPECT_FALSE(EnableWindow(handle, 2));    // any non-zero enables; no change
+  // Each change of the state reaches the window as WM_ENABLE, at once.
+  EXPECT_EQ(gReceived, (std::vector<Received>{{handle, WM_ENABLE, FALSE}, {handle, WM_ENABLE, TRUE}}));
   EXPECT_TRUE(EnableWindow(nullptr, TRUE));
   EXPECT_FALSE(IsWindowEnabled(nullptr));
   root_->SetVisible(false);
