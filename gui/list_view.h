@@ -175,8 +175,6 @@ constexpr UINT LVKF_ALT = 0x1;
 constexpr UINT LVKF_CONTROL = 0x2;
 constexpr UINT LVKF_SHIFT = 0x4;
 
-constexpr int I_IMAGECALLBACK = -1;
-
 // ---- Records ----------------------------------------------------------------------
 struct LVITEMA {
   UINT mask;

@@ -173,6 +173,8 @@ void FillCombosTabsAndTrackbars(HWND dialog) {
   for (int id : {1201, 1202}) SendDlgItemMessageA(dialog, id, TBM_SETRANGE, TRUE, static_cast<LPARAM>(20) << 16);
   SendDlgItemMessageA(dialog, 1201, TBM_SETPOS, TRUE, 5);
   SendDlgItemMessageA(dialog, 1202, TBM_SETPOS, TRUE, 15);
+}
+
 // A small square of one colour for the tree's images.
 HBITMAP TreeSquare(COLORREF colour) {
   const HDC screen = GetDC(nullptr);

@@ -164,6 +164,8 @@ TEST_F(AllocationFailure, ListViewChangesThatNeedMemoryLeaveTheListAsItWas) {
   EXPECT_STREQ(text, "kept");
   DestroyWindow(list);
   UnregisterClassA("CGUIListViewWnd", instance);
+}
+
 // A tree view item whose text or node cannot be had is not inserted; a
 // text change that cannot be copied fails and leaves the item without text.
 TEST_F(AllocationFailure, TreeViewInsertionsAndTextChangesThatFailLeaveTheTreeAsItWas) {
