@@ -2,6 +2,8 @@
 // follows the start-up box, what OK and Cancel store, the last tab; and
 // the registry-bound panels: their two-column layout and when a saved
 // change asks for a relaunch.
+#include <cstdlib>
+
 #include "CGameOptionsDialog.h"
 #include "CQuorvinGame.h"
 #include "CRegistryCheckBox.h"
@@ -67,6 +69,13 @@ TEST_F(OptionsDialogTest, TheFirstRunDialogLooksAsDrawnBefore) {
   int width = 0, height = 0;
   const std::vector<std::uint32_t> pixels = wshost::WindowPixels(dialog->GetWindowRef(), &width, &height);
   const std::string goldenPath = std::string(QUORVIN_SHELL_FIXTURES) + "/options_dialog_first_run.png";
+  // With QUORVIN_GOLDEN_OUT naming a folder, the picture is written there
+  // for a changed dialog's new golden file instead of being compared.
+  if (const char* out = std::getenv("QUORVIN_GOLDEN_OUT")) {
+    EXPECT_EQ(wshost::SaveWindowPng(dialog->GetWindowRef(), std::string(out) + "/options_dialog_first_run.png"), 0);
+    delete dialog;
+    return;
+  }
   delete dialog;
   EXPECT_TRUE(shelltest::MatchesGoldenPng(pixels, width, height, goldenPath));
 }
