@@ -264,10 +264,11 @@ TEST_F(PanelTest, WithoutADisplayToReadTheGammaFromTheGammaControlsAreGreyed) {
 TEST_F(PanelTest, TheStartDialogOffersTheVideoTabAndNoExtrasTab) {
   UseDisplay({Mode(1280, 1024, 60)});
   CGameOptionsDialog* dialog = game_.CreateStartupDialog();
-  ASSERT_EQ(dialog->GetPanels().size(), 2u);
+  // About, video, start-up, support and advanced: no extras tab.
+  ASSERT_EQ(dialog->GetPanels().size(), 5u);
   EXPECT_NE(dynamic_cast<CVideoOptionsPanel*>(dialog->GetPanels()[1]), nullptr);
   dialog->AddExtrasOptionsPanel();
-  EXPECT_EQ(dialog->GetPanels().size(), 2u) << "the music and chat applications cannot be reached here";
+  EXPECT_EQ(dialog->GetPanels().size(), 5u) << "the music and chat applications cannot be reached here";
   delete dialog;
 }
 
