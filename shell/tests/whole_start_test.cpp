@@ -12,6 +12,7 @@
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
 #include "alert_capture.h"
+#include "png_reader.h"
 #include "shell_test_support.h"
 #include "window_test_support.h"
 
@@ -25,6 +26,8 @@ struct SeenWindow {
   std::uintptr_t mark = 0;
   RECT placed{};
   bool visible = false;
+  bool takePicture = false;  // the screenshot command before the quit
+  RECT client{};
 };
 
 class WholeStartTest : public wstest::WindowSystemTest {
@@ -47,6 +50,11 @@ class WholeStartTest : public wstest::WindowSystemTest {
     seen->mark = Wyndle::GetWindowProperty(Wyndle::GetWindowRef(hWndApp), ShellCode("ousa"));
     GetWindowRect(hWndApp, &seen->placed);
     seen->visible = Wyndle::IsWindowVisible(hWndApp);
+    if (seen->takePicture) {
+      GetClientRect(hWndApp, &seen->client);
+      UpdateWindow(hWndApp);
+      SendCommand(GetApplicationEventTarget(), ShellCode("tsst"));
+    }
     SendCommand(GetApplicationEventTarget(), ShellCode("quit"));
   }
   static void SendCommand(EventTargetRef target, UInt32 command) {
@@ -103,6 +111,35 @@ TEST_F(WholeStartTest, TheFirstStartShowsTheDialogThenTheWindowUntilQuit) {
   // The defaults file was merged and the registry holds the first-run values.
   EXPECT_EQ(Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, kGameKey, "Language"), 1u);
   EXPECT_TRUE(Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "PauseOnSuspend"));
+}
+
+// The screenshot command writes the window's content to the Desktop of the
+// user, under the game's picture name, with the program and its build in
+// the picture's text.
+TEST_F(WholeStartTest, TheScreenshotCommandWritesTheWindowToTheDesktop) {
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home != nullptr ? home : "";
+  setenv("HOME", fixture_.Root().c_str(), 1);
+  SeenWindow seen;
+  seen.takePicture = true;
+  {
+    CQuorvinGame game;
+    EXPECT_EQ(RunDriven(game, seen), 0);
+  }
+  if (home != nullptr) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
+  const std::filesystem::path picture = fixture_.Root() / "Desktop" / "Quorvin Picture 1.png";
+  const ReadPng png = ReadPngFile(picture.string());
+  ASSERT_TRUE(png.ok) << picture << " is no PNG file";
+  EXPECT_EQ(int(png.width), seen.client.right - seen.client.left);
+  EXPECT_EQ(int(png.height), seen.client.bottom - seen.client.top);
+  ASSERT_GE(png.bytes.size(), 3u);
+  const std::size_t middle = (png.height / 2 * png.width + png.width / 2) * (png.bytes.size() / (png.width * png.height));
+  EXPECT_EQ(png.bytes[middle], 0xC0);  // the window's light grey background
+  EXPECT_EQ(png.bytes[middle + 1], 0xC0);
+  EXPECT_EQ(png.bytes[middle + 2], 0xC0);
+  bool named = false;
+  for (const auto& [key, text] : png.texts) named = named || text.find("Application: Quorvin") != std::string::npos;
+  EXPECT_TRUE(named);
 }
 
 // Each start below is a run of its own: the menu bar a start installs
