@@ -348,6 +348,9 @@ int CMacGame::InitialiseMenuBar() {
   const std::optional<std::vector<std::int16_t>> bar =
       ReadResource<std::vector<std::int16_t>>(kMenuBarType, barID, &shell::ReadMenuBarResource);
   if (!bar) return shell::kResultNoMenuBar;
+  // The bar only lists its menus: those an earlier start made are the
+  // application's to dispose of.
+  for (std::int16_t id : *bar) DisposeMenu(GetMenuRef(id));
   ClearMenuBar();
   for (std::int16_t id : *bar) {
     if (MenuRef menu = MakeMenu(id); menu != nullptr) InsertMenu(menu, 0);  // the bar keeps it

@@ -108,6 +108,19 @@ TEST_F(WholeStartTest, TheFirstStartShowsTheDialogThenTheWindowUntilQuit) {
   EXPECT_EQ(std::string(CMacFilePath(path, CMacFilePath::kConvertPath).TranslatePath(path).GetUTF8()),
             preferences + "Utilisateurs:Ada:profil.ini");
   EXPECT_TRUE(std::filesystem::exists(fixture_.Preferences() / "Utilisateurs" / "fr_qv.ini"));
+  // The game's names of its ini file lead to the user's copy: relative to
+  // the data folder, in the data folder by its full path, and in the
+  // application's folder, which stands for the data folder.
+  const std::string copy = preferences + "Utilisateurs:fr_qv.ini";
+  const std::string application =
+      CFileUtilities::GetApplicationFile().GetParent().GetFullPath(kCFURLHFSPathStyle).GetUTF8();
+  for (const std::string& name : {std::string("fr_qv.ini"), std::string(".\\FR_QV.INI"),
+                                  std::string(data.GetUTF8()) + "fr_qv.ini", application + "fr_qv.ini"}) {
+    const CString windowsName(name.c_str(), -1, kCFStringEncodingUTF8);
+    EXPECT_EQ(std::string(CMacFilePath(windowsName, CMacFilePath::kConvertPath).TranslatePath(windowsName).GetUTF8()),
+              copy)
+        << name;
+  }
   // The defaults file was merged and the registry holds the first-run values.
   EXPECT_EQ(Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, kGameKey, "Language"), 1u);
   EXPECT_TRUE(Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "PauseOnSuspend"));
