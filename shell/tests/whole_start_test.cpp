@@ -28,6 +28,8 @@ struct SeenWindow {
   bool visible = false;
   bool takePicture = false;  // the screenshot command before the quit
   RECT client{};
+  bool answerAlerts = false;
+  std::vector<std::vector<std::string>> unexpectedAlerts;
 };
 
 class WholeStartTest : public wstest::WindowSystemTest {
@@ -42,6 +44,14 @@ class WholeStartTest : public wstest::WindowSystemTest {
     if (front != nullptr && GetWindowClass(front, &windowClass) == noErr && windowClass == kMovableModalWindowClass) {
       seen->dialogFirst = true;
       SendCommand(GetWindowEventTarget(front), ShellCode("ok  "));
+    }
+    // An error dialog the start did not expect is answered, so the start
+    // ends and the test reports it instead of waiting for ever.
+    if (seen->answerAlerts && front != nullptr &&
+        (windowClass == kAlertWindowClass || windowClass == kMovableAlertWindowClass) &&
+        seen->unexpectedAlerts.size() < 8) {
+      seen->unexpectedAlerts.push_back(alerttest::StaticTexts(front));
+      alerttest::PressKey(alerttest::kKeyReturn);
     }
     if (hWndApp == nullptr) {
       SetEventLoopTimerNextFireTime(timer, 0);
@@ -66,11 +76,15 @@ class WholeStartTest : public wstest::WindowSystemTest {
   }
   int RunDriven(CQuorvinGame& game, SeenWindow& seen) {
     EventLoopTimerRef timer = nullptr;
+    seen.answerAlerts = true;
     InstallEventLoopTimer(GetCurrentEventLoop(), 0, 0, &Drive, &seen, &timer);
     testing::internal::CaptureStderr();
     const int result = game.Run();
     testing::internal::GetCapturedStderr();
     RemoveEventLoopTimer(timer);
+    for (const std::vector<std::string>& texts : seen.unexpectedAlerts) {
+      ADD_FAILURE() << "the start showed an error dialog: " << (texts.empty() ? std::string() : texts[0]);
+    }
     return result;
   }
 
