@@ -69,7 +69,10 @@ CMacGame::CMacGame()
   smMacGame = this;
 }
 
-CMacGame::~CMacGame() { smMacGame = nullptr; }
+CMacGame::~CMacGame() {
+  CMacGame::CloseSplashWindow();
+  smMacGame = nullptr;
+}
 
 WindowRef CMacGame::GetGameWindow() { return smMacGame != nullptr ? smMacGame->mGameWindow : nullptr; }
 
@@ -416,10 +419,6 @@ int CMacGame::FinishInitialiseSelf() {
   }
   return 0;
 }
-
-// No class of this program answers 'spls': the game shows no splash
-// window from the shell.
-int CMacGame::OpenSplashWindow() { return 0; }
 
 int CMacGame::TerminateDisplay() {
   RestoreDisplayGammaTable();

@@ -281,7 +281,7 @@ OSStatus CMacGame::DoEventTakeScreenshot() {
   }
   Rect port{};
   GetWindowBounds(mGameWindow, kWindowContentRgn, &port);
-  const CRect area(0, 0, static_cast<short>(port.bottom - port.top), static_cast<short>(port.right - port.left));
+  const CRect area(0, 0, static_cast<short>(port.right - port.left), static_cast<short>(port.bottom - port.top));
   CImage image(0, 0, 32, 1);
   COpenGLUtilities::GetImageOfContext(context, area, image);
   if (CImageBuffer* buffer = image.GetImageBuffer(); buffer != nullptr) buffer->SaveScreenshot(name, comment);
