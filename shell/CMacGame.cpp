@@ -69,7 +69,10 @@ CMacGame::CMacGame()
   smMacGame = this;
 }
 
-CMacGame::~CMacGame() { smMacGame = nullptr; }
+CMacGame::~CMacGame() {
+  CMacGame::CloseSplashWindow();
+  smMacGame = nullptr;
+}
 
 WindowRef CMacGame::GetGameWindow() { return smMacGame != nullptr ? smMacGame->mGameWindow : nullptr; }
 
@@ -348,6 +351,9 @@ int CMacGame::InitialiseMenuBar() {
   const std::optional<std::vector<std::int16_t>> bar =
       ReadResource<std::vector<std::int16_t>>(kMenuBarType, barID, &shell::ReadMenuBarResource);
   if (!bar) return shell::kResultNoMenuBar;
+  // The bar only lists its menus: those an earlier start made are the
+  // application's to dispose of.
+  for (std::int16_t id : *bar) DisposeMenu(GetMenuRef(id));
   ClearMenuBar();
   for (std::int16_t id : *bar) {
     if (MenuRef menu = MakeMenu(id); menu != nullptr) InsertMenu(menu, 0);  // the bar keeps it
@@ -413,10 +419,6 @@ int CMacGame::FinishInitialiseSelf() {
   }
   return 0;
 }
-
-// No class of this program answers 'spls': the game shows no splash
-// window from the shell.
-int CMacGame::OpenSplashWindow() { return 0; }
 
 int CMacGame::TerminateDisplay() {
   RestoreDisplayGammaTable();

@@ -31,6 +31,7 @@
 class CAdvancedOptionsPanel;
 class CGameOptionsDialog;
 class CTestingOptionsPanel;
+class CMacWindow;
 
 // A four-character code as a number, first character highest.
 constexpr unsigned long ShellCode(const char (&code)[5]) {
@@ -172,8 +173,10 @@ class CMacGame : public CMsgListener, public CTimerTask {
     std::int32_t mMaxSystemVersion;
   };
   virtual void GetVideoCardIssues(std::vector<VideoCardIssue>& issues) { (void)issues; }
-  virtual int CloseSplashWindow() { return 0; }
-  virtual int PumpSplashWindow() { return 0; }
+  // The splash window: closed and deleted; the event loop run for half a
+  // second while it shows.
+  virtual int CloseSplashWindow();
+  virtual int PumpSplashWindow();
 
   // The options dialog of the start, with its panels; owned by the caller.
   virtual CGameOptionsDialog* CreateStartupDialog();
@@ -258,6 +261,7 @@ class CMacGame : public CMsgListener, public CTimerTask {
   std::vector<CFile> mDocumentsToOpen;
   EventHandlerRef mAppEventHandler = nullptr;
   bool mStartEndedInDialog = false;
+  CMacWindow* mSplashWindow = nullptr;
 
  private:
   static void OpenDocumentsTimer(EventLoopTimerRef timer, void* game);

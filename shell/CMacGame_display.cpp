@@ -4,6 +4,7 @@
 // placement.
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "CCommandLine.h"
 #include "CDisplayManager.h"
@@ -15,6 +16,12 @@
 #include "COpenGLVertexProgram.h"
 #include "CSystemUtilities.h"
 #include "CTextUtilities.h"
+#include "CImage.h"
+#include "CImagePane.h"
+#include "CMacFilePath.h"
+#include "CMacWindow.h"
+#include "CProcessUtilities.h"
+#include "CWindowUtilities.h"
 #include "Displays.h"
 #include "MenuBar.h"
 #include "PAssert.h"
@@ -37,6 +44,8 @@ constexpr long kVRAMTolerance = 0x100000;
 constexpr int kIssueHelpButton = 3;
 constexpr short kWebFormats = 1009;
 constexpr short kPlatformStrings = 1010;
+constexpr double kSplashFadeSeconds = 0.5;
+constexpr double kSplashPumpSeconds = 0.5;
 constexpr const char* kInitialBackgroundColour = "InitialWindowBackgroundColor";
 constexpr UINT kMessageSize = 0x05;
 constexpr UINT kMessageActivate = 0x06;
@@ -350,4 +359,45 @@ void CMacGame::PositionGameWindow() {
     }
   }
   game.DisconnectMouse(game.mDisconnectMouse);
+}
+
+// ---------------------------------------------------------------------------
+// The splash window, shown only for a game that answers 'spls' (this
+// program's game does not).
+
+int CMacGame::OpenSplashWindow() {
+  if (GetPropertyNumber(ShellCode("spls")) == 0) return 0;
+  const CString pictureName = GetPropertyText(ShellCode("splp"));
+  auto image = std::make_unique<CImage>(0, 0, 32, 1);
+  const CMacFilePath picture(pictureName, CMacFilePath::kConvertPath);
+  if (const OSStatus status = image->CreateFromFile(picture.GetFile(), true, 0, 0, false, 0, nullptr, 32);
+      status != noErr) {
+    return status;
+  }
+  const CRect& natural = image->GetNaturalBounds();
+  const CRect bounds(0, 0, static_cast<short>(natural.right - natural.left),
+                     static_cast<short>(natural.bottom - natural.top));
+  CloseSplashWindow();
+  auto* window = new CMacWindow(kPlainWindowClass, kWindowNoAttributes, bounds, 0);
+  new CImagePane(window->GetWindowRef(), bounds, image.release());  // the window's controls own it
+  window->Reposition(nullptr, kWindowCenterOnMainScreen);
+  SetWindowAlpha(window->GetWindowRef(), 0.0f);
+  window->SetVisible(true);
+  CWindowUtilities::FadeWindow(window->GetWindowRef(), kSplashFadeSeconds, 0.0f, 1.0f);
+  mSplashWindow = window;
+  return 0;
+}
+
+int CMacGame::PumpSplashWindow() {
+  const EventTime end = GetCurrentEventTime() + kSplashPumpSeconds;
+  for (EventTime now = GetCurrentEventTime(); mSplashWindow != nullptr && now < end; now = GetCurrentEventTime()) {
+    CProcessUtilities::Yield(CProcessUtilities::kYieldEvents, 0, end - now);
+  }
+  return 0;
+}
+
+int CMacGame::CloseSplashWindow() {
+  delete mSplashWindow;
+  mSplashWindow = nullptr;
+  return 0;
 }

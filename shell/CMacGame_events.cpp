@@ -20,6 +20,7 @@
 #include "Events.h"
 #include "HIView.h"
 #include "QDCursors.h"
+#include "QDOffscreen.h"
 #include "ShellSettings.h"
 #include "WinDialogs.h"
 #include "WinMessages.h"
@@ -38,6 +39,22 @@ constexpr UINT kMessageKillFocus = 0x08;
 constexpr UINT kMessageActivateApp = 0x1C;
 constexpr UINT kMessageCommand = 0x111;
 constexpr WPARAM kInactiveMinimised = 0x10000;
+
+// A game that draws its window without OpenGL (through the Win32 layer
+// alone) has no context to read: its picture is the window's content as
+// its port holds it.
+void SaveWindowScreenshot(WindowRef window, const CString& name, const CString& comment) {
+  CGrafPtr port = GetWindowPort(window);
+  PixMapHandle pixels = GetPortPixMap(port);
+  if (pixels == nullptr || GetPixDepth(pixels) != 32 || LockPortBits(port) != noErr) return;
+  Rect bounds{};
+  GetPortBounds(port, &bounds);
+  const CImageBuffer content(static_cast<uint32_t>(bounds.right - bounds.left),
+                             static_cast<uint32_t>(bounds.bottom - bounds.top), kIBFormatXRGB8888,
+                             GetPixRowBytes(pixels), static_cast<const void*>(GetPixBaseAddr(pixels)));
+  content.SaveScreenshot(name, comment);
+  UnlockPortBits(port);
+}
 constexpr UINT kInformationStyle = 0x40;
 constexpr std::uintptr_t kRenderWindowMark = 2;
 constexpr short kVersionList = 1000;
@@ -248,13 +265,7 @@ OSStatus CMacGame::DoEventAbout() {
 }
 
 OSStatus CMacGame::DoEventTakeScreenshot() {
-  COpenGLContext* context = COpenGLUtilities::GetCurrentContext();
-  if (context == nullptr || mGameWindow == nullptr) return noErr;
-  Rect port{};
-  GetWindowBounds(mGameWindow, kWindowContentRgn, &port);
-  const CRect area(0, 0, static_cast<short>(port.bottom - port.top), static_cast<short>(port.right - port.left));
-  CImage image(0, 0, 32, 1);
-  COpenGLUtilities::GetImageOfContext(context, area, image);
+  if (mGameWindow == nullptr) return noErr;
   CString name = Wyndle::GetRegistryString(HKEY_CURRENT_USER, GetPropertyText(ShellCode("regk")).GetNarrow(),
                                            shell::kRegValueCGScreenshotName);
   if (name.IsEmpty()) name = CString("CMacGame Picture");
@@ -263,6 +274,16 @@ OSStatus CMacGame::DoEventTakeScreenshot() {
   const CString comment = CString("Application: ") + GetPropertyText(ShellCode("pnam")) + CString("\n") +
                           CString("Build: ") + GetGameVersion() + CString("\n") + CString("ScreenShot Taken: ") +
                           now.GetTimeAsString(true, true, 2, true) + CString("\n");
+  COpenGLContext* context = COpenGLUtilities::GetCurrentContext();
+  if (context == nullptr) {
+    SaveWindowScreenshot(mGameWindow, name, comment);
+    return noErr;
+  }
+  Rect port{};
+  GetWindowBounds(mGameWindow, kWindowContentRgn, &port);
+  const CRect area(0, 0, static_cast<short>(port.right - port.left), static_cast<short>(port.bottom - port.top));
+  CImage image(0, 0, 32, 1);
+  COpenGLUtilities::GetImageOfContext(context, area, image);
   if (CImageBuffer* buffer = image.GetImageBuffer(); buffer != nullptr) buffer->SaveScreenshot(name, comment);
   return noErr;
 }

@@ -20,6 +20,7 @@
 #include "CGGeometry.h"
 #include "CarbonEvents.h"
 #include "MacTypes.h"
+#include "Processes.h"
 #include "QuickDraw.h"
 
 using HISize = CGSize;
@@ -190,6 +191,11 @@ WindowRef FrontNonFloatingWindow();
 WindowRef ActiveNonFloatingWindow();
 bool IsWindowActive(WindowRef window);
 WindowRef GetFrontWindowOfClass(WindowClass windowClass, bool mustBeVisible);
+// The Process Manager's call that puts a process's windows in front of
+// other programs' windows: here the screen they are shown on is brought
+// forward. Only the current process can be: procNotFound for another;
+// paramErr for null.
+OSErr SetFrontProcess(const ProcessSerialNumber* process);
 WindowRef GetNextWindowOfClass(WindowRef window, WindowClass windowClass, bool mustBeVisible);
 // The window whose structure holds the global point, in front-to-back
 // order among the visible windows; null for none.

@@ -61,6 +61,9 @@ class ScreenPresenter {
   // have changed: rows of `rowWords` 0xAARRGGBB words, the first pixel
   // being the screen's top-left corner.
   virtual void Present(const std::uint32_t* pixels, std::size_t rowWords, const std::vector<Rect>& changed) = 0;
+  // Puts what shows the screen in front of other programs' windows, and
+  // back from the dock when it was minimised.
+  virtual void BringForward() {}
 };
 // Not owned; null: nothing shows the screen.
 void SetScreenPresenter(ScreenPresenter* presenter);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Displays.h"
+#include "MacWindows.h"
 #include "window_system_internal.h"
 
 namespace {
@@ -151,6 +152,13 @@ void FollowMenuBar(Screen& screen) {
 void wshost::SetScreenPresenter(ScreenPresenter* presenter) {
   TheScreen().presenter = presenter;
   DamageScreen();
+}
+
+OSErr SetFrontProcess(const ProcessSerialNumber* process) {
+  if (process == nullptr) return paramErr;
+  if (process->highLongOfPSN != 0 || process->lowLongOfPSN != kCurrentProcess) return procNotFound;
+  if (wshost::ScreenPresenter* presenter = TheScreen().presenter; presenter != nullptr) presenter->BringForward();
+  return noErr;
 }
 
 Rect wshost::ScreenBounds() {

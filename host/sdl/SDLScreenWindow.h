@@ -31,6 +31,7 @@ class ScreenWindow final : public wshost::ScreenPresenter {
   SDL_Window* Window() const { return window_; }
 
   void Present(const std::uint32_t* pixels, std::size_t rowWords, const std::vector<Rect>& changed) override;
+  void BringForward() override;
 
  private:
   explicit ScreenWindow(SDL_Window* window) : window_(window) {}

@@ -74,3 +74,8 @@ void sdlhost::ScreenWindow::Present(const std::uint32_t* pixels, std::size_t row
   SDL_FreeSurface(source);
   if (!shown.empty()) SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size()));
 }
+
+void sdlhost::ScreenWindow::BringForward() {
+  SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
+}

@@ -6,6 +6,7 @@
 
 #include "CQuorvinGame.h"
 #include "ExitStatus.h"
+#include "ForwardRequests.h"
 #include "InstanceLock.h"
 #include "ScreenSession.h"
 
@@ -35,11 +36,15 @@ int main(int argc, char** argv) {
         game.GetGamePreferences(CString(), false).GetFullPath(kCFURLPOSIXPathStyle).GetUTF8());
     const shell::InstanceLock lock(preferences / "Quorvin.lock");
     if (lock.IsHeldElsewhere()) {
-      std::fprintf(stderr, "Quorvin: Quorvin is already running (process %d); this copy ends.\n",
-                   static_cast<int>(lock.Holder()));
+      const pid_t first = lock.Holder();
+      const bool broughtForward = first > 0 && shell::AskToComeForward(first);
+      std::fprintf(stderr, "Quorvin: Quorvin is already running (process %d)%s; this copy ends.\n",
+                   static_cast<int>(first), broughtForward ? " and is brought forward" : "");
       return 0;
     }
     if (!lock.IsHeld()) std::fprintf(stderr, "Quorvin: the lock file in %s cannot be made.\n", preferences.c_str());
+    // Later starts by the same user bring this copy forward.
+    const shell::ForwardListener forwardRequests;
     // The program's screen on the X display; without one the windows exist
     // off screen only.
     const std::unique_ptr<sdlhost::ScreenSession> screen = sdlhost::ScreenSession::Open("Quorvin");

@@ -2,6 +2,7 @@
 // the data folders: what is copied, when, and that a copy is never left
 // half-written under its final name; rights are added for the owner only.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -72,23 +73,81 @@ TEST_F(DataFilesTest, AMissingShippedFileIsNeitherCopiedNorMapped) {
   EXPECT_FALSE(Translated("fr_qv.ini").ends_with(":Utilisateurs:fr_qv.ini"));
 }
 
-TEST_F(DataFilesTest, AReadOnlyDatabaseFolderGetsTheOwnersWriteRightOnly) {
+// What the permission step did to a read-only database folder.
+struct PermissionOutcome {
+  int result = -1;
+  bool askedFirst = false;
+  unsigned fileMode = 0;
+  unsigned folderMode = 0;
+  bool askedAgain = true;
+};
+
+// The user no one else is: file modes bind it, as they bind every user
+// but the super-user.
+constexpr uid_t kUnprivilegedUser = 65534;
+
+class PermissionStepTest : public DataFilesTest {
+ protected:
+  PermissionOutcome RunTwice(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    PermissionOutcome outcome;
+    const std::vector<std::string> texts =
+        shelltest::TextsOfTheAlertOf([&] { outcome.result = game_.ChangePermissionsOfDataFiles(); });
+    outcome.askedFirst = !texts.empty();
+    struct stat status {};
+    if (stat(file.c_str(), &status) == 0) outcome.fileMode = status.st_mode & 0777;
+    if (stat(folder.c_str(), &status) == 0) outcome.folderMode = status.st_mode & 0777;
+    alerttest::AlertScript none({[&](WindowRef) {
+      outcome.askedAgain = true;
+      alerttest::PressKey(alerttest::kKeyReturn);
+    }});
+    outcome.askedAgain = false;
+    game_.ChangePermissionsOfDataFiles();
+    return outcome;
+  }
+  // The super-user ignores file modes: the step then runs in a child
+  // process that has become an ordinary user owning the data folder.
+  PermissionOutcome RunTwiceAsAnOrdinaryUser(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    if (geteuid() != 0) return RunTwice(file, folder);
+    chmod(fixture_.Root().c_str(), 0711);
+    for (const auto& item : std::filesystem::recursive_directory_iterator(fixture_.Data())) {
+      lchown(item.path().c_str(), kUnprivilegedUser, kUnprivilegedUser);
+    }
+    lchown(fixture_.Data().c_str(), kUnprivilegedUser, kUnprivilegedUser);
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+      close(channel[0]);
+      PermissionOutcome outcome;
+      if (setresgid(kUnprivilegedUser, kUnprivilegedUser, kUnprivilegedUser) == 0 &&
+          setresuid(kUnprivilegedUser, kUnprivilegedUser, kUnprivilegedUser) == 0 && access(file.c_str(), W_OK) != 0) {
+        outcome = RunTwice(file, folder);
+      }
+      [[maybe_unused]] const ssize_t written = write(channel[1], &outcome, sizeof outcome);
+      _exit(0);
+    }
+    close(channel[1]);
+    PermissionOutcome outcome;
+    if (child < 0 || read(channel[0], &outcome, sizeof outcome) != sizeof outcome) outcome = {};
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return outcome;
+  }
+};
+
+TEST_F(PermissionStepTest, AReadOnlyDatabaseFolderGetsTheOwnersWriteRightOnly) {
   fixture_.WriteData("Quorvin/Base de données/QVXKDBase.dbg", "games");
   const std::filesystem::path folder = fixture_.Data() / "Quorvin" / "Base de données";
   const std::filesystem::path file = folder / "QVXKDBase.dbg";
   chmod(file.c_str(), 0444);
   chmod(folder.c_str(), 0555);
-  if (access(file.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore the file modes";
-  std::vector<std::string> texts = shelltest::TextsOfTheAlertOf([&] { EXPECT_EQ(game_.ChangePermissionsOfDataFiles(), 0); });
-  ASSERT_FALSE(texts.empty());  // the user was asked first
-  struct stat status {};
-  ASSERT_EQ(stat(file.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0644u);  // the group and others keep their rights
-  ASSERT_EQ(stat(folder.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0755u);
-  // Writable now: no question the next time.
-  alerttest::AlertScript none({[](WindowRef) { ADD_FAILURE() << "an alert was shown"; }});
-  EXPECT_EQ(game_.ChangePermissionsOfDataFiles(), 0);
+  if (geteuid() != 0 && access(file.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore file modes";
+  const PermissionOutcome outcome = RunTwiceAsAnOrdinaryUser(file, folder);
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_TRUE(outcome.askedFirst);     // the user was asked first
+  EXPECT_EQ(outcome.fileMode, 0644u);  // the group and others keep their rights
+  EXPECT_EQ(outcome.folderMode, 0755u);
+  EXPECT_FALSE(outcome.askedAgain);  // writable now: no question the next time
 }
 
 TEST_F(DataFilesTest, NoPermissionsCheckSkipsTheStep) {

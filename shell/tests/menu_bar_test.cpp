@@ -36,6 +36,18 @@ TEST_F(MenuBarTest, TheBarHoldsTheApplicationAndEditMenusWithoutTheQuitMenu) {
   for (MenuRef menu : made) DisposeMenu(menu);
 }
 
+// A second start in one process builds the bar again; the menus of the
+// first are disposed of, not left behind unlisted (the leak checker of the
+// sanitizing build sees them).
+TEST_F(MenuBarTest, ASecondBarReplacesTheMenusOfTheFirst) {
+  CQuorvinGame game;
+  ASSERT_EQ(game.InitialiseMenuBar(), 0);
+  ASSERT_EQ(game.InitialiseMenuBar(), 0);
+  const std::vector<MenuRef> made = carbonhost::MenuBarMenus();
+  EXPECT_EQ(made.size(), 2u);
+  for (MenuRef menu : made) DisposeMenu(menu);
+}
+
 TEST(MenuResources, CutOrOverlongResourcesReadAsMissing) {
   const std::vector<std::uint8_t> menu = {0, 132, 0, 0, 0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFB, 3, 'F', 'i', 'l',
                                           4, 'O', 'p', 'e', 'n', 0, 'O', 0, 0, 1, '-', 0, 0, 0, 0, 0};

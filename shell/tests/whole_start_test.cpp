@@ -12,6 +12,7 @@
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
 #include "alert_capture.h"
+#include "png_reader.h"
 #include "shell_test_support.h"
 #include "window_test_support.h"
 
@@ -25,6 +26,10 @@ struct SeenWindow {
   std::uintptr_t mark = 0;
   RECT placed{};
   bool visible = false;
+  bool takePicture = false;  // the screenshot command before the quit
+  RECT client{};
+  bool answerAlerts = false;
+  std::vector<std::vector<std::string>> unexpectedAlerts;
 };
 
 class WholeStartTest : public wstest::WindowSystemTest {
@@ -40,6 +45,14 @@ class WholeStartTest : public wstest::WindowSystemTest {
       seen->dialogFirst = true;
       SendCommand(GetWindowEventTarget(front), ShellCode("ok  "));
     }
+    // An error dialog the start did not expect is answered, so the start
+    // ends and the test reports it instead of waiting for ever.
+    if (seen->answerAlerts && front != nullptr &&
+        (windowClass == kAlertWindowClass || windowClass == kMovableAlertWindowClass) &&
+        seen->unexpectedAlerts.size() < 8) {
+      seen->unexpectedAlerts.push_back(alerttest::StaticTexts(front));
+      alerttest::PressKey(alerttest::kKeyReturn);
+    }
     if (hWndApp == nullptr) {
       SetEventLoopTimerNextFireTime(timer, 0);
       return;
@@ -47,6 +60,11 @@ class WholeStartTest : public wstest::WindowSystemTest {
     seen->mark = Wyndle::GetWindowProperty(Wyndle::GetWindowRef(hWndApp), ShellCode("ousa"));
     GetWindowRect(hWndApp, &seen->placed);
     seen->visible = Wyndle::IsWindowVisible(hWndApp);
+    if (seen->takePicture) {
+      GetClientRect(hWndApp, &seen->client);
+      UpdateWindow(hWndApp);
+      SendCommand(GetApplicationEventTarget(), ShellCode("tsst"));
+    }
     SendCommand(GetApplicationEventTarget(), ShellCode("quit"));
   }
   static void SendCommand(EventTargetRef target, UInt32 command) {
@@ -58,11 +76,15 @@ class WholeStartTest : public wstest::WindowSystemTest {
   }
   int RunDriven(CQuorvinGame& game, SeenWindow& seen) {
     EventLoopTimerRef timer = nullptr;
+    seen.answerAlerts = true;
     InstallEventLoopTimer(GetCurrentEventLoop(), 0, 0, &Drive, &seen, &timer);
     testing::internal::CaptureStderr();
     const int result = game.Run();
     testing::internal::GetCapturedStderr();
     RemoveEventLoopTimer(timer);
+    for (const std::vector<std::string>& texts : seen.unexpectedAlerts) {
+      ADD_FAILURE() << "the start showed an error dialog: " << (texts.empty() ? std::string() : texts[0]);
+    }
     return result;
   }
 
@@ -100,9 +122,51 @@ TEST_F(WholeStartTest, TheFirstStartShowsTheDialogThenTheWindowUntilQuit) {
   EXPECT_EQ(std::string(CMacFilePath(path, CMacFilePath::kConvertPath).TranslatePath(path).GetUTF8()),
             preferences + "Utilisateurs:Ada:profil.ini");
   EXPECT_TRUE(std::filesystem::exists(fixture_.Preferences() / "Utilisateurs" / "fr_qv.ini"));
+  // The game's names of its ini file lead to the user's copy: relative to
+  // the data folder, in the data folder by its full path, and in the
+  // application's folder, which stands for the data folder.
+  const std::string copy = preferences + "Utilisateurs:fr_qv.ini";
+  const std::string application =
+      CFileUtilities::GetApplicationFile().GetParent().GetFullPath(kCFURLHFSPathStyle).GetUTF8();
+  for (const std::string& name : {std::string("fr_qv.ini"), std::string(".\\FR_QV.INI"),
+                                  std::string(data.GetUTF8()) + "fr_qv.ini", application + "fr_qv.ini"}) {
+    const CString windowsName(name.c_str(), -1, kCFStringEncodingUTF8);
+    EXPECT_EQ(std::string(CMacFilePath(windowsName, CMacFilePath::kConvertPath).TranslatePath(windowsName).GetUTF8()),
+              copy)
+        << name;
+  }
   // The defaults file was merged and the registry holds the first-run values.
   EXPECT_EQ(Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, kGameKey, "Language"), 1u);
   EXPECT_TRUE(Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "PauseOnSuspend"));
+}
+
+// The screenshot command writes the window's content to the Desktop of the
+// user, under the game's picture name, with the program and its build in
+// the picture's text.
+TEST_F(WholeStartTest, TheScreenshotCommandWritesTheWindowToTheDesktop) {
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home != nullptr ? home : "";
+  setenv("HOME", fixture_.Root().c_str(), 1);
+  SeenWindow seen;
+  seen.takePicture = true;
+  {
+    CQuorvinGame game;
+    EXPECT_EQ(RunDriven(game, seen), 0);
+  }
+  if (home != nullptr) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
+  const std::filesystem::path picture = fixture_.Root() / "Desktop" / "Quorvin Picture 1.png";
+  const ReadPng png = ReadPngFile(picture.string());
+  ASSERT_TRUE(png.ok) << picture << " is no PNG file";
+  EXPECT_EQ(int(png.width), seen.client.right - seen.client.left);
+  EXPECT_EQ(int(png.height), seen.client.bottom - seen.client.top);
+  ASSERT_GE(png.bytes.size(), 3u);
+  const std::size_t middle = (png.height / 2 * png.width + png.width / 2) * (png.bytes.size() / (png.width * png.height));
+  EXPECT_EQ(png.bytes[middle], 0xC0);  // the window's light grey background
+  EXPECT_EQ(png.bytes[middle + 1], 0xC0);
+  EXPECT_EQ(png.bytes[middle + 2], 0xC0);
+  bool named = false;
+  for (const auto& [key, text] : png.texts) named = named || text.find("Application: Quorvin") != std::string::npos;
+  EXPECT_TRUE(named);
 }
 
 // Each start below is a run of its own: the menu bar a start installs

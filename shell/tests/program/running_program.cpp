@@ -1,0 +1,167 @@
+#include "running_program.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace programtest {
+
+namespace {
+
+Display* Of(void* display) { return static_cast<Display*>(display); }
+
+// The program's desktop colour; some X visuals show it with red and blue
+// exchanged.
+constexpr std::uint32_t kDesktop = 0x3A6EA5;
+constexpr std::uint32_t kDesktopExchanged = 0xA56E3A;
+// Where the application window stands: 10 pixels from the left edge, below
+// the menu bar, 800 x 600.
+constexpr int kApplicationProbeX = 60;
+constexpr int kApplicationProbeY = 352;
+
+// The environment with the variables replaced or added.
+std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    bool replaced = false;
+    for (const auto& [name, value] : changes) replaced = replaced || text.rfind(name + "=", 0) == 0;
+    if (!replaced) result.push_back(text);
+  }
+  for (const auto& [name, value] : changes) result.push_back(name + "=" + value);
+  return result;
+}
+
+}  // namespace
+
+void SleepBriefly() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
+Screen::Screen() : mDisplay(XOpenDisplay(nullptr)) {
+  if (mDisplay == nullptr) return;
+  Display* display = Of(mDisplay);
+  mWidth = DisplayWidth(display, DefaultScreen(display));
+  mHeight = DisplayHeight(display, DefaultScreen(display));
+}
+
+Screen::~Screen() {
+  if (mDisplay != nullptr) XCloseDisplay(Of(mDisplay));
+}
+
+std::uint32_t Screen::ShownPixel(int x, int y) const {
+  Display* display = Of(mDisplay);
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return 0xFFFFFFFFu;
+  const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+  XDestroyImage(image);
+  return pixel;
+}
+
+void Screen::PressKeyAt(const char* keyName, int x, int y) {
+  Display* display = Of(mDisplay);
+  XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+  const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName));
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XFlush(display);
+}
+
+void Screen::PressReturnAt(int x, int y) { PressKeyAt("Return", x, y); }
+void Screen::PressEscapeAt(int x, int y) { PressKeyAt("Escape", x, y); }
+
+bool ProgramScreen::IsDesktop(std::uint32_t colour) const { return colour == kDesktop || colour == kDesktopExchanged; }
+
+bool ProgramScreen::ShowsTheDesktop() const {
+  return IsDesktop(mScreen.ShownPixel(mScreen.Width() / 2, mScreen.Height() - 10));
+}
+
+bool ProgramScreen::ShowsTheOptionsDialog() const {
+  return ShowsTheDesktop() && !IsDesktop(mScreen.ShownPixel(MiddleX(), MiddleY())) &&
+         IsDesktop(mScreen.ShownPixel(kApplicationProbeX, kApplicationProbeY));
+}
+
+bool ProgramScreen::ShowsTheApplicationWindow() const {
+  return ShowsTheDesktop() && !IsDesktop(mScreen.ShownPixel(kApplicationProbeX, kApplicationProbeY));
+}
+
+RunningProgram::RunningProgram(const std::filesystem::path& program) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "program-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return;
+  mRoot = pattern;
+  for (const char* folder : {"home", "config", "data", "runtime"}) {
+    std::filesystem::create_directories(mRoot / folder);
+    chmod((mRoot / folder).c_str(), 0700);
+  }
+  const std::vector<std::string> environment =
+      EnvironmentWith({{"HOME", (mRoot / "home").string()},
+                       {"XDG_CONFIG_HOME", (mRoot / "config").string()},
+                       {"XDG_DATA_HOME", (mRoot / "data").string()},
+                       {"XDG_RUNTIME_DIR", (mRoot / "runtime").string()},
+                       {"SDL_AUDIODRIVER", "dummy"}});
+  std::vector<char*> variables;
+  for (const std::string& entry : environment) variables.push_back(const_cast<char*>(entry.c_str()));
+  variables.push_back(nullptr);
+  std::string path = program.string();
+  char* arguments[] = {path.data(), nullptr};
+  pid_t process = -1;
+  if (posix_spawn(&process, path.c_str(), nullptr, nullptr, arguments, variables.data()) == 0) mProcess = process;
+}
+
+RunningProgram::~RunningProgram() {
+  if (mProcess > 0 && !mEnded) {
+    kill(mProcess, SIGTERM);
+    if (WaitForExit(std::chrono::seconds(60)) == -1 && !mEnded) {
+      kill(mProcess, SIGKILL);
+      waitpid(mProcess, nullptr, 0);
+    }
+  }
+  std::error_code ignored;
+  if (!mRoot.empty()) std::filesystem::remove_all(mRoot, ignored);
+}
+
+std::chrono::milliseconds RunningProgram::CpuTime() const {
+  std::ifstream file("/proc/" + std::to_string(mProcess) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // The fields after the command's name, which is in parentheses and may
+  // hold spaces: user time and system time are the 12th and 13th.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return std::chrono::milliseconds(-1);
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  long long user = 0, system = 0;
+  for (int index = 1; index <= 13 && fields >> field; ++index) {
+    if (index == 12) user = std::atoll(field.c_str());
+    if (index == 13) system = std::atoll(field.c_str());
+  }
+  const long ticks = sysconf(_SC_CLK_TCK);
+  return std::chrono::milliseconds((user + system) * 1000 / (ticks > 0 ? ticks : 100));
+}
+
+int RunningProgram::WaitForExit(std::chrono::seconds deadline) {
+  if (mProcess <= 0 || mEnded) return -1;
+  int status = 0;
+  const bool ended = WaitUntil(
+      [&] {
+        const pid_t result = waitpid(mProcess, &status, WNOHANG);
+        return result == mProcess || result < 0;
+      },
+      deadline);
+  if (!ended) return -1;
+  mEnded = true;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace programtest

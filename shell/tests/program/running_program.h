@@ -1,0 +1,102 @@
+// The built program run as a user would run it: a process of its own with
+// a fresh home, preferences and run-time folders, shown on the X display
+// of $DISPLAY, seen through what that display shows and driven by the X
+// server's test extension. Shared by the program's tests and its start-up
+// timing tool; no Mac or Xlib name appears here.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace programtest {
+
+// The X display a user looks at.
+class Screen {
+ public:
+  // Connects to $DISPLAY; IsOpen tells whether that worked.
+  Screen();
+  ~Screen();
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  bool IsOpen() const { return mDisplay != nullptr; }
+  int Width() const { return mWidth; }
+  int Height() const { return mHeight; }
+  // The colour (0xRRGGBB) shown at the point; 0xFFFFFFFF when unreadable.
+  std::uint32_t ShownPixel(int x, int y) const;
+  // A press and release of Return or Escape, with the pointer moved to the
+  // point first so that the window there takes the key.
+  void PressReturnAt(int x, int y);
+  void PressEscapeAt(int x, int y);
+
+ private:
+  void PressKeyAt(const char* keyName, int x, int y);
+
+  void* mDisplay = nullptr;
+  int mWidth = 0;
+  int mHeight = 0;
+};
+
+// What the program's screen shows, told apart by sample points: its
+// desktop colour at the bottom, the options dialog (centred) over the
+// middle, and the application window (placed at the top left, narrower
+// than the dialog is far from the left edge) at its left part.
+class ProgramScreen {
+ public:
+  explicit ProgramScreen(Screen& screen) : mScreen(screen) {}
+  bool ShowsTheDesktop() const;
+  bool ShowsTheOptionsDialog() const;
+  bool ShowsTheApplicationWindow() const;
+  // Where a key reaches the dialog.
+  int MiddleX() const { return mScreen.Width() / 2; }
+  int MiddleY() const { return mScreen.Height() / 2; }
+
+ private:
+  bool IsDesktop(std::uint32_t colour) const;
+  Screen& mScreen;
+};
+
+class RunningProgram {
+ public:
+  // Starts the program; Started tells whether that worked.
+  explicit RunningProgram(const std::filesystem::path& program);
+  // Ends the program when it still runs (killed after a minute) and
+  // removes its folders.
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  bool Started() const { return mProcess > 0; }
+  pid_t Process() const { return mProcess; }
+  // User and system time the process has used so far.
+  std::chrono::milliseconds CpuTime() const;
+  // Waits (up to the deadline) for the program to end; its exit status,
+  // or -1 when it did not end or ended by a signal.
+  int WaitForExit(std::chrono::seconds deadline);
+
+ private:
+  std::filesystem::path mRoot;
+  pid_t mProcess = -1;
+  bool mEnded = false;
+};
+
+// A pause of a few milliseconds between two looks.
+void SleepBriefly();
+
+// Calls the check every few milliseconds until it holds or the deadline
+// passes; whether it held.
+template <class Check>
+bool WaitUntil(Check check, std::chrono::seconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!check()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    SleepBriefly();
+  }
+  return true;
+}
+
+}  // namespace programtest
