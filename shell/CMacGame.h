@@ -61,6 +61,10 @@ class CMacGame : public CMsgListener, public CTimerTask {
   // Places the game window: once per run in a window, on every call in full
   // screen.
   static void PositionGameWindow();
+  // Gives the display manager the screen and the 'spst' list's caption
+  // strings: desktop, size, refresh rate, stretched, desktop depth,
+  // thousands and millions of colours (items 45 to 51).
+  void InitialiseDisplayCaptions(CDisplayRef screen);
   // The video options panel's validators: they ask the application object.
   static bool CallbackValidateResolution(unsigned long width, unsigned long height);
   static bool CallbackValidateDepth(unsigned long depth);

@@ -124,16 +124,20 @@ bool AddOwnerWriteRight(const std::filesystem::path& folder) {
 // ---------------------------------------------------------------------------
 // The options dialog
 
+void CMacGame::InitialiseDisplayCaptions(CDisplayRef screen) {
+  const auto strings = static_cast<unsigned long>(GetPropertyNumber(ShellCode("spst")));
+  CDisplayManager::InitialiseDisplayOptions(screen, strings, kFirstDisplayOptionString, kFirstDisplayOptionString + 1,
+                                            kFirstDisplayOptionString + 2, kFirstDisplayOptionString + 3,
+                                            kFirstDisplayOptionString + 4, kFirstDisplayOptionString + 5,
+                                            kFirstDisplayOptionString + 6);
+}
+
 int CMacGame::DoStartupDialog() {
   SaveDefaultDisplayOptions(false);
   CDisplayRef screen;
   const bool validChoice = PickedScreen(screen);
   if (!validChoice) screen = CDisplayRef(GetMainDevice());
-  const auto strings = static_cast<unsigned long>(GetPropertyNumber(ShellCode("spst")));
-  CDisplayManager::InitialiseDisplayOptions(screen, strings, kFirstDisplayOptionString, kFirstDisplayOptionString + 1,
-                                            kFirstDisplayOptionString + 2, kFirstDisplayOptionString + 3,
-                                            kFirstDisplayOptionString + 4, kFirstDisplayOptionString + 5,
-                                            kFirstDisplayOptionString + 5);
+  InitialiseDisplayCaptions(screen);
   VideoOptions options;
   LoadDisplayOptions(options);
   CDisplayManager::SetOptions(options);

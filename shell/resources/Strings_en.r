@@ -258,13 +258,13 @@ resource 'STR#' 1008 "Options" {
     "The product's web page has the latest news."  # 42
     "Support address: %s"  # 43
     "The report was saved on the Desktop."  # 44
-    "Monitor"  # 45
-    "Resolution"  # 46
-    "Depth"  # 47
-    "Refresh rate"  # 48
-    "Anti-aliasing"  # 49
-    "Gamma"  # 50
-    "Advanced options"  # 51
+    "Desktop"  # 45
+    "%d x %d"  # 46
+    "%s Hz"  # 47
+    "(stretched)"  # 48
+    "Desktop colours"  # 49
+    "Thousands of colours"  # 50
+    "Millions of colours"  # 51
     "Settings"  # 52
     "Arguments"  # 53
     "One-shot settings"  # 54

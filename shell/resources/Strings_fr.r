@@ -258,13 +258,13 @@ resource 'STR#' 1008 "Options" {
     "La page du produit donne les dernières nouvelles."  # 42
     "Adresse du support : %s"  # 43
     "Le rapport a été enregistré sur le Bureau."  # 44
-    "Moniteur"  # 45
-    "Résolution"  # 46
-    "Profondeur"  # 47
-    "Fréquence"  # 48
-    "Lissage"  # 49
-    "Gamma"  # 50
-    "Options avancées"  # 51
+    "Bureau"  # 45
+    "%d x %d"  # 46
+    "%s Hz"  # 47
+    "(étiré)"  # 48
+    "Couleurs du bureau"  # 49
+    "Milliers de couleurs"  # 50
+    "Millions de couleurs"  # 51
     "Paramètres"  # 52
     "Arguments"  # 53
     "Réglages ponctuels"  # 54

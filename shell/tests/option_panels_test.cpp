@@ -261,6 +261,21 @@ TEST_F(PanelTest, WithoutADisplayToReadTheGammaFromTheGammaControlsAreGreyed) {
   EXPECT_TRUE(displayhost::GetRequests().transfers.empty());
 }
 
+// The start gives the display manager the program's own caption strings:
+// every mode of the video tab gets its own caption.
+TEST_F(PanelTest, TheProgramsCaptionStringsNameEachMode) {
+  UseDisplay({Mode(1280, 1024, 60)});
+  game_.InitialiseDisplayCaptions(CDisplayRef(GetMainDevice()));
+  EXPECT_EQ(Text(CDisplayManager::GetScreenResCaption(1024, 768, 0, CDisplayManager::PackRefreshRate(75.0f, 0))),
+            "1024 x 768 75 Hz");
+  EXPECT_EQ(Text(CDisplayManager::GetScreenResCaption(800, 600, 0, 0)), "800 x 600");
+  const std::string thousands = Text(CDisplayManager::GetScreenResCaption(0, 0, 16, 0));
+  const std::string millions = Text(CDisplayManager::GetScreenResCaption(0, 0, 32, 0));
+  EXPECT_FALSE(thousands.empty());
+  EXPECT_FALSE(millions.empty());
+  EXPECT_NE(thousands, millions);
+}
+
 TEST_F(PanelTest, TheStartDialogOffersTheVideoTabAndNoExtrasTab) {
   UseDisplay({Mode(1280, 1024, 60)});
   CGameOptionsDialog* dialog = game_.CreateStartupDialog();
