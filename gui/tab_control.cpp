@@ -12,6 +12,7 @@
 #include "cgui.h"
 #include "ctt_main.h"
 #include "dib.h"
+#include "dib_lines.h"
 #include "dib_copy.h"
 #include "dib_display.h"
 
@@ -43,23 +44,6 @@ COLORREF CaptionColour(const CCDEFAULTDATA* defaults, int state) {
   return defaults != nullptr ? defaults->tab.captionColours[state] : 0;
 }
 
-// A pixel of a 24-bit image in the colour (its red, green and blue).
-void PutPixel(BITMAPINFOHEADER* image, int x, int y, COLORREF colour) {
-  std::uint8_t* pixel = dibGetPixelAddress(image, x, y);
-  if (pixel == nullptr || image->biBitCount != 24) return;
-  // Laid out as a colour fill lays it, which draws as the colour.
-  pixel[0] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
-  pixel[1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
-  pixel[2] = static_cast<std::uint8_t>(colour & 0xFF);
-}
-
-// A straight line from one point towards another, the end point left out,
-// as a pen draws it.
-void DrawLine(BITMAPINFOHEADER* image, POINT from, POINT to, COLORREF colour) {
-  const int dx = (to.x > from.x) - (to.x < from.x), dy = (to.y > from.y) - (to.y < from.y);
-  for (POINT at = from; at.x != to.x || at.y != to.y; at.x += dx, at.y += dy) PutPixel(image, at.x, at.y, colour);
-}
-
 // The tab's image: the page background tiled over it, framed in the
 // upper-left edge colour on the left and top and the lower-right one on the
 // right.
@@ -71,10 +55,10 @@ BITMAPINFOHEADER* MakeTabImage(int width, int height, BITMAPINFOHEADER* backgrou
   const COLORREF upperLeft = defaults != nullptr ? defaults->outerLineColour : 0;
   const COLORREF lowerRight = defaults != nullptr ? defaults->innerLineColour : 0;
   const int w = width, h = height;
-  DrawLine(image, {0, h - 1}, {0, 0}, upperLeft);
-  DrawLine(image, {0, 0}, {w - 2, 0}, upperLeft);
-  DrawLine(image, {w - 2, 0}, {w - 2, h - 1}, lowerRight);
-  DrawLine(image, {w - 2, h - 1}, {w - 1, h - 1}, lowerRight);
+  dibDrawLine24(image, {0, h - 1}, {0, 0}, upperLeft);
+  dibDrawLine24(image, {0, 0}, {w - 2, 0}, upperLeft);
+  dibDrawLine24(image, {w - 2, 0}, {w - 2, h - 1}, lowerRight);
+  dibDrawLine24(image, {w - 2, h - 1}, {w - 1, h - 1}, lowerRight);
   return image;
 }
 

@@ -12,6 +12,7 @@
 #include "ccdefaults.h"
 #include "cgui.h"
 #include "dib.h"
+#include "dib_lines.h"
 #include "dib_copy.h"
 #include "dib_display.h"
 
@@ -40,37 +41,21 @@ COLORREF SkinColour(int index) {
   return defaults != nullptr ? defaults->trackbarColours[index] : 0;
 }
 
-void PutPixel(BITMAPINFOHEADER* image, int x, int y, COLORREF colour) {
-  std::uint8_t* pixel = dibGetPixelAddress(image, x, y);
-  if (pixel == nullptr) return;
-  // Laid out as a colour fill lays it, which draws as the colour.
-  pixel[0] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
-  pixel[1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
-  pixel[2] = static_cast<std::uint8_t>(colour & 0xFF);
-}
-
-// A straight line towards the end point, left out, as a pen draws it;
-// points outside the image are dropped.
-void DrawLine(BITMAPINFOHEADER* image, POINT from, POINT to, COLORREF colour) {
-  const int dx = (to.x > from.x) - (to.x < from.x), dy = (to.y > from.y) - (to.y < from.y);
-  for (POINT at = from; at.x != to.x || at.y != to.y; at.x += dx, at.y += dy) PutPixel(image, at.x, at.y, colour);
-}
-
 // Light lines up the left and along the top, dark ones down the right and
 // back along the bottom, around the rectangle.
 void DrawBevel(BITMAPINFOHEADER* image, const RECT& rect) {
   const POINT bottomLeft{rect.left, rect.bottom - 1}, topLeft{rect.left, rect.top};
   const POINT topRight{rect.right - 1, rect.top}, bottomRight{rect.right - 1, rect.bottom - 1};
-  DrawLine(image, bottomLeft, topLeft, kTrackbarBevelLight);
-  DrawLine(image, topLeft, topRight, kTrackbarBevelLight);
-  DrawLine(image, topRight, bottomRight, kTrackbarBevelDark);
-  DrawLine(image, bottomRight, bottomLeft, kTrackbarBevelDark);
+  dibDrawLine24(image, bottomLeft, topLeft, kTrackbarBevelLight);
+  dibDrawLine24(image, topLeft, topRight, kTrackbarBevelLight);
+  dibDrawLine24(image, topRight, bottomRight, kTrackbarBevelDark);
+  dibDrawLine24(image, bottomRight, bottomLeft, kTrackbarBevelDark);
 }
 
 void FillRectangle(BITMAPINFOHEADER* image, const RECT& rect, COLORREF colour) {
   for (LONG y = std::max<LONG>(rect.top, 0); y < std::min<LONG>(rect.bottom, image->biHeight); ++y) {
     for (LONG x = std::max<LONG>(rect.left, 0); x < std::min<LONG>(rect.right, image->biWidth); ++x) {
-      PutPixel(image, x, y, colour);
+      dibPutPixel24(image, x, y, colour);
     }
   }
 }
