@@ -63,3 +63,18 @@ inline std::map<std::string, long> MingwHeaderValues(const std::vector<std::stri
 }
 
 }  // namespace guitest
+
+// Checks each of our numbers against the MinGW headers' value of its name;
+// skips the test without the headers.
+#define EXPECT_MATCHES_MINGW_HEADERS(ours, scratch)                                          \
+  do {                                                                                       \
+    std::vector<std::string> names;                                                          \
+    for (const auto& [name, value] : (ours)) names.push_back(name);                          \
+    const std::map<std::string, long> headers = guitest::MingwHeaderValues(names, scratch);  \
+    if (headers.empty()) GTEST_SKIP() << "no MinGW headers (mingw-w64-i686-dev)";           \
+    for (const auto& [name, value] : (ours)) {                                               \
+      const auto found = headers.find(name);                                                 \
+      ASSERT_NE(found, headers.end()) << name;                                               \
+      EXPECT_EQ(value, found->second) << name;                                               \
+    }                                                                                        \
+  } while (false)

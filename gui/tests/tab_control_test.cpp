@@ -308,15 +308,7 @@ TEST_F(TabControlTest, MessageAndNotificationNumbersMatchTheWindowsHeaders) {
       {"TCIF_TEXT", TCIF_TEXT},
       {"TCIF_IMAGE", TCIF_IMAGE},
   };
-  std::vector<std::string> names;
-  for (const auto& [name, value] : ours) names.push_back(name);
-  const std::map<std::string, long> headers = guitest::MingwHeaderValues(names, Path());
-  if (headers.empty()) GTEST_SKIP() << "no MinGW headers (mingw-w64-i686-dev)";
-  for (const auto& [name, value] : ours) {
-    const auto found = headers.find(name);
-    ASSERT_NE(found, headers.end()) << name;
-    EXPECT_EQ(value, found->second) << name;
-  }
+  EXPECT_MATCHES_MINGW_HEADERS(ours, Path());
 }
 
 }  // namespace
