@@ -932,7 +932,7 @@ TEST_F(TreeViewPaintTest, LinesWithoutLinesAtTheRootAndTheLoneTopItem) {
   SendMessageA(lone, TVM_SETINDENT, 20, 0);
   Insert(lone, TVI_ROOT, "lone");
   Repaint(lone);
-  EXPECT_EQ(Pixel(lone, 0, 12, mid), Line()) << "the stub";
+  EXPECT_EQ(Pixel(lone, 0, 12, mid), Line()) << "a lone top item draws only its short horizontal line";
   EXPECT_EQ(Pixel(lone, 0, 10, 0), Background());
   EXPECT_EQ(Pixel(lone, 0, 10, Pitch(lone) - 1), Background());
 }
