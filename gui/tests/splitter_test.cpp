@@ -7,10 +7,13 @@
 #include <optional>
 #include <vector>
 
+#include "Displays.h"
+#include "HostInput.h"
 #include "WinDeviceContexts.h"
 #include "WinDrawing.h"
 #include "WinGDIObjects.h"
 #include "WinWindowCalls.h"
+#include "WindowSystem.h"
 #include "skinned_controls_test_support.h"
 #include "splitter.h"
 
@@ -223,6 +226,44 @@ TEST_F(SplitterTest, ASplitterDestroyedWhileDraggedLeavesNoCaptureAndReportsNoth
   DestroyWindow(splitter_);
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_TRUE(gReported.empty());
+}
+
+// The mouse as the screen hands it over: a press on the bar, a drag up
+// over the parent's upper pane (outside the splitter, which holds the
+// capture) and a release there.
+class InjectedSplitterTest : public SplitterTest {
+ protected:
+  void SetUp() override {
+    displayhost::SetDisplays({{1, CGRectMake(0, 0, 1280, 800)}});
+    wshost::RouteInputToWindows(true);
+    SplitterTest::SetUp();
+  }
+  void TearDown() override {
+    SplitterTest::TearDown();
+    wshost::RouteInputToWindows(false);
+    carbonhost::ResetInputState();
+  }
+  // A point of the splitter's client area on the screen.
+  CGPoint At(int x, int y) const {
+    POINT point{x, y};
+    ClientToScreen(splitter_, &point);
+    return CGPoint{static_cast<CGFloat>(point.x), static_cast<CGFloat>(point.y)};
+  }
+  void Mouse(carbonhost::MouseAction action, CGPoint where) {
+    carbonhost::TranslateMouseInput({action, where, CGPoint{0, 0}});
+    Pump();
+  }
+};
+
+TEST_F(InjectedSplitterTest, ADragOfTheMouseMovesTheBarAndReportsWhereItEnded) {
+  Mouse(carbonhost::MouseAction::kDown, At(50, 2));
+  EXPECT_TRUE(splitterIsTracking(splitter_));
+  Mouse(carbonhost::MouseAction::kMoved, At(50, -30));
+  Mouse(carbonhost::MouseAction::kMoved, At(50, -42));
+  Mouse(carbonhost::MouseAction::kUp, At(50, -42));
+  EXPECT_FALSE(splitterIsTracking(splitter_));
+  ASSERT_EQ(gReported.size(), 1u);
+  EXPECT_TRUE(gReported[0] == (RECT{0, 58, 200, 64})) << gReported[0].top;
 }
 
 }  // namespace
