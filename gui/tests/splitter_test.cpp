@@ -228,6 +228,18 @@ TEST_F(SplitterTest, ASplitterDestroyedWhileDraggedLeavesNoCaptureAndReportsNoth
   EXPECT_TRUE(gReported.empty());
 }
 
+TEST_F(SplitterTest, TheClassBackgroundBrushGoesWithTheClass) {
+  DestroyWindow(splitter_);
+  WNDCLASSEXA record{};
+  record.cbSize = sizeof record;
+  ASSERT_TRUE(GetClassInfoExA(instance_, "CGUISplitter", &record));
+  ASSERT_NE(record.hbrBackground, nullptr);
+  EXPECT_EQ(UnRegisterSplitter(instance_), 1);
+  EXPECT_FALSE(GetClassInfoExA(instance_, "CGUISplitter", &record));
+  EXPECT_FALSE(DeleteObject(record.hbrBackground)) << "already deleted";
+  EXPECT_EQ(RegisterSplitter(instance_), 1);
+}
+
 // The mouse as the screen hands it over: a press on the bar, a drag up
 // over the parent's upper pane (outside the splitter, which holds the
 // capture) and a release there.
