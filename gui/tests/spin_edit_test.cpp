@@ -5,6 +5,7 @@
 // shows the parent's text.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -228,6 +229,20 @@ TEST_F(SpinEditTest, TheButtonsStepTheValue) {
   EXPECT_EQ(Value(spin), 7) << "4, 7, 10 (the maximum), 7";
   EXPECT_EQ(Text(spin), "7");
   EXPECT_EQ(ChangesHeard(spin), 3);
+}
+
+TEST_F(SpinEditTest, AHeldButtonKeepsStepping) {
+  using namespace std::chrono_literals;
+  const HWND spin = Make("0:100:10:1");
+  const HWND up = spinInfo(spin)->hwndUp;
+  SendMessageA(up, WM_LBUTTONDOWN, MK_LBUTTON, 0x00020002);
+  for (int step = 0; step < 13; ++step) {
+    clock_.Advance(50ms);
+    Pump();
+  }
+  SendMessageA(up, WM_LBUTTONUP, 0, 0x00020002);
+  EXPECT_EQ(Value(spin), 14) << "three repeats while held, one step for the click";
+  EXPECT_EQ(ChangesHeard(spin), 4);
 }
 
 TEST_F(SpinEditTest, TheFocusSelectsTheWholeText) {
