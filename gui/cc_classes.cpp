@@ -13,6 +13,8 @@
 #include "scroll_bars.h"
 #include "skinned_edit.h"
 #include "tree_view.h"
+#include "spin_edit.h"
+#include "splitter.h"
 
 HINSTANCE hInstDll = nullptr;
 
@@ -55,6 +57,8 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
     else if (std::strcmp(name, "CGUITabWnd") == 0) last = RegisterTabWnd(instance);
     else if (std::strcmp(name, "CGUITrackbar") == 0) last = RegisterTrackbar(instance);
     else if (std::strcmp(name, "CGUITreeViewWnd") == 0) last = RegisterTVWnd(instance);
+    else if (std::strcmp(name, "CGUISpinEdit") == 0) last = RegisterSpinEdit(instance);
+    else if (std::strcmp(name, "CGUISplitter") == 0) last = RegisterSplitter(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;
@@ -63,6 +67,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
 int CustomControlsLibraryTerminate(HINSTANCE instance) {
   // Every class goes, so that a later first attach registers them afresh.
   UnRegisterColorText(instance);
+  UnRegisterSplitter(instance);
   for (const char* name : kControlClassNames) UnregisterClassA(name, instance);
   UnRegisterEditBox(instance);
   int detached = 0;
