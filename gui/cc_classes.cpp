@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "WinWindowCalls.h"
+#include "anim_button.h"
 #include "bmp_button.h"
 #include "ccdefaults.h"
 #include "cgui.h"
@@ -55,6 +56,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
     else if (std::strcmp(name, "CGUITabWnd") == 0) last = RegisterTabWnd(instance);
     else if (std::strcmp(name, "CGUITrackbar") == 0) last = RegisterTrackbar(instance);
     else if (std::strcmp(name, "CGUITreeViewWnd") == 0) last = RegisterTVWnd(instance);
+    else if (std::strcmp(name, "AnimButton") == 0) last = RegisterAnimButton(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;
@@ -63,6 +65,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
 int CustomControlsLibraryTerminate(HINSTANCE instance) {
   // Every class goes, so that a later first attach registers them afresh.
   UnRegisterColorText(instance);
+  UnRegisterAnimButton(instance);
   for (const char* name : kControlClassNames) UnregisterClassA(name, instance);
   UnRegisterEditBox(instance);
   int detached = 0;
