@@ -419,9 +419,8 @@ std::string abFrameItemName(std::string_view pattern, int frame) {
   const Conversion conversion = firstConversion(pattern);
   std::string name(pattern.substr(0, conversion.start));
   if (conversion.start != std::string_view::npos) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%0*d", static_cast<int>(conversion.width), frame);
-    if (std::strlen(number) + name.size() > kLongestItemName) return {};
+    std::string number = std::to_string(frame);
+    if (number.size() < conversion.width) number.insert(0, conversion.width - number.size(), '0');
     name += number;
     name += pattern.substr(conversion.start + conversion.length);
   }
