@@ -173,10 +173,12 @@ _DATFILE_HEADER* sharedIndex(const char* indexPath) {
 }
 
 // The archive paths: the data folder, a backslash, the name and the
-// extension; left empty when the name is empty or the path does not fit.
+// extension; left empty when the name is empty, names a folder besides the
+// file (the archives live in the data folder itself), or the path does not
+// fit.
 void setArchivePaths(_ANIMBUTTON& record, const std::string& archiveName) {
   const CCDEFAULTDATA* defaults = ccGetDefaultData();
-  if (archiveName.empty() || defaults == nullptr) return;
+  if (archiveName.empty() || archiveName.find_first_of("\\/:") != std::string::npos || defaults == nullptr) return;
   const std::string base = std::string(defaults->dataFolder, strnlen(defaults->dataFolder, sizeof defaults->dataFolder)) +
                            '\\' + archiveName;
   if (base.size() + std::strlen(".idx") >= kAbPathSize) return;

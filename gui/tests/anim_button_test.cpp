@@ -211,6 +211,21 @@ TEST_F(AnimButtonTest, TheCaptionNamesTheArchivesInTheDataFolderAndTheImages) {
   EXPECT_EQ(Shown(button), FrameColour(0)) << "frame 0 at rest";
 }
 
+TEST_F(AnimButtonTest, AnArchiveNameOutsideTheDataFolderOrTooLongNamesNoArchive) {
+  dattest::WriteArchive(Path("tools"), ButtonItems("orb", "orb", 1));  // beside the data folder
+  const std::string tooLong = "{n:orb%d.bmp d:" + std::string(250, 'x') + "}";
+  for (const char* caption : {"{n:orb%d.bmp d:..\\tools}", "{n:orb%d.bmp d:../tools}", "{n:orb%d.bmp d:x:tools}",
+                              tooLong.c_str()}) {
+    const HWND button = Make(caption, 507);
+    const _ANIMBUTTON* record = abRecord(button);
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->indexPath, "") << caption;
+    EXPECT_STREQ(record->dataPath, "") << caption;
+    EXPECT_EQ(record->maskImage, nullptr) << caption;
+    DestroyWindow(button);
+  }
+}
+
 TEST_F(AnimButtonTest, AButtonWithoutItsArchiveOrPatternIsInert) {
   for (const char* caption : {"{n:orb%d.bmp d:missing}", "{n:orb%d.bmp}", "{d:tools}", ""}) {
     const HWND button = Make(caption, 502);
@@ -273,7 +288,6 @@ TEST_F(AnimButtonTest, AReleaseOffTheShapePostsNoCommand) {
 }
 
 TEST_F(AnimButtonTest, HoveringStepsThroughTheFramesAtTheRateAndLeavingReturnsToTheFirst) {
-  dattest::WriteArchive(Path("data/tools"), ButtonItems("orb", "orb", 3));
   struct Case {
     const char* caption;
     std::chrono::milliseconds interval;
