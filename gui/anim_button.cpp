@@ -465,11 +465,6 @@ HWND abReleaseCapture(HWND window) {
   return holder;
 }
 
-const BITMAPINFOHEADER* abCachedFrame(int frame) {
-  if (frame < 0 || frame >= kAbCacheFrames) return nullptr;
-  return abClassInfo.cache[static_cast<std::size_t>(frame)].image;
-}
-
 int abLoadedIndexCount() { return static_cast<int>(abClassInfo.indexes.size()); }
 
 LRESULT CALLBACK animButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -92,7 +92,5 @@ _ANIMBUTTON* abRecord(HWND window);
 HWND abReleaseCapture(HWND window);
 // The animated button that holds the library's capture, or null.
 HWND abCaptureHolder();
-// The frame image cached for frame k, null when the slot is empty.
-const BITMAPINFOHEADER* abCachedFrame(int frame);
 // The number of archive indexes the class holds.
 int abLoadedIndexCount();
