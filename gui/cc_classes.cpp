@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "WinWindowCalls.h"
+#include "anim_button.h"
 #include "bmp_button.h"
 #include "ccdefaults.h"
 #include "cgui.h"
@@ -59,6 +60,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
     else if (std::strcmp(name, "CGUITreeViewWnd") == 0) last = RegisterTVWnd(instance);
     else if (std::strcmp(name, "CGUISpinEdit") == 0) last = RegisterSpinEdit(instance);
     else if (std::strcmp(name, "CGUISplitter") == 0) last = RegisterSplitter(instance);
+    else if (std::strcmp(name, "AnimButton") == 0) last = RegisterAnimButton(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;
@@ -68,6 +70,7 @@ int CustomControlsLibraryTerminate(HINSTANCE instance) {
   // Every class goes, so that a later first attach registers them afresh.
   UnRegisterColorText(instance);
   UnRegisterSplitter(instance);
+  UnRegisterAnimButton(instance);
   for (const char* name : kControlClassNames) UnregisterClassA(name, instance);
   UnRegisterEditBox(instance);
   int detached = 0;

@@ -1,0 +1,188 @@
+#include "dat_archive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "CByteSwap.h"
+#include "CFile.h"
+#include "CMacFilePath.h"
+#include "byte_swap_templates.h"
+#include "dib_file_reader.h"
+#include "game_memory.h"
+
+std::uint32_t dwIdxFileSize = 0;
+
+namespace {
+
+static_assert(kStoredDatFileHeaderSize == kDatHeaderSize);
+static_assert(kStoredDatFileItemSize == sizeof(_DATFILE_ITEM));
+
+// The data fork of the file a game path names, opened for reading.
+class ArchiveFile {
+ public:
+  explicit ArchiveFile(const char* path)
+      : file_(CMacFilePath(CString(path, -1, CMacFilePath::GetPathEncoding()), CMacFilePath::kLibraryDefault)
+                  .GetFile()) {
+    open_ = file_.FileExists() && file_.OpenFork(kDataFork, fsRdPerm, false) != -1;
+    if (open_) size_ = static_cast<std::uint64_t>(std::max<long long>(file_.GetForkSize(kDataFork), 0));
+  }
+  ~ArchiveFile() {
+    if (open_) file_.CloseFork(kDataFork);
+  }
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+  bool isOpen() const { return open_; }
+  std::uint64_t size() const { return size_; }
+  // True when all count bytes at the offset were read.
+  bool readAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+    if (offset > size_ || count > size_ - offset) return false;
+    long long done = static_cast<long long>(count);
+    const OSStatus status = file_.ReadData(buffer, &done, static_cast<long long>(offset), fsFromStart);
+    return (status == noErr || status == eofErr) && done == static_cast<long long>(count);
+  }
+
+ private:
+  CFile file_;
+  bool open_ = false;
+  std::uint64_t size_ = 0;
+};
+
+bool hasPath(const char* path) { return path != nullptr && *path != '\0'; }
+
+char lowered(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The item's name, bounded by its 64 bytes.
+std::size_t nameLength(const _DATFILE_ITEM& item) { return strnlen(item.name, kDatItemNameSize); }
+
+// Both names lower-cased and compared byte by byte, as the index is sorted.
+int compareNames(const char* wanted, std::size_t wantedLength, const _DATFILE_ITEM& item) {
+  const std::size_t itemLength = nameLength(item);
+  for (std::size_t at = 0; at < std::min(wantedLength, itemLength); ++at) {
+    const auto a = static_cast<unsigned char>(lowered(wanted[at]));
+    const auto b = static_cast<unsigned char>(lowered(item.name[at]));
+    if (a != b) return a < b ? -1 : 1;
+  }
+  if (wantedLength == itemLength) return 0;
+  return wantedLength < itemLength ? -1 : 1;
+}
+
+// The header and table of an index whose bytes the reader fetches; null
+// when the header is not a valid one or the table is not held in full.
+template <typename ReadAt>
+_DATFILE_HEADER* readIndex(std::uint64_t fileSize, ReadAt readAt) {
+  std::uint8_t stored[kDatHeaderSize];
+  if (!readAt(0, stored, sizeof stored)) return nullptr;
+  CByteSwap::ApplyTemplate(stored, _DATFILE_HEADER_ByteSwapFunc, 1, 0);
+  auto* header = static_cast<_DATFILE_HEADER*>(memAlloc_rel(sizeof(_DATFILE_HEADER), 0));
+  if (header == nullptr) return nullptr;
+  std::memcpy(header, stored, sizeof stored);
+  const std::uint64_t tableBytes = std::uint64_t{header->count} * sizeof(_DATFILE_ITEM);
+  if (header->headerSize != kDatHeaderSize || tableBytes > fileSize - kDatHeaderSize) {
+    memFree_rel(header);
+    return nullptr;
+  }
+  // A table of no items still gets a block of its own.
+  header->items = static_cast<_DATFILE_ITEM*>(memAlloc_rel(static_cast<std::size_t>(tableBytes), 0));
+  if (header->items == nullptr || !readAt(kDatHeaderSize, header->items, static_cast<std::size_t>(tableBytes))) {
+    datUnloadFileIndex(header);
+    return nullptr;
+  }
+  CByteSwap::ApplyTemplate(header->items, _DATFILE_ITEM_ByteSwapFunc, static_cast<long>(header->count), 0);
+  dwIdxFileSize = static_cast<std::uint32_t>(kDatHeaderSize + tableBytes);
+  return header;
+}
+
+bool isPacked(const _DATFILE_ITEM& item) {
+  return std::memcmp(item.tag, "PKZP", 4) == 0 || std::memcmp(item.tag, "ADPC", 4) == 0;
+}
+
+// The stored bytes of the item, or null when the data file does not hold
+// them all.
+void* retrieveItem(const char* dataPath, const _DATFILE_ITEM& item) {
+  const ArchiveFile data(dataPath);
+  if (!data.isOpen()) return nullptr;
+  void* block = memAlloc_rel(item.storedSize, 0);
+  if (block == nullptr) return nullptr;
+  if (!data.readAt(item.offset, block, item.storedSize)) {
+    memFree_rel(block);
+    return nullptr;
+  }
+  return block;
+}
+
+}  // namespace
+
+_DATFILE_HEADER* datIndexFromBytes(const void* bytes, std::size_t size) {
+  if (bytes == nullptr) return nullptr;
+  const auto* source = static_cast<const std::uint8_t*>(bytes);
+  return readIndex(size, [&](std::uint64_t offset, void* buffer, std::size_t count) {
+    if (offset > size || count > size - offset) return false;
+    if (count > 0) std::memcpy(buffer, source + offset, count);
+    return true;
+  });
+}
+
+_DATFILE_HEADER* datLoadFileIndex(const char* path) {
+  if (!hasPath(path)) return nullptr;
+  const ArchiveFile file(path);
+  if (!file.isOpen()) return nullptr;
+  return readIndex(file.size(), [&](std::uint64_t offset, void* buffer, std::size_t count) {
+    return file.readAt(offset, buffer, count);
+  });
+}
+
+void datUnloadFileIndex(_DATFILE_HEADER* index) {
+  if (index == nullptr) return;
+  memFree_rel(index->items);
+  memFree_rel(index);
+}
+
+long datFindItem(const _DATFILE_HEADER* index, const char* name) {
+  if (index == nullptr || index->items == nullptr || name == nullptr) return -1;
+  const std::size_t length = strnlen(name, kDatItemNameSize);
+  if (length >= kDatItemNameSize) return -1;
+  const _DATFILE_ITEM* first = index->items;
+  const _DATFILE_ITEM* last = first + index->count;
+  const _DATFILE_ITEM* found = std::lower_bound(
+      first, last, name, [length](const _DATFILE_ITEM& item, const char* wanted) {
+        return compareNames(wanted, length, item) > 0;
+      });
+  if (found == last || compareNames(name, length, *found) != 0) return -1;
+  return static_cast<long>(found - first);
+}
+
+void* datLoadItem(const char* indexPath, const char* dataPath, const char* name, const _DATFILE_HEADER* index,
+                  _DATFILE_ITEM* record) {
+  if ((!hasPath(indexPath) && index == nullptr) || !hasPath(dataPath) || name == nullptr || record == nullptr) {
+    return nullptr;
+  }
+  _DATFILE_HEADER* ownIndex = index == nullptr ? datLoadFileIndex(indexPath) : nullptr;
+  const _DATFILE_HEADER* searched = index != nullptr ? index : ownIndex;
+  void* block = nullptr;
+  const long position = datFindItem(searched, name);
+  if (position >= 0 && !isPacked(searched->items[position])) {
+    block = retrieveItem(dataPath, searched->items[position]);
+    if (block != nullptr) {
+      *record = searched->items[position];
+      record->offset = 0;
+    }
+  }
+  datUnloadFileIndex(ownIndex);
+  return block;
+}
+
+BITMAPINFOHEADER* datLoadBitmap(const char* indexPath, const char* dataPath, const char* name,
+                                const _DATFILE_HEADER* index, _DATFILE_ITEM* record) {
+  _DATFILE_ITEM found{};
+  void* item = datLoadItem(indexPath, dataPath, name, index, &found);
+  if (item == nullptr) return nullptr;
+  BitmapFileBytes bytes(static_cast<const std::uint8_t*>(item), found.storedSize);
+  BITMAPINFOHEADER* dib = dibReadBitmap(bytes);
+  datUnloadItem(item);
+  if (record != nullptr) *record = found;
+  return dib;
+}
+
+void datUnloadItem(void* block) { memFree_rel(block); }
