@@ -1,5 +1,8 @@
 // The Win32 calls on a window's update region and paint cycle, and
 // scrolling a window's pixels.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "CHRegion.h"
@@ -60,6 +63,69 @@ bool RegionBox(HRGN region, RECT& box) {
   object->GetBounds(box);
   return true;
 }
+
+// Win32 leaves the pixels a scroll uncovers as they were (they are only
+// invalidated or erased when the caller asks), where QuickDraw erases them
+// with the background colour: the current port's pixels of the area are
+// kept and those of the uncovered part put back.
+class StKeepUncoveredPixels {
+ public:
+  StKeepUncoveredPixels(const Rect& area, int dx, int dy) : dx_(dx), dy_(dy) {
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    const PixMapHandle pixMap = port != nullptr ? GetPortPixMap(port) : nullptr;
+    if (pixMap == nullptr || GetPixBaseAddr(pixMap) == nullptr || GetPixDepth(pixMap) < 8) return;
+    GetPixBounds(pixMap, &bounds_);
+    area_ = Rect{std::max(area.top, bounds_.top), std::max(area.left, bounds_.left),
+                 std::min(area.bottom, bounds_.bottom), std::min(area.right, bounds_.right)};
+    if (area_.right <= area_.left || area_.bottom <= area_.top) return;
+    base_ = static_cast<std::uint8_t*>(GetPixBaseAddr(pixMap));
+    rowBytes_ = GetPixRowBytes(pixMap);
+    pixelBytes_ = GetPixDepth(pixMap) / 8;
+    const std::size_t width = static_cast<std::size_t>(area_.right - area_.left) * pixelBytes_;
+    kept_.resize(width * static_cast<std::size_t>(area_.bottom - area_.top));
+    for (int v = area_.top; v < area_.bottom; ++v) {
+      std::memcpy(&kept_[width * (v - area_.top)], At(area_.left, v), width);
+    }
+  }
+  ~StKeepUncoveredPixels() {
+    if (kept_.empty()) return;
+    // The moved pixels land in these rows and columns.
+    const int top = std::max<int>(area_.top, area_.top + dy_), bottom = std::min<int>(area_.bottom, area_.bottom + dy_);
+    const int left = std::max<int>(area_.left, area_.left + dx_), right = std::min<int>(area_.right, area_.right + dx_);
+    const bool landed = top < bottom && left < right;
+    for (int v = area_.top; v < area_.bottom; ++v) {
+      if (!landed || v < top || v >= bottom) {
+        Restore(area_.left, area_.right, v);
+      } else {
+        Restore(area_.left, left, v);
+        Restore(right, area_.right, v);
+      }
+    }
+  }
+  StKeepUncoveredPixels(const StKeepUncoveredPixels&) = delete;
+  StKeepUncoveredPixels& operator=(const StKeepUncoveredPixels&) = delete;
+
+ private:
+  std::uint8_t* At(int h, int v) const {
+    return base_ + static_cast<std::ptrdiff_t>(v - bounds_.top) * rowBytes_ +
+           static_cast<std::ptrdiff_t>(h - bounds_.left) * pixelBytes_;
+  }
+  void Restore(int from, int to, int v) {
+    if (to <= from) return;
+    const std::size_t width = static_cast<std::size_t>(area_.right - area_.left) * pixelBytes_;
+    std::memcpy(At(from, v), &kept_[width * (v - area_.top) + static_cast<std::size_t>(from - area_.left) * pixelBytes_],
+                static_cast<std::size_t>(to - from) * pixelBytes_);
+  }
+  int dx_;
+  int dy_;
+  Rect bounds_{};
+  Rect area_{};
+  std::uint8_t* base_ = nullptr;
+  std::uint32_t rowBytes_ = 0;
+  int pixelBytes_ = 0;
+  std::vector<std::uint8_t> kept_;
+};
 
 }  // namespace
 
@@ -173,7 +239,10 @@ int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* 
     const Rect qdArea{static_cast<short>(area.top), static_cast<short>(area.left), static_cast<short>(area.bottom),
                       static_cast<short>(area.right)};
     ClipRect(&qdArea);
-    ScrollRect(&qdArea, static_cast<short>(dx), static_cast<short>(dy), uncovered);
+    {
+      const StKeepUncoveredPixels keep(qdArea, dx, dy);
+      ScrollRect(&qdArea, static_cast<short>(dx), static_cast<short>(dy), uncovered);
+    }
     SetClip(savedClip);
     object->FlushPort();
   }

@@ -8,6 +8,8 @@
 #include "QuickDraw.h"
 #include "WinRegions.h"
 #include "WinDeviceContexts.h"
+#include "WinDrawing.h"
+#include "WinGDIObjects.h"
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
 #include "window_test_support.h"
@@ -223,3 +225,36 @@ TEST_F(PaintCallsTest, WindowSystemLinks) {
 }
 
 }  // namespace
+
+// A child's pixels drawn through its device context move sideways inside
+// the scroll rectangle, in both directions; what the move uncovers and what
+// lies outside the rectangle keep their pixels.
+TEST_F(PaintCallsTest, ScrollWindowExMovesAChildsPixelsSidewaysInsideItsRectangle) {
+  wshost::UpdateNow();
+  CHWindow* child = MakeChild(root_, 30, 20, 100, 40);
+  const HWND handle = child->GetHWND();
+  const auto columnColour = [](int x) { return static_cast<COLORREF>(0x100000 * (x % 8) + 0x000300 * x + 0x40); };
+  const struct {
+    const char* name;
+    int dx;
+  } cases[] = {{"right", 7}, {"left", -7}};
+  for (const auto& c : cases) {
+    const HDC dc = GetDC(handle);
+    for (int x = 0; x < 100; ++x) {
+      const HBRUSH brush = CreateSolidBrush(columnColour(x));
+      const RECT column{x, 0, x + 1, 40};
+      Wyndle::FillRect(dc, &column, brush);
+      DeleteObject(brush);
+    }
+    ValidateRect(handle, nullptr);
+    const RECT area{10, 5, 60, 35};
+    ScrollWindowEx(handle, c.dx, 0, &area, &area, nullptr, nullptr, 0);
+    for (int x = 0; x < 100; ++x) {
+      const bool moved = x >= area.left && x < area.right && x - c.dx >= area.left && x - c.dx < area.right;
+      const COLORREF expected = columnColour(moved ? x - c.dx : x);
+      EXPECT_EQ(Wyndle::GetPixel(dc, x, 20), expected) << c.name << ", column " << x;
+      EXPECT_EQ(Wyndle::GetPixel(dc, x, 2), columnColour(x)) << c.name << ", above the rectangle, column " << x;
+    }
+    ReleaseDC(handle, dc);
+  }
+}
