@@ -12,6 +12,7 @@
 #include "list_view.h"
 #include "scroll_bars.h"
 #include "skinned_edit.h"
+#include "spin_list.h"
 #include "tree_view.h"
 
 HINSTANCE hInstDll = nullptr;
@@ -55,6 +56,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
     else if (std::strcmp(name, "CGUITabWnd") == 0) last = RegisterTabWnd(instance);
     else if (std::strcmp(name, "CGUITrackbar") == 0) last = RegisterTrackbar(instance);
     else if (std::strcmp(name, "CGUITreeViewWnd") == 0) last = RegisterTVWnd(instance);
+    else if (std::strcmp(name, kSpinListClassName) == 0) last = RegisterSpinList(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;
