@@ -615,3 +615,79 @@ TEST_F(SpinListTest, EmptyingOrDestroyingAnAnimatingListEndsItsTransition) {
 
 }  // namespace
 }  // namespace guitest
+
+namespace guitest {
+namespace {
+
+TEST_F(SpinListTest, PressingTheArrowButtonsMovesTheList) {
+  const HWND list = MakeList(0);
+  AddCount(list, 3);
+  const HWND right = GetDlgItem(list, kSpinListRightButtonId);
+  const HWND left = GetDlgItem(list, kSpinListLeftButtonId);
+  ASSERT_NE(right, nullptr);
+  ASSERT_NE(left, nullptr);
+  const LPARAM inside = 5 << 16 | 5;
+  SendMessageA(right, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+  SendMessageA(right, WM_LBUTTONUP, 0, inside);
+  Pump();
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(GetFocus(), list) << "a press gives the list the focus";
+  Advance(100ms);
+  SendMessageA(left, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+  SendMessageA(left, WM_LBUTTONUP, 0, inside);
+  Pump();
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+  Advance(100ms);
+  EXPECT_EQ(Codes(), (std::vector<WORD>{kSpinListAnimationStarted, kSpinListChanged, kSpinListAnimationStarted,
+                                        kSpinListChanged}));
+  SendMessageA(list, kSpinListReleasePictures, 0, 0);
+}
+
+TEST_F(SpinListTest, TheButtonsFlankTheItemInsideTheBorder) {
+  const HWND plain = MakeList(0);
+  RECT leftButton{}, rightButton{};
+  guiControlRectWithinParent(GetDlgItem(plain, kSpinListLeftButtonId), &leftButton);
+  guiControlRectWithinParent(GetDlgItem(plain, kSpinListRightButtonId), &rightButton);
+  const int width = kItemWidth + 2 * kSpinListButtonWidth;
+  // The left button at the list's left edge, the right one at width - 15,
+  // both 16 wide and as high as the list.
+  EXPECT_EQ(leftButton.left, 0);
+  EXPECT_EQ(rightButton.left, width - 15);
+  EXPECT_EQ(rightButton.right - rightButton.left, 16);
+  EXPECT_EQ(leftButton.bottom - leftButton.top, kItemHeight);
+  EXPECT_EQ(SpinListItemWidth(plain), kItemWidth);
+  EXPECT_EQ(SpinListItemHeight(plain), kItemHeight);
+  // A border takes the callback border width off every side, once for the
+  // client area and once more for the layout.
+  const int border = ccGetDefaultData()->callbackBorderWidth;
+  const HWND framed = MakeList(WS_BORDER, 10, 100);
+  EXPECT_EQ(SpinListItemWidth(framed), width - 4 * border - 32);
+  EXPECT_EQ(SpinListItemHeight(framed), kItemHeight - 4 * border);
+}
+
+TEST_F(SpinListTest, KeysAndHitTesting) {
+  const HWND list = MakeList(0);
+  EXPECT_EQ(SendMessageA(list, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
+  RECT window{};
+  GetWindowRect(list, &window);
+  const auto hit = [&](int x, int y) {
+    return SendMessageA(list, WM_NCHITTEST, 0, static_cast<LPARAM>(static_cast<WORD>(y)) << 16 | static_cast<WORD>(x));
+  };
+  EXPECT_EQ(hit(window.left + 5, window.top + 5), HTCLIENT);
+  EXPECT_EQ(hit(window.right, window.top + 5), HTBORDER) << "at the right edge";
+  EXPECT_EQ(hit(window.right + 40, window.bottom + 40), HTBORDER) << "anywhere right of it";
+  EXPECT_EQ(hit(window.left - 1, window.top + 5), HTNOWHERE);
+  // Escape goes on to the parent.
+  static int escapes = 0;
+  escapes = 0;
+  SetWindowLongA(parent_, GWL_WNDPROC,
+                 reinterpret_cast<LONG_PTR>(+[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                   if (message == WM_KEYDOWN && wParam == VK_ESCAPE) ++escapes;
+                   return ParentProcedure(window, message, wParam, lParam);
+                 }));
+  SendMessageA(list, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(escapes, 1);
+}
+
+}  // namespace
+}  // namespace guitest
