@@ -1,11 +1,12 @@
 #include "spin_list.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "WinControls.h"
 #include "WinDeviceContexts.h"
@@ -290,8 +291,8 @@ void Layout(HWND control) {
   constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE;
   SetWindowPos(reinterpret_cast<HWND>(Long(control, kSpinLongLeftButton)), nullptr, inner.left, inner.top,
                kSpinListButtonWidth, height, kFlags);
-  SetWindowPos(reinterpret_cast<HWND>(Long(control, kSpinLongRightButton)), nullptr,
-               width - (kSpinListButtonWidth - 1), inner.top, kSpinListButtonWidth, height, kFlags);
+  SetWindowPos(reinterpret_cast<HWND>(Long(control, kSpinLongRightButton)), nullptr, width - (kSpinListButtonWidth - 1),
+               inner.top, kSpinListButtonWidth, height, kFlags);
   const int itemWidth = width - 2 * kSpinListButtonWidth;
   SetLong(control, kSpinLongItemSize, SizeLong(itemWidth, height));
 }
@@ -467,8 +468,7 @@ void PaintListItem(HDC dc, HWND control, int index) {
   const int height = std::min(SpinListItemHeight(control), static_cast<int>(picture->biHeight));
   if (width > 0 && height > 0) {
     StretchDIBits(target, kSpinListItemLeft, kSpinListItemTop, width, height, 0, picture->biHeight - height, width,
-                  height, dibPixelBase(picture), reinterpret_cast<const BITMAPINFO*>(picture), DIB_PAL_COLORS,
-                  SRCCOPY);
+                  height, dibPixelBase(picture), reinterpret_cast<const BITMAPINFO*>(picture), DIB_PAL_COLORS, SRCCOPY);
   }
   if (dc == nullptr) ReleaseDC(control, target);
 }

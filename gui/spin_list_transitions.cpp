@@ -153,7 +153,8 @@ void CALLBACK VerticalSlideFrame(HWND window, UINT, UINT_PTR, DWORD) {
   }
   const int width = newPicture->biWidth;
   const int height = newPicture->biHeight;
-  if (gTransition.pTransDib == nullptr) gTransition.pTransDib = dibCreateWithColors(width, height, newPicture->biBitCount);
+  if (gTransition.pTransDib == nullptr)
+    gTransition.pTransDib = dibCreateWithColors(width, height, newPicture->biBitCount);
   if (gTransition.pTransDib == nullptr) {
     FinishTransition();
     return;
@@ -260,6 +261,7 @@ void PaintItemTransition(HWND control, int oldItem, int newItem) {
   SendMessageA(parent, WM_CTLCOLORBTN_, reinterpret_cast<WPARAM>(gTransition.hTransitionDC),
                reinterpret_cast<LPARAM>(control));
   SetTimer(control, kSpinListFrameTimer, kFirstFrameDelay, FrameProcedureOf(control));
-  SendMessageA(parent, WM_COMMAND, static_cast<WPARAM>(kSpinListAnimationStarted) << 16 | (GetDlgCtrlID(control) & 0xFFFF),
+  SendMessageA(parent, WM_COMMAND,
+               static_cast<WPARAM>(kSpinListAnimationStarted) << 16 | (GetDlgCtrlID(control) & 0xFFFF),
                reinterpret_cast<LPARAM>(control));
 }

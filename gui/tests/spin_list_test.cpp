@@ -2,6 +2,8 @@
 // and last, letters) with the direction of their animation, sorting, the
 // item-size message, the notifications on the fake clock, and every
 // transition's frames read back as pixels.
+#include "spin_list.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,7 +21,6 @@
 #include "ctt_main.h"
 #include "dib.h"
 #include "skinned_controls_test_support.h"
-#include "spin_list.h"
 
 namespace guitest {
 namespace {
@@ -106,7 +107,8 @@ class SpinListTest : public SkinnedControlsTest {
   static BITMAPINFOHEADER* SenderPicture(int item) {
     BITMAPINFOHEADER* made = dibCreateWithColors(kItemWidth, kItemHeight, 8);
     for (int y = 0; y < kItemHeight; ++y) {
-      for (int x = 0; x < kItemWidth; ++x) *dibGetPixelAddress(made, x, y) = static_cast<std::uint8_t>(ItemIndex(item, x, y));
+      for (int x = 0; x < kItemWidth; ++x)
+        *dibGetPixelAddress(made, x, y) = static_cast<std::uint8_t>(ItemIndex(item, x, y));
     }
     const std::size_t bytes = dibHeaderAndTableSize(8) + dibRowStride(8, kItemWidth) * kItemHeight;
     auto* block = static_cast<BITMAPINFOHEADER*>(GlobalLock(GlobalAlloc(GHND, bytes)));
@@ -122,7 +124,8 @@ class SpinListTest : public SkinnedControlsTest {
       std::strncpy(item.szName, names[i].c_str(), sizeof item.szName - 1);
       item.pDib = SenderPicture(static_cast<int>(i % 4));
       item.nKind = kSpinListSenderDib;
-      ASSERT_EQ(SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(&item)), before + static_cast<LRESULT>(i + 1));
+      ASSERT_EQ(SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(&item)),
+                before + static_cast<LRESULT>(i + 1));
     }
   }
   static void AddCount(HWND list, int count) {
@@ -199,7 +202,9 @@ class SpinListTest : public SkinnedControlsTest {
 
 SpinListTest* SpinListTest::current_ = nullptr;
 
-const char* Name(HWND list, int index) { return reinterpret_cast<const char*>(SendMessageA(list, LB_GETTEXT, index, 0)); }
+const char* Name(HWND list, int index) {
+  return reinterpret_cast<const char*>(SendMessageA(list, LB_GETTEXT, index, 0));
+}
 
 TEST_F(SpinListTest, AddingFindingAndReadingItems) {
   const HWND list = MakeList(0);
@@ -261,7 +266,8 @@ TEST_F(SpinListTest, ANamedItemIsDrawnIntoAPictureOfTheItemSize) {
   // A builder given by the owner replaces the one the list made.
   CTTBUILDSTRUCT* mine = cttCreateBuildStruct();
   ASSERT_NE(mine, nullptr);
-  auto* made = reinterpret_cast<CTTBUILDSTRUCT*>(SendMessageA(list, kSpinListSetBuilder, 0, reinterpret_cast<LPARAM>(mine)));
+  auto* made =
+      reinterpret_cast<CTTBUILDSTRUCT*>(SendMessageA(list, kSpinListSetBuilder, 0, reinterpret_cast<LPARAM>(mine)));
   EXPECT_NE(made, nullptr);
   EXPECT_NE(made, mine);
   cttFreeBuildStruct(made);  // the previous builder is the caller's now
@@ -310,7 +316,8 @@ TEST_P(SpinListMoveTest, MovesToItsTargetWithTheAnimationOfItsDirection) {
       // A forward slide brings the new item in from the left, a backward
       // one from the right.
       const bool forward = c.animation == Animation::kForward;
-      EXPECT_EQ(ShownAt(list, 1, 5), PaletteColour(ItemIndex(forward ? newPicture : oldPicture, forward ? kItemWidth - kStrip + 1 : 1 + kStrip, 5)));
+      EXPECT_EQ(ShownAt(list, 1, 5), PaletteColour(ItemIndex(forward ? newPicture : oldPicture,
+                                                             forward ? kItemWidth - kStrip + 1 : 1 + kStrip, 5)));
       EXPECT_EQ(ShownAt(list, kItemWidth - 3, 5),
                 PaletteColour(ItemIndex(forward ? oldPicture : newPicture, forward ? kItemWidth - 3 - kStrip : 8, 5)));
       Advance(100ms);
@@ -447,7 +454,6 @@ struct TransitionCase {
   FrameModel model;
 };
 
-
 // The slide moves the pixels of the client area less the buttons (but one
 // column each) and the skin's callback border: rows outside it stay as
 // they were and the area may reach a column past the item's place.
@@ -509,7 +515,8 @@ TEST_P(SpinListTransitionTest, EveryFrameShowsTheItemsWhereTheyShouldBe) {
   for (int frame = 1; frame <= c.frames; ++frame) {
     Advance(frame == 1 ? 1ms : 10ms);
     if (frame < c.frames) {
-      EXPECT_EQ(Mismatches(list, [&](int x, int y) { return c.model(frame, x, y, from, to); }), "") << "frame " << frame;
+      EXPECT_EQ(Mismatches(list, [&](int x, int y) { return c.model(frame, x, y, from, to); }), "")
+          << "frame " << frame;
     } else {
       EXPECT_EQ(ShowsItem(list, to), "") << "the last frame shows the new item whole";
     }

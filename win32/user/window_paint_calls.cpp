@@ -114,8 +114,8 @@ class StKeepUncoveredPixels {
   void Restore(int from, int to, int v) {
     if (to <= from) return;
     const std::size_t width = static_cast<std::size_t>(area_.right - area_.left) * pixelBytes_;
-    std::memcpy(At(from, v), &kept_[width * (v - area_.top) + static_cast<std::size_t>(from - area_.left) * pixelBytes_],
-                static_cast<std::size_t>(to - from) * pixelBytes_);
+    const std::size_t offset = width * (v - area_.top) + static_cast<std::size_t>(from - area_.left) * pixelBytes_;
+    std::memcpy(At(from, v), &kept_[offset], static_cast<std::size_t>(to - from) * pixelBytes_);
   }
   int dx_;
   int dy_;
