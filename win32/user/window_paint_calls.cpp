@@ -66,65 +66,67 @@ bool RegionBox(HRGN region, RECT& box) {
 
 // Win32 leaves the pixels a scroll uncovers as they were (they are only
 // invalidated or erased when the caller asks), where QuickDraw erases them
-// with the background colour: the current port's pixels of the area are
-// kept and those of the uncovered part put back.
+// with the background colour: the current port's pixels of the part the
+// move will uncover are kept and put back.
 class StKeepUncoveredPixels {
  public:
-  StKeepUncoveredPixels(const Rect& area, int dx, int dy) : dx_(dx), dy_(dy) {
+  StKeepUncoveredPixels(const Rect& area, int dx, int dy) {
     GrafPtr port = nullptr;
     GetPort(&port);
     const PixMapHandle pixMap = port != nullptr ? GetPortPixMap(port) : nullptr;
     if (pixMap == nullptr || GetPixBaseAddr(pixMap) == nullptr || GetPixDepth(pixMap) < 8) return;
     GetPixBounds(pixMap, &bounds_);
-    area_ = Rect{std::max(area.top, bounds_.top), std::max(area.left, bounds_.left),
-                 std::min(area.bottom, bounds_.bottom), std::min(area.right, bounds_.right)};
-    if (area_.right <= area_.left || area_.bottom <= area_.top) return;
+    const Rect kept{std::max(area.top, bounds_.top), std::max(area.left, bounds_.left),
+                    std::min(area.bottom, bounds_.bottom), std::min(area.right, bounds_.right)};
+    if (kept.right <= kept.left || kept.bottom <= kept.top) return;
     base_ = static_cast<std::uint8_t*>(GetPixBaseAddr(pixMap));
     rowBytes_ = GetPixRowBytes(pixMap);
     pixelBytes_ = GetPixDepth(pixMap) / 8;
-    const std::size_t width = static_cast<std::size_t>(area_.right - area_.left) * pixelBytes_;
-    kept_.resize(width * static_cast<std::size_t>(area_.bottom - area_.top));
-    for (int v = area_.top; v < area_.bottom; ++v) {
-      std::memcpy(&kept_[width * (v - area_.top)], At(area_.left, v), width);
+    // The moved pixels land in these rows and columns; the rest is
+    // uncovered.
+    const int top = std::max<int>(kept.top, kept.top + dy), bottom = std::min<int>(kept.bottom, kept.bottom + dy);
+    const int left = std::max<int>(kept.left, kept.left + dx), right = std::min<int>(kept.right, kept.right + dx);
+    const bool landed = top < bottom && left < right;
+    for (int v = kept.top; v < kept.bottom; ++v) {
+      if (!landed || v < top || v >= bottom) {
+        Keep(kept.left, kept.right, v);
+      } else {
+        Keep(kept.left, left, v);
+        Keep(right, kept.right, v);
+      }
     }
   }
   ~StKeepUncoveredPixels() {
-    if (kept_.empty()) return;
-    // The moved pixels land in these rows and columns.
-    const int top = std::max<int>(area_.top, area_.top + dy_), bottom = std::min<int>(area_.bottom, area_.bottom + dy_);
-    const int left = std::max<int>(area_.left, area_.left + dx_), right = std::min<int>(area_.right, area_.right + dx_);
-    const bool landed = top < bottom && left < right;
-    for (int v = area_.top; v < area_.bottom; ++v) {
-      if (!landed || v < top || v >= bottom) {
-        Restore(area_.left, area_.right, v);
-      } else {
-        Restore(area_.left, left, v);
-        Restore(right, area_.right, v);
-      }
+    std::size_t at = 0;
+    for (const Span& span : spans_) {
+      const std::size_t bytes = static_cast<std::size_t>(span.right - span.left) * pixelBytes_;
+      std::memcpy(At(span.left, span.v), &pixels_[at], bytes);
+      at += bytes;
     }
   }
   StKeepUncoveredPixels(const StKeepUncoveredPixels&) = delete;
   StKeepUncoveredPixels& operator=(const StKeepUncoveredPixels&) = delete;
 
  private:
+  struct Span {
+    int v, left, right;
+  };
   std::uint8_t* At(int h, int v) const {
     return base_ + static_cast<std::ptrdiff_t>(v - bounds_.top) * rowBytes_ +
            static_cast<std::ptrdiff_t>(h - bounds_.left) * pixelBytes_;
   }
-  void Restore(int from, int to, int v) {
-    if (to <= from) return;
-    const std::size_t width = static_cast<std::size_t>(area_.right - area_.left) * pixelBytes_;
-    const std::size_t offset = width * (v - area_.top) + static_cast<std::size_t>(from - area_.left) * pixelBytes_;
-    std::memcpy(At(from, v), &kept_[offset], static_cast<std::size_t>(to - from) * pixelBytes_);
+  void Keep(int left, int right, int v) {
+    if (right <= left) return;
+    spans_.push_back(Span{v, left, right});
+    const std::uint8_t* from = At(left, v);
+    pixels_.insert(pixels_.end(), from, from + static_cast<std::size_t>(right - left) * pixelBytes_);
   }
-  int dx_;
-  int dy_;
   Rect bounds_{};
-  Rect area_{};
   std::uint8_t* base_ = nullptr;
   std::uint32_t rowBytes_ = 0;
   int pixelBytes_ = 0;
-  std::vector<std::uint8_t> kept_;
+  std::vector<Span> spans_;
+  std::vector<std::uint8_t> pixels_;
 };
 
 }  // namespace

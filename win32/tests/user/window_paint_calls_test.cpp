@@ -226,35 +226,43 @@ TEST_F(PaintCallsTest, WindowSystemLinks) {
 
 }  // namespace
 
-// A child's pixels drawn through its device context move sideways inside
-// the scroll rectangle, in both directions; what the move uncovers and what
-// lies outside the rectangle keep their pixels.
-TEST_F(PaintCallsTest, ScrollWindowExMovesAChildsPixelsSidewaysInsideItsRectangle) {
+// A child's pixels drawn through its device context move inside the scroll
+// rectangle, sideways in both directions and diagonally; what the move
+// uncovers and what lies outside the rectangle keep their pixels.
+TEST_F(PaintCallsTest, ScrollWindowExMovesAChildsPixelsInsideItsRectangle) {
   wshost::UpdateNow();
   CHWindow* child = MakeChild(root_, 30, 20, 100, 40);
   const HWND handle = child->GetHWND();
-  const auto columnColour = [](int x) { return static_cast<COLORREF>(0x100000 * (x % 8) + 0x000300 * x + 0x40); };
+  const auto colourAt = [](int x, int y) { return static_cast<COLORREF>(0x100000 * (x % 8) + 0x000300 * x + 6 * y); };
   const struct {
     const char* name;
-    int dx;
-  } cases[] = {{"right", 7}, {"left", -7}};
+    int dx, dy;
+  } cases[] = {{"right", 7, 0}, {"left", -7, 0}, {"down and left", -5, 4}, {"up and right", 3, -6}};
+  const RECT area{10, 5, 60, 35};
   for (const auto& c : cases) {
     const HDC dc = GetDC(handle);
-    for (int x = 0; x < 100; ++x) {
-      const HBRUSH brush = CreateSolidBrush(columnColour(x));
-      const RECT column{x, 0, x + 1, 40};
-      Wyndle::FillRect(dc, &column, brush);
-      DeleteObject(brush);
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const HBRUSH brush = CreateSolidBrush(colourAt(x, y));
+        const RECT pixel{x, y, x + 1, y + 1};
+        Wyndle::FillRect(dc, &pixel, brush);
+        DeleteObject(brush);
+      }
     }
     ValidateRect(handle, nullptr);
-    const RECT area{10, 5, 60, 35};
-    ScrollWindowEx(handle, c.dx, 0, &area, &area, nullptr, nullptr, 0);
-    for (int x = 0; x < 100; ++x) {
-      const bool moved = x >= area.left && x < area.right && x - c.dx >= area.left && x - c.dx < area.right;
-      const COLORREF expected = columnColour(moved ? x - c.dx : x);
-      EXPECT_EQ(Wyndle::GetPixel(dc, x, 20), expected) << c.name << ", column " << x;
-      EXPECT_EQ(Wyndle::GetPixel(dc, x, 2), columnColour(x)) << c.name << ", above the rectangle, column " << x;
+    ScrollWindowEx(handle, c.dx, c.dy, &area, &area, nullptr, nullptr, 0);
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const POINT here{x, y}, from{x - c.dx, y - c.dy};
+        const bool moved = Wyndle::PtInRect(&area, here) && Wyndle::PtInRect(&area, from);
+        const COLORREF expected = moved ? colourAt(from.x, from.y) : colourAt(x, y);
+        if (Wyndle::GetPixel(dc, x, y) != expected && wrong++ == 0) {
+          ADD_FAILURE() << c.name << ": first wrong pixel at (" << x << ", " << y << ")";
+        }
+      }
     }
+    EXPECT_EQ(wrong, 0) << c.name;
     ReleaseDC(handle, dc);
   }
 }
