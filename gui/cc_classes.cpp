@@ -13,6 +13,7 @@
 #include "list_view.h"
 #include "scroll_bars.h"
 #include "skinned_edit.h"
+#include "spin_list.h"
 #include "tree_view.h"
 #include "spin_edit.h"
 #include "splitter.h"
@@ -61,6 +62,7 @@ ATOM CustomControlsLibraryInit(HINSTANCE instance) {
     else if (std::strcmp(name, "CGUISpinEdit") == 0) last = RegisterSpinEdit(instance);
     else if (std::strcmp(name, "CGUISplitter") == 0) last = RegisterSplitter(instance);
     else if (std::strcmp(name, "AnimButton") == 0) last = RegisterAnimButton(instance);
+    else if (std::strcmp(name, kSpinListClassName) == 0) last = RegisterSpinList(instance);
     else last = RegisterControlClass(instance, name);
   }
   return last;

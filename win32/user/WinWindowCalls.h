@@ -113,7 +113,8 @@ constexpr UINT SW_INVALIDATE = 0x0002;
 constexpr UINT SW_ERASE = 0x0004;
 // Moves the pixels of the area (the client rectangle when none is given,
 // within the clip) by (dx, dy); the area uncovered is the update
-// rectangle. Child windows do not move.
+// rectangle and keeps its pixels until it is painted. Child windows do not
+// move.
 int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect,
                    UINT flags);
 

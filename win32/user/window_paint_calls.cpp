@@ -1,5 +1,8 @@
 // The Win32 calls on a window's update region and paint cycle, and
 // scrolling a window's pixels.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "CHRegion.h"
@@ -60,6 +63,71 @@ bool RegionBox(HRGN region, RECT& box) {
   object->GetBounds(box);
   return true;
 }
+
+// Win32 leaves the pixels a scroll uncovers as they were (they are only
+// invalidated or erased when the caller asks), where QuickDraw erases them
+// with the background colour: the current port's pixels of the part the
+// move will uncover are kept and put back.
+class StKeepUncoveredPixels {
+ public:
+  StKeepUncoveredPixels(const Rect& area, int dx, int dy) {
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    const PixMapHandle pixMap = port != nullptr ? GetPortPixMap(port) : nullptr;
+    if (pixMap == nullptr || GetPixBaseAddr(pixMap) == nullptr || GetPixDepth(pixMap) < 8) return;
+    GetPixBounds(pixMap, &bounds_);
+    const Rect kept{std::max(area.top, bounds_.top), std::max(area.left, bounds_.left),
+                    std::min(area.bottom, bounds_.bottom), std::min(area.right, bounds_.right)};
+    if (kept.right <= kept.left || kept.bottom <= kept.top) return;
+    base_ = static_cast<std::uint8_t*>(GetPixBaseAddr(pixMap));
+    rowBytes_ = GetPixRowBytes(pixMap);
+    pixelBytes_ = GetPixDepth(pixMap) / 8;
+    // The moved pixels land in these rows and columns; the rest is
+    // uncovered.
+    const int top = std::max<int>(kept.top, kept.top + dy), bottom = std::min<int>(kept.bottom, kept.bottom + dy);
+    const int left = std::max<int>(kept.left, kept.left + dx), right = std::min<int>(kept.right, kept.right + dx);
+    const bool landed = top < bottom && left < right;
+    for (int v = kept.top; v < kept.bottom; ++v) {
+      if (!landed || v < top || v >= bottom) {
+        Keep(kept.left, kept.right, v);
+      } else {
+        Keep(kept.left, left, v);
+        Keep(right, kept.right, v);
+      }
+    }
+  }
+  ~StKeepUncoveredPixels() {
+    std::size_t at = 0;
+    for (const Span& span : spans_) {
+      const std::size_t bytes = static_cast<std::size_t>(span.right - span.left) * pixelBytes_;
+      std::memcpy(At(span.left, span.v), &pixels_[at], bytes);
+      at += bytes;
+    }
+  }
+  StKeepUncoveredPixels(const StKeepUncoveredPixels&) = delete;
+  StKeepUncoveredPixels& operator=(const StKeepUncoveredPixels&) = delete;
+
+ private:
+  struct Span {
+    int v, left, right;
+  };
+  std::uint8_t* At(int h, int v) const {
+    return base_ + static_cast<std::ptrdiff_t>(v - bounds_.top) * rowBytes_ +
+           static_cast<std::ptrdiff_t>(h - bounds_.left) * pixelBytes_;
+  }
+  void Keep(int left, int right, int v) {
+    if (right <= left) return;
+    spans_.push_back(Span{v, left, right});
+    const std::uint8_t* from = At(left, v);
+    pixels_.insert(pixels_.end(), from, from + static_cast<std::size_t>(right - left) * pixelBytes_);
+  }
+  Rect bounds_{};
+  std::uint8_t* base_ = nullptr;
+  std::uint32_t rowBytes_ = 0;
+  int pixelBytes_ = 0;
+  std::vector<Span> spans_;
+  std::vector<std::uint8_t> pixels_;
+};
 
 }  // namespace
 
@@ -173,7 +241,10 @@ int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* 
     const Rect qdArea{static_cast<short>(area.top), static_cast<short>(area.left), static_cast<short>(area.bottom),
                       static_cast<short>(area.right)};
     ClipRect(&qdArea);
-    ScrollRect(&qdArea, static_cast<short>(dx), static_cast<short>(dy), uncovered);
+    {
+      const StKeepUncoveredPixels keep(qdArea, dx, dy);
+      ScrollRect(&qdArea, static_cast<short>(dx), static_cast<short>(dy), uncovered);
+    }
     SetClip(savedClip);
     object->FlushPort();
   }

@@ -8,6 +8,8 @@
 #include "QuickDraw.h"
 #include "WinRegions.h"
 #include "WinDeviceContexts.h"
+#include "WinDrawing.h"
+#include "WinGDIObjects.h"
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
 #include "window_test_support.h"
@@ -223,3 +225,44 @@ TEST_F(PaintCallsTest, WindowSystemLinks) {
 }
 
 }  // namespace
+
+// A child's pixels drawn through its device context move inside the scroll
+// rectangle, sideways in both directions and diagonally; what the move
+// uncovers and what lies outside the rectangle keep their pixels.
+TEST_F(PaintCallsTest, ScrollWindowExMovesAChildsPixelsInsideItsRectangle) {
+  wshost::UpdateNow();
+  CHWindow* child = MakeChild(root_, 30, 20, 100, 40);
+  const HWND handle = child->GetHWND();
+  const auto colourAt = [](int x, int y) { return static_cast<COLORREF>(0x100000 * (x % 8) + 0x000300 * x + 6 * y); };
+  const struct {
+    const char* name;
+    int dx, dy;
+  } cases[] = {{"right", 7, 0}, {"left", -7, 0}, {"down and left", -5, 4}, {"up and right", 3, -6}};
+  const RECT area{10, 5, 60, 35};
+  for (const auto& c : cases) {
+    const HDC dc = GetDC(handle);
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const HBRUSH brush = CreateSolidBrush(colourAt(x, y));
+        const RECT pixel{x, y, x + 1, y + 1};
+        Wyndle::FillRect(dc, &pixel, brush);
+        DeleteObject(brush);
+      }
+    }
+    ValidateRect(handle, nullptr);
+    ScrollWindowEx(handle, c.dx, c.dy, &area, &area, nullptr, nullptr, 0);
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const POINT here{x, y}, from{x - c.dx, y - c.dy};
+        const bool moved = Wyndle::PtInRect(&area, here) && Wyndle::PtInRect(&area, from);
+        const COLORREF expected = moved ? colourAt(from.x, from.y) : colourAt(x, y);
+        if (Wyndle::GetPixel(dc, x, y) != expected && wrong++ == 0) {
+          ADD_FAILURE() << c.name << ": first wrong pixel at (" << x << ", " << y << ")";
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.name;
+    ReleaseDC(handle, dc);
+  }
+}
