@@ -77,3 +77,83 @@ void LoadFrameDibs(tag_CWPAINTDATA* style, BOOL mapToPalette);
 // Loads the status look's separator and makes its font when it has none:
 // 1, or 0 for a null record.
 int statusInit(tag_STATUSDRAW* look, HINSTANCE module, BOOL mapToPalette);
+
+struct _MENUBAR;
+struct tag_STATUSBAR;
+
+// Creation-record flags.
+constexpr std::uint32_t kCwCreateStatusBar = 0x1;
+constexpr std::uint32_t kCwCreateMenuBar = 0x2;
+constexpr std::uint32_t kCwCreateOwnStyle = 0x10000;
+
+// The window-style bits the frame library reads besides the Win32 ones:
+// the creation parameter is a tag_CWCREATEDATA, a help button, a close
+// button.
+constexpr DWORD kCwStyleCreateData = 0x1;
+constexpr DWORD kCwStyleHelpButton = 0x20;
+constexpr DWORD kCwStyleCloseButton = 0x100;
+
+// The menu part of a creation record: the in-frame menu bar's menu, the
+// system menu and the module holding both (16-bit resource ids kept in
+// 32-bit words).
+struct tag_CWMENUDATA {
+  std::uint32_t menuBarId;
+  std::uint32_t systemMenuId;
+  HINSTANCE menuModule;
+};
+
+// What a caller of cwCreateWindowEx passes as the creation parameter.
+struct tag_CWCREATEDATA {
+  std::uint32_t flags;
+  tag_CWPAINTDATA style;  // used when style.defined is non-zero
+  tag_CWMENUDATA menus;
+  LPVOID userParam;  // handed on to the window once the frame took the record
+};
+
+// Frame flags of a framed window.
+constexpr std::uint32_t kCwFrameCreateData = 0x1;
+constexpr std::uint32_t kCwFrameHelp = 0x20;
+constexpr std::uint32_t kCwFrameClose = 0x100;
+constexpr std::uint32_t kCwFrameMaximize = 0x200;
+constexpr std::uint32_t kCwFrameMinimize = 0x400;
+constexpr std::uint32_t kCwFrameCaption = 0x800;
+constexpr std::uint32_t kCwFrameMenuBar = 0x2000;
+constexpr std::uint32_t kCwFrameBorder = 0x4000;
+constexpr std::uint32_t kCwFrameDialog = 0x8000;
+constexpr std::uint32_t kCwFrameHScroll = 0x10000;
+constexpr std::uint32_t kCwFrameVScroll = 0x20000;
+constexpr std::uint32_t kCwFrameSizing = 0x40000;
+constexpr std::uint32_t kCwFrameSysMenu = 0x80000;
+
+// One hot spot of a frame: its rectangle relative to the window's top-left
+// corner, the hit code it answers and its two images.
+struct CWHOTSPOT {
+  RECT rect;
+  std::int32_t hitCode;
+  BITMAPINFOHEADER* image[2];
+};
+
+constexpr int kCwHotSpotCount = 22;
+
+// Frame kinds.
+enum : std::int32_t { kCwKindNone = 0, kCwKindBorder = 1, kCwKindDialog = 2, kCwKindSizing = 3 };
+
+// The frame record of one framed window (window data index 0 for frame
+// windows, 48 for skinned dialogs).
+struct tag_CWDATA {
+  std::uint32_t flags;
+  DWORD style;  // the creation style without WS_SYSMENU
+  std::uint32_t state;  // bit 0: context-help mode
+  std::int32_t windowKind;  // 0 top-level, 1 child, 2 pop-up
+  std::int32_t paletteBackground, repaintPending;
+  CWHOTSPOT hotSpots[kCwHotSpotCount];
+  std::int32_t frameKind;
+  std::int32_t pressedHotSpot;
+  std::uint32_t pressedMask;
+  tag_CWPAINTDATA* styleImages;
+  std::int32_t ownsStyleImages;
+  _MENUBAR* menuBar;
+  HCWMENU systemMenu;
+  tag_CWINSTDATA* defaults;
+  tag_STATUSBAR* statusBar;
+};
