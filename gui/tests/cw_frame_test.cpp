@@ -4,6 +4,7 @@
 // frame window and dialog procedures driven by injected mouse input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +21,11 @@
 #include "WinRegions.h"
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
+#include "cm_skin.h"
 #include "cwframe.h"
+#include "pe_test_support.h"
+#include "status_bar.h"
+#include "menu_bar.h"
 #include "dib.h"
 #include "skinned_controls_test_support.h"
 
@@ -102,6 +107,7 @@ class FrameTest : public guitest::SkinnedControlsTest {
     defaults_ = cwInit();
     ASSERT_NE(defaults_, nullptr);
     for (tag_CWPAINTDATA& style : defaults_->styles) FillStyle(style);
+    FillLooks(*defaults_);
     ASSERT_EQ(cwSetDefaults(nullptr, defaults_), 1);
     ASSERT_NE(CustomWindowsLibraryInit(instance_), 0);
     for (auto [name, procedure] : {std::pair<const char*, WNDPROC>{"FrameTestHost", HostProcedure},
@@ -134,6 +140,9 @@ class FrameTest : public guitest::SkinnedControlsTest {
     carbonhost::ResetInputState();
     SkinnedControlsTest::TearDown();
   }
+
+  // The menu and status looks, before the defaults are loaded.
+  virtual void FillLooks(tag_CWINSTDATA&) {}
 
   BITMAPINFOHEADER* Image(LONG width, LONG height, std::uint32_t colour) {
     BITMAPINFOHEADER* image = dibCreateWithColors(width, height, 24);
@@ -719,6 +728,129 @@ TEST_F(SkinnedDialogTest, ControlColoursGoOnToToolkitControls) {
   EXPECT_EQ(SendMessageA(dialog, 0x0136, reinterpret_cast<WPARAM>(dc), 0), 0);
   ReleaseDC(dialog, dc);
   DestroyWindow(dialog);
+}
+
+// ---- Menu bar, system menu and status bar in a frame ----------------------
+
+class FrameBarsTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    const std::string built = petest::BuildModule("menus", Path());
+    ASSERT_FALSE(built.empty()) << "the MinGW tools could not build the module";
+    std::filesystem::copy_file(built, Path("Menus.dll"));
+    menus_ = LoadLibraryA("Menus.dll");
+    ASSERT_NE(menus_, nullptr);
+  }
+  void TearDown() override {
+    FrameTest::TearDown();
+    if (menus_ != nullptr) FreeLibrary(menus_);
+  }
+  void FillLooks(tag_CWINSTDATA& defaults) override {
+    defaults.module = module_;
+    cmFillSkinMenuLook(&defaults.menuLook, nullptr, false);
+    defaults.statusLook.defined = 1;
+  }
+  // A frame of the style with the creation record's bars (top-level when
+  // asked, else a child of the host).
+  HWND BarFrame(DWORD style, std::uint32_t flags, UINT menuId, bool topLevel = false, int width = 300) {
+    record_ = tag_CWCREATEDATA{};
+    record_.flags = flags;
+    record_.menus = tag_CWMENUDATA{menuId, 100, menus_};
+    const DWORD kind = topLevel ? 0 : static_cast<DWORD>(WS_CHILD);
+    const HWND frame = cwCreateWindowEx(0, "FrameTestFrame", "Bars", kind | WS_VISIBLE | kCwStyleCreateData | style, 20,
+                                        20, width, 160, topLevel ? nullptr : host_, nullptr, nullptr, &record_);
+    Pump();
+    gHeard.clear();
+    return frame;
+  }
+
+  HMODULE menus_ = nullptr;
+  tag_CWCREATEDATA record_{};
+};
+
+TEST_F(FrameBarsTest, MenuBarSitsAboveTheClientAndWrapsWhenNarrowed) {
+  const HWND frame = BarFrame(static_cast<DWORD>(kCwWsOverlappedWindow), kCwCreateMenuBar, 100);
+  ASSERT_NE(frame, nullptr);
+  tag_CWDATA* data = DataOf(frame);
+  ASSERT_NE(data->menuBar, nullptr);
+  EXPECT_NE(data->flags & kCwFrameMenuBar, 0U);
+  EXPECT_NE(data->systemMenu, nullptr) << "a system-menu button with a menu bar loads the system menu";
+  const RECT menu = data->hotSpots[kHitMenu].rect;
+  const LONG row = menu.bottom - menu.top;
+  EXPECT_GT(row, 0);
+  EXPECT_EQ(menu.top, kTop + kCaption);
+  EXPECT_EQ(data->hotSpots[kHitClient].rect.top, menu.bottom);
+  // Narrowed until the items no longer fit one row: the first change is a
+  // second row.
+  RECT narrow = menu;
+  for (int width = 300; width > 40 && narrow.bottom - narrow.top == row; width -= 5) {
+    Wyndle::MoveWindow(frame, 20, 20, width, 160, TRUE);
+    Pump();
+    narrow = data->hotSpots[kHitMenu].rect;
+  }
+  EXPECT_EQ(narrow.bottom - narrow.top, 2 * row);
+  EXPECT_EQ(data->hotSpots[kHitClient].rect.top, narrow.bottom);
+  // A press in the bar reaches it: the item opens (and closes again).
+  const CGPoint item = At(frame, menu.left + 8, menu.top + row / 2);
+  EXPECT_EQ(OnNCHitTest(frame, static_cast<LPARAM>((static_cast<int>(item.y) << 16) | static_cast<int>(item.x)), data),
+            kHitMenu);
+  DestroyWindow(frame);
+}
+
+TEST_F(FrameBarsTest, UnknownMenuFailsTheCreation) {
+  EXPECT_EQ(BarFrame(static_cast<DWORD>(kCwWsOverlappedWindow), kCwCreateMenuBar, 4242), nullptr);
+  EXPECT_EQ(HeardFrom(main_), std::vector<Heard>{});
+}
+
+TEST_F(FrameBarsTest, StatusBarIsMadeForTopLevelFramesOnly) {
+  const HWND child = BarFrame(static_cast<DWORD>(kCwWsOverlappedWindow), kCwCreateStatusBar, 100);
+  EXPECT_EQ(DataOf(child)->statusBar, nullptr);
+  EXPECT_EQ(SendMessageA(child, 0x0401, 0, reinterpret_cast<LPARAM>("text")), 0);
+  DestroyWindow(child);
+  const HWND frame = BarFrame(static_cast<DWORD>(kCwWsOverlappedWindow), kCwCreateStatusBar, 100, true);
+  ASSERT_NE(frame, nullptr);
+  tag_STATUSBAR* status = DataOf(frame)->statusBar;
+  ASSERT_NE(status, nullptr);
+  // The frame hands the status-bar messages to the model.
+  EXPECT_NE(SendMessageA(frame, 0x0401, 255, reinterpret_cast<LPARAM>("Ready")), 0);
+  char text[kStatusTextSize] = {};
+  EXPECT_NE(SendMessageA(frame, kCwStatusGetText, 0, reinterpret_cast<LPARAM>(text)), 0);
+  EXPECT_STREQ(text, "Ready");
+  EXPECT_EQ(SendMessageA(frame, 0x0403, 0, 0) & 0xFFFF, 5);
+  const int edges[3] = {100, 250, -1};
+  EXPECT_EQ(SendMessageA(frame, 0x0404, 3, reinterpret_cast<LPARAM>(edges)), 1);
+  int back[3] = {};
+  EXPECT_EQ(SendMessageA(frame, kCwStatusGetParts, 3, reinterpret_cast<LPARAM>(back)), 3);
+  EXPECT_EQ(back[1], 250);
+  EXPECT_EQ(SendMessageA(frame, 0x040E, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(frame, 0x8512, 0, 0), 0);
+  DestroyWindow(frame);
+}
+
+// A system-menu item chosen in the native pop-up runs as the frame's
+// system command, with the cursor position.
+TEST_F(FrameBarsTest, NativeSystemMenuChoiceRunsTheSystemCommand) {
+  const HWND frame = Frame(static_cast<DWORD>(kCwWsOverlappedWindow));
+  HCWMENU menu = cmCreatePopupMenu();
+  cmAppendMenu(menu, 0, kScRestore, "Restaurer");
+  cmAppendMenu(menu, 0, kScClose, "Fermer");
+  const RECT at{500, 400, 501, 401};
+  carbonhost::TranslateMouseInput({carbonhost::MouseAction::kMoved, CGPoint{520, 400 + 2 + 18 + 9}, CGPoint{0, 0}});
+  carbonhost::TranslateMouseInput({carbonhost::MouseAction::kUp, CGPoint{520, 400 + 2 + 18 + 9}, CGPoint{0, 0}});
+  LONG result = 0;
+  EXPECT_EQ(cmTrackPopupMenu(menu, &at, frame, kPopupSystemMenu, &result), nullptr);
+  Pump();
+  ASSERT_NE(result, 0) << "an item was chosen";
+  const std::vector<Heard> heard = HeardFrom(frame);
+  ASSERT_EQ(heard.size(), 1U);
+  EXPECT_EQ(heard[0].message, static_cast<UINT>(WM_SYSCOMMAND));
+  EXPECT_EQ(heard[0].wParam, kScClose);
+  EXPECT_EQ(heard[0].lParam, (static_cast<LPARAM>(400 + 2 + 18 + 9) << 16) | 520);
+  EXPECT_EQ(HeardFrom(main_), (std::vector<Heard>{{main_, kFrameNotification, kCwFrameClosing,
+                                                   reinterpret_cast<LPARAM>(frame)}}));
+  cmDestroyMenu(menu);
+  DestroyWindow(frame);
 }
 
 }  // namespace
