@@ -22,7 +22,9 @@
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
 #include "cm_skin.h"
+#include "cw_skin.h"
 #include "cwframe.h"
+#include "golden_frames.h"
 #include "pe_test_support.h"
 #include "status_bar.h"
 #include "menu_bar.h"
@@ -117,6 +119,7 @@ class FrameTest : public guitest::SkinnedControlsTest {
       record.lpfnWndProc = procedure;
       record.lpszClassName = name;
       record.cbWndExtra = 8;
+      record.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
       ASSERT_NE(RegisterClassA(&record), 0);
     }
     main_ = CreateWindowExA(0, "FrameTestMain", "", WS_CAPTION, 600, 40, 100, 100, nullptr, nullptr, nullptr, nullptr);
@@ -357,10 +360,11 @@ TEST_F(FrameTest, MissingStyleImagesMeasureNothing) {
   sizing.corners[0][0] = nullptr;
   sizing.buttons[1][0] = nullptr;   // minimise: the button size
   sizing.buttons[3][0] = nullptr;   // close, shown
+  sizing.edges[3][0][0] = Image(0, 0, 0);  // top edge: 0 x 0
   tag_CWDATA* data = Record(static_cast<DWORD>(kCwWsOverlappedWindow));
   RECT rect{0, 0, 200, 100};
   SetNCHotspots(nullptr, &rect, data);
-  const RECT client{kLeft, kTop, 200 - kRight, 100 - kBottom};
+  const RECT client{kLeft, 0, 200 - kRight, 100 - kBottom};
   EXPECT_TRUE(Wyndle::EqualRect(&rect, &client));
   EXPECT_TRUE(IsRectEmpty(&data->hotSpots[kHitClose].rect));
   EXPECT_EQ(SetNCHotspotDibs(nullptr, data), 1);
@@ -753,13 +757,14 @@ class FrameBarsTest : public FrameTest {
   }
   // A frame of the style with the creation record's bars (top-level when
   // asked, else a child of the host).
-  HWND BarFrame(DWORD style, std::uint32_t flags, UINT menuId, bool topLevel = false, int width = 300) {
+  HWND BarFrame(DWORD style, std::uint32_t flags, UINT menuId, bool topLevel = false, int width = 300, int x = 20,
+               int y = 20, const char* title = "Bars") {
     record_ = tag_CWCREATEDATA{};
     record_.flags = flags;
     record_.menus = tag_CWMENUDATA{menuId, 100, menus_};
     const DWORD kind = topLevel ? 0 : static_cast<DWORD>(WS_CHILD);
-    const HWND frame = cwCreateWindowEx(0, "FrameTestFrame", "Bars", kind | WS_VISIBLE | kCwStyleCreateData | style, 20,
-                                        20, width, 160, topLevel ? nullptr : host_, nullptr, nullptr, &record_);
+    const HWND frame = cwCreateWindowEx(0, "FrameTestFrame", title, kind | WS_VISIBLE | kCwStyleCreateData | style, x, y,
+                                        width, 160, topLevel ? nullptr : host_, nullptr, nullptr, &record_);
     Pump();
     gHeard.clear();
     return frame;
@@ -851,6 +856,97 @@ TEST_F(FrameBarsTest, NativeSystemMenuChoiceRunsTheSystemCommand) {
                                                    reinterpret_cast<LPARAM>(frame)}}));
   cmDestroyMenu(menu);
   DestroyWindow(frame);
+}
+
+// ---- The skin's frame styles ------------------------------------------------
+
+// The skin's three styles and main frame, loaded from the GUI resource
+// module: every image present, measured as drawn.
+TEST_F(FrameTest, TheSkinSuppliesEveryFrameImage) {
+  cwFree();
+  tag_CWINSTDATA* defaults = cwInit();
+  ASSERT_NE(defaults, nullptr);
+  cwFillSkinDefaults(defaults, module_, nullptr);
+  ASSERT_EQ(cwSetDefaults(module_, defaults), 1);
+  defaults = cwInstData();
+  tag_CWPAINTDATA main{};
+  cwFillSkinMainFrame(&main, module_, nullptr);
+  LoadFrameDibs(&main, FALSE);
+  struct Expected {
+    const tag_CWPAINTDATA* style;
+    LONG edge, caption;
+  };
+  for (const Expected& e : {Expected{&defaults->styles[0], 4, 20}, Expected{&defaults->styles[1], 1, 18},
+                            Expected{&defaults->styles[2], 3, 20}, Expected{&main, 5, 24}}) {
+    for (const auto& pair : e.style->buttons) {
+      for (const BITMAPINFOHEADER* image : pair) ASSERT_NE(image, nullptr);
+    }
+    for (const auto& pair : e.style->corners) {
+      for (const BITMAPINFOHEADER* image : pair) ASSERT_NE(image, nullptr);
+    }
+    for (const auto& edge : e.style->edges) {
+      for (const auto& state : edge) {
+        for (const BITMAPINFOHEADER* piece : state) ASSERT_NE(piece, nullptr);
+      }
+    }
+    ASSERT_NE(e.style->background, nullptr);
+    EXPECT_EQ(e.style->edges[3][0][0]->biHeight, e.edge);
+    EXPECT_EQ(e.style->edges[1][0][0]->biWidth, e.edge);
+    EXPECT_EQ(e.style->edges[0][1][1]->biHeight, e.caption);
+    EXPECT_EQ(e.style->buttons[1][0]->biWidth, 16);
+  }
+  EXPECT_NE(defaults->statusLook.separator, nullptr);
+  EXPECT_NE(defaults->menuLook.barBackground[1], nullptr);
+}
+
+// Frames drawn from the skin: a sizing frame active and inactive, a dialog
+// frame, and a top-level frame with menu bar and status bar, against the
+// golden picture (menu-bar texts masked).
+TEST_F(FrameBarsTest, SkinnedFramesMatchTheGoldenPicture) {
+  cwFree();
+  tag_CWINSTDATA* defaults = cwInit();
+  cwFillSkinDefaults(defaults, module_, nullptr);
+  cwSetDefaults(module_, defaults);
+  cwSetAppMainWindow(nullptr, main_);
+  const DWORD sizing = static_cast<DWORD>(kCwWsOverlappedWindow);
+  const HWND active = CreateWindowExA(0, "FrameTestFrame", "", WS_CHILD | WS_VISIBLE | sizing, 10, 10, 220, 120,
+                                      host_, nullptr, nullptr, nullptr);
+  const HWND inactive = CreateWindowExA(0, "FrameTestFrame", "", WS_CHILD | WS_VISIBLE | sizing, 250, 10, 220, 120,
+                                        host_, nullptr, nullptr, nullptr);
+  const HWND dialog = CreateWindowExA(0, "FrameTestFrame", "",
+                                      WS_CHILD | WS_VISIBLE | kCwWsCaption | kCwWsSysMenu | kCwStyleHelpButton, 10,
+                                      150, 220, 120, host_, nullptr, nullptr, nullptr);
+  const HWND bars = BarFrame(sizing, kCwCreateMenuBar | kCwCreateStatusBar, 100, false, 220, 250, 150, "");
+  ASSERT_NE(bars, nullptr);
+  Pump();
+  SendMessageA(active, 0x0086, 1, 0);
+  SendMessageA(bars, 0x0086, 1, 0);
+  const std::string shot = Path("frames.png");
+  ASSERT_EQ(wshost::SaveWindowPng(Wyndle::GetWindowRef(host_), shot), 0);
+  if (const char* out = std::getenv("QUORVIN_GOLDEN_OUT")) {
+    std::filesystem::copy_file(shot, std::filesystem::path(out) / "frames.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    return;
+  }
+  // The menu bar's item texts are masked: glyph edges differ by font build.
+  Rect structure{};
+  GetWindowBounds(Wyndle::GetWindowRef(host_), kWindowStructureRgn, &structure);
+  RECT frame{};
+  GetWindowRect(bars, &frame);
+  const RECT& menu = DataOf(bars)->hotSpots[kHitMenu].rect;
+  const std::string box = std::to_string(frame.left + menu.left - structure.left) + "," +
+                          std::to_string(frame.top + menu.top - structure.top) + " " +
+                          std::to_string(frame.left + menu.right - 1 - structure.left) + "," +
+                          std::to_string(frame.top + menu.bottom - 1 - structure.top);
+  const auto masked = [&](const std::string& in, const std::string& out) {
+    const std::string command = "convert '" + in + "' -fill black -draw 'rectangle " + box + "' '" + out + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return out;
+  };
+  EXPECT_EQ(d3dtest::DifferingPixels(masked(QUORVIN_FRAMES_GOLDEN, Path("golden-masked.png")),
+                                     masked(shot, Path("shot-masked.png"))),
+            0);
+  for (HWND window : {active, inactive, dialog, bars}) DestroyWindow(window);
 }
 
 }  // namespace
