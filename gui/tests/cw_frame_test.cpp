@@ -63,10 +63,13 @@ void PrintTo(const Heard& heard, std::ostream* out) {
 }
 
 std::vector<Heard> gHeard;
+// The creation parameter the last frame's WM_CREATE saw.
+void* gCreateParameter = nullptr;
 
 // A skinned frame window of the tests: system commands are recorded (and
 // not carried out), everything goes to the frame procedure.
 LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) gCreateParameter = reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams;
   if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) != kScKeyMenu) {
     gHeard.push_back({window, message, wParam, lParam});
     return 0;
@@ -99,6 +102,8 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
   }
   return 0;
 }
+
+int CountColour(BITMAPINFOHEADER* image, std::uint32_t rgb);
 
 class FrameTest : public guitest::SkinnedControlsTest {
  protected:
@@ -444,6 +449,28 @@ TEST_F(FrameTest, SystemMenuStyleLosesItsCaptionButKeepsTheCaptionFrame) {
   const HWND frame = Frame(kCwWsCaption | kCwWsSysMenu);
   EXPECT_EQ(GetWindowLongA(frame, GWL_STYLE) & kCwWsCaption, 0);
   EXPECT_FALSE(IsRectEmpty(&DataOf(frame)->hotSpots[kHitCaption].rect));
+  DestroyWindow(frame);
+}
+
+TEST_F(FrameTest, CreationRecordBringsItsOwnStyleAndHandsOnTheUserParameter) {
+  tag_CWCREATEDATA record{};
+  FillStyle(record.style);
+  for (BITMAPINFOHEADER*& piece : record.style.edges[0][0]) piece = Image(6, 30, 0x00FF00);
+  int marker = 0;
+  record.userParam = &marker;
+  const HWND frame = cwCreateWindowEx(0, "FrameTestFrame", "", WS_CHILD | WS_VISIBLE | kCwStyleCreateData |
+                                      static_cast<DWORD>(kCwWsOverlappedWindow), 10, 10, 200, 120, host_, nullptr,
+                                      nullptr, &record);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_NE(record.flags & kCwCreateOwnStyle, 0U);
+  EXPECT_EQ(record.style.captionFont, static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  EXPECT_EQ(gCreateParameter, &marker);
+  tag_CWDATA* data = DataOf(frame);
+  EXPECT_EQ(data->ownsStyleImages, 1);
+  EXPECT_NE(data->styleImages, &defaults_->styles[0]);
+  EXPECT_EQ(data->hotSpots[kHitCaption].rect.bottom - data->hotSpots[kHitCaption].rect.top, 30);
+  EXPECT_EQ(CountColour(data->hotSpots[kHitCaption].image[0], 0x00FF00),
+            (data->hotSpots[kHitCaption].rect.right - data->hotSpots[kHitCaption].rect.left) * 30);
   DestroyWindow(frame);
 }
 
