@@ -22,7 +22,9 @@
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
 #include "cm_skin.h"
+#include "bmp_button.h"
 #include "cw_skin.h"
+#include "trackbar.h"
 #include "cwframe.h"
 #include "golden_frames.h"
 #include "pe_test_support.h"
@@ -689,6 +691,28 @@ TEST_F(FrameTest, BackgroundRequestsGetTheTile) {
   EXPECT_EQ(CountColour(image, kTileColour), 100);
   defaults_->styles[0].background = nullptr;
   EXPECT_EQ(SendMessageA(frame, kCwControlBackgroundMessage, 0, reinterpret_cast<LPARAM>(&request)), 0);
+  DestroyWindow(frame);
+}
+
+// Transparent skinned controls in a frame with the tiled background get
+// the tile into their background images.
+TEST_F(FrameTest, TransparentControlsGetTheTiledBackground) {
+  const HWND frame = Frame(static_cast<DWORD>(kCwWsOverlappedWindow) | kCwStyleTiledBackground, 300, 200);
+  const HWND button = CreateWindowExA(WS_EX_TRANSPARENT, "CGUIBMPButton", "", WS_CHILD | WS_VISIBLE, 10, 10, 60, 24,
+                                      frame, reinterpret_cast<HMENU>(INT_PTR{5}), instance_, nullptr);
+  const HWND trackbar = CreateWindowExA(WS_EX_TRANSPARENT, "CGUITrackbar", "", WS_CHILD | WS_VISIBLE, 10, 60, 150,
+                                        30, frame, reinterpret_cast<HMENU>(INT_PTR{6}), instance_, nullptr);
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(trackbar, nullptr);
+  Wyndle::MoveWindow(button, 12, 12, 60, 24, TRUE);
+  RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump();
+  BITMAPINFOHEADER* behindButton = btnRecord(button)->background;
+  ASSERT_NE(behindButton, nullptr);
+  EXPECT_EQ(CountColour(behindButton, kTileColour), behindButton->biWidth * behindButton->biHeight);
+  BITMAPINFOHEADER* behindTrackbar = tbRecord(trackbar)->background;
+  ASSERT_NE(behindTrackbar, nullptr);
+  EXPECT_GT(CountColour(behindTrackbar, kTileColour), 0);
   DestroyWindow(frame);
 }
 
