@@ -23,6 +23,7 @@
 #include "WindowSystem.h"
 #include "cm_skin.h"
 #include "bmp_button.h"
+#include "CMenuUtilities.h"
 #include "cw_skin.h"
 #include "trackbar.h"
 #include "cwframe.h"
@@ -76,7 +77,9 @@ LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     gHeard.push_back({window, message, wParam, lParam});
     return 0;
   }
-  if (message == kCwHelpModeMessage || message == WM_MOUSEWHEEL) gHeard.push_back({window, message, wParam, lParam});
+  if (message == kCwHelpModeMessage || message == WM_MOUSEWHEEL || message == WM_COMMAND) {
+    gHeard.push_back({window, message, wParam, lParam});
+  }
   return cwDefWindowProc(window, message, wParam, lParam);
 }
 
@@ -882,6 +885,50 @@ TEST_F(FrameBarsTest, StatusBarIsMadeForTopLevelFramesOnly) {
   EXPECT_EQ(SendMessageA(frame, 0x040E, 0, 0), 0);
   EXPECT_EQ(SendMessageA(frame, 0x8512, 0, 0), 0);
   DestroyWindow(frame);
+}
+
+// Turns a chosen native item into WM_COMMAND for the window its
+// properties name, as the application's command handler does.
+OSStatus MenuCommandHandler(EventHandlerCallRef, EventRef event, void*) {
+  HICommandExtended command{};
+  GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+  if ((command.attributes & kHICommandFromMenu) == 0) return eventNotHandledErr;
+  MenuRef menu = command.source.menu.menuRef;
+  const MenuItemIndex item = command.source.menu.menuItemIndex;
+  const auto target = reinterpret_cast<HWND>(CMenuUtilities::GetMenuItemProperty(menu, item, kMenuPropertyTarget));
+  if (target == nullptr) return eventNotHandledErr;
+  PostMessageA(target, WM_COMMAND, CMenuUtilities::GetMenuItemProperty(menu, item, kMenuPropertyCommand), 0);
+  return noErr;
+}
+
+// The menu key with an access key opens that item's menu from the frame;
+// the item chosen in it reaches the frame as WM_COMMAND.
+TEST_F(FrameBarsTest, MenuKeyOpensTheItemAndTheChoiceReachesTheFrame) {
+  static const EventTypeSpec kCommand[] = {{kEventClassCommand, kEventCommandProcess}};
+  EventHandlerRef handler = nullptr;
+  InstallEventHandler(GetApplicationEventTarget(), &MenuCommandHandler, 1, kCommand, nullptr, &handler);
+  const HWND frame = BarFrame(static_cast<DWORD>(kCwWsOverlappedWindow), kCwCreateMenuBar, 100);
+  ASSERT_NE(frame, nullptr);
+  const _MENUBAR* bar = DataOf(frame)->menuBar;
+  RECT window{};
+  GetWindowRect(frame, &window);
+  const CWMENURECT& item = bar->menu->items[1].rect;
+  const float left = static_cast<float>(window.left + bar->bar.left + item.left);
+  const float top = static_cast<float>(window.top + bar->bar.top + item.top);
+  // Queued before the menu shows: onto its third row (Aide), released there.
+  carbonhost::TranslateMouseInput({carbonhost::MouseAction::kMoved, CGPoint{left + 20, top + 2 + 36 + 9}, CGPoint{0, 0}});
+  carbonhost::TranslateMouseInput({carbonhost::MouseAction::kUp, CGPoint{left + 20, top + 2 + 36 + 9}, CGPoint{0, 0}});
+  EXPECT_EQ(SendMessageA(frame, WM_SYSCOMMAND, kScKeyMenu, 'd'), 0);
+  Pump();
+  EXPECT_EQ(HeardFrom(frame), (std::vector<Heard>{{frame, WM_COMMAND, 2003, 0}}));
+  // A disabled bar takes no keys.
+  gHeard.clear();
+  DataOf(frame)->menuBar->disabled = 1;
+  EXPECT_EQ(SendMessageA(frame, WM_SYSCOMMAND, kScKeyMenu, 'd'), 0);
+  Pump();
+  EXPECT_EQ(HeardFrom(frame), std::vector<Heard>{});
+  DestroyWindow(frame);
+  RemoveEventHandler(handler);
 }
 
 // A system-menu item chosen in the native pop-up runs as the frame's
