@@ -884,6 +884,14 @@ TEST_F(FrameBarsTest, StatusBarIsMadeForTopLevelFramesOnly) {
   EXPECT_EQ(back[1], 250);
   EXPECT_EQ(SendMessageA(frame, 0x040E, 0, 0), 0);
   EXPECT_EQ(SendMessageA(frame, 0x8512, 0, 0), 0);
+  // Bad requests get a clear answer.
+  EXPECT_EQ(SendMessageA(frame, 0x0404, 0, reinterpret_cast<LPARAM>(edges)), 0);
+  EXPECT_EQ(SendMessageA(frame, 0x0404, 11, reinterpret_cast<LPARAM>(edges)), 0);
+  EXPECT_EQ(SendMessageA(frame, 0x0404, 3, 0), 0);
+  EXPECT_EQ(SendMessageA(frame, 0x0402, 0, 0), 0);
+  const std::string thousand(1000, 'x');
+  SendMessageA(frame, 0x0401, 0, reinterpret_cast<LPARAM>(thousand.c_str()));
+  EXPECT_EQ(SendMessageA(frame, 0x0403, 0, 0) & 0xFFFF, kStatusTextSize - 1);
   DestroyWindow(frame);
 }
 
