@@ -296,8 +296,8 @@ UINT_PTR RootKind(tag_POPUPMENU* record) {
   return record != nullptr ? record->kind : kPopupContextMenu;
 }
 
-// Runs the item: a system menu's command goes to its frame with the cursor
-// position; any other command is posted to the owner. The chain closes.
+// Runs the item: a system menu's command runs as its frame's system
+// command with the cursor position; any other command is posted to the owner. The chain closes.
 void CarryOut(HWND window, tag_POPUPMENU* record, const tag_CWMENUNODE& node, bool fromKeyboard) {
   const HWND owner = record->owner;
   const UINT_PTR id = node.id;
@@ -305,7 +305,7 @@ void CarryOut(HWND window, tag_POPUPMENU* record, const tag_CWMENUNODE& node, bo
     POINT cursor{};
     GetCursorPos(&cursor);
     CloseChain(window);
-    PostMessageA(owner, WM_SYSCOMMAND, id, static_cast<LPARAM>((cursor.y << 16) | (cursor.x & 0xFFFF)));
+    cwMakeSysCommand(owner, cwFrameData(owner), id, static_cast<LPARAM>((cursor.y << 16) | (cursor.x & 0xFFFF)));
     return;
   }
   if (fromKeyboard) PostMessageA(AppMainWindow(), kFrameNotification, kKeyboardChoice, reinterpret_cast<LPARAM>(owner));

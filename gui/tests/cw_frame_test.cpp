@@ -4,6 +4,7 @@
 // frame window and dialog procedures driven by injected mouse input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +21,16 @@
 #include "WinRegions.h"
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
+#include "cm_skin.h"
+#include "bmp_button.h"
+#include "CMenuUtilities.h"
+#include "cw_skin.h"
+#include "trackbar.h"
 #include "cwframe.h"
+#include "golden_frames.h"
+#include "pe_test_support.h"
+#include "status_bar.h"
+#include "menu_bar.h"
 #include "dib.h"
 #include "skinned_controls_test_support.h"
 
@@ -56,15 +66,20 @@ void PrintTo(const Heard& heard, std::ostream* out) {
 }
 
 std::vector<Heard> gHeard;
+// The creation parameter the last frame's WM_CREATE saw.
+void* gCreateParameter = nullptr;
 
 // A skinned frame window of the tests: system commands are recorded (and
 // not carried out), everything goes to the frame procedure.
 LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) gCreateParameter = reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams;
   if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) != kScKeyMenu) {
     gHeard.push_back({window, message, wParam, lParam});
     return 0;
   }
-  if (message == kCwHelpModeMessage || message == WM_MOUSEWHEEL) gHeard.push_back({window, message, wParam, lParam});
+  if (message == kCwHelpModeMessage || message == WM_MOUSEWHEEL || message == WM_COMMAND) {
+    gHeard.push_back({window, message, wParam, lParam});
+  }
   return cwDefWindowProc(window, message, wParam, lParam);
 }
 
@@ -93,6 +108,8 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
   return 0;
 }
 
+int CountColour(BITMAPINFOHEADER* image, std::uint32_t rgb);
+
 class FrameTest : public guitest::SkinnedControlsTest {
  protected:
   void SetUp() override {
@@ -102,6 +119,7 @@ class FrameTest : public guitest::SkinnedControlsTest {
     defaults_ = cwInit();
     ASSERT_NE(defaults_, nullptr);
     for (tag_CWPAINTDATA& style : defaults_->styles) FillStyle(style);
+    FillLooks(*defaults_);
     ASSERT_EQ(cwSetDefaults(nullptr, defaults_), 1);
     ASSERT_NE(CustomWindowsLibraryInit(instance_), 0);
     for (auto [name, procedure] : {std::pair<const char*, WNDPROC>{"FrameTestHost", HostProcedure},
@@ -111,6 +129,7 @@ class FrameTest : public guitest::SkinnedControlsTest {
       record.lpfnWndProc = procedure;
       record.lpszClassName = name;
       record.cbWndExtra = 8;
+      record.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
       ASSERT_NE(RegisterClassA(&record), 0);
     }
     main_ = CreateWindowExA(0, "FrameTestMain", "", WS_CAPTION, 600, 40, 100, 100, nullptr, nullptr, nullptr, nullptr);
@@ -134,6 +153,9 @@ class FrameTest : public guitest::SkinnedControlsTest {
     carbonhost::ResetInputState();
     SkinnedControlsTest::TearDown();
   }
+
+  // The menu and status looks, before the defaults are loaded.
+  virtual void FillLooks(tag_CWINSTDATA&) {}
 
   BITMAPINFOHEADER* Image(LONG width, LONG height, std::uint32_t colour) {
     BITMAPINFOHEADER* image = dibCreateWithColors(width, height, 24);
@@ -348,10 +370,11 @@ TEST_F(FrameTest, MissingStyleImagesMeasureNothing) {
   sizing.corners[0][0] = nullptr;
   sizing.buttons[1][0] = nullptr;   // minimise: the button size
   sizing.buttons[3][0] = nullptr;   // close, shown
+  sizing.edges[3][0][0] = Image(0, 0, 0);  // top edge: 0 x 0
   tag_CWDATA* data = Record(static_cast<DWORD>(kCwWsOverlappedWindow));
   RECT rect{0, 0, 200, 100};
   SetNCHotspots(nullptr, &rect, data);
-  const RECT client{kLeft, kTop, 200 - kRight, 100 - kBottom};
+  const RECT client{kLeft, 0, 200 - kRight, 100 - kBottom};
   EXPECT_TRUE(Wyndle::EqualRect(&rect, &client));
   EXPECT_TRUE(IsRectEmpty(&data->hotSpots[kHitClose].rect));
   EXPECT_EQ(SetNCHotspotDibs(nullptr, data), 1);
@@ -431,6 +454,28 @@ TEST_F(FrameTest, SystemMenuStyleLosesItsCaptionButKeepsTheCaptionFrame) {
   const HWND frame = Frame(kCwWsCaption | kCwWsSysMenu);
   EXPECT_EQ(GetWindowLongA(frame, GWL_STYLE) & kCwWsCaption, 0);
   EXPECT_FALSE(IsRectEmpty(&DataOf(frame)->hotSpots[kHitCaption].rect));
+  DestroyWindow(frame);
+}
+
+TEST_F(FrameTest, CreationRecordBringsItsOwnStyleAndHandsOnTheUserParameter) {
+  tag_CWCREATEDATA record{};
+  FillStyle(record.style);
+  for (BITMAPINFOHEADER*& piece : record.style.edges[0][0]) piece = Image(6, 30, 0x00FF00);
+  int marker = 0;
+  record.userParam = &marker;
+  const HWND frame = cwCreateWindowEx(0, "FrameTestFrame", "", WS_CHILD | WS_VISIBLE | kCwStyleCreateData |
+                                      static_cast<DWORD>(kCwWsOverlappedWindow), 10, 10, 200, 120, host_, nullptr,
+                                      nullptr, &record);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_NE(record.flags & kCwCreateOwnStyle, 0U);
+  EXPECT_EQ(record.style.captionFont, static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  EXPECT_EQ(gCreateParameter, &marker);
+  tag_CWDATA* data = DataOf(frame);
+  EXPECT_EQ(data->ownsStyleImages, 1);
+  EXPECT_NE(data->styleImages, &defaults_->styles[0]);
+  EXPECT_EQ(data->hotSpots[kHitCaption].rect.bottom - data->hotSpots[kHitCaption].rect.top, 30);
+  EXPECT_EQ(CountColour(data->hotSpots[kHitCaption].image[0], 0x00FF00),
+            (data->hotSpots[kHitCaption].rect.right - data->hotSpots[kHitCaption].rect.left) * 30);
   DestroyWindow(frame);
 }
 
@@ -652,6 +697,28 @@ TEST_F(FrameTest, BackgroundRequestsGetTheTile) {
   DestroyWindow(frame);
 }
 
+// Transparent skinned controls in a frame with the tiled background get
+// the tile into their background images.
+TEST_F(FrameTest, TransparentControlsGetTheTiledBackground) {
+  const HWND frame = Frame(static_cast<DWORD>(kCwWsOverlappedWindow) | kCwStyleTiledBackground, 300, 200);
+  const HWND button = CreateWindowExA(WS_EX_TRANSPARENT, "CGUIBMPButton", "", WS_CHILD | WS_VISIBLE, 10, 10, 60, 24,
+                                      frame, reinterpret_cast<HMENU>(INT_PTR{5}), instance_, nullptr);
+  const HWND trackbar = CreateWindowExA(WS_EX_TRANSPARENT, "CGUITrackbar", "", WS_CHILD | WS_VISIBLE, 10, 60, 150,
+                                        30, frame, reinterpret_cast<HMENU>(INT_PTR{6}), instance_, nullptr);
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(trackbar, nullptr);
+  Wyndle::MoveWindow(button, 12, 12, 60, 24, TRUE);
+  RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump();
+  BITMAPINFOHEADER* behindButton = btnRecord(button)->background;
+  ASSERT_NE(behindButton, nullptr);
+  EXPECT_EQ(CountColour(behindButton, kTileColour), behindButton->biWidth * behindButton->biHeight);
+  BITMAPINFOHEADER* behindTrackbar = tbRecord(trackbar)->background;
+  ASSERT_NE(behindTrackbar, nullptr);
+  EXPECT_GT(CountColour(behindTrackbar, kTileColour), 0);
+  DestroyWindow(frame);
+}
+
 // ---- Skinned dialogs ------------------------------------------------------
 
 class SkinnedDialogTest : public FrameTest {
@@ -719,6 +786,273 @@ TEST_F(SkinnedDialogTest, ControlColoursGoOnToToolkitControls) {
   EXPECT_EQ(SendMessageA(dialog, 0x0136, reinterpret_cast<WPARAM>(dc), 0), 0);
   ReleaseDC(dialog, dc);
   DestroyWindow(dialog);
+}
+
+// ---- Menu bar, system menu and status bar in a frame ----------------------
+
+class FrameBarsTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    const std::string built = petest::BuildModule("menus", Path());
+    ASSERT_FALSE(built.empty()) << "the MinGW tools could not build the module";
+    std::filesystem::copy_file(built, Path("Menus.dll"));
+    menus_ = LoadLibraryA("Menus.dll");
+    ASSERT_NE(menus_, nullptr);
+  }
+  void TearDown() override {
+    FrameTest::TearDown();
+    if (menus_ != nullptr) FreeLibrary(menus_);
+  }
+  void FillLooks(tag_CWINSTDATA& defaults) override {
+    defaults.module = module_;
+    cmFillSkinMenuLook(&defaults.menuLook, nullptr, false);
+    defaults.statusLook.defined = 1;
+  }
+  // A frame of the style with the creation record's bars (top-level when
+  // asked, else a child of the host).
+  HWND BarFrame(DWORD style, std::uint32_t flags, UINT menuId, bool topLevel = false, int width = 300, int x = 20,
+               int y = 20, const char* title = "Bars") {
+    record_ = tag_CWCREATEDATA{};
+    record_.flags = flags;
+    record_.menus = tag_CWMENUDATA{menuId, 100, menus_};
+    const DWORD kind = topLevel ? 0 : static_cast<DWORD>(WS_CHILD);
+    const HWND frame = cwCreateWindowEx(0, "FrameTestFrame", title, kind | WS_VISIBLE | kCwStyleCreateData | style, x, y,
+                                        width, 160, topLevel ? nullptr : host_, nullptr, nullptr, &record_);
+    Pump();
+    gHeard.clear();
+    return frame;
+  }
+
+  HMODULE menus_ = nullptr;
+  tag_CWCREATEDATA record_{};
+};
+
+TEST_F(FrameBarsTest, MenuBarSitsAboveTheClientAndWrapsWhenNarrowed) {
+  const HWND frame = BarFrame(static_cast<DWORD>(kCwWsOverlappedWindow), kCwCreateMenuBar, 100);
+  ASSERT_NE(frame, nullptr);
+  tag_CWDATA* data = DataOf(frame);
+  ASSERT_NE(data->menuBar, nullptr);
+  EXPECT_NE(data->flags & kCwFrameMenuBar, 0U);
+  EXPECT_NE(data->systemMenu, nullptr) << "a system-menu button with a menu bar loads the system menu";
+  const RECT menu = data->hotSpots[kHitMenu].rect;
+  const LONG row = menu.bottom - menu.top;
+  EXPECT_GT(row, 0);
+  EXPECT_EQ(menu.top, kTop + kCaption);
+  EXPECT_EQ(data->hotSpots[kHitClient].rect.top, menu.bottom);
+  // Narrowed until the items no longer fit one row: the first change is a
+  // second row.
+  RECT narrow = menu;
+  for (int width = 300; width > 40 && narrow.bottom - narrow.top == row; width -= 5) {
+    Wyndle::MoveWindow(frame, 20, 20, width, 160, TRUE);
+    Pump();
+    narrow = data->hotSpots[kHitMenu].rect;
+  }
+  EXPECT_EQ(narrow.bottom - narrow.top, 2 * row);
+  EXPECT_EQ(data->hotSpots[kHitClient].rect.top, narrow.bottom);
+  // A press in the bar reaches it: the item opens (and closes again).
+  const CGPoint item = At(frame, menu.left + 8, menu.top + row / 2);
+  EXPECT_EQ(OnNCHitTest(frame, static_cast<LPARAM>((static_cast<int>(item.y) << 16) | static_cast<int>(item.x)), data),
+            kHitMenu);
+  DestroyWindow(frame);
+}
+
+TEST_F(FrameBarsTest, UnknownMenuFailsTheCreation) {
+  EXPECT_EQ(BarFrame(static_cast<DWORD>(kCwWsOverlappedWindow), kCwCreateMenuBar, 4242), nullptr);
+  EXPECT_EQ(HeardFrom(main_), std::vector<Heard>{});
+}
+
+TEST_F(FrameBarsTest, StatusBarIsMadeForTopLevelFramesOnly) {
+  const HWND child = BarFrame(static_cast<DWORD>(kCwWsOverlappedWindow), kCwCreateStatusBar, 100);
+  EXPECT_EQ(DataOf(child)->statusBar, nullptr);
+  EXPECT_EQ(SendMessageA(child, 0x0401, 0, reinterpret_cast<LPARAM>("text")), 0);
+  DestroyWindow(child);
+  const HWND frame = BarFrame(static_cast<DWORD>(kCwWsOverlappedWindow), kCwCreateStatusBar, 100, true);
+  ASSERT_NE(frame, nullptr);
+  tag_STATUSBAR* status = DataOf(frame)->statusBar;
+  ASSERT_NE(status, nullptr);
+  // The frame hands the status-bar messages to the model.
+  EXPECT_NE(SendMessageA(frame, 0x0401, 255, reinterpret_cast<LPARAM>("Ready")), 0);
+  char text[kStatusTextSize] = {};
+  EXPECT_NE(SendMessageA(frame, kCwStatusGetText, 0, reinterpret_cast<LPARAM>(text)), 0);
+  EXPECT_STREQ(text, "Ready");
+  EXPECT_EQ(SendMessageA(frame, 0x0403, 0, 0) & 0xFFFF, 5);
+  const int edges[3] = {100, 250, -1};
+  EXPECT_EQ(SendMessageA(frame, 0x0404, 3, reinterpret_cast<LPARAM>(edges)), 1);
+  int back[3] = {};
+  EXPECT_EQ(SendMessageA(frame, kCwStatusGetParts, 3, reinterpret_cast<LPARAM>(back)), 3);
+  EXPECT_EQ(back[1], 250);
+  EXPECT_EQ(SendMessageA(frame, 0x040E, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(frame, 0x8512, 0, 0), 0);
+  // Bad requests get a clear answer.
+  EXPECT_EQ(SendMessageA(frame, 0x0404, 0, reinterpret_cast<LPARAM>(edges)), 0);
+  EXPECT_EQ(SendMessageA(frame, 0x0404, 11, reinterpret_cast<LPARAM>(edges)), 0);
+  EXPECT_EQ(SendMessageA(frame, 0x0404, 3, 0), 0);
+  EXPECT_EQ(SendMessageA(frame, 0x0402, 0, 0), 0);
+  const std::string thousand(1000, 'x');
+  SendMessageA(frame, 0x0401, 0, reinterpret_cast<LPARAM>(thousand.c_str()));
+  EXPECT_EQ(SendMessageA(frame, 0x0403, 0, 0) & 0xFFFF, kStatusTextSize - 1);
+  DestroyWindow(frame);
+}
+
+// Turns a chosen native item into WM_COMMAND for the window its
+// properties name, as the application's command handler does.
+OSStatus MenuCommandHandler(EventHandlerCallRef, EventRef event, void*) {
+  HICommandExtended command{};
+  GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+  if ((command.attributes & kHICommandFromMenu) == 0) return eventNotHandledErr;
+  MenuRef menu = command.source.menu.menuRef;
+  const MenuItemIndex item = command.source.menu.menuItemIndex;
+  const auto target = reinterpret_cast<HWND>(CMenuUtilities::GetMenuItemProperty(menu, item, kMenuPropertyTarget));
+  if (target == nullptr) return eventNotHandledErr;
+  PostMessageA(target, WM_COMMAND, CMenuUtilities::GetMenuItemProperty(menu, item, kMenuPropertyCommand), 0);
+  return noErr;
+}
+
+// The menu key with an access key opens that item's menu from the frame;
+// the item chosen in it reaches the frame as WM_COMMAND.
+TEST_F(FrameBarsTest, MenuKeyOpensTheItemAndTheChoiceReachesTheFrame) {
+  static const EventTypeSpec kCommand[] = {{kEventClassCommand, kEventCommandProcess}};
+  EventHandlerRef handler = nullptr;
+  InstallEventHandler(GetApplicationEventTarget(), &MenuCommandHandler, 1, kCommand, nullptr, &handler);
+  const HWND frame = BarFrame(static_cast<DWORD>(kCwWsOverlappedWindow), kCwCreateMenuBar, 100);
+  ASSERT_NE(frame, nullptr);
+  const _MENUBAR* bar = DataOf(frame)->menuBar;
+  RECT window{};
+  GetWindowRect(frame, &window);
+  const CWMENURECT& item = bar->menu->items[1].rect;
+  const float left = static_cast<float>(window.left + bar->bar.left + item.left);
+  const float top = static_cast<float>(window.top + bar->bar.top + item.top);
+  // Queued before the menu shows: onto its third row (Aide), released there.
+  carbonhost::TranslateMouseInput({carbonhost::MouseAction::kMoved, CGPoint{left + 20, top + 2 + 36 + 9}, CGPoint{0, 0}});
+  carbonhost::TranslateMouseInput({carbonhost::MouseAction::kUp, CGPoint{left + 20, top + 2 + 36 + 9}, CGPoint{0, 0}});
+  EXPECT_EQ(SendMessageA(frame, WM_SYSCOMMAND, kScKeyMenu, 'd'), 0);
+  Pump();
+  EXPECT_EQ(HeardFrom(frame), (std::vector<Heard>{{frame, WM_COMMAND, 2003, 0}}));
+  // A disabled bar takes no keys.
+  gHeard.clear();
+  DataOf(frame)->menuBar->disabled = 1;
+  EXPECT_EQ(SendMessageA(frame, WM_SYSCOMMAND, kScKeyMenu, 'd'), 0);
+  Pump();
+  EXPECT_EQ(HeardFrom(frame), std::vector<Heard>{});
+  DestroyWindow(frame);
+  RemoveEventHandler(handler);
+}
+
+// A system-menu item chosen in the native pop-up runs as the frame's
+// system command, with the cursor position.
+TEST_F(FrameBarsTest, NativeSystemMenuChoiceRunsTheSystemCommand) {
+  const HWND frame = Frame(static_cast<DWORD>(kCwWsOverlappedWindow));
+  HCWMENU menu = cmCreatePopupMenu();
+  cmAppendMenu(menu, 0, kScRestore, "Restaurer");
+  cmAppendMenu(menu, 0, kScClose, "Fermer");
+  const RECT at{500, 400, 501, 401};
+  carbonhost::TranslateMouseInput({carbonhost::MouseAction::kMoved, CGPoint{520, 400 + 2 + 18 + 9}, CGPoint{0, 0}});
+  carbonhost::TranslateMouseInput({carbonhost::MouseAction::kUp, CGPoint{520, 400 + 2 + 18 + 9}, CGPoint{0, 0}});
+  LONG result = 0;
+  EXPECT_EQ(cmTrackPopupMenu(menu, &at, frame, kPopupSystemMenu, &result), nullptr);
+  Pump();
+  ASSERT_NE(result, 0) << "an item was chosen";
+  const std::vector<Heard> heard = HeardFrom(frame);
+  ASSERT_EQ(heard.size(), 1U);
+  EXPECT_EQ(heard[0].message, static_cast<UINT>(WM_SYSCOMMAND));
+  EXPECT_EQ(heard[0].wParam, kScClose);
+  EXPECT_EQ(heard[0].lParam, (static_cast<LPARAM>(400 + 2 + 18 + 9) << 16) | 520);
+  EXPECT_EQ(HeardFrom(main_), (std::vector<Heard>{{main_, kFrameNotification, kCwFrameClosing,
+                                                   reinterpret_cast<LPARAM>(frame)}}));
+  cmDestroyMenu(menu);
+  DestroyWindow(frame);
+}
+
+// ---- The skin's frame styles ------------------------------------------------
+
+// The skin's three styles and main frame, loaded from the GUI resource
+// module: every image present, measured as drawn.
+TEST_F(FrameTest, TheSkinSuppliesEveryFrameImage) {
+  cwFree();
+  tag_CWINSTDATA* defaults = cwInit();
+  ASSERT_NE(defaults, nullptr);
+  cwFillSkinDefaults(defaults, module_, nullptr);
+  ASSERT_EQ(cwSetDefaults(module_, defaults), 1);
+  defaults = cwInstData();
+  tag_CWPAINTDATA main{};
+  cwFillSkinMainFrame(&main, module_, nullptr);
+  LoadFrameDibs(&main, FALSE);
+  struct Expected {
+    const tag_CWPAINTDATA* style;
+    LONG edge, caption;
+  };
+  for (const Expected& e : {Expected{&defaults->styles[0], 4, 20}, Expected{&defaults->styles[1], 1, 18},
+                            Expected{&defaults->styles[2], 3, 20}, Expected{&main, 5, 24}}) {
+    for (const auto& pair : e.style->buttons) {
+      for (const BITMAPINFOHEADER* image : pair) ASSERT_NE(image, nullptr);
+    }
+    for (const auto& pair : e.style->corners) {
+      for (const BITMAPINFOHEADER* image : pair) ASSERT_NE(image, nullptr);
+    }
+    for (const auto& edge : e.style->edges) {
+      for (const auto& state : edge) {
+        for (const BITMAPINFOHEADER* piece : state) ASSERT_NE(piece, nullptr);
+      }
+    }
+    ASSERT_NE(e.style->background, nullptr);
+    EXPECT_EQ(e.style->edges[3][0][0]->biHeight, e.edge);
+    EXPECT_EQ(e.style->edges[1][0][0]->biWidth, e.edge);
+    EXPECT_EQ(e.style->edges[0][1][1]->biHeight, e.caption);
+    EXPECT_EQ(e.style->buttons[1][0]->biWidth, 16);
+  }
+  EXPECT_NE(defaults->statusLook.separator, nullptr);
+  EXPECT_NE(defaults->menuLook.barBackground[1], nullptr);
+}
+
+// Frames drawn from the skin: a sizing frame active and inactive, a dialog
+// frame, and a top-level frame with menu bar and status bar, against the
+// golden picture (menu-bar texts masked).
+TEST_F(FrameBarsTest, SkinnedFramesMatchTheGoldenPicture) {
+  cwFree();
+  tag_CWINSTDATA* defaults = cwInit();
+  cwFillSkinDefaults(defaults, module_, nullptr);
+  cwSetDefaults(module_, defaults);
+  cwSetAppMainWindow(nullptr, main_);
+  const DWORD sizing = static_cast<DWORD>(kCwWsOverlappedWindow);
+  const HWND active = CreateWindowExA(0, "FrameTestFrame", "", WS_CHILD | WS_VISIBLE | sizing, 10, 10, 220, 120,
+                                      host_, nullptr, nullptr, nullptr);
+  const HWND inactive = CreateWindowExA(0, "FrameTestFrame", "", WS_CHILD | WS_VISIBLE | sizing, 250, 10, 220, 120,
+                                        host_, nullptr, nullptr, nullptr);
+  const HWND dialog = CreateWindowExA(0, "FrameTestFrame", "",
+                                      WS_CHILD | WS_VISIBLE | kCwWsCaption | kCwWsSysMenu | kCwStyleHelpButton, 10,
+                                      150, 220, 120, host_, nullptr, nullptr, nullptr);
+  const HWND bars = BarFrame(sizing, kCwCreateMenuBar | kCwCreateStatusBar, 100, false, 220, 250, 150, "");
+  ASSERT_NE(bars, nullptr);
+  Pump();
+  SendMessageA(active, 0x0086, 1, 0);
+  SendMessageA(bars, 0x0086, 1, 0);
+  const std::string shot = Path("frames.png");
+  ASSERT_EQ(wshost::SaveWindowPng(Wyndle::GetWindowRef(host_), shot), 0);
+  if (const char* out = std::getenv("QUORVIN_GOLDEN_OUT")) {
+    std::filesystem::copy_file(shot, std::filesystem::path(out) / "frames.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    return;
+  }
+  // The menu bar's item texts are masked: glyph edges differ by font build.
+  Rect structure{};
+  GetWindowBounds(Wyndle::GetWindowRef(host_), kWindowStructureRgn, &structure);
+  RECT frame{};
+  GetWindowRect(bars, &frame);
+  const RECT& menu = DataOf(bars)->hotSpots[kHitMenu].rect;
+  const std::string box = std::to_string(frame.left + menu.left - structure.left) + "," +
+                          std::to_string(frame.top + menu.top - structure.top) + " " +
+                          std::to_string(frame.left + menu.right - 1 - structure.left) + "," +
+                          std::to_string(frame.top + menu.bottom - 1 - structure.top);
+  const auto masked = [&](const std::string& in, const std::string& out) {
+    const std::string command = "convert '" + in + "' -fill black -draw 'rectangle " + box + "' '" + out + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return out;
+  };
+  EXPECT_EQ(d3dtest::DifferingPixels(masked(QUORVIN_FRAMES_GOLDEN, Path("golden-masked.png")),
+                                     masked(shot, Path("shot-masked.png"))),
+            0);
+  for (HWND window : {active, inactive, dialog, bars}) DestroyWindow(window);
 }
 
 }  // namespace
