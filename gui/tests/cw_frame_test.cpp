@@ -699,6 +699,19 @@ TEST_F(FrameTest, BackgroundRequestsGetTheTile) {
   DestroyWindow(frame);
 }
 
+// A frame with the tiled-background style erases its client with the
+// style's tile; without it the class brush erases it.
+TEST_F(FrameTest, TiledBackgroundStyleErasesWithTheTile) {
+  for (bool tiled : {true, false}) {
+    const HWND frame = Frame(static_cast<DWORD>(kCwWsOverlappedWindow) | (tiled ? kCwStyleTiledBackground : 0));
+    const HDC dc = GetDC(frame);
+    EXPECT_EQ(SendMessageA(frame, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+    EXPECT_EQ(Wyndle::GetPixel(dc, 20, 20), tiled ? Screen(kTileColour) : COLORREF{0xFFFFFF});
+    ReleaseDC(frame, dc);
+    DestroyWindow(frame);
+  }
+}
+
 // Transparent skinned controls in a frame with the tiled background get
 // the tile into their background images.
 TEST_F(FrameTest, TransparentControlsGetTheTiledBackground) {
