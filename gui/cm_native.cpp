@@ -13,6 +13,7 @@
 #include "CMenuUtilities.h"
 #include "cmenu.h"
 #include "cwframe.h"
+#include "menu_bar.h"
 
 namespace {
 
@@ -55,6 +56,14 @@ struct NativeBar {
 NativeBar& Bar() {
   static auto* bar = new NativeBar;
   return *bar;
+}
+
+// Whether the application main window's in-frame menu bar is disabled.
+bool MainMenuBarDisabled() {
+  const tag_CWINSTDATA* defaults = cwInstData();
+  const tag_CWDATA* frame =
+      defaults != nullptr && defaults->appMainWindow != nullptr ? cwFrameData(defaults->appMainWindow) : nullptr;
+  return frame != nullptr && frame->menuBar != nullptr && frame->menuBar->disabled != 0;
 }
 
 void ApplyBarState(const NativeBar& bar) {
@@ -100,6 +109,29 @@ void AppendNativeItem(MenuRef menu, tag_CWMENUNODE& child, HWND target) {
       ReleaseMenu(submenu);  // the item keeps its own reference
     }
   }
+}
+
+// The native menu built for the node or one of its submenus with the id.
+MenuRef FindNativeMenu(const tag_CWMENUNODE& node, MenuID id) {
+  if (node.nativeMenu != nullptr && GetMenuID(node.nativeMenu) == id) return node.nativeMenu;
+  for (int index = 0; node.children != nullptr && index < node.childCount; ++index) {
+    if (MenuRef found = FindNativeMenu(node.children[index], id)) return found;
+  }
+  return nullptr;
+}
+
+// A system-menu item chosen in the native menu runs the frame's system
+// command with the cursor position, as the skinned popup does.
+void RunSystemCommand(const tag_CWMENUNODE& root, std::int32_t answer, HWND owner) {
+  MenuRef menu = answer != 0 ? FindNativeMenu(root, static_cast<MenuID>((answer >> 16) & 0xFFFF)) : nullptr;
+  if (menu == nullptr) return;
+  const unsigned long command =
+      CMenuUtilities::GetMenuItemProperty(menu, static_cast<unsigned short>(answer & 0xFFFF), kMenuPropertyCommand);
+  if (command == 0) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  cwMakeSysCommand(owner, cwFrameData(owner), command,
+                   static_cast<LPARAM>((static_cast<DWORD>(cursor.y & 0xFFFF) << 16) | (cursor.x & 0xFFFF)));
 }
 
 }  // namespace
@@ -148,12 +180,19 @@ void cmBuildNativeMenuBar(HCWMENU menu, HWND target, BOOL disabled) {
 }
 
 int cwEnableMenu(HWND window, BOOL enable) {
+  tag_CWDATA* frame = window != nullptr ? cwFrameData(window) : nullptr;
+  if (frame == nullptr) return 0;
+  int previous = 0;
+  if (frame->menuBar != nullptr) {
+    previous = frame->menuBar->disabled != 0 ? 1 : 0;
+    frame->menuBar->disabled = enable == 0 ? 1 : 0;
+  }
   NativeBar& bar = Bar();
-  if (window == nullptr || window != bar.target) return 0;
-  const int previous = bar.disabled ? 1 : 0;
-  bar.disabled = enable == 0;
-  ApplyBarState(bar);
-  DrawMenuBar();
+  if (window == bar.target) {
+    bar.disabled = enable == 0;
+    ApplyBarState(bar);
+    DrawMenuBar();
+  }
   return previous;
 }
 
@@ -163,9 +202,7 @@ void SyncMenuItemState(const tag_CWMENUNODE* node) {
   MenuItemIndex index = 0;
   if (GetIndMenuItemWithCommandID(nullptr, static_cast<MenuCommand>(node->id), 1, &menu, &index) != noErr) return;
   CheckMenuItem(menu, index, (node->flags & MF_CHECKED) != 0);
-  const tag_CWINSTDATA* defaults = cwInstData();
-  const bool barDisabled = Bar().disabled && defaults != nullptr && Bar().target == defaults->appMainWindow;
-  if ((node->flags & (MF_GRAYED | MF_DISABLED)) != 0 || barDisabled) DisableMenuItem(menu, index);
+  if ((node->flags & (MF_GRAYED | MF_DISABLED)) != 0 || MainMenuBarDisabled()) DisableMenuItem(menu, index);
   else EnableMenuItem(menu, index);
 }
 
@@ -176,7 +213,10 @@ HWND cmTrackPopupMenu(HCWMENU menu, const RECT* at, HWND owner, int kind, LONG* 
   root.id = static_cast<UINT_PTR>(kContextMenuRootId);
   root.childCount = menu->count;
   root.children = menu->items;
-  MenuRef native = BuildMenu(&root, owner);
+  // A system menu's items carry no target: the choice becomes a system
+  // command below instead of a WM_COMMAND.
+  const bool systemMenu = kind == kPopupSystemMenu;
+  MenuRef native = BuildMenu(&root, systemMenu ? nullptr : owner);
   if (native == nullptr) {
     SendMessageA(defaults->appMainWindow, WM_ENTERMENULOOP, kind == kPopupContextMenu ? 1 : 0, 0);
     return cmCreatePopup(menu, at, owner, static_cast<UINT_PTR>(kind));
@@ -187,6 +227,7 @@ HWND cmTrackPopupMenu(HCWMENU menu, const RECT* at, HWND owner, int kind, LONG* 
   const std::int32_t answer =
       PopUpMenuSelect(native, static_cast<std::int16_t>(at->top), static_cast<std::int16_t>(at->left), initial);
   if (result != nullptr) *result = answer;
+  if (systemMenu) RunSystemCommand(root, answer, owner);
   DisposeMenu(native);
   ForgetNativeMenus(menu->items, menu->count);
   return nullptr;

@@ -15,6 +15,7 @@
 #include "dib.h"
 #include "dib_display.h"
 #include "game_memory.h"
+#include "menu_bar.h"
 
 namespace {
 
@@ -44,22 +45,6 @@ int ImageHeight(const BITMAPINFOHEADER* image) { return image != nullptr ? std::
 
 bool IsSubmenu(const tag_POPUPMENU& record) { return record.kind > kPopupSystemMenu; }
 HWND ParentPopup(const tag_POPUPMENU& record) { return IsSubmenu(record) ? reinterpret_cast<HWND>(record.kind) : nullptr; }
-
-// The text an item shows, as the Win32 menu text draws it: each access-key
-// ampersand hidden, "&&" shown as one. Bitmap and owner-drawn items hold
-// data, not text.
-std::string ShownText(const tag_CWMENUNODE& node) {
-  if ((node.flags & (MF_BITMAP | MF_OWNERDRAW)) != 0) return {};
-  std::string shown;
-  for (const char* at = node.text; *at != '\0'; ++at) {
-    if (*at == '&') {
-      ++at;
-      if (*at == '\0') break;
-    }
-    shown += *at;
-  }
-  return shown;
-}
 
 RECT RectOf(const CWMENURECT& rect) { return RECT{rect.left, rect.top, rect.right, rect.bottom}; }
 
@@ -228,7 +213,7 @@ void popup_InitializeWnd(HWND window, tag_POPUPMENU* record) {
     int width = 16;
     int height = separatorHeight;
     if ((node.flags & MF_SEPARATOR) == 0) {
-      const std::string text = ShownText(node);
+      const std::string text = menuShownText(node);
       const DWORD extent = GetTabbedTextExtentA(dc, text.c_str(), static_cast<int>(text.size()), 0, nullptr);
       width = static_cast<int>(extent & 0xFFFF);
       height = static_cast<int>(extent >> 16);
@@ -311,8 +296,8 @@ UINT_PTR RootKind(tag_POPUPMENU* record) {
   return record != nullptr ? record->kind : kPopupContextMenu;
 }
 
-// Runs the item: a system menu's command goes to its frame with the cursor
-// position; any other command is posted to the owner. The chain closes.
+// Runs the item: a system menu's command runs as its frame's system
+// command with the cursor position; any other command is posted to the owner. The chain closes.
 void CarryOut(HWND window, tag_POPUPMENU* record, const tag_CWMENUNODE& node, bool fromKeyboard) {
   const HWND owner = record->owner;
   const UINT_PTR id = node.id;
@@ -320,7 +305,7 @@ void CarryOut(HWND window, tag_POPUPMENU* record, const tag_CWMENUNODE& node, bo
     POINT cursor{};
     GetCursorPos(&cursor);
     CloseChain(window);
-    PostMessageA(owner, WM_SYSCOMMAND, id, static_cast<LPARAM>((cursor.y << 16) | (cursor.x & 0xFFFF)));
+    cwMakeSysCommand(owner, cwFrameData(owner), id, static_cast<LPARAM>((cursor.y << 16) | (cursor.x & 0xFFFF)));
     return;
   }
   if (fromKeyboard) PostMessageA(AppMainWindow(), kFrameNotification, kKeyboardChoice, reinterpret_cast<LPARAM>(owner));
@@ -352,6 +337,20 @@ int StepSelection(const tag_CWMENU& menu, int step) {
   return menu.popupSelection;
 }
 
+// Left and Right beyond a menu-bar menu: the chain closes and the owner's
+// menu bar opens the menu beside the one shown. Nothing for other chains or
+// an owner without a menu bar.
+void StepAlongMenuBar(HWND window, tag_POPUPMENU* record, int step) {
+  if (RootKind(record) != kPopupMenuBarMenu) return;
+  const HWND owner = record->owner;
+  const tag_CWDATA* frame = cwFrameData(owner);
+  _MENUBAR* menubar = frame != nullptr ? frame->menuBar : nullptr;
+  if (menubar == nullptr || menubar->menu == nullptr) return;
+  const int current = menubar->menu->hotItem;  // the chain's closing resets the bar
+  CloseChain(window);
+  menubar_ChangePopup(owner, menubar, current, step);
+}
+
 void OnKeyDown(HWND window, tag_POPUPMENU* record, WPARAM key) {
   tag_CWMENU& menu = *record->menu;
   switch (key) {
@@ -364,7 +363,9 @@ void OnKeyDown(HWND window, tag_POPUPMENU* record, WPARAM key) {
         if (tag_POPUPMENU* parentRecord = RecordOf(parent)) parentRecord->child = nullptr;
         popup_MenuClose(window, false);
         SetFocus(parent);
+        return;
       }
+      StepAlongMenuBar(window, record, -1);
       return;
     case VK_RIGHT: {
       if (menu.popupSelection < 0) {
@@ -372,7 +373,10 @@ void OnKeyDown(HWND window, tag_POPUPMENU* record, WPARAM key) {
         return;
       }
       const tag_CWMENUNODE& node = menu.items[menu.popupSelection];
-      if ((node.flags & MF_POPUP) == 0) return;
+      if ((node.flags & MF_POPUP) == 0) {
+        StepAlongMenuBar(window, record, 1);
+        return;
+      }
       if (record->child == nullptr) {
         popup_OpenPopup(window, record, menu.popupSelection);
       } else if (tag_POPUPMENU* childRecord = RecordOf(record->child)) {
@@ -445,7 +449,7 @@ void PaintItem(HDC dc, const tag_MENUDRAW& look, const tag_CWMENUNODE& node) {
                ImageWidth(arrow), ImageHeight(arrow), 0, 0, look.arrow[state]);
   }
   const int textLeft = rect.left + ImageWidth(look.checkMark[0]) + 6;
-  const std::string shown = ShownText(node);
+  const std::string shown = menuShownText(node);
   const char* text = shown.c_str();
   const int length = static_cast<int>(shown.size());
   if (grey && state == 0) {
