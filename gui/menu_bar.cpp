@@ -142,8 +142,12 @@ void ReplaceShownMenu(_MENUBAR& menubar, HCWMENU menu) {
   menubar.shownMenu = menu;
 }
 
+// Whether the bar's popup still shows one of its menus: the window is
+// reused by other popups once its chain has closed.
 bool PopupOpen(const _MENUBAR& menubar) {
-  return menubar.openPopup != nullptr && IsWindow(menubar.openPopup) && GetWindowLongA(menubar.openPopup, 0) != 0;
+  if (menubar.openPopup == nullptr || !IsWindow(menubar.openPopup)) return false;
+  const auto* record = reinterpret_cast<const tag_POPUPMENU*>(GetWindowLongA(menubar.openPopup, 0));
+  return record != nullptr && record->kind == kPopupMenuBarMenu && record->owner == menubar.window;
 }
 
 void CloseOpenPopup(_MENUBAR& menubar) {
@@ -327,6 +331,11 @@ void menubar_PaintItem(_MENUBAR* menubar, int index) {
 int menubar_OnMouseDown(HWND, _MENUBAR* menubar, LPARAM point) {
   if (menubar == nullptr || menubar->menu == nullptr || menubar->disabled != 0) return 0;
   const int picked = menuItemFromPoint(menubar->menu->items, menubar->menu->count, BarPoint(*menubar, point));
+  // A chain that closed without the bar being told (it tells only the
+  // application main window) leaves no item open.
+  if (OpenItem(*menubar) >= 0 && menubar->openPopup != nullptr && !PopupOpen(*menubar)) {
+    menubar_Reset(menubar->window, menubar);
+  }
   const int open = OpenItem(*menubar);
   if (picked != open) {
     OpenItem(*menubar) = picked;

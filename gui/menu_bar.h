@@ -47,11 +47,12 @@ const CWMENURECT* menubar_SetRect(_MENUBAR* menubar, const RECT* area);
 void menubar_NCPaint(HDC dc, _MENUBAR* menubar);
 // Repaints one item in the window DC.
 void menubar_PaintItem(_MENUBAR* menubar, int index);
-// A press at the point (window coordinates): 1 when it opened or switched
-// a menu, 0 otherwise (also while disabled).
+// A press at the point (screen coordinates, as non-client mouse messages
+// carry it): 1 when it opened or switched a menu, 0 otherwise (also while
+// disabled).
 int menubar_OnMouseDown(HWND window, _MENUBAR* menubar, LPARAM point);
-// A move while a menu is open: 0 after switching to another item, 1
-// otherwise.
+// A move to the point (screen coordinates) while a menu is open: 0 after
+// switching to another item, 1 otherwise.
 int menubar_OnMouseMove(HWND window, _MENUBAR* menubar, LPARAM point);
 // The menu key with a character: opens the item with that access key. 1
 // when handled, 0 otherwise.

@@ -328,6 +328,33 @@ TEST_F(MenuBarTest, TheMenuKeyWithAnAccessKeyOpensItsMenu) {
   EXPECT_EQ(bar_->openPopup, nullptr);
 }
 
+TEST_F(MenuBarTest, AFrameOtherThanTheMainWindowOpensItsMenuAgainAfterAChoice) {
+  SkinnedMenus();
+  // The end of the menu loop goes to another window, so the bar is not
+  // reset when the chain closes.
+  const HWND main = ShownTopWindow("OtherMain", DefWindowProcA, 100, 100);
+  cwSetAppMainWindow(nullptr, main);
+  ASSERT_EQ(menubar_OnMouseDown(frame_, bar_, ScreenPoint(kEdit)), 1);
+  SendMessageA(bar_->openPopup, WM_KEYDOWN, 'C', 0);
+  Pump();
+  EXPECT_EQ(gCommands, std::vector<UINT>{2001});
+  EXPECT_EQ(Open(), kEdit) << "not told";
+  // The popup window now serves a context menu.
+  HCWMENU file = cmGetSubMenu(bar_->menu, kFile);
+  const RECT at{300, 300, 300, 300};
+  const HWND context = cmCreatePopup(file, &at, main, kPopupContextMenu);
+  ASSERT_EQ(context, bar_->openPopup) << "the window is reused";
+  cmDestroyPopup(context);
+  // A click on the same item opens its menu again rather than closing it.
+  EXPECT_EQ(menubar_OnMouseDown(frame_, bar_, ScreenPoint(kEdit)), 1);
+  EXPECT_EQ(Open(), kEdit);
+  EXPECT_TRUE(PopupShows(kEdit));
+  cmDestroyPopup(bar_->openPopup);
+  cwSetAppMainWindow(nullptr, frame_);
+  DestroyWindow(main);
+  UnregisterClassA("OtherMain", nullptr);
+}
+
 TEST_F(MenuBarTest, LeftAndRightInAPopupMoveAlongTheBar) {
   SkinnedMenus();
   ASSERT_EQ(menubar_OnMenuKey(frame_, bar_, 'f'), 1);
