@@ -1,6 +1,7 @@
 #include "ccdefaults.h"
 #include "cgui.h"
 #include "cmenu.h"
+#include "cwframe.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ BOOL WINAPI DllMain_CustomGUI(HINSTANCE instance, DWORD reason, LPVOID) {
     if (nClients++ == 0) {
       hInstCGUI = instance;
       CustomControlsLibraryInit(instance);
+      CustomWindowsLibraryInit(instance);
       cmMenuLibraryInit(instance);
     }
   } else if (reason == DLL_PROCESS_DETACH && nClients > 0) {

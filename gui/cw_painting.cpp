@@ -1,0 +1,207 @@
+// Painting a skinned frame from its per-window and style images, and the
+// caption buttons driven by the mouse: pressed while held over them,
+// turned into system commands on release.
+#include <cstring>
+#include <utility>
+
+#include "WinControls.h"
+#include "WinDeviceContexts.h"
+#include "WinGDIObjects.h"
+#include "WinInput.h"
+#include "WinText.h"
+#include "WinWindowCalls.h"
+#include "cgui.h"
+#include "cw_links.h"
+#include "cwframe.h"
+#include "dib_display.h"
+
+namespace {
+
+constexpr int kTitleLength = 128;
+constexpr int kVkLeftButton = 0x01;
+
+void DrawImage(HDC dc, const RECT& at, BITMAPINFOHEADER* image) {
+  if (image == nullptr) return;
+  dibDisplay(dc, at.left, at.top, image->biWidth, image->biHeight, 0, 0, image);
+}
+
+void DrawSpot(HDC dc, const tag_CWDATA& data, LRESULT code, int state) {
+  DrawImage(dc, data.hotSpots[code].rect, data.hotSpots[code].image[state]);
+}
+
+HPALETTE ProcessPalette(const tag_CWDATA& data) { return data.defaults != nullptr ? data.defaults->palette : nullptr; }
+
+void DrawTitleText(HWND window, HDC dc, const tag_CWDATA& data, int state) {
+  const tag_CWPAINTDATA* style = data.styleImages;
+  char text[kTitleLength] = {};
+  if (style == nullptr || style->titleMode != 1 || GetWindowTextA(window, text, kTitleLength) <= 0) return;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, static_cast<COLORREF>(style->titleColour[state]));
+  if (style->captionFont != nullptr) SelectObject(dc, style->captionFont);
+  const BITMAPINFOHEADER* corner = data.hotSpots[kHitTopLeft].image[state];
+  const BITMAPINFOHEADER* sysMenu = data.hotSpots[kHitSysMenu].image[state];
+  const BITMAPINFOHEADER* top = data.hotSpots[kHitTop].image[state];
+  const int x = style->titleX + (corner != nullptr ? corner->biWidth : 0) + (sysMenu != nullptr ? sysMenu->biWidth : 0);
+  const int y = style->titleY + (top != nullptr ? top->biHeight : 0);
+  TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text)));
+}
+
+// The bit of a hot spot in the pressed mask.
+std::uint32_t Bit(int code) { return 1U << code; }
+
+bool IsButtonCode(int code) {
+  switch (code) {
+    case kHitSysMenu:
+    case kHitGrowBox:
+    case kHitMinButton:
+    case kHitMaxButton:
+    case kHitBorder:
+    case kHitClose:
+    case kHitHelp: return true;
+    default: return false;
+  }
+}
+
+// Opens the window's system menu under its system-menu button.
+void OpenSystemMenu(HWND window, const tag_CWDATA& data) {
+  if (data.systemMenu == nullptr) return;
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  const RECT& button = data.hotSpots[kHitSysMenu].rect;
+  const RECT at{frame.left + button.left, frame.top + button.bottom, frame.left + button.left + 1,
+                frame.top + button.bottom + 1};
+  cmTrackPopupMenu(data.systemMenu, &at, window, kPopupSystemMenu, nullptr);
+}
+
+}  // namespace
+
+void PaintNCComponent(HWND window, tag_CWDATA* data, HDC dc, int hitCode, int imageIndex) {
+  if (data == nullptr || hitCode < 0 || hitCode >= kCwHotSpotCount || imageIndex < 0 || imageIndex > 1) return;
+  const HDC target = dc != nullptr ? dc : GetWindowDC(window);
+  if (target == nullptr) return;
+  DrawSpot(target, *data, hitCode, imageIndex);
+  if (dc == nullptr) ReleaseDC(window, target);
+}
+
+void OnNCPaint(HWND window, BOOL active, tag_CWDATA* data) {
+  if (data == nullptr || IsIconic(window)) return;
+  const HDC dc = GetWindowDC(window);
+  if (dc == nullptr) return;
+  const int saved = SaveDC(dc);
+  const HPALETTE previous = SelectPalette(dc, ProcessPalette(*data), FALSE);
+  if (RealizePalette(dc) > 0) guiInvalidateWholeApp(window);
+  const int state = active != 0 ? 0 : 1;
+  for (LRESULT code : {kHitTop, kHitLeft, kHitRight, kHitBottom}) DrawSpot(dc, *data, code, state);
+  for (LRESULT code : {kHitTopLeft, kHitTopRight, kHitBottomLeft, kHitBottomRight}) DrawSpot(dc, *data, code, state);
+  if ((data->flags & kCwFrameCaption) != 0) {
+    DrawSpot(dc, *data, kHitCaption, state);
+    DrawTitleText(window, dc, *data, state);
+  }
+  cwPaintMenuBar(dc, *data);
+  for (auto [flag, code] : {std::pair{kCwFrameClose, kHitClose}, std::pair{kCwFrameMaximize, kHitMaxButton},
+                            std::pair{kCwFrameMinimize, kHitMinButton}, std::pair{kCwFrameHelp, kHitHelp},
+                            std::pair{kCwFrameSysMenu, kHitSysMenu}}) {
+    if ((data->flags & flag) != 0) DrawSpot(dc, *data, code, 0);
+  }
+  if (previous != nullptr) SelectPalette(dc, previous, FALSE);
+  RestoreDC(dc, saved);
+  ReleaseDC(window, dc);
+}
+
+BOOL cwMakeSysCommand(HWND window, tag_CWDATA* data, WPARAM command, LPARAM lParam) {
+  if (data != nullptr && (command == kScMaximize || command == kScRestore)) {
+    std::swap(data->hotSpots[kHitMaxButton].image, data->hotSpots[kCwRestoreSlot].image);
+  }
+  WPARAM event = 0;
+  if (command == kScMinimize || command == kScMaximize) event = kCwFrameMinMax;
+  else if (command == kScClose) event = kCwFrameClosing;
+  else if (command == kScRestore) event = kCwFrameRestored;
+  if (event != 0) {
+    const tag_CWINSTDATA* defaults = data != nullptr ? data->defaults : cwInstData();
+    PostMessageA(defaults != nullptr ? defaults->appMainWindow : nullptr, kFrameNotification, event,
+                 reinterpret_cast<LPARAM>(window));
+  }
+  return PostMessageA(window, WM_SYSCOMMAND, command, lParam);
+}
+
+int DoMouseDown(HWND window, UINT message, int hitCode, LPARAM lParam, tag_CWDATA* data) {
+  if (data == nullptr) return 0;
+  data->pressedHotSpot = hitCode;
+  const bool doubleClick = message == WM_NCLBUTTONDBLCLK;
+  switch (hitCode) {
+    case kHitCaption:
+      if (!doubleClick || (data->flags & kCwFrameMaximize) == 0) return 0;
+      cwMakeSysCommand(window, data, IsZoomed(window) ? kScRestore : kScMaximize, 0);
+      return 1;
+    case kHitSysMenu:
+      if (doubleClick) cwMakeSysCommand(window, data, kScClose, 0);
+      else OpenSystemMenu(window, *data);
+      return 1;
+    case kHitGrowBox:
+    case kHitMinButton:
+    case kHitMaxButton:
+    case kHitClose:
+    case kHitHelp:
+      data->pressedMask |= Bit(hitCode);
+      guiSetCapture(window);
+      PaintNCComponent(window, data, nullptr, hitCode, 1);
+      return 1;
+    default:
+      if (hitCode >= kHitLeft && hitCode <= kHitBorder) return 0;
+      return cwMenuBarMouseDown(window, *data, lParam);
+  }
+}
+
+int DoMouseMove(HWND window, int hitCode, LPARAM lParam, tag_CWDATA* data) {
+  if (data == nullptr) return 0;
+  const int pressed = data->pressedHotSpot;
+  if (hitCode != pressed) {
+    if (pressed != 0 && (GetAsyncKeyState(kVkLeftButton) & 0x8000) == 0) {
+      data->pressedHotSpot = 0;
+      return 0;
+    }
+    if (IsButtonCode(pressed) || pressed == kHitMenu) data->pressedMask &= ~Bit(pressed);
+    if (pressed == kHitCaption) return 0;
+    if (pressed == 0) return 0;
+    PaintNCComponent(window, data, nullptr, pressed, 0);
+    return 1;
+  }
+  if (IsButtonCode(hitCode)) {
+    data->pressedMask |= Bit(hitCode);
+    PaintNCComponent(window, data, nullptr, hitCode, 1);
+    return 1;
+  }
+  if (hitCode == kHitMenu) {
+    cwMenuBarMouseMove(window, *data, lParam);
+    return 1;
+  }
+  return 0;
+}
+
+int DoMouseUp(HWND window, int hitCode, LPARAM, tag_CWDATA* data) {
+  if (data == nullptr) return 0;
+  const int pressed = data->pressedHotSpot;
+  bool issued = false;
+  if (pressed > 0 && pressed < kCwHotSpotCount && (data->pressedMask & Bit(pressed)) != 0) {
+    data->pressedMask &= ~Bit(pressed);
+    issued = true;
+    switch (hitCode) {
+      case kHitCaption: cwMakeSysCommand(window, data, kScMove, 0); break;
+      case kHitSysMenu: cwMakeSysCommand(window, data, kScMouseMenu, 0); break;
+      case kHitGrowBox: cwMakeSysCommand(window, data, kScSize, 0); break;
+      case kHitMinButton: cwMakeSysCommand(window, data, kScMinimize, 0); break;
+      case kHitMaxButton: cwMakeSysCommand(window, data, IsZoomed(window) ? kScRestore : kScMaximize, 0); break;
+      case kHitClose: cwMakeSysCommand(window, data, kScClose, 0); break;
+      case kHitHelp:
+        data->state ^= 1;
+        PostMessageA(window, kCwHelpModeMessage, data->state & 1, 0);
+        break;
+      default: issued = false; break;
+    }
+  }
+  guiReleaseCapture();
+  data->pressedMask = 0;
+  if (issued) PaintNCComponent(window, data, nullptr, pressed, 0);
+  data->pressedHotSpot = 0;
+  return issued ? 1 : 0;
+}
