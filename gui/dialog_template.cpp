@@ -60,7 +60,6 @@ class SourceCursor {
   SourceCursor(const BYTE* data, std::size_t size) : mData(data), mSize(data != nullptr ? size : 0) {}
 
   bool Ok() const { return mOk; }
-  std::size_t Offset() const { return mAt; }
   const BYTE* Take(std::size_t count) {
     if (!mOk || count > mSize - mAt) {
       mOk = false;

@@ -346,6 +346,19 @@ TEST_F(DialogTemplateTest, ATargetTooSmallIsRefusedAndNothingPastItIsWritten) {
   }
 }
 
+INT_PTR CALLBACK EndingProcedure(HWND dialog, UINT message, WPARAM, LPARAM);
+INT_PTR CALLBACK QuietProcedure(HWND, UINT message, WPARAM, LPARAM);
+
+TEST_F(DialogTemplateTest, ATemplateWhoseRewritingOutgrowsTheBlockMakesNoDialog) {
+  const Bytes source = Source(6);
+  ASSERT_GT(source.size(), 19000u);
+  ASSERT_LT(source.size(), kCustomTemplateBytes);
+  EXPECT_EQ(Rewritten(source).size(), 0u);
+  // No error box either: the template is there.
+  EXPECT_EQ(DoCreateDialogParam(templates_, MAKEINTRESOURCEA(6), nullptr, QuietProcedure, 0), nullptr);
+  EXPECT_EQ(DoDialogBoxParam(templates_, MAKEINTRESOURCEA(6), nullptr, EndingProcedure, 0), -1);
+}
+
 INT_PTR CALLBACK EndingProcedure(HWND dialog, UINT message, WPARAM, LPARAM) {
   constexpr UINT kEndNow = WM_USER + 1;
   if (message == WM_INITDIALOG) {
