@@ -102,6 +102,29 @@ void AppendNativeItem(MenuRef menu, tag_CWMENUNODE& child, HWND target) {
   }
 }
 
+// The native menu built for the node or one of its submenus with the id.
+MenuRef FindNativeMenu(const tag_CWMENUNODE& node, MenuID id) {
+  if (node.nativeMenu != nullptr && GetMenuID(node.nativeMenu) == id) return node.nativeMenu;
+  for (int index = 0; node.children != nullptr && index < node.childCount; ++index) {
+    if (MenuRef found = FindNativeMenu(node.children[index], id)) return found;
+  }
+  return nullptr;
+}
+
+// A system-menu item chosen in the native menu runs the frame's system
+// command with the cursor position, as the skinned popup does.
+void RunSystemCommand(const tag_CWMENUNODE& root, std::int32_t answer, HWND owner) {
+  MenuRef menu = answer != 0 ? FindNativeMenu(root, static_cast<MenuID>((answer >> 16) & 0xFFFF)) : nullptr;
+  if (menu == nullptr) return;
+  const unsigned long command =
+      CMenuUtilities::GetMenuItemProperty(menu, static_cast<unsigned short>(answer & 0xFFFF), kMenuPropertyCommand);
+  if (command == 0) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  cwMakeSysCommand(owner, cwFrameData(owner), command,
+                   static_cast<LPARAM>((static_cast<DWORD>(cursor.y & 0xFFFF) << 16) | (cursor.x & 0xFFFF)));
+}
+
 }  // namespace
 
 void ParseMenuTitle(const CString& text, CString& title, unsigned long& key, unsigned char& modifiers) {
@@ -176,7 +199,10 @@ HWND cmTrackPopupMenu(HCWMENU menu, const RECT* at, HWND owner, int kind, LONG* 
   root.id = static_cast<UINT_PTR>(kContextMenuRootId);
   root.childCount = menu->count;
   root.children = menu->items;
-  MenuRef native = BuildMenu(&root, owner);
+  // A system menu's items carry no target: the choice becomes a system
+  // command below instead of a WM_COMMAND.
+  const bool systemMenu = kind == kPopupSystemMenu;
+  MenuRef native = BuildMenu(&root, systemMenu ? nullptr : owner);
   if (native == nullptr) {
     SendMessageA(defaults->appMainWindow, WM_ENTERMENULOOP, kind == kPopupContextMenu ? 1 : 0, 0);
     return cmCreatePopup(menu, at, owner, static_cast<UINT_PTR>(kind));
@@ -187,6 +213,7 @@ HWND cmTrackPopupMenu(HCWMENU menu, const RECT* at, HWND owner, int kind, LONG* 
   const std::int32_t answer =
       PopUpMenuSelect(native, static_cast<std::int16_t>(at->top), static_cast<std::int16_t>(at->left), initial);
   if (result != nullptr) *result = answer;
+  if (systemMenu) RunSystemCommand(root, answer, owner);
   DisposeMenu(native);
   ForgetNativeMenus(menu->items, menu->count);
   return nullptr;

@@ -45,22 +45,6 @@ int ImageHeight(const BITMAPINFOHEADER* image) { return image != nullptr ? std::
 bool IsSubmenu(const tag_POPUPMENU& record) { return record.kind > kPopupSystemMenu; }
 HWND ParentPopup(const tag_POPUPMENU& record) { return IsSubmenu(record) ? reinterpret_cast<HWND>(record.kind) : nullptr; }
 
-// The text an item shows, as the Win32 menu text draws it: each access-key
-// ampersand hidden, "&&" shown as one. Bitmap and owner-drawn items hold
-// data, not text.
-std::string ShownText(const tag_CWMENUNODE& node) {
-  if ((node.flags & (MF_BITMAP | MF_OWNERDRAW)) != 0) return {};
-  std::string shown;
-  for (const char* at = node.text; *at != '\0'; ++at) {
-    if (*at == '&') {
-      ++at;
-      if (*at == '\0') break;
-    }
-    shown += *at;
-  }
-  return shown;
-}
-
 RECT RectOf(const CWMENURECT& rect) { return RECT{rect.left, rect.top, rect.right, rect.bottom}; }
 
 HFONT MenuFont() {
@@ -228,7 +212,7 @@ void popup_InitializeWnd(HWND window, tag_POPUPMENU* record) {
     int width = 16;
     int height = separatorHeight;
     if ((node.flags & MF_SEPARATOR) == 0) {
-      const std::string text = ShownText(node);
+      const std::string text = menuShownText(node);
       const DWORD extent = GetTabbedTextExtentA(dc, text.c_str(), static_cast<int>(text.size()), 0, nullptr);
       width = static_cast<int>(extent & 0xFFFF);
       height = static_cast<int>(extent >> 16);
@@ -311,8 +295,8 @@ UINT_PTR RootKind(tag_POPUPMENU* record) {
   return record != nullptr ? record->kind : kPopupContextMenu;
 }
 
-// Runs the item: a system menu's command goes to its frame with the cursor
-// position; any other command is posted to the owner. The chain closes.
+// Runs the item: a system menu's command runs as its frame's system
+// command with the cursor position; any other command is posted to the owner. The chain closes.
 void CarryOut(HWND window, tag_POPUPMENU* record, const tag_CWMENUNODE& node, bool fromKeyboard) {
   const HWND owner = record->owner;
   const UINT_PTR id = node.id;
@@ -320,7 +304,7 @@ void CarryOut(HWND window, tag_POPUPMENU* record, const tag_CWMENUNODE& node, bo
     POINT cursor{};
     GetCursorPos(&cursor);
     CloseChain(window);
-    PostMessageA(owner, WM_SYSCOMMAND, id, static_cast<LPARAM>((cursor.y << 16) | (cursor.x & 0xFFFF)));
+    cwMakeSysCommand(owner, cwFrameData(owner), id, static_cast<LPARAM>((cursor.y << 16) | (cursor.x & 0xFFFF)));
     return;
   }
   if (fromKeyboard) PostMessageA(AppMainWindow(), kFrameNotification, kKeyboardChoice, reinterpret_cast<LPARAM>(owner));
@@ -445,7 +429,7 @@ void PaintItem(HDC dc, const tag_MENUDRAW& look, const tag_CWMENUNODE& node) {
                ImageWidth(arrow), ImageHeight(arrow), 0, 0, look.arrow[state]);
   }
   const int textLeft = rect.left + ImageWidth(look.checkMark[0]) + 6;
-  const std::string shown = ShownText(node);
+  const std::string shown = menuShownText(node);
   const char* text = shown.c_str();
   const int length = static_cast<int>(shown.size());
   if (grey && state == 0) {

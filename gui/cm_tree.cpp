@@ -2,6 +2,7 @@
 // finding items and freeing branches.
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "CString.h"
 #include "WinResources.h"
@@ -194,4 +195,17 @@ void menuReleaseDibs(HCWMENU menu) {
     dibDelete(node.image[1]);
     node.image[0] = node.image[1] = nullptr;
   }
+}
+
+std::string menuShownText(const tag_CWMENUNODE& node) {
+  if ((node.flags & (MF_BITMAP | MF_OWNERDRAW)) != 0) return {};
+  std::string shown;
+  for (const char* at = node.text; *at != '\0'; ++at) {
+    if (*at == '&') {
+      ++at;
+      if (*at == '\0') break;
+    }
+    shown += *at;
+  }
+  return shown;
 }

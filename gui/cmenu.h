@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "CString.h"
 #include "Menus.h"
@@ -155,6 +156,10 @@ int menuGetPrefixChar(const char* text);
 void menuCleanBranch(tag_CWMENUNODE* items, int count);
 void menuFreeBranch(tag_CWMENUNODE* items, int count);
 void menuReleaseDibs(HCWMENU menu);
+// The text an item shows, as the Win32 menu text draws it: each access-key
+// ampersand hidden, "&&" shown as one; empty for bitmap and owner-drawn
+// items, which hold data.
+std::string menuShownText(const tag_CWMENUNODE& node);
 
 // ---- The menu API ---------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 #include "cgui.h"
+#include "cw_links.h"
 #include "cwframe.h"
 #include "dib.h"
 #include "game_memory.h"
@@ -117,12 +118,19 @@ tag_CWDATA* OnNCCreate(HWND window, CREATESTRUCTA* create) {
   data->style = style;
   data->flags = FrameFlagsOf(style);
   data->defaults = cwInstData();
+  const auto* record = (data->flags & kCwFrameCreateData) != 0
+                           ? static_cast<const tag_CWCREATEDATA*>(create->lpCreateParams)
+                           : nullptr;
+  data->windowKind = WindowKindOf(style);
+  if (!cwCreateBars(window, *data, record)) {
+    memFree_rel(data);
+    return nullptr;
+  }
   if ((style & kCwWsSysMenu) != 0) {
     create->style = static_cast<LONG>(style & ~kCwWsCaption);
     data->style &= ~kCwWsSysMenu;
   }
   SetWindowLongA(window, GWL_STYLE, static_cast<LONG_PTR>(static_cast<DWORD>(create->style)));
-  data->windowKind = WindowKindOf(data->style);
   for (int index = 0; index < kCwHotSpotCount - 2; ++index) data->hotSpots[index].hitCode = index;
   const HWND mainWindow = data->defaults != nullptr ? data->defaults->appMainWindow : nullptr;
   PostMessageA(mainWindow, kFrameNotification, kCwFrameCreated, reinterpret_cast<LPARAM>(window));
@@ -138,6 +146,7 @@ void OnNCDestroy(HWND, tag_CWDATA* data) {
     }
   }
   if (data->ownsStyleImages != 0) memFree_rel(data->styleImages);
+  cwDestroyBars(*data);
   if (data->systemMenu != nullptr) cmDestroyMenu(data->systemMenu);
   memFree_rel(data);
 }

@@ -92,6 +92,7 @@ void OnNCPaint(HWND window, BOOL active, tag_CWDATA* data) {
   if (RealizePalette(dc) > 0) guiInvalidateWholeApp(window);
   const int state = active != 0 ? 0 : 1;
   for (LRESULT code : {kHitTop, kHitLeft, kHitRight, kHitBottom}) DrawSpot(dc, *data, code, state);
+  cwPaintStatusBar(dc, *data);
   for (LRESULT code : {kHitTopLeft, kHitTopRight, kHitBottomLeft, kHitBottomRight}) DrawSpot(dc, *data, code, state);
   if ((data->flags & kCwFrameCaption) != 0) {
     DrawSpot(dc, *data, kHitCaption, state);

@@ -256,7 +256,11 @@ LRESULT FrameNcCreate(HWND window, WPARAM wParam, LPARAM lParam) {
                                                          : nullptr;
   if (record != nullptr && (record->flags & kCwCreateOwnStyle) != 0) {
     auto* own = static_cast<tag_CWPAINTDATA*>(memAlloc_rel(sizeof(tag_CWPAINTDATA), 0));
-    if (own == nullptr) return 0;
+    if (own == nullptr) {
+      OnNCDestroy(window, data);
+      SetWindowLongA(window, 0, 0);
+      return 0;
+    }
     *own = record->style;
     data->styleImages = own;
     data->ownsStyleImages = 1;

@@ -72,3 +72,13 @@ inline constexpr std::uint16_t SKIN_MENU_ITEM_FIRST = 30615;    // normal left, 
 inline constexpr std::uint16_t SKIN_MENU_BAR_LEFT = 30621;
 inline constexpr std::uint16_t SKIN_MENU_BAR_MIDDLE = 30622;
 inline constexpr std::uint16_t SKIN_MENU_BAR_RIGHT = 30623;
+// The skinned frames: each style's 31 images from its base id, in the
+// order of the frame style's buttons (normal, pressed), corners (active,
+// inactive), caption pieces (active first, middle, last, then inactive),
+// then one piece each for the left, right, top and bottom edges and the
+// background tile.
+inline constexpr std::uint16_t SKIN_FRAME_SIZING = 30700;
+inline constexpr std::uint16_t SKIN_FRAME_BORDER = 30740;
+inline constexpr std::uint16_t SKIN_FRAME_DIALOG = 30780;
+inline constexpr std::uint16_t SKIN_FRAME_MAIN = 30820;
+inline constexpr std::uint16_t SKIN_STATUS_SEPARATOR = 30860;

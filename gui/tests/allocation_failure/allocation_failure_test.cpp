@@ -16,6 +16,7 @@
 #include "tlist.h"
 #include "WinWindowCalls.h"
 #include "tree_view.h"
+#include "cwframe.h"
 
 namespace {
 
@@ -205,6 +206,29 @@ TEST_F(AllocationFailure, TreeViewInsertionsAndTextChangesThatFailLeaveTheTreeAs
   read.cchTextMax = sizeof buffer;
   EXPECT_EQ(SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)), 0) << "the item has no text";
   DestroyWindow(tree);
+}
+
+// A skinned frame whose record, or own style copy, cannot be had is not
+// created; the failed creation leaves no record behind.
+TEST_F(AllocationFailure, FramesWithoutTheirRecordAreNotCreated) {
+  WNDCLASSA record{};
+  record.lpfnWndProc = cwDefWindowProc;
+  record.lpszClassName = "AllocationFrame";
+  ASSERT_NE(RegisterClassA(&record), 0);
+  failAllocationsAfter(0);
+  EXPECT_EQ(CreateWindowExA(0, "AllocationFrame", "", 0x00CF0000, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  tag_CWCREATEDATA own{};
+  own.style.defined = 1;
+  failAllocationsAfter(1);
+  EXPECT_EQ(cwCreateWindowEx(0, "AllocationFrame", "", 0x00CF0001, 0, 0, 200, 100, nullptr, nullptr, nullptr, &own),
+            nullptr);
+  allowAllAllocations();
+  const HWND frame =
+      CreateWindowExA(0, "AllocationFrame", "", 0x00CF0000, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(frame, nullptr);
+  DestroyWindow(frame);
+  UnregisterClassA("AllocationFrame", nullptr);
 }
 
 }  // namespace
