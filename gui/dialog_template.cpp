@@ -25,7 +25,6 @@ constexpr std::size_t kExtendedItemBytes = 24;
 // Where the fields the rewriting looks at lie in each fixed part.
 constexpr std::size_t kStandardHeaderStyle = 0, kStandardHeaderCount = 8;
 constexpr std::size_t kExtendedHeaderStyle = 12, kExtendedHeaderCount = 16;
-constexpr std::size_t kStandardItemStyle = 0, kStandardItemId = 16;
 constexpr std::size_t kExtendedItemExStyle = 4, kExtendedItemStyle = 8, kExtendedItemId = 20;
 constexpr DWORD kSetFontStyle = 0x40;
 constexpr DWORD kBitmapButtonStyle = 0x80;  // BS_BITMAP

@@ -37,7 +37,7 @@
 namespace {
 
 // Mac key codes of the US layout.
-constexpr std::uint16_t kKeyA = 0, kKeyTab = 48, kKeyShift = 56, kKeyDown = 125;
+constexpr std::uint16_t kKeyA = 0, kKeyTab = 48, kKeyDown = 125;
 constexpr int kStandardTemplate = 110, kSkinnedTemplate = 111;
 
 int Low(WPARAM value) { return static_cast<int>(value & 0xFFFF); }
