@@ -13,6 +13,7 @@
 #include "CMenuUtilities.h"
 #include "cmenu.h"
 #include "cwframe.h"
+#include "menu_bar.h"
 
 namespace {
 
@@ -55,6 +56,14 @@ struct NativeBar {
 NativeBar& Bar() {
   static auto* bar = new NativeBar;
   return *bar;
+}
+
+// Whether the application main window's in-frame menu bar is disabled.
+bool MainMenuBarDisabled() {
+  const tag_CWINSTDATA* defaults = cwInstData();
+  const tag_CWDATA* frame =
+      defaults != nullptr && defaults->appMainWindow != nullptr ? cwFrameData(defaults->appMainWindow) : nullptr;
+  return frame != nullptr && frame->menuBar != nullptr && frame->menuBar->disabled != 0;
 }
 
 void ApplyBarState(const NativeBar& bar) {
@@ -171,12 +180,19 @@ void cmBuildNativeMenuBar(HCWMENU menu, HWND target, BOOL disabled) {
 }
 
 int cwEnableMenu(HWND window, BOOL enable) {
+  tag_CWDATA* frame = window != nullptr ? cwFrameData(window) : nullptr;
+  if (frame == nullptr) return 0;
+  int previous = 0;
+  if (frame->menuBar != nullptr) {
+    previous = frame->menuBar->disabled != 0 ? 1 : 0;
+    frame->menuBar->disabled = enable == 0 ? 1 : 0;
+  }
   NativeBar& bar = Bar();
-  if (window == nullptr || window != bar.target) return 0;
-  const int previous = bar.disabled ? 1 : 0;
-  bar.disabled = enable == 0;
-  ApplyBarState(bar);
-  DrawMenuBar();
+  if (window == bar.target) {
+    bar.disabled = enable == 0;
+    ApplyBarState(bar);
+    DrawMenuBar();
+  }
   return previous;
 }
 
@@ -186,9 +202,7 @@ void SyncMenuItemState(const tag_CWMENUNODE* node) {
   MenuItemIndex index = 0;
   if (GetIndMenuItemWithCommandID(nullptr, static_cast<MenuCommand>(node->id), 1, &menu, &index) != noErr) return;
   CheckMenuItem(menu, index, (node->flags & MF_CHECKED) != 0);
-  const tag_CWINSTDATA* defaults = cwInstData();
-  const bool barDisabled = Bar().disabled && defaults != nullptr && Bar().target == defaults->appMainWindow;
-  if ((node->flags & (MF_GRAYED | MF_DISABLED)) != 0 || barDisabled) DisableMenuItem(menu, index);
+  if ((node->flags & (MF_GRAYED | MF_DISABLED)) != 0 || MainMenuBarDisabled()) DisableMenuItem(menu, index);
   else EnableMenuItem(menu, index);
 }
 

@@ -15,6 +15,7 @@
 #include "dib.h"
 #include "dib_display.h"
 #include "game_memory.h"
+#include "menu_bar.h"
 
 namespace {
 
@@ -336,6 +337,20 @@ int StepSelection(const tag_CWMENU& menu, int step) {
   return menu.popupSelection;
 }
 
+// Left and Right beyond a menu-bar menu: the chain closes and the owner's
+// menu bar opens the menu beside the one shown. Nothing for other chains or
+// an owner without a menu bar.
+void StepAlongMenuBar(HWND window, tag_POPUPMENU* record, int step) {
+  if (RootKind(record) != kPopupMenuBarMenu) return;
+  const HWND owner = record->owner;
+  const tag_CWDATA* frame = cwFrameData(owner);
+  _MENUBAR* menubar = frame != nullptr ? frame->menuBar : nullptr;
+  if (menubar == nullptr || menubar->menu == nullptr) return;
+  const int current = menubar->menu->hotItem;  // the chain's closing resets the bar
+  CloseChain(window);
+  menubar_ChangePopup(owner, menubar, current, step);
+}
+
 void OnKeyDown(HWND window, tag_POPUPMENU* record, WPARAM key) {
   tag_CWMENU& menu = *record->menu;
   switch (key) {
@@ -348,7 +363,9 @@ void OnKeyDown(HWND window, tag_POPUPMENU* record, WPARAM key) {
         if (tag_POPUPMENU* parentRecord = RecordOf(parent)) parentRecord->child = nullptr;
         popup_MenuClose(window, false);
         SetFocus(parent);
+        return;
       }
+      StepAlongMenuBar(window, record, -1);
       return;
     case VK_RIGHT: {
       if (menu.popupSelection < 0) {
@@ -356,7 +373,10 @@ void OnKeyDown(HWND window, tag_POPUPMENU* record, WPARAM key) {
         return;
       }
       const tag_CWMENUNODE& node = menu.items[menu.popupSelection];
-      if ((node.flags & MF_POPUP) == 0) return;
+      if ((node.flags & MF_POPUP) == 0) {
+        StepAlongMenuBar(window, record, 1);
+        return;
+      }
       if (record->child == nullptr) {
         popup_OpenPopup(window, record, menu.popupSelection);
       } else if (tag_POPUPMENU* childRecord = RecordOf(record->child)) {

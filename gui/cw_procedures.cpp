@@ -431,7 +431,9 @@ LRESULT DialogOnlyMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 LRESULT CALLBACK cwDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsIconic(window)) return DefWindowProcA(window, message, wParam, lParam);
+  // A minimised frame leaves everything to the default procedure, except
+  // its destruction, which must still free the frame record.
+  if (IsIconic(window) && message != WM_NCDESTROY) return DefWindowProcA(window, message, wParam, lParam);
   auto* data = reinterpret_cast<tag_CWDATA*>(GetWindowLongA(window, 0));
   if (message == WM_NCCREATE) data = nullptr;
   LRESULT answer = 0;

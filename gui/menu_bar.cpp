@@ -392,3 +392,28 @@ _MENUBAR* menubar_Reset(HWND, _MENUBAR* menubar) {
   Repaint(*menubar, open);
   return menubar;
 }
+
+HCWMENU cmSetMenu(HWND window, HCWMENU menu) {
+  tag_CWDATA* frame = window != nullptr && menu != nullptr ? cwFrameData(window) : nullptr;
+  if (frame == nullptr || frame->menuBar == nullptr || frame->menuBar->menu == menu) return nullptr;
+  _MENUBAR& menubar = *frame->menuBar;
+  CloseOpenPopup(menubar);
+  ReplaceShownMenu(menubar, nullptr);
+  HCWMENU previous = menubar.menu;
+  if (previous != nullptr) {
+    menuReleaseDibs(previous);
+    previous->hotItem = -1;
+  }
+  menu->popupSelection = menu->hotItem = -1;
+  menubar.menu = menu;
+  menubar_InitItemRects(menu, &menubar);
+  menubar_InitItemDibs(menu, &menubar);
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  cmBuildNativeMenuBar(menu, window, menubar.disabled);
+  return previous;
+}
+
+HCWMENU cmGetMenu(HWND window) {
+  const tag_CWDATA* frame = window != nullptr ? cwFrameData(window) : nullptr;
+  return frame != nullptr && frame->menuBar != nullptr ? frame->menuBar->menu : nullptr;
+}

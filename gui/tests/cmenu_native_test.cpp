@@ -18,6 +18,7 @@
 #include "WindowSystem.h"
 #include "cmenu.h"
 #include "cwframe.h"
+#include "menu_bar.h"
 #include "pe_test_support.h"
 #include "skinned_controls_test_support.h"
 #include "window_system_internal.h"
@@ -54,12 +55,17 @@ TEST(MenuTitles, AcceleratorsBecomeCommandKeys) {
 }
 
 std::vector<UINT> gCommands;
+// The target stands for a skinned frame with a menu bar: it answers the
+// frame-record request with a record whose bar keeps the disabled flag.
+_MENUBAR gTargetBar{};
+tag_CWDATA gTargetFrame{};
 
 LRESULT CALLBACK TargetProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     gCommands.push_back(static_cast<UINT>(wParam));
     return 0;
   }
+  if (message == kFrameRecordRequest) return reinterpret_cast<LRESULT>(&gTargetFrame);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -119,6 +125,9 @@ class NativeMenuTest : public guitest::SkinnedControlsTest {
     static const EventTypeSpec kCommand[] = {{kEventClassCommand, kEventCommandProcess}};
     InstallEventHandler(GetApplicationEventTarget(), &MenuCommandHandler, 1, kCommand, nullptr, &handler_);
     gCommands.clear();
+    gTargetBar = _MENUBAR{};
+    gTargetFrame = tag_CWDATA{};
+    gTargetFrame.menuBar = &gTargetBar;
   }
   void TearDown() override {
     if (handler_ != nullptr) RemoveEventHandler(handler_);
@@ -207,15 +216,17 @@ TEST_F(NativeMenuTest, ItemStatesAndTheDisabledBarAreMirrored) {
   cmEnableMenuItem(menu_, 2002, MF_ENABLED);
   EXPECT_TRUE(IsMenuItemEnabled(edit, 2));
   EXPECT_EQ(cwEnableMenu(target_, FALSE), 0) << "it was enabled";
+  EXPECT_EQ(gTargetBar.disabled, 1) << "the frame's menu bar is disabled";
   EXPECT_FALSE(IsMenuItemEnabled(file, 0));
   EXPECT_FALSE(IsMenuItemEnabled(edit, 0));
   EXPECT_TRUE(IsMenuItemEnabled(application_, 0)) << "the application's menu stays";
   cmCheckMenuItem(menu_, 2002, MF_CHECKED);
   EXPECT_FALSE(IsMenuItemEnabled(edit, 2)) << "an item of a disabled bar shows disabled";
   EXPECT_EQ(cwEnableMenu(target_, TRUE), 1);
+  EXPECT_EQ(gTargetBar.disabled, 0);
   EXPECT_TRUE(IsMenuItemEnabled(edit, 0));
   EXPECT_EQ(cwEnableMenu(nullptr, TRUE), 0);
-  EXPECT_EQ(cwEnableMenu(reinterpret_cast<HWND>(0x1234), TRUE), 0) << "not the bar's window";
+  EXPECT_EQ(cwEnableMenu(reinterpret_cast<HWND>(0x1234), TRUE), 0) << "no window, no frame record";
   // Rebuilding while disabled disables the new menus as a whole.
   cwEnableMenu(target_, FALSE);
   cmBuildNativeMenuBar(menu_, target_, TRUE);

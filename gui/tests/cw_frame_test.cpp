@@ -653,6 +653,8 @@ TEST_F(FrameTest, MinimisedFramePassesEverythingOn) {
   ASSERT_TRUE(IsIconic(frame));
   EXPECT_EQ(SendMessageA(frame, kFrameRecordRequest, 0, 0), 0) << "the default procedure knows no frame record";
   EXPECT_EQ(SendMessageA(frame, WM_NCHITTEST, 0, 0), DefWindowProcA(frame, WM_NCHITTEST, 0, 0));
+  // Destroyed while minimised, it still frees its frame record (the leak
+  // check of the sanitizer build fails otherwise).
   DestroyWindow(frame);
 }
 

@@ -89,6 +89,9 @@ const std::vector<MenuRef>& MenuBarMenus();
 // Called by DrawMenuBar (the window system's screen sets it).
 using MenuBarChangedProc = void (*)();
 void SetMenuBarChangedProc(MenuBarChangedProc proc);
+// While set, CreateNewMenu fails as when memory runs out (for testing what
+// callers do without a native menu).
+void SetMenuCreationFails(bool fails);
 
 }  // namespace carbonhost
 

@@ -100,8 +100,18 @@ bool FindCommandIn(MenuRef menu, MenuCommand commandID, std::uint32_t index, std
 
 }  // namespace
 
+namespace {
+bool gMenuCreationFails = false;
+}  // namespace
+
+void carbonhost::SetMenuCreationFails(bool fails) { gMenuCreationFails = fails; }
+
 OSStatus CreateNewMenu(MenuID menuID, MenuAttributes, MenuRef* outMenu) {
   if (outMenu == nullptr) return paramErr;
+  if (gMenuCreationFails) {
+    *outMenu = nullptr;
+    return memFullErr;
+  }
   *outMenu = new (std::nothrow) OpaqueMenuRef{menuID, {}, {}, true, 1};
   if (*outMenu == nullptr) return memFullErr;
   LiveMenus().push_back(*outMenu);
