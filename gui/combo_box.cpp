@@ -163,16 +163,13 @@ void LoseFocus(HWND combo, HWND gaining) {
   HideListbox(combo);
 }
 
-// Gives the child the procedure; the class's own procedure, which the
-// subclass procedure calls on, is kept the first time.
-void Subclass(HWND child, WNDPROC procedure, const char* className, WNDPROC* classProcedure) {
+// Gives the child the procedure; the procedure it replaces, the class's
+// own, which the subclass procedure calls on, is kept the first time.
+void Subclass(HWND child, WNDPROC procedure, WNDPROC* classProcedure) {
   if (child == nullptr) return;
-  if (*classProcedure == nullptr) {
-    WNDCLASSEXA record{};
-    record.cbSize = sizeof record;
-    if (GetClassInfoExA(GetModuleHandleA(nullptr), className, &record)) *classProcedure = record.lpfnWndProc;
-  }
-  if (*classProcedure != nullptr) SetWindowLongA(child, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+  const auto replaced =
+      reinterpret_cast<WNDPROC>(SetWindowLongA(child, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+  if (*classProcedure == nullptr) *classProcedure = replaced;
 }
 
 void CreateChildren(HWND combo, const CREATESTRUCTA& create) {
@@ -183,7 +180,7 @@ void CreateChildren(HWND combo, const CREATESTRUCTA& create) {
   const HWND button = CreateWindowExA(0, "CGUIBMPButton", kComboButtonText, WS_CHILD | WS_VISIBLE | kComboButtonStyle,
                                       create.cx - buttonWidth + 3, 0, buttonWidth, height, combo,
                                       reinterpret_cast<HMENU>(buttonId), instance, nullptr);
-  Subclass(button, ComboButtonWndProc, "CGUIBMPButton", &gButtonClassProc);
+  Subclass(button, ComboButtonWndProc, &gButtonClassProc);
   SetWindowLongA(combo, kButtonValue, reinterpret_cast<LONG_PTR>(button));
 
   LONG listStyle = WS_POPUP_ | WS_BORDER | WS_VSCROLL | kListComboOwned | LBS_HASSTRINGS | LBS_NOTIFY;
@@ -206,7 +203,7 @@ void CreateChildren(HWND combo, const CREATESTRUCTA& create) {
   if ((create.style & (0x3 | CBS_OWNERDRAWFIXED)) != 0) editStyle |= ES_READONLY;
   const HWND edit = CreateWindowExA(0, "CGUIEdit", "", editStyle, 0, 0, create.cx - buttonWidth + 1, 0, combo,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboEditId)), instance, nullptr);
-  Subclass(edit, ComboEditWndProc, "CGUIEdit", &gEditClassProc);
+  Subclass(edit, ComboEditWndProc, &gEditClassProc);
   SetWindowLongA(combo, kEditValue, reinterpret_cast<LONG_PTR>(edit));
   SetWindowPos(combo, nullptr, 0, 0, create.cx, height + 1, kResizeQuietly);
 }

@@ -242,9 +242,15 @@ bool PaintColumns(HWND window, _CCLVINFO& info, HDC dc, int row, const RECT& row
     const std::int64_t right = hasWidth ? x + header.cxy : rowRect.right;
     const RECT cell{static_cast<LONG>(std::clamp<std::int64_t>(x, INT_MIN, INT_MAX)), rowRect.top,
                     static_cast<LONG>(std::clamp<std::int64_t>(right, INT_MIN, INT_MAX)), rowRect.bottom};
-    // The cell's text is kept inside it by the ellipsis of a text too wide
-    // (a clip region would outlive the paint in the window's own context).
+    // Drawing stays inside the cell's text rectangle.
+    const int margin = Margin(info);
+    const int saved = SaveDC(dc);
+    const HRGN clip = CreateRectRgn(cell.left + margin, cell.top, std::max(cell.left + margin, cell.right - margin),
+                                    cell.bottom);
+    SelectObject(dc, clip);
     const bool alive = PaintCell(window, info, dc, row, position, header, column, cell);
+    RestoreDC(dc, saved);
+    DeleteObject(clip);
     if (!alive || !ValidItem(info, row)) return false;
     if (hasWidth) x = right;
   }

@@ -873,6 +873,11 @@ LRESULT Create(HWND tree, _CCTWINFO& state, LPARAM lParam) {
 
 void NcDestroy(HWND tree, _CCTWINFO* state) {
   if (state == nullptr) return;
+  setWindowLongOffset(tree, 0, kStateIndex, 0);
+  if (state->busy != 0) {
+    state->closed = 1;
+    return;
+  }
   if (state->root != nullptr) {
     RemovalContext context{state, tree, true, 0, false, {}};
     state->removing = 1;
@@ -882,7 +887,6 @@ void NcDestroy(HWND tree, _CCTWINFO* state) {
   LL_WndDestroy(&state->layout);
   if (state->normalImages != nullptr) ImageList_Destroy(state->normalImages);
   if (state->stateImages != nullptr) ImageList_Destroy(state->stateImages);
-  setWindowLongOffset(tree, 0, kStateIndex, 0);
   FreeState(state);
 }
 
@@ -1018,12 +1022,14 @@ void TreeItemIndex::Clear() {
 namespace treeview {
 
 tagTWITEM* Lookup(const _CCTWINFO& state, const void* handle) {
-  if (handle == nullptr || state.items == nullptr || !state.items->Contains(handle)) return nullptr;
+  if (handle == nullptr || state.closed != 0 || state.items == nullptr || !state.items->Contains(handle)) {
+    return nullptr;
+  }
   return RecordOfNode(static_cast<LLISTNODE*>(const_cast<void*>(handle)));
 }
 
 tagTWITEM* RecordOfRow(const _CCTWINFO& state, std::uint32_t rowKey) {
-  if (state.items == nullptr) return nullptr;
+  if (state.closed != 0 || state.items == nullptr) return nullptr;
   LLISTNODE* node = state.items->NodeOfKey(rowKey);
   return node != nullptr ? RecordOfNode(node) : nullptr;
 }
@@ -1137,7 +1143,10 @@ LRESULT CALLBACK TVWndProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam
     if (message >= TVM_INSERTITEMA && message <= TVM_GETISEARCHSTRINGA && message != TVM_EXPAND + 1) return 0;
     return DefWindowProcA(tree, message, wParam, lParam);
   }
-  return WindowMessage(tree, *state, message, wParam, lParam);
+  ++state->busy;
+  const LRESULT result = WindowMessage(tree, *state, message, wParam, lParam);
+  if (--state->busy == 0 && state->closed != 0) NcDestroy(tree, state);
+  return result;
 }
 
 ATOM RegisterTVWnd(HINSTANCE instance) {

@@ -64,6 +64,12 @@ struct _CCTWINFO {
   TreeItemIndex* items;
   std::int32_t lastPlacedRow;
   std::int32_t removing;
+  // How many of the tree's messages are running, and whether the window
+  // was destroyed under them (the parent may close the tree while it hears
+  // of a change in the middle of a walk): the state then lives on, holding
+  // no live item, until the outermost message returns.
+  std::int32_t busy;
+  std::int32_t closed;
 };
 
 // The private messages the tree forwards from the scroll-bar machinery.

@@ -256,6 +256,8 @@ class CMacGame : public CMsgListener, public CTimerTask {
   bool mCanQuit = true;
   bool mDisconnectMouse = false;
   bool mHaveSavedGammaTable = false;
+  // A windowed game window is placed once per run: whether it has been.
+  bool mGameWindowPlaced = false;
   GammaTable mSavedGammaTable{};
   bool mUseGameGamma = false;
   float mGameGamma = 1.0f;

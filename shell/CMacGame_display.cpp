@@ -329,12 +329,11 @@ void CMacGame::SetGameWindow(WindowRef window, bool position) {
 }
 
 void CMacGame::PositionGameWindow() {
-  static bool sFirstTime = true;
   if (smMacGame == nullptr) return;
   CMacGame& game = *smMacGame;
   if (PAssert::ShowAssertAlerts() && game.mFullScreen) PAssert::SetShowAssertAlerts(false);
-  if (game.mFullScreen || sFirstTime) {
-    sFirstTime = false;
+  if (game.mFullScreen || !game.mGameWindowPlaced) {
+    game.mGameWindowPlaced = true;
     const CGRect screen = CGDisplayBounds(CGMainDisplayID());
     Rect placed{};
     if (game.mFullScreen) {

@@ -946,6 +946,33 @@ TEST_F(ListViewTest, StateOverlayAndSubItemImages) {
   EXPECT_EQ(Pixel(list, 120 + start + 2, y), 0x00FF00u) << "sub-item images after the flag";
 }
 
+// A cell's drawing stays inside its text rectangle: an image reaching
+// beyond it is cut at its right edge.
+TEST_F(ListViewTest, ACellsImagesAreCutAtItsTextRectangle) {
+  const HWND list = Make(0, 300, 120);
+  const int margin = State(list).cxMargin;
+  AddColumn(list, 0, "", 2 * margin + 12);
+  AddColumn(list, 1, "", 100);
+  AddItem(list, 0, "");
+  const HIMAGELIST small = ImageList_Create(8, 8, 0, 1, 1);
+  ImageList_Add(small, SolidBitmap(0x00FF00, 8, 8), nullptr);
+  const HIMAGELIST states = ImageList_Create(8, 8, 0, 2, 1);
+  ImageList_Add(states, SolidBitmap(0xFFFFFF, 8, 8), nullptr);
+  ImageList_Add(states, SolidBitmap(0x808080, 8, 8), nullptr);
+  SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small));
+  SendMessageA(list, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(states));
+  LVITEMA item{};
+  item.mask = LVIF_IMAGE;
+  item.iImage = 0;
+  SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  SetState(list, 0, LVIS_STATEIMAGEMASK, 1u << 12);
+  Repaint(list);
+  const _CCLVINFO& info = State(list);
+  const int y = info.ll.rcArena.top + info.ll.cyRow / 2;
+  EXPECT_EQ(Pixel(list, margin + 8 + 2, y), 0x00FF00u) << "the item image inside the text rectangle";
+  EXPECT_EQ(Pixel(list, margin + 12 + 1, y), kWhite) << "cut at the rectangle's right edge";
+}
+
 TEST_F(ListViewTest, RightAlignmentAndTextsTooWide) {
   const HWND list = Make(0, 400, 120);
   AddColumn(list, 0, "Ab", 100, LVCFMT_RIGHT);

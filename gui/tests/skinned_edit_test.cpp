@@ -370,6 +370,31 @@ TEST_F(SkinnedEditTest, GetTextStopsWithinTheBuffer) {
   EXPECT_EQ(SendMessageA(text, WM_SETTEXT, 0, 0), 0);
 }
 
+// A subclass procedure that hands every message on to the procedure it
+// replaced, as the value SetWindowLongA(GWL_WNDPROC) returned.
+WNDPROC gReplacedEditProcedure = nullptr;
+int gForwarded = 0;
+LRESULT CALLBACK ForwardingEditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  ++gForwarded;
+  return CallWindowProcA(gReplacedEditProcedure, window, message, wParam, lParam);
+}
+
+TEST_F(SkinnedEditTest, ASubclassCallingOnThroughTheReplacedProcedureReachesTheEdit) {
+  const HWND edit = Make("CGUIEdit", "", WS_BORDER, 40, {10, 10, 200, 34});
+  gForwarded = 0;
+  gReplacedEditProcedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongA(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ForwardingEditProcedure)));
+  ASSERT_NE(gReplacedEditProcedure, nullptr);
+  SetWindowTextA(edit, "Roi");
+  char buffer[16] = {};
+  EXPECT_EQ(SendMessageA(edit, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)), 3);
+  EXPECT_STREQ(buffer, "Roi");
+  Type(edit, "s");
+  EXPECT_EQ(SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0), 4);
+  EXPECT_GT(gForwarded, 0);
+  DestroyWindow(edit);
+}
+
 TEST_F(SkinnedEditTest, ARenderedStaticRendersItsTextIntoADib) {
   const HWND rendered = Make("CGUIStatic", "Mat", kStaticRendered, 60, {10, 10, 130, 40});
   EXPECT_EQ(GetWindowLongA(rendered, GWL_USERDATA), -1);

@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostInput.h"
@@ -727,6 +728,31 @@ TEST_F(TreeViewTest, AParentClosingTheTreeWhileItHearsOfAChange) {
        }},
       {"a double click", TVN_ITEMEXPANDEDA,
        [](HWND tree, HTREEITEM, HTREEITEM) { SendMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, ClientPoint(80, 4)); }},
+      {"a deletion of a branch", TVN_DELETEITEMA,
+       [](HWND tree, HTREEITEM parent, HTREEITEM) {
+         SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(parent));
+       }},
+      {"a reset collapse", TVN_DELETEITEMA,
+       [](HWND tree, HTREEITEM parent, HTREEITEM child) {
+         Insert(tree, child, "grandchild");
+         Expand(tree, parent, TVE_COLLAPSE | TVE_COLLAPSERESET);
+       }},
+      {"a callback text measured as it is inserted", TVN_GETDISPINFOA,
+       [](HWND tree, HTREEITEM, HTREEITEM) { Insert(tree, TVI_ROOT, LPSTR_TEXTCALLBACKA); }},
+      {"callback texts measured as an expansion shows them", TVN_GETDISPINFOA,
+       [](HWND tree, HTREEITEM parent, HTREEITEM) {
+         Insert(tree, parent, LPSTR_TEXTCALLBACKA);
+         Insert(tree, parent, LPSTR_TEXTCALLBACKA);
+         Expand(tree, parent);
+       }},
+      {"callback texts painted", TVN_GETDISPINFOA,
+       [](HWND tree, HTREEITEM, HTREEITEM) {
+         const UINT code = std::exchange(gDestroyOn, 0);
+         Insert(tree, TVI_ROOT, LPSTR_TEXTCALLBACKA);
+         Insert(tree, TVI_ROOT, LPSTR_TEXTCALLBACKA);
+         gDestroyOn = code;
+         Repaint(tree);
+       }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -45,15 +45,20 @@ constexpr Cursor kWatch{{0x3F00, 0x3F00, 0x3F00, 0x3F00, 0x4080, 0x8440, 0x8440,
 
 uint16_t BigEndian16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]); }
 
-// A cursor that lives as long as the process, and a handle to it.
+// A cursor that lives as long as the process, and a handle to it: the
+// master pointer points at the record's own cursor, so the record is made
+// in its place and never copied.
 struct HeldCursor {
+  explicit HeldCursor(const Cursor& image) : cursor(image) {}
+  HeldCursor(const HeldCursor&) = delete;
+  HeldCursor& operator=(const HeldCursor&) = delete;
   Cursor cursor;
   CursPtr pointer = &cursor;
 };
 
 CursHandle Held(std::map<int16_t, std::unique_ptr<HeldCursor>>& cursors, int16_t id, const Cursor& cursor) {
   auto& held = cursors[id];
-  if (!held) held = std::make_unique<HeldCursor>(HeldCursor{cursor});
+  if (!held) held = std::make_unique<HeldCursor>(cursor);
   return &held->pointer;
 }
 

@@ -237,6 +237,28 @@ TEST_F(GameWindowTest, TheWindowIsMarkedPlacedAndToldItIsActive) {
   EXPECT_EQ(posted, (std::vector<UINT>{0x05, 0x06, 0x1C}));
 }
 
+// A windowed game places its window once: a second call leaves a window
+// the user moved where it is; the next game (the next run) places it again.
+TEST_F(GameWindowTest, AWindowedGamePlacesItsWindowOnceAndTheNextGameAgain) {
+  game_.SetFullScreen(false);
+  CMacGame::SetGameWindow(window_, true);
+  RECT placed{};
+  GetWindowRect(handle_, &placed);
+  EXPECT_EQ(placed.left, 10);
+  SetWindowPos(handle_, nullptr, 200, 250, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+  CMacGame::SetGameWindow(window_, true);
+  GetWindowRect(handle_, &placed);
+  EXPECT_EQ(placed.left, 200) << "placed once";
+  {
+    CQuorvinGame next;
+    next.SetFullScreen(false);
+    CMacGame::SetGameWindow(window_, true);
+    GetWindowRect(handle_, &placed);
+    EXPECT_EQ(placed.left, 10) << "the next game places it";
+    EXPECT_EQ(placed.top, 30 + 22);
+  }
+}
+
 // Activation and suspension.
 class ActivationTest : public GameWindowTest {
  protected:

@@ -190,6 +190,7 @@ void CHDeviceContext::SetClipRegion(const CHRegion* region) {
   if (region == nullptr) return;
   if (!mFirstClipRemembered) {
     mFirstClipRemembered = true;
+    mFirstClipDepth = mStates.size();
     mBaseRegion->Combine(Current().clip, nullptr, RGN_COPY);
   } else if (EqualRgn(region->GetRegionRef(), mBaseRegion->GetRegionRef())) {
     mFirstClipRemembered = false;
@@ -208,6 +209,12 @@ void CHDeviceContext::PopState() {
   if (mStates.size() <= 1) return;
   Abandon(mStates.front());
   mStates.pop_front();
+  // Back in a state saved before the first clip change, the clip the DC was
+  // made with is selected again: the base region goes with the change.
+  if (mFirstClipRemembered && mStates.size() < mFirstClipDepth) {
+    mFirstClipRemembered = false;
+    SetEmptyRgn(mBaseRegion->GetRegionRef());
+  }
 }
 
 int CHDeviceContext::DeviceWidth(bool horizontal) const {

@@ -263,6 +263,7 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   bool mPrinter = false;
   CHRegion* mBaseRegion = nullptr;
   bool mFirstClipRemembered = false;
+  std::size_t mFirstClipDepth = 0;  // the number of states when it was remembered
   POINT mPenPosition{0, 0};
   POINT mWindowOrigin{0, 0};
   bool mClient = true;

@@ -21,6 +21,7 @@
 #include "CWindowManager.h"
 #include "ProgramRunner.h"
 #include "WinDeviceContexts.h"
+#include "WinGDIObjects.h"
 #include "WinRegions.h"
 #include "WinText.h"
 #include "WindowSystem.h"
@@ -361,6 +362,47 @@ TEST_F(DeviceContextsTest, BeginPaintClipsToTheUpdateRegionAndEmptiesIt) {
   EXPECT_EQ(CHDeviceContext::FromHandle(dc), nullptr);
   EXPECT_EQ(BeginPaint(reinterpret_cast<HWND>(-7), &paint), nullptr);
   CHObject::FromHandle(area)->Release();
+}
+
+// A window's own DC keeps no clip from a paint once the region selected
+// in it has been taken back by RestoreDC: the next paint reaches the whole
+// window, not only the first paint's update area.
+TEST_F(DeviceContextsTest, AClipTakenBackByRestoreDCLeavesTheOwnDCsLaterPaints) {
+  WNDCLASSA record{};
+  record.style = CS_OWNDC;
+  record.lpfnWndProc = RecordingProcedure;
+  record.lpszClassName = "OwnDCClipTest";
+  ASSERT_NE(RegisterClassA(&record), 0);
+  CHWindow* window = CHWindow::Create(nullptr, nullptr, CWinResourceID("OwnDCClipTest"), root_,
+                                      WS_CHILD | WS_VISIBLE, 0, 20, 30, 100, 100, CString("own"), nullptr, 0, false);
+  ASSERT_NE(window, nullptr);
+  const HWND handle = window->GetHWND();
+  ShowRoot();
+  const uint32_t background = RootPixel(20 + 70, 30 + 80);
+  ASSERT_NE(background, kRed);
+  Wyndle::SetRectRgn(window->GetUpdateRegion(), 0, 0, 0, 0);
+  const HRGN area = CreateRectRgn(10, 20, 40, 50);
+  window->SetUpdateRegion(area, true);
+  PAINTSTRUCT paint{};
+  const HDC dc = BeginPaint(handle, &paint);
+  ASSERT_NE(dc, nullptr);
+  const HRGN corner = CreateRectRgn(0, 0, 5, 5);
+  const int saved = SaveDC(dc);
+  SelectObject(dc, corner);
+  RestoreDC(dc, saved);
+  EndPaint(handle, &paint);
+  wshost::UpdateNow();
+  const HDC later = GetDC(handle);
+  EXPECT_EQ(later, dc);
+  PaintThrough(later, RECT{0, 0, 100, 100}, kRed);
+  ReleaseDC(handle, later);
+  EXPECT_EQ(RootPixel(20 + 15, 30 + 25), kRed);  // inside the first paint's area
+  EXPECT_EQ(RootPixel(20 + 70, 30 + 80), kRed);  // outside it
+  EXPECT_EQ(RootPixel(20 + 100, 30 + 80), background);  // beside the window
+  DeleteObject(corner);
+  DeleteObject(area);
+  window->Release();
+  UnregisterClassA("OwnDCClipTest", nullptr);
 }
 
 // An edit field's caret: a 2 x 10 rectangle at (3, 5) of the field.

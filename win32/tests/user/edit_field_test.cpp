@@ -131,6 +131,29 @@ TEST_F(EditFieldTest, ANewTextNotifiesUpdateThenChange) {
   EXPECT_EQ(SendMessageW(edit, EM_GETMODIFY, 0, 0), 0) << "setting the text is no modification";
 }
 
+// A subclass procedure that hands every message on to the procedure it
+// replaced, as the value SetWindowLongA(GWL_WNDPROC) returned.
+WNDPROC gReplacedProcedure = nullptr;
+int gSubclassCalls = 0;
+LRESULT CALLBACK ForwardingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  ++gSubclassCalls;
+  return CallWindowProcA(gReplacedProcedure, window, message, wParam, lParam);
+}
+
+TEST_F(EditFieldTest, ASubclassCallingOnThroughTheReplacedProcedureReachesTheField) {
+  const HWND edit = MakeEdit();
+  gSubclassCalls = 0;
+  gReplacedProcedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongA(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ForwardingProcedure)));
+  ASSERT_NE(gReplacedProcedure, nullptr);
+  SetWindowTextA(edit, "hello");
+  EXPECT_EQ(Text(edit), "hello");
+  EXPECT_EQ(gHeard, (std::vector<Heard>{kUpdate, kChange}));
+  SendMessageW(edit, EM_SETSEL, 1, 3);
+  EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{1, 3}));
+  EXPECT_GT(gSubclassCalls, 0);
+}
+
 struct SelectionCase {
   const char* name;
   LPARAM start;
