@@ -15,6 +15,7 @@
 #include "WinFiles.h"
 #include "WinMessages.h"
 #include "WinRegistry.h"
+#include "menu_bar.h"
 #include "pipe.h"
 
 CFile CQuorvinGame::mOpenFile;
@@ -185,9 +186,11 @@ int CQuorvinGame::DoEventQuit() {
 }
 
 void CQuorvinGame::DoOpenFile(const CFile& file) {
-  CUSTOMMENUITEMINFO info;
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STATE;
   if (!cmGetMenuItemInfo(cmGetMenu(hWndApp), kLoadGameCommand, FALSE, &info) ||
-      (info.fState & kMenuItemGreyedOrDisabled) != 0) {
+      (info.fState & (MF_GRAYED | MF_DISABLED)) != 0) {
     RefuseOpen();
     return;
   }

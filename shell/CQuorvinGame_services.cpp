@@ -85,7 +85,7 @@ void Line(HDC dc, HPEN pen, int x1, int y1, int x2, int y2) {
 
 // The width of the filled part of a progress pane; none (-1) when the
 // position is 0 or out of range. An empty range counts as full.
-int ProgressWidth(const tag_STATUSPROGRESS& progress, int paneWidth) {
+int ProgressWidth(const decltype(tag_STATUSPART::data.progress)& progress, int paneWidth) {
   if (progress.position == 0 || progress.position < progress.minimum || progress.position > progress.maximum) {
     return -1;
   }
@@ -109,6 +109,8 @@ HWND CQuorvinGame::CreateStatusWindowA() {
   if (RegisterClassA(&windowClass) == 0) return nullptr;
   mWndStatus = CreateWindowExA(0, kStatusBarWndClass, "Status", kStatusWindowStyle, 0, 584, 800, kStatusHeight, hWndApp,
                                nullptr, instance, nullptr);
+  // The status-bar model redraws this window after every change.
+  if (mWndStatus != nullptr) statusSetShellWindow(mWndStatus);
   return mWndStatus;
 }
 
@@ -117,15 +119,16 @@ LRESULT CALLBACK CQuorvinGame::StatusWndProc(HWND window, UINT message, WPARAM w
     StatusPaint(window, FrameOf(hWndApp));
     return 0;
   }
+  if (message == WM_NCDESTROY && statusShellWindow() == window) statusSetShellWindow(nullptr);
   if (message == kAppLayoutMessage && lParam != 0) {
     const tagRECT client = *reinterpret_cast<const tagRECT*>(lParam);
     SetWindowPos(window, nullptr, client.left, client.bottom - kStatusHeight, client.right - client.left, kStatusHeight,
                  kNoZOrderNoChanging);
     tag_CWDATA* frame = FrameOf(hWndApp);
-    if (frame != nullptr && frame->status != nullptr) {
+    if (frame != nullptr && frame->statusBar != nullptr) {
       const tagRECT panes{client.left + kPaneInsetLeft, client.bottom - kStatusHeight, client.right - kPaneInsetRight,
                           client.bottom};
-      status_Size(frame->status, &panes);
+      status_Size(frame->statusBar, &panes);
       statSetPaneSizes(hWndApp, panes.right - panes.left);
     }
     return 0;
@@ -134,8 +137,8 @@ LRESULT CALLBACK CQuorvinGame::StatusWndProc(HWND window, UINT message, WPARAM w
 }
 
 int CQuorvinGame::StatusPaint(HWND window, tag_CWDATA* frame) {
-  if (frame == nullptr || frame->status == nullptr) return 0;
-  const tag_STATUSBAR& status = *frame->status;
+  if (frame == nullptr || frame->statusBar == nullptr) return 0;
+  const tag_STATUSBAR& status = *frame->statusBar;
   const tag_STATUSDRAW* look = frame->defaults != nullptr ? &frame->defaults->statusLook : nullptr;
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
@@ -148,8 +151,8 @@ int CQuorvinGame::StatusPaint(HWND window, tag_CWDATA* frame) {
   Line(dc, kStatusBarDark, client.left, client.top, client.right, client.top);
 
   bool drewProgress = false;
-  const int barWidth = status.right - status.left;
-  const std::uint32_t count = std::min<std::uint32_t>(status.count, kStatusPartCount);
+  const int barWidth = status.rect.right - status.rect.left;
+  const std::uint32_t count = std::min<std::uint32_t>(status.count, kStatusMaxParts);
   for (std::uint32_t index = 0; index < count; ++index) {
     const tag_STATUSPART* part = status.parts[index];
     if (part == nullptr) continue;
@@ -160,15 +163,15 @@ int CQuorvinGame::StatusPaint(HWND window, tag_CWDATA* frame) {
       Line(dc, kStatusBarLight, pane.right, pane.top + 1, pane.right, pane.bottom);
     }
     if (part->dataType == kStatusProgress) {
-      const int filled = ProgressWidth(part->progress, pane.right - pane.left);
+      const int filled = ProgressWidth(part->data.progress, pane.right - pane.left);
       if (filled < 0) continue;
       const RECT bar{pane.left, pane.top + kProgressTop, pane.left + filled - kProgressShortfall,
                      pane.bottom - kProgressBottom};
       guiFillRectUsingColorref(dc, &bar, look != nullptr ? look->progressFill : 0);
       drewProgress = true;
     } else {
-      char text[sizeof part->text + 1] = {};
-      std::memcpy(text, part->text, sizeof part->text);
+      char text[sizeof part->data.text + 1] = {};
+      std::memcpy(text, part->data.text, sizeof part->data.text);
       RECT textRect{pane.left, pane.top + kTextDrop, pane.right, pane.bottom + kTextDrop};
       DrawTextA(dc, text, -1, &textRect, 0);
     }

@@ -120,25 +120,16 @@ const char* layoutCurrentFile() { return gCurrentLayoutFile.c_str(); }
 // ---------------------------------------------------------------------------
 // Status bar
 
-int status_Size(tag_STATUSBAR* status, const tagRECT* rect) {
-  if (status == nullptr || rect == nullptr) return 0;
-  status->left = static_cast<std::int16_t>(rect->left);
-  status->top = static_cast<std::int16_t>(rect->top);
-  status->right = static_cast<std::int16_t>(rect->right);
-  status->bottom = static_cast<std::int16_t>(rect->bottom);
-  return 1;
-}
-
 void statSetPaneSizes(HWND window, int width) {
   auto* frame = reinterpret_cast<tag_CWDATA*>(GetWindowLongA(window, 0));
-  if (frame == nullptr || frame->status == nullptr) return;
-  tag_STATUSBAR& status = *frame->status;
+  if (frame == nullptr || frame->statusBar == nullptr) return;
+  tag_STATUSBAR& status = *frame->statusBar;
   constexpr int kEdgePercents[] = {60, 80, 99};
   constexpr int kPartGap = 3;
-  int x = status.left;
+  int x = status.rect.left;
   for (std::uint32_t part = 0; part < status.count && part < std::size(kEdgePercents); ++part) {
     if (status.parts[part] == nullptr) continue;
-    const int edge = status.left + width * kEdgePercents[part] / 100;
+    const int edge = status.rect.left + width * kEdgePercents[part] / 100;
     status.parts[part]->left = x;
     status.parts[part]->width = edge - x;
     x = edge + kPartGap;

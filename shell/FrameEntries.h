@@ -1,7 +1,7 @@
 // What the subclass's game services use of the game's frame, board and
 // skinned controls: the game's folders, the rooms' window layouts and
-// their files, the status-bar record of the application window's frame,
-// and the game's Direct3D device. The game's frame, board display and
+// their files, the pane sizes of the application window's status bar, and
+// the game's Direct3D device. The game's frame, board display and
 // frame library own these; the definitions here are the least the shell
 // needs until each lands, and are replaced by them.
 #pragma once
@@ -11,6 +11,7 @@
 #include "D3D8DeviceInterface.h"
 #include "WinTypes.h"
 #include "cwframe.h"
+#include "status_bar.h"
 
 // ---------------------------------------------------------------------------
 // Folders, as Windows paths without a trailing separator: the data folder
@@ -53,41 +54,8 @@ int layoutApplyFile(const char* file);
 const char* layoutCurrentFile();
 
 // ---------------------------------------------------------------------------
-// The status bar of a framed window: up to ten parts laid out in the bar's
-// rectangle.
-inline constexpr int kStatusPartCount = 10;
-inline constexpr int kStatusText = 0;
-inline constexpr int kStatusProgress = 2;
-
-struct tag_STATUSPROGRESS {
-  std::int32_t position, minimum, maximum, step;
-};
-
-struct tag_STATUSPART {
-  std::int32_t left;
-  std::int32_t width;  // -1: to the end of the bar
-  std::int32_t dataType;
-  union {
-    char text[128];
-    tag_STATUSPROGRESS progress;
-  };
-};
-
-struct tag_STATUSBAR {
-  std::uint32_t count;
-  std::int16_t left, top, right, bottom;  // where the status window shows the bar
-  tag_STATUSPART* parts[kStatusPartCount];
-};
-
-// The frame record of a framed window (window long 0): the fields the
-// status window reads.
-struct tag_CWDATA {
-  tag_CWINSTDATA* defaults;  // the status look's font and colours
-  tag_STATUSBAR* status;     // null: the window has no status bar
-};
-
-// Stores the bar's rectangle: 1, or 0 for a null argument.
-int status_Size(tag_STATUSBAR* status, const tagRECT* rect);
+// The status bar of the application window's frame is the frame library's
+// model (status_bar.h), which the shell's status window paints.
 // Sets the pane edges of the application window's status bar at 60, 80
 // and 99 per cent of the width.
 void statSetPaneSizes(HWND window, int width);

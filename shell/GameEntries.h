@@ -30,20 +30,5 @@ BOOL WINAPI DllMain_GUIResource(HINSTANCE module, DWORD reason, LPVOID reserved)
 BOOL WINAPI DllMain_ChessSnd(HINSTANCE module, DWORD reason, LPVOID reserved);
 BOOL WINAPI DllMain_MemManage(HINSTANCE module, DWORD reason, LPVOID reserved);
 
-// The custom menu of a window with a custom frame, and the state of one of
-// its items (by command, or by position when byPosition is set): FALSE
-// when there is no such item. State bits 0x3: greyed or disabled.
-using HCUSTOMMENU = struct CustomMenu*;
-struct CUSTOMMENUITEMINFO {
-  UINT fState = 0;
-};
-inline constexpr UINT kMenuItemGreyedOrDisabled = 0x3;
-HCUSTOMMENU cmGetMenu(HWND window);
-BOOL cmGetMenuItemInfo(HCUSTOMMENU menu, UINT item, BOOL byPosition, CUSTOMMENUITEMINFO* info);
-// Gives the window's custom menu an item of that command and state.
-void cmSetMenuItemState(HWND window, UINT command, UINT state);
-// Forgets the window's custom menu.
-void cmDestroyMenu(HWND window);
-
 // The engine program's file name, in the application's resources.
 inline constexpr const char* kMontrelFileName = "Quorvin_MT";

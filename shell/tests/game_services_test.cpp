@@ -50,7 +50,7 @@ class GameServicesTest : public wstest::WindowSystemTest {
     defaults_.statusLook.progressFill = kProgressFill;
     defaults_.statusLook.progressText = 0;
     frame_.defaults = &defaults_;
-    frame_.status = &status_;
+    frame_.statusBar = &status_;
     SetWindowLongA(hWndApp, 0, reinterpret_cast<LONG_PTR>(&frame_));
   }
   void TearDown() override {
@@ -72,7 +72,10 @@ class GameServicesTest : public wstest::WindowSystemTest {
     part.left = left;
     part.width = width;
     part.dataType = kStatusProgress;
-    part.progress = tag_STATUSPROGRESS{position, minimum, maximum, 5};
+    part.data.progress.position = static_cast<std::int16_t>(position);
+    part.data.progress.minimum = static_cast<std::int16_t>(minimum);
+    part.data.progress.maximum = static_cast<std::int16_t>(maximum);
+    part.data.progress.step = 5;
     return part;
   }
   static tag_STATUSPART Text(int left, int width, const char* text) {
@@ -80,7 +83,7 @@ class GameServicesTest : public wstest::WindowSystemTest {
     part.left = left;
     part.width = width;
     part.dataType = kStatusText;
-    std::strncpy(part.text, text, sizeof part.text - 1);
+    std::strncpy(part.data.text, text, sizeof part.data.text - 1);
     return part;
   }
   // Paints the status window now and reads a pixel of it.
@@ -132,10 +135,10 @@ TEST_F(GameServicesTest, TheLayoutMessageMovesTheWindowDownAndSizesThePanes) {
   EXPECT_EQ(placed.top - origin.y, 480 - 16);
   EXPECT_EQ(placed.right - placed.left, 640);
   EXPECT_EQ(placed.bottom - placed.top, 16);
-  EXPECT_EQ(status_.left, 4);
-  EXPECT_EQ(status_.top, 464);
-  EXPECT_EQ(status_.right, 640 - 19);
-  EXPECT_EQ(status_.bottom, 480);
+  EXPECT_EQ(status_.rect.left, 4);
+  EXPECT_EQ(status_.rect.top, 464);
+  EXPECT_EQ(status_.rect.right, 640 - 19);
+  EXPECT_EQ(status_.rect.bottom, 480);
   const int width = (640 - 19) - 4;
   EXPECT_EQ(parts_[0].left, 4);
   EXPECT_EQ(parts_[0].left + parts_[0].width, 4 + width * 60 / 100);
@@ -153,8 +156,8 @@ class StatusProgressTest : public GameServicesTest, public ::testing::WithParamI
 TEST_P(StatusProgressTest, TheFilledPartFollowsThePosition) {
   const ProgressCase& c = GetParam();
   // The pane spans 20 to 220 of a bar 800 wide.
-  status_.left = 0;
-  status_.right = 800;
+  status_.rect.left = 0;
+  status_.rect.right = 800;
   SetParts({Progress(20, 200, c.position, c.minimum, c.maximum)});
   const HWND status = CQuorvinGame::CreateStatusWindowA();
   ASSERT_NE(status, nullptr);
@@ -182,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GameServicesTest, TextPanesAreDrawnAndSeparatedByADarkAndALightLine) {
-  status_.left = 0;
-  status_.right = 800;
+  status_.rect.left = 0;
+  status_.rect.right = 800;
   SetParts({Text(0, 200, "Les blancs jouent"), Text(203, 100, "")});
   const HWND status = CQuorvinGame::CreateStatusWindowA();
   ASSERT_NE(status, nullptr);
@@ -205,7 +208,8 @@ TEST_F(GameServicesTest, WithoutAStatusRecordNothingIsPainted) {
   const HWND status = CQuorvinGame::CreateStatusWindowA();
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(CQuorvinGame::StatusPaint(status, nullptr), 0);
-  tag_CWDATA noStatus{&defaults_, nullptr};
+  tag_CWDATA noStatus{};
+  noStatus.defaults = &defaults_;
   EXPECT_EQ(CQuorvinGame::StatusPaint(status, &noStatus), 0);
 }
 

@@ -9,6 +9,8 @@
 #include "WinClasses.h"
 #include "WinMessages.h"
 #include "alert_capture.h"
+#include "cwframe.h"
+#include "menu_bar.h"
 #include "carbon_test_support.h"
 #include "window_test_support.h"
 #include "shell_test_support.h"
@@ -168,10 +170,16 @@ TEST_F(ModulesTest, WithoutTheMemoryModuleTheGameNeverRunsAndTheFileIsNamed) {
 // and the file each one finds.
 std::vector<std::string> gLoads;
 
+// The application window's frame record, whose menu bar holds the custom
+// menu the game reads the load command's state from.
+_MENUBAR gMenuBar{};
+tag_CWDATA gFrame{};
+
 LRESULT CALLBACK ApplicationProcedure(HWND, UINT message, WPARAM wParam, LPARAM) {
   if (message == 0x0111 && wParam == CQuorvinGame::kLoadGameCommand) {
     gLoads.push_back(CQuorvinGame::GetFileToOpen().GetFileName().GetUTF8());
   }
+  if (message == kFrameRecordRequest) return reinterpret_cast<LRESULT>(&gFrame);
   return 0;
 }
 
@@ -190,13 +198,24 @@ class OpenDocumentsTest : public carbontest::FakeClockTest {
     window_ = new CHWindow(carbonWindow, windowClass, false);
     window_->SetValue(GWL_WNDPROC, reinterpret_cast<LONG_PTR>(windowClass->GetWindowProcedure()->GetValue()), false);
     hWndApp = window_->GetHWND();
+    gFrame = tag_CWDATA{};
+    gMenuBar = _MENUBAR{};
   }
   void TearDown() override {
-    cmDestroyMenu(hWndApp);
+    cmDestroyMenu(gMenuBar.menu);
+    gMenuBar.menu = nullptr;
     hWndApp = nullptr;
     window_->Release();
     UnregisterClassA("OpenDocumentsTest", nullptr);
     FakeClockTest::TearDown();
+  }
+  // Gives the application window a menu whose one item is the load
+  // command, in the given state (MF_GRAYED, MF_DISABLED or 0).
+  static void SetLoadCommandState(UINT state) {
+    cmDestroyMenu(gMenuBar.menu);
+    gMenuBar.menu = cmCreatePopupMenu();
+    ASSERT_EQ(cmAppendMenu(gMenuBar.menu, state, CQuorvinGame::kLoadGameCommand, "&Charger"), 1);
+    gFrame.menuBar = &gMenuBar;
   }
   void OpenThree(CQuorvinGame& game) {
     for (const char* name : {"un.qvg", "deux.qvg", "trois.qvg"}) {
@@ -207,7 +226,7 @@ class OpenDocumentsTest : public carbontest::FakeClockTest {
 };
 
 TEST_F(OpenDocumentsTest, EachOpenedFileIsOneLoadCommandInOrder) {
-  cmSetMenuItemState(hWndApp, CQuorvinGame::kLoadGameCommand, 0);
+  SetLoadCommandState(0);
   CheckedGame game;
   OpenThree(game);
   EXPECT_EQ(gLoads, (std::vector<std::string>{"un.qvg", "deux.qvg", "trois.qvg"}));
@@ -218,9 +237,9 @@ TEST_F(OpenDocumentsTest, EachOpenedFileIsOneLoadCommandInOrder) {
 TEST_F(OpenDocumentsTest, ADisabledOrMissingLoadCommandRefusesEachFile) {
   CheckedGame game;
   OpenThree(game);  // no such item
-  cmSetMenuItemState(hWndApp, CQuorvinGame::kLoadGameCommand, 0x2);
+  SetLoadCommandState(MF_DISABLED);
   OpenThree(game);
-  cmSetMenuItemState(hWndApp, CQuorvinGame::kLoadGameCommand, 0x1);
+  SetLoadCommandState(MF_GRAYED);
   OpenThree(game);
   EXPECT_TRUE(gLoads.empty());
   EXPECT_EQ(game.refusals, 9u);
