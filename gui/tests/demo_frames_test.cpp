@@ -132,9 +132,9 @@ class DemoFramesTest : public guitest::SkinnedControlsTest {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     frameRecord_.flags = kCwCreateMenuBar;
     frameRecord_.menus = tag_CWMENUDATA{kFrameMenu, kFrameSystemMenu, demo_};
-    frame_ = cwCreateWindowEx(0, "DemoFrame", "Partie", WS_CHILD | WS_VISIBLE | kCwStyleCreateData | kCwWsOverlappedWindow,
-                              static_cast<int>(shown.right - shown.left) + 20, 10, 340, 240, application_, nullptr,
-                              nullptr, &frameRecord_);
+    const DWORD frameStyle = WS_CHILD | WS_VISIBLE | kCwStyleCreateData | kCwWsOverlappedWindow;
+    frame_ = cwCreateWindowEx(0, "DemoFrame", "Partie", frameStyle, static_cast<int>(shown.right - shown.left) + 20, 10,
+                              340, 240, application_, nullptr, nullptr, &frameRecord_);
     ASSERT_NE(frame_, nullptr);
     Pump();
     gHeard.clear();
@@ -162,7 +162,8 @@ class DemoFramesTest : public guitest::SkinnedControlsTest {
                    static_cast<CGFloat>(rect.top + (spot.top + spot.bottom) / 2) + 0.5f};
   }
   void Click(CGPoint where) {
-    for (auto action : {carbonhost::MouseAction::kMoved, carbonhost::MouseAction::kDown, carbonhost::MouseAction::kUp}) {
+    using carbonhost::MouseAction;
+    for (auto action : {MouseAction::kMoved, MouseAction::kDown, MouseAction::kUp}) {
       carbonhost::TranslateMouseInput({action, where, CGPoint{0, 0}});
       Pump();
     }
@@ -182,7 +183,8 @@ class DemoFramesTest : public guitest::SkinnedControlsTest {
     int differing = 0;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        differing += Wyndle::GetPixel(shown, spot.left + x, spot.top + y) != Wyndle::GetPixel(memory, from + x, y) ? 1 : 0;
+        const COLORREF expected = Wyndle::GetPixel(memory, from + x, y);
+        differing += Wyndle::GetPixel(shown, spot.left + x, spot.top + y) != expected ? 1 : 0;
       }
     }
     SelectObject(memory, previous);
@@ -259,6 +261,7 @@ TEST_F(DemoFramesTest, AMenuBarChoiceReachesTheFrame) {
   carbonhost::SetMenuCreationFails(true);
   _MENUBAR* bar = DataOf(frame_)->menuBar;
   ASSERT_NE(bar, nullptr);
+  EXPECT_NE(DataOf(frame_)->systemMenu, nullptr) << "the system-menu button brings its menu";
   const CWMENURECT& item = bar->menu->items[0].rect;
   const RECT spot{bar->bar.left + item.left, bar->bar.top + item.top, bar->bar.left + item.right,
                   bar->bar.top + item.bottom};
