@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "CByteSwap.h"
-#include "CFile.h"
-#include "CMacFilePath.h"
 #include "byte_swap_templates.h"
 #include "dib_file_reader.h"
 #include "game_memory.h"
@@ -17,37 +15,6 @@ namespace {
 
 static_assert(kStoredDatFileHeaderSize == kDatHeaderSize);
 static_assert(kStoredDatFileItemSize == sizeof(_DATFILE_ITEM));
-
-// The data fork of the file a game path names, opened for reading.
-class ArchiveFile {
- public:
-  explicit ArchiveFile(const char* path)
-      : file_(CMacFilePath(CString(path, -1, CMacFilePath::GetPathEncoding()), CMacFilePath::kLibraryDefault)
-                  .GetFile()) {
-    open_ = file_.FileExists() && file_.OpenFork(kDataFork, fsRdPerm, false) != -1;
-    if (open_) size_ = static_cast<std::uint64_t>(std::max<long long>(file_.GetForkSize(kDataFork), 0));
-  }
-  ~ArchiveFile() {
-    if (open_) file_.CloseFork(kDataFork);
-  }
-  ArchiveFile(const ArchiveFile&) = delete;
-  ArchiveFile& operator=(const ArchiveFile&) = delete;
-
-  bool isOpen() const { return open_; }
-  std::uint64_t size() const { return size_; }
-  // True when all count bytes at the offset were read.
-  bool readAt(std::uint64_t offset, void* buffer, std::size_t count) const {
-    if (offset > size_ || count > size_ - offset) return false;
-    long long done = static_cast<long long>(count);
-    const OSStatus status = file_.ReadData(buffer, &done, static_cast<long long>(offset), fsFromStart);
-    return (status == noErr || status == eofErr) && done == static_cast<long long>(count);
-  }
-
- private:
-  CFile file_;
-  bool open_ = false;
-  std::uint64_t size_ = 0;
-};
 
 bool hasPath(const char* path) { return path != nullptr && *path != '\0'; }
 
@@ -68,12 +35,12 @@ int compareNames(const char* wanted, std::size_t wantedLength, const _DATFILE_IT
   return wantedLength < itemLength ? -1 : 1;
 }
 
-// The header and table of an index whose bytes the reader fetches; null
+// The header and table of the index the source holds; null
 // when the header is not a valid one or the table is not held in full.
-template <typename ReadAt>
-_DATFILE_HEADER* readIndex(std::uint64_t fileSize, ReadAt readAt) {
+_DATFILE_HEADER* readIndex(BitmapFileSource& source) {
+  const std::uint64_t fileSize = source.size();
   std::uint8_t stored[kDatHeaderSize];
-  if (!readAt(0, stored, sizeof stored)) return nullptr;
+  if (!source.readAt(0, stored, sizeof stored)) return nullptr;
   CByteSwap::ApplyTemplate(stored, _DATFILE_HEADER_ByteSwapFunc, 1, 0);
   auto* header = static_cast<_DATFILE_HEADER*>(memAlloc_rel(sizeof(_DATFILE_HEADER), 0));
   if (header == nullptr) return nullptr;
@@ -85,7 +52,8 @@ _DATFILE_HEADER* readIndex(std::uint64_t fileSize, ReadAt readAt) {
   }
   // A table of no items still gets a block of its own.
   header->items = static_cast<_DATFILE_ITEM*>(memAlloc_rel(static_cast<std::size_t>(tableBytes), 0));
-  if (header->items == nullptr || !readAt(kDatHeaderSize, header->items, static_cast<std::size_t>(tableBytes))) {
+  if (header->items == nullptr ||
+      !source.readAt(kDatHeaderSize, header->items, static_cast<std::size_t>(tableBytes))) {
     datUnloadFileIndex(header);
     return nullptr;
   }
@@ -101,7 +69,7 @@ bool isPacked(const _DATFILE_ITEM& item) {
 // The stored bytes of the item, or null when the data file does not hold
 // them all.
 void* retrieveItem(const char* dataPath, const _DATFILE_ITEM& item) {
-  const ArchiveFile data(dataPath);
+  GamePathFile data(dataPath);
   if (!data.isOpen()) return nullptr;
   void* block = memAlloc_rel(item.storedSize, 0);
   if (block == nullptr) return nullptr;
@@ -116,21 +84,15 @@ void* retrieveItem(const char* dataPath, const _DATFILE_ITEM& item) {
 
 _DATFILE_HEADER* datIndexFromBytes(const void* bytes, std::size_t size) {
   if (bytes == nullptr) return nullptr;
-  const auto* source = static_cast<const std::uint8_t*>(bytes);
-  return readIndex(size, [&](std::uint64_t offset, void* buffer, std::size_t count) {
-    if (offset > size || count > size - offset) return false;
-    if (count > 0) std::memcpy(buffer, source + offset, count);
-    return true;
-  });
+  BitmapFileBytes source(static_cast<const std::uint8_t*>(bytes), size);
+  return readIndex(source);
 }
 
 _DATFILE_HEADER* datLoadFileIndex(const char* path) {
   if (!hasPath(path)) return nullptr;
-  const ArchiveFile file(path);
+  GamePathFile file(path);
   if (!file.isOpen()) return nullptr;
-  return readIndex(file.size(), [&](std::uint64_t offset, void* buffer, std::size_t count) {
-    return file.readAt(offset, buffer, count);
-  });
+  return readIndex(file);
 }
 
 void datUnloadFileIndex(_DATFILE_HEADER* index) {

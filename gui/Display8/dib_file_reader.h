@@ -1,11 +1,12 @@
-// The reader behind dibReadFile, over any source of a bitmap file's bytes,
-// so that the bytes of a file can also be read from memory.
+// The reader behind dibReadFile, over any source of a file's bytes, so
+// that the bytes of a file can also be read from memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "CFile.h"
 #include "WinBitmap.h"
 
 class BitmapFileSource {
@@ -30,6 +31,24 @@ class BitmapFileBytes : public BitmapFileSource {
  private:
   const std::uint8_t* bytes_;
   std::size_t size_;
+};
+
+// The data fork of the file a game path names, opened for reading.
+class GamePathFile : public BitmapFileSource {
+ public:
+  explicit GamePathFile(const char* path);
+  ~GamePathFile() override;
+  GamePathFile(const GamePathFile&) = delete;
+  GamePathFile& operator=(const GamePathFile&) = delete;
+
+  bool isOpen() const { return open_; }
+  std::uint64_t size() const override { return size_; }
+  bool readAt(std::uint64_t offset, void* buffer, std::size_t count) override;
+
+ private:
+  CFile file_;
+  bool open_ = false;
+  std::uint64_t size_ = 0;
 };
 
 // The packed DIB of the file, or null (as dibReadFile).

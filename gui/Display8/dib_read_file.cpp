@@ -140,36 +140,25 @@ void reverseRows(BITMAPINFOHEADER* dib) {
   for (; low < high; low += stride, high -= stride) std::swap_ranges(low, low + stride, high);
 }
 
-// The data fork of the file the path names, as file calls find it.
-class FileBitmapSource : public BitmapFileSource {
- public:
-  explicit FileBitmapSource(const char* path)
-      : file_(CMacFilePath(CString(path, -1, CMacFilePath::GetPathEncoding()), CMacFilePath::kLibraryDefault)
-                  .GetFile()) {
-    open_ = file_.FileExists() && file_.OpenFork(kDataFork, fsRdPerm, false) != -1;
-    if (open_) size_ = static_cast<std::uint64_t>(std::max<long long>(file_.GetForkSize(kDataFork), 0));
-  }
-  ~FileBitmapSource() override {
-    if (open_) file_.CloseFork(kDataFork);
-  }
-  FileBitmapSource(const FileBitmapSource&) = delete;
-  FileBitmapSource& operator=(const FileBitmapSource&) = delete;
-
-  bool isOpen() const { return open_; }
-  std::uint64_t size() const override { return size_; }
-  bool readAt(std::uint64_t offset, void* buffer, std::size_t count) override {
-    long long done = static_cast<long long>(count);
-    const OSStatus status = file_.ReadData(buffer, &done, static_cast<long long>(offset), fsFromStart);
-    return (status == noErr || status == eofErr) && done == static_cast<long long>(count);
-  }
-
- private:
-  CFile file_;
-  bool open_ = false;
-  std::uint64_t size_ = 0;
-};
 
 }  // namespace
+
+GamePathFile::GamePathFile(const char* path)
+    : file_(CMacFilePath(CString(path, -1, CMacFilePath::GetPathEncoding()), CMacFilePath::kLibraryDefault).GetFile()) {
+  open_ = file_.FileExists() && file_.OpenFork(kDataFork, fsRdPerm, false) != -1;
+  if (open_) size_ = static_cast<std::uint64_t>(std::max<long long>(file_.GetForkSize(kDataFork), 0));
+}
+
+GamePathFile::~GamePathFile() {
+  if (open_) file_.CloseFork(kDataFork);
+}
+
+bool GamePathFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) {
+  if (offset > size_ || count > size_ - offset) return false;
+  long long done = static_cast<long long>(count);
+  const OSStatus status = file_.ReadData(buffer, &done, static_cast<long long>(offset), fsFromStart);
+  return (status == noErr || status == eofErr) && done == static_cast<long long>(count);
+}
 
 BITMAPINFOHEADER* dibReadBitmap(BitmapFileSource& source) {
   const std::optional<BitmapLayout> layout = layoutOf(source);
@@ -190,6 +179,6 @@ BITMAPINFOHEADER* dibReadBitmap(BitmapFileSource& source) {
 
 BITMAPINFOHEADER* dibReadFile(const char* path) {
   if (path == nullptr || *path == '\0') return nullptr;
-  FileBitmapSource source(path);
+  GamePathFile source(path);
   return source.isOpen() ? dibReadBitmap(source) : nullptr;
 }
