@@ -28,6 +28,7 @@
 #include "trackbar.h"
 #include "cwframe.h"
 #include "golden_frames.h"
+#include "heard_messages.h"
 #include "pe_test_support.h"
 #include "status_bar.h"
 #include "menu_bar.h"
@@ -51,19 +52,6 @@ constexpr std::uint32_t kTileColour = 0x336699;
 
 // What GetPixel answers where a 24-bit DIB of the fill colour was drawn.
 COLORREF Screen(std::uint32_t rgb) { return rgb; }
-
-struct Heard {
-  HWND window;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  bool operator==(const Heard&) const = default;
-};
-
-void PrintTo(const Heard& heard, std::ostream* out) {
-  *out << "(0x" << std::hex << heard.message << " wParam 0x" << heard.wParam << std::dec << " lParam " << heard.lParam
-       << ")";
-}
 
 std::vector<Heard> gHeard;
 // The creation parameter the last frame's WM_CREATE saw.

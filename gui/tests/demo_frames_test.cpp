@@ -29,6 +29,7 @@
 #include "dialog_template.h"
 #include "dib_display.h"
 #include "golden_frames.h"
+#include "heard_messages.h"
 #include "menu_bar.h"
 #include "skinned_controls_test_support.h"
 #include "status_bar.h"
@@ -47,19 +48,6 @@ constexpr int kDialogStyle = 2, kCloseButton = 3, kTopLeftCorner = 0;
 // A child window is never the active window, so a full frame paint shows
 // the inactive images; caption buttons show their normal image.
 constexpr int kInactive = 1, kNormal = 0;
-
-struct Heard {
-  HWND window;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  bool operator==(const Heard&) const = default;
-};
-
-void PrintTo(const Heard& heard, std::ostream* out) {
-  *out << "(0x" << std::hex << heard.message << " wParam 0x" << heard.wParam << std::dec << " lParam " << heard.lParam
-       << ")";
-}
 
 std::vector<Heard> gHeard;
 
