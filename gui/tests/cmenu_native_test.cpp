@@ -19,6 +19,7 @@
 #include "cmenu.h"
 #include "cwframe.h"
 #include "menu_bar.h"
+#include "menu_test_support.h"
 #include "pe_test_support.h"
 #include "skinned_controls_test_support.h"
 #include "window_system_internal.h"
@@ -69,20 +70,6 @@ LRESULT CALLBACK TargetProcedure(HWND window, UINT message, WPARAM wParam, LPARA
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Turns a chosen native item into WM_COMMAND for the window its
-// properties name.
-OSStatus MenuCommandHandler(EventHandlerCallRef, EventRef event, void*) {
-  HICommandExtended command{};
-  GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
-  if ((command.attributes & kHICommandFromMenu) == 0) return eventNotHandledErr;
-  MenuRef menu = command.source.menu.menuRef;
-  const MenuItemIndex item = command.source.menu.menuItemIndex;
-  const auto target = reinterpret_cast<HWND>(CMenuUtilities::GetMenuItemProperty(menu, item, kMenuPropertyTarget));
-  if (target == nullptr) return eventNotHandledErr;
-  PostMessageA(target, WM_COMMAND, CMenuUtilities::GetMenuItemProperty(menu, item, kMenuPropertyCommand), 0);
-  return noErr;
-}
-
 std::string TitleOf(MenuRef menu) {
   CFStringRef title = nullptr;
   if (CopyMenuTitleAsCFString(menu, &title) != noErr) return {};
@@ -103,11 +90,8 @@ class NativeMenuTest : public guitest::SkinnedControlsTest {
     SkinnedControlsTest::SetUp();
     displayhost::SetDisplays({{1, CGRectMake(0, 0, 1280, 800)}});
     wshost::RouteInputToWindows(true);
-    const std::string built = petest::BuildModule("menus", Path());
-    ASSERT_FALSE(built.empty()) << "the MinGW tools could not build the module";
-    std::filesystem::copy_file(built, Path("Menus.dll"));
-    menus_ = LoadLibraryA("Menus.dll");
-    ASSERT_NE(menus_, nullptr);
+    menus_ = guitest::LoadMenusModule(Path());
+    ASSERT_NE(menus_, nullptr) << "the MinGW tools could not build the module";
     menu_ = cmLoadMenu(menus_, 100);
     ASSERT_NE(menu_, nullptr);
     ASSERT_NE(cwInit(), nullptr);
@@ -123,7 +107,7 @@ class NativeMenuTest : public guitest::SkinnedControlsTest {
     SetMenuTitleWithCFString(application_, CFSTR("Quorvin"));
     InsertMenu(application_, 0);
     static const EventTypeSpec kCommand[] = {{kEventClassCommand, kEventCommandProcess}};
-    InstallEventHandler(GetApplicationEventTarget(), &MenuCommandHandler, 1, kCommand, nullptr, &handler_);
+    InstallEventHandler(GetApplicationEventTarget(), &guitest::MenuCommandHandler, 1, kCommand, nullptr, &handler_);
     gCommands.clear();
     gTargetBar = _MENUBAR{};
     gTargetFrame = tag_CWDATA{};

@@ -32,6 +32,7 @@
 #include "pe_test_support.h"
 #include "status_bar.h"
 #include "menu_bar.h"
+#include "menu_test_support.h"
 #include "dib.h"
 #include "skinned_controls_test_support.h"
 
@@ -797,11 +798,8 @@ class FrameBarsTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    const std::string built = petest::BuildModule("menus", Path());
-    ASSERT_FALSE(built.empty()) << "the MinGW tools could not build the module";
-    std::filesystem::copy_file(built, Path("Menus.dll"));
-    menus_ = LoadLibraryA("Menus.dll");
-    ASSERT_NE(menus_, nullptr);
+    menus_ = guitest::LoadMenusModule(Path());
+    ASSERT_NE(menus_, nullptr) << "the MinGW tools could not build the module";
   }
   void TearDown() override {
     FrameTest::TearDown();
@@ -898,26 +896,12 @@ TEST_F(FrameBarsTest, StatusBarIsMadeForTopLevelFramesOnly) {
   DestroyWindow(frame);
 }
 
-// Turns a chosen native item into WM_COMMAND for the window its
-// properties name, as the application's command handler does.
-OSStatus MenuCommandHandler(EventHandlerCallRef, EventRef event, void*) {
-  HICommandExtended command{};
-  GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
-  if ((command.attributes & kHICommandFromMenu) == 0) return eventNotHandledErr;
-  MenuRef menu = command.source.menu.menuRef;
-  const MenuItemIndex item = command.source.menu.menuItemIndex;
-  const auto target = reinterpret_cast<HWND>(CMenuUtilities::GetMenuItemProperty(menu, item, kMenuPropertyTarget));
-  if (target == nullptr) return eventNotHandledErr;
-  PostMessageA(target, WM_COMMAND, CMenuUtilities::GetMenuItemProperty(menu, item, kMenuPropertyCommand), 0);
-  return noErr;
-}
-
 // The menu key with an access key opens that item's menu from the frame;
 // the item chosen in it reaches the frame as WM_COMMAND.
 TEST_F(FrameBarsTest, MenuKeyOpensTheItemAndTheChoiceReachesTheFrame) {
   static const EventTypeSpec kCommand[] = {{kEventClassCommand, kEventCommandProcess}};
   EventHandlerRef handler = nullptr;
-  InstallEventHandler(GetApplicationEventTarget(), &MenuCommandHandler, 1, kCommand, nullptr, &handler);
+  InstallEventHandler(GetApplicationEventTarget(), &guitest::MenuCommandHandler, 1, kCommand, nullptr, &handler);
   const HWND frame = BarFrame(static_cast<DWORD>(kCwWsOverlappedWindow), kCwCreateMenuBar, 100);
   ASSERT_NE(frame, nullptr);
   const _MENUBAR* bar = DataOf(frame)->menuBar;

@@ -20,6 +20,7 @@
 #include "cw_skin.h"
 #include "cwframe.h"
 #include "menu_bar.h"
+#include "menu_test_support.h"
 #include "pe_test_support.h"
 #include "skinned_controls_test_support.h"
 
@@ -38,11 +39,8 @@ class FramedMenuBarTest : public guitest::SkinnedControlsTest {
     SkinnedControlsTest::SetUp();
     displayhost::SetDisplays({{1, CGRectMake(0, 0, 1280, 800)}});
     wshost::RouteInputToWindows(true);
-    const std::string built = petest::BuildModule("menus", Path());
-    ASSERT_FALSE(built.empty()) << "the MinGW tools could not build the module";
-    std::filesystem::copy_file(built, Path("Menus.dll"));
-    menus_ = LoadLibraryA("Menus.dll");
-    ASSERT_NE(menus_, nullptr);
+    menus_ = guitest::LoadMenusModule(Path());
+    ASSERT_NE(menus_, nullptr) << "the MinGW tools could not build the module";
     tag_CWINSTDATA* defaults = cwInit();
     ASSERT_NE(defaults, nullptr);
     cwFillSkinDefaults(defaults, module_, nullptr);

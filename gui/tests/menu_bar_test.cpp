@@ -21,6 +21,7 @@
 #include "cmenu.h"
 #include "cwframe.h"
 #include "menu_bar.h"
+#include "menu_test_support.h"
 #include "pe_test_support.h"
 #include "skinned_controls_test_support.h"
 
@@ -52,11 +53,8 @@ class MenuBarTest : public guitest::SkinnedControlsTest {
   void SetUp() override {
     SkinnedControlsTest::SetUp();
     displayhost::SetDisplays({{1, CGRectMake(0, 0, 1280, 800)}});
-    const std::string built = petest::BuildModule("menus", Path());
-    ASSERT_FALSE(built.empty()) << "the MinGW tools could not build the module";
-    std::filesystem::copy_file(built, Path("Menus.dll"));
-    menus_ = LoadLibraryA("Menus.dll");
-    ASSERT_NE(menus_, nullptr);
+    menus_ = guitest::LoadMenusModule(Path());
+    ASSERT_NE(menus_, nullptr) << "the MinGW tools could not build the module";
     tag_CWINSTDATA* defaults = cwInit();
     ASSERT_NE(defaults, nullptr);
     defaults->module = module_;
