@@ -81,8 +81,10 @@ void BITMAPINFO_ByteSwapFunc(CResourceWalk& walk) {
   walk.Raw(uint64_t{entries} * sizeof(RGBQUAD));
   const uint64_t rowBytes = (static_cast<uint64_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
   const uint64_t rows = layout.height < 0 ? -static_cast<int64_t>(layout.height) : layout.height;
+  // Rows of no bytes (a width of 0) hold nothing to walk, however many.
+  if (rowBytes == 0) return;
   // The whole pixel area must fit before any row is walked.
-  if (rowBytes != 0 && rows > walk.Remaining() / rowBytes) return walk.Fail();
+  if (rows > walk.Remaining() / rowBytes) return walk.Fail();
   for (uint64_t row = 0; row < rows && !walk.Failed(); ++row) WalkPixelRow(walk, layout, rowBytes);
 }
 
