@@ -18,6 +18,8 @@ if [ -n "${QUORVIN_TRACE:-}" ]; then
        -o "$QUORVIN_TRACE")
 fi
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  run+=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  # -noreset: the server otherwise starts afresh whenever its last client
+  # leaves, and a test connecting at that moment loses its connection.
+  run+=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 fi
 "${run[@]}" ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
