@@ -42,9 +42,6 @@ constexpr LONG kWantVertical = 0x200;
 constexpr LONG kSkinnedBorderMark = 0x800;
 constexpr UINT kSysCommandKeyMenu = 0xF100;
 constexpr LRESULT kWantAllKeys = 4;
-constexpr UINT kKeyNext = 0x22;
-constexpr UINT kKeyEnd = 0x23;
-constexpr UINT kKeyHome = 0x24;
 constexpr const char* kDefaultBreaks = " \t\r\n";
 constexpr const char* kHeightSample = "WAXZyjpg";
 // Font requests of the italic and bold item fonts: the ANSI character set,
@@ -398,19 +395,19 @@ void KeyDown(CtState& state, UINT key) {
       found = current.line + 1 < static_cast<int>(state.lines.size()) ? PieceLinesAway(state, current, 1) : -1;
       break;
     case VK_PRIOR: found = PieceLinesAway(state, current, -page); break;
-    case kKeyNext: found = PieceLinesAway(state, current, page); break;
-    case kKeyHome:
+    case VK_NEXT: found = PieceLinesAway(state, current, page); break;
+    case VK_HOME:
       found = SelectableFrom(state, 0, 1);
       showLine = 0;
       break;
-    case kKeyEnd:
+    case VK_END:
       found = SelectableFrom(state, static_cast<int>(state.pieces.size()) - 1, -1);
       showLine = static_cast<int>(state.lines.size()) - 1;
       break;
     default: return;
   }
   if (found < 0 || state.pieces[static_cast<std::size_t>(found)].fSelected != 0) return;
-  if (key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == kKeyNext) {
+  if (key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT) {
     showLine = state.pieces[static_cast<std::size_t>(found)].line;
   }
   LL_EnsureVisible(&state.ll, showLine, 0, nullptr);

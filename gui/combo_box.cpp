@@ -32,7 +32,6 @@ constexpr UINT WM_MEASUREITEM_ = 0x002C;
 constexpr UINT WM_NCLBUTTONUP_ = 0x00A2;
 constexpr LONG WS_POPUP_ = static_cast<LONG>(0x80000000);
 constexpr WORD BN_KILLFOCUS_ = 7;
-constexpr WPARAM kKeyPrior = 0x21, kKeyNext = 0x22, kKeyEnd = 0x23, kKeyHome = 0x24, kKeyUp = 0x26, kKeyDown = 0x28;
 constexpr WORD kArrowCursor = 32512;
 constexpr UINT WM_ACTIVATEAPP_ = 0x001C;
 constexpr LONG ES_AUTOHSCROLL_ = 0x0080;
@@ -272,7 +271,7 @@ void OnChildCommand(HWND combo, WPARAM wParam, LPARAM lParam) {
 }
 
 bool IsListKey(WPARAM key) {
-  return key == kKeyPrior || key == kKeyNext || key == kKeyEnd || key == kKeyHome || key == kKeyUp || key == kKeyDown;
+  return key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME || key == VK_UP || key == VK_DOWN;
 }
 
 LRESULT OnKeyDown(HWND combo, WPARAM key, LPARAM lParam) {

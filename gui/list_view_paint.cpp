@@ -23,9 +23,6 @@ constexpr UINT kNcLButtonUp = 0xA2;
 constexpr WPARAM kKeyMenu = 0xF100;
 constexpr LRESULT kWantArrows = 1;
 constexpr LRESULT kValidRects = 0x700;
-constexpr UINT kVkNext = 0x22;
-constexpr UINT kVkEnd = 0x23;
-constexpr UINT kVkHome = 0x24;
 constexpr WPARAM kCommandKey = 0x20;
 constexpr LONG kSkinnedBorderMark = 0x800;
 constexpr UINT kSmartTextFormat = DT_VCENTER | DT_SINGLELINE | 0x800 /* DT_NOPREFIX */;
@@ -383,9 +380,9 @@ std::int64_t KeyTarget(const _CCLVINFO& info, UINT key) {
   switch (key) {
     case VK_SPACE: return focus;
     case VK_PRIOR: return focus < 0 ? 0 : focus - page + 1;
-    case kVkNext: return focus < 0 ? 0 : focus + page - 1;
-    case kVkEnd: return std::int64_t{info.nItems} - 1;
-    case kVkHome: return 0;
+    case VK_NEXT: return focus < 0 ? 0 : focus + page - 1;
+    case VK_END: return std::int64_t{info.nItems} - 1;
+    case VK_HOME: return 0;
     case VK_UP: return focus < 0 ? 0 : focus - 1;
     case VK_DOWN: return focus < 0 ? 0 : focus + 1;
     default: return -2;

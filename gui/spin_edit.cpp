@@ -41,9 +41,6 @@ constexpr int kEditHeightLess = 2;
 // GetWindowTextA's count when the typed text is read: nine characters.
 constexpr int kTypedTextCount = 10;
 constexpr int kPageLines = 10;
-constexpr UINT kVkNext = 0x22;
-constexpr UINT kVkEnd = 0x23;
-constexpr UINT kVkHome = 0x24;
 
 // The edit class's own procedure, saved as each spin edit subclasses its
 // edit.
@@ -268,9 +265,9 @@ LRESULT CALLBACK EditSubWndProc(HWND edit, UINT message, WPARAM wParam, LPARAM l
       case VK_UP: code = SB_LINEUP; break;
       case VK_DOWN: code = SB_LINEDOWN; break;
       case VK_PRIOR: code = SB_PAGEUP; break;
-      case kVkNext: code = SB_PAGEDOWN; break;
-      case kVkHome: code = SB_TOP; break;
-      case kVkEnd: code = SB_BOTTOM; break;
+      case VK_NEXT: code = SB_PAGEDOWN; break;
+      case VK_HOME: code = SB_TOP; break;
+      case VK_END: code = SB_BOTTOM; break;
       default: return CallWindowProcA(SavedEditWndProc, edit, message, wParam, lParam);
     }
     SendMessageA(spin, WM_VSCROLL, code, 0);

@@ -30,7 +30,6 @@ namespace {
 constexpr UINT kSpinListClassStyle = CS_GLOBALCLASS | CS_PARENTDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
 constexpr int kSpinListExtraBytes = 36;
 constexpr UINT WM_MOUSEACTIVATE_ = 0x0021;
-constexpr UINT WM_CTLCOLORBTN_ = 0x0135;
 constexpr LRESULT kValidRectsRedraw = 0x300;
 constexpr DWORD kButtonStyle = 0x50001080;  // child, visible, push-like, bitmap
 // The item array grows by blocks of 32 pointers.
@@ -39,9 +38,6 @@ constexpr SIZE_T kItemBlockBytes = kItemsPerBlock * sizeof(_SPINLIST_ITEM*);
 constexpr int kPageStep = 10;
 constexpr COLORREF kFrameColour = 0x2437F23;
 constexpr int kFramePenWidth = 3;
-constexpr UINT kKeyNext = 0x22;
-constexpr UINT kKeyEnd = 0x23;
-constexpr UINT kKeyHome = 0x24;
 
 WORD LowWord(std::uintptr_t value) { return static_cast<WORD>(value & 0xFFFF); }
 WORD HighWord(std::uintptr_t value) { return static_cast<WORD>(value >> 16 & 0xFFFF); }
@@ -384,9 +380,9 @@ LRESULT KeyDown(HWND control, WPARAM key, LPARAM lParam) {
       SendMessageA(GetParent(control), WM_KEYDOWN, key, lParam);
       return DefWindowProcA(control, WM_KEYDOWN, key, lParam);
     case VK_PRIOR: code = SB_PAGEUP; break;
-    case kKeyNext: code = SB_PAGEDOWN; break;
-    case kKeyHome: code = SB_TOP; break;
-    case kKeyEnd: code = SB_BOTTOM; break;
+    case VK_NEXT: code = SB_PAGEDOWN; break;
+    case VK_HOME: code = SB_TOP; break;
+    case VK_END: code = SB_BOTTOM; break;
     case VK_LEFT:
     case VK_UP: code = SB_LINEUP; break;
     case VK_RIGHT:
@@ -460,7 +456,7 @@ void PaintListItem(HDC dc, HWND control, int index) {
   const _SPINLIST_ITEM* item = SpinListItem(control, index);
   if (item == nullptr || item->pDib == nullptr) return;
   const HDC target = dc != nullptr ? dc : GetDC(control);
-  SendMessageA(GetParent(control), WM_CTLCOLORBTN_, reinterpret_cast<WPARAM>(target),
+  SendMessageA(GetParent(control), WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(target),
                reinterpret_cast<LPARAM>(control));
   BITMAPINFOHEADER* picture = item->pDib;
   // The item size, cut to the picture so that nothing past it is read.

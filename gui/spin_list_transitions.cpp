@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr UINT WM_CTLCOLORBTN_ = 0x0135;
 constexpr UINT kFirstFrameDelay = 1;
 constexpr UINT kFrameInterval = 10;
 constexpr UINT kNotifyDelay = 20;
@@ -258,7 +257,7 @@ void PaintItemTransition(HWND control, int oldItem, int newItem) {
   gTransition.nNewItem = newItem;
   gTransition.nDir = DirectionOf(oldItem, newItem);
   const HWND parent = GetParent(control);
-  SendMessageA(parent, WM_CTLCOLORBTN_, reinterpret_cast<WPARAM>(gTransition.hTransitionDC),
+  SendMessageA(parent, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(gTransition.hTransitionDC),
                reinterpret_cast<LPARAM>(control));
   SetTimer(control, kSpinListFrameTimer, kFirstFrameDelay, FrameProcedureOf(control));
   SendMessageA(parent, WM_COMMAND,

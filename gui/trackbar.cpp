@@ -19,7 +19,6 @@
 namespace {
 
 constexpr UINT kTrackbarClassStyle = CS_VREDRAW | CS_HREDRAW | CS_PARENTDC | CS_GLOBALCLASS;
-constexpr UINT WM_CTLCOLORBTN_ = 0x0135;
 constexpr std::uint32_t kThumbKey = 0xFF00FF;
 // The skin's trackbar colours: the flat background, the thumb's face and
 // the channel's fill.
@@ -131,7 +130,7 @@ void OnNcDestroy(HWND window, _TRACKBARINFO* record) {
 LRESULT OnErase(HWND window, HDC dc, _TRACKBARINFO& record) {
   const CCDEFAULTDATA* defaults = ccGetDefaultData();
   const HPALETTE previous = guiSelRealizeAppPalette(dc, nullptr, defaults != nullptr ? defaults->palette : nullptr);
-  SendMessageA(GetParent(window), WM_CTLCOLORBTN_, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
+  SendMessageA(GetParent(window), WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
   if (record.background != nullptr) {
     dibDisplay(dc, 0, 0, record.rect.right - record.rect.left, record.rect.bottom - record.rect.top, 0, 0,
                record.background);
@@ -166,7 +165,7 @@ LRESULT OnPaint(HWND window, _TRACKBARINFO* record) {
   if (ownDc) dc = GetDC(window);
   const CCDEFAULTDATA* defaults = ccGetDefaultData();
   const HPALETTE previous = guiSelRealizeAppPalette(dc, nullptr, defaults != nullptr ? defaults->palette : nullptr);
-  SendMessageA(GetParent(window), WM_CTLCOLORBTN_, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
+  SendMessageA(GetParent(window), WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
   if (record != nullptr && record->background != nullptr) {
     const RECT& update = paint.rcPaint;
     dibDisplay(dc, update.left, update.top, update.right - update.left, update.bottom - update.top, update.left,

@@ -30,7 +30,6 @@ constexpr LRESULT kWantArrows = 1;
 constexpr UINT kNcLButtonUp = 0xA2;
 constexpr UINT kNcMouseMove = 0xA0;
 constexpr UINT kVkControl = 0x11;
-constexpr UINT kVkPrior = 33, kVkNext = 34, kVkEnd = 35, kVkHome = 36;
 constexpr UINT kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
 
 LLISTNODE* NodeOf(HTREEITEM item) { return reinterpret_cast<LLISTNODE*>(item); }
@@ -706,18 +705,18 @@ LRESULT ImageList(_CCTWINFO& state, UINT message, WPARAM which, LPARAM lParam) {
 void ScrollByKey(_CCTWINFO& state, UINT key) {
   LLAYOUT* layout = &state.layout;
   const int top = LL_GetTopIndex(layout);
-  if (key < kVkPrior || key > kVkDown || top < 0) return;
+  if (key < VK_PRIOR || key > kVkDown || top < 0) return;
   const int page = LL_GetWholeVisibleCount(layout) - 1;
   const int rows = layout->nCount;
   switch (key) {
-    case kVkPrior:
+    case VK_PRIOR:
       if (page <= top) LL_SetTopIndex(layout, top - page);
       break;
-    case kVkNext:
+    case VK_NEXT:
       if (top + page < rows) LL_SetTopIndex(layout, top + page);
       break;
-    case kVkEnd: LL_EnsureVisible(layout, rows - 1, 0, nullptr); break;
-    case kVkHome: LL_EnsureVisible(layout, 0, 0, nullptr); break;
+    case VK_END: LL_EnsureVisible(layout, rows - 1, 0, nullptr); break;
+    case VK_HOME: LL_EnsureVisible(layout, 0, 0, nullptr); break;
     case kVkUp:
       if (top > 0) LL_SetTopIndex(layout, top - 1);
       break;
@@ -734,10 +733,10 @@ int KeyTarget(HWND tree, _CCTWINFO& state, UINT key) {
   const int whole = LL_GetWholeVisibleCount(&state.layout);
   const HTREEITEM item = state.selected;
   switch (key) {
-    case kVkPrior: return selected < 0 ? 0 : selected - whole + 1;
-    case kVkNext: return selected < 0 ? 0 : selected + whole - 1;
-    case kVkEnd: return rows - 1;
-    case kVkHome: return 0;
+    case VK_PRIOR: return selected < 0 ? 0 : selected - whole + 1;
+    case VK_NEXT: return selected < 0 ? 0 : selected + whole - 1;
+    case VK_END: return rows - 1;
+    case VK_HOME: return 0;
     case kVkUp: return selected < 0 ? 0 : selected - 1;
     case kVkDown: return selected < 0 ? 0 : selected + 1;
     case kVkLeft:
@@ -769,7 +768,7 @@ LRESULT KeyDown(HWND tree, _CCTWINFO& state, UINT key) {
     ScrollByKey(state, key);
     return 0;
   }
-  if (key < kVkPrior || key > kVkDown) return 0;
+  if (key < VK_PRIOR || key > kVkDown) return 0;
   const bool moves = key != kVkLeft && key != kVkRight;
   int target = KeyTarget(tree, state, key);
   if (target < 0 && !moves) return 0;
