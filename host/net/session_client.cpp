@@ -98,6 +98,8 @@ void ClientGame::AppendSockets(std::vector<pollfd>& fds, Clock::time_point& look
     lookAt = kLookAtOnce;
     return;
   }
+  // Messages a full queue left in the buffer are read by the next poll.
+  if (connection_.Frames().HasWhole()) lookAt = kLookAtOnce;
   const short output = connection_.HasPendingOutput() ? POLLOUT : 0;
   fds.push_back(pollfd{connection_.Fd(), static_cast<short>(POLLIN | output), 0});
   if (state_ == State::kJoined && datagrams_.Valid()) fds.push_back(pollfd{datagrams_.Get(), POLLIN, 0});

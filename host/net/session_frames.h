@@ -44,6 +44,9 @@ class FrameReader {
   Status Next(NSpMessageHeader& header, std::span<const uint8_t>& body);
   const std::string& Fault() const { return fault_; }
   size_t Buffered() const { return buffer_.size() - offset_; }
+  // True when Next answers without more bytes: a whole message, or a header
+  // it refuses, waits in the buffer.
+  bool HasWhole() const { return MessageEnd() <= buffer_.size(); }
   // The memory the reader holds.
   size_t Held() const { return buffer_.capacity(); }
 

@@ -149,8 +149,9 @@ void HostGame::AppendSockets(std::vector<pollfd>& fds, Clock::time_point& lookAt
   }
   for (const auto& [id, client] : clients_) {
     const StreamConnection& connection = client->connection;
-    // A connection that broke outside a poll is dropped by the next one.
-    if (connection.Broken()) lookAt = kLookAtOnce;
+    // A connection that broke outside a poll is dropped by the next one;
+    // messages a full queue left in its buffer are read by the next one.
+    if (connection.Broken() || connection.Frames().HasWhole()) lookAt = kLookAtOnce;
     const short output = connection.HasPendingOutput() ? POLLOUT : 0;
     if (!connection.Broken()) fds.push_back(pollfd{connection.Fd(), static_cast<short>(POLLIN | output), 0});
   }

@@ -534,6 +534,53 @@ TEST_F(SessionTest, WaitingMessagesAndTimeLimitsAskForALook) {
   EXPECT_LE(lookWithin, 1.0) << "a silent connection has a second to speak";
 }
 
+// An owner that takes one message each time its wait set wakes it; the
+// messages of type 1000 it took before the wait set left it asleep with
+// nothing to wake it (or before all `expected` came).
+size_t TakeOnePerWake(NSpGameReference game, size_t expected) {
+  size_t taken = 0;
+  while (taken < expected) {
+    WaitSet wait = WaitSetOf({game});
+    const int timeout = wait.lookWithin < 0 ? 30'000 : static_cast<int>(wait.lookWithin * 1000);
+    if (PollFor(wait, timeout) == 0 && wait.lookWithin < 0) break;
+    if (NSpMessageHeader* message = NSpMessage_Get(game)) {
+      if (message->what == 1000) ++taken;
+      NSpMessage_Release(game, message);
+    }
+  }
+  return taken;
+}
+
+// A burst larger than the receiver's queue is read from the stream at once,
+// and what the full queue left unread in the stream's buffer asks for a look
+// by itself once the queue has been emptied: no socket wakes the owner for it.
+TEST_F(SessionTest, ABurstLargerThanTheQueueReachesAnOwnerTakingOneMessageAWake) {
+  constexpr size_t kBurst = 12;
+  NSpInitialize(4, kGameID);
+  uint16_t port = 0;
+  NSpGameReference host = nettest::HostOnFreePort(0, "pw", port);
+  NSpGameReference client = nettest::Join(port, "Bob", "pw");
+  logs_.Log(host);
+  logs_.WaitFor(client, kNSpPlayerJoined, 2);
+  logs_.WaitFor(host, kNSpPlayerJoined, 2);
+  logs_.Forget(host);
+  logs_.Forget(client);
+  const struct {
+    const char* direction;
+    NSpGameReference from, to;
+    NSpPlayerID address;
+  } cases[] = {{"client to host", client, host, kNSpHostOnly},
+               {"host to client", host, client, NSpPlayer_GetMyID(client)}};
+  for (const auto& burst : cases) {
+    for (size_t i = 0; i < kBurst; ++i) {
+      ASSERT_EQ(NSpMessage_SendTo(burst.from, burst.address, 1000, "m", 1, kNSpSendFlag_Registered), 0);
+    }
+    EXPECT_EQ(TakeOnePerWake(burst.to, kBurst), kBurst) << burst.direction;
+  }
+  NSpGame_Dispose(client, 0);
+  NSpGame_Dispose(host, kNSpGameFlag_ForceTerminateGame);
+}
+
 // Output that the peer has not taken yet is waited on until it has gone.
 TEST_F(SessionTest, OutputThatWaitsIsWaitedOnUntilItGoes) {
   RawPeer peer(port_);
