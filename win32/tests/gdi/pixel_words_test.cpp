@@ -1,0 +1,146 @@
+// Colour words through bitmaps of every depth the game makes: DIB sections
+// of 8, 16, 24 and 32 bits in both row orders and compatible bitmaps. Pixels
+// written into the bits in the Windows memory layout read back with GetPixel
+// as colour words 0x00RRGGBB, and colours drawn through the DC land in the
+// bits in that layout and read back unchanged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "WinDeviceContexts.h"
+#include "WinDrawing.h"
+#include "WinGDIObjects.h"
+#include "gdi_test_support.h"
+
+namespace gditest {
+namespace {
+
+enum class Kind { kDIBSection, kCompatible };
+
+struct Surface {
+  const char* name;
+  Kind kind;
+  WORD bitCount;
+  bool bottomUp;
+};
+
+void PrintTo(const Surface& surface, std::ostream* out) { *out << surface.name; }
+
+const Surface kSurfaces[] = {
+    {"Section8BottomUp", Kind::kDIBSection, 8, true},   {"Section8TopDown", Kind::kDIBSection, 8, false},
+    {"Section16BottomUp", Kind::kDIBSection, 16, true}, {"Section16TopDown", Kind::kDIBSection, 16, false},
+    {"Section24BottomUp", Kind::kDIBSection, 24, true}, {"Section24TopDown", Kind::kDIBSection, 24, false},
+    {"Section32BottomUp", Kind::kDIBSection, 32, true}, {"Section32TopDown", Kind::kDIBSection, 32, false},
+    {"Compatible", Kind::kCompatible, 32, true},
+};
+
+// Colours every depth holds exactly (16 bits keep only 0 and 255 of a channel
+// through a round trip; 8 bits hold them in the colour table).
+const COLORREF kColours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0xFFFFFF, 0x000000};
+
+constexpr int kWidth = 5, kHeight = 3;
+
+// The pixel in the Windows memory layout of the depth: a colour-table index,
+// a little-endian 5-5-5 word, or blue-green-red bytes (the first three bytes
+// of a little-endian 0x00RRGGBB word; its top byte holds no colour).
+std::vector<uint8_t> WindowsPixel(WORD bitCount, COLORREF colour) {
+  const uint8_t red = colour >> 16 & 0xFF, green = colour >> 8 & 0xFF, blue = colour & 0xFF;
+  switch (bitCount) {
+    case 8:
+      for (size_t i = 0; i < std::size(kColours); ++i) {
+        if (kColours[i] == colour) return {static_cast<uint8_t>(i)};
+      }
+      return {};
+    case 16: {
+      const uint16_t word = static_cast<uint16_t>((red >> 3) << 10 | (green >> 3) << 5 | blue >> 3);
+      return {static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
+    }
+    default: return {blue, green, red};
+  }
+}
+
+class PixelWordsTest : public testing::TestWithParam<Surface> {
+ protected:
+  void SetUp() override {
+    const Surface& surface = GetParam();
+    dc_ = CreateCompatibleDC(nullptr);
+    if (surface.kind == Kind::kCompatible) {
+      bitmap_ = CreateCompatibleBitmap(dc_, kWidth, kHeight);
+    } else {
+      const DWORD tableSize = surface.bitCount == 8 ? std::size(kColours) : 0;
+      BitmapInfo info(kWidth, surface.bottomUp ? kHeight : -kHeight, surface.bitCount, tableSize);
+      for (size_t i = 0; i < std::size(kColours); ++i) {
+        info.SetColour(i, kColours[i] >> 16 & 0xFF, kColours[i] >> 8 & 0xFF, kColours[i] & 0xFF);
+      }
+      void* bits = nullptr;
+      bitmap_ = CreateDIBSection(dc_, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    }
+    ASSERT_NE(bitmap_, nullptr);
+    DIBSECTION section{};
+    ASSERT_EQ(GetObjectA(bitmap_, sizeof section, &section), static_cast<int>(sizeof section));
+    bits_ = static_cast<uint8_t*>(section.dsBm.bmBits);
+    rowBytes_ = section.dsBm.bmWidthBytes;
+    pixelBytes_ = section.dsBm.bmBitsPixel / 8;
+    bottomUp_ = section.dsBmih.biHeight >= 0;
+    SelectObject(dc_, bitmap_);
+  }
+  void TearDown() override {
+    DeleteDC(dc_);
+    DeleteObject(bitmap_);
+  }
+  // The bytes of pixel (x, y), y counted from the top.
+  uint8_t* PixelBytes(int x, int y) const {
+    const int row = bottomUp_ ? kHeight - 1 - y : y;
+    return bits_ + static_cast<size_t>(row) * rowBytes_ + static_cast<size_t>(x) * pixelBytes_;
+  }
+  // The colour bytes of pixel (x, y).
+  std::vector<uint8_t> Stored(int x, int y) const {
+    return {PixelBytes(x, y), PixelBytes(x, y) + std::min(pixelBytes_, 3)};
+  }
+  WORD Depth() const { return static_cast<WORD>(pixelBytes_ * 8); }
+
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  uint8_t* bits_ = nullptr;
+  int rowBytes_ = 0;
+  int pixelBytes_ = 0;
+  bool bottomUp_ = true;
+};
+
+TEST_P(PixelWordsTest, BitsWrittenInWindowsLayoutReadBackAsColourWords) {
+  for (COLORREF colour : kColours) {
+    const std::vector<uint8_t> pixel = WindowsPixel(Depth(), colour);
+    std::memcpy(PixelBytes(1, 2), pixel.data(), pixel.size());
+    EXPECT_EQ(Wyndle::GetPixel(dc_, 1, 2), colour) << std::hex << "colour 0x" << colour;
+  }
+  // A colour whose channels differ, where the depth keeps them all.
+  if (Depth() == 24 || Depth() == 32) {
+    const uint8_t pixel[3] = {0x56, 0x34, 0x12};
+    std::memcpy(PixelBytes(4, 0), pixel, sizeof pixel);
+    EXPECT_EQ(Wyndle::GetPixel(dc_, 4, 0), 0x123456u);
+  }
+}
+
+TEST_P(PixelWordsTest, ColoursDrawnLandInWindowsLayoutAndReadBackUnchanged) {
+  int x = 0;
+  for (COLORREF colour : kColours) {
+    const HBRUSH brush = CreateSolidBrush(colour);
+    const RECT pixel{x % kWidth, 1, x % kWidth + 1, 2};
+    Wyndle::FillRect(dc_, &pixel, brush);
+    DeleteObject(brush);
+    EXPECT_EQ(Wyndle::GetPixel(dc_, pixel.left, 1), colour) << std::hex << "colour 0x" << colour;
+    EXPECT_EQ(Stored(pixel.left, 1), WindowsPixel(Depth(), colour)) << std::hex << "colour 0x" << colour;
+    ++x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PixelWordsTest, testing::ValuesIn(kSurfaces),
+                         [](const testing::TestParamInfo<Surface>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace gditest
