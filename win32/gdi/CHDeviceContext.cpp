@@ -272,6 +272,7 @@ void CHDeviceContext::SetClipFromWindow(ClipSource source) {
       mWindow->GetFrame(frame, false);
       if (mWindow->IsVisible(true)) {
         Current().clip->Set(RECT{0, 0, static_cast<LONG>(frame.size.width), static_cast<LONG>(frame.size.height)});
+        CutToParentsClientArea(frame);
       } else {
         SetEmptyRgn(Current().clip->GetRegionRef());
       }
@@ -291,6 +292,21 @@ void CHDeviceContext::SetClipFromWindow(ClipSource source) {
     }
     case ClipSource::kVisible: mWindow->CalculateVisibleRegion(clip, true, true); break;
   }
+}
+
+void CHDeviceContext::CutToParentsClientArea(const CGRect& frame) {
+  const CHWindow* parent = mWindow->GetParent();
+  if (parent == nullptr) return;
+  auto* parentArea = new CHRegion(RECT{0, 0, 0, 0});
+  parent->CalculateVisibleRegion(static_cast<HRGN>(parentArea->GetHandle()), true, false);
+  // From the parent's client space into this window's frame space.
+  CGRect parentClient{}, parentFrame{};
+  parent->GetFrame(parentClient, true);
+  parent->GetFrame(parentFrame, false);
+  parentArea->Offset(static_cast<int>(parentClient.origin.x - parentFrame.origin.x - frame.origin.x),
+                     static_cast<int>(parentClient.origin.y - parentFrame.origin.y - frame.origin.y));
+  Current().clip->Combine(Current().clip, parentArea, RGN_AND);
+  parentArea->Release();
 }
 
 CHBitmap* CHDeviceContext::BeginDrawing(CGPoint& offset, COLORREF foreground, COLORREF background, bool flip,

@@ -190,7 +190,8 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   CHBitmap* UpdateWindowBitmap();
 
   // A window DC's clip as GetDCEx sets it: the visible region of the
-  // window (client area, children cut out), of its whole frame, or of its
+  // window (client area, children cut out), its whole frame (a child's cut
+  // to its parent's visible client area), or the visible region of its
   // parent (moved into the window's frame space).
   enum class ClipSource { kVisible, kWholeWindow, kParent };
   void SetClipFromWindow(ClipSource source);
@@ -255,6 +256,10 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   void DrawBitmapComplex(CHDeviceContext* sourceDC, CGrafPtr source, const Rect& sourceRect, const Rect& destRect,
                          unsigned long rop);
   void ClipPort(const CGPoint& offset);
+  // Cuts the clip, in the frame space of a window whose frame is given, to
+  // the visible client area of the window's parent: a child never draws
+  // outside its parent, frame included.
+  void CutToParentsClientArea(const CGRect& frame);
   int DeviceWidth(bool horizontal) const;
 
   CHWindow* mWindow = nullptr;

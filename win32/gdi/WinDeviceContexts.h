@@ -130,7 +130,8 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const DEVMODEW* mo
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode);
 HDC CreateCompatibleDC(HDC dc);
 // A DC of the window clipped to its visible region (DCX_WINDOW: its whole
-// frame; DCX_PARENTCLIP: its parent's visible region), further cut to the
+// frame, a child's cut to its parent's visible client area; DCX_PARENTCLIP:
+// its parent's visible region), further cut to the
 // region when one is given (a handle other than 0 and 1); a class with
 // CS_OWNDC hands out the window's own DC each time. A null window gives a
 // memory DC; a window that is not live gives NULL.

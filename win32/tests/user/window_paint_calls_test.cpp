@@ -266,3 +266,96 @@ TEST_F(PaintCallsTest, ScrollWindowExMovesAChildsPixelsInsideItsRectangle) {
     ReleaseDC(handle, dc);
   }
 }
+
+namespace {
+
+// The user data of the filling windows: the colour, and how the window
+// paints or how wide a frame it keeps around its client area.
+constexpr LONG_PTR kColourBits = 0xFFFFFF;
+constexpr LONG_PTR kPaintsThroughWindowDC = 0x1000000;
+constexpr LONG_PTR kKeepsAFrame = 0x2000000;
+constexpr int kFrameWidth = 5;
+
+// Paints its whole client area, or its whole window through its window DC,
+// in the colour kept in its user data; a window keeping a frame answers
+// WM_NCCALCSIZE with its client area that much inside.
+LRESULT CALLBACK FillingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LONG_PTR data = GetWindowLongA(window, GWL_USERDATA);
+  if (message == WM_NCCALCSIZE && (data & kKeepsAFrame) != 0) {
+    auto* rect = reinterpret_cast<RECT*>(lParam);
+    InflateRect(rect, -kFrameWidth, -kFrameWidth);
+    return 0;
+  }
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+  RECT area{};
+  GetClientRect(window, &area);
+  if ((data & kPaintsThroughWindowDC) != 0) {
+    dc = GetWindowDC(window);
+    GetWindowRect(window, &area);
+    Wyndle::OffsetRect(&area, -area.left, -area.top);
+  }
+  const HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(data & kColourBits));
+  Wyndle::FillRect(dc, &area, brush);
+  DeleteObject(brush);
+  if ((data & kPaintsThroughWindowDC) != 0) ReleaseDC(window, dc);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+HWND MakeFilled(HWND parent, DWORD style, int x, int y, int width, int height, LONG_PTR data) {
+  const HWND made = CreateWindowExA(0, "Filling", "", style, x, y, width, height, parent, nullptr, nullptr, nullptr);
+  SetWindowLongA(made, GWL_USERDATA, static_cast<LONG>(data));
+  SetWindowPos(made, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);  // asks for the client area
+  return made;
+}
+
+}  // namespace
+
+// A control lying partly outside its parent's client area shows only inside
+// that area, whichever DC it paints through and whether or not the parent
+// keeps a frame around its client area.
+TEST_F(PaintCallsTest, AChildsChildShowsOnlyInsideItsParentsClientArea) {
+  WNDCLASSA record{};
+  record.lpfnWndProc = FillingProcedure;
+  record.lpszClassName = "Filling";
+  ASSERT_NE(RegisterClassA(&record), 0);
+  constexpr COLORREF kRed = 0xFF0000;
+  const struct {
+    const char* name;
+    LONG_PTR parent, control;
+  } cases[] = {
+      {"client DC", 0, 0},
+      {"window DC", 0, kPaintsThroughWindowDC},
+      {"client DC in a framed parent", kKeepsAFrame, 0},
+      {"window DC in a framed parent", kKeepsAFrame, kPaintsThroughWindowDC},
+  };
+  for (const auto& c : cases) {
+    const HWND root = MakeFilled(nullptr, WS_OVERLAPPED, 0, 0, 200, 200, 0x00FF00);
+    ASSERT_NE(root, nullptr);
+    // The parent covers (10, 10)-(110, 110) of the root; the control, placed
+    // at (80, 80) of the parent's client area, sticks out of it.
+    const HWND parent = MakeFilled(root, WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, c.parent | 0xFFFFFF);
+    MakeFilled(parent, WS_CHILD | WS_VISIBLE, 80, 80, 50, 50, c.control | kRed);
+    Wyndle::ShowWindow(root, SW_SHOW);
+    const int inset = (c.parent & kKeepsAFrame) != 0 ? kFrameWidth : 0;
+    const int clientLeft = 10 + inset, clientRight = 110 - inset;
+    const int controlLeft = clientLeft + 80;
+    int wrong = 0;
+    for (int y = 0; y < 180; ++y) {
+      for (int x = 0; x < 180; ++x) {
+        const bool inClient = x >= clientLeft && x < clientRight && y >= clientLeft && y < clientRight;
+        const bool inControl = inClient && x >= controlLeft && y >= controlLeft;
+        const bool red = ContentPixel(Wyndle::GetWindowRef(root), x, y) == kRed;
+        if (red != inControl && wrong++ == 0) {
+          ADD_FAILURE() << c.name << ": first wrong pixel at (" << x << ", " << y << ")"
+                        << (red ? " is red" : " is not red");
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.name;
+    DestroyWindow(root);
+  }
+  UnregisterClassA("Filling", nullptr);
+}
