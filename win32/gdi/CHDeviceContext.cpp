@@ -272,7 +272,7 @@ void CHDeviceContext::SetClipFromWindow(ClipSource source) {
       mWindow->GetFrame(frame, false);
       if (mWindow->IsVisible(true)) {
         Current().clip->Set(RECT{0, 0, static_cast<LONG>(frame.size.width), static_cast<LONG>(frame.size.height)});
-        CutToParentsClientArea(frame);
+        CutToParentsClientArea();
       } else {
         SetEmptyRgn(Current().clip->GetRegionRef());
       }
@@ -284,27 +284,31 @@ void CHDeviceContext::SetClipFromWindow(ClipSource source) {
         mWindow->CalculateVisibleRegion(clip, true, true);
         break;
       }
-      parent->CalculateVisibleRegion(clip, true, false);
-      CGRect frame{};
-      mWindow->GetFrame(frame, false);
-      Current().clip->Offset(-static_cast<int>(frame.origin.x), -static_cast<int>(frame.origin.y));
+      StoreParentsClientArea(*parent, Current().clip, true);
       break;
     }
     case ClipSource::kVisible: mWindow->CalculateVisibleRegion(clip, true, true); break;
   }
 }
 
-void CHDeviceContext::CutToParentsClientArea(const CGRect& frame) {
+void CHDeviceContext::StoreParentsClientArea(const CHWindow& parent, CHRegion* into, bool client) const {
+  parent.CalculateVisibleRegion(static_cast<HRGN>(into->GetHandle()), true, false);
+  // From the parent's client space into the window's frame or client space.
+  CGRect parentClient{}, parentFrame{}, frame{};
+  parent.GetFrame(parentClient, true);
+  parent.GetFrame(parentFrame, false);
+  mWindow->GetFrame(frame, false);
+  CGPoint own{0, 0};
+  if (client) mWindow->GetClientOffset(own);
+  into->Offset(static_cast<int>(parentClient.origin.x - parentFrame.origin.x - frame.origin.x - own.x),
+               static_cast<int>(parentClient.origin.y - parentFrame.origin.y - frame.origin.y - own.y));
+}
+
+void CHDeviceContext::CutToParentsClientArea() {
   const CHWindow* parent = mWindow->GetParent();
   if (parent == nullptr) return;
   auto* parentArea = new CHRegion(RECT{0, 0, 0, 0});
-  parent->CalculateVisibleRegion(static_cast<HRGN>(parentArea->GetHandle()), true, false);
-  // From the parent's client space into this window's frame space.
-  CGRect parentClient{}, parentFrame{};
-  parent->GetFrame(parentClient, true);
-  parent->GetFrame(parentFrame, false);
-  parentArea->Offset(static_cast<int>(parentClient.origin.x - parentFrame.origin.x - frame.origin.x),
-                     static_cast<int>(parentClient.origin.y - parentFrame.origin.y - frame.origin.y));
+  StoreParentsClientArea(*parent, parentArea, false);
   Current().clip->Combine(Current().clip, parentArea, RGN_AND);
   parentArea->Release();
 }

@@ -192,7 +192,7 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   // A window DC's clip as GetDCEx sets it: the visible region of the
   // window (client area, children cut out), its whole frame (a child's cut
   // to its parent's visible client area), or the visible region of its
-  // parent (moved into the window's frame space).
+  // parent (moved into the window's client space).
   enum class ClipSource { kVisible, kWholeWindow, kParent };
   void SetClipFromWindow(ClipSource source);
 
@@ -256,10 +256,13 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   void DrawBitmapComplex(CHDeviceContext* sourceDC, CGrafPtr source, const Rect& sourceRect, const Rect& destRect,
                          unsigned long rop);
   void ClipPort(const CGPoint& offset);
-  // Cuts the clip, in the frame space of a window whose frame is given, to
-  // the visible client area of the window's parent: a child never draws
-  // outside its parent, frame included.
-  void CutToParentsClientArea(const CGRect& frame);
+  // Stores into the region the visible client area of the window's parent,
+  // in the window's frame space, or its client space when asked.
+  void StoreParentsClientArea(const CHWindow& parent, CHRegion* into, bool client) const;
+  // Cuts the clip, in the window's frame space, to the visible client area
+  // of the window's parent: a child never draws outside its parent, frame
+  // included.
+  void CutToParentsClientArea();
   int DeviceWidth(bool horizontal) const;
 
   CHWindow* mWindow = nullptr;

@@ -274,10 +274,12 @@ namespace {
 constexpr LONG_PTR kColourBits = 0xFFFFFF;
 constexpr LONG_PTR kPaintsThroughWindowDC = 0x1000000;
 constexpr LONG_PTR kKeepsAFrame = 0x2000000;
+constexpr LONG_PTR kPaintsThroughParentClip = 0x4000000;
 constexpr int kFrameWidth = 5;
 
-// Paints its whole client area, or its whole window through its window DC,
-// in the colour kept in its user data; a window keeping a frame answers
+// Paints its whole client area (through its paint DC or a DC clipped to its
+// parent), or its whole window through its window DC, in the colour kept in
+// its user data; a window keeping a frame answers
 // WM_NCCALCSIZE with its client area that much inside.
 LRESULT CALLBACK FillingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const LONG_PTR data = GetWindowLongA(window, GWL_USERDATA);
@@ -296,10 +298,11 @@ LRESULT CALLBACK FillingProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     GetWindowRect(window, &area);
     Wyndle::OffsetRect(&area, -area.left, -area.top);
   }
+  if ((data & kPaintsThroughParentClip) != 0) dc = GetDCEx(window, nullptr, DCX_PARENTCLIP);
   const HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(data & kColourBits));
   Wyndle::FillRect(dc, &area, brush);
   DeleteObject(brush);
-  if ((data & kPaintsThroughWindowDC) != 0) ReleaseDC(window, dc);
+  if ((data & (kPaintsThroughWindowDC | kPaintsThroughParentClip)) != 0) ReleaseDC(window, dc);
   EndPaint(window, &paint);
   return 0;
 }
@@ -315,7 +318,7 @@ HWND MakeFilled(HWND parent, DWORD style, int x, int y, int width, int height, L
 
 // A control lying partly outside its parent's client area shows only inside
 // that area, whichever DC it paints through and whether or not the parent
-// keeps a frame around its client area.
+// or the control keeps a frame around its client area.
 TEST_F(PaintCallsTest, AChildsChildShowsOnlyInsideItsParentsClientArea) {
   WNDCLASSA record{};
   record.lpfnWndProc = FillingProcedure;
@@ -330,6 +333,8 @@ TEST_F(PaintCallsTest, AChildsChildShowsOnlyInsideItsParentsClientArea) {
       {"window DC", 0, kPaintsThroughWindowDC},
       {"client DC in a framed parent", kKeepsAFrame, 0},
       {"window DC in a framed parent", kKeepsAFrame, kPaintsThroughWindowDC},
+      {"parent's clip in a framed parent", kKeepsAFrame, kPaintsThroughParentClip},
+      {"parent's clip of a framed control", 0, kKeepsAFrame | kPaintsThroughParentClip},
   };
   for (const auto& c : cases) {
     const HWND root = MakeFilled(nullptr, WS_OVERLAPPED, 0, 0, 200, 200, 0x00FF00);
@@ -341,7 +346,8 @@ TEST_F(PaintCallsTest, AChildsChildShowsOnlyInsideItsParentsClientArea) {
     Wyndle::ShowWindow(root, SW_SHOW);
     const int inset = (c.parent & kKeepsAFrame) != 0 ? kFrameWidth : 0;
     const int clientLeft = 10 + inset, clientRight = 110 - inset;
-    const int controlLeft = clientLeft + 80;
+    const bool paintsItsClientArea = (c.control & kPaintsThroughWindowDC) == 0;
+    const int controlLeft = clientLeft + 80 + (paintsItsClientArea && (c.control & kKeepsAFrame) != 0 ? kFrameWidth : 0);
     int wrong = 0;
     for (int y = 0; y < 180; ++y) {
       for (int x = 0; x < 180; ++x) {
