@@ -348,12 +348,22 @@ TEST_F(PaintCallsTest, AChildsChildShowsOnlyInsideItsParentsClientArea) {
     const int clientLeft = 10 + inset, clientRight = 110 - inset;
     const bool paintsItsClientArea = (c.control & kPaintsThroughWindowDC) == 0;
     const int controlLeft = clientLeft + 80 + (paintsItsClientArea && (c.control & kKeepsAFrame) != 0 ? kFrameWidth : 0);
+    const WindowRef window = Wyndle::GetWindowRef(root);
+    Rect structure{}, content{};
+    GetWindowBounds(window, kWindowStructureRgn, &structure);
+    GetWindowBounds(window, kWindowContentRgn, &content);
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = wshost::WindowPixels(window, &width, &height);
+    ASSERT_GE(width, content.left - structure.left + 180);
+    ASSERT_GE(height, content.top - structure.top + 180);
     int wrong = 0;
     for (int y = 0; y < 180; ++y) {
       for (int x = 0; x < 180; ++x) {
         const bool inClient = x >= clientLeft && x < clientRight && y >= clientLeft && y < clientRight;
         const bool inControl = inClient && x >= controlLeft && y >= controlLeft;
-        const bool red = ContentPixel(Wyndle::GetWindowRef(root), x, y) == kRed;
+        const std::size_t at =
+            static_cast<std::size_t>(y + content.top - structure.top) * width + (x + content.left - structure.left);
+        const bool red = (pixels[at] & 0xFFFFFF) == kRed;
         if (red != inControl && wrong++ == 0) {
           ADD_FAILURE() << c.name << ": first wrong pixel at (" << x << ", " << y << ")"
                         << (red ? " is red" : " is not red");
