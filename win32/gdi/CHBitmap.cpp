@@ -58,6 +58,15 @@ void ExchangeRedAndBlue(uint32_t* argb, uint32_t count) {
   }
 }
 
+// The colours of a row of 24-bit pixels in the Win32 order (blue, green,
+// red): what reading them as red, green, blue and exchanging red and blue
+// gives, in one pass.
+void ReadWin32OrderRow(const uint8_t* pixels, uint32_t count, uint32_t* argb) {
+  for (uint32_t i = 0; i < count; ++i, pixels += 3) {
+    argb[i] = 0xFF000000u | uint32_t{pixels[2]} << 16 | uint32_t{pixels[1]} << 8 | pixels[0];
+  }
+}
+
 }  // namespace
 
 CHBitmap::CHBitmap(const tagBITMAPINFO* info, const void* bits, bool copy, CHPalette* palette, void* section,
@@ -166,9 +175,12 @@ void CHBitmap::SetColourTableEntries(uint32_t start, uint32_t count, const void*
 
 void CHBitmap::ReadRowColours(uint32_t y, uint32_t* argb) const {
   if (mImage.GetData() == nullptr || y >= GetHeight()) return;
+  if (mImage.GetFormat() == kIBFormatRGB888) {
+    ReadWin32OrderRow(mImage.GetPixelPtr(0, y), GetWidth(), argb);
+    return;
+  }
   CImageBuffer::GetPixels(mImage.GetPixelPtr(0, y), mImage.GetFormat(), GetWidth(), argb, mImage.GetPaletteSize(),
                           mImage.GetPalette());
-  if (mImage.GetFormat() == kIBFormatRGB888) ExchangeRedAndBlue(argb, GetWidth());
 }
 
 void CHBitmap::WriteRowColours(uint32_t y, const uint32_t* argb) {

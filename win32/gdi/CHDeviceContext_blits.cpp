@@ -85,13 +85,18 @@ void CHDeviceContext::DrawBitmap(CHDeviceContext* source, CHBitmap* bitmap, cons
   CGrafPtr port = nullptr;
   GetPort(&port);
   if (port != nullptr) {
+    const Rect sourceRows = QuickDrawRect(from);
     CGrafPtr sourcePort = port;
-    if (bitmap != destination) sourcePort = bitmap->LockBitmap(true, flipSource);
+    if (bitmap != destination) {
+      // Only the source rows the copy reads are converted for it.
+      bitmap->LimitNextLockToRows(sourceRows.top, sourceRows.bottom);
+      sourcePort = bitmap->LockBitmap(true, flipSource);
+    }
     if (sourcePort != nullptr) {
       if (combining) {
-        DrawBitmapComplex(source, sourcePort, QuickDrawRect(from), QuickDrawRect(to), rop);
+        DrawBitmapComplex(source, sourcePort, sourceRows, QuickDrawRect(to), rop);
       } else {
-        DrawBitmapSimple(sourcePort, QuickDrawRect(from), QuickDrawRect(to));
+        DrawBitmapSimple(sourcePort, sourceRows, QuickDrawRect(to));
       }
     }
     if (bitmap != destination) bitmap->UnlockBitmap();
