@@ -183,6 +183,22 @@ void CHBitmap::ReadRowColours(uint32_t y, uint32_t* argb) const {
                           mImage.GetPalette());
 }
 
+bool CHBitmap::ReadsByConversion() const {
+  return mImage.GetData() != nullptr &&
+         (mImage.GetFormat() == kIBFormatRGB888 || mImage.GetFormat() == kIBFormatIndexed8);
+}
+
+void CHBitmap::ReadColours(uint32_t y, uint32_t x, uint32_t count, uint32_t* argb) const {
+  if (!ReadsByConversion() || y >= GetHeight() || x >= GetWidth()) return;
+  count = std::min(count, GetWidth() - x);
+  if (mImage.GetFormat() == kIBFormatRGB888) {
+    ReadWin32OrderRow(mImage.GetPixelPtr(x, y), count, argb);
+    return;
+  }
+  CImageBuffer::GetPixels(mImage.GetPixelPtr(x, y), mImage.GetFormat(), count, argb, mImage.GetPaletteSize(),
+                          mImage.GetPalette());
+}
+
 void CHBitmap::WriteRowColours(uint32_t y, const uint32_t* argb) {
   if (mImage.GetData() == nullptr || y >= GetHeight()) return;
   std::vector<uint32_t> exchanged;

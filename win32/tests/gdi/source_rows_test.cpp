@@ -1,5 +1,8 @@
 // Blits from packed DIBs whose pixels must be converted before drawing
-// (8 and 24 bits) convert only the source rows they read. Each case draws
+// (8 and 24 bits) convert only the source rows they read, and unscaled
+// copies into 32-bit pixels convert each run straight into the
+// destination, while scaled and mirrored ones go through a converted copy
+// of the rows. Each case draws
 // a DIB of every depth and row order with StretchDIBits and compares the
 // result with the same call over a 32-bit copy of the picture, which is
 // drawn from its pixels as they are: clipped, at the edges of the source,
