@@ -3,6 +3,7 @@
 #include "CHBitmap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -62,7 +63,22 @@ void ExchangeRedAndBlue(uint32_t* argb, uint32_t count) {
 // red): what reading them as red, green, blue and exchanging red and blue
 // gives, in one pass.
 void ReadWin32OrderRow(const uint8_t* pixels, uint32_t count, uint32_t* argb) {
-  for (uint32_t i = 0; i < count; ++i, pixels += 3) {
+  uint32_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four pixels from three little-endian words: b0 g0 r0 b1 | g1 r1 b2 g2
+    // | r2 b3 g3 r3.
+    for (; i + 4 <= count; i += 4, pixels += 12) {
+      uint32_t w0, w1, w2;
+      std::memcpy(&w0, pixels, 4);
+      std::memcpy(&w1, pixels + 4, 4);
+      std::memcpy(&w2, pixels + 8, 4);
+      argb[i] = 0xFF000000u | (w0 & 0xFFFFFFu);
+      argb[i + 1] = 0xFF000000u | w0 >> 24 | (w1 & 0xFFFFu) << 8;
+      argb[i + 2] = 0xFF000000u | w1 >> 16 | (w2 & 0xFFu) << 16;
+      argb[i + 3] = 0xFF000000u | w2 >> 8;
+    }
+  }
+  for (; i < count; ++i, pixels += 3) {
     argb[i] = 0xFF000000u | uint32_t{pixels[2]} << 16 | uint32_t{pixels[1]} << 8 | pixels[0];
   }
 }
