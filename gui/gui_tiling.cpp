@@ -4,6 +4,7 @@
 #include "dib.h"
 #include "dib_copy.h"
 #include "dib_display.h"
+#include "dib_geometry.h"
 
 namespace {
 
@@ -21,6 +22,49 @@ void CopyAlong(BITMAPINFOHEADER* target, const BITMAPINFOHEADER* piece, int posi
     dibCopyDIB(target, piece, 0, position, 0, 0, breadth, length);
   } else {
     dibCopyDIB(target, piece, position, 0, 0, 0, length, breadth);
+  }
+}
+
+// Whether copies of the middle piece can be taken from its first copy in
+// the target: the same pixels, when both hold them in the same form and
+// every copy of the piece fits across the strip.
+bool CanRepeatFromTarget(const BITMAPINFOHEADER* target, const BITMAPINFOHEADER* middle, bool vertical) {
+  if (!dibGeometryOf(target) || !dibGeometryOf(middle) || target->biBitCount != middle->biBitCount) return false;
+  const WORD bits = target->biBitCount;
+  return (bits == 8 || bits == 16 || bits == 24) && Breadth(middle, vertical) <= Breadth(target, vertical);
+}
+
+// Copies `length` pixels along the strip, `breadth` across it, within the
+// target from one position to another.
+void CopyWithin(BITMAPINFOHEADER* target, int from, int to, int length, int breadth, bool vertical) {
+  if (vertical) {
+    dibCopyDIB(target, target, 0, to, 0, from, breadth, length);
+  } else {
+    dibCopyDIB(target, target, to, 0, from, 0, length, breadth);
+  }
+}
+
+// Copies of the middle piece laid one after another from the position to
+// the end of the strip, the last cut short. Where the target holds the
+// piece's pixels as they are, the piece is copied once and the run laid so
+// far is copied after itself, doubling it each time: the same pixels in a
+// few copies rather than one a piece.
+void LayMiddle(BITMAPINFOHEADER* target, const BITMAPINFOHEADER* middle, int position, int total, bool vertical) {
+  const int middleLength = Length(middle, vertical);
+  if (middleLength <= 0 || position >= total) return;
+  const int breadth = Breadth(middle, vertical);
+  if (!CanRepeatFromTarget(target, middle, vertical)) {
+    for (; position < total; position += middleLength) {
+      CopyAlong(target, middle, position, std::min(middleLength, total - position), breadth, vertical);
+    }
+    return;
+  }
+  int laid = std::min(middleLength, total - position);
+  CopyAlong(target, middle, position, laid, breadth, vertical);
+  while (laid < total - position) {
+    const int length = std::min(laid, total - position - laid);
+    CopyWithin(target, position, position + laid, length, breadth, vertical);
+    laid += length;
   }
 }
 
@@ -56,12 +100,7 @@ int guiLinearTileDib(BITMAPINFOHEADER* target, BITMAPINFOHEADER* start, BITMAPIN
     position = std::min(Length(start, down), total);
     CopyAlong(target, start, 0, position, Breadth(start, down), down);
   }
-  const int middleLength = Length(middle, down);
-  if (middleLength > 0) {
-    for (; position < total; position += middleLength) {
-      CopyAlong(target, middle, position, std::min(middleLength, total - position), Breadth(middle, down), down);
-    }
-  }
+  LayMiddle(target, middle, position, total, down);
   const int endPosition = total - Length(end, down);
   if (end != nullptr && endPosition > 0) {
     CopyAlong(target, end, endPosition, Length(end, down), Breadth(target, down), down);

@@ -21,9 +21,12 @@ struct DibCopy {
   int sourceStride;
   const RGBQUAD* colors;
   const std::uint16_t* table16;
-  // An 8-bit source's colour entries as 5-5-5 words, for 16-bit destinations.
-  std::array<std::uint16_t, 256> words555;
 };
+
+// An 8-bit source's colour entries as 5-5-5 words, for 16-bit destinations;
+// kept apart from the plan, which is made for every tile of a tiling, so
+// that only the copies that need the table pay for it.
+using Words555 = std::array<std::uint16_t, 256>;
 
 bool fits(std::int64_t x, std::int64_t y, int width, int height, const DibGeometry& dib) {
   return x + width <= dib.width && y + height <= dib.height;
@@ -34,7 +37,7 @@ std::uint16_t word555(const RGBQUAD& entry) {
 }
 
 std::optional<DibCopy> planCopy(BITMAPINFOHEADER* destination, const BITMAPINFOHEADER* source, int destinationX,
-                                int destinationY, int sourceX, int sourceY, int width, int height) {
+                                int destinationY, int sourceX, int sourceY, int width, int height, Words555& words555) {
   const std::optional<DibGeometry> to = dibGeometryOf(destination);
   const std::optional<DibGeometry> from = dibGeometryOf(source);
   if (!to || !from || destinationX < 0 || destinationY < 0 || sourceX < 0 || sourceY < 0 || width < 1 ||
@@ -53,8 +56,8 @@ std::optional<DibCopy> planCopy(BITMAPINFOHEADER* destination, const BITMAPINFOH
   copy.sourceStride = static_cast<int>(from->stride);
   if (from->bytesPerPixel == 1) copy.colors = reinterpret_cast<const RGBQUAD*>(source + 1);
   if (from->bytesPerPixel == 1 && to->bytesPerPixel == 2) {
-    std::transform(copy.colors, copy.colors + 256, copy.words555.begin(), word555);
-    copy.table16 = copy.words555.data();
+    std::transform(copy.colors, copy.colors + 256, words555.begin(), word555);
+    copy.table16 = words555.data();
   }
   return copy;
 }
@@ -63,8 +66,9 @@ std::optional<DibCopy> planCopy(BITMAPINFOHEADER* destination, const BITMAPINFOH
 
 void dibCopyDIB(BITMAPINFOHEADER* destination, const BITMAPINFOHEADER* source, int destinationX, int destinationY,
                 int sourceX, int sourceY, int width, int height) {
+  Words555 words555;
   const std::optional<DibCopy> copy =
-      planCopy(destination, source, destinationX, destinationY, sourceX, sourceY, width, height);
+      planCopy(destination, source, destinationX, destinationY, sourceX, sourceY, width, height, words555);
   if (!copy) return;
   dibCopyBitsWide(copy->destination, 0, copy->destinationPixelSize, copy->source, copy->width, copy->height,
                   copy->destinationStride, copy->sourceStride, copy->sourcePixelSize, copy->table16, copy->colors);
@@ -72,8 +76,9 @@ void dibCopyDIB(BITMAPINFOHEADER* destination, const BITMAPINFOHEADER* source, i
 
 void dibTransCopyDIB(BITMAPINFOHEADER* destination, const BITMAPINFOHEADER* source, int destinationX,
                      int destinationY, int sourceX, int sourceY, int width, int height, std::uint32_t key) {
+  Words555 words555;
   const std::optional<DibCopy> copy =
-      planCopy(destination, source, destinationX, destinationY, sourceX, sourceY, width, height);
+      planCopy(destination, source, destinationX, destinationY, sourceX, sourceY, width, height, words555);
   if (!copy) return;
   dibTransCopyBitsWide(copy->destination, 0, copy->destinationPixelSize, copy->source, copy->width, copy->height,
                        copy->destinationStride, copy->sourceStride, copy->sourcePixelSize, key, copy->table16,

@@ -3,11 +3,14 @@
 // strips of a nine-piece border go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cgui.h"
+#include "dib_copy.h"
 #include "dib_test_support.h"
 
 namespace dibtest {
@@ -64,6 +67,83 @@ TEST(LinearTileDib, PiecesAreLaidAlongTheStripInBothDirections) {
       Dib end = c.end ? Piece(c.end, 4, 'E', vertical) : nullptr;
       EXPECT_EQ(guiLinearTileDib(target.get(), start.get(), middle.get(), end.get(), vertical), 1);
       EXPECT_EQ(Along(target.get(), vertical), std::string(c.expected));
+    }
+  }
+}
+
+// A DIB whose every pixel byte differs from its neighbours', so that any
+// pixel copied from the wrong place shows.
+Dib Patterned(int width, int height, int bitCount, int seed) {
+  Dib dib(dibCreateWithColors(width, height, bitCount));
+  auto* pixels = reinterpret_cast<std::uint8_t*>(dib.get()) + dibHeaderAndTableSize(bitCount);
+  for (std::uint32_t i = 0; i < dib->biSizeImage; ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + seed * 31);
+  if (bitCount == 8) {
+    for (int index = 0; index < 256; ++index) setColorEntry(dib.get(), index, 0x010203u * index + seed);
+  }
+  return dib;
+}
+
+std::vector<std::uint8_t> PixelBytes(const BITMAPINFOHEADER* dib) {
+  const auto* pixels = reinterpret_cast<const std::uint8_t*>(dib) + dibHeaderAndTableSize(dib->biBitCount);
+  return std::vector<std::uint8_t>(pixels, pixels + dib->biSizeImage);
+}
+
+struct StripCase {
+  const char* name;
+  int targetBits, middleBits;
+  int length, breadth;  // the target's
+  int start, middle, middleBreadth, end;
+};
+
+// Middle copies taken from the target itself, where the pixel forms match,
+// lay the same pixels as one copy of the piece at each place would; the
+// cases whose forms or breadths differ are laid piece by piece.
+TEST(LinearTileDib, MiddleCopiesMatchOneCopyAPieceInEveryForm) {
+  const StripCase cases[] = {
+      {"24 bits, long strip", 24, 24, 1280, 20, 4, 8, 20, 4},
+      {"24 bits, piece as long as the strip", 24, 24, 16, 4, 4, 12, 4, 0},
+      {"24 bits, the last copy cut", 24, 24, 37, 3, 5, 3, 3, 0},
+      {"24 bits, one-pixel piece", 24, 24, 29, 2, 0, 1, 2, 0},
+      {"24 bits, piece narrower than the strip", 24, 24, 50, 6, 3, 7, 4, 3},
+      {"24 bits, piece broader than the strip: left out", 24, 24, 50, 4, 3, 7, 6, 3},
+      {"8 bits", 8, 8, 61, 5, 4, 6, 5, 4},
+      {"16 bits", 16, 16, 61, 5, 4, 6, 5, 4},
+      {"8-bit piece into 24 bits", 24, 8, 61, 5, 4, 6, 5, 4},
+      {"16-bit piece into 24 bits", 24, 16, 61, 5, 4, 6, 5, 4},
+      {"24-bit piece into 16 bits", 16, 24, 61, 5, 4, 6, 5, 4},
+      {"32 bits, copied by nothing", 32, 32, 40, 4, 4, 6, 4, 4},
+      {"start longer than the strip", 24, 24, 10, 4, 12, 3, 4, 0},
+  };
+  for (const bool vertical : {false, true}) {
+    for (const StripCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (vertical ? " (vertical)" : " (horizontal)"));
+      const auto sized = [vertical](int length, int breadth, int bits, int seed) {
+        return vertical ? Patterned(breadth, length, bits, seed) : Patterned(length, breadth, bits, seed);
+      };
+      Dib start = c.start ? sized(c.start, c.breadth, c.middleBits, 1) : nullptr;
+      Dib middle = sized(c.middle, c.middleBreadth, c.middleBits, 2);
+      Dib end = c.end ? sized(c.end, c.breadth, c.middleBits, 3) : nullptr;
+      Dib tiled = sized(c.length, c.breadth, c.targetBits, 4);
+      Dib expected = sized(c.length, c.breadth, c.targetBits, 4);
+      EXPECT_EQ(guiLinearTileDib(tiled.get(), start.get(), middle.get(), end.get(), vertical), 1);
+      // One copy of each piece at its place, as the strip is defined.
+      const auto copy = [&](BITMAPINFOHEADER* piece, int position, int length, int breadth) {
+        if (vertical) {
+          dibCopyDIB(expected.get(), piece, 0, position, 0, 0, breadth, length);
+        } else {
+          dibCopyDIB(expected.get(), piece, position, 0, 0, 0, length, breadth);
+        }
+      };
+      int position = 0;
+      if (start) {
+        position = std::min(c.start, c.length);
+        copy(start.get(), 0, position, c.breadth);
+      }
+      for (; position < c.length; position += c.middle) {
+        copy(middle.get(), position, std::min(c.middle, c.length - position), c.middleBreadth);
+      }
+      if (end && c.length - c.end > 0) copy(end.get(), c.length - c.end, c.end, c.breadth);
+      EXPECT_EQ(PixelBytes(tiled.get()), PixelBytes(expected.get()));
     }
   }
 }

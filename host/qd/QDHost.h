@@ -3,6 +3,8 @@
 // window is resized, and lies at the window's place on the screen.
 #pragma once
 
+#include <functional>
+
 #include "QuickDraw.h"
 
 namespace qdhost {
@@ -31,5 +33,17 @@ void SetPortFlusher(PortFlusher flusher);
 enum class PixelCombination { kAndNotSource, kAnd, kOr, kMask };
 void CombineBits(const PixMap* source, const PixMap* destination, const Rect* sourceRect, Point destinationTopLeft,
                  PixelCombination combination, uint32_t maskColour);
+
+// An unscaled srcCopy into 32-bit pixels from a source that converts its
+// own pixels: `read` fills `count` working colours 0xAARRGGBB of the
+// source's row v from column h on, straight into the destination's row.
+// Drawing is cut as CopyBits cuts it, and to the source bounds. Answers
+// false, drawing nothing, where CopyBits would have to do more: rectangles
+// of different sizes, a destination of another depth, or a picture being
+// recorded on the current port; the caller then converts the source and
+// calls CopyBits.
+using RowReader = std::function<void(int16_t v, int16_t h, int32_t count, uint32_t* argb)>;
+bool CopyConvertedRows(const RowReader& read, const Rect& sourceBounds, const PixMap* destination,
+                       const Rect* sourceRect, const Rect* destinationRect);
 
 }  // namespace qdhost

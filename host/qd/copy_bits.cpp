@@ -1,10 +1,12 @@
 // CopyBits over the pixel maps of live ports and callers' pixel maps.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "QDHost.h"
 #include "QDTransfer.h"
 #include "picture_recorder.h"
 #include "qd_pixels.h"
@@ -181,4 +183,43 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
   if (OpaqueGrafPtr* current = qd::CurrentPort()) background = current->backColour;
   const uint32_t key = qd::QuantiseARGB(qd::ColourToARGB(background), srcBits->pixelFormat) & 0xFFFFFFu;
   for (const Rect& band : area.rects) CopyBand(*dstBits, band, source, across, down, mode == transparent, key);
+}
+
+bool qdhost::CopyConvertedRows(const RowReader& read, const Rect& sourceBounds, const PixMap* destination,
+                               const Rect* sourceRect, const Rect* destinationRect) {
+  if (destination == nullptr || sourceRect == nullptr || destinationRect == nullptr) return false;
+  if (destination->baseAddr == nullptr || destination->pixelSize != 32) return false;
+  if (sourceRect->right - sourceRect->left != destinationRect->right - destinationRect->left ||
+      sourceRect->bottom - sourceRect->top != destinationRect->bottom - destinationRect->top) {
+    return false;
+  }
+  OpaqueGrafPtr* port = qd::CurrentPort();
+  if (port != nullptr && &port->pixMap != destination) port = nullptr;
+  if (port != nullptr && port->picture) return false;
+  if (EmptyRect(sourceRect) || EmptyRect(destinationRect)) return true;
+  OpaqueRgnHandle area;
+  DrawableArea(*destination, *destinationRect, port, nullptr, area);
+  const int32_t dh = sourceRect->left - destinationRect->left, dv = sourceRect->top - destinationRect->top;
+  std::vector<uint32_t> run;  // for rows whose words are not aligned
+  for (const Rect& band : area.rects) {
+    const int32_t left = std::max<int32_t>(band.left, sourceBounds.left - dh);
+    const int32_t right = std::min<int32_t>(band.right, sourceBounds.right - dh);
+    if (left >= right) continue;
+    for (int32_t v = band.top; v < band.bottom; ++v) {
+      const int32_t sourceRow = v + dv;
+      if (!Inside(sourceRow, sourceBounds.top, sourceBounds.bottom)) continue;
+      auto* to = static_cast<uint8_t*>(destination->baseAddr) +
+                 static_cast<size_t>(v - destination->bounds.top) * destination->rowBytes +
+                 static_cast<size_t>(left - destination->bounds.left) * 4;
+      const int32_t count = right - left;
+      if (reinterpret_cast<uintptr_t>(to) % alignof(uint32_t) == 0) {
+        read(static_cast<int16_t>(sourceRow), static_cast<int16_t>(left + dh), count, reinterpret_cast<uint32_t*>(to));
+        continue;
+      }
+      run.resize(static_cast<size_t>(count));
+      read(static_cast<int16_t>(sourceRow), static_cast<int16_t>(left + dh), count, run.data());
+      std::memcpy(to, run.data(), static_cast<size_t>(count) * 4);
+    }
+  }
+  return true;
 }

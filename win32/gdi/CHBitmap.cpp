@@ -3,6 +3,7 @@
 #include "CHBitmap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -55,6 +56,30 @@ void ExchangeRedAndBlue(uint32_t* argb, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t c = argb[i];
     argb[i] = (c & 0xFF00FF00u) | (c >> 16 & 0xFF) | (c & 0xFF) << 16;
+  }
+}
+
+// The colours of a row of 24-bit pixels in the Win32 order (blue, green,
+// red): what reading them as red, green, blue and exchanging red and blue
+// gives, in one pass.
+void ReadWin32OrderRow(const uint8_t* pixels, uint32_t count, uint32_t* argb) {
+  uint32_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four pixels from three little-endian words: b0 g0 r0 b1 | g1 r1 b2 g2
+    // | r2 b3 g3 r3.
+    for (; i + 4 <= count; i += 4, pixels += 12) {
+      uint32_t w0, w1, w2;
+      std::memcpy(&w0, pixels, 4);
+      std::memcpy(&w1, pixels + 4, 4);
+      std::memcpy(&w2, pixels + 8, 4);
+      argb[i] = 0xFF000000u | (w0 & 0xFFFFFFu);
+      argb[i + 1] = 0xFF000000u | w0 >> 24 | (w1 & 0xFFFFu) << 8;
+      argb[i + 2] = 0xFF000000u | w1 >> 16 | (w2 & 0xFFu) << 16;
+      argb[i + 3] = 0xFF000000u | w2 >> 8;
+    }
+  }
+  for (; i < count; ++i, pixels += 3) {
+    argb[i] = 0xFF000000u | uint32_t{pixels[2]} << 16 | uint32_t{pixels[1]} << 8 | pixels[0];
   }
 }
 
@@ -166,9 +191,28 @@ void CHBitmap::SetColourTableEntries(uint32_t start, uint32_t count, const void*
 
 void CHBitmap::ReadRowColours(uint32_t y, uint32_t* argb) const {
   if (mImage.GetData() == nullptr || y >= GetHeight()) return;
+  if (mImage.GetFormat() == kIBFormatRGB888) {
+    ReadWin32OrderRow(mImage.GetPixelPtr(0, y), GetWidth(), argb);
+    return;
+  }
   CImageBuffer::GetPixels(mImage.GetPixelPtr(0, y), mImage.GetFormat(), GetWidth(), argb, mImage.GetPaletteSize(),
                           mImage.GetPalette());
-  if (mImage.GetFormat() == kIBFormatRGB888) ExchangeRedAndBlue(argb, GetWidth());
+}
+
+bool CHBitmap::ReadsByConversion() const {
+  return mImage.GetData() != nullptr &&
+         (mImage.GetFormat() == kIBFormatRGB888 || mImage.GetFormat() == kIBFormatIndexed8);
+}
+
+void CHBitmap::ReadColours(uint32_t y, uint32_t x, uint32_t count, uint32_t* argb) const {
+  if (!ReadsByConversion() || y >= GetHeight() || x >= GetWidth()) return;
+  count = std::min(count, GetWidth() - x);
+  if (mImage.GetFormat() == kIBFormatRGB888) {
+    ReadWin32OrderRow(mImage.GetPixelPtr(x, y), count, argb);
+    return;
+  }
+  CImageBuffer::GetPixels(mImage.GetPixelPtr(x, y), mImage.GetFormat(), count, argb, mImage.GetPaletteSize(),
+                          mImage.GetPalette());
 }
 
 void CHBitmap::WriteRowColours(uint32_t y, const uint32_t* argb) {

@@ -68,6 +68,12 @@ class CHBitmap : public CHObject {
   // an indexed row keeps the index of a colour the table lacks.
   void ReadRowColours(uint32_t y, uint32_t* argb) const;
   void WriteRowColours(uint32_t y, const uint32_t* argb);
+  // Whether drawing reads the pixels through a 32-bit conversion whose
+  // colours ReadColours gives for any run of a row (8 and 24 bits).
+  bool ReadsByConversion() const;
+  // The colours of `count` pixels of row y in memory order from column x
+  // on, as ReadRowColours gives them; nothing past the row's end.
+  void ReadColours(uint32_t y, uint32_t x, uint32_t count, uint32_t* argb) const;
 
   // The port to draw into, or null when none can be made. With flip, a
   // bottom-up bitmap shows its top row first until unlocked. Locks do not

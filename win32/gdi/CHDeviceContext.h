@@ -252,6 +252,8 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   COLORREF BrushColour() const;
   void DrawRectWith(const CGRect& rect, const FramePen* frame, bool fill, long rop);
   void DrawRegionWith(const CHRegion* region, const int* frameWidth, bool fill);
+  void DrawLockedBitmap(CHDeviceContext* source, CHBitmap* bitmap, CHBitmap* destination, const Rect& sourceRows,
+                        const Rect& destRect, unsigned long rop, bool flip);
   void DrawBitmapSimple(CGrafPtr source, const Rect& sourceRect, const Rect& destRect);
   void DrawBitmapComplex(CHDeviceContext* sourceDC, CGrafPtr source, const Rect& sourceRect, const Rect& destRect,
                          unsigned long rop);

@@ -35,6 +35,11 @@ bool CombinationOf(unsigned long rop, qdhost::PixelCombination& combination) {
   }
 }
 
+bool Combines(unsigned long rop) {
+  qdhost::PixelCombination combination{};
+  return CombinationOf(rop, combination);
+}
+
 // The rectangle counted from the other end of a bitmap `height` rows high.
 CGRect InMemoryRowOrder(CGRect rect, uint32_t height) {
   rect.origin.y = static_cast<CGFloat>(height) - rect.origin.y - rect.size.height;
@@ -60,6 +65,23 @@ bool CanBeDrawn(const CHBitmap& bitmap) {
   return bitmap.GetImageBuffer().GetData() != nullptr && bitmap.GetImageBuffer().GetFormat() != kIBFormatNone;
 }
 
+// An unscaled plain copy from a bitmap that is drawn through a 32-bit
+// conversion, into 32-bit pixels: each source row's run is converted
+// straight into the destination's row, as converting the bitmap and
+// copying from the conversion would put it there. False when the copy is
+// not of that kind (and nothing was drawn).
+bool CopyConverted(const CHBitmap& bitmap, bool flip, const Rect& from, const Rect& to, CGrafPtr port) {
+  if (!bitmap.ReadsByConversion()) return false;
+  const uint32_t height = bitmap.GetHeight();
+  const bool reversed = flip && bitmap.IsBottomUp();
+  const Rect bounds{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(bitmap.GetWidth())};
+  const auto read = [&bitmap, height, reversed](int16_t v, int16_t h, int32_t count, uint32_t* argb) {
+    const auto row = static_cast<uint32_t>(v);
+    bitmap.ReadColours(reversed ? height - 1 - row : row, static_cast<uint32_t>(h), static_cast<uint32_t>(count), argb);
+  };
+  return qdhost::CopyConvertedRows(read, bounds, GetPortBitMapForCopyBits(port), &from, &to);
+}
+
 }  // namespace
 
 void CHDeviceContext::DrawBitmap(CHDeviceContext* source, CHBitmap* bitmap, const CGRect& sourceRect,
@@ -67,8 +89,7 @@ void CHDeviceContext::DrawBitmap(CHDeviceContext* source, CHBitmap* bitmap, cons
   if (bitmap == nullptr || !CanBeDrawn(*bitmap) || !CanDraw()) return;
   CGPoint offset{};
   CHBitmap* destination = BeginDrawing(offset, 0x000000, 0xFFFFFF, !bitmap->IsBottomUp());
-  qdhost::PixelCombination combination{};
-  const bool combining = CombinationOf(rop, combination);
+  const bool combining = Combines(rop);
   CGRect from = sourceRect;
   // Combining never scales: the destination takes the source's size, so
   // that it stays at its top-left corner in either row order.
@@ -85,18 +106,34 @@ void CHDeviceContext::DrawBitmap(CHDeviceContext* source, CHBitmap* bitmap, cons
   CGrafPtr port = nullptr;
   GetPort(&port);
   if (port != nullptr) {
-    CGrafPtr sourcePort = port;
-    if (bitmap != destination) sourcePort = bitmap->LockBitmap(true, flipSource);
-    if (sourcePort != nullptr) {
-      if (combining) {
-        DrawBitmapComplex(source, sourcePort, QuickDrawRect(from), QuickDrawRect(to), rop);
-      } else {
-        DrawBitmapSimple(sourcePort, QuickDrawRect(from), QuickDrawRect(to));
-      }
-    }
-    if (bitmap != destination) bitmap->UnlockBitmap();
+    const Rect sourceRows = QuickDrawRect(from);
+    const bool copied =
+        !combining && bitmap != destination && CopyConverted(*bitmap, flipSource, sourceRows, QuickDrawRect(to), port);
+    if (!copied) DrawLockedBitmap(source, bitmap, destination, sourceRows, QuickDrawRect(to), rop, flipSource);
   }
   EndDrawing();
+}
+
+// Draws through a port over the source bitmap (its conversion, for depths
+// QuickDraw cannot read), or through the current port when the source is
+// the destination.
+void CHDeviceContext::DrawLockedBitmap(CHDeviceContext* source, CHBitmap* bitmap, CHBitmap* destination,
+                                       const Rect& sourceRows, const Rect& destRect, unsigned long rop, bool flip) {
+  CGrafPtr sourcePort = nullptr;
+  GetPort(&sourcePort);
+  if (bitmap != destination) {
+    // Only the source rows the copy reads are converted for it.
+    bitmap->LimitNextLockToRows(sourceRows.top, sourceRows.bottom);
+    sourcePort = bitmap->LockBitmap(true, flip);
+  }
+  if (sourcePort != nullptr) {
+    if (Combines(rop)) {
+      DrawBitmapComplex(source, sourcePort, sourceRows, destRect, rop);
+    } else {
+      DrawBitmapSimple(sourcePort, sourceRows, destRect);
+    }
+  }
+  if (bitmap != destination) bitmap->UnlockBitmap();
 }
 
 void CHDeviceContext::DrawBitmapSimple(CGrafPtr source, const Rect& sourceRect, const Rect& destRect) {
