@@ -365,22 +365,30 @@ bool CFileUtilities::ResolveAliasPath(CString& hfsPath) {
 OSStatus CFileUtilities::MoveFileToTrash(CFile& file) {
   const CFile trash = GetTrashFolder(kOnSystemDisk);
   if (!trash.Exists()) return noErr;
-  CFile placeholder = GenerateUniqueName(trash, file.GetFileName(), false, false);
+  FSRef fileRef;
+  std::memset(&fileRef, 0, sizeof fileRef);
+  file.GetFSRef(fileRef);
+  // The Trash's record of where the file came from claims the name first, so
+  // that the desktop can put the file back.
+  HFSUniStr255 trashName;
+  CTextUtilities::CopyStringToHFSUniStr255(GenerateUniqueName(trash, file.GetFileName(), false, false).GetFileName(),
+                                           trashName);
+  if (const OSErr claimed = HostFSClaimTrashName(&fileRef, &trashName); claimed != noErr) return claimed;
+  CFile placeholder = trash.GetChild(CString(trashName));
   FileInfo info;
   std::memset(&info, 0, sizeof info);
   file.GetFileInfo(info);
   placeholder.CreateNewFile(info.fileCreator, info.fileType, kDataFork, -1);
   placeholder.SetFileInfo(info);
-  FSRef fileRef;
   FSRef placeholderRef;
-  std::memset(&fileRef, 0, sizeof fileRef);
   std::memset(&placeholderRef, 0, sizeof placeholderRef);
-  file.GetFSRef(fileRef);
   placeholder.GetFSRef(placeholderRef);
   const OSStatus exchanged = FSExchangeObjects(&fileRef, &placeholderRef);
   if (exchanged != noErr) {
-    // The empty placeholder is not left behind in the Trash.
+    // Neither the empty placeholder nor its record is left behind in the
+    // Trash.
     placeholder.Delete(false);
+    HostFSReleaseTrashName(&trashName);
     return exchanged;
   }
   return file.Delete(false);

@@ -19,9 +19,12 @@ enum : FourCharCode {
 OSStatus GetTheme(Collection outCollection);
 
 // The theme fonts, in our own faces: Liberation Sans at the sizes and
-// weights of the Mac's (13 points for the system font, 11 for the small
-// one, 12 for views and applications, 10 for labels, 14 for menus; the
-// emphasized, window-title and alert-header fonts bold). The current
+// weights of the Mac's (11 points for the small system font, 12 for views
+// and applications, 10 for labels, 14 for menus; the emphasized,
+// window-title and alert-header fonts bold), but the system font, and the
+// push-button, window-title and alert-header fonts in its size, are the
+// Font Manager's system font size, the size the Win32 emulation's stock
+// fonts have too. The current
 // port's font is the family, size and style of the current port's text
 // state.
 using ThemeFontID = std::uint16_t;

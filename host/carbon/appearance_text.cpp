@@ -8,6 +8,7 @@
 
 #include "Appearance.h"
 #include "PortFont.h"
+#include "SystemFont.h"
 
 namespace {
 
@@ -30,8 +31,9 @@ ThemeFont CurrentPortFont() {
 
 std::optional<ThemeFont> ThemeFontOf(ThemeFontID id) {
   switch (id) {
-    case kThemeSystemFont: case kThemePushButtonFont: return ThemeFont{13, false};
-    case kThemeEmphasizedSystemFont: case kThemeWindowTitleFont: case kThemeAlertHeaderFont: return ThemeFont{13, true};
+    case kThemeSystemFont: case kThemePushButtonFont: return ThemeFont{fonthost::kSystemFontSize, false};
+    case kThemeEmphasizedSystemFont: case kThemeWindowTitleFont: case kThemeAlertHeaderFont:
+      return ThemeFont{fonthost::kSystemFontSize, true};
     case kThemeSmallSystemFont: case kThemeUtilityWindowTitleFont: return ThemeFont{11, false};
     case kThemeSmallEmphasizedSystemFont: return ThemeFont{11, true};
     case kThemeViewsFont: case kThemeApplicationFont: return ThemeFont{12, false};

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Fonts.h"
+#include "SystemFont.h"
 
 namespace {
 
@@ -12,15 +13,16 @@ struct ThemeFont {
   Style style;
 };
 
-// The control font of the window system is Liberation Sans at 12 points.
+// The control font of the window system is Liberation Sans in the system
+// font's size.
 const ThemeFont* ThemeFontOf(ThemeFontID font) {
   static const ThemeFont kFonts[] = {
-      {"Liberation Sans", 12, normal},  // system
+      {"Liberation Sans", fonthost::kSystemFontSize, normal},  // system
       {"Liberation Sans", 10, normal},  // small system
-      {"Liberation Sans", 10, bold},    // small emphasised system
+      {"Liberation Sans", 10, bold},  // small emphasised system
       {"Liberation Sans", 12, normal},  // views
-      {"Liberation Sans", 12, bold},    // emphasised system
-      {"DejaVu Sans", 12, normal},      // application
+      {"Liberation Sans", fonthost::kSystemFontSize, bold},  // emphasised system
+      {"DejaVu Sans", 12, normal},  // application
       {"Liberation Sans", 10, normal},  // labels
   };
   // The fonts of menus, titles and controls, from kThemeMenuTitleFont on.
@@ -29,12 +31,12 @@ const ThemeFont* ThemeFontOf(ThemeFontID font) {
       {"Liberation Sans", 12, normal},  // menu items
       {"Liberation Sans", 12, normal},  // menu item marks
       {"Liberation Sans", 12, normal},  // menu item command keys
-      {"Liberation Sans", 12, normal},  // window titles
-      {"Liberation Sans", 12, normal},  // push buttons
+      {"Liberation Sans", fonthost::kSystemFontSize, normal},  // window titles
+      {"Liberation Sans", fonthost::kSystemFontSize, normal},  // push buttons
       {"Liberation Sans", 10, normal},  // utility window titles
-      {"Liberation Sans", 12, bold},    // alert headers
+      {"Liberation Sans", fonthost::kSystemFontSize, bold},  // alert headers
       {"Liberation Sans", 10, normal},  // toolbars
-      {"Liberation Sans", 9, normal},   // mini system
+      {"Liberation Sans", 9, normal},  // mini system
   };
   if (font < std::size(kFonts)) return &kFonts[font];
   const std::size_t element = static_cast<std::size_t>(font) - kThemeMenuTitleFont;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "CFileList.h"
@@ -233,6 +234,136 @@ TEST_F(FileUtilitiesTest, MovingToTheTrash) {
   EXPECT_FALSE(ExistsOnDisk("old.txt"));
   EXPECT_EQ(Read("data/Trash/files/old.txt 1"), "bye");
   EXPECT_EQ(Read("data/Trash/files/old.txt"), "earlier");
+}
+
+// The local time as a trash record writes it.
+std::string LocalTimeNow() {
+  const time_t now = time(nullptr);
+  tm local {};
+  localtime_r(&now, &local);
+  char text[32];
+  strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
+
+struct TrashedName {
+  const char* label;
+  std::string name;
+  std::string escaped;
+};
+void PrintTo(const TrashedName& name, std::ostream* out) { *out << name.label; }
+
+class TrashRecordTest : public FileUtilitiesTest, public testing::WithParamInterface<TrashedName> {};
+
+TEST_P(TrashRecordTest, TheTrashKeepsWhereAFileCameFromAndWhen) {
+  EnvironmentScope data("XDG_DATA_HOME", Path("data"));
+  MakeFolder("data/Trash/files");
+  MakeFolder("my docs");
+  const std::string name = GetParam().name;
+  Write("my docs/" + name, "bye");
+  CFile file = At("my docs/" + name);
+  const std::string before = LocalTimeNow();
+  ASSERT_EQ(CFileUtilities::MoveFileToTrash(file), noErr);
+  const std::string after = LocalTimeNow();
+  EXPECT_EQ(Read("data/Trash/files/" + name), "bye");
+  const std::string record = Read("data/Trash/info/" + name + ".trashinfo");
+  const std::string start = "[Trash Info]\nPath=" + root_ + "/my%20docs/" + GetParam().escaped + "\nDeletionDate=";
+  ASSERT_EQ(record.substr(0, start.size()), start);
+  const std::string date = record.substr(start.size());
+  ASSERT_EQ(date.size(), 20U) << date;
+  EXPECT_EQ(date.back(), '\n');
+  EXPECT_GE(date.substr(0, 19), before);
+  EXPECT_LE(date.substr(0, 19), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TrashedNames, TrashRecordTest,
+    testing::Values(TrashedName{"Plain", "old.txt", "old.txt"},
+                    TrashedName{"Spaces", "my old report.txt", "my%20old%20report.txt"},
+                    TrashedName{"Percent", "100% done", "100%25%20done"},
+                    TrashedName{"NonAscii", "caf\xC3\xA9 \xE2\x99\x9E", "caf%C3%A9%20%E2%99%9E"},
+                    TrashedName{"Reserved", "a#b?c&d=e+f:g", "a%23b%3Fc%26d%3De%2Bf%3Ag"}),
+    [](const testing::TestParamInfo<TrashedName>& info) { return info.param.label; });
+
+TEST_F(FileUtilitiesTest, TrashedNamesAvoidTheNamesOfItemsAndRecordsAlreadyInTheTrash) {
+  EnvironmentScope data("XDG_DATA_HOME", Path("data"));
+  MakeFolder("data/Trash/files");
+  MakeFolder("data/Trash/info");
+  Write("data/Trash/files/a", "earlier a");
+  Write("data/Trash/info/a.trashinfo", "[Trash Info]\nPath=/elsewhere/a\n");
+  // A record whose item is gone still holds its name.
+  Write("data/Trash/info/b.trashinfo", "[Trash Info]\nPath=/elsewhere/b\n");
+  for (const char* name : {"a", "b"}) {
+    Write(name, "new");
+    CFile file = At(name);
+    ASSERT_EQ(CFileUtilities::MoveFileToTrash(file), noErr) << name;
+    EXPECT_FALSE(ExistsOnDisk(name));
+    EXPECT_EQ(Read(std::string("data/Trash/files/") + name + " 1"), "new");
+    EXPECT_NE(Read(std::string("data/Trash/info/") + name + " 1.trashinfo").find("Path=" + Path(name) + "\n"),
+              std::string::npos);
+  }
+  EXPECT_EQ(Read("data/Trash/files/a"), "earlier a");
+  EXPECT_EQ(Read("data/Trash/info/a.trashinfo"), "[Trash Info]\nPath=/elsewhere/a\n");
+  EXPECT_EQ(Read("data/Trash/info/b.trashinfo"), "[Trash Info]\nPath=/elsewhere/b\n");
+  EXPECT_FALSE(ExistsOnDisk("data/Trash/files/b"));
+}
+
+TEST_F(FileUtilitiesTest, AFolderGoesToTheTrashWithItsContentsAndARecord) {
+  EnvironmentScope data("XDG_DATA_HOME", Path("data"));
+  MakeFolder("data/Trash/files");
+  MakeFolder("games/old");
+  Write("games/old/one.pgn", "1. e4");
+  CFile folder = At("games");
+  ASSERT_EQ(CFileUtilities::MoveFileToTrash(folder), noErr);
+  EXPECT_FALSE(ExistsOnDisk("games"));
+  EXPECT_EQ(Read("data/Trash/files/games/old/one.pgn"), "1. e4");
+  EXPECT_NE(Read("data/Trash/info/games.trashinfo").find("Path=" + Path("games") + "\n"), std::string::npos);
+}
+
+TEST_F(FileUtilitiesTest, AFileThatCannotReachTheTrashStaysAndLeavesNoRecord) {
+  EnvironmentScope data("XDG_DATA_HOME", Path("data"));
+  MakeFolder("data/Trash/files");
+  // A file on another file system than the Trash cannot be swapped into it.
+  std::string other = "/dev/shm/trash-test-XXXXXX";
+  struct stat shm {};
+  struct stat here {};
+  if (stat("/dev/shm", &shm) != 0 || stat(root_.c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
+      mkdtemp(other.data()) == nullptr) {
+    GTEST_SKIP() << "no second file system in /dev/shm";
+  }
+  const std::string path = other + "/kept.txt";
+  std::ofstream(path) << "precious";
+  CFile file(CString(path.c_str(), -1, kCFStringEncodingUTF8), kCFURLPOSIXPathStyle);
+  EXPECT_NE(CFileUtilities::MoveFileToTrash(file), noErr);
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "precious");
+  EXPECT_FALSE(ExistsOnDisk("data/Trash/files/kept.txt"));
+  EXPECT_FALSE(ExistsOnDisk("data/Trash/info/kept.txt.trashinfo"));
+  std::filesystem::remove_all(other);
+}
+
+// The desktop's own trash command, where it is installed, writes the same
+// record for the same file.
+TEST_F(FileUtilitiesTest, TrashRecordsMatchTheDesktopsOwn) {
+  if (std::system("command -v gio >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gio (libglib2.0-bin)";
+  const std::string name = "caf\xC3\xA9 100% (final) ~a+b.txt";
+  MakeFolder("ours/Trash/files");
+  Write(name, "one");
+  {
+    EnvironmentScope data("XDG_DATA_HOME", Path("ours"));
+    CFile file = At(name);
+    ASSERT_EQ(CFileUtilities::MoveFileToTrash(file), noErr);
+  }
+  Write(name, "two");
+  const std::string command = "XDG_DATA_HOME='" + Path("theirs") + "' gio trash '" + Path(name) + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const auto pathLine = [](const std::string& record) {
+    const size_t start = record.find("Path=");
+    return start == std::string::npos ? std::string() : record.substr(start, record.find('\n', start) - start);
+  };
+  const std::string ours = pathLine(Read("ours/Trash/info/" + name + ".trashinfo"));
+  EXPECT_FALSE(ours.empty());
+  EXPECT_EQ(ours, pathLine(Read("theirs/Trash/info/" + name + ".trashinfo")));
 }
 
 TEST_F(FileUtilitiesTest, ListingsComeInNameOrderWithFoldersAfterTheirContents) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CHFont.h"
+#include "CTextUtilities.h"
 #include "Fonts.h"
 #include "WinFonts.h"
 #include "gdi_test_support.h"
@@ -104,6 +105,34 @@ TEST(Fonts, EveryThemeFontOfTheAppearanceManagerIsKnown) {
     EXPECT_GT(name[0], 0) << id;
     EXPECT_GT(size, 0) << id;
   }
+}
+
+// A theme font is drawn in the face and size the Appearance Manager names
+// for it, made the port's font, and measured as the theme's own text in
+// that font: the system font and its emphasised form are one size both ways.
+TEST(Fonts, ThemeFontsMeasureAsTheThemeDrawsThem) {
+  GWorldPtr world = nullptr;
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  const Rect bounds{0, 0, 100, 200};
+  ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+  SetGWorld(world, nullptr);
+  constexpr unsigned short kCurrentPortFont = 200;
+  const CString text("Knight to f3, check");
+  for (const ThemeFontID id : {kThemeSystemFont, kThemeEmphasizedSystemFont}) {
+    const HFONT handle = CreateFontA(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<BYTE>(id), nullptr);
+    const FontPointer font(static_cast<CHFont*>(CHObject::FromHandle(handle, kHandleFont)));
+    font->Select();
+    CGSize inPortFont{0, 0};
+    CGSize inThemeFont{0, 0};
+    ASSERT_EQ(CTextUtilities::GetThemeTextDimensions(text, inPortFont, kCurrentPortFont, false), noErr);
+    ASSERT_EQ(CTextUtilities::GetThemeTextDimensions(text, inThemeFont, id, false), noErr);
+    EXPECT_EQ(inPortFont.width, inThemeFont.width) << id;
+    EXPECT_EQ(inPortFont.height, inThemeFont.height) << id;
+  }
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(world);
 }
 
 TEST(Fonts, FaceNames) {
