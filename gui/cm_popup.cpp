@@ -20,9 +20,7 @@
 namespace {
 
 constexpr UINT kPopupClassStyle = CS_SAVEBITS | CS_GLOBALCLASS;
-constexpr DWORD kPopupStyle = 0x80000000 | WS_CLIPSIBLINGS;  // WS_POPUP
-constexpr UINT kNoCopyBits = 0x0100;                            // SWP_NOCOPYBITS
-constexpr UINT kActivateApp = 0x001C;                           // WM_ACTIVATEAPP
+constexpr DWORD kPopupStyle = static_cast<DWORD>(WS_POPUP | WS_CLIPSIBLINGS);
 constexpr UINT kUnchooseable = MF_GRAYED | MF_DISABLED | MF_POPUP | MF_SEPARATOR;
 constexpr WORD kArrowCursor = 32512;  // IDC_ARROW
 constexpr int kHelpTextSize = 512;
@@ -246,7 +244,7 @@ void popup_InitializeWnd(HWND window, tag_POPUPMENU* record) {
     top = anchor.bottom + height >= screenHeight ? anchor.top - height : anchor.bottom;
   }
   EnableWindow(window, TRUE);
-  SetWindowPos(window, HWND_TOPMOST, x, top, width, height, SWP_NOACTIVATE | kNoCopyBits);
+  SetWindowPos(window, HWND_TOPMOST, x, top, width, height, SWP_NOACTIVATE | SWP_NOCOPYBITS);
   PlaceItemsInsideFrame(window, menu, width);
   Wyndle::ShowWindow(window, SW_SHOW);
   SetFocus(window);
@@ -496,7 +494,7 @@ LRESULT OnNCCalcSize(WPARAM wParam, LPARAM lParam) {
   auto* rect = reinterpret_cast<RECT*>(lParam);
   const int inset = FrameInset();
   if (rect != nullptr) InflateRect(rect, -inset, -inset);
-  return wParam != 0 ? 0x0700 : 0;
+  return wParam != 0 ? (WVR_VALIDRECTS | WVR_REDRAW) : 0;
 }
 
 bool IsPopupWindow(HWND window) {
@@ -517,7 +515,7 @@ LRESULT CALLBACK popup_PopupMenuProc(HWND window, UINT message, WPARAM wParam, L
       break;
     case WM_PAINT: OnPaint(window, record); return 0;
     case WM_ERASEBKGND: OnEraseBackground(window, reinterpret_cast<HDC>(wParam)); return 1;
-    case kActivateApp:
+    case WM_ACTIVATEAPP:
       if (wParam == 0 && record != nullptr) CloseChain(window);
       return 0;
     case WM_WINDOWPOSCHANGING: {

@@ -40,9 +40,6 @@ constexpr UINT MIIM_STATE = 0x1;
 constexpr UINT MIIM_ID = 0x2;
 constexpr UINT MIIM_TYPE = 0x10;
 
-constexpr UINT WM_INITMENUPOPUP = 0x0117;
-constexpr UINT WM_ENTERMENULOOP = 0x0211;
-
 struct MENUITEMINFOA {
   UINT cbSize;
   UINT fMask;

@@ -28,17 +28,7 @@ constexpr int kPopupValue = 16;
 constexpr int kComboExtraBytes = 24;
 
 constexpr UINT kComboClassStyle = CS_GLOBALCLASS | CS_PARENTDC | CS_DBLCLKS;
-constexpr UINT WM_MEASUREITEM_ = 0x002C;
-constexpr UINT WM_NCLBUTTONUP_ = 0x00A2;
-constexpr LONG WS_POPUP_ = static_cast<LONG>(0x80000000);
-constexpr WORD BN_KILLFOCUS_ = 7;
 constexpr WORD kArrowCursor = 32512;
-constexpr UINT WM_ACTIVATEAPP_ = 0x001C;
-constexpr LONG ES_AUTOHSCROLL_ = 0x0080;
-constexpr LONG ES_NOHIDESEL_ = 0x0100;
-constexpr LRESULT WVR_REDRAW_ = 0x0300;
-constexpr WORD BN_CLICKED_ = 0;
-constexpr WORD EN_KILLFOCUS_ = 0x0200;
 constexpr UINT kPlaceChild = SWP_NOZORDER | SWP_NOACTIVATE;
 constexpr UINT kHideList = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_HIDEWINDOW;
 constexpr UINT kResizeQuietly = SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
@@ -182,7 +172,7 @@ void CreateChildren(HWND combo, const CREATESTRUCTA& create) {
   Subclass(button, ComboButtonWndProc, &gButtonClassProc);
   SetWindowLongA(combo, kButtonValue, reinterpret_cast<LONG_PTR>(button));
 
-  LONG listStyle = WS_POPUP_ | WS_BORDER | WS_VSCROLL | kListComboOwned | LBS_HASSTRINGS | LBS_NOTIFY;
+  LONG listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | kListComboOwned | LBS_HASSTRINGS | LBS_NOTIFY;
   if ((create.style & CBS_OWNERDRAWFIXED) != 0) listStyle |= LBS_OWNERDRAWFIXED;
   POINT below{0, height + 1};
   ClientToScreen(combo, &below);
@@ -198,7 +188,7 @@ void CreateChildren(HWND combo, const CREATESTRUCTA& create) {
   if (list != nullptr) SetWindowLongA(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ComboListWndProc));
   SetWindowLongA(combo, kListValue, reinterpret_cast<LONG_PTR>(list));
 
-  LONG editStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL_ | ES_NOHIDESEL_;
+  LONG editStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_NOHIDESEL;
   if ((create.style & (0x3 | CBS_OWNERDRAWFIXED)) != 0) editStyle |= ES_READONLY;
   const HWND edit = CreateWindowExA(0, "CGUIEdit", "", editStyle, 0, 0, create.cx - buttonWidth + 1, 0, combo,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboEditId)), instance, nullptr);
@@ -243,7 +233,7 @@ void OnChildCommand(HWND combo, WPARAM wParam, LPARAM lParam) {
   const auto from = reinterpret_cast<HWND>(lParam);
   const HWND list = Child(combo, kListValue);
   switch (static_cast<WORD>(wParam >> 16)) {
-    case BN_CLICKED_:
+    case BN_CLICKED:
       if (from != Child(combo, kButtonValue) || from == nullptr) return;
       if (ListVisible(combo)) HideListbox(combo);
       else ShowListbox(combo);
@@ -260,10 +250,10 @@ void OnChildCommand(HWND combo, WPARAM wParam, LPARAM lParam) {
     case LBN_KILLFOCUS:
       if (from == list) LoseFocus(combo, GetFocus());
       return;
-    case BN_KILLFOCUS_:
+    case BN_KILLFOCUS:
       if (from == Child(combo, kButtonValue)) LoseFocus(combo, GetFocus());
       return;
-    case EN_KILLFOCUS_:
+    case EN_KILLFOCUS:
       if (from == Child(combo, kEditValue)) LoseFocus(combo, GetFocus());
       return;
     default: return;
@@ -371,7 +361,7 @@ void PaintOwnerDrawnEdit(HWND edit, HWND combo) {
   item.hwndItem = edit;
   item.hDC = dc;
   item.rcItem = RECT{0, 0, paint.rcPaint.right, paint.rcPaint.bottom};
-  if (SendMessageA(combo, WM_MEASUREITEM_, 0, reinterpret_cast<LPARAM>(&item)) == 0) {
+  if (SendMessageA(combo, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&item)) == 0) {
     SendMessageA(combo, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
   }
   EndPaint(edit, &paint);
@@ -430,7 +420,7 @@ bool ComboList_OnMouse(HWND list, UINT message, WPARAM wParam, LPARAM lParam, LR
   if (IsClientMouse(message)) ClientToScreen(list, &point);
   const HWND under = WindowFromPoint(point);
   if (under == list) {
-    if (message != WM_NCLBUTTONUP_ || wParam != static_cast<WPARAM>(HTCLIENT)) return false;
+    if (message != WM_NCLBUTTONUP || wParam != static_cast<WPARAM>(HTCLIENT)) return false;
     POINT client = point;
     ScreenToClient(list, &client);
     *answer = ListWndProc(list, WM_LBUTTONUP, 0, PackPoint(client));
@@ -439,7 +429,7 @@ bool ComboList_OnMouse(HWND list, UINT message, WPARAM wParam, LPARAM lParam, LR
   const auto owner = reinterpret_cast<HWND>(SendMessageA(list, kListGetOwner, 0, 0));
   const bool onButton = owner != nullptr && under != nullptr && under == Child(owner, kButtonValue);
   const bool leftPressOrRelease = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
-                                  message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONUP_;
+                                  message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONUP;
   if (owner != nullptr && !(onButton && leftPressOrRelease)) HideListbox(owner);
   if (under == nullptr) {
     *answer = 0;
@@ -488,7 +478,7 @@ LRESULT CALLBACK ComboBoxWndProc(HWND combo, UINT message, WPARAM wParam, LPARAM
       if (reinterpret_cast<HWND>(wParam) != combo) SetFocus(Child(combo, ListVisible(combo) ? kListValue : kEditValue));
       break;
     case WM_KILLFOCUS: LoseFocus(combo, reinterpret_cast<HWND>(wParam)); break;
-    case WM_ACTIVATEAPP_:
+    case WM_ACTIVATEAPP:
       if (wParam == 0 && ListVisible(combo)) HideListbox(combo);
       break;
     case WM_SETFONT:
@@ -496,7 +486,7 @@ LRESULT CALLBACK ComboBoxWndProc(HWND combo, UINT message, WPARAM wParam, LPARAM
       SendMessageA(Child(combo, kListValue), WM_SETFONT, wParam, lParam);
       return SendMessageA(Child(combo, kEditValue), WM_SETFONT, wParam, lParam);
     case WM_DRAWITEM:
-    case WM_MEASUREITEM_:
+    case WM_MEASUREITEM:
     case WM_COMPAREITEM:
       // The list's owner-draw requests reach the parent as the combo box's.
       if (lParam != 0) reinterpret_cast<UINT*>(lParam)[1] = static_cast<UINT>(GetWindowLongA(combo, GWL_ID));
@@ -511,7 +501,7 @@ LRESULT CALLBACK ComboBoxWndProc(HWND combo, UINT message, WPARAM wParam, LPARAM
         const int inset = defaults->callbackBorderWidth;
         InflateRect(reinterpret_cast<RECT*>(lParam), -inset, -inset);
       }
-      return WVR_REDRAW_;
+      return WVR_REDRAW;
     case WM_NCPAINT:
       if ((Style(combo) & WS_BORDER) == 0) break;
       OnNcPaint(combo);

@@ -79,7 +79,8 @@ int cwAdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
   if (frame == nullptr) return 1;
   const auto& active = frame->edges;
   rect->bottom += HeightOf(active[3][0][0]) + HeightOf(active[4][0][0]);
-  if ((style & (kCwWsBorder | kCwWsDlgFrame)) != 0) rect->bottom += HeightOf(active[0][0][0]);
+  // The caption takes room only where the layout draws one.
+  if ((FrameFlagsOf(style) & kCwFrameCaption) != 0) rect->bottom += HeightOf(active[0][0][0]);
   if (menu != 0) rect->bottom += HeightOf(defaults->menuLook.barBackground[1]);
   rect->right += WidthOf(active[1][0][0]) + WidthOf(active[2][0][0]);
   return 1;

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kTitleLength = 128;
-constexpr int kVkLeftButton = 0x01;
 
 void DrawImage(HDC dc, const RECT& at, BITMAPINFOHEADER* image) {
   if (image == nullptr) return;
@@ -157,7 +156,7 @@ int DoMouseMove(HWND window, int hitCode, LPARAM lParam, tag_CWDATA* data) {
   if (data == nullptr) return 0;
   const int pressed = data->pressedHotSpot;
   if (hitCode != pressed) {
-    if (pressed != 0 && (GetAsyncKeyState(kVkLeftButton) & 0x8000) == 0) {
+    if (pressed != 0 && (GetAsyncKeyState(static_cast<int>(VK_LBUTTON)) & 0x8000) == 0) {
       data->pressedHotSpot = 0;
       return 0;
     }

@@ -22,22 +22,8 @@
 
 namespace {
 
-constexpr UINT kWmActivateApp = 0x001C;
-constexpr UINT kWmMouseActivate = 0x0021;
-constexpr UINT kWmWindowPosChanging = 0x0046;
-constexpr UINT kWmNcActivate = 0x0086;
-constexpr UINT kWmNcLButtonUp = 0x00A2;
-constexpr UINT kWmNcRButtonDown = 0x00A4;
-constexpr UINT kWmNcRButtonUp = 0x00A5;
-constexpr UINT kWmCtlColorMsgBox = 0x0132;
-constexpr UINT kWmCtlColorDlg = 0x0136;
-constexpr UINT kWmCtlColorStatic = 0x0138;
-constexpr UINT kWmQueryNewPalette = 0x030F;
-constexpr UINT kWmPaletteChanged = 0x0311;
-constexpr UINT kWmExitMenuLoop = 0x0212;
 constexpr LRESULT kMaNoActivate = 2;
 constexpr LPARAM kMenuLeftButtonDown = 0x02010005;
-constexpr LRESULT kValidRectsRedraw = 0x0700;
 constexpr UINT kRedrawTitle = 0x0507;  // invalidate, internal paint, erase, update now, frame
 constexpr UINT kRedrawFrame = 0x0405;  // invalidate, erase, frame
 constexpr int kClassNameLength = 64;
@@ -142,7 +128,7 @@ LRESULT CalcSize(HWND window, tag_CWDATA* data, WPARAM wParam, LPARAM lParam) {
     SetNCHotspots(window, rect, data);
     SetNCHotspotDibs(window, data);
   }
-  return wParam != 0 ? kValidRectsRedraw : 0;
+  return wParam != 0 ? (WVR_VALIDRECTS | WVR_REDRAW) : 0;
 }
 
 void LayoutAfterMove(HWND window, tag_CWDATA* data, LPARAM lParam) {
@@ -195,7 +181,7 @@ bool CommonFrameMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
       OnNCPaint(window, GetActiveWindow() == window, data);
       answer = 1;
       return true;
-    case kWmNcActivate:
+    case WM_NCACTIVATE:
       OnNCPaint(window, wParam != 0, data);
       answer = 1;
       return true;
@@ -208,7 +194,7 @@ bool CommonFrameMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                    ? 0
                    : defaultProc(window, message, wParam, lParam);
       return true;
-    case kWmNcLButtonUp:
+    case WM_NCLBUTTONUP:
       answer = DoMouseUp(window, static_cast<int>(wParam), lParam, data) != 0
                    ? 0
                    : defaultProc(window, message, wParam, lParam);
@@ -218,7 +204,7 @@ bool CommonFrameMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
       MenuKey(window, data, lParam);
       answer = 0;
       return true;
-    case kWmCtlColorDlg:
+    case WM_CTLCOLORDLG:
       RealizeIn(reinterpret_cast<HDC>(wParam), data);
       answer = 0;
       return true;
@@ -274,9 +260,9 @@ LRESULT MenuLoopEnded(HWND window, tag_CWDATA* data, WPARAM wParam, LPARAM lPara
   const HWND mainWindow = AppMainWindow();
   if (wParam == 1) {
     if (data != nullptr) cwResetMenuBar(window, *data);
-    SendMessageA(mainWindow, kWmExitMenuLoop, 0, 0);
+    SendMessageA(mainWindow, WM_EXITMENULOOP, 0, 0);
   } else {
-    SendMessageA(mainWindow, kWmExitMenuLoop, 1, 0);
+    SendMessageA(mainWindow, WM_EXITMENULOOP, 1, 0);
   }
   return DefWindowProcA(window, kMenuLoopEndedMessage, wParam, lParam);
 }
@@ -288,10 +274,10 @@ LRESULT FrameOnlyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       const LRESULT tiled = TileBackground(window, data, reinterpret_cast<HDC>(wParam));
       return tiled >= 0 ? tiled : DefWindowProcA(window, message, wParam, lParam);
     }
-    case kWmActivateApp:
+    case WM_ACTIVATEAPP:
       RealizeInWindowDC(window, data);
       return DefWindowProcA(window, message, wParam, lParam);
-    case kWmMouseActivate:
+    case WM_MOUSEACTIVATE:
       if (lParam == kMenuLeftButtonDown && data != nullptr && cwMenuBarHasPopup(*data)) return kMaNoActivate;
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_GETMINMAXINFO:
@@ -310,10 +296,10 @@ LRESULT FrameOnlyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return DoMouseDown(window, message, static_cast<int>(wParam), lParam, data) != 0
                  ? 0
                  : DefWindowProcA(window, message, wParam, lParam);
-    case kWmNcRButtonDown:
-    case kWmNcRButtonUp: return 0;
-    case kWmQueryNewPalette: return data != nullptr ? QueryNewPalette(window, *data, false) : 1;
-    case kWmPaletteChanged:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP: return 0;
+    case WM_QUERYNEWPALETTE: return data != nullptr ? QueryNewPalette(window, *data, false) : 1;
+    case WM_PALETTECHANGED:
       if (data != nullptr) PaletteChanged(window, *data, wParam, true);
       return 0;
     case kMenuLoopEndedMessage: return MenuLoopEnded(window, data, wParam, lParam);
@@ -325,7 +311,7 @@ LRESULT FrameOnlyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case kCwControlBackgroundMessage: return PaintControlBackground(data, lParam);
     default: break;
   }
-  if ((message >= kWmCtlColorMsgBox && message <= kWmCtlColorStatic) && message != kWmCtlColorDlg) {
+  if ((message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) && message != WM_CTLCOLORDLG) {
     RealizeIn(reinterpret_cast<HDC>(wParam), data);
     return SendMessageA(reinterpret_cast<HWND>(lParam), message, wParam, lParam);
   }
@@ -412,8 +398,8 @@ LRESULT DialogOnlyMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
       if (DialogProcedureOf(dialog) == nullptr) return DefDlgProcA(dialog, message, wParam, lParam);
       return CallDialogProcedure(dialog, message, wParam, lParam);
     case WM_COMMAND: return CallDialogProcedure(dialog, message, wParam, lParam);
-    case kWmQueryNewPalette: return data != nullptr ? QueryNewPalette(dialog, *data, true) : 1;
-    case kWmPaletteChanged:
+    case WM_QUERYNEWPALETTE: return data != nullptr ? QueryNewPalette(dialog, *data, true) : 1;
+    case WM_PALETTECHANGED:
       if (data != nullptr) PaletteChanged(dialog, *data, wParam, GetActiveWindow() != AppMainWindow());
       return 0;
     case kCwHelpModeMessage: return DialogHelpMode(dialog, lParam, data);
@@ -422,7 +408,7 @@ LRESULT DialogOnlyMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
       return PaintControlBackground(data, lParam);
     default: break;
   }
-  if (message >= kWmCtlColorMsgBox && message <= kWmCtlColorStatic) {
+  if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
     return DialogControlColour(dialog, message, wParam, lParam, data);
   }
   return DefDlgProcA(dialog, message, wParam, lParam);

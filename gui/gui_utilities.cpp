@@ -8,7 +8,6 @@
 #include "dib.h"
 
 // Redraws the frame too.
-constexpr UINT RDW_FRAME = 0x0400;
 
 namespace {
 

@@ -30,7 +30,6 @@ constexpr int kStorageStep = 64;
 // The most items a list holds: beyond it reserving answers "no room"
 // before any size computation can overflow.
 constexpr std::int64_t kMaxItems = 0x1000000;
-constexpr LRESULT kValidRects = 0x700;
 constexpr UINT kRedrawAll = RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_UPDATENOW;
 constexpr UINT kRedrawFont = RDW_INTERNALPAINT | RDW_UPDATENOW;
 constexpr LONG kWantHorizontal = 0x400;
@@ -429,7 +428,7 @@ LRESULT NcCalcSize(_CCLISTINFO& info, WPARAM wParam, LPARAM lParam) {
   rect->right = std::max(rect->left, rect->right - border);
   rect->bottom = std::max(rect->top, rect->bottom - border);
   LL_NCCalcSize(&info.layout, wParam, rect);
-  return wParam != 0 ? kValidRects : 0;
+  return wParam != 0 ? (WVR_VALIDRECTS | WVR_REDRAW) : 0;
 }
 
 LRESULT NcHitTest(HWND list, _CCLISTINFO& info, LPARAM lParam) {

@@ -22,7 +22,6 @@ namespace {
 constexpr UINT kNcLButtonUp = 0xA2;
 constexpr WPARAM kKeyMenu = 0xF100;
 constexpr LRESULT kWantArrows = 1;
-constexpr LRESULT kValidRects = 0x700;
 constexpr WPARAM kCommandKey = 0x20;
 constexpr LONG kSkinnedBorderMark = 0x800;
 constexpr UINT kSmartTextFormat = DT_VCENTER | DT_SINGLELINE | 0x800 /* DT_NOPREFIX */;
@@ -553,7 +552,7 @@ LRESULT NcCalcSize(HWND window, _CCLVINFO& info, WPARAM wParam, LPARAM lParam) {
     rect->right = rect->left + (copy.right - copy.left);
     rect->bottom = rect->top + (copy.bottom - copy.top);
   }
-  return wParam != 0 ? kValidRects : 0;
+  return wParam != 0 ? (WVR_VALIDRECTS | WVR_REDRAW) : 0;
 }
 
 LRESULT NcHitTest(HWND window, _CCLVINFO& info, LPARAM lParam) {

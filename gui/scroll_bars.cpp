@@ -68,10 +68,6 @@ void Notify(HWND owner, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsWindow(owner)) SendMessageA(owner, message, wParam, lParam);
 }
 
-WPARAM ScrollParam(int code, int position) {
-  return static_cast<WPARAM>((static_cast<DWORD>(position & 0xFFFF) << 16) | static_cast<DWORD>(code & 0xFFFF));
-}
-
 // The track of a state: an image tiled along the bar, or a colour.
 void PaintTrack(HDC dc, const RECT& rect, const tag_CCSCROLLDATA& scroll, bool vertical, bool pressed) {
   const std::int32_t present = vertical ? scroll.verticalTrackPresent : scroll.horizontalTrackPresent;
@@ -401,7 +397,7 @@ int scrollControl(tag_CCSBINFO* state, int part, int position, const POINT* poin
   const int barNumber = state->iTrackBar;
   const HWND owner = state->hwnd;
   if (part == kSbReleaseStep) {
-    Notify(owner, IsVertical(barNumber) ? WM_VSCROLL : WM_HSCROLL, ScrollParam(SB_THUMBPOSITION, bar->si.nPos), 0);
+    Notify(owner, IsVertical(barNumber) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, bar->si.nPos), 0);
     if (owner != nullptr && !IsWindow(owner)) return 0;
   }
   const SbMetrics metrics = MetricsOf(barNumber);
@@ -417,7 +413,7 @@ int scrollControl(tag_CCSBINFO* state, int part, int position, const POINT* poin
     Notify(owner, IsVertical(barNumber) ? kSbVertTrack : kSbHorzTrack, static_cast<WPARAM>(bar->si.nPos),
            reinterpret_cast<LPARAM>(owner));
   } else {
-    Notify(owner, IsVertical(barNumber) ? WM_VSCROLL : WM_HSCROLL, ScrollParam(part, bar->si.nPos),
+    Notify(owner, IsVertical(barNumber) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(part, bar->si.nPos),
            reinterpret_cast<LPARAM>(owner));
   }
   return 1;

@@ -166,7 +166,12 @@ LRESULT CALLBACK ScrollWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case SBM_SETSCROLLINFO: return SetScrollInfoMessage(window, lParam);
     case kPaintBarMessage: SB_NCPaint(StateOf(window)); return 1;
     case WM_HSCROLL:
-    case WM_VSCROLL:
+    case WM_VSCROLL: {
+      // The bar marks the final position of a press with no sender; the
+      // parent learns it from the control like every other scroll code.
+      const HWND parent = GetParent(window);
+      return parent != nullptr ? SendMessageA(parent, message, wParam, reinterpret_cast<LPARAM>(window)) : 0;
+    }
     case kSbHorzTrack:
     case kSbVertTrack:
     case kSbHorzClamped:

@@ -19,7 +19,6 @@ namespace {
 constexpr int kEditExtraBytes = 12;
 constexpr int kMemoryIndex = 1;
 constexpr int kBarIndex = 2;
-constexpr LRESULT kValidRects = 0x700;
 
 HBRUSH hEditBrush = nullptr;
 
@@ -133,7 +132,7 @@ LRESULT OnNcCalcSize(HWND window, WPARAM wParam, LPARAM lParam) {
     rect->bottom = std::max(rect->top, rect->bottom - border);
   }
   if (tag_CCSBINFO* bar = edScrollBar(window)) sbCalcSizeAt(bar, wParam, rect, origin);
-  return wParam != 0 ? kValidRects : 0;
+  return wParam != 0 ? (WVR_VALIDRECTS | WVR_REDRAW) : 0;
 }
 
 LRESULT OnNcHitTest(HWND window, LPARAM lParam) {

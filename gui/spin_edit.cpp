@@ -33,7 +33,6 @@ constexpr int kStateValue = 0;
 constexpr WORD kArrowCursor = 32512;
 constexpr LONG kEditStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
 constexpr LONG kButtonStyle = 0x50001080;  // visible push-like bitmap child
-constexpr LRESULT kValidRects = 0x700;
 // The edit's window is 20 pixels narrower and 2 lower than the spin edit
 // until the first layout.
 constexpr int kEditWidthLess = 20;
@@ -377,7 +376,7 @@ LRESULT CALLBACK SpinEditWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     return SendMessageA(GetParent(window), message, wParam, lParam);
   }
   switch (message) {
-    case WM_NCCALCSIZE: return wParam != 0 ? kValidRects : 0;
+    case WM_NCCALCSIZE: return wParam != 0 ? (WVR_VALIDRECTS | WVR_REDRAW) : 0;
     case WM_NCPAINT: return 0;
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) return SendMessageA(GetParent(window), WM_KEYDOWN, wParam, lParam);

@@ -29,8 +29,6 @@ namespace {
 
 constexpr UINT kSpinListClassStyle = CS_GLOBALCLASS | CS_PARENTDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
 constexpr int kSpinListExtraBytes = 36;
-constexpr UINT WM_MOUSEACTIVATE_ = 0x0021;
-constexpr LRESULT kValidRectsRedraw = 0x300;
 constexpr DWORD kButtonStyle = 0x50001080;  // child, visible, push-like, bitmap
 // The item array grows by blocks of 32 pointers.
 constexpr int kItemsPerBlock = 32;
@@ -39,11 +37,7 @@ constexpr int kPageStep = 10;
 constexpr COLORREF kFrameColour = 0x2437F23;
 constexpr int kFramePenWidth = 3;
 
-WORD LowWord(std::uintptr_t value) { return static_cast<WORD>(value & 0xFFFF); }
-WORD HighWord(std::uintptr_t value) { return static_cast<WORD>(value >> 16 & 0xFFFF); }
-LONG_PTR SizeLong(int width, int height) {
-  return static_cast<LONG_PTR>(static_cast<std::uint32_t>(LowWord(height)) << 16 | LowWord(width));
-}
+LONG_PTR SizeLong(int width, int height) { return static_cast<LONG_PTR>(static_cast<DWORD>(MAKELONG(width, height))); }
 
 // The default look of named items.
 constexpr int kNamedFontWidth = 8;
@@ -60,8 +54,7 @@ int Current(HWND control) { return static_cast<int>(Long(control, kSpinLongCurre
 _SPINLIST_ITEM** Items(HWND control) { return reinterpret_cast<_SPINLIST_ITEM**>(Long(control, kSpinLongItems)); }
 
 void Notify(HWND control, WORD code) {
-  SendMessageA(GetParent(control), WM_COMMAND, static_cast<WPARAM>(code) << 16 | LowWord(GetDlgCtrlID(control)),
-               reinterpret_cast<LPARAM>(control));
+  SendMessageA(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
 }
 
 bool HasBorder(HWND control) { return (GetWindowLongA(control, GWL_STYLE) & WS_BORDER) != 0; }
@@ -352,7 +345,7 @@ void PaintFrame(HWND control) {
 LRESULT HitTest(HWND control, LPARAM lParam) {
   RECT window{};
   GetWindowRect(control, &window);
-  const POINT point{static_cast<short>(LowWord(lParam)), static_cast<short>(HighWord(lParam))};
+  const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   if (point.x >= window.right) return HTBORDER;
   return Wyndle::PtInRect(&window, point) ? HTCLIENT : HTNOWHERE;
 }
@@ -395,7 +388,7 @@ LRESULT KeyDown(HWND control, WPARAM key, LPARAM lParam) {
 
 LRESULT ButtonCommand(HWND control, WPARAM wParam) {
   SetFocus(control);
-  const int id = LowWord(wParam);
+  const int id = LOWORD(wParam);
   if (id == kSpinListRightButtonId || id == kSpinListRightButtonId + 1) {
     KillTimer(control, kSpinListNotifyTimer);
     SendMessageA(control, WM_VSCROLL, SB_LINEDOWN, 0);
@@ -449,8 +442,8 @@ _SPINLIST_ITEM* SpinListItem(HWND control, int index) {
   return items[index];
 }
 
-int SpinListItemWidth(HWND control) { return LowWord(Long(control, kSpinLongItemSize)); }
-int SpinListItemHeight(HWND control) { return HighWord(Long(control, kSpinLongItemSize)); }
+int SpinListItemWidth(HWND control) { return LOWORD(Long(control, kSpinLongItemSize)); }
+int SpinListItemHeight(HWND control) { return HIWORD(Long(control, kSpinLongItemSize)); }
 
 void PaintListItem(HDC dc, HWND control, int index) {
   const _SPINLIST_ITEM* item = SpinListItem(control, index);
@@ -475,7 +468,7 @@ LRESULT CALLBACK SpinListWndProc(HWND control, UINT message, WPARAM wParam, LPAR
     case WM_DESTROY: Destroy(control); break;
     case WM_SIZE: Layout(control); break;
     case WM_PAINT: return Paint(control);
-    case WM_MOUSEACTIVATE_:
+    case WM_MOUSEACTIVATE:
       InvalidateRect(control, nullptr, FALSE);
       SetFocus(control);
       break;
@@ -487,7 +480,7 @@ LRESULT CALLBACK SpinListWndProc(HWND control, UINT message, WPARAM wParam, LPAR
     case WM_NCCALCSIZE: {
       auto* rect = reinterpret_cast<RECT*>(lParam);
       if (rect != nullptr && HasBorder(control)) InflateRect(rect, -CallbackBorderWidth(), -CallbackBorderWidth());
-      return kValidRectsRedraw;
+      return WVR_REDRAW;
     }
     case WM_NCPAINT: PaintFrame(control); return 0;
     case WM_NCHITTEST: return HitTest(control, lParam);
@@ -499,7 +492,7 @@ LRESULT CALLBACK SpinListWndProc(HWND control, UINT message, WPARAM wParam, LPAR
     case WM_KEYDOWN: return KeyDown(control, wParam, lParam);
     case WM_CHAR: SelectByLetter(control, wParam); break;
     case WM_COMMAND: return ButtonCommand(control, wParam);
-    case WM_VSCROLL: Move(control, LowWord(wParam)); return 0;
+    case WM_VSCROLL: Move(control, LOWORD(wParam)); return 0;
     case WM_TIMER:
       if (wParam == kSpinListNotifyTimer) {
         KillTimer(control, kSpinListNotifyTimer);

@@ -27,10 +27,6 @@ constexpr UINT kFrameChangeFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_
 constexpr UINT kSetItemStateBits = 0xFF9C;
 constexpr WPARAM kCollapseReset = TVE_COLLAPSE | TVE_COLLAPSERESET;
 constexpr LRESULT kWantArrows = 1;
-constexpr UINT kNcLButtonUp = 0xA2;
-constexpr UINT kNcMouseMove = 0xA0;
-constexpr UINT kVkControl = 0x11;
-constexpr UINT kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
 
 LLISTNODE* NodeOf(HTREEITEM item) { return reinterpret_cast<LLISTNODE*>(item); }
 HTREEITEM HandleOf(LLISTNODE* node) { return reinterpret_cast<HTREEITEM>(node); }
@@ -705,7 +701,7 @@ LRESULT ImageList(_CCTWINFO& state, UINT message, WPARAM which, LPARAM lParam) {
 void ScrollByKey(_CCTWINFO& state, UINT key) {
   LLAYOUT* layout = &state.layout;
   const int top = LL_GetTopIndex(layout);
-  if (key < VK_PRIOR || key > kVkDown || top < 0) return;
+  if (key < VK_PRIOR || key > VK_DOWN || top < 0) return;
   const int page = LL_GetWholeVisibleCount(layout) - 1;
   const int rows = layout->nCount;
   switch (key) {
@@ -717,10 +713,10 @@ void ScrollByKey(_CCTWINFO& state, UINT key) {
       break;
     case VK_END: LL_EnsureVisible(layout, rows - 1, 0, nullptr); break;
     case VK_HOME: LL_EnsureVisible(layout, 0, 0, nullptr); break;
-    case kVkUp:
+    case VK_UP:
       if (top > 0) LL_SetTopIndex(layout, top - 1);
       break;
-    case kVkDown: LL_SetTopIndex(layout, top + 1); break;
+    case VK_DOWN: LL_SetTopIndex(layout, top + 1); break;
     default: break;
   }
 }
@@ -737,9 +733,9 @@ int KeyTarget(HWND tree, _CCTWINFO& state, UINT key) {
     case VK_NEXT: return selected < 0 ? 0 : selected + whole - 1;
     case VK_END: return rows - 1;
     case VK_HOME: return 0;
-    case kVkUp: return selected < 0 ? 0 : selected - 1;
-    case kVkDown: return selected < 0 ? 0 : selected + 1;
-    case kVkLeft:
+    case VK_UP: return selected < 0 ? 0 : selected - 1;
+    case VK_DOWN: return selected < 0 ? 0 : selected + 1;
+    case VK_LEFT:
       if (rows == 0) return -1;
       if (selected < 0 || item == nullptr) return 0;
       if (treeview::IsExpanded(Record(item))) {
@@ -748,7 +744,7 @@ int KeyTarget(HWND tree, _CCTWINFO& state, UINT key) {
       }
       if (const HTREEITEM parent = treeview::ParentOf(state, item)) return FindRow(state, parent);
       return selected;
-    case kVkRight:
+    case VK_RIGHT:
       if (rows == 0) return -1;
       if (selected < 0 || item == nullptr) return 0;
       if (!HasButtonChildren(Record(item))) return selected;
@@ -764,12 +760,12 @@ LRESULT KeyDown(HWND tree, _CCTWINFO& state, UINT key) {
   note.wVKey = static_cast<WORD>(key);
   Notify(tree, &note.hdr, TVN_KEYDOWN);
   if (!IsWindow(tree) || StateOf(tree) != &state) return 0;
-  if (GetKeyState(kVkControl) < 0) {
+  if (GetKeyState(VK_CONTROL) < 0) {
     ScrollByKey(state, key);
     return 0;
   }
-  if (key < VK_PRIOR || key > kVkDown) return 0;
-  const bool moves = key != kVkLeft && key != kVkRight;
+  if (key < VK_PRIOR || key > VK_DOWN) return 0;
+  const bool moves = key != VK_LEFT && key != VK_RIGHT;
   int target = KeyTarget(tree, state, key);
   if (target < 0 && !moves) return 0;
   target = std::clamp(target, 0, std::max(state.layout.nCount - 1, 0));
@@ -939,8 +935,8 @@ LRESULT WindowMessage(HWND tree, _CCTWINFO& state, UINT message, WPARAM wParam, 
     case WM_KILLFOCUS: return 0;
     case WM_NCPAINT: return LL_NCPaint(&state.layout, reinterpret_cast<HRGN>(wParam));
     case WM_GETDLGCODE: return kWantArrows;
-    case kNcMouseMove: return LL_NCMouseMove(&state.layout, static_cast<LRESULT>(wParam), lParam);
-    case kNcLButtonUp: return LL_NCLButtonUp(&state.layout, static_cast<LRESULT>(wParam), lParam);
+    case WM_NCMOUSEMOVE: return LL_NCMouseMove(&state.layout, static_cast<LRESULT>(wParam), lParam);
+    case WM_NCLBUTTONUP: return LL_NCLButtonUp(&state.layout, static_cast<LRESULT>(wParam), lParam);
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK: return LL_NCLButtonDown(&state.layout, static_cast<LRESULT>(wParam), lParam);
     case WM_KEYDOWN:

@@ -23,7 +23,6 @@ constexpr UINT kTextFormat = DT_VCENTER | DT_SINGLELINE | 0x800;
 constexpr UINT kMeasureFormat = kTextFormat | DT_CALCRECT;
 constexpr UINT kRedrawFont = RDW_INTERNALPAINT | RDW_UPDATENOW;
 constexpr LONG kSkinnedBorderStyle = 0x800;
-constexpr LRESULT kValidRects = 0x700;
 constexpr int kFrameCalcPasses = 8;
 constexpr int kDefaultIconHeight = 16;
 
@@ -377,7 +376,7 @@ LRESULT TW_NCCalcSize(HWND window, _CCTWINFO* state, WPARAM wParam, LPARAM lPara
       InvalidateRect(parent, &below, TRUE);
     }
   }
-  return wParam != 0 ? kValidRects : 0;
+  return wParam != 0 ? (WVR_VALIDRECTS | WVR_REDRAW) : 0;
 }
 
 LRESULT TW_NCHitTest(HWND window, _CCTWINFO* state, LPARAM lParam) {

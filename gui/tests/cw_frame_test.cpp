@@ -415,16 +415,30 @@ TEST_P(FrameHitTest, AnswersTheHotSpotCode) {
 INSTANTIATE_TEST_SUITE_P(Points, FrameHitTest, ::testing::ValuesIn(kHitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct AdjustCase {
+  const char* name;
+  DWORD style;
+  LONG caption;  // the caption height the frame adds
+};
+
+const AdjustCase kAdjustCases[] = {
+    {"OverlappedWindow", static_cast<DWORD>(kCwWsOverlappedWindow), kCaption},
+    {"CaptionWithSystemMenu", static_cast<DWORD>(kCwWsCaption | kCwWsSysMenu), kCaption},
+    {"BorderAlone", static_cast<DWORD>(kCwWsBorder), 0},
+    {"DialogFrameAlone", static_cast<DWORD>(kCwWsDlgFrame), 0},
+    {"SizingFrameWithSystemMenu", static_cast<DWORD>(kCwWsThickFrame | kCwWsSysMenu), kCaption},
+};
+
 TEST_F(FrameTest, AdjustedRectangleLaysOutBackToTheClientSize) {
-  for (DWORD style : {static_cast<DWORD>(kCwWsOverlappedWindow), static_cast<DWORD>(kCwWsCaption | kCwWsSysMenu)}) {
+  for (const AdjustCase& c : kAdjustCases) {
     RECT rect{0, 0, 300, 200};
-    ASSERT_EQ(cwAdjustWindowRect(&rect, style, FALSE), 1);
-    EXPECT_EQ(rect.right, 300 + kLeft + kRight);
-    EXPECT_EQ(rect.bottom, 200 + kTop + kBottom + kCaption);
-    tag_CWDATA* data = Record(style);
+    ASSERT_EQ(cwAdjustWindowRect(&rect, c.style, FALSE), 1) << c.name;
+    EXPECT_EQ(rect.right, 300 + kLeft + kRight) << c.name;
+    EXPECT_EQ(rect.bottom, 200 + kTop + kBottom + c.caption) << c.name;
+    tag_CWDATA* data = Record(c.style);
     SetNCHotspots(nullptr, &rect, data);
-    EXPECT_EQ(rect.right - rect.left, 300) << std::hex << style;
-    EXPECT_EQ(rect.bottom - rect.top, 200) << std::hex << style;
+    EXPECT_EQ(rect.right - rect.left, 300) << c.name;
+    EXPECT_EQ(rect.bottom - rect.top, 200) << c.name;
     OnNCDestroy(nullptr, data);
   }
   RECT unchanged{0, 0, 300, 200};

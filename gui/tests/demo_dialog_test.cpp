@@ -450,7 +450,7 @@ TEST_F(DemoDialogTest, AThumbDragAndTheWheelMoveTheScrollBars) {
   const int dragged = static_cast<int>(SendMessageA(horizontal, SBM_GETPOS, 0, 0));
   EXPECT_GT(dragged, 35);
   EXPECT_LT(dragged, 65);
-  EXPECT_EQ(gScrolls, (std::vector<Scrolled>{{0, SB_THUMBPOSITION, dragged}, {702, SB_ENDSCROLL, dragged}}));
+  EXPECT_EQ(gScrolls, (std::vector<Scrolled>{{702, SB_THUMBPOSITION, dragged}, {702, SB_ENDSCROLL, dragged}}));
 
   // Two notches down the vertical bar.
   gScrolls.clear();

@@ -362,8 +362,7 @@ TEST_F(DemoRewrittenTest, EachControlsMainInteractionGivesItsNotifications) {
             click = static_cast<int>(NM_CLICK);
   const int treeChanging = static_cast<int>(TVN_SELCHANGING), treeChanged = static_cast<int>(TVN_SELCHANGED);
   // A press on a list posts a change besides the one a changed selection
-  // sends, and the focus code comes between them; the scroll-bar control
-  // reports its position without naming itself.
+  // sends, and the focus code comes between them.
   const std::vector<ScriptStep> script = {
       {"check box", [&] { Click(101); }, {{101, BN_CLICKED}}},
       {"three states", [&] { Click(102); }, {{102, BN_CLICKED}}},
@@ -372,7 +371,7 @@ TEST_F(DemoRewrittenTest, EachControlsMainInteractionGivesItsNotifications) {
       {"bitmap button", [&] { Click(20000); }, {{20000, BN_CLICKED}}},
       {"hot button", [&] { Click(401); }, {{401, BN_CLICKED}}},
       {"edit typing", [&] { SetFocus(Item(501)); Press(kKeyA); }, {{501, EN_SETFOCUS}, {501, EN_UPDATE}, {501, EN_CHANGE}}},
-      {"scroll bar arrow", [&] { ClickAt(arrowOf(701)); }, {{701, SB_LINEDOWN}, {0, SB_THUMBPOSITION}, {701, SB_ENDSCROLL}}},
+      {"scroll bar arrow", [&] { ClickAt(arrowOf(701)); }, {{701, SB_LINEDOWN}, {701, SB_THUMBPOSITION}, {701, SB_ENDSCROLL}}},
       {"list selection",
        [&] { ClickAt(listRow(801, 2)); },
        {{501, EN_KILLFOCUS}, {801, LBN_SELCHANGE}, {801, LBN_SETFOCUS}, {801, LBN_SELCHANGE}}},

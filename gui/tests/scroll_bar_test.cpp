@@ -8,6 +8,7 @@
 #include <chrono>
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "Displays.h"
@@ -228,7 +229,7 @@ TEST_F(ScrollBarTest, AHorizontalControlIsAsHighAsItsArrowAndReportsHorizontally
   const auto me = reinterpret_cast<LPARAM>(bar);
   ASSERT_EQ(gHeard.size(), 3u);
   EXPECT_EQ(gHeard[0], (Heard{WM_HSCROLL, SB_LINEDOWN, 1, me, 0}));
-  EXPECT_EQ(gHeard[1], (Heard{WM_HSCROLL, SB_THUMBPOSITION, 1, 0, 0}));
+  EXPECT_EQ(gHeard[1], (Heard{WM_HSCROLL, SB_THUMBPOSITION, 1, me, 0}));
   EXPECT_EQ(gHeard[2], (Heard{WM_HSCROLL, SB_ENDSCROLL, 1, me, 0}));
 }
 
@@ -242,7 +243,7 @@ TEST_F(ScrollBarTest, AHeldArrowStepsAtOnceAfter200MsThenEvery25Ms) {
   EXPECT_EQ(TimesOf(SB_LINEDOWN), (std::vector<DWORD>{0, 200, 225, 250, 275, 300}));
   ASSERT_GE(gHeard.size(), 2u);
   const auto me = reinterpret_cast<LPARAM>(bar);
-  EXPECT_EQ(gHeard[gHeard.size() - 2], (Heard{WM_VSCROLL, SB_THUMBPOSITION, 6, 0, 300}));
+  EXPECT_EQ(gHeard[gHeard.size() - 2], (Heard{WM_VSCROLL, SB_THUMBPOSITION, 6, me, 300}));
   EXPECT_EQ(gHeard.back(), (Heard{WM_VSCROLL, SB_ENDSCROLL, 6, me, 300}));
   EXPECT_EQ(Values(bar, kSbVertical).nPos, 6);
   // Released: nothing more happens.
@@ -296,6 +297,39 @@ TEST_F(ScrollBarTest, TheThumbFollowsADrag) {
   EXPECT_EQ(gHeard.back().code, SB_ENDSCROLL);
   EXPECT_EQ(gHeard[gHeard.size() - 2].position, 37);
 }
+
+struct PressCase {
+  const char* name;
+  int pressY, releaseY;  // along the bar, which is 216 long with its thumb at 16-62
+  std::vector<WORD> codes;
+};
+
+class ScrollBarPressTest : public ScrollBarTest, public ::testing::WithParamInterface<PressCase> {};
+
+// Of two bars side by side, the parent tells by lParam which one scrolled.
+TEST_P(ScrollBarPressTest, EveryScrollCodeNamesTheControl) {
+  const PressCase& c = GetParam();
+  MakeBar(SBS_VERT, 40, 10, 16, 216);
+  const HWND bar = MakeBar(SBS_VERT, 10, 10, 16, 216);
+  SCROLLINFO values{sizeof values, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 25, 0, 0};
+  SB_SetScrollInfo(StateOf(bar), kSbVertical, &values);
+  Mouse(carbonhost::MouseAction::kDown, At(bar, 8, c.pressY));
+  Mouse(carbonhost::MouseAction::kMoved, At(bar, 8, c.releaseY));
+  Mouse(carbonhost::MouseAction::kUp, At(bar, 8, c.releaseY));
+  std::vector<WORD> codes;
+  for (const Heard& heard : gHeard) {
+    if (heard.message != WM_VSCROLL) continue;
+    codes.push_back(heard.code);
+    EXPECT_EQ(heard.lParam, reinterpret_cast<LPARAM>(bar)) << "code " << heard.code;
+  }
+  EXPECT_EQ(codes, c.codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, ScrollBarPressTest,
+                         ::testing::Values(PressCase{"Arrow", 208, 208, {SB_LINEDOWN, SB_THUMBPOSITION, SB_ENDSCROLL}},
+                                           PressCase{"Channel", 150, 150, {SB_PAGEDOWN, SB_THUMBPOSITION, SB_ENDSCROLL}},
+                                           PressCase{"ThumbDrag", 20, 89, {SB_THUMBPOSITION, SB_ENDSCROLL}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScrollBarTest, AThumbFillingTheTrackStaysAtTheMinimum) {
   const HWND bar = MakeBar(SBS_VERT, 10, 10, 16, 216);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "WinClasses.h"
+#include "WinControls.h"
 #include "WinDeviceContexts.h"
 #include "WinFixedAnswers.h"
 #include "WinKernel.h"
@@ -18,6 +19,7 @@
 #include "WinModules.h"
 #include "WinRegistry.h"
 #include "WinServices.h"
+#include "WinWindowCalls.h"
 #include "WinWindows.h"
 
 namespace win32test {
@@ -169,6 +171,25 @@ TEST(Win32ConstantsTest, NumbersMatchTheWindowsHeaders) {
       WYNDLE_CONSTANT(CCHFORMNAME),
       WYNDLE_CONSTANT(DMORIENT_PORTRAIT),
       WYNDLE_CONSTANT(DMORIENT_LANDSCAPE),
+      WYNDLE_CONSTANT(WM_ACTIVATEAPP),
+      WYNDLE_CONSTANT(WM_MOUSEACTIVATE),
+      WYNDLE_CONSTANT(WM_MEASUREITEM),
+      WYNDLE_CONSTANT(WM_NCACTIVATE),
+      WYNDLE_CONSTANT(WM_NCRBUTTONDOWN),
+      WYNDLE_CONSTANT(WM_NCRBUTTONUP),
+      WYNDLE_CONSTANT(WM_INITMENUPOPUP),
+      WYNDLE_CONSTANT(WM_CTLCOLORDLG),
+      WYNDLE_CONSTANT(WM_ENTERMENULOOP),
+      WYNDLE_CONSTANT(WM_EXITMENULOOP),
+      WYNDLE_CONSTANT(WM_QUERYNEWPALETTE),
+      WYNDLE_CONSTANT(WM_PALETTECHANGED),
+      WYNDLE_CONSTANT(WVR_HREDRAW),
+      WYNDLE_CONSTANT(WVR_VREDRAW),
+      WYNDLE_CONSTANT(WVR_VALIDRECTS),
+      WYNDLE_CONSTANT(SWP_NOCOPYBITS),
+      WYNDLE_CONSTANT(RDW_FRAME),
+      WYNDLE_CONSTANT(ES_AUTOHSCROLL),
+      WYNDLE_CONSTANT(ES_NOHIDESEL),
   };
 #undef WYNDLE_CONSTANT
   for (const auto& [name, value] : ours) {
@@ -176,6 +197,21 @@ TEST(Win32ConstantsTest, NumbersMatchTheWindowsHeaders) {
     ASSERT_NE(found, headers.end()) << name << " is not in the headers as a plain number";
     EXPECT_EQ(value, found->second) << name;
   }
+  // The top style bit, which the signed LONG of the style holds as negative.
+  ASSERT_EQ(headers.count("WS_POPUP"), 1u);
+  EXPECT_EQ(static_cast<DWORD>(WS_POPUP), headers.at("WS_POPUP"));
+}
+
+// The halves of message parameters, as 32-bit values however wide the
+// parameter types are.
+TEST(Win32ConstantsTest, ParameterHalvesAreSixteenBitsEach) {
+  EXPECT_EQ(LOWORD(0x12345678u), 0x5678);
+  EXPECT_EQ(HIWORD(0x12345678u), 0x1234);
+  EXPECT_EQ(HIWORD(static_cast<DWORD_PTR>(0xABCD12345678ull)), 0x1234) << "bits above 32 ignored";
+  EXPECT_EQ(MAKELONG(0x5678, 0x1234), 0x12345678);
+  EXPECT_EQ(MAKEWPARAM(-1, 2), WPARAM{0x2FFFF}) << "a negative low half stays in its 16 bits";
+  EXPECT_EQ(MAKELPARAM(3, -2), LPARAM{0xFFFE0003}) << "zero-extended, not sign-extended";
+  EXPECT_EQ(static_cast<short>(LOWORD(MAKELPARAM(-7, 9))), -7);
 }
 
 }  // namespace

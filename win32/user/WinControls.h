@@ -115,6 +115,8 @@ constexpr UINT WM_VSCROLL = 0x0115;
 // --- Edit fields.
 constexpr LONG ES_MULTILINE = 0x0004;
 constexpr LONG ES_READONLY = 0x0800;
+constexpr LONG ES_AUTOHSCROLL = 0x0080;
+constexpr LONG ES_NOHIDESEL = 0x0100;
 constexpr LONG ES_NUMBER = 0x2000;
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_GETRECT = 0x00B2;

@@ -18,6 +18,13 @@ constexpr LONG WS_CHILD = 0x40000000;
 constexpr LONG WS_EX_TOPMOST = 0x00000008;
 constexpr LONG WS_EX_TRANSPARENT = 0x00000020;
 constexpr LONG WS_EX_WINDOWEDGE = 0x00000100;
+constexpr LONG WS_POPUP = static_cast<LONG>(0x80000000u);
+
+// What a WM_NCCALCSIZE answer asks of the window manager.
+constexpr LRESULT WVR_HREDRAW = 0x0100;
+constexpr LRESULT WVR_VREDRAW = 0x0200;
+constexpr LRESULT WVR_REDRAW = WVR_HREDRAW | WVR_VREDRAW;
+constexpr LRESULT WVR_VALIDRECTS = 0x0400;
 
 // Window value indices; the private ones below -1000 are the emulation's
 // own.
@@ -63,6 +70,7 @@ constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
 constexpr UINT SWP_NOOWNERZORDER = 0x0200;
 constexpr UINT SWP_NOSENDCHANGING = 0x0400;
+constexpr UINT SWP_NOCOPYBITS = 0x0100;
 
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;

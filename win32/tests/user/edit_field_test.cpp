@@ -290,6 +290,34 @@ TEST_F(EditFieldTest, DeletingRemovesNotifiesAndMarksTheFieldModified) {
   EXPECT_EQ(Text(edit), "bf");
 }
 
+// Characters that reach the field's procedure through a subclass.
+std::vector<WPARAM> gCharacters;
+LRESULT CALLBACK CharacterWatchingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CHAR) gCharacters.push_back(wParam);
+  return CallWindowProcA(gReplacedProcedure, window, message, wParam, lParam);
+}
+
+// A Backspace key goes through the message loop as the key-down and the
+// character the translation makes of it: one character goes, once.
+TEST_F(EditFieldTest, ATranslatedBackspaceDeletesOneCharacter) {
+  const HWND edit = MakeEdit();
+  SetWindowTextA(edit, "abcdef");
+  SendMessageW(edit, EM_SETSEL, 4, 4);
+  gCharacters.clear();
+  gReplacedProcedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongA(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(CharacterWatchingProcedure)));
+  ASSERT_NE(gReplacedProcedure, nullptr);
+  PostMessageA(edit, WM_KEYDOWN, VK_BACK, 0);
+  MSG msg{};
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  EXPECT_EQ(Text(edit), "abcef");
+  EXPECT_EQ(Selection(edit), std::make_pair(DWORD{3}, DWORD{3}));
+  EXPECT_EQ(gCharacters, std::vector<WPARAM>{VK_BACK}) << "the subclass sees the Backspace character";
+}
+
 struct ArrowCase {
   const char* name;
   DWORD start;
