@@ -191,12 +191,7 @@ void CHBitmap::SetColourTableEntries(uint32_t start, uint32_t count, const void*
 
 void CHBitmap::ReadRowColours(uint32_t y, uint32_t* argb) const {
   if (mImage.GetData() == nullptr || y >= GetHeight()) return;
-  if (mImage.GetFormat() == kIBFormatRGB888) {
-    ReadWin32OrderRow(mImage.GetPixelPtr(0, y), GetWidth(), argb);
-    return;
-  }
-  CImageBuffer::GetPixels(mImage.GetPixelPtr(0, y), mImage.GetFormat(), GetWidth(), argb, mImage.GetPaletteSize(),
-                          mImage.GetPalette());
+  ReadPixels(mImage.GetPixelPtr(0, y), GetWidth(), argb);
 }
 
 bool CHBitmap::ReadsByConversion() const {
@@ -206,13 +201,15 @@ bool CHBitmap::ReadsByConversion() const {
 
 void CHBitmap::ReadColours(uint32_t y, uint32_t x, uint32_t count, uint32_t* argb) const {
   if (!ReadsByConversion() || y >= GetHeight() || x >= GetWidth()) return;
-  count = std::min(count, GetWidth() - x);
+  ReadPixels(mImage.GetPixelPtr(x, y), std::min(count, GetWidth() - x), argb);
+}
+
+void CHBitmap::ReadPixels(const uint8_t* pixels, uint32_t count, uint32_t* argb) const {
   if (mImage.GetFormat() == kIBFormatRGB888) {
-    ReadWin32OrderRow(mImage.GetPixelPtr(x, y), count, argb);
-    return;
+    ReadWin32OrderRow(pixels, count, argb);
+  } else {
+    CImageBuffer::GetPixels(pixels, mImage.GetFormat(), count, argb, mImage.GetPaletteSize(), mImage.GetPalette());
   }
-  CImageBuffer::GetPixels(mImage.GetPixelPtr(x, y), mImage.GetFormat(), count, argb, mImage.GetPaletteSize(),
-                          mImage.GetPalette());
 }
 
 void CHBitmap::WriteRowColours(uint32_t y, const uint32_t* argb) {

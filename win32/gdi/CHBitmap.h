@@ -92,6 +92,8 @@ class CHBitmap : public CHObject {
   void DumpImage(bool show, bool save) const;
 
  private:
+  // The colours of `count` pixels from `pixels` on, in this bitmap's format.
+  void ReadPixels(const uint8_t* pixels, uint32_t count, uint32_t* argb) const;
   void Build(const tagBITMAPINFO& info, const void* bits, bool copy, const CHPalette* palette, unsigned long alignment);
   GWorldPtr PortOverConversion();
   void ReleaseConversion();
