@@ -163,6 +163,10 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   // The colour word (0x00RRGGBB) of the pixel; CLR_INVALID outside the
   // DC's pixels.
   COLORREF GetPixel(long x, long y);
+  // Paints the pixel in the colour's low 24 bits and answers the colour
+  // the pixel then holds; CLR_INVALID, painting nothing, outside the DC's
+  // pixels or clip and through a hidden window.
+  COLORREF SetPixel(long x, long y, COLORREF colour);
   // The gradient's shading function: info is the two colours.
   static void GradientLinear(void* info, const CGFloat* in, CGFloat* out);
   // FrameRect and FrameRgn: a frame in the brush's colour with a pen of the
@@ -178,6 +182,8 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   // Both rectangles are top-down pixel coordinates of their bitmaps; what
   // lies outside either bitmap or the DC's clip is left alone.
   static constexpr unsigned long kMaskRop = 17;
+  // Whether the raster operation combines pixels (and so never scales).
+  static bool CombinesPixels(unsigned long rop);
   static constexpr uint32_t mColourBlack = 0xFF000000u;
   static constexpr uint32_t mColourWhite = 0xFFFFFFFFu;
   void DrawBitmap(CHDeviceContext* source, CHBitmap* bitmap, const CGRect& sourceRect, const CGRect& destRect,

@@ -84,6 +84,8 @@ bool CopyConverted(const CHBitmap& bitmap, bool flip, const Rect& from, const Re
 
 }  // namespace
 
+bool CHDeviceContext::CombinesPixels(unsigned long rop) { return Combines(rop); }
+
 void CHDeviceContext::DrawBitmap(CHDeviceContext* source, CHBitmap* bitmap, const CGRect& sourceRect,
                                  const CGRect& destRect, unsigned long rop) {
   if (bitmap == nullptr || !CanBeDrawn(*bitmap) || !CanDraw()) return;

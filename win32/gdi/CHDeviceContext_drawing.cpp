@@ -44,6 +44,24 @@ void FramePenOn(int width, COLORREF colour, bool dotted) {
   RGBForeColor(&foreground);
 }
 
+// Whether the current port has a pixel at (h, v).
+bool PortPixelAt(double h, double v) {
+  CGrafPtr port = nullptr;
+  GetPort(&port);
+  if (port == nullptr) return false;
+  Rect bounds{};
+  GetPixBounds(GetPortPixMap(port), &bounds);
+  return h >= bounds.left && h < bounds.right && v >= bounds.top && v < bounds.bottom;
+}
+
+// The colour word (0x00RRGGBB) of the current port's pixel.
+COLORREF PortColourAt(int16_t h, int16_t v) {
+  RGBColor colour{};
+  GetCPixel(h, v, &colour);
+  return static_cast<COLORREF>(colour.red >> 8) << 16 | static_cast<COLORREF>(colour.green >> 8) << 8 |
+         static_cast<COLORREF>(colour.blue >> 8);
+}
+
 }  // namespace
 
 COLORREF CHDeviceContext::BrushColour() const { return GetBrush()->GetColour(GetPalette()) & 0x00FFFFFF; }
@@ -219,23 +237,28 @@ void CHDeviceContext::DrawGradient(const CGRect& rect, const RGBColor& first, co
   EndDrawing();
 }
 
+COLORREF CHDeviceContext::SetPixel(long x, long y, COLORREF colour) {
+  if (!CanDraw()) return CLR_INVALID;
+  const CGRect pixel{{static_cast<CGFloat>(x), static_cast<CGFloat>(y)}, {1, 1}};
+  CGPoint offset{};
+  BeginDrawing(offset, colour & 0x00FFFFFF, GetBackgroundColour(), true, &pixel);
+  const Rect area = QuickDrawRect(pixel, offset);
+  StRegion clip;
+  GetClip(clip);
+  const bool painted = PortPixelAt(area.left, area.top) && PtInRgn(Point{area.top, area.left}, clip);
+  if (painted) PaintRect(&area);
+  EndDrawing();
+  // Read back once the pixels are stored: an indexed bitmap keeps the
+  // nearest colour its table has.
+  return painted ? GetPixel(x, y) : CLR_INVALID;
+}
+
 COLORREF CHDeviceContext::GetPixel(long x, long y) {
   CGPoint offset{};
   BeginDrawing(offset, 0x000000, 0xFFFFFF, true);
-  COLORREF result = CLR_INVALID;
-  CGrafPtr port = nullptr;
-  GetPort(&port);
-  if (port != nullptr) {
-    Rect bounds{};
-    GetPixBounds(GetPortPixMap(port), &bounds);
-    const double h = static_cast<double>(x) + offset.x, v = static_cast<double>(y) + offset.y;
-    if (h >= bounds.left && h < bounds.right && v >= bounds.top && v < bounds.bottom) {
-      RGBColor colour{};
-      GetCPixel(static_cast<int16_t>(h), static_cast<int16_t>(v), &colour);
-      result = static_cast<COLORREF>(colour.red >> 8) << 16 | static_cast<COLORREF>(colour.green >> 8) << 8 |
-               static_cast<COLORREF>(colour.blue >> 8);
-    }
-  }
+  const double h = static_cast<double>(x) + offset.x, v = static_cast<double>(y) + offset.y;
+  const COLORREF result =
+      PortPixelAt(h, v) ? PortColourAt(static_cast<int16_t>(h), static_cast<int16_t>(v)) : CLR_INVALID;
   EndDrawing();
   return result;
 }

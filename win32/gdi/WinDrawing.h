@@ -60,6 +60,11 @@ COLORREF GetPixel(HDC dc, int x, int y);
 
 }  // namespace Wyndle
 
+// Paints one pixel in the colour (its low 24 bits); the colour the pixel
+// then holds, or CLR_INVALID (painting nothing) outside the DC's pixels or
+// clip, through a hidden window or for a handle that names no live DC.
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
+
 // Shapes, as those above.
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 // A dotted frame drawn in exclusive-or: drawing it again removes it.
@@ -79,6 +84,12 @@ BOOL GradientFill(HDC dc, TRIVERTEX* vertices, ULONG vertexCount, void* mesh, UL
 // live); a colour source into a 1-bit bitmap makes a mask whatever the
 // raster operation.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource, DWORD rop);
+// BitBlt from a source rectangle of its own size: copies scale to the
+// destination rectangle, and so do the pixel-combining operations, which
+// combine a scaled copy of the source. Negative sizes (mirroring) draw
+// nothing.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource, int sourceWidth,
+                int sourceHeight, DWORD rop);
 // Copies (scaled) or combines the caller's packed DIB into the DC; the
 // absolute destination height, or 0 when the header is refused.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSource, int ySource,

@@ -126,6 +126,11 @@ COLORREF Wyndle::GetPixel(HDC dc, int x, int y) {
   return context != nullptr ? context->GetPixel(x, y) : CLR_INVALID;
 }
 
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
+  CHDeviceContext* context = CHDeviceContext::FromHandle(dc);
+  return context != nullptr ? context->SetPixel(x, y, colour) : CLR_INVALID;
+}
+
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   if (CHDeviceContext* context = CHDeviceContext::FromHandle(dc)) {
     context->DrawRect(BoxOf(left, top, right, bottom), true, true, PATCOPY);

@@ -180,6 +180,9 @@ void PostQuitMessage(int exitCode);
 // A key-down that types a character queues its WM_CHAR in front of every
 // other message; keys without a character answer TRUE and queue nothing.
 BOOL TranslateMessage(const MSG* msg);
+// No accelerator table ever takes a message: always 0, so the caller goes
+// on to translate and dispatch it.
+int TranslateAcceleratorA(HWND window, HACCEL table, LPMSG msg);
 
 // Sending calls the window procedure at once on the caller's stack, for a
 // window of any thread; 0 for a dead or dying window or one without a

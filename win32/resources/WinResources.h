@@ -10,8 +10,6 @@
 
 struct HRSRC__;
 using HRSRC = HRSRC__*;
-struct HACCEL__;
-using HACCEL = HACCEL__*;
 
 // A resource identifier in place of a name: a value up to 0xFFFF passed
 // where the calls take a narrow or a wide name.

@@ -54,6 +54,11 @@ HWND GetParent(HWND window);
 // Answers the old parent; NULL when the move is refused.
 HWND SetParent(HWND window, HWND parent);
 HWND GetAncestor(HWND window, UINT flags);
+// The id of the thread that made the window (the calling thread's for
+// NULL), and the process id through the optional pointer; 0 for a window
+// that is not live (last error ERROR_INVALID_WINDOW_HANDLE), which writes
+// no process id.
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 // TRUE for a NULL or desktop parent, else when the window lies anywhere
 // below the parent.
 BOOL IsChild(HWND parent, HWND window);

@@ -224,6 +224,8 @@ BOOL TranslateMessage(const MSG* msg) {
   return TRUE;
 }
 
+int TranslateAcceleratorA(HWND, HACCEL, LPMSG) { return 0; }
+
 LRESULT Wyndle::SendMessageAW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool unicode,
                               bool allowDying) {
   if (window == HWND_BROADCAST) {

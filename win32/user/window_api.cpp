@@ -10,6 +10,7 @@
 #include "WinKernel.h"
 #include "WinMessages.h"
 #include "WinModules.h"
+#include "WinServices.h"
 #include "WinWindowCalls.h"
 
 namespace {
@@ -179,6 +180,16 @@ HWND GetAncestor(HWND window, UINT flags) {
     case GA_ROOTOWNER: return HandleOf(object->GetRoot());
     default: return nullptr;
   }
+}
+
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
+  const CHWindow* object = WindowOf(window);
+  if (window != nullptr && object == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (processId != nullptr) *processId = GetCurrentProcessId();
+  return object != nullptr ? object->GetWindowThreadID() : GetCurrentThreadId();
 }
 
 BOOL IsChild(HWND parent, HWND window) {

@@ -228,6 +228,69 @@ TEST(StretchDIBitsTest, AnswersTheDestinationHeightAndRefusesBadHeaders) {
   EXPECT_EQ(canvas.Read(), Picture(4, "...."));
 }
 
+TEST(StretchBltTest, CopiesScaleAndCombinationsCombineTheScaledSource) {
+  Canvas source(2, 2);
+  source.Write(Picture{"RG", "BY"});
+  Canvas canvas(6, 4);
+  canvas.Fill('.');
+  EXPECT_TRUE(StretchBlt(canvas.dc(), 0, 0, 4, 4, source.dc(), 0, 0, 2, 2, SRCCOPY));
+  EXPECT_EQ(canvas.Read(), (Picture{
+                               "RRGG..",
+                               "RRGG..",
+                               "BBYY..",
+                               "BBYY..",
+                           }));
+  canvas.Fill('K');
+  EXPECT_TRUE(StretchBlt(canvas.dc(), 1, 0, 4, 4, source.dc(), 0, 0, 2, 2, SRCPAINT));
+  EXPECT_EQ(canvas.Read(), (Picture{
+                               "KRRGGK",
+                               "KRRGGK",
+                               "KBBYYK",
+                               "KBBYYK",
+                           }));
+  // Shrinking keeps the nearest pixels; a rectangle of the source's own
+  // size is a plain blit.
+  canvas.Fill('.');
+  EXPECT_TRUE(StretchBlt(canvas.dc(), 0, 0, 1, 1, source.dc(), 0, 0, 2, 1, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(canvas.dc(), 4, 2, 2, 2, source.dc(), 0, 0, 2, 2, SRCAND));
+  EXPECT_EQ(canvas.Read(), (Picture{
+                               "R.....",
+                               "......",
+                               "....RG",
+                               "....BY",
+                           }));
+}
+
+TEST(StretchBltTest, AColourSourceIntoOneBitMakesTheMaskAtTheNewSize) {
+  Canvas source(2, 2);
+  source.Write(Picture{"RG", "BY"});
+  SetBkColor(source.dc(), kGreen);
+  Canvas mask(4, 4, 1);
+  mask.Fill('.');
+  EXPECT_TRUE(StretchBlt(mask.dc(), 0, 0, 4, 4, source.dc(), 0, 0, 2, 2, SRCCOPY));
+  EXPECT_EQ(mask.Read(), (Picture{
+                             "..KK",
+                             "..KK",
+                             "....",
+                             "....",
+                         }));
+}
+
+TEST(StretchBltTest, NegativeOrEmptySizesDrawNothingAndStaleContextsAnswerFalse) {
+  Canvas source(2, 2);
+  source.Write(Picture{"RG", "BY"});
+  Canvas canvas(4, 4);
+  canvas.Fill('.');
+  EXPECT_TRUE(StretchBlt(canvas.dc(), 3, 0, -2, 2, source.dc(), 0, 0, 2, 2, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(canvas.dc(), 0, 0, 2, 2, source.dc(), 0, 1, 2, -1, SRCAND));
+  EXPECT_TRUE(StretchBlt(canvas.dc(), 0, 0, 0, 2, source.dc(), 0, 0, 2, 2, SRCCOPY));
+  EXPECT_EQ(canvas.Read(), Picture(4, "...."));
+  const HDC stale = CreateCompatibleDC(nullptr);
+  DeleteDC(stale);
+  EXPECT_FALSE(StretchBlt(canvas.dc(), 0, 0, 2, 2, stale, 0, 0, 1, 1, SRCCOPY));
+  EXPECT_FALSE(StretchBlt(stale, 0, 0, 2, 2, canvas.dc(), 0, 0, 1, 1, SRCCOPY));
+}
+
 TEST(BitBltTest, StaleContextsAnswerFalse) {
   Canvas canvas(2, 2);
   const HDC stale = CreateCompatibleDC(nullptr);

@@ -171,6 +171,29 @@ TEST_P(DrawingTest, GetPixelAnswersColourWordsAndNothingOutside) {
   EXPECT_EQ(Wyndle::GetPixel(nullptr, 0, 0), CLR_INVALID);
 }
 
+TEST_P(DrawingTest, SetPixelPaintsOnePixelAndAnswersTheColourItHolds) {
+  canvas.Fill('.');
+  EXPECT_EQ(SetPixel(canvas.dc(), 1, 0, kRed), kRed);
+  EXPECT_EQ(SetPixel(canvas.dc(), 11, 6, 0xFF000000u | kBlue), kBlue) << "the top byte is not a colour";
+  // A colour the bitmap cannot hold: an indexed pixel keeps its colour.
+  const COLORREF grey = 0x123456;
+  EXPECT_EQ(SetPixel(canvas.dc(), 0, 6, grey), GetParam().bitCount == 8 ? kWhite : grey);
+  for (const POINT outside : {POINT{12, 0}, POINT{0, 7}, POINT{-1, 3}}) {
+    EXPECT_EQ(SetPixel(canvas.dc(), outside.x, outside.y, kRed), CLR_INVALID);
+  }
+  Owned<CHRegion> clip(RECT{0, 0, 6, 3});
+  canvas.context()->SetClipRegion(clip.object);
+  EXPECT_EQ(SetPixel(canvas.dc(), 7, 1, kRed), CLR_INVALID) << "outside the clip";
+  EXPECT_EQ(SetPixel(canvas.dc(), 5, 2, kGreen), kGreen);
+  EXPECT_EQ(SetPixel(nullptr, 0, 0, kRed), CLR_INVALID);
+  Picture expected(7, "............");
+  expected[0][1] = 'R';
+  expected[2][5] = 'G';
+  expected[6][11] = 'B';
+  if (GetParam().bitCount == 32) expected[6][0] = '?';
+  EXPECT_EQ(canvas.Read(), expected);
+}
+
 TEST_P(DrawingTest, RegionsFillAndFrameWithTheBrush) {
   canvas.Fill('.');
   Owned<CHRegion> region(RECT{1, 1, 8, 6});

@@ -1,6 +1,6 @@
 // The message API: filters of PeekMessageA, GetMessageA and WM_QUIT,
-// TranslateMessage, sending across threads, hooks, dead windows, window
-// timers and a GetMessageA that sleeps while it waits.
+// TranslateMessage and TranslateAcceleratorA, sending across threads and
+// the thread a window answers, hooks, dead windows, window timers and a GetMessageA that sleeps while it waits.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +8,8 @@
 #include "CEventManager.h"
 #include "CHWindow.h"
 #include "WinMessages.h"
+#include "WinServices.h"
+#include "WinWindowCalls.h"
 #include "idle_test_support.h"
 #include "win32_test_support.h"
 #include "window_test_support.h"
@@ -96,6 +98,7 @@ TEST_F(MessageApiTest, TranslatedCharactersComeNext) {
   key.message = WM_KEYDOWN;
   key.wParam = 'A';
   key.mac.character = 'a';
+  EXPECT_EQ(TranslateAcceleratorA(rootHandle(), nullptr, &key), 0) << "no table takes a message";
   EXPECT_TRUE(TranslateMessage(&key));
   MSG msg{};
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
@@ -122,6 +125,11 @@ TEST_F(MessageApiTest, SendingRunsInTheCallerAndPostingGoesToTheWindowsThread) {
   CloseHandle(worker);
   GiveProcedure(child);
   ASSERT_NE(child->GetWindowThreadID(), GetCurrentThreadId());
+  DWORD process = 0;
+  EXPECT_EQ(GetWindowThreadProcessId(child->GetHWND(), &process), child->GetWindowThreadID());
+  EXPECT_EQ(process, GetCurrentProcessId());
+  EXPECT_EQ(GetWindowThreadProcessId(rootHandle(), nullptr), GetCurrentThreadId());
+  EXPECT_EQ(GetWindowThreadProcessId(nullptr, nullptr), GetCurrentThreadId()) << "NULL: the calling thread";
 
   DWORD ranOn = 0;
   gReact = [&](UINT message, LPARAM) {
@@ -136,8 +144,14 @@ TEST_F(MessageApiTest, SendingRunsInTheCallerAndPostingGoesToTheWindowsThread) {
   CEventManager::GetQueue(workerQueue, child->GetWindowThreadID());
   ASSERT_EQ(workerQueue->GetMessageCount(), 1u);
   // The window's messages leave with it.
+  const HWND gone = child->GetHWND();
   child->Release();
   EXPECT_EQ(workerQueue->GetMessageCount(), 0u);
+  process = 7;
+  SetLastError(0);
+  EXPECT_EQ(GetWindowThreadProcessId(gone, &process), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_EQ(process, 7u);
 }
 
 LRESULT CALLBACK DroppingMouseHook(int, WPARAM message, LPARAM lParam) {
