@@ -1,7 +1,8 @@
 // Text from outside through the string calls that copy into the caller's
 // buffers: the first byte chooses the buffer size (0 to 31), the rest is
 // the text, given without a terminator where a call takes a length, and
-// used as a message template.
+// used as a message template and as a wsprintfA format.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lstrcpynA(out.get(), text.c_str(), room);
   lstrcmpA(text.c_str(), "Rook");
   lstrcmpiA(text.c_str(), "rOOK");
+
+  // Every argument a format can name reads as text, a character or a number.
+  if (std::count(text.begin(), text.end(), '%') <= 16) {
+    const void* a = kArgumentText;
+    char formatted[1024];
+    wsprintfA(formatted, text.c_str(), a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a);
+  }
 
   FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY, text.c_str(), 0, 0, out.get(),
                  static_cast<DWORD>(room), reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(kArguments.data())));

@@ -26,8 +26,11 @@ int lstrlenA(LPCSTR text);  // 0 for null
 // A value below 0x10000 is a character: it comes back lower-cased. Otherwise
 // the string is lower-cased in place and returned.
 LPSTR CharLowerA(LPSTR text);
-// vsnprintf into the buffer, which must hold 1,024 bytes: never more are
-// written. What vsnprintf returns.
+// Windows formats (%[-][#][0][width][.precision][size]type: d i u x X p,
+// c s narrow and C S wide characters and strings, sizes h, l, w and I as
+// Windows reads them, so %ld takes a 32-bit LONG) into the buffer, which
+// must hold 1,024 bytes: never more are written. The number of characters
+// stored, terminator not counted.
 int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 int wvsprintfA(LPSTR buffer, LPCSTR format, va_list arguments);
 

@@ -1,4 +1,4 @@
-// The Win32 string functions and wsprintfA.
+// The Win32 string functions.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -8,9 +8,6 @@
 #include "WinServices.h"
 
 namespace {
-
-// The fixed room wsprintfA assumes in its buffer, terminator included.
-constexpr std::size_t kFormatBufferSize = 1024;
 
 int LowerByte(char c) { return std::tolower(static_cast<unsigned char>(c)); }
 
@@ -74,19 +71,6 @@ LPSTR CharLowerA(LPSTR text) {
   }
   TransformInPlace(text, std::tolower);
   return text;
-}
-
-int wvsprintfA(LPSTR buffer, LPCSTR format, va_list arguments) {
-  if (buffer == nullptr || format == nullptr) return 0;
-  return std::vsnprintf(buffer, kFormatBufferSize, format, arguments);
-}
-
-int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  const int result = wvsprintfA(buffer, format, arguments);
-  va_end(arguments);
-  return result;
 }
 
 char* Wyndle::strlwr(char* text) {

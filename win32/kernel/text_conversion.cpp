@@ -38,15 +38,15 @@ int MultiByteToWideChar(UINT, DWORD, LPCSTR source, int sourceLength, LPWSTR out
     return 0;
   }
   // A source with a length need not be terminated: it is read no further.
-  const std::size_t bytes = sourceLength == -1 ? std::strlen(source)
-                                                : strnlen(source, static_cast<std::size_t>(sourceLength));
-  if (outputSize == 0) return static_cast<int>(bytes) + 1;
+  const std::size_t converted = sourceLength == -1 ? std::strlen(source) : static_cast<std::size_t>(sourceLength);
+  const CString text(source, static_cast<long>(converted), ScriptEncoding());
+  // A size query answers what a conversion would write: the terminator
+  // counts only for a source without a length.
+  if (outputSize == 0) return static_cast<int>(text.GetLength()) + (sourceLength == -1 ? 1 : 0);
   if (output == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const std::size_t converted = sourceLength == -1 ? bytes : static_cast<std::size_t>(sourceLength);
-  const CString text(source, static_cast<long>(converted), ScriptEncoding());
   int written = static_cast<int>(std::min<unsigned long>(text.GetLength(), static_cast<unsigned long>(outputSize)));
   text.GetWideInBuffer(output, static_cast<unsigned long>(written));
   if (sourceLength == -1) {

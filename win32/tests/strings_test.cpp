@@ -1,6 +1,8 @@
 // The string functions, formatting and character conversion.
 #include <iconv.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -83,14 +85,64 @@ TEST_F(Win32StringsTest, TheOtherStringFunctions) {
   EXPECT_STREQ(Wyndle::itoa(-1234, buffer, 16), "-1234");  // the radix is not used
 }
 
-TEST_F(Win32StringsTest, wsprintfWritesAtMost1024Bytes) {
+TEST_F(Win32StringsTest, wsprintfWritesAtMost1024BytesAndCountsThem) {
   std::string buffer(2048, '#');
   const std::string longText(2000, 'a');
-  EXPECT_EQ(wsprintfA(buffer.data(), "%s!", longText.c_str()), 2001);
+  EXPECT_EQ(wsprintfA(buffer.data(), "%s!", longText.c_str()), 1023);
   EXPECT_EQ(std::strlen(buffer.c_str()), 1023u);
+  EXPECT_EQ(buffer.substr(1024), std::string(1024, '#'));
+  EXPECT_EQ(wsprintfA(buffer.data(), "%2000d|", 7), 1023) << "a wide field is cut at the buffer's end";
   EXPECT_EQ(buffer.substr(1024), std::string(1024, '#'));
   EXPECT_EQ(wsprintfA(buffer.data(), "%d-%s", 7, "x"), 3);
   EXPECT_STREQ(buffer.c_str(), "7-x");
+}
+
+// One format, what wsprintfA wrote for it and what Windows writes.
+struct FormatRow {
+  std::string format;
+  std::string written;
+  std::string windows;
+};
+
+template <typename... Arguments>
+FormatRow Row(const char* windows, const char* format, Arguments... arguments) {
+  char buffer[1024];
+  const int length = wsprintfA(buffer, format, arguments...);
+  EXPECT_EQ(length, static_cast<int>(std::strlen(buffer))) << format;
+  return FormatRow{format, buffer, windows};
+}
+
+TEST_F(Win32StringsTest, wsprintfFormatsAsWindowsDoes) {
+  const WCHAR wide[] = {'w', 'i', 'd', 'e', 0};
+  const DWORD one = 1, two = 2, three = 3, four = 4, five = 5, six = 6, seven = 7, eight = 8;
+  const FormatRow rows[] = {
+      // 'l' is 32 bits, as LONG and DWORD are.
+      Row("-5", "%ld", LONG{-5}),
+      Row("-5 x -7", "%ld %s %li", LONG{-5}, "x", LONG{-7}),
+      Row("4000000000", "%lu", DWORD{4000000000u}),
+      Row("deadbeef DEADBEEF", "%lx %lX", DWORD{0xDEADBEEF}, DWORD{0xDEADBEEF}),
+      Row("1 2 3 4 5 6 7 8", "%lu %lu %lu %lu %lu %lu %lu %lu", one, two, three, four, five, six, seven, eight),
+      Row("-2147483648 4294967295", "%d %u", INT_MIN, UINT_MAX),
+      Row("4464 65535 -1", "%hd %hu %hi", 70000, -1, 65535),
+      // Flags, widths and precisions; a precision of 0 or none is 1.
+      Row("0xff 0XFF", "%#x %#X", 255, 255),
+      Row("0000beef", "%08lx", DWORD{0xBEEF}),
+      Row("[   42][42   ][00042]", "[%5d][%-5d][%05d]", 42, 42, 42),
+      Row("007 0 5", "%.3d %.0d %.d", 7, 0, 5),
+      // Strings and characters: S and C are wide in wsprintfA, h narrow,
+      // l and w wide; a character of 0 writes nothing.
+      Row("[ abc][abc  ][ab]", "[%4s][%-5s][%.2s]", "abc", "abc", "abc"),
+      Row("wide wi narrow wide narrow", "%S %.2ls %hs %ws %hS", wide, wide, "narrow", wide, "narrow"),
+      Row("xyzq", "%c%C%lc%hc", 'x', WCHAR{'y'}, WCHAR{'z'}, 'q'),
+      Row("ab", "a%hc%lcb", 0, 0),
+      Row("(null)", "%s", static_cast<const char*>(nullptr)),
+      // Pointers show every digit; 'I' is pointer-sized.
+      Row("0000000000001234", "%p", reinterpret_cast<void*>(0x1234)),
+      Row("123456789", "%Ix", std::uintptr_t{0x123456789}),
+      // A type with no meaning is written as it is and takes no argument.
+      Row("100% f 3", "100%% %f %d", 3),
+  };
+  for (const FormatRow& row : rows) EXPECT_EQ(row.written, row.windows) << "format \"" << row.format << '"';
 }
 
 // FormatMessageA with its arguments in a va_list.
@@ -185,7 +237,13 @@ TEST_F(Win32StringsTest, HighBytesConvertAsTheMacRomanTableSays) {
 TEST_F(Win32StringsTest, MultiByteToWideCharCountsAndTerminates) {
   std::vector<WCHAR> units(8, 0xAAAA);
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "queen", -1, nullptr, 0), 6);
-  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "queen", 2, nullptr, 0), 3) << "no further than the length";
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "queen", 2, nullptr, 0), 2) << "a length counts no terminator";
+  for (const int length : {-1, 0, 1, 5}) {
+    std::vector<WCHAR> room(8);
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "queen", length, nullptr, 0),
+              MultiByteToWideChar(CP_ACP, 0, "queen", length, room.data(), 8))
+        << "the size asked is the size written, length " << length;
+  }
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "queen", -1, units.data(), 8), 6);
   EXPECT_EQ(std::vector<WCHAR>(units.begin(), units.begin() + 7), (std::vector<WCHAR>{'q', 'u', 'e', 'e', 'n', 0, 0xAAAA}));
   units.assign(8, 0xAAAA);
@@ -199,7 +257,7 @@ TEST_F(Win32StringsTest, MultiByteToWideCharCountsAndTerminates) {
   EXPECT_EQ(units[0], 0);
   EXPECT_EQ(units[1], 0xAAAA);
   const char unterminated[3] = {'r', 'o', 'o'};
-  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, unterminated, 3, nullptr, 0), 4);
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, unterminated, 3, nullptr, 0), 3) << "read no further than its length";
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, nullptr, -1, units.data(), 8), 0);
   WCHAR whole[6];
   Wyndle::MultiByteToWideString("pawn", whole);
