@@ -13,6 +13,7 @@
 #include "CWindowManager.h"
 #include "HIView.h"
 #include "KeyRemapFlag.h"
+#include "StRegion.h"
 #include "StSaveQD.h"
 #include "WinMessages.h"
 #include "WinRegistry.h"
@@ -224,14 +225,23 @@ OSStatus CHWindow::DoEventClassWindow(CCarbonEvent& event) {
   }
 }
 
-// What the window system asks to draw is all of the content: it is added
-// to the update region without a second request, then painted.
+// What the window system asks to draw: while it has a window draw, it
+// clips the window's port to the area it wants, so the bounds of that clip
+// (everything, when no region can be had) are added to the update region
+// without a second request, then painted. Only the windows under that
+// area hear WM_PAINT.
 void CHWindow::DoWindowDrawContent() {
   const HWND self = GetHWND();
-  const RECT whole{0, 0, static_cast<LONG>(mFrame.size.width), static_cast<LONG>(mFrame.size.height)};
+  RECT asked{-32767, -32767, 32767, 32767};
+  if (const StRegion clip; static_cast<RgnHandle>(clip) != nullptr) {
+    GetClip(clip);
+    Rect bounds{};
+    GetRegionBounds(clip, &bounds);
+    asked = RECT{bounds.left, bounds.top, bounds.right, bounds.bottom};
+  }
   SetWindowSystemInvalidation(false);
-  InvalidateRect(self, &whole, FALSE);
-  DrawWindowContent(whole);
+  InvalidateRect(self, &asked, FALSE);
+  DrawWindowContent(asked);
   if (FromHandle(self) != nullptr) SetWindowSystemInvalidation(true);
 }
 

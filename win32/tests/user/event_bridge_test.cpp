@@ -1,6 +1,7 @@
 // The bridge from the window system's events to Win32 messages: input
 // injected as the screen hands it over reaches a root with nested
-// children as posted messages, in one table of messages per scenario.
+// children as posted messages, in one table of messages per scenario; and
+// the window system's requests to draw reach only the windows concerned.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -283,6 +284,36 @@ TEST_F(EventBridgeTest, TheProcedureConstrainsANewSize) {
   EXPECT_EQ(result.bottom - result.top, 350);
   ASSERT_FALSE(gSent.empty());
   EXPECT_EQ(gSent.back().message, WM_WINDOWPOSCHANGING);
+}
+
+// The window system asks a root to draw only what was invalidated: the
+// windows under that area hear WM_PAINT (the root first, as the paint walk
+// goes), the others nothing.
+TEST_F(EventBridgeTest, OnlyTheWindowsUnderAnInvalidatedAreaArePainted) {
+  const HWND neighbour = CreateWindowExA(0, "BridgeTest", "", WS_CHILD | WS_VISIBLE, 250, 10, 100, 100, root_,
+                                         nullptr, nullptr, nullptr);
+  wshost::UpdateNow();
+  std::vector<HWND> painted;
+  gAnswer = [&painted](HWND window, UINT message, WPARAM, LPARAM) {
+    if (message == WM_PAINT) painted.push_back(window);
+    return LRESULT{0};  // the default procedure validates
+  };
+  struct Row {
+    HWND invalidated;
+    RECT area;
+    std::vector<HWND> painted;
+  };
+  const Row rows[] = {
+      {grandchild_, RECT{2, 2, 7, 7}, {root_, child_, grandchild_}},
+      {neighbour, RECT{0, 0, 100, 100}, {root_, neighbour}},
+      {child_, RECT{150, 100, 160, 110}, {root_, child_}},  // beside the grandchild
+  };
+  for (const Row& row : rows) {
+    painted.clear();
+    InvalidateRect(row.invalidated, &row.area, FALSE);
+    wshost::UpdateNow();
+    EXPECT_EQ(painted, row.painted) << "invalidated in " << row.invalidated;
+  }
 }
 
 std::vector<Message> MouseMessages(std::vector<Message> taken) {
