@@ -33,8 +33,9 @@ CWindowManager& CWindowManager::GetWindowManager() {
   return manager;
 }
 
-// Whatever window the manager names, it hears that window's destruction
-// (once), also for a window it did not see created.
+// Whatever window the manager names (capture, focus, update lock, modal
+// stack, caret), it hears that window's destruction (once), also for a
+// window it did not see created.
 void CWindowManager::Watch(CHWindow* window) {
   if (window == nullptr) return;
   window->RemoveListener(this);
@@ -144,6 +145,7 @@ CHWindow* CWindowManager::SendMessagesInit(CHWindow* window, LONG style, bool un
 
 void CWindowManager::BeginAppModal(CHWindow* window) {
   if (window == nullptr) return;
+  Watch(window);
   Wyndle::ShowWindow(window->GetHWND(), SW_SHOW);
   mAppModal.push_back(window);
   BeginAppModalStateForWindow(window->GetRoot()->GetWindowRef());
@@ -169,6 +171,7 @@ void CWindowManager::InvertCaret(CHWindow* window) {
 
 void CWindowManager::SetEditBlink(CHWindow* window) {
   CHWindow* old = mEditBlink;
+  Watch(window);
   mEditBlink = window;
   if (window == nullptr) {
     if (mBlinkTimer != 0) KillTimer(nullptr, mBlinkTimer);

@@ -1,6 +1,6 @@
 // Creating windows (the messages they receive, in order, per scenario),
-// failed and self-destroying creations, and capture and focus moving
-// between windows.
+// failed and self-destroying creations, capture and focus moving between
+// windows, and the modal stack and caret forgetting windows that die.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -242,6 +242,23 @@ TEST_F(WindowManagerTest, AppModalWindowsStackAndLeaveWhenTheyDie) {
   EXPECT_EQ(manager.GetAppModal(), nullptr);
   // Every Carbon modal state begun has ended again.
   EXPECT_EQ(EndAppModalStateForWindow(root_->GetWindowRef()), windowNoAppModalStateErr);
+}
+
+// Windows made without the manager seeing them: naming one as the modal
+// window or the caret's field is enough for the manager to forget it when
+// it dies.
+TEST_F(WindowManagerTest, UnseenWindowsNamedModalOrBlinkingAreForgottenWhenTheyDie) {
+  CWindowManager& manager = CWindowManager::GetWindowManager();
+  CHWindow* modal = MakeChild(root_, 0, 0, 50, 50);
+  manager.BeginAppModal(modal);
+  modal->Release();
+  EXPECT_EQ(manager.GetAppModal(), nullptr);
+  EXPECT_EQ(EndAppModalStateForWindow(root_->GetWindowRef()), windowNoAppModalStateErr);
+
+  CHWindow* field = MakeChild(root_, 0, 0, 50, 20);
+  manager.SetEditBlink(field);
+  field->Release();
+  EXPECT_EQ(manager.GetEditBlink(), nullptr);
 }
 
 TEST_F(WindowManagerTest, PositionsAreInTheParentsClientAreaAndDeferredOnesApplyInOrder) {
