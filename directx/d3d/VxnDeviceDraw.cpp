@@ -433,11 +433,23 @@ void VxnDirect3DDevice8::SendViewPortIfChanged() {
   mSentViewPortContext = context;
 }
 
+// Direct3D's clip space runs z from 0 to w, OpenGL's from -w to w: GL's
+// projection first maps z to 2z - w (this matrix, column by column), so
+// that depths land in the depth range where Direct3D puts them and what
+// lies before the near plane is clipped.
+constexpr GLfloat kDepthToGLClipSpace[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
+
+void VxnDirect3DDevice8::LoadProjectionMatrix(const D3DMATRIX& projection) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(kDepthToGLClipSpace);
+  glMultMatrixf(&projection.m[0][0]);
+}
+
 void VxnDirect3DDevice8::EnterScreenMode() {
   if (mScreenMode) return;
   const auto width = static_cast<float>(GetDeviceWidth()), height = static_cast<float>(GetDeviceHeight());
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
+  // Pre-transformed depths are depth-buffer values already.
+  LoadProjectionMatrix(kIdentityMatrix);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glScalef(2 / width, -2 / height, 1);
@@ -471,8 +483,7 @@ void VxnDirect3DDevice8::EnterPipelineMode(DWORD fvf) {
     }
     // The view lives in the projection here: a view change rebuilds it.
     if (mProjectionDirty || viewChanged) {
-      glMatrixMode(GL_PROJECTION);
-      glLoadMatrixf(&mProjection.m[0][0]);
+      LoadProjectionMatrix(mProjection);
       glMultMatrixf(&mView.m[0][0]);
       glMatrixMode(GL_MODELVIEW);
     }
@@ -483,8 +494,7 @@ void VxnDirect3DDevice8::EnterPipelineMode(DWORD fvf) {
       glMultMatrixf(&mWorld.m[0][0]);
     }
     if (mProjectionDirty) {
-      glMatrixMode(GL_PROJECTION);
-      glLoadMatrixf(&mProjection.m[0][0]);
+      LoadProjectionMatrix(mProjection);
       glMatrixMode(GL_MODELVIEW);
     }
   }

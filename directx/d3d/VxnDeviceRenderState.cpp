@@ -230,11 +230,7 @@ HRESULT VxnDirect3DDevice8::ApplyStencilAndAlphaState(D3DRENDERSTATETYPE state, 
 
 HRESULT VxnDirect3DDevice8::ApplyLightingState(D3DRENDERSTATETYPE state, DWORD value) {
   switch (state) {
-    case D3DRS_SPECULARENABLE: {
-      const GLfloat on[] = {1, 1, 1, 1}, off[] = {0, 0, 0, 1};
-      glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, value != 0 ? on : off);
-      break;
-    }
+    case D3DRS_SPECULARENABLE: SendMaterialColour(kMaterialSpecular, GL_SPECULAR, SpecularForGL()); break;
     case D3DRS_AMBIENT: glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ColourOfARGB(value).data()); break;
     case D3DRS_LOCALVIEWER: glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, static_cast<GLint>(value)); break;
     case D3DRS_NORMALIZENORMALS: EnableIf(GL_NORMALIZE, value != 0); break;

@@ -192,7 +192,20 @@ void VxnDirect3DDevice8::GLFinaliseTextureState(const D3DPrimitive* primitive) {
   if (mTextureMatrixDirty)
     FinaliseStageFlags(mStageMatrixDirty, mTextureMatrixDirty, &VxnDirect3DDevice8::GLFinaliseTextureMatrix);
   if (mLODBiasDirty) FinaliseLODBias();
+  UploadChangedTextures();
   SubmitPalettedTextures();
+}
+
+void VxnDirect3DDevice8::UploadChangedTextures() {
+  for (unsigned stage = 0; stage < mTextureUnits && mStageActive[stage]; ++stage) {
+    VxnDirect3DTexture* texture = mStageTexture[stage];
+    if (texture == nullptr || texture->DirtyMask() == 0 || texture->IsRenderTarget() ||
+        VxnFormatIsPalettedImage(texture->GetVxnSurfaceFormat()))
+      continue;
+    SetActiveTextureUnit(stage);
+    glBindTexture(texture->GetGLType(), texture->GetGLTexture());
+    if (GetForceNoTextures()) glDisable(texture->GetGLType());
+  }
 }
 
 void VxnDirect3DDevice8::UpdateStageCascade() {

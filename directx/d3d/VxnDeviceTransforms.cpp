@@ -84,6 +84,11 @@ HRESULT VxnDirect3DDevice8::LightEnable(DWORD index, BOOL enable) {
   return D3D_OK;
 }
 
+D3DCOLORVALUE VxnDirect3DDevice8::SpecularForGL() const {
+  static constexpr D3DCOLORVALUE kNoSpecular{0, 0, 0, 1};
+  return mRenderState[D3DRS_SPECULARENABLE] != 0 ? mMaterial.Specular : kNoSpecular;
+}
+
 void VxnDirect3DDevice8::SendMaterialColour(int which, GLenum name, const D3DCOLORVALUE& colour) {
   mGLMaterialColours[which] = colour;
   glMaterialfv(GL_FRONT_AND_BACK, name, &colour.r);
@@ -96,12 +101,15 @@ HRESULT VxnDirect3DDevice8::SetMaterial(const D3DMATERIAL8* material) {
     glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, mGLShininess);
     return D3D_OK;
   }
-  D3DCOLORVALUE* stored[] = {&mMaterial.Diffuse, &mMaterial.Ambient, &mMaterial.Specular, &mMaterial.Emissive};
-  const D3DCOLORVALUE* given[] = {&material->Diffuse, &material->Ambient, &material->Specular, &material->Emissive};
+  mMaterial.Diffuse = material->Diffuse;
+  mMaterial.Ambient = material->Ambient;
+  mMaterial.Specular = material->Specular;
+  mMaterial.Emissive = material->Emissive;
+  // A colour goes to GL when GL holds another one (the specular switch may
+  // have changed it behind the stored material).
+  const D3DCOLORVALUE wanted[] = {mMaterial.Diffuse, mMaterial.Ambient, SpecularForGL(), mMaterial.Emissive};
   for (int which = 0; which < 4; ++which) {
-    if (SameColour(*stored[which], *given[which])) continue;
-    *stored[which] = *given[which];
-    SendMaterialColour(which, kNames[which], *given[which]);
+    if (!SameColour(mGLMaterialColours[which], wanted[which])) SendMaterialColour(which, kNames[which], wanted[which]);
   }
   if (material->Power == mMaterial.Power) return D3D_OK;
   mMaterial.Power = material->Power;

@@ -291,11 +291,15 @@ void VxnDirect3DDevice::UpdateGLViewPort() {
   const GLint y = static_cast<GLint>(mHeight) - static_cast<GLint>(mViewPort.Y + mViewPort.Height);
   const auto width = static_cast<GLsizei>(mViewPort.Width);
   const auto height = static_cast<GLsizei>(mViewPort.Height);
-  glDepthRange(mViewPort.MinZ, mViewPort.MaxZ);
-  if (mViewPortMode == kViewPortModeScreenSpace)
+  // Pre-transformed vertices carry their depth-buffer value: the viewport's
+  // depth range applies only to vertices the pipeline transforms.
+  if (mViewPortMode == kViewPortModeScreenSpace) {
+    glDepthRange(0, 1);
     glViewport(0, 0, static_cast<GLsizei>(mWidth), static_cast<GLsizei>(mHeight));
-  else
+  } else {
+    glDepthRange(mViewPort.MinZ, mViewPort.MaxZ);
     glViewport(x, y, width, height);
+  }
   glScissor(x, y, width, height);
   if (aglGetError() == AGL_NO_ERROR) glGetError();
 }

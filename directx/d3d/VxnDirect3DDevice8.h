@@ -222,7 +222,15 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8An
   HRESULT ApplyStencilAndAlphaState(D3DRENDERSTATETYPE state, DWORD value);
   HRESULT ApplyLightingState(D3DRENDERSTATETYPE state, DWORD value);
   void SendLight(unsigned index);
+  // Material colours by index: diffuse 0, ambient 1, specular 2, emissive 3.
+  static constexpr int kMaterialSpecular = 2;
   void SendMaterialColour(int which, GLenum name, const D3DCOLORVALUE& colour);
+  // GL's projection: the Direct3D projection with its depths mapped to GL's clip space.
+  static void LoadProjectionMatrix(const D3DMATRIX& projection);
+  // GL's specular colour: the material's while specular highlights are
+  // on, none while they are off. The material colours GL holds are kept in
+  // mGLMaterialColours, which both the switch and SetMaterial compare with.
+  D3DCOLORVALUE SpecularForGL() const;
   HRESULT CopySurfaceRects(IDirect3DSurface8* source, const RECT* rects, UINT count, IDirect3DSurface8* destination,
                            const POINT* points);
   // The stage's texture-stage work after its value was cached.
@@ -235,6 +243,9 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8An
   void FinaliseStageFlags(std::array<bool, kStages>& flags, bool& dirty, void (VxnDirect3DDevice8::*finalise)(unsigned));
   void FinaliseCombiners(const D3DPrimitive* primitive);
   void FinaliseLODBias();
+  // A bound texture whose levels changed since its upload (locked and
+  // unlocked while bound) is uploaded before the draw reads it.
+  void UploadChangedTextures();
   void SubmitPalettedTextures();
   DWORD StageState(unsigned stage, D3DTEXTURESTAGESTATETYPE type) const { return mTextureStageState[stage][type]; }
   float RenderStateFloat(D3DRENDERSTATETYPE state) const;

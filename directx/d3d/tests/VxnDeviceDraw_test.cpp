@@ -576,6 +576,90 @@ TEST_F(DrawTest, RenderStatesReachThePixels) {
   }
 }
 
+// Depths land where Direct3D puts them: z from 0 to w of the clip space,
+// through the viewport's MinZ to MaxZ; pre-transformed z is the depth
+// itself; what lies before the near plane is clipped. Each row clears the
+// depth buffer to its value and draws one green quad over black.
+TEST_F(DrawTest, DepthsLandWhereDirect3DPutsThem) {
+  struct Row {
+    const char* name;
+    float clearZ;
+    float minZ, maxZ;
+    bool transformed;  // through the pipeline (identity matrices), else pre-transformed
+    float z;
+    bool drawn;
+  };
+  const Row rows[] = {
+      {"pre-transformed before the cleared depth", 0.5f, 0, 1, false, 0.3f, true},
+      {"pre-transformed behind it", 0.5f, 0, 1, false, 0.7f, false},
+      {"pre-transformed ignores the viewport's range", 0.5f, 0.5f, 1, false, 0.3f, true},
+      {"transformed before the cleared depth", 0.5f, 0, 1, true, 0.3f, true},
+      {"transformed behind it", 0.5f, 0, 1, true, 0.7f, false},
+      {"in the upper half of the range: behind", 0.6f, 0.5f, 1, true, 0.3f, false},
+      {"in the upper half of the range: before", 0.6f, 0.5f, 1, true, 0.1f, true},
+      {"before the near plane: clipped", 1, 0, 1, true, -0.1f, false},
+      {"at the near plane: drawn", 1, 0, 1, true, 0, true},
+  };
+  MakeDevice();
+  mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  mDevice->SetRenderState(D3DRS_CULLMODE, kCullNone);
+  mDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
+  for (const Row& row : rows) {
+    D3DVIEWPORT8 viewPort{0, 0, 64, 64, row.minZ, row.maxZ};
+    mDevice->SetViewport(&viewPort);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, row.clearZ, 0), D3D_OK);
+    if (row.transformed) {
+      const std::array<ColouredVertex, 4> quad{ColouredVertex{-1, 1, row.z, 0xFF00FF00},
+                                               ColouredVertex{1, 1, row.z, 0xFF00FF00},
+                                               ColouredVertex{-1, -1, row.z, 0xFF00FF00},
+                                               ColouredVertex{1, -1, row.z, 0xFF00FF00}};
+      ASSERT_EQ(mDevice->SetVertexShader(0x042), D3D_OK);
+      ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(ColouredVertex)), D3D_OK);
+    } else {
+      std::array<ScreenVertex, 4> quad = ScreenQuad(0, 0, 64, 64, 0xFF00FF00);
+      for (ScreenVertex& v : quad) v.z = row.z;
+      DrawScreenQuad(quad);
+    }
+    EXPECT_EQ(Pixel(20, 20), row.drawn ? 0xFF00FF00u : 0xFF000000u) << row.name;
+  }
+}
+
+// A texture changed while it stays bound: the next draw shows its new
+// texels, without a second SetTexture.
+TEST_F(DrawTest, ATextureChangedWhileBoundIsDrawnWithItsNewTexels) {
+  struct TexturedScreenVertex {  // 0x144
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+  };
+  MakeDevice();
+  mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  mDevice->SetRenderState(D3DRS_CULLMODE, kCullNone);
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(mDevice->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  const auto fill = [texture](uint32_t texel) {
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    *static_cast<uint32_t*>(locked.pBits) = texel;
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+  };
+  const std::array<TexturedScreenVertex, 4> quad{TexturedScreenVertex{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                                 TexturedScreenVertex{64, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                                 TexturedScreenVertex{0, 64, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                                 TexturedScreenVertex{64, 64, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+  fill(0xFFFF0000);
+  mDevice->SetTexture(0, texture);
+  ASSERT_EQ(mDevice->SetVertexShader(0x144), D3D_OK);
+  for (const uint32_t texel : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}) {
+    fill(texel);
+    ClearTo(0xFF000000);
+    ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof quad[0]), D3D_OK);
+    EXPECT_EQ(Pixel(20, 20), texel);
+  }
+  mDevice->SetTexture(0, nullptr);
+  texture->Release();
+}
+
 class DrawFogTest : public DrawTest, public ::testing::WithParamInterface<D3DRENDERSTATETYPE> {};
 
 TEST_P(DrawFogTest, AQuadHalfwayIntoLinearFogIsHalfFogged) {

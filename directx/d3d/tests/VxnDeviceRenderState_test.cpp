@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "device_state_support.h"
@@ -413,6 +414,48 @@ TEST_F(MaterialTest, ColoursAndShininessAreSentOnlyWhenTheyChange) {
   gllog::Start();
   device.SetMaterial(nullptr);
   EXPECT_EQ(gllog::Stop().size(), 5u);
+}
+
+// Specular highlights switched off and on around a pass show the
+// material's own specular again, and setting the same material again
+// finds GL as the cache says.
+TEST_F(MaterialTest, TheSpecularSwitchShowsTheMaterialsOwnSpecular) {
+  QUORVIN_REQUIRE_OPENGL();
+  VxnDirect3DDevice8& device = MakeDevice();
+  const auto specularInGL = [] {
+    std::array<float, 4> colour{};
+    glGetMaterialfv(GL_FRONT, GL_SPECULAR, colour.data());
+    return colour;
+  };
+  const std::array<float, 4> none{0, 0, 0, 1}, dim{0.25f, 0.25f, 0.25f, 1}, bright{0.75f, 0.5f, 0.25f, 1};
+  D3DMATERIAL8 material = kGLDefaultMaterial;
+  material.Specular = {0.25f, 0.25f, 0.25f, 1};
+  struct Step {
+    const char* name;
+    std::function<void()> action;
+    std::array<float, 4> specular;
+  };
+  const Step steps[] = {
+      {"material while off", [&] { device.SetMaterial(&material); }, none},
+      {"switched on", [&] { device.SetRenderState(D3DRS_SPECULARENABLE, TRUE); }, dim},
+      {"switched off", [&] { device.SetRenderState(D3DRS_SPECULARENABLE, FALSE); }, none},
+      {"on again", [&] { device.SetRenderState(D3DRS_SPECULARENABLE, TRUE); }, dim},
+      {"same material", [&] { device.SetMaterial(&material); }, dim},
+      {"on once more", [&] { device.SetRenderState(D3DRS_SPECULARENABLE, TRUE); }, dim},
+      {"off", [&] { device.SetRenderState(D3DRS_SPECULARENABLE, FALSE); }, none},
+      {"new material while off",
+       [&] {
+         material.Specular = {0.75f, 0.5f, 0.25f, 1};
+         device.SetMaterial(&material);
+       },
+       none},
+      {"on with the new one", [&] { device.SetRenderState(D3DRS_SPECULARENABLE, TRUE); }, bright},
+      {"resent after a context change", [&] { device.SetMaterial(nullptr); }, bright},
+  };
+  for (const Step& step : steps) {
+    step.action();
+    EXPECT_EQ(specularInGL(), step.specular) << step.name;
+  }
 }
 
 class ViewportTest : public DeviceStateTest {};
