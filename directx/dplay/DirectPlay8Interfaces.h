@@ -137,8 +137,8 @@ class ImpDirectPlay8Server : public IDirectPlay8Server {
     return kResultNotImplemented;
   }
   HRESULT CancelAsyncOperation(DPNHANDLE, DWORD) override { return kResultNotImplemented; }
-  HRESULT GetSendQueueInfo(DPNID, DWORD* messages, DWORD* bytes, DWORD) override {
-    return mWorker->GetSendQueueInfo(messages, bytes);
+  HRESULT GetSendQueueInfo(DPNID player, DWORD* messages, DWORD* bytes, DWORD) override {
+    return mWorker->GetSendQueueInfo(player, messages, bytes);
   }
   HRESULT GetApplicationDesc(DPN_APPLICATION_DESC* description, DWORD* size, DWORD) override;
   HRESULT SetServerInfo(const DPN_PLAYER_INFO*, void*, DPNHANDLE*, DWORD) override { return kResultNotImplemented; }

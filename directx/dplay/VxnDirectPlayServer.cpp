@@ -205,9 +205,13 @@ HRESULT VxnDirectPlayServer::GetConnectionInfo(DPNID player, DPN_CONNECTION_INFO
   return S_OK;
 }
 
-HRESULT VxnDirectPlayServer::GetSendQueueInfo(DWORD* messages, DWORD* bytes) const {
-  if (messages != nullptr) *messages = 0;
-  if (bytes != nullptr) *bytes = 0;
+HRESULT VxnDirectPlayServer::GetSendQueueInfo(DPNID player, DWORD* messages, DWORD* bytes) {
+  uint32_t waitingMessages = 0, waitingBytes = 0;
+  if (player != mHostPlayer && mServer.GetSendQueue(player, waitingMessages, waitingBytes) != 0) {
+    return DPNERR_INVALIDPLAYER;
+  }
+  if (messages != nullptr) *messages = waitingMessages;
+  if (bytes != nullptr) *bytes = waitingBytes;
   return S_OK;
 }
 

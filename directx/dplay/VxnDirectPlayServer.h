@@ -28,7 +28,10 @@ class VxnDirectPlayServer {
   HRESULT SendTo(DPNID player, DWORD flags, DWORD size, const void* data);
   HRESULT GetClientInfo(DPNID player, DPN_PLAYER_INFO* info, DWORD& size);
   HRESULT GetConnectionInfo(DPNID player, DPN_CONNECTION_INFO& info) const;
-  HRESULT GetSendQueueInfo(DWORD* messages, DWORD* bytes) const;
+  // What waits to go out to the player: the guaranteed messages its
+  // connection holds that it has not read yet (0 for the host's own
+  // player); DPNERR_INVALIDPLAYER for a player who is not connected.
+  HRESULT GetSendQueueInfo(DPNID player, DWORD* messages, DWORD* bytes);
   HRESULT GetAppInfo(DPN_APPLICATION_DESC& description);
   HRESULT RemoveClient(DPNID player);
   HRESULT ReturnBuffer(void* handle) { return VxnDirectPlayMsgHandler::ReturnBuffer(handle); }

@@ -13,7 +13,10 @@
 // host, which sets their sender.
 //
 // Nothing runs in the background: a send goes to the sockets at once (what
-// they do not take waits for later calls), and the kit reads, answers joins
+// they do not take waits in the connection's send queue, however long it
+// grows, for later calls; NSpPlayer_GetSendQueue tells how much waits), and
+// a peer that takes nothing of what waits for it for the kit's time-out is
+// taken as lost. The kit reads, answers joins
 // and relays whenever its owner asks NSpMessage_Get for a message and none
 // is waiting. A game is polled from one thread; NSpGame_AppendWaitSet tells
 // its owner what to sleep on between polls. A received message is one block: the header followed by
@@ -68,7 +71,7 @@ enum : uint32_t {
   kNSpJoinApproved = 0x80000002u,         // to the joining client; `to` is its new id
   kNSpJoinDenied = 0x80000003u,           // to the joining client
   kNSpPlayerJoined = 0x80000004u,         // body: NSpPlayerJoinedBody
-  kNSpPlayerLeft = 0x80000005u,           // body: the player's id
+  kNSpPlayerLeft = 0x80000005u,           // body: the player's id, then why it left (NSpPlayerLeftReason)
   kNSpGameTerminated = 0x80000007u,       // the host ended the game, or the connection to it broke
   kNSpJoinResponseWithData = 0x80100001u, // to the joining client before its answer: size word, data
   kNSpPeerFault = 0x80200001u,            // kit report: a peer broke the protocol (body: text)
@@ -84,6 +87,13 @@ enum : uint32_t {
 enum : uint32_t { kNSpClientServer = 1 };                   // the one topology
 enum : uint32_t { kNSpGameFlag_DontAdvertise = 1 };         // host flag; the kit never advertises
 enum : uint32_t { kNSpGameFlag_ForceTerminateGame = 2 };    // dispose flag of a host
+
+// Why a player left.
+enum NSpPlayerLeftReason : uint32_t {
+  kNSpLeftNormally = 0,        // it left the game
+  kNSpLeftConnectionLost = 1,  // its connection failed, broke the protocol or stopped taking what waited for it
+  kNSpLeftRemoved = 3,         // the host removed it
+};
 
 // Limits.
 inline constexpr size_t kNSpMaxNameLength = 31;           // names and passwords travel as 31 bytes at most
@@ -166,17 +176,20 @@ bool NSpPasswordsMatch(std::string_view a, std::string_view b);
 // when they do not hold what the type promises.
 // kNSpPlayerJoined: the player's id, type and name.
 bool NSpReadPlayerJoined(const NSpMessageHeader* message, NSpPlayerInfo& player);
-// kNSpPlayerLeft: the player's id.
-bool NSpReadPlayerLeft(const NSpMessageHeader* message, NSpPlayerID& id);
+// kNSpPlayerLeft: the player's id and why it left (kNSpLeftNormally when
+// the body holds the id alone).
+bool NSpReadPlayerLeft(const NSpMessageHeader* message, NSpPlayerID& id, uint32_t& reason);
 // kNSpJoinResponseWithData: the host's response data (at most 1280 bytes),
 // pointing into the message.
 bool NSpReadJoinResponse(const NSpMessageHeader* message, std::span<const uint8_t>& data);
 
 // Process-wide set-up: the game id that joins must match (from the next
-// join request on), and how many received messages a game holds before it
-// stops reading its peers (0: the default, 1000; for games made after the
-// call).
-OSStatus NSpInitialize(uint32_t queueLimit, uint32_t gameID);
+// join request on), how many received messages a game holds before it
+// stops reading its peers (0: the default, 1000), and for how many
+// milliseconds a peer may take nothing of what waits for it before it is
+// taken as lost (0: the default, 30 seconds); the last two for games made
+// after the call.
+OSStatus NSpInitialize(uint32_t queueLimit, uint32_t gameID, uint32_t timeout = 0);
 // The handler of every hosted game of the process, from the next join
 // request on (null: compare the password only). The handler must not end
 // the game it is asked about.
@@ -240,6 +253,10 @@ NSpPlayerID NSpPlayer_GetMyID(NSpGameReference game);
 OSStatus NSpPlayer_GetInfo(NSpGameReference game, NSpPlayerID id, NSpPlayerInfo& info);
 // The player's IPv4 address as dotted text. A client knows only the host's.
 OSStatus NSpPlayer_GetIPAddress(NSpGameReference game, NSpPlayerID id, std::string& text);
+// The messages and bytes waiting to go out to a player: on a host to one
+// of its clients (0 for its own player), on a client to the host. 0 or
+// kNSpInvalidPlayerIDErr.
+OSStatus NSpPlayer_GetSendQueue(NSpGameReference game, NSpPlayerID id, uint32_t& messages, uint32_t& bytes);
 // Host only: disconnects a client (it is told that the game ended for it)
 // and tells the others that it left.
 OSStatus NSpPlayer_Remove(NSpGameReference game, NSpPlayerID id);

@@ -68,8 +68,9 @@ bool NSpReadPlayerJoined(const NSpMessageHeader* message, NSpPlayerInfo& player)
   return message != nullptr && message->what == kNSpPlayerJoined && nethost::DecodePlayerJoined(BodyOf(message), player);
 }
 
-bool NSpReadPlayerLeft(const NSpMessageHeader* message, NSpPlayerID& id) {
-  return message != nullptr && message->what == kNSpPlayerLeft && nethost::DecodePlayerLeft(BodyOf(message), id);
+bool NSpReadPlayerLeft(const NSpMessageHeader* message, NSpPlayerID& id, uint32_t& reason) {
+  return message != nullptr && message->what == kNSpPlayerLeft &&
+         nethost::DecodePlayerLeft(BodyOf(message), id, reason);
 }
 
 bool NSpReadJoinResponse(const NSpMessageHeader* message, std::span<const uint8_t>& data) {
@@ -77,8 +78,8 @@ bool NSpReadJoinResponse(const NSpMessageHeader* message, std::span<const uint8_
          nethost::DecodeJoinResponse(BodyOf(message), data);
 }
 
-OSStatus NSpInitialize(uint32_t queueLimit, uint32_t gameID) {
-  nethost::SetKitSetup(queueLimit, gameID);
+OSStatus NSpInitialize(uint32_t queueLimit, uint32_t gameID, uint32_t timeout) {
+  nethost::SetKitSetup(queueLimit, gameID, timeout);
   return 0;
 }
 
@@ -194,6 +195,10 @@ OSStatus NSpPlayer_GetInfo(NSpGameReference game, NSpPlayerID id, NSpPlayerInfo&
 
 OSStatus NSpPlayer_GetIPAddress(NSpGameReference game, NSpPlayerID id, std::string& text) {
   return game != nullptr ? game->GetPlayerAddress(id, text) : kNSpInvalidGameRefErr;
+}
+
+OSStatus NSpPlayer_GetSendQueue(NSpGameReference game, NSpPlayerID id, uint32_t& messages, uint32_t& bytes) {
+  return game != nullptr ? game->GetSendQueue(id, messages, bytes) : kNSpInvalidGameRefErr;
 }
 
 OSStatus NSpPlayer_Remove(NSpGameReference game, NSpPlayerID id) {

@@ -1,6 +1,6 @@
 #include "session_client.h"
 
-
+#include <algorithm>
 
 #include "session_frames.h"
 
@@ -24,7 +24,7 @@ OSStatus ClientGame::Create(const Options& options, std::unique_ptr<ClientGame>&
 }
 
 ClientGame::ClientGame(const Options& options, StreamConnection connection, UniqueFd datagrams)
-    : NSpGame(CurrentKitSettings().queueLimit), options_(options), connection_(std::move(connection)),
+    : NSpGame(CurrentKitSettings()), options_(options), connection_(std::move(connection)),
       datagrams_(std::move(datagrams)) {
   const NSpMessageHeader header = NewHeader(kNSpJoinRequest, 0, kNSpHostOnly);
   connection_.Send(EncodeMessage(header, EncodeJoinRequest(options_.request, CurrentKitSettings().gameID)));
@@ -70,6 +70,12 @@ OSStatus ClientGame::GetPlayerAddress(NSpPlayerID id, std::string& text) const {
   return 0;
 }
 
+OSStatus ClientGame::GetSendQueue(NSpPlayerID id, uint32_t& messages, uint32_t& bytes) const {
+  if (id != kNSpHostID && id != kNSpHostOnly) return kNSpInvalidPlayerIDErr;
+  ReportSendQueue(connection_, messages, bytes);
+  return 0;
+}
+
 void ClientGame::End() {
   if (state_ == State::kEnded) return;
   state_ = State::kEnded;
@@ -82,6 +88,10 @@ void ClientGame::End() {
 void ClientGame::Pump() {
   if (state_ == State::kEnded) return;
   connection_.Flush();
+  if (connection_.OutputStalled(Clock::now(), OutputTimeout())) {
+    ReportFault("the host took nothing of what waited for it for the time-out: disconnected");
+    connection_.MarkBroken();
+  }
   ServiceStream();
   if (state_ == State::kJoined) ServiceDatagrams();
   if (state_ != State::kEnded && connection_.Broken()) Lose();
@@ -101,6 +111,7 @@ void ClientGame::AppendSockets(std::vector<pollfd>& fds, Clock::time_point& look
   // Messages a full queue left in the buffer are read by the next poll.
   if (connection_.Frames().HasWhole()) lookAt = kLookAtOnce;
   const short output = connection_.HasPendingOutput() ? POLLOUT : 0;
+  if (output != 0) lookAt = std::min(lookAt, connection_.OutputDeadline(OutputTimeout()));
   fds.push_back(pollfd{connection_.Fd(), static_cast<short>(POLLIN | output), 0});
   if (state_ == State::kJoined && datagrams_.Valid()) fds.push_back(pollfd{datagrams_.Get(), POLLIN, 0});
 }
@@ -178,7 +189,8 @@ bool ClientGame::ReceiveSystemMessage(const NSpMessageHeader& header, std::span<
     }
     case kNSpPlayerLeft: {
       NSpPlayerID id = 0;
-      if (state_ != State::kJoined || !DecodePlayerLeft(body, id)) return false;
+      uint32_t reason = 0;
+      if (state_ != State::kJoined || !DecodePlayerLeft(body, id, reason)) return false;
       players_.erase(id);
       Deliver(header, body);
       return true;

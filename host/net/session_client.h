@@ -29,6 +29,7 @@ class ClientGame final : public NSpGame {
   OSStatus GetPlayerInfo(NSpPlayerID id, NSpPlayerInfo& info) const override;
   OSStatus GetPlayerAddress(NSpPlayerID id, std::string& text) const override;
   OSStatus RemovePlayer(NSpPlayerID) override { return kNSpNotHostErr; }
+  OSStatus GetSendQueue(NSpPlayerID id, uint32_t& messages, uint32_t& bytes) const override;
   void End() override;
 
  private:

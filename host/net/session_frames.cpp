@@ -184,16 +184,20 @@ bool DecodePlayerJoined(std::span<const uint8_t> body, NSpPlayerInfo& player) {
   return reader.AtEnd();
 }
 
-std::vector<uint8_t> EncodePlayerLeft(NSpPlayerID id) {
+std::vector<uint8_t> EncodePlayerLeft(NSpPlayerID id, uint32_t reason) {
   std::vector<uint8_t> body;
-  WireWriter(body).U32(static_cast<uint32_t>(id));
+  WireWriter writer(body);
+  writer.U32(static_cast<uint32_t>(id));
+  writer.U32(reason);
   return body;
 }
 
-bool DecodePlayerLeft(std::span<const uint8_t> body, NSpPlayerID& id) {
+bool DecodePlayerLeft(std::span<const uint8_t> body, NSpPlayerID& id, uint32_t& reason) {
   WireReader reader(body);
   uint32_t value = 0;
-  if (!reader.U32(value) || !reader.AtEnd()) return false;
+  if (!reader.U32(value)) return false;
+  reason = kNSpLeftNormally;
+  if (!reader.AtEnd() && (!reader.U32(reason) || !reader.AtEnd())) return false;
   id = static_cast<NSpPlayerID>(value);
   return true;
 }

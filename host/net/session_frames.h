@@ -86,8 +86,9 @@ bool DecodeJoinResponse(std::span<const uint8_t> body, std::span<const uint8_t>&
 std::vector<uint8_t> EncodePlayerJoined(const NSpPlayerInfo& player);
 bool DecodePlayerJoined(std::span<const uint8_t> body, NSpPlayerInfo& player);
 
-// kNSpPlayerLeft: id.
-std::vector<uint8_t> EncodePlayerLeft(NSpPlayerID id);
-bool DecodePlayerLeft(std::span<const uint8_t> body, NSpPlayerID& id);
+// kNSpPlayerLeft: id, then the reason (a body of the id alone reads as
+// kNSpLeftNormally).
+std::vector<uint8_t> EncodePlayerLeft(NSpPlayerID id, uint32_t reason);
+bool DecodePlayerLeft(std::span<const uint8_t> body, NSpPlayerID& id, uint32_t& reason);
 
 }  // namespace nethost

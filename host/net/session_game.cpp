@@ -1,5 +1,7 @@
 #include "session_game.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -31,10 +33,12 @@ KitSettings CurrentKitSettings() {
   return settings;
 }
 
-void SetKitSetup(uint32_t queueLimit, uint32_t gameID) {
+void SetKitSetup(uint32_t queueLimit, uint32_t gameID, uint32_t timeoutMilliseconds) {
   std::lock_guard lock(settingsMutex);
   settings.queueLimit = queueLimit != 0 ? queueLimit : KitSettings{}.queueLimit;
   settings.gameID = gameID;
+  settings.outputTimeout =
+      timeoutMilliseconds != 0 ? std::chrono::milliseconds(timeoutMilliseconds) : KitSettings{}.outputTimeout;
 }
 
 void SetKitJoinHandler(NSpJoinRequestHandlerProcPtr handler, void* context) {
@@ -57,6 +61,11 @@ nethost::MessageBlock NSpGame::Next() {
 void NSpGame::AppendWaitSet(std::vector<pollfd>& fds, nethost::Clock::time_point& lookAt) const {
   if (!received_.empty()) lookAt = nethost::kLookAtOnce;
   AppendSockets(fds, lookAt);
+}
+
+void NSpGame::ReportSendQueue(const nethost::StreamConnection& connection, uint32_t& messages, uint32_t& bytes) {
+  messages = static_cast<uint32_t>(std::min<size_t>(connection.PendingMessages(), UINT32_MAX));
+  bytes = static_cast<uint32_t>(std::min<size_t>(connection.PendingBytes(), UINT32_MAX));
 }
 
 void NSpGame::Deliver(const NSpMessageHeader& header, std::span<const uint8_t> body) {

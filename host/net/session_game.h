@@ -10,6 +10,7 @@
 
 #include "NetSprocket.h"
 #include "net_socket.h"
+#include "stream_connection.h"
 
 namespace nethost {
 
@@ -32,11 +33,13 @@ MessageBlock MakeMessageBlock(NSpMessageHeader header, std::span<const uint8_t> 
 struct KitSettings {
   uint32_t queueLimit = 1000;
   uint32_t gameID = 0;
+  // How long a peer may take nothing of what waits for it.
+  Clock::duration outputTimeout = std::chrono::seconds(30);
   NSpJoinRequestHandlerProcPtr joinHandler = nullptr;
   void* joinHandlerContext = nullptr;
 };
 KitSettings CurrentKitSettings();
-void SetKitSetup(uint32_t queueLimit, uint32_t gameID);
+void SetKitSetup(uint32_t queueLimit, uint32_t gameID, uint32_t timeoutMilliseconds);
 void SetKitJoinHandler(NSpJoinRequestHandlerProcPtr handler, void* context);
 
 }  // namespace nethost
@@ -53,6 +56,7 @@ struct NSpGame {
   virtual OSStatus GetPlayerInfo(NSpPlayerID id, NSpPlayerInfo& info) const = 0;
   virtual OSStatus GetPlayerAddress(NSpPlayerID id, std::string& text) const = 0;
   virtual OSStatus RemovePlayer(NSpPlayerID id) = 0;
+  virtual OSStatus GetSendQueue(NSpPlayerID id, uint32_t& messages, uint32_t& bytes) const = 0;
   // Ends the game on the wire (the work of NSpGame_Dispose before the free).
   virtual void End() = 0;
 
@@ -64,7 +68,8 @@ struct NSpGame {
   void AppendWaitSet(std::vector<pollfd>& fds, nethost::Clock::time_point& lookAt) const;
 
  protected:
-  explicit NSpGame(uint32_t queueLimit) : queueLimit_(queueLimit) {}
+  explicit NSpGame(const nethost::KitSettings& settings)
+      : queueLimit_(settings.queueLimit), outputTimeout_(settings.outputTimeout) {}
 
   // Sends what waits, reads what arrived (while the queue has room) and acts
   // on it.
@@ -73,6 +78,9 @@ struct NSpGame {
   virtual void AppendSockets(std::vector<pollfd>& fds, nethost::Clock::time_point& lookAt) const = 0;
 
   bool QueueFull() const { return received_.size() >= queueLimit_; }
+  nethost::Clock::duration OutputTimeout() const { return outputTimeout_; }
+  // The send queue of one connection, as NSpPlayer_GetSendQueue reports it.
+  static void ReportSendQueue(const nethost::StreamConnection& connection, uint32_t& messages, uint32_t& bytes);
   void Deliver(const NSpMessageHeader& header, std::span<const uint8_t> body);
   // Tells the owner that a peer broke the protocol.
   void ReportFault(const std::string& text);
@@ -80,6 +88,7 @@ struct NSpGame {
 
  private:
   const uint32_t queueLimit_;
+  const nethost::Clock::duration outputTimeout_;
   std::deque<nethost::MessageBlock> received_;
   uint32_t nextMessageId_ = 1;
 };

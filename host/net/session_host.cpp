@@ -47,7 +47,7 @@ OSStatus HostGame::Create(const Options& options, std::unique_ptr<HostGame>& gam
 }
 
 HostGame::HostGame(const Options& options, UniqueFd listener, UniqueFd datagrams)
-    : NSpGame(CurrentKitSettings().queueLimit), options_(options), listener_(std::move(listener)),
+    : NSpGame(CurrentKitSettings()), options_(options), listener_(std::move(listener)),
       datagrams_(std::move(datagrams)) {
   const NSpMessageHeader header = NewHeader(kNSpPlayerJoined, kNSpHostOnly, kNSpHostID);
   Deliver(header, EncodePlayerJoined(options_.self));
@@ -103,7 +103,18 @@ OSStatus HostGame::GetPlayerAddress(NSpPlayerID id, std::string& text) const {
 
 OSStatus HostGame::RemovePlayer(NSpPlayerID id) {
   if (ended_ || clients_.find(id) == clients_.end()) return kNSpInvalidPlayerIDErr;
-  DropClient(id, true);
+  DropClient(id, true, kNSpLeftRemoved);
+  return 0;
+}
+
+OSStatus HostGame::GetSendQueue(NSpPlayerID id, uint32_t& messages, uint32_t& bytes) const {
+  if (id == kNSpHostID || id == kNSpHostOnly) {
+    messages = bytes = 0;
+    return 0;
+  }
+  const auto client = clients_.find(id);
+  if (client == clients_.end()) return kNSpInvalidPlayerIDErr;
+  ReportSendQueue(client->second->connection, messages, bytes);
   return 0;
 }
 
@@ -133,6 +144,7 @@ void HostGame::Pump() {
   ServiceClients();
   ServiceDatagrams();
   for (auto& [id, client] : clients_) client->connection.Flush();
+  BreakStalledClients();
   DropBrokenClients();
   ServiceLeavers();
   pumping_ = false;
@@ -153,6 +165,7 @@ void HostGame::AppendSockets(std::vector<pollfd>& fds, Clock::time_point& lookAt
     // messages a full queue left in its buffer are read by the next one.
     if (connection.Broken() || connection.Frames().HasWhole()) lookAt = kLookAtOnce;
     const short output = connection.HasPendingOutput() ? POLLOUT : 0;
+    if (output != 0) lookAt = std::min(lookAt, connection.OutputDeadline(OutputTimeout()));
     if (!connection.Broken()) fds.push_back(pollfd{connection.Fd(), static_cast<short>(POLLIN | output), 0});
   }
   for (const auto& leaver : leavers_) {
@@ -393,7 +406,7 @@ void HostGame::Broadcast(const NSpMessageHeader& header, std::span<const uint8_t
   if (includeHost) Deliver(header, body);
 }
 
-void HostGame::DropClient(NSpPlayerID id, bool tellIt) {
+void HostGame::DropClient(NSpPlayerID id, bool tellIt, uint32_t reason) {
   const auto found = clients_.find(id);
   std::unique_ptr<Client> client = std::move(found->second);
   clients_.erase(found);
@@ -402,17 +415,31 @@ void HostGame::DropClient(NSpPlayerID id, bool tellIt) {
     client->connection.Send(EncodeMessage(NewHeader(kNSpGameTerminated, kNSpHostOnly, id), {}));
     AddLeaver(std::move(client->connection));
   }
-  Broadcast(NewHeader(kNSpPlayerLeft, kNSpHostOnly, kNSpAllPlayers), EncodePlayerLeft(id), false, true, 0);
+  Broadcast(NewHeader(kNSpPlayerLeft, kNSpHostOnly, kNSpAllPlayers), EncodePlayerLeft(id, reason), false, true, 0);
 }
 
 void HostGame::DropBrokenClients() {
-  // Dropping one client can break another (its send queue overflowing), so
-  // look again until none is left.
+  // Telling the others of one client's leaving can break another (a send
+  // that fails), so look again until none is left. A client that ended its
+  // side in order left; any other break lost its connection.
   for (;;) {
     const auto broken = std::find_if(clients_.begin(), clients_.end(),
                                      [](const auto& entry) { return entry.second->connection.Broken(); });
     if (broken == clients_.end()) return;
-    DropClient(broken->first, false);
+    const bool left = broken->second->connection.ClosedByPeer();
+    DropClient(broken->first, false, left ? kNSpLeftNormally : kNSpLeftConnectionLost);
+  }
+}
+
+void HostGame::BreakStalledClients() {
+  const auto now = Clock::now();
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(OutputTimeout()).count();
+  for (auto& [id, client] : clients_) {
+    StreamConnection& connection = client->connection;
+    if (connection.Broken() || !connection.OutputStalled(now, OutputTimeout())) continue;
+    ReportFault(PlayerText(id) + " disconnected: it took nothing of what waited for it for " +
+                std::to_string(milliseconds) + " ms");
+    connection.MarkBroken();
   }
 }
 

@@ -33,6 +33,7 @@ class HostGame final : public NSpGame {
   OSStatus GetPlayerInfo(NSpPlayerID id, NSpPlayerInfo& info) const override;
   OSStatus GetPlayerAddress(NSpPlayerID id, std::string& text) const override;
   OSStatus RemovePlayer(NSpPlayerID id) override;
+  OSStatus GetSendQueue(NSpPlayerID id, uint32_t& messages, uint32_t& bytes) const override;
   void End() override;
 
  private:
@@ -86,8 +87,11 @@ class HostGame final : public NSpGame {
   // `includeHost`), encoding the stream message once.
   void Broadcast(const NSpMessageHeader& header, std::span<const uint8_t> body, bool normal, bool includeHost,
                  NSpPlayerID except);
-  void DropClient(NSpPlayerID id, bool tellIt);
+  void DropClient(NSpPlayerID id, bool tellIt, uint32_t reason);
   void DropBrokenClients();
+  // Takes clients that took nothing of what waited for them for the
+  // time-out as lost.
+  void BreakStalledClients();
   void AddLeaver(StreamConnection connection);
   bool Full() const;
 

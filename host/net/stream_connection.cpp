@@ -23,7 +23,7 @@ void StreamConnection::ReadAvailable(size_t budget) {
       total += static_cast<size_t>(got);
       lastArrival_ = Clock::now();
     } else if (got == 0) {
-      broken_ = true;
+      broken_ = closedByPeer_ = true;
     } else if (errno == EINTR) {
       continue;
     } else {
@@ -35,15 +35,13 @@ void StreamConnection::ReadAvailable(size_t budget) {
 
 bool StreamConnection::Send(std::span<const uint8_t> bytes) {
   if (broken_) return false;
-  if (out_.size() - outOffset_ + bytes.size() > kMaxPendingOutput) {
-    broken_ = true;
-    return false;
-  }
   if (outOffset_ == out_.size()) {
     out_.clear();
     outOffset_ = 0;
+    lastOutputProgress_ = Clock::now();  // the wait starts now
   }
   out_.insert(out_.end(), bytes.begin(), bytes.end());
+  messageEnds_.push_back(out_.size());
   Flush();
   return true;
 }
@@ -53,6 +51,7 @@ void StreamConnection::Flush() {
     const ssize_t sent = send(fd_.Get(), out_.data() + outOffset_, out_.size() - outOffset_, MSG_NOSIGNAL);
     if (sent > 0) {
       outOffset_ += static_cast<size_t>(sent);
+      lastOutputProgress_ = Clock::now();
     } else if (sent < 0 && errno == EINTR) {
       continue;
     } else {
@@ -60,10 +59,20 @@ void StreamConnection::Flush() {
       break;
     }
   }
+  while (!messageEnds_.empty() && messageEnds_.front() <= outOffset_) messageEnds_.pop_front();
   if (!HasPendingOutput() && out_.capacity() > kReadChunk) {
     out_ = std::vector<uint8_t>();  // gives the block back, where "= {}" would keep it
     outOffset_ = 0;
+  } else if (outOffset_ >= kReadChunk && outOffset_ >= out_.size() / 2) {
+    CompactOutput();
   }
+}
+
+void StreamConnection::CompactOutput() {
+  out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(outOffset_));
+  for (size_t& end : messageEnds_) end -= outOffset_;
+  outOffset_ = 0;
+  out_.shrink_to_fit();
 }
 
 void StreamConnection::Close() {

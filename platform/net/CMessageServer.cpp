@@ -190,6 +190,10 @@ OSStatus CMessageServer::GetClientInfo(EntityID id, ClientInfo& info) {
 
 OSStatus CMessageServer::RemoveClient(EntityID id) { return NSpPlayer_Remove(mGame, id); }
 
+OSStatus CMessageServer::GetSendQueue(EntityID id, uint32_t& messages, uint32_t& bytes) const {
+  return NSpPlayer_GetSendQueue(mGame, id, messages, bytes);
+}
+
 bool CMessageServer::JoinRequestHandler(NSpGameReference game, const NSpJoinRequestMessage& request, void*,
                                         NSpJoinResponseMessage& response) {
   // Every join is checked against the game's password, whether or not the

@@ -73,6 +73,9 @@ class CMessageServer {
   void AppendWaitSet(std::vector<pollfd>& fds, double& lookWithin) const;
   OSStatus GetClientInfo(EntityID id, ClientInfo& info);
   OSStatus RemoveClient(EntityID id);
+  // The messages and bytes that wait to go out to a player (a client of
+  // the hosted game, or the host of a joined one): 0, or the kit's error.
+  OSStatus GetSendQueue(EntityID id, uint32_t& messages, uint32_t& bytes) const;
 
   State GetState() const { return mState; }
 

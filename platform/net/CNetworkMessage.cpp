@@ -41,8 +41,9 @@ MessageID CNSpMessage::Convert() {
     }
     case kNSpPlayerLeft: {
       NSpPlayerID id = 0;
-      if (!NSpReadPlayerLeft(mMessage, id)) break;
-      mInline.clientLeft = {id, 0};
+      uint32_t reason = 0;
+      if (!NSpReadPlayerLeft(mMessage, id, reason)) break;
+      mInline.clientLeft = {id, reason};
       Initialise(kMsgIDClientLeft, from, to, sizeof(MsgDataClientLeft), &mInline.clientLeft);
       break;
     }

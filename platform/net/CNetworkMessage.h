@@ -35,7 +35,7 @@ struct MsgDataClientJoined {
 
 struct MsgDataClientLeft {
   EntityID id;
-  uint32_t reason;  // always 0
+  uint32_t reason;  // 0 it left, 1 its connection was lost, 3 the host removed it
 };
 static_assert(sizeof(MsgDataClientLeft) == 8);
 

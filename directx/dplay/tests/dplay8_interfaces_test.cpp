@@ -68,8 +68,8 @@ TEST_F(DirectPlay8InterfacesTest, ServerApplicationDescriptionSizes) {
   EXPECT_EQ(mServer->GetApplicationDesc(&description, &size, 0), S_OK);
   EXPECT_EQ(description.dwSize, sizeof(DPN_APPLICATION_DESC));
   DWORD messages = 5, bytes = 5;
-  EXPECT_EQ(mServer->GetSendQueueInfo(2, &messages, &bytes, 0), S_OK);
-  EXPECT_EQ(messages + bytes, 0u);
+  EXPECT_EQ(mServer->GetSendQueueInfo(2, &messages, &bytes, 0), DPNERR_INVALIDPLAYER) << "no such player";
+  EXPECT_EQ(messages + bytes, 10u);
   EXPECT_EQ(mServer->Host(&description, nullptr, 0, nullptr, nullptr, nullptr, 0), kResultInvalidArgument)
       << "a host needs a device address";
 }

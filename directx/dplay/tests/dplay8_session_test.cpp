@@ -244,6 +244,41 @@ TEST_F(DirectPlay8SessionTest, AcceptedJoinCarriesReplyDataThenDataFlowsBothWays
   EXPECT_EQ(mClient.GetState(), VxnDirectPlayClient::kIdle);
 }
 
+// Guaranteed sends far beyond what the sockets hold wait for a joiner that
+// reads nothing meanwhile: the session goes on, the host's send queue says
+// how much waits, and everything arrives once the joiner reads.
+TEST_F(DirectPlay8SessionTest, AGuaranteedBacklogWaitsCountedAndArrives) {
+  Host();
+  ASSERT_EQ(Connect(), DPNSUCCESS_PENDING);
+  ASSERT_TRUE(RunUntil([&] {
+    return mClient.GetState() == VxnDirectPlayClient::kConnected &&
+           std::count_if(mHostSeen.seen.begin(), mHostSeen.seen.end(),
+                         [](const Seen& seen) { return seen.id == DPN_MSGID_CREATE_PLAYER; }) == 2;
+  }));
+  const DPNID joiner = static_cast<DPNID>(mHostSeen.seen.back().a);
+  const std::string large(1000 * 1000, 'g');
+  constexpr size_t kMessages = 24;
+  for (size_t count = 0; count < kMessages; ++count) {  // the event loop does not run: nobody reads
+    ASSERT_EQ(mServer.SendTo(joiner, DPNSEND_GUARANTEED | DPNSEND_NOLOOPBACK, DWORD(large.size()), large.data()), S_OK);
+  }
+  DWORD messages = 0, bytes = 0;
+  ASSERT_EQ(mServer.GetSendQueueInfo(joiner, &messages, &bytes), S_OK);
+  EXPECT_GT(bytes, 4u << 20);
+  EXPECT_GE(messages, bytes / (large.size() + 64));
+  EXPECT_LE(messages, kMessages);
+  EXPECT_EQ(mServer.GetSendQueueInfo(mServer.GetHostPlayer(), &messages, &bytes), S_OK);
+  EXPECT_EQ(messages + bytes, 0u);
+  EXPECT_EQ(mServer.GetSendQueueInfo(joiner + 100, &messages, &bytes), DPNERR_INVALIDPLAYER);
+
+  ASSERT_TRUE(RunUntil([&] { return mJoinerSeen.received.size() == kMessages; }));
+  EXPECT_EQ(mJoinerSeen.received.back(), large);
+  ASSERT_EQ(mServer.GetSendQueueInfo(joiner, &messages, &bytes), S_OK);
+  EXPECT_EQ(messages + bytes, 0u);
+  EXPECT_FALSE(Has(mJoinerSeen, DPN_MSGID_TERMINATE_SESSION));
+  EXPECT_FALSE(Has(mHostSeen, DPN_MSGID_DESTROY_PLAYER));
+  EXPECT_EQ(mClient.GetState(), VxnDirectPlayClient::kConnected);
+}
+
 // A hosted and a joined session with nothing to do leave the run loop
 // asleep: over half a second it wakes at most for the network service's
 // advert timer (once a second), where a poll of the sessions would have run

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NSpPlayerInfo player;
   nethost::DecodePlayerJoined(input, player);
   NSpPlayerID id = 0;
-  nethost::DecodePlayerLeft(input, id);
+  uint32_t reason = 0;
+  nethost::DecodePlayerLeft(input, id, reason);
 
   nethost::DiscoveryQuery query;
   nethost::DecodeQuery(input, query);

@@ -177,9 +177,15 @@ TEST(SessionFrames, SystemBodiesCheckTheirSizes) {
   EXPECT_FALSE(DecodePlayerJoined(std::span(joined).first(39), back));
 
   NSpPlayerID id = 0;
-  EXPECT_TRUE(DecodePlayerLeft(EncodePlayerLeft(6), id));
+  uint32_t reason = 7;
+  EXPECT_TRUE(DecodePlayerLeft(EncodePlayerLeft(6, kNSpLeftConnectionLost), id, reason));
   EXPECT_EQ(id, 6);
-  EXPECT_FALSE(DecodePlayerLeft(std::vector<uint8_t>{0, 0, 6}, id));
+  EXPECT_EQ(reason, uint32_t{kNSpLeftConnectionLost});
+  EXPECT_TRUE(DecodePlayerLeft(std::vector<uint8_t>{0, 0, 0, 9}, id, reason)) << "the id alone: left normally";
+  EXPECT_EQ(id, 9);
+  EXPECT_EQ(reason, uint32_t{kNSpLeftNormally});
+  EXPECT_FALSE(DecodePlayerLeft(std::vector<uint8_t>{0, 0, 6}, id, reason));
+  EXPECT_FALSE(DecodePlayerLeft(std::vector<uint8_t>{0, 0, 0, 6, 0, 0, 1}, id, reason));
 
   std::span<const uint8_t> data;
   const std::vector<uint8_t> response = EncodeJoinResponse(std::vector<uint8_t>(1280, 7));

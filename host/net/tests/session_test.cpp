@@ -222,7 +222,7 @@ TEST_F(SessionTest, LeavingRemovingAndEndingAreAnnounced) {
 
   Leave(a);
   const Received left = logs_.WaitFor(host_, kNSpPlayerLeft);
-  EXPECT_EQ(left.body, (std::vector<uint8_t>{0, 0, 0, static_cast<uint8_t>(aId)}));
+  EXPECT_EQ(left.body, (std::vector<uint8_t>{0, 0, 0, static_cast<uint8_t>(aId), 0, 0, 0, kNSpLeftNormally}));
   logs_.WaitFor(c, kNSpPlayerLeft);
   NSpPlayerInfo gone;
   EXPECT_EQ(NSpPlayer_GetInfo(c, aId, gone), kNSpInvalidPlayerIDErr);
@@ -230,7 +230,8 @@ TEST_F(SessionTest, LeavingRemovingAndEndingAreAnnounced) {
   ASSERT_EQ(NSpPlayer_Remove(host_, bId), 0);
   EXPECT_EQ(NSpPlayer_Remove(host_, bId), kNSpInvalidPlayerIDErr);
   EXPECT_EQ(logs_.WaitFor(b, kNSpGameTerminated).what, kNSpGameTerminated);
-  EXPECT_EQ(logs_.WaitFor(c, kNSpPlayerLeft, 2).what, kNSpPlayerLeft);
+  EXPECT_EQ(logs_.WaitFor(c, kNSpPlayerLeft, 2).body,
+            (std::vector<uint8_t>{0, 0, 0, static_cast<uint8_t>(bId), 0, 0, 0, kNSpLeftRemoved}));
 
   NSpGame_Dispose(host_, kNSpGameFlag_ForceTerminateGame);
   logs_.Forget(host_);
@@ -238,18 +239,57 @@ TEST_F(SessionTest, LeavingRemovingAndEndingAreAnnounced) {
   EXPECT_EQ(logs_.WaitFor(c, kNSpGameTerminated).what, kNSpGameTerminated);
 }
 
-TEST_F(SessionTest, AClientThatReadsNothingIsDroppedOnceItsBacklogPassesTheLimit) {
+// Thirty-two messages of 1 MiB for a client that reads nothing meanwhile
+// wait in its send queue (beyond what the sockets hold), which says how much
+// waits, and reach the client once it reads.
+TEST_F(SessionTest, ABacklogOfManyMegabytesWaitsCountedUntilTheClientReadsIt) {
+  NSpGameReference slow = Joined("slow");
+  const NSpPlayerID slowId = NSpPlayer_GetMyID(slow);
+  logs_.Forget(slow);  // nobody reads for it for now
+  const std::vector<uint8_t> large(kNSpMaxMessageBody, 'x');
+  constexpr int kMessages = 32;
+  for (int count = 0; count < kMessages; ++count) {
+    ASSERT_EQ(NSpMessage_SendTo(host_, slowId, 1000, large.data(), uint32_t(large.size()), kNSpSendFlag_Registered),
+              0);
+  }
+  uint32_t messages = 0, bytes = 0;
+  ASSERT_EQ(NSpPlayer_GetSendQueue(host_, slowId, messages, bytes), 0);
+  EXPECT_GT(bytes, 4u << 20);
+  EXPECT_LE(messages, uint32_t{kMessages}) << "what the sockets took is no longer counted";
+  EXPECT_GT(bytes, (messages - 1) * kNSpMaxMessageBody);
+  EXPECT_EQ(NSpPlayer_GetSendQueue(host_, kNSpHostID, messages, bytes), 0);
+  EXPECT_EQ(messages + bytes, 0u) << "nothing waits for the host's own player";
+  EXPECT_EQ(NSpPlayer_GetSendQueue(host_, 99, messages, bytes), kNSpInvalidPlayerIDErr);
+
+  EXPECT_EQ(logs_.WaitFor(slow, 1000, kMessages).body.size(), large.size());
+  ASSERT_EQ(NSpPlayer_GetSendQueue(host_, slowId, messages, bytes), 0);
+  EXPECT_EQ(messages + bytes, 0u);
+  EXPECT_EQ(logs_.Count(host_, kNSpPlayerLeft), 0u);
+}
+
+// A client that takes nothing of what waits for it for the time-out is
+// lost: the host says why, and the others hear that its connection was lost.
+TEST_F(SessionTest, AClientThatTakesNothingForTheTimeOutIsLost) {
+  NSpGame_Dispose(host_, kNSpGameFlag_ForceTerminateGame);
+  logs_.Forget(host_);
+  NSpInitialize(0, kGameID, 300);
+  host_ = nettest::HostOnFreePort(0, "pw", port_);
+  ASSERT_NE(host_, nullptr);
+  logs_.Log(host_);
+  NSpGameReference other = Joined("other");
   NSpGameReference idle = Joined("idle");
   const NSpPlayerID idleId = NSpPlayer_GetMyID(idle);
   logs_.Forget(idle);  // from now on nobody reads for it
   const std::vector<uint8_t> large(kNSpMaxMessageBody, 'x');
-  OSStatus result = 0;
-  for (int count = 0; count < 40 && result == 0; ++count) {
-    result = NSpMessage_SendTo(host_, idleId, 1000, large.data(), static_cast<uint32_t>(large.size()),
-                               kNSpSendFlag_Registered);
+  for (int count = 0; count < 16; ++count) {
+    ASSERT_EQ(NSpMessage_SendTo(host_, idleId, 1000, large.data(), uint32_t(large.size()), kNSpSendFlag_Registered),
+              0);
   }
   const Received left = logs_.WaitFor(host_, kNSpPlayerLeft);
-  EXPECT_EQ(left.body, (std::vector<uint8_t>{0, 0, 0, static_cast<uint8_t>(idleId)}));
+  EXPECT_EQ(left.body,
+            (std::vector<uint8_t>{0, 0, 0, static_cast<uint8_t>(idleId), 0, 0, 0, kNSpLeftConnectionLost}));
+  EXPECT_NE(logs_.WaitFor(host_, kNSpPeerFault).Text().find("took nothing"), std::string::npos);
+  EXPECT_EQ(logs_.WaitFor(other, kNSpPlayerLeft).body, left.body);
   EXPECT_EQ(NSpMessage_SendTo(host_, idleId, 1000, nullptr, 0, kNSpSendFlag_Registered), kNSpInvalidPlayerIDErr);
 }
 

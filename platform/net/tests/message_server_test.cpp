@@ -199,7 +199,9 @@ TEST_F(MessageServerTest, RemovedClientsAreToldTheGameEnded) {
   const EntityID aId = WaitFor(a, kMsgIDJoinApproved).to;
   ASSERT_EQ(host_.RemoveClient(aId), 0);
   EXPECT_EQ(WaitFor(a, kMsgIDGameTerminated).id, kMsgIDGameTerminated);
-  EXPECT_EQ(WaitFor(host_, kMsgIDClientLeft).id, kMsgIDClientLeft);
+  const Got left = WaitFor(host_, kMsgIDClientLeft);
+  ASSERT_EQ(left.data.size(), 8u);
+  EXPECT_EQ(left.Word(1), 3u) << "removed by the host";
   EXPECT_NE(host_.RemoveClient(aId), 0);
 }
 
