@@ -189,9 +189,12 @@ class CHWindow : public CHObject {
   // region is no region.
   bool CalculateVisibleRegion(HRGN region, bool client, bool clipChildren) const;
   // Every change of a window's frame, client rect, visibility, style,
-  // place in the tree or z-order: visible regions computed before are
-  // stale from then on.
-  static void NoteTreeChanged() { ++TreeGeneration(); }
+  // place in the tree or z-order: the visible regions it can change are
+  // stale from then on. Those are the regions of the window's parent and of
+  // everything below that parent (a root's: of the whole tree), so the
+  // change is stamped on the parent, and a kept region holds while no
+  // window from its own up to the root has a later stamp.
+  void NoteTreeChanged() { (mParent != nullptr ? mParent : this)->mChildrenChanged = ++TreeGeneration(); }
 
   // --- Input: the key and mouse state, the input-method context, the
   // theme cursor and the window system's events of a root.
@@ -270,7 +273,8 @@ class CHWindow : public CHObject {
   CHWindow* mParent;
   std::list<CHWindow*> mChildren;
 
-  // The last visible region computed, kept while the tree is unchanged.
+  // The last visible region computed, kept while nothing it depends on
+  // changed: the tree generation when it was computed.
   struct VisibleRegionCache {
     std::uint64_t generation = 0;  // 0: none kept
     bool client = false;
@@ -278,6 +282,10 @@ class CHWindow : public CHObject {
     RgnHandle region = nullptr;
   };
   mutable VisibleRegionCache mVisibleCache;
+  // The tree generation of the last change to this window's children (or,
+  // for a root, to itself).
+  std::uint64_t mChildrenChanged = 0;
+  bool VisibleCacheHolds(bool client, bool clipChildren) const;
 
   // The CoreGraphics context of a root and the pixels it was made over.
   struct PortContext {

@@ -177,12 +177,21 @@ std::uint64_t& CHWindow::TreeGeneration() {
   return generation;
 }
 
+bool CHWindow::VisibleCacheHolds(bool client, bool clipChildren) const {
+  const VisibleRegionCache& cache = mVisibleCache;
+  if (cache.generation == 0 || cache.client != client || cache.clipChildren != clipChildren) return false;
+  for (const CHWindow* window = this; window != nullptr; window = window->mParent) {
+    if (window->mChildrenChanged > cache.generation) return false;
+  }
+  return true;
+}
+
 bool CHWindow::CalculateVisibleRegion(HRGN region, bool client, bool clipChildren) const {
   auto* target = static_cast<CHRegion*>(CHObject::FromHandle(region, kHandleRegion));
   if (target == nullptr) return false;
   const RgnHandle visible = target->GetRegionRef();
   VisibleRegionCache& cache = mVisibleCache;
-  if (cache.generation == TreeGeneration() && cache.client == client && cache.clipChildren == clipChildren) {
+  if (VisibleCacheHolds(client, clipChildren)) {
     CopyRgn(cache.region, visible);
     return true;
   }

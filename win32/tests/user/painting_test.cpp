@@ -2,6 +2,7 @@
 // with regions written as lists of rectangles.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -35,6 +36,8 @@ testing::AssertionResult CoversExactly(HRGN region, std::initializer_list<Box> b
   }
   return failure;
 }
+
+constexpr CGRect kMovedChild{{50, 50}, {20, 20}};
 
 class PaintingTest : public WindowsTest {
  protected:
@@ -234,6 +237,46 @@ TEST_F(PaintingTest, VisibleRegionsFollowTheClippingStyles) {
   upper->Release();
   ASSERT_TRUE(lower->CalculateVisibleRegion(region, false, false));
   EXPECT_TRUE(CoversExactly(region, {{0, 0, 100, 100}})) << "a sibling destroyed";
+}
+
+// A region kept from before follows every change that reaches it: of an
+// ancestor's sibling, of a child, of an ancestor, of its place in the
+// tree; a change in another branch leaves it as it was.
+TEST_F(PaintingTest, KeptVisibleRegionsFollowChangesAnywhereAboveAndBelow) {
+  root_->SetVisible(true);
+  CHWindow* panelA = MakeChild(root_, 10, 10, 200, 150);
+  CHWindow* panelB = MakeChild(root_, 90, 0, 100, 50);
+  CHWindow* target = MakeChild(panelA, 0, 0, 100, 100);
+  CHWindow* child = MakeChild(target, 10, 10, 20, 20);
+  CHWindow* elsewhere = MakeChild(panelB, 0, 0, 10, 10);
+  AddStyle(panelA, WS_CLIPSIBLINGS);
+  AddStyle(panelB, WS_CLIPSIBLINGS);
+  AddStyle(target, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::initializer_list<Box> expected;
+  };
+  const Step steps[] = {
+      {"as made", [] {}, {{0, 0, 80, 10}, {0, 10, 10, 30}, {30, 10, 80, 30}, {0, 30, 80, 40}, {0, 40, 100, 100}}},
+      {"an ancestor's sibling moves away", [&] { panelB->SetFrame(CGRect{{150, 0}, {100, 100}}, false); },
+       {{0, 0, 100, 10}, {0, 10, 10, 30}, {30, 10, 100, 30}, {0, 30, 100, 100}}},
+      {"a child moves", [&] { child->SetInitialFrame(&kMovedChild, nullptr); },
+       {{0, 0, 100, 50}, {0, 50, 50, 70}, {70, 50, 100, 70}, {0, 70, 100, 100}}},
+      {"a window in another branch moves", [&] { elsewhere->SetInitialFrame(&kMovedChild, nullptr); },
+       {{0, 0, 100, 50}, {0, 50, 50, 70}, {70, 50, 100, 70}, {0, 70, 100, 100}}},
+      {"an ancestor hides", [&] { panelA->SetVisible(false); }, {}},
+      {"it shows again", [&] { panelA->SetVisible(true); },
+       {{0, 0, 100, 50}, {0, 50, 50, 70}, {70, 50, 100, 70}, {0, 70, 100, 100}}},
+      {"it moves to the other panel", [&] { target->SetParent(panelB); },
+       {{0, 0, 100, 10}, {60, 10, 100, 50}, {70, 50, 100, 70}, {60, 70, 100, 100}}},
+  };
+  const HRGN region = RectRegion(0, 0, 0, 0);
+  for (const Step& step : steps) {
+    step.change();
+    ASSERT_TRUE(target->CalculateVisibleRegion(region, false, true));
+    EXPECT_TRUE(CoversExactly(region, step.expected)) << step.name;
+  }
 }
 
 }  // namespace
