@@ -32,70 +32,87 @@ constexpr LaneMask kLaneIndices = {0, 1, 2, 3};
 [[gnu::always_inline]] inline Lanes Select(LaneMask mask, Lanes ifSet, Lanes otherwise) {
   return LanesOf((mask & BitsOf(ifSet)) | (~mask & BitsOf(otherwise)));
 }
-// The larger of each pair (b when they are unordered), one instruction.
-[[gnu::always_inline]] inline Lanes Larger(Lanes a, Lanes b) { return a > b ? a : b; }
+[[gnu::always_inline]] inline LaneMask Larger(LaneMask a, LaneMask b) { return a > b ? a : b; }
 [[gnu::always_inline]] inline Lanes Broadcast(float value) { return Lanes{value, value, value, value}; }
+[[gnu::always_inline]] inline LaneMask BroadcastIndex(int index) { return LaneMask{index, index, index, index}; }
+// The lane that the index names, in every lane.
+[[gnu::always_inline]] inline Lanes LaneEverywhere(Lanes lanes, LaneMask index) {
+  return __builtin_shuffle(lanes, index);
+}
+// Bit i set when lane i of the mask is.
+[[gnu::always_inline]] inline unsigned LaneBits(LaneMask mask) {
+#if defined(__SSE__)
+  return static_cast<unsigned>(__builtin_ia32_movmskps(LanesOf(mask)));
+#else
+  const LaneMask bits = mask & LaneMask{1, 2, 4, 8};
+  return static_cast<unsigned>((bits[0] | bits[1]) | (bits[2] | bits[3]));
+#endif
+}
 // a x b + c in each lane, rounded once.
 [[gnu::always_inline]] inline Lanes FusedMultiplyAdd(Lanes a, Lanes b, Lanes c) {
   return Lanes{std::fma(a[0], b[0], c[0]), std::fma(a[1], b[1], c[1]), std::fma(a[2], b[2], c[2]),
                std::fma(a[3], b[3], c[3])};
 }
 
-// The matrix being reduced, in memory so that rows can be swapped and
-// picked by index.
-struct Rows {
-  Lanes row[4];
-};
-
-// A pivot: its index (row x 4 + column; -1 for none) and its magnitude.
+// A pass's pivot: its row and column, and the reciprocal of its magnitude
+// in every lane.
 struct Pivot {
-  int index;
-  float magnitude;
+  int row;
+  int column;
+  Lanes reciprocalOfMagnitude;
 };
 
 // The largest magnitude among the rows and columns not yet used (open
 // lanes, and open[row] all bits set), the first of equal maxima in row
-// order; index -1 when none is above 0. Magnitudes that are not numbers
-// count as 0, as a strict comparison passes them over.
-[[gnu::always_inline]] inline Pivot FindPivot(const Rows& work, LaneMask open) {
+// order; false when none is above 0. Magnitudes are compared as their
+// bits, which order positive floats as their values do (an integer step
+// takes one cycle where a float one takes four); values that are not
+// numbers count as 0, as a comparison of floats would pass them over.
+[[gnu::always_inline]] inline bool FindPivot(const Lanes (&rows)[4], LaneMask open, Pivot& pivot) {
   constexpr LaneMask kMagnitudeBits = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-  Lanes magnitude[4];
+  constexpr LaneMask kInfinityBits = {0x7F800000, 0x7F800000, 0x7F800000, 0x7F800000};
+  LaneMask magnitude[4];
 #pragma GCC unroll 4
   for (int row = 0; row < 4; ++row) {
-    const Lanes value = LanesOf(BitsOf(work.row[row]) & kMagnitudeBits);
-    const LaneMask keep = (value > Broadcast(0.0f)) & open & open[row];  // row's openness from its lane
-    magnitude[row] = LanesOf(BitsOf(value) & keep);
+    const LaneMask bits = BitsOf(rows[row]) & kMagnitudeBits;
+    magnitude[row] = bits & ((bits <= kInfinityBits) & open & open[row]);  // row's openness from its lane
   }
-  Lanes target = Larger(Larger(magnitude[0], magnitude[1]), Larger(magnitude[2], magnitude[3]));
+  LaneMask target = Larger(Larger(magnitude[0], magnitude[1]), Larger(magnitude[2], magnitude[3]));
   target = Larger(target, __builtin_shufflevector(target, target, 2, 3, 0, 1));
   target = Larger(target, __builtin_shufflevector(target, target, 1, 0, 3, 2));
-  if (!(target[0] > 0.0f)) return {-1, 0.0f};
+  if (target[0] == 0) return false;
+  // The division starts as soon as the magnitude is known.
+  pivot.reciprocalOfMagnitude = Broadcast(1.0f) / LanesOf(target);
   // One bit per element equal to the best, bit row x 4 + column.
-  constexpr LaneMask kLaneBits = {1, 2, 4, 8};
-  const LaneMask hits = ((((magnitude[0] == target) & kLaneBits) | (((magnitude[1] == target) & kLaneBits) << 4)) |
-                         ((((magnitude[2] == target) & kLaneBits) << 8) | (((magnitude[3] == target) & kLaneBits) << 12)));
-  return {std::countr_zero(static_cast<std::uint32_t>((hits[0] | hits[1]) | (hits[2] | hits[3]))), target[0]};
+  const unsigned hits = (LaneBits(magnitude[0] == target) | LaneBits(magnitude[1] == target) << 4) |
+                        (LaneBits(magnitude[2] == target) << 8 | LaneBits(magnitude[3] == target) << 12);
+  const int index = std::countr_zero(hits);
+  pivot.row = index / 4;
+  pivot.column = index % 4;
+  return true;
 }
 
-// One pass on pivot column `column`, the pivot already swapped into row
-// `column`: the pivot row is scaled so that its pivot becomes 1, and every
-// other row loses its element in the pivot column, each element with one
-// fused multiply-add. All four rows are computed alike (the pivot row with
-// a factor of 0) and the pivot row is stored last.
-[[gnu::always_inline]] inline void EliminateColumn(Rows& work, int column, float reciprocalOfPivot) {
-  const LaneMask otherLanes = kLaneIndices != column;
-  const Lanes reciprocal = Broadcast(reciprocalOfPivot);
-  const Lanes pivotRow = Select(otherLanes, work.row[column], Broadcast(1.0f)) * reciprocal;
-  // The pivot column as lanes (lane r from row r), 0 in the pivot row.
-  const Lanes factors = LanesOf(BitsOf(Lanes{work.row[0][column], work.row[1][column], work.row[2][column],
-                                             work.row[3][column]}) &
-                                otherLanes);
+// One pass: the pivot's row changes places with row `column` (when they
+// differ), is scaled so that the pivot becomes 1, and every other row loses
+// its element in the pivot column, each element with one fused
+// multiply-add. A row's element in the pivot column is taken into every
+// lane with one shuffle.
+[[gnu::always_inline]] inline void EliminateColumn(Lanes (&rows)[4], const Pivot& pivot) {
+  constexpr LaneMask kSignBits = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  const LaneMask column = BroadcastIndex(pivot.column);
+  const LaneMask pivotColumn = kLaneIndices == column;
+  const Lanes pivotSource = rows[pivot.row];
+  rows[pivot.row] = rows[pivot.column];
+  // The reciprocal of a negative number is that of its magnitude, negated.
+  const Lanes sign = LanesOf(BitsOf(LaneEverywhere(pivotSource, column)) & kSignBits);
+  const Lanes reciprocal = LanesOf(BitsOf(pivot.reciprocalOfMagnitude) | BitsOf(sign));
+  const Lanes pivotRow = Select(~pivotColumn, pivotSource, Broadcast(1.0f)) * reciprocal;
 #pragma GCC unroll 4
   for (int row = 0; row < 4; ++row) {
-    const Lanes kept = LanesOf(BitsOf(work.row[row]) & otherLanes);
-    work.row[row] = FusedMultiplyAdd(Broadcast(-factors[row]), pivotRow, kept);
+    const Lanes factor = LaneEverywhere(rows[row], column);
+    const Lanes kept = LanesOf(BitsOf(rows[row]) & ~pivotColumn);
+    rows[row] = row == pivot.column ? pivotRow : FusedMultiplyAdd(-factor, pivotRow, kept);
   }
-  work.row[column] = pivotRow;
 }
 
 }  // namespace
@@ -180,33 +197,27 @@ D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* m1, const D3DX
 __attribute__((target_clones("fma", "default")))
 #endif
 D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, float* /*determinant*/, const D3DXMATRIX* m) {
-  Rows work;
-  std::memcpy(work.row, m->m, sizeof work.row);
+  Lanes rows[4];
+  std::memcpy(rows, m->m, sizeof rows);
   LaneMask open = {-1, -1, -1, -1};
   int pivotRows[4], pivotColumns[4];
   for (int pass = 0; pass < 4; ++pass) {
-    const Pivot pivot = FindPivot(work, open);
-    if (pivot.index < 0) {
-      std::memcpy(out->m, work.row, sizeof work.row);
+    Pivot pivot;
+    if (!FindPivot(rows, open, pivot)) {
+      std::memcpy(out->m, rows, sizeof rows);
       return nullptr;
     }
-    // The reciprocal of a negative number is that of its magnitude,
-    // negated: the division starts as soon as the magnitude is known.
-    const float reciprocalOfMagnitude = 1.0f / pivot.magnitude;
-    const int row = pivot.index / 4, column = pivot.index % 4;
-    pivotRows[pass] = row;
-    pivotColumns[pass] = column;
-    open &= kLaneIndices != column;
-    const float reciprocal = std::copysign(reciprocalOfMagnitude, work.row[row][column]);
-    std::swap(work.row[row], work.row[column]);
-    EliminateColumn(work, column, reciprocal);
+    pivotRows[pass] = pivot.row;
+    pivotColumns[pass] = pivot.column;
+    open &= kLaneIndices != BroadcastIndex(pivot.column);
+    EliminateColumn(rows, pivot);
   }
   // Result column j is the reduced matrix's column source[j].
-  int source[4] = {0, 1, 2, 3};
+  LaneMask source = kLaneIndices;
   for (int pass = 3; pass >= 0; --pass) std::swap(source[pivotRows[pass]], source[pivotColumns[pass]]);
+#pragma GCC unroll 4
   for (int row = 0; row < 4; ++row) {
-    const Lanes& reduced = work.row[row];
-    const Lanes result = {reduced[source[0]], reduced[source[1]], reduced[source[2]], reduced[source[3]]};
+    const Lanes result = __builtin_shuffle(rows[row], source);
     std::memcpy(out->m[row], &result, sizeof result);
   }
   return out;

@@ -4,6 +4,7 @@
 // a product of Direct3D matrices is GLM's product in the reverse order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -122,6 +123,76 @@ TEST(D3DXMatrixTest, InverseMatchesGlmOnAThousandMatrices) {
     D3DXMATRIX inverse;
     ASSERT_EQ(D3DXMatrixInverse(&inverse, nullptr, &m), &inverse);
     ASSERT_TRUE(SameMatrix(inverse, glm::inverse(AsGlm(m)), 1e-5f)) << "round " << round;
+  }
+}
+
+// Gauss-Jordan elimination with full pivoting, written out plainly one
+// element at a time: the first largest magnitude of the unused rows and
+// columns, the rows swapped, the pivot row scaled, the others reduced with
+// one fused multiply-add per element, the columns swapped back at the end.
+D3DXMATRIX* PlainGaussJordanInverse(D3DXMATRIX* out, const D3DXMATRIX* m) {
+  float a[4][4];
+  std::memcpy(a, m->m, sizeof a);
+  int used[4] = {0, 0, 0, 0}, pivotRows[4], pivotColumns[4];
+  for (int pass = 0; pass < 4; ++pass) {
+    float best = 0.0f;
+    int row = -1, column = -1;
+    for (int j = 0; j < 4; ++j) {
+      if (used[j] != 0) continue;
+      for (int k = 0; k < 4; ++k) {
+        if (used[k] == 0 && std::fabs(a[j][k]) > best) {
+          best = std::fabs(a[j][k]);
+          row = j;
+          column = k;
+        }
+      }
+    }
+    if (row < 0) {
+      std::memcpy(out->m, a, sizeof a);
+      return nullptr;
+    }
+    ++used[column];
+    pivotRows[pass] = row;
+    pivotColumns[pass] = column;
+    if (row != column) std::swap(a[row], a[column]);
+    const float reciprocal = 1.0f / a[column][column];
+    a[column][column] = 1.0f;
+    for (float& value : a[column]) value *= reciprocal;
+    for (int other = 0; other < 4; ++other) {
+      if (other == column) continue;
+      const float factor = a[other][column];
+      a[other][column] = 0.0f;
+      for (int k = 0; k < 4; ++k) a[other][k] = std::fma(-factor, a[column][k], a[other][k]);
+    }
+  }
+  for (int pass = 3; pass >= 0; --pass) {
+    if (pivotRows[pass] == pivotColumns[pass]) continue;
+    for (auto& row : a) std::swap(row[pivotRows[pass]], row[pivotColumns[pass]]);
+  }
+  std::memcpy(out->m, a, sizeof a);
+  return out;
+}
+
+// The same bits as the plain elimination, inverse or failure, on random
+// matrices, matrices with zeros, and matrices of halves full of equal
+// magnitudes.
+TEST(D3DXMatrixTest, InverseHasTheBitsOfPlainGaussJordanElimination) {
+  std::mt19937 random(2718);
+  std::uniform_real_distribution<float> entry(-1.0f, 1.0f);
+  for (int round = 0; round < 3000; ++round) {
+    D3DXMATRIX m;
+    for (int i = 0; i < 16; ++i) {
+      float value = entry(random);
+      if (round % 3 == 1 && (i * 7 + round) % 5 == 0) value = 0.0f;
+      if (round % 3 == 2) value = std::round(value * 2.0f);
+      (&m.m[0][0])[i] = value;
+    }
+    D3DXMATRIX fast, plain;
+    std::memset(&fast, 0x5A, sizeof fast);
+    std::memset(&plain, 0x5A, sizeof plain);
+    const bool inverted = D3DXMatrixInverse(&fast, nullptr, &m) != nullptr;
+    ASSERT_EQ(inverted, PlainGaussJordanInverse(&plain, &m) != nullptr) << "round " << round;
+    ASSERT_EQ(std::memcmp(&fast, &plain, sizeof plain), 0) << "round " << round;
   }
 }
 
