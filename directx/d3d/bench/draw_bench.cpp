@@ -1,11 +1,16 @@
 // One frame of 1,000 lit, textured cubes from one vertex buffer, each with
 // its own world matrix and one state change, drawn through the Direct3D
 // device and, in the same run, with plain GL calls (the same matrices,
-// lighting, texture and buffers). Each frame ends with glFinish, so the
-// driver's work is counted in both. Run under xvfb-run.
+// lighting, material, culling, texture and buffers, every state the frame
+// depends on set by the plain run itself, since the context is the one the
+// device left). Each frame ends with glFinish, so the driver's work is
+// counted in both. The plain run's last frame is compared with the
+// device's pixel by pixel: the two must draw the same picture for the
+// times to compare. Run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -68,6 +73,30 @@ D3DMATRIX Projection() {
 
 constexpr uint32_t kChecker[4] = {0xFFFFFFFF, 0xFFFF0000, 0xFFFF0000, 0xFFFFFFFF};
 
+// The frame just drawn, bottom row first.
+std::vector<uint32_t> ReadFrame() {
+  std::vector<uint32_t> pixels(size_t(kSide) * kSide);
+  glReadPixels(0, 0, kSide, kSide, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+  return pixels;
+}
+
+// The device's last frame, for the plain run to compare with.
+std::vector<uint32_t> gDirect3DFrame;
+
+// Pixels whose colours differ by more than rasterisation rounding.
+int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  int differing = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    for (const int shift : {0, 8, 16}) {
+      if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 2) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  return differing;
+}
+
 void BM_D3DScene(benchmark::State& state) {
   BenchDevice screen(kSide);
   if (!screen.Ready()) {
@@ -126,6 +155,7 @@ void BM_D3DScene(benchmark::State& state) {
     device.EndScene();
     glFinish();
   }
+  gDirect3DFrame = ReadFrame();
   device.SetTexture(0, nullptr);
   device.SetStreamSource(0, nullptr, 0);
   device.SetIndices(nullptr, 0);
@@ -155,6 +185,7 @@ void BM_PlainGLScene(benchmark::State& state) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glActiveTextureARB(GL_TEXTURE0_ARB);
+  glClientActiveTextureARB(GL_TEXTURE0_ARB);
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, kChecker);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -166,13 +197,25 @@ void BM_PlainGLScene(benchmark::State& state) {
   glLoadMatrixf(&projection.m[0][0]);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  const GLfloat towards[] = {0, 0, -1, 0}, white[] = {1, 1, 1, 1};
+  // A white directional light along +z, a material that is white and
+  // diffuse only, Direct3D's default culling of counter-clockwise faces
+  // and its depth test.
+  const GLfloat towards[] = {0, 0, -1, 0}, white[] = {1, 1, 1, 1}, black[] = {0, 0, 0, 1};
   glLightfv(GL_LIGHT0, GL_POSITION, towards);
   glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, black);
   glEnable(GL_LIGHT0);
   glEnable(GL_LIGHTING);
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+  glDisable(GL_COLOR_MATERIAL);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
   glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -190,6 +233,13 @@ void BM_PlainGLScene(benchmark::State& state) {
       glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, nullptr);
     }
     glFinish();
+  }
+  // The two pictures must agree (edges may round apart): otherwise the
+  // times compare different work.
+  if (!gDirect3DFrame.empty()) {
+    const int differing = DifferingPixels(ReadFrame(), gDirect3DFrame);
+    state.counters["differing_pixels"] = differing;
+    if (differing > kSide * kSide / 100) state.SkipWithError("the plain frame is not the Direct3D frame");
   }
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
