@@ -154,6 +154,17 @@ class DirectPlay8SessionTest : public ::testing::Test {
     }
     return true;
   }
+  // Hosts, connects, and waits until the joiner is connected and the host
+  // has made both players.
+  void HostAndJoin() {
+    Host();
+    ASSERT_EQ(Connect(), DPNSUCCESS_PENDING);
+    ASSERT_TRUE(RunUntil([&] {
+      return mClient.GetState() == VxnDirectPlayClient::kConnected &&
+             std::count_if(mHostSeen.seen.begin(), mHostSeen.seen.end(),
+                           [](const Seen& seen) { return seen.id == DPN_MSGID_CREATE_PLAYER; }) == 2;
+    }));
+  }
   static bool Has(const Recorder& recorder, DWORD id) {
     return std::any_of(recorder.seen.begin(), recorder.seen.end(), [&](const Seen& seen) { return seen.id == id; });
   }
@@ -248,13 +259,8 @@ TEST_F(DirectPlay8SessionTest, AcceptedJoinCarriesReplyDataThenDataFlowsBothWays
 // reads nothing meanwhile: the session goes on, the host's send queue says
 // how much waits, and everything arrives once the joiner reads.
 TEST_F(DirectPlay8SessionTest, AGuaranteedBacklogWaitsCountedAndArrives) {
-  Host();
-  ASSERT_EQ(Connect(), DPNSUCCESS_PENDING);
-  ASSERT_TRUE(RunUntil([&] {
-    return mClient.GetState() == VxnDirectPlayClient::kConnected &&
-           std::count_if(mHostSeen.seen.begin(), mHostSeen.seen.end(),
-                         [](const Seen& seen) { return seen.id == DPN_MSGID_CREATE_PLAYER; }) == 2;
-  }));
+  HostAndJoin();
+  if (HasFatalFailure()) return;
   const DPNID joiner = static_cast<DPNID>(mHostSeen.seen.back().a);
   const std::string large(1000 * 1000, 'g');
   constexpr size_t kMessages = 24;
@@ -285,13 +291,8 @@ TEST_F(DirectPlay8SessionTest, AGuaranteedBacklogWaitsCountedAndArrives) {
 // some thirty times. A message then wakes the loop, which waits on it with
 // a generous limit, and is delivered as soon as it wakes it.
 TEST_F(DirectPlay8SessionTest, AnIdleSessionSleepsUntilAMessageWakesIt) {
-  Host();
-  ASSERT_EQ(Connect(), DPNSUCCESS_PENDING);
-  ASSERT_TRUE(RunUntil([&] {
-    return mClient.GetState() == VxnDirectPlayClient::kConnected &&
-           std::count_if(mHostSeen.seen.begin(), mHostSeen.seen.end(),
-                         [](const Seen& seen) { return seen.id == DPN_MSGID_CREATE_PLAYER; }) == 2;
-  }));
+  HostAndJoin();
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(RunUntil([] { return CFRunLoopRunOneTurn(0.05) == kCFRunLoopRunTimedOut; })) << "the join settles";
 
   int wakeUps = 0;

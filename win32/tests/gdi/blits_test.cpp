@@ -228,42 +228,45 @@ TEST(StretchDIBitsTest, AnswersTheDestinationHeightAndRefusesBadHeaders) {
   EXPECT_EQ(canvas.Read(), Picture(4, "...."));
 }
 
-TEST(StretchBltTest, CopiesScaleAndCombinationsCombineTheScaledSource) {
-  Canvas source(2, 2);
-  source.Write(Picture{"RG", "BY"});
-  Canvas canvas(6, 4);
-  canvas.Fill('.');
-  EXPECT_TRUE(StretchBlt(canvas.dc(), 0, 0, 4, 4, source.dc(), 0, 0, 2, 2, SRCCOPY));
-  EXPECT_EQ(canvas.Read(), (Picture{
-                               "RRGG..",
-                               "RRGG..",
-                               "BBYY..",
-                               "BBYY..",
-                           }));
-  canvas.Fill('K');
-  EXPECT_TRUE(StretchBlt(canvas.dc(), 1, 0, 4, 4, source.dc(), 0, 0, 2, 2, SRCPAINT));
-  EXPECT_EQ(canvas.Read(), (Picture{
-                               "KRRGGK",
-                               "KRRGGK",
-                               "KBBYYK",
-                               "KBBYYK",
-                           }));
-  // Shrinking keeps the nearest pixels; a rectangle of the source's own
-  // size is a plain blit.
-  canvas.Fill('.');
-  EXPECT_TRUE(StretchBlt(canvas.dc(), 0, 0, 1, 1, source.dc(), 0, 0, 2, 1, SRCCOPY));
-  EXPECT_TRUE(StretchBlt(canvas.dc(), 4, 2, 2, 2, source.dc(), 0, 0, 2, 2, SRCAND));
-  EXPECT_EQ(canvas.Read(), (Picture{
-                               "R.....",
-                               "......",
-                               "....RG",
-                               "....BY",
-                           }));
+// A 2 x 2 source of four colours.
+class StretchBltTest : public testing::Test {
+ protected:
+  StretchBltTest() { source.Write(Picture{"RG", "BY"}); }
+  Canvas source{2, 2};
+};
+
+// Each row fills a 6 x 4 canvas and stretches the source (or its top row)
+// onto it once or twice.
+TEST_F(StretchBltTest, CopiesScaleAndCombinationsCombineTheScaledSource) {
+  struct Blit {
+    int x, y, width, height, sourceHeight;
+    DWORD rop;
+  };
+  struct Row {
+    const char* name;
+    char fill;
+    std::vector<Blit> blits;
+    Picture expected;
+  };
+  const Row rows[] = {
+      {"a copy doubled", '.', {{0, 0, 4, 4, 2, SRCCOPY}}, {"RRGG..", "RRGG..", "BBYY..", "BBYY.."}},
+      {"a combination of the doubled source", 'K', {{1, 0, 4, 4, 2, SRCPAINT}},
+       {"KRRGGK", "KRRGGK", "KBBYYK", "KBBYYK"}},
+      {"shrunk to the nearest pixel, and at its own size a plain blit", '.',
+       {{0, 0, 1, 1, 1, SRCCOPY}, {4, 2, 2, 2, 2, SRCAND}},
+       {"R.....", "......", "....RG", "....BY"}},
+  };
+  for (const Row& row : rows) {
+    Canvas canvas(6, 4);
+    canvas.Fill(row.fill);
+    for (const Blit& b : row.blits) {
+      EXPECT_TRUE(StretchBlt(canvas.dc(), b.x, b.y, b.width, b.height, source.dc(), 0, 0, 2, b.sourceHeight, b.rop));
+    }
+    EXPECT_EQ(canvas.Read(), row.expected) << row.name;
+  }
 }
 
-TEST(StretchBltTest, AColourSourceIntoOneBitMakesTheMaskAtTheNewSize) {
-  Canvas source(2, 2);
-  source.Write(Picture{"RG", "BY"});
+TEST_F(StretchBltTest, AColourSourceIntoOneBitMakesTheMaskAtTheNewSize) {
   SetBkColor(source.dc(), kGreen);
   Canvas mask(4, 4, 1);
   mask.Fill('.');
@@ -276,27 +279,23 @@ TEST(StretchBltTest, AColourSourceIntoOneBitMakesTheMaskAtTheNewSize) {
                          }));
 }
 
-TEST(StretchBltTest, NegativeOrEmptySizesDrawNothingAndStaleContextsAnswerFalse) {
-  Canvas source(2, 2);
-  source.Write(Picture{"RG", "BY"});
+TEST_F(StretchBltTest, NegativeOrEmptySizesDrawNothing) {
   Canvas canvas(4, 4);
   canvas.Fill('.');
   EXPECT_TRUE(StretchBlt(canvas.dc(), 3, 0, -2, 2, source.dc(), 0, 0, 2, 2, SRCCOPY));
   EXPECT_TRUE(StretchBlt(canvas.dc(), 0, 0, 2, 2, source.dc(), 0, 1, 2, -1, SRCAND));
   EXPECT_TRUE(StretchBlt(canvas.dc(), 0, 0, 0, 2, source.dc(), 0, 0, 2, 2, SRCCOPY));
   EXPECT_EQ(canvas.Read(), Picture(4, "...."));
-  const HDC stale = CreateCompatibleDC(nullptr);
-  DeleteDC(stale);
-  EXPECT_FALSE(StretchBlt(canvas.dc(), 0, 0, 2, 2, stale, 0, 0, 1, 1, SRCCOPY));
-  EXPECT_FALSE(StretchBlt(stale, 0, 0, 2, 2, canvas.dc(), 0, 0, 1, 1, SRCCOPY));
 }
 
-TEST(BitBltTest, StaleContextsAnswerFalse) {
+TEST(BitBltTest, StaleContextsAnswerFalseToBothBlits) {
   Canvas canvas(2, 2);
   const HDC stale = CreateCompatibleDC(nullptr);
   DeleteDC(stale);
   EXPECT_FALSE(BitBlt(canvas.dc(), 0, 0, 2, 2, stale, 0, 0, SRCCOPY));
   EXPECT_FALSE(BitBlt(stale, 0, 0, 2, 2, canvas.dc(), 0, 0, SRCCOPY));
+  EXPECT_FALSE(StretchBlt(canvas.dc(), 0, 0, 2, 2, stale, 0, 0, 1, 1, SRCCOPY));
+  EXPECT_FALSE(StretchBlt(stale, 0, 0, 2, 2, canvas.dc(), 0, 0, 1, 1, SRCCOPY));
 }
 
 }  // namespace
