@@ -35,10 +35,18 @@ constexpr LaneMask kLaneIndices = {0, 1, 2, 3};
 [[gnu::always_inline]] inline LaneMask Larger(LaneMask a, LaneMask b) { return a > b ? a : b; }
 [[gnu::always_inline]] inline Lanes Broadcast(float value) { return Lanes{value, value, value, value}; }
 [[gnu::always_inline]] inline LaneMask BroadcastIndex(int index) { return LaneMask{index, index, index, index}; }
-// The lane that the index names, in every lane.
-[[gnu::always_inline]] inline Lanes LaneEverywhere(Lanes lanes, LaneMask index) {
+// Lane i of the result is lane index[i] of lanes. GCC has a shuffle by a
+// variable index; Clang's shuffles take constant indices only, so it picks
+// the lanes one by one.
+[[gnu::always_inline]] inline Lanes Permute(Lanes lanes, LaneMask index) {
+#if defined(__clang__)
+  return Lanes{lanes[index[0]], lanes[index[1]], lanes[index[2]], lanes[index[3]]};
+#else
   return __builtin_shuffle(lanes, index);
+#endif
 }
+// The lane that the index names, in every lane.
+[[gnu::always_inline]] inline Lanes LaneEverywhere(Lanes lanes, LaneMask index) { return Permute(lanes, index); }
 // Bit i set when lane i of the mask is.
 [[gnu::always_inline]] inline unsigned LaneBits(LaneMask mask) {
 #if defined(__SSE__)
@@ -213,11 +221,12 @@ D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, float* /*determinant*/, const D3D
     EliminateColumn(rows, pivot);
   }
   // Result column j is the reduced matrix's column source[j].
-  LaneMask source = kLaneIndices;
-  for (int pass = 3; pass >= 0; --pass) std::swap(source[pivotRows[pass]], source[pivotColumns[pass]]);
+  int sourceColumns[4] = {0, 1, 2, 3};
+  for (int pass = 3; pass >= 0; --pass) std::swap(sourceColumns[pivotRows[pass]], sourceColumns[pivotColumns[pass]]);
+  const LaneMask source = {sourceColumns[0], sourceColumns[1], sourceColumns[2], sourceColumns[3]};
 #pragma GCC unroll 4
   for (int row = 0; row < 4; ++row) {
-    const Lanes result = __builtin_shuffle(rows[row], source);
+    const Lanes result = Permute(rows[row], source);
     std::memcpy(out->m[row], &result, sizeof result);
   }
   return out;
