@@ -152,8 +152,8 @@ void fillSlot(CachedFrame& slot, std::string key, BITMAPINFOHEADER* image) {
 }
 
 // The cached image of the frame for the button, loaded into its slot when
-// the slot holds another button's frame or none (abGetButtonFrame).
-BITMAPINFOHEADER* buttonFrame(_ANIMBUTTON& record, int frame) {
+// the slot holds another button's frame or none.
+BITMAPINFOHEADER* abGetButtonFrame(_ANIMBUTTON& record, int frame) {
   CachedFrame& slot = abClassInfo.cache[static_cast<std::size_t>(frame) % kAbCacheFrames];
   std::string key = cacheKey(record);
   if (slot.image != nullptr && slot.key == key) return slot.image;
@@ -288,7 +288,7 @@ void onTimer(HWND window) {
   GetWindowRect(window, &rect);
   if (!onShape(*record, POINT{cursor.x - rect.left, cursor.y - rect.top})) return;
   record->frame = (record->frame + 1) % abShownFrames(record->frameCount);
-  if (buttonFrame(*record, record->frame) != nullptr) RedrawWindow(window, nullptr, nullptr, kRedrawNow);
+  if (abGetButtonFrame(*record, record->frame) != nullptr) RedrawWindow(window, nullptr, nullptr, kRedrawNow);
 }
 
 // The client point of a mouse message, its coordinates unsigned 16-bit.
@@ -388,7 +388,7 @@ void onPaint(HWND window) {
     if ((record->flags & kAbPressedAway) == 0 && (record->flags & kAbPressed) != 0) image = record->clickImage;
     if (image == nullptr && (record->flags & kAbPressedAway) == 0) {
       const ClassLock lock;
-      image = buttonFrame(*record, record->frame);
+      image = abGetButtonFrame(*record, record->frame);
     }
     if (image != nullptr) dibDisplayRGB(dc, 0, 0, image->biWidth, image->biHeight, 0, 0, image);
   }

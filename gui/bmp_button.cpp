@@ -89,7 +89,7 @@ LRESULT OnNcCreate(HWND window, WPARAM wParam, LPARAM lParam) {
   setWindowLongOffset(window, gBtnExtraBase, 1, reinterpret_cast<LONG_PTR>(record));
   if ((style & BS_BITMAP) == 0) {
     const bool named = creation->lpszName != nullptr && !IS_INTRESOURCE(creation->lpszName);
-    btnMakeDefaultImages(window, record, creation->cx, creation->cy, style, named ? creation->lpszName : "");
+    MakeDefaultBitmaps(window, record, creation->cx, creation->cy, style, named ? creation->lpszName : "");
   } else {
     LoadBitmapButtonImages(window, record, static_cast<UINT>(reinterpret_cast<UINT_PTR>(creation->hMenu)));
   }
@@ -152,7 +152,7 @@ void OnSetText(HWND window, BUTTONRECORD* record, LPARAM lParam) {
   RECT client{};
   GetClientRect(window, &client);
   const char* text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
-  btnMakeDefaultImages(window, record, client.right, client.bottom, Style(window), text);
+  MakeDefaultBitmaps(window, record, client.right, client.bottom, Style(window), text);
 }
 
 bool IsThreeState(HWND window) { return ButtonType(window) == BS_3STATE || ButtonType(window) == BS_AUTO3STATE; }

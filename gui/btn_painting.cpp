@@ -210,7 +210,7 @@ void PaintGroupBox(HWND window, HDC dc, const CCDEFAULTDATA& defaults) {
 
 }  // namespace
 
-void btnMakeDefaultImages(HWND window, BUTTONRECORD* record, int width, int height, LONG style, const char* text) {
+void MakeDefaultBitmaps(HWND window, BUTTONRECORD* record, int width, int height, LONG style, const char* text) {
   const CCDEFAULTDATA* defaults = ccGetDefaultData();
   if (defaults == nullptr) return;
   const tag_BUTTONDATA& button = defaults->button;

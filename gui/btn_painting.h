@@ -8,6 +8,6 @@
 // Makes the images of states 0-2 (and 3 when the style has 0x80000) for a
 // button of the size, style and caption; push buttons take the height of
 // the skin's middle piece.
-void btnMakeDefaultImages(HWND window, BUTTONRECORD* record, int width, int height, LONG style, const char* text);
+void MakeDefaultBitmaps(HWND window, BUTTONRECORD* record, int width, int height, LONG style, const char* text);
 // Paints the button into the context.
 void btnPaint(HWND window, HDC dc, BUTTONRECORD* record, const RECT& paintRect);

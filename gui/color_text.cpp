@@ -190,7 +190,7 @@ int BreakBefore(const CtState& state, HDC dc, const char* text, int fit, int roo
 
 // Lays the item out from the end of the last line, wrapping at break
 // characters; a word wider than any line is cut after what fits.
-Laid AppendItemToLine(CtState& state, HDC dc, const ItemCopy* item) {
+Laid CT_AppendItemToLine(CtState& state, HDC dc, const ItemCopy* item) {
   const char* base = item->text.c_str();
   std::size_t offset = 0;
   const std::size_t total = item->text.size();
@@ -244,7 +244,7 @@ Laid LayOutItem(CtState& state, const ItemCopy* item) {
   }
   const HDC dc = GetDC(state.hwnd);
   const HGDIOBJ previous = SelectItemFont(state, dc, *item);
-  const Laid laid = AppendItemToLine(state, dc, item);
+  const Laid laid = CT_AppendItemToLine(state, dc, item);
   if (previous != nullptr && IsWindow(state.hwnd)) SelectObject(dc, previous);
   ReleaseDC(state.hwnd, dc);
   return laid;
@@ -256,7 +256,7 @@ void InvalidateLines(CtState& state, int first, int count) {
   for (int line = first; line >= 0 && line < first + count; ++line) LL_DrawItem(&state.ll, line);
 }
 
-void ClearSelection(CtState& state) {
+void CT_ClearSelection(CtState& state) {
   if (state.iSelFirstPiece >= 0) {
     for (int at = state.iSelFirstPiece; at < state.iSelFirstPiece + state.nSelPieces; ++at) {
       state.pieces[static_cast<std::size_t>(at)].fSelected = 0;
@@ -277,8 +277,8 @@ int FirstPieceOf(const CtState& state, const ItemCopy* item) {
   return -1;
 }
 
-bool SelectDisplayItem(CtState& state, int piece) {
-  ClearSelection(state);
+bool CT_SelectDisplayItem(CtState& state, int piece) {
+  CT_ClearSelection(state);
   if (piece < 0 || piece >= static_cast<int>(state.pieces.size())) return false;
   int first = piece - state.pieces[static_cast<std::size_t>(piece)].iPart;
   if (first < 0) first = 0;
@@ -304,20 +304,20 @@ bool SelectDisplayItem(CtState& state, int piece) {
   return true;
 }
 
-LRESULT SetSelectedItem(CtState& state, const ItemCopy* item) {
+LRESULT CT_SetSelectedItem(CtState& state, const ItemCopy* item) {
   if (item == nullptr) {
-    ClearSelection(state);
+    CT_ClearSelection(state);
     return 0;
   }
   if (item == state.pSelItem) return 1;
   const int piece = FirstPieceOf(state, item);
   if (piece < 0) return 0;
-  return SelectDisplayItem(state, piece) ? 1 : 0;
+  return CT_SelectDisplayItem(state, piece) ? 1 : 0;
 }
 
 // ---- Mouse and keys ---------------------------------------------------------
 
-LRESULT LButtonDown(CtState& state, LPARAM lParam) {
+LRESULT CT_LButtonDown(CtState& state, LPARAM lParam) {
   if ((GetWindowLongA(state.hwnd, GWL_STYLE) & kCtDisplayOnly) != 0) return 0;
   const POINT point{static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF)};
   int outside = 0;
@@ -329,7 +329,7 @@ LRESULT LButtonDown(CtState& state, LPARAM lParam) {
     const Piece& piece = state.pieces[static_cast<std::size_t>(at)];
     if (content.x < piece.x || content.x >= piece.x + piece.cx) continue;
     if (piece.fSelected != 0 || !Selectable(piece.pItem)) return row;
-    if (SelectDisplayItem(state, at)) SendCommand(state.hwnd, kCtSelectionChanged, false);
+    if (CT_SelectDisplayItem(state, at)) SendCommand(state.hwnd, kCtSelectionChanged, false);
     return row;
   }
   return row;
@@ -338,7 +338,7 @@ LRESULT LButtonDown(CtState& state, LPARAM lParam) {
 int Centre(const Piece& piece) { return piece.x + piece.cx / 2; }
 
 // The selectable piece of the line nearest the column X.
-int PieceFromX(const CtState& state, int lineIndex, int X) {
+int CT_GetSelectableDisplayItemFromX(const CtState& state, int lineIndex, int X) {
   const Line& line = state.lines[static_cast<std::size_t>(lineIndex)];
   int left = -1;
   int right = -1;
@@ -375,13 +375,13 @@ int PieceLinesAway(const CtState& state, const Piece& current, int distance) {
   const int target = std::clamp(current.line + distance, 0, last);
   const int step = distance < 0 ? 1 : -1;
   for (int line = target; line != current.line; line += step) {
-    const int found = PieceFromX(state, line, Centre(current));
+    const int found = CT_GetSelectableDisplayItemFromX(state, line, Centre(current));
     if (found >= 0) return found;
   }
   return -1;
 }
 
-void KeyDown(CtState& state, UINT key) {
+void CT_FindSelectableItem(CtState& state, UINT key) {
   if (state.pSelItem == nullptr || state.iSelFirstPiece < 0) return;
   const Piece current = state.pieces[static_cast<std::size_t>(state.iSelFirstPiece)];
   const int page = std::max(1, LL_GetWholeVisibleCount(&state.ll) - 1);
@@ -411,7 +411,7 @@ void KeyDown(CtState& state, UINT key) {
     showLine = state.pieces[static_cast<std::size_t>(found)].line;
   }
   LL_EnsureVisible(&state.ll, showLine, 0, nullptr);
-  if (SelectDisplayItem(state, found)) SendCommand(state.hwnd, kCtSelectionChanged, false);
+  if (CT_SelectDisplayItem(state, found)) SendCommand(state.hwnd, kCtSelectionChanged, false);
 }
 
 // ---- Finding ------------------------------------------------------------------
@@ -423,7 +423,7 @@ bool ContainsAnyCase(std::string_view text, std::string_view wanted) {
   return std::search(text.begin(), text.end(), wanted.begin(), wanted.end(), same) != text.end();
 }
 
-LRESULT FindItem(const CtState& state, WPARAM mode, LPARAM lParam) {
+LRESULT CT_FindItem(const CtState& state, WPARAM mode, LPARAM lParam) {
   const char* wanted = reinterpret_cast<const char*>(lParam);
   if (mode != kCtFindValue && (wanted == nullptr || wanted[0] == '\0')) return 0;
   for (const ItemCopy& copy : state.items) {
@@ -502,13 +502,13 @@ void Relayout(CtState& state, int width, int height) {
     const int piece = selected != nullptr ? FirstPieceOf(state, selected) : -1;
     if (piece >= 0) {
       LL_EnsureVisible(&state.ll, state.pieces[static_cast<std::size_t>(piece)].line, 0, nullptr);
-      SelectDisplayItem(state, piece);
+      CT_SelectDisplayItem(state, piece);
     }
   }
   RedrawWindow(state.hwnd, nullptr, nullptr, kRedrawNow);
 }
 
-LRESULT AddText(CtState& state, LPARAM lParam) {
+LRESULT CT_AddText(CtState& state, LPARAM lParam) {
   const auto* item = reinterpret_cast<const _CTITEM*>(lParam);
   if (item == nullptr) return 0;
   ItemCopy copy;
@@ -523,7 +523,7 @@ LRESULT AddText(CtState& state, LPARAM lParam) {
 
 // ---- Painting -----------------------------------------------------------------
 
-LRESULT PaintLine(tagPAINTLLITEMSTRUCT* row) {
+LRESULT CT_PaintLine(tagPAINTLLITEMSTRUCT* row) {
   auto& state = *static_cast<CtState*>(row->context);
   if (row->index < 0 || row->index >= static_cast<int>(state.lines.size())) return 0;
   const Colours colours = ColoursOf(ccGetDefaultData());
@@ -590,7 +590,7 @@ int BorderWidth() {
   return defaults->borderCallback != nullptr ? defaults->callbackBorderWidth : defaults->list.borderWidth;
 }
 
-LRESULT SetFont(CtState& state, WPARAM wParam, LPARAM lParam) {
+LRESULT CT_SetFont(CtState& state, WPARAM wParam, LPARAM lParam) {
   HFONT font = reinterpret_cast<HFONT>(wParam);
   if (font == nullptr) font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
   const HDC dc = GetDC(state.hwnd);
@@ -620,14 +620,14 @@ LRESULT NcCreate(HWND control, WPARAM wParam, LPARAM lParam) {
   }
   state->hfontItalic = CreateFontA(kFontHeight, 0, 0, 0, 400, 1, 0, 0, kAnsiCharset, 0, 0, kProofQuality, kVariablePitch, "");
   state->hfontBold = CreateFontA(kFontHeight, 0, 0, 0, 700, 0, 0, 0, kAnsiCharset, 0, 0, kProofQuality, kVariablePitch, "");
-  const LLCALLBACKS callbacks{nullptr, PaintLine};
+  const LLCALLBACKS callbacks{nullptr, CT_PaintLine};
   LL_WndNCCreate(control, &state->ll, request, &callbacks);
   setWindowLongOffset(control, 0, kStateIndex, reinterpret_cast<LONG_PTR>(state));
   return DefWindowProcA(control, WM_NCCREATE, wParam, lParam);
 }
 
 LRESULT OnCreate(CtState& state, LPARAM lParam) {
-  SetFont(state, 0, 0);
+  CT_SetFont(state, 0, 0);
   LL_WndCreate(&state.ll);
   state.cyRow = LL_GetRowHeight(&state.ll);
   const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
@@ -698,13 +698,13 @@ LRESULT Reset(CtState& state, LPARAM lParam) {
 
 LRESULT PrivateMessage(CtState& state, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case kCtAddText: return AddText(state, lParam);
+    case kCtAddText: return CT_AddText(state, lParam);
     case kCtGetSelection:
       if (state.pSelItem == nullptr || lParam == 0) return 0;
       *reinterpret_cast<_CTITEM*>(lParam) = state.pSelItem->item;
       return 1;
-    case kCtSelectItem: return SetSelectedItem(state, lParam != 0 ? CopyOf(state, lParam) : nullptr);
-    case kCtFindItem: return FindItem(state, wParam, lParam);
+    case kCtSelectItem: return CT_SetSelectedItem(state, lParam != 0 ? CopyOf(state, lParam) : nullptr);
+    case kCtFindItem: return CT_FindItem(state, wParam, lParam);
     case kCtSetGap: {
       const int previous = state.cxGap;
       state.cxGap = static_cast<int>(std::clamp<INT_PTR>(static_cast<INT_PTR>(wParam), 0, INT_MAX / 4));
@@ -727,7 +727,7 @@ LRESULT Message(CtState& state, UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND control = state.hwnd;
   switch (message) {
     case WM_CREATE: return OnCreate(state, lParam);
-    case WM_SETFONT: return SetFont(state, wParam, lParam);
+    case WM_SETFONT: return CT_SetFont(state, wParam, lParam);
     case WM_SIZE:
       Relayout(state, static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF));
       return 0;
@@ -745,11 +745,11 @@ LRESULT Message(CtState& state, UINT message, WPARAM wParam, LPARAM lParam) {
       // The control asks the dialog for every key, so it moves the focus on
       // Tab itself, as the list box does.
       if (wParam == VK_TAB) guiKeydownResponse(control, VK_TAB, lParam);
-      else KeyDown(state, static_cast<UINT>(wParam));
+      else CT_FindSelectableItem(state, static_cast<UINT>(wParam));
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      const LRESULT result = LButtonDown(state, lParam);
+      const LRESULT result = CT_LButtonDown(state, lParam);
       if (!IsWindow(control)) return result;
       SetFocus(control);
       if (message == WM_LBUTTONDBLCLK && IsWindow(control)) SendCommand(control, kCtDoubleClicked, true);

@@ -146,7 +146,7 @@ void HideListbox(HWND combo) {
   Notify(combo, CBN_CLOSEUP);
 }
 
-void LoseFocus(HWND combo, HWND gaining) {
+void ComboBox_LoseFocus(HWND combo, HWND gaining) {
   if (gaining == combo || gaining == Child(combo, kButtonValue) || gaining == Child(combo, kListValue)) return;
   if (!ListVisible(combo)) return;
   HideListbox(combo);
@@ -248,13 +248,13 @@ void OnChildCommand(HWND combo, WPARAM wParam, LPARAM lParam) {
       Notify(combo, CBN_DBLCLK);
       return;
     case LBN_KILLFOCUS:
-      if (from == list) LoseFocus(combo, GetFocus());
+      if (from == list) ComboBox_LoseFocus(combo, GetFocus());
       return;
     case BN_KILLFOCUS:
-      if (from == Child(combo, kButtonValue)) LoseFocus(combo, GetFocus());
+      if (from == Child(combo, kButtonValue)) ComboBox_LoseFocus(combo, GetFocus());
       return;
     case EN_KILLFOCUS:
-      if (from == Child(combo, kEditValue)) LoseFocus(combo, GetFocus());
+      if (from == Child(combo, kEditValue)) ComboBox_LoseFocus(combo, GetFocus());
       return;
     default: return;
   }
@@ -477,7 +477,7 @@ LRESULT CALLBACK ComboBoxWndProc(HWND combo, UINT message, WPARAM wParam, LPARAM
     case WM_SETFOCUS:
       if (reinterpret_cast<HWND>(wParam) != combo) SetFocus(Child(combo, ListVisible(combo) ? kListValue : kEditValue));
       break;
-    case WM_KILLFOCUS: LoseFocus(combo, reinterpret_cast<HWND>(wParam)); break;
+    case WM_KILLFOCUS: ComboBox_LoseFocus(combo, reinterpret_cast<HWND>(wParam)); break;
     case WM_ACTIVATEAPP:
       if (wParam == 0 && ListVisible(combo)) HideListbox(combo);
       break;

@@ -76,7 +76,7 @@ bool HeldByCache(const BITMAPINFOHEADER* glyph) {
   return false;
 }
 
-void CacheGlyph(LONG fontHeight, const MAT2& matrix, UINT character, BITMAPINFOHEADER* glyph,
+void cacheBitmap(LONG fontHeight, const MAT2& matrix, UINT character, BITMAPINFOHEADER* glyph,
                 const GLYPHMETRICS& metrics) {
   ttc_last_pdib = glyph;
   if (character >= kCachedCharacters) return;
@@ -97,7 +97,7 @@ void StoreRowsUpright(BITMAPINFOHEADER* glyph, const std::vector<std::uint8_t>& 
   for (std::size_t y = 0; y < height; ++y) std::memcpy(bottom + (height - 1 - y) * stride, rows.data() + y * stride, stride);
 }
 
-BITMAPINFOHEADER* MakeGlyph(HDC dc, UINT character, const MAT2& matrix, GLYPHMETRICS& metrics) {
+BITMAPINFOHEADER* makeLetterBitmap(HDC dc, UINT character, const MAT2& matrix, GLYPHMETRICS& metrics) {
   const MAT2 upright = ctt::UprightMatrix(matrix);
   const DWORD size = GetGlyphOutlineA(dc, character, GGO_BITMAP, &metrics, 0, nullptr, &upright);
   if (size == GDI_ERROR) return nullptr;
@@ -126,7 +126,7 @@ MAT2 ctt::UprightMatrix(const MAT2& matrix) {
   return upright;
 }
 
-BITMAPINFOHEADER* ctt::GetGlyph(HDC dc, UINT character, const MAT2& matrix, GLYPHMETRICS& metrics) {
+BITMAPINFOHEADER* ctt::getBitmap(HDC dc, UINT character, const MAT2& matrix, GLYPHMETRICS& metrics) {
   const LONG fontHeight = FontHeightOf(dc);
   if (character < kCachedCharacters) {
     if (const CacheList* list = FindList(fontHeight, matrix); list != nullptr) {
@@ -137,12 +137,12 @@ BITMAPINFOHEADER* ctt::GetGlyph(HDC dc, UINT character, const MAT2& matrix, GLYP
       }
     }
   }
-  BITMAPINFOHEADER* glyph = MakeGlyph(dc, character, matrix, metrics);
-  if (glyph != nullptr) CacheGlyph(fontHeight, matrix, character, glyph, metrics);
+  BITMAPINFOHEADER* glyph = makeLetterBitmap(dc, character, matrix, metrics);
+  if (glyph != nullptr) cacheBitmap(fontHeight, matrix, character, glyph, metrics);
   return glyph;
 }
 
-void ctt::ReleaseGlyph(BITMAPINFOHEADER* glyph) {
+void ctt::freeCachedDib(BITMAPINFOHEADER* glyph) {
   if (glyph == nullptr || HeldByCache(glyph)) return;
   if (glyph == ttc_last_pdib) ttc_last_pdib = nullptr;
   dibDelete(glyph);

@@ -44,10 +44,10 @@ class SelectedFont {
 // The glyph of the context's font through the matrix (whose eM22 has its
 // integer part negated first, turning the renderer's bottom-up matrix
 // upright), from the cache or made and cached; the metrics are filled.
-// Null when the glyph cannot be made. Release it with ReleaseGlyph.
-BITMAPINFOHEADER* GetGlyph(HDC dc, UINT character, const MAT2& matrix, GLYPHMETRICS& metrics);
+// Null when the glyph cannot be made. Release it with freeCachedDib.
+BITMAPINFOHEADER* getBitmap(HDC dc, UINT character, const MAT2& matrix, GLYPHMETRICS& metrics);
 // Frees the glyph unless a cache list holds it.
-void ReleaseGlyph(BITMAPINFOHEADER* glyph);
+void freeCachedDib(BITMAPINFOHEADER* glyph);
 // The matrix the glyph calls are made with.
 MAT2 UprightMatrix(const MAT2& matrix);
 

@@ -102,7 +102,7 @@ BITMAPINFOHEADER* cttLetter(HDC dc, UINT character, BITMAPINFOHEADER* pattern, c
                             GLYPHMETRICS* metrics) {
   if (matrix == nullptr || !IsEightBitDib(pattern)) return nullptr;
   GLYPHMETRICS glyphMetrics{};
-  BITMAPINFOHEADER* glyph = ctt::GetGlyph(dc, character, *matrix, glyphMetrics);
+  BITMAPINFOHEADER* glyph = ctt::getBitmap(dc, character, *matrix, glyphMetrics);
   if (glyph == nullptr) return nullptr;
   BITMAPINFOHEADER* letter = dibCreateWithColors(glyph->biWidth, glyph->biHeight, 8);
   if (letter != nullptr) {
@@ -113,7 +113,7 @@ BITMAPINFOHEADER* cttLetter(HDC dc, UINT character, BITMAPINFOHEADER* pattern, c
                                 static_cast<int>(dibRowStride(1, glyph->biWidth)));
     if (metrics != nullptr) *metrics = glyphMetrics;
   }
-  ctt::ReleaseGlyph(glyph);
+  ctt::freeCachedDib(glyph);
   return letter;
 }
 

@@ -61,7 +61,7 @@ void RedrawWhole(HWND list, const _CCLISTINFO& info) {
 
 // ---- Storage ---------------------------------------------------------------
 
-int InitStorage(_CCLISTINFO& info, std::int64_t more) {
+int LW_InitStorage(_CCLISTINFO& info, std::int64_t more) {
   if (more < 0) return LB_ERRSPACE;
   const std::int64_t capacity = std::int64_t{info.nCapacity} + more;
   if (capacity > kMaxItems) return LB_ERRSPACE;
@@ -82,14 +82,14 @@ int InitStorage(_CCLISTINFO& info, std::int64_t more) {
 
 // ---- Multi-column grid -------------------------------------------------------
 
-void AdjustLayoutGrid(_CCLISTINFO& info) {
+void LW_AdjustLayoutGrid(_CCLISTINFO& info) {
   const int rows = listbox::RowsPerColumn(info);
   LL_SetItemCount(&info.layout, std::min(rows, info.nItems), 1);
   const std::int64_t columns = (std::int64_t{info.nItems} + rows - 1) / rows;
   LL_AdjustFixedWidth(&info.layout, static_cast<int>(std::clamp<std::int64_t>(columns * info.cxColumn, 1, INT_MAX)));
 }
 
-void SetHorizScrollIncrements(_CCLISTINFO& info) {
+void LW_SetHorizScrollIncrements(_CCLISTINFO& info) {
   if (!listbox::IsMultiColumn(info)) {
     LL_SetLineInc(&info.layout, SB_HORZ, 6);
     LL_SetPageInc(&info.layout, SB_HORZ, 50);
@@ -110,7 +110,7 @@ void RedrawFrom(_CCLISTINFO& info, int index) {
 
 // ---- Items -----------------------------------------------------------------
 
-int CompareItem(HWND list, const _CCLISTINFO& info, const char* text, std::uint32_t value, int index) {
+int LW_CompareItem(HWND list, const _CCLISTINFO& info, const char* text, std::uint32_t value, int index) {
   const ListItem& item = info.pItems[index];
   if (listbox::OwnsStrings(info)) return lstrcmpiA(text, item.text);
   COMPAREITEMSTRUCT compare{};
@@ -126,7 +126,7 @@ int CompareItem(HWND list, const _CCLISTINFO& info, const char* text, std::uint3
   return static_cast<int>(SendMessageA(owner, WM_COMPAREITEM, compare.CtlID, reinterpret_cast<LPARAM>(&compare)));
 }
 
-int InternalInsertString(HWND list, _CCLISTINFO& info, int index, LPARAM lParam) {
+int LW_InternalInsertString(HWND list, _CCLISTINFO& info, int index, LPARAM lParam) {
   const bool owned = listbox::OwnsStrings(info);
   const char* text = reinterpret_cast<const char*>(lParam);
   const bool ownerDrawn = (info.dwStyle & LBS_OWNERDRAWFIXED) != 0;
@@ -147,7 +147,7 @@ int InternalInsertString(HWND list, _CCLISTINFO& info, int index, LPARAM lParam)
   } else {
     item.value = static_cast<std::uint32_t>(lParam);
   }
-  if (info.nItems >= info.nCapacity && InitStorage(info, kStorageStep) < 0) {
+  if (info.nItems >= info.nCapacity && LW_InitStorage(info, kStorageStep) < 0) {
     memFree_rel(item.text);
     return LB_ERRSPACE;
   }
@@ -158,7 +158,7 @@ int InternalInsertString(HWND list, _CCLISTINFO& info, int index, LPARAM lParam)
     if (*mark >= index) *mark += 1;
   }
   if (listbox::IsMultiColumn(info)) {
-    AdjustLayoutGrid(info);
+    LW_AdjustLayoutGrid(info);
     RedrawFrom(info, index);
     return index;
   }
@@ -177,15 +177,15 @@ int InternalInsertString(HWND list, _CCLISTINFO& info, int index, LPARAM lParam)
 
 // The place of a new item: the end, or in sorted order after the items
 // that compare equal.
-int AddItem(HWND list, _CCLISTINFO& info, LPARAM lParam) {
+int LW_AddItem(HWND list, _CCLISTINFO& info, LPARAM lParam) {
   const char* text = reinterpret_cast<const char*>(lParam);
   const bool owned = listbox::OwnsStrings(info);
   if (owned && text == nullptr) return LB_ERR;
   const auto value = static_cast<std::uint32_t>(lParam);
   int place = info.nItems;
   if ((info.dwStyle & LBS_SORT) != 0 && info.nItems > 0 &&
-      CompareItem(list, info, text, value, info.nItems - 1) < 0) {
-    const int first = CompareItem(list, info, text, value, 0);
+      LW_CompareItem(list, info, text, value, info.nItems - 1) < 0) {
+    const int first = LW_CompareItem(list, info, text, value, 0);
     if (first < 0) {
       place = 0;
     } else if (first == 0) {
@@ -197,16 +197,16 @@ int AddItem(HWND list, _CCLISTINFO& info, LPARAM lParam) {
       int high = info.nItems - 1;
       while (high - low > 1) {
         const int middle = low + (high - low) / 2;
-        if (CompareItem(list, info, text, value, middle) < 0) high = middle;
+        if (LW_CompareItem(list, info, text, value, middle) < 0) high = middle;
         else low = middle;
       }
       place = high;
     }
   }
-  return InternalInsertString(list, info, place, lParam);
+  return LW_InternalInsertString(list, info, place, lParam);
 }
 
-LRESULT DeleteString(_CCLISTINFO& info, int index) {
+LRESULT LW_DeleteString(_CCLISTINFO& info, int index) {
   memFree_rel(info.pItems[index].text);
   std::memmove(&info.pItems[index], &info.pItems[index + 1], sizeof(ListItem) * (info.nItems - index - 1));
   info.nItems -= 1;
@@ -216,7 +216,7 @@ LRESULT DeleteString(_CCLISTINFO& info, int index) {
     else if (*mark > index) *mark -= 1;
   }
   if (listbox::IsMultiColumn(info)) {
-    AdjustLayoutGrid(info);
+    LW_AdjustLayoutGrid(info);
     RedrawFrom(info, index);
   } else {
     LL_DeleteItem(&info.layout, index);
@@ -224,7 +224,7 @@ LRESULT DeleteString(_CCLISTINFO& info, int index) {
   return info.nItems;
 }
 
-LRESULT ResetContent(_CCLISTINFO& info) {
+LRESULT LW_ResetContent(_CCLISTINFO& info) {
   if (info.nItems == 0) return LB_ERR;
   for (int index = 0; index < info.nItems; ++index) {
     memFree_rel(info.pItems[index].text);
@@ -251,12 +251,12 @@ bool Matches(HWND list, const _CCLISTINFO& info, int index, LPARAM lParam, bool 
     return true;
   }
   if (exact && (info.dwStyle & LBS_SORT) != 0) {
-    return CompareItem(list, info, text, static_cast<std::uint32_t>(lParam), index) == 0;
+    return LW_CompareItem(list, info, text, static_cast<std::uint32_t>(lParam), index) == 0;
   }
   return item.value == static_cast<std::uint32_t>(lParam);
 }
 
-LRESULT FindString(HWND list, const _CCLISTINFO& info, WPARAM wParam, LPARAM lParam, bool exact) {
+LRESULT LW_FindString0(HWND list, const _CCLISTINFO& info, WPARAM wParam, LPARAM lParam, bool exact) {
   const auto start = static_cast<INT_PTR>(wParam);
   if (listbox::OwnsStrings(info) && lParam == 0) return LB_ERR;
   if (start != -1 && !ValidIndex(info, wParam)) return LB_ERR;
@@ -276,7 +276,7 @@ void SelectSingle(_CCLISTINFO& info, int index) {
 
 // ---- Tab stops and drives ---------------------------------------------------
 
-LRESULT SetTabStops(_CCLISTINFO& info, WPARAM wParam, LPARAM lParam) {
+LRESULT LW_SetTabStops(_CCLISTINFO& info, WPARAM wParam, LPARAM lParam) {
   if ((info.dwStyle & LBS_USETABSTOPS) == 0) return FALSE;
   const auto count = static_cast<INT_PTR>(wParam);
   const auto* values = reinterpret_cast<const int*>(lParam);
@@ -305,7 +305,7 @@ int LW_AddDrives(HWND list, _CCLISTINFO* info, DWORD drives) {
     if ((drives & (DWORD{1} << bit)) == 0) continue;
     char text[8];
     std::snprintf(text, sizeof text, "[-%c-]", 'a' + bit);
-    AddItem(list, *info, reinterpret_cast<LPARAM>(text));
+    LW_AddItem(list, *info, reinterpret_cast<LPARAM>(text));
   }
   return info->nItems;
 }
@@ -375,16 +375,16 @@ void PaintText(const PaintContext& context, int index, HDC dc, const RECT& rect)
   DrawTextA(dc, item.text, length, &box, DT_SINGLELINE | DT_VCENTER | kNoPrefix);
 }
 
-void PaintItem(const PaintContext& context, int index, HDC dc, const RECT& rect, UINT action) {
+void LW_PaintItem(const PaintContext& context, int index, HDC dc, const RECT& rect, UINT action) {
   if ((context.info->dwStyle & LBS_OWNERDRAWFIXED) != 0) PaintOwnerDrawn(context, index, dc, rect, action);
   else PaintText(context, index, dc, rect);
 }
 
-LRESULT PaintString(tagPAINTLLITEMSTRUCT* row) {
+LRESULT LW_PaintString(tagPAINTLLITEMSTRUCT* row) {
   const auto& context = *static_cast<const PaintContext*>(row->context);
   const _CCLISTINFO& info = *context.info;
   if (!listbox::IsMultiColumn(info)) {
-    if (row->index < info.nItems) PaintItem(context, row->index, row->hdc, row->rcItem, row->flag);
+    if (row->index < info.nItems) LW_PaintItem(context, row->index, row->hdc, row->rcItem, row->flag);
     return 0;
   }
   const int rows = listbox::RowsPerColumn(info);
@@ -392,12 +392,12 @@ LRESULT PaintString(tagPAINTLLITEMSTRUCT* row) {
     RECT cell = row->rcItem;
     cell.left = static_cast<LONG>(row->rcItem.left + column * info.cxColumn);
     cell.right = cell.left + info.cxColumn;
-    PaintItem(context, static_cast<int>(index), row->hdc, cell, row->flag);
+    LW_PaintItem(context, static_cast<int>(index), row->hdc, cell, row->flag);
   }
   return 0;
 }
 
-void Paint(HWND list, _CCLISTINFO& info) {
+void LW_Paint(HWND list, _CCLISTINFO& info) {
   PAINTSTRUCT ps{};
   const HDC dc = BeginPaint(list, &ps);
   if (!IsRectEmpty(&ps.rcPaint)) {
@@ -416,7 +416,7 @@ void Paint(HWND list, _CCLISTINFO& info) {
 
 // ---- Non-client area -------------------------------------------------------
 
-LRESULT NcCalcSize(_CCLISTINFO& info, WPARAM wParam, LPARAM lParam) {
+LRESULT LW_NCCalcSize(_CCLISTINFO& info, WPARAM wParam, LPARAM lParam) {
   auto* rect = reinterpret_cast<RECT*>(lParam);
   if (rect == nullptr) return 0;
   const CCDEFAULTDATA* defaults = ccGetDefaultData();
@@ -468,7 +468,7 @@ LRESULT NcButton(HWND list, _CCLISTINFO& info, UINT message, WPARAM wParam, LPAR
 
 // ---- Creation --------------------------------------------------------------
 
-LRESULT NcCreate(HWND list, WPARAM wParam, LPARAM lParam) {
+LRESULT LW_WndNCCreate(HWND list, WPARAM wParam, LPARAM lParam) {
   const LONG style = GetWindowLongA(list, GWL_STYLE) | WS_BORDER;
   if ((style & LBS_OWNERDRAWVARIABLE) != 0) return FALSE;
   auto* info = static_cast<_CCLISTINFO*>(memAlloc_rel(sizeof(_CCLISTINFO), 0));
@@ -481,9 +481,9 @@ LRESULT NcCreate(HWND list, WPARAM wParam, LPARAM lParam) {
   const LONG stripped = style & ~(WS_HSCROLL | WS_VSCROLL);
   SetWindowLongA(list, GWL_STYLE, stripped);
   info->dwStyle = static_cast<std::uint32_t>(stripped);
-  const LLCALLBACKS callbacks{nullptr, PaintString};
+  const LLCALLBACKS callbacks{nullptr, LW_PaintString};
   LL_WndNCCreate2(list, &info->layout, request, &callbacks, 1, (stripped & LBS_MULTICOLUMN) != 0 ? 1 : 0);
-  if (InitStorage(*info, kStorageStep) < 0) {
+  if (LW_InitStorage(*info, kStorageStep) < 0) {
     LL_WndDestroy(&info->layout);
     memFree_rel(info->pItems);
     memFree_rel(info);
@@ -505,7 +505,7 @@ LRESULT SetFont(HWND list, _CCLISTINFO& info, WPARAM wParam, LPARAM lParam) {
   ReleaseDC(list, dc);
   LL_SetRowHeight(&info.layout, size.cy, 0);
   info.cxAveChar = (wide.cx / 26 + 1) / 2;
-  if (listbox::IsMultiColumn(info)) AdjustLayoutGrid(info);
+  if (listbox::IsMultiColumn(info)) LW_AdjustLayoutGrid(info);
   if (lParam != 0) RedrawWindow(list, nullptr, nullptr, kRedrawFont);
   return reinterpret_cast<LRESULT>(previous);
 }
@@ -520,8 +520,8 @@ LRESULT OnCreate(HWND list, _CCLISTINFO& info, LPARAM lParam) {
   LL_WndCreate(&info.layout);
   LL_SetLineInc(&info.layout, SB_VERT, 1);
   LL_SetPageInc(&info.layout, SB_VERT, -2);
-  if (listbox::IsMultiColumn(info)) AdjustLayoutGrid(info);
-  SetHorizScrollIncrements(info);
+  if (listbox::IsMultiColumn(info)) LW_AdjustLayoutGrid(info);
+  LW_SetHorizScrollIncrements(info);
   return 0;
 }
 
@@ -542,8 +542,8 @@ void OnSize(HWND list, _CCLISTINFO& info, LPARAM lParam) {
     listbox::RedrawItem(info, info.iCaret);
     return;
   }
-  AdjustLayoutGrid(info);
-  SetHorizScrollIncrements(info);
+  LW_AdjustLayoutGrid(info);
+  LW_SetHorizScrollIncrements(info);
   RedrawWhole(list, info);
 }
 
@@ -571,7 +571,7 @@ LRESULT SetCurSel(_CCLISTINFO& info, WPARAM wParam, bool scroll) {
   const auto index = static_cast<INT_PTR>(wParam);
   if (index != -1 && !ValidIndex(info, wParam)) return LB_ERR;
   SelectSingle(info, static_cast<int>(index));
-  if (scroll && index >= 0) listbox::EnsureVisible(info, static_cast<int>(index));
+  if (scroll && index >= 0) listbox::LW_EnsureVisible(info, static_cast<int>(index));
   return index;
 }
 
@@ -615,22 +615,22 @@ LRESULT SetColumnWidth(HWND list, _CCLISTINFO& info, WPARAM wParam) {
   const auto width = static_cast<INT_PTR>(wParam);
   if (!listbox::IsMultiColumn(info) || width < 1 || width > INT_MAX) return 0;
   info.cxColumn = static_cast<int>(width);
-  SetHorizScrollIncrements(info);
-  AdjustLayoutGrid(info);
+  LW_SetHorizScrollIncrements(info);
+  LW_AdjustLayoutGrid(info);
   RedrawWhole(list, info);
   return 0;
 }
 
 LRESULT ItemMessage(HWND list, _CCLISTINFO& info, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case LB_ADDSTRING: return AddItem(list, info, lParam);
+    case LB_ADDSTRING: return LW_AddItem(list, info, lParam);
     case LB_INSERTSTRING:
       if (listbox::OwnsStrings(info) && lParam == 0) return LB_ERR;
       if ((info.dwStyle & LBS_SORT) != 0 && info.nItems > 0) return LB_ERR;
       if (static_cast<INT_PTR>(wParam) < 0 || static_cast<INT_PTR>(wParam) > info.nItems) return LB_ERR;
-      return InternalInsertString(list, info, static_cast<int>(wParam), lParam);
-    case LB_DELETESTRING: return ValidIndex(info, wParam) ? DeleteString(info, static_cast<int>(wParam)) : LB_ERR;
-    case LB_RESETCONTENT: return ResetContent(info);
+      return LW_InternalInsertString(list, info, static_cast<int>(wParam), lParam);
+    case LB_DELETESTRING: return ValidIndex(info, wParam) ? LW_DeleteString(info, static_cast<int>(wParam)) : LB_ERR;
+    case LB_RESETCONTENT: return LW_ResetContent(info);
     case LB_SETSEL: return SetSel(info, wParam, lParam);
     case LB_SETCURSEL: return SetCurSel(info, wParam, true);
     case LB_GETSEL: return ValidIndex(info, wParam) ? (info.pItems[wParam].state & kListItemSelected) : LB_ERR;
@@ -642,14 +642,14 @@ LRESULT ItemMessage(HWND list, _CCLISTINFO& info, UINT message, WPARAM wParam, L
     case LB_GETCOUNT: return info.nItems;
     case LB_SELECTSTRING: {
       if (MultiOrExtended(info) || info.nItems == 0) return LB_ERR;
-      const LRESULT found = FindString(list, info, wParam, lParam, false);
+      const LRESULT found = LW_FindString0(list, info, wParam, lParam, false);
       if (found >= 0) SetCurSel(info, static_cast<WPARAM>(found), false);
       return found;
     }
     case LB_DIR: return LW_AddDrives(list, &info, GetLogicalDrives());
     case LB_GETTOPINDEX: return LL_GetTopIndex(&info.layout);
-    case LB_FINDSTRING: return FindString(list, info, wParam, lParam, false);
-    case LB_FINDSTRINGEXACT: return FindString(list, info, wParam, lParam, true);
+    case LB_FINDSTRING: return LW_FindString0(list, info, wParam, lParam, false);
+    case LB_FINDSTRINGEXACT: return LW_FindString0(list, info, wParam, lParam, true);
     case LB_GETSELCOUNT: {
       if (!MultiOrExtended(info)) return LB_ERR;
       int count = 0;
@@ -657,7 +657,7 @@ LRESULT ItemMessage(HWND list, _CCLISTINFO& info, UINT message, WPARAM wParam, L
       return count;
     }
     case LB_GETSELITEMS: return GetSelItems(info, wParam, lParam);
-    case LB_SETTABSTOPS: return SetTabStops(info, wParam, lParam);
+    case LB_SETTABSTOPS: return LW_SetTabStops(info, wParam, lParam);
     case LB_SETCOLUMNWIDTH: return SetColumnWidth(list, info, wParam);
     case LB_SETTOPINDEX:
       if (!ValidIndex(info, wParam)) return LB_ERR;
@@ -672,10 +672,10 @@ LRESULT ItemMessage(HWND list, _CCLISTINFO& info, UINT message, WPARAM wParam, L
     case LB_SETITEMHEIGHT:
       if ((lParam & 0xFFFF) == 0) return LB_ERR;
       LL_SetRowHeight(&info.layout, static_cast<int>(lParam & 0xFFFF), 1);
-      if (listbox::IsMultiColumn(info)) AdjustLayoutGrid(info);
+      if (listbox::IsMultiColumn(info)) LW_AdjustLayoutGrid(info);
       return 0;
     case LB_GETITEMHEIGHT: return LL_GetRowHeight(&info.layout);
-    case LB_INITSTORAGE: return InitStorage(info, static_cast<std::int64_t>(wParam));
+    case LB_INITSTORAGE: return LW_InitStorage(info, static_cast<std::int64_t>(wParam));
     case LB_ITEMFROMPOINT: {
       if (info.nItems == 0 || lParam == 0) return LB_ERR;
       const POINT point{static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF)};
@@ -735,7 +735,7 @@ LRESULT InputMessage(HWND list, _CCLISTINFO& info, UINT message, WPARAM wParam, 
 LRESULT WindowMessage(HWND list, _CCLISTINFO& info, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: return OnCreate(list, info, lParam);
-    case WM_NCCALCSIZE: return NcCalcSize(info, wParam, lParam);
+    case WM_NCCALCSIZE: return LW_NCCalcSize(info, wParam, lParam);
     case WM_NCHITTEST: return NcHitTest(list, info, lParam);
     case WM_NCPAINT: return LL_NCPaint(&info.layout, reinterpret_cast<HRGN>(wParam));
     case WM_NCLBUTTONDOWN:
@@ -745,7 +745,7 @@ LRESULT WindowMessage(HWND list, _CCLISTINFO& info, UINT message, WPARAM wParam,
       if (IsComboList(info) && IsWindow(list)) ReportToCombo(list, static_cast<WPARAM>(kNcLButtonUp) << 16);
       return 0;
     case WM_NCMOUSEMOVE: return LL_NCMouseMove(&info.layout, static_cast<LRESULT>(wParam), lParam);
-    case WM_PAINT: Paint(list, info); return 0;
+    case WM_PAINT: LW_Paint(list, info); return 0;
     case WM_ERASEBKGND: LL_WndErase(&info.layout, reinterpret_cast<HDC>(wParam)); return 1;
     case WM_SIZE: OnSize(list, info, lParam); return 0;
     case WM_SETFOCUS:
@@ -824,7 +824,7 @@ bool SetItemSelected(_CCLISTINFO& info, int index, bool selected) {
   return true;
 }
 
-bool EnsureVisible(_CCLISTINFO& info, int index) {
+bool LW_EnsureVisible(_CCLISTINFO& info, int index) {
   if (index < 0 || index >= info.nItems) return false;
   if (!IsMultiColumn(info)) return LL_EnsureVisible(&info.layout, index, 0, nullptr) != 0;
   const int rows = RowsPerColumn(info);
@@ -838,7 +838,7 @@ bool EnsureVisible(_CCLISTINFO& info, int index) {
 }  // namespace listbox
 
 LRESULT CALLBACK ListWndProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) return NcCreate(list, wParam, lParam);
+  if (message == WM_NCCREATE) return LW_WndNCCreate(list, wParam, lParam);
   _CCLISTINFO* info = StateOf(list);
   if (message == WM_NCDESTROY) {
     NcDestroy(list, info);

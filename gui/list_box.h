@@ -76,7 +76,7 @@ void Notify(HWND list, const _CCLISTINFO& info, WORD code);
 void RedrawItem(_CCLISTINFO& info, int index);
 // Sets or clears both state bits; whether the item changed (redrawn then).
 bool SetItemSelected(_CCLISTINFO& info, int index, bool selected);
-bool EnsureVisible(_CCLISTINFO& info, int index);
+bool LW_EnsureVisible(_CCLISTINFO& info, int index);
 }  // namespace listbox
 
 // Adds "[-a-]" and the like for each drive letter whose bit is set; the

@@ -226,7 +226,7 @@ int LW_KeyDown(HWND list, _CCLISTINFO* info, UINT key, LPARAM) {
   if (Target(*info, key, start, wanted) != KeyTarget::kMove) return 0;
   if (info->nItems == 0) return 0;
   const int target = static_cast<int>(std::clamp<std::int64_t>(wanted, 0, info->nItems - 1));
-  if (!listbox::EnsureVisible(*info, target)) return 0;
+  if (!listbox::LW_EnsureVisible(*info, target)) return 0;
   MoveCaret(*info, target);
   const bool changed = KeySelect(list, *info, key, target);
   const bool navigation = key != VK_SPACE;

@@ -139,7 +139,7 @@ bool GrowSlots(_CCLVINFO& info, std::int64_t capacity) {
 
 // Takes the item's slot and records out of the list (no notification,
 // no layout change).
-void ForgetItem(_CCLVINFO& info, int index) {
+void LW_ForgetItem(_CCLVINFO& info, int index) {
   FreeRecords(info.pItems[index].records, RecordCount(info));
   std::memmove(&info.pItems[index], &info.pItems[index + 1], sizeof(LVITEMSLOT) * (info.nItems - index - 1));
   info.nItems -= 1;
@@ -190,7 +190,7 @@ void ShiftMarksDown(_CCLVINFO& info, int index) {
 
 // Owner-data lists are sized with LVM_SETITEMCOUNT only: an insertion
 // there would add a row with no item behind it, so it is refused.
-LRESULT InsertItem(_CCLVINFO& info, const LVITEMA* request) {
+LRESULT LV_InsertItem(_CCLVINFO& info, const LVITEMA* request) {
   if (request == nullptr || IsOwnerData(info) || info.fSorting != 0) return -1;
   const int index = request->iItem;
   if (index < 0 || index > info.nItems || request->iSubItem != 0 || info.iMaxSubItem < 0) return -1;
@@ -204,7 +204,7 @@ LRESULT InsertItem(_CCLVINFO& info, const LVITEMA* request) {
   ShiftMarksUp(info, index);
   if (LL_InsertItem(&info.ll, index, static_cast<std::uint32_t>(index), 0) < 0) {
     ShiftMarksDown(info, index);
-    ForgetItem(info, index);
+    LW_ForgetItem(info, index);
     return -1;
   }
   return index;
@@ -219,7 +219,7 @@ void NotifyDeletion(HWND window, _CCLVINFO& info, UINT code, int index) {
   listview::Notify(window, deletion.hdr, code);
 }
 
-int DeleteItem(HWND window, _CCLVINFO& info, int index, bool notify) {
+int LV_DeleteItem(HWND window, _CCLVINFO& info, int index, bool notify) {
   if (!ValidItem(info, index) || info.fSorting != 0) return 0;
   if (notify) {
     NotifyDeletion(window, info, LVN_DELETEITEM, index);
@@ -230,7 +230,7 @@ int DeleteItem(HWND window, _CCLVINFO& info, int index, bool notify) {
     info.nItems -= 1;
     if (UsesBits(info)) bitlistDelete(info.selBits, index);
   } else {
-    ForgetItem(info, index);
+    LW_ForgetItem(info, index);
   }
   if (IsSingle(info) && info.iSelected == index) info.iSelected = -1;
   if (info.iFocus == index) info.iFocus = -1;
@@ -241,18 +241,18 @@ int DeleteItem(HWND window, _CCLVINFO& info, int index, bool notify) {
   return 1;
 }
 
-LRESULT DeleteAllItems(HWND window, _CCLVINFO& info) {
+LRESULT LV_DeleteAllItems(HWND window, _CCLVINFO& info) {
   if (info.fSorting != 0) return 0;
   NMLISTVIEW all{};
   all.iItem = -1;
   const LRESULT answer = listview::Notify(window, all.hdr, LVN_DELETEALLITEMS);
-  while (Alive(window, &info) && info.nItems > 0) DeleteItem(window, info, info.nItems - 1, answer > 0);
+  while (Alive(window, &info) && info.nItems > 0) LV_DeleteItem(window, info, info.nItems - 1, answer > 0);
   return 1;
 }
 
 // A count above the items of a list without owner data reserves room for
 // that many: every item keeps its records and the count stays.
-LRESULT SetItemCount(HWND window, _CCLVINFO& info, WPARAM wParam, LPARAM flags) {
+LRESULT LV_SetItemCount(HWND window, _CCLVINFO& info, WPARAM wParam, LPARAM flags) {
   const auto count = static_cast<INT_PTR>(wParam);
   if (count < 0 || count > INT_MAX || info.fSorting != 0) return 0;
   const int n = static_cast<int>(count);
@@ -264,7 +264,7 @@ LRESULT SetItemCount(HWND window, _CCLVINFO& info, WPARAM wParam, LPARAM flags) 
     info.nItems = n;
     LL_SetItemCount(&info.ll, n, 1);
   } else {
-    while (info.nItems > n) DeleteItem(window, info, info.nItems - 1, false);
+    while (info.nItems > n) LV_DeleteItem(window, info, info.nItems - 1, false);
     if (n > info.nItemCapacity && !GrowSlots(info, n)) return 0;
   }
   if ((flags & LVSICF_NOINVALIDATEALL) == 0) InvalidateRect(window, nullptr, TRUE);
@@ -279,7 +279,7 @@ LVITEMA* RequestedRecord(const _CCLVINFO& info, const LVITEMA* request) {
   return records != nullptr ? &records[request->iSubItem] : nullptr;
 }
 
-LRESULT GetItem(const _CCLVINFO& info, LVITEMA* request) {
+LRESULT LV_GetItem(const _CCLVINFO& info, LVITEMA* request) {
   const LVITEMA* record = RequestedRecord(info, request);
   if (record == nullptr) return 0;
   if ((request->mask & LVIF_TEXT) != 0) {
@@ -309,9 +309,9 @@ LRESULT GetItem(const _CCLVINFO& info, LVITEMA* request) {
   return 1;
 }
 
-int SetItemState0(HWND window, _CCLVINFO& info, int index, const LVITEMA& request, bool* redrawn);
+int LV_SetItemState0(HWND window, _CCLVINFO& info, int index, const LVITEMA& request, bool* redrawn);
 
-LRESULT SetItem(HWND window, _CCLVINFO& info, const LVITEMA* request) {
+LRESULT LV_SetItem(HWND window, _CCLVINFO& info, const LVITEMA* request) {
   LVITEMA* record = RequestedRecord(info, request);
   if (record == nullptr || record->iItem != request->iItem || record->iSubItem != request->iSubItem) return 0;
   const int index = request->iItem;
@@ -324,7 +324,7 @@ LRESULT SetItem(HWND window, _CCLVINFO& info, const LVITEMA* request) {
   bool stateRedrawn = false;
   if (request->iSubItem == 0) {
     if ((request->mask & LVIF_STATE) != 0) {
-      if (SetItemState0(window, info, index, *request, &stateRedrawn) == 0) return 0;
+      if (LV_SetItemState0(window, info, index, *request, &stateRedrawn) == 0) return 0;
       if (!Alive(window, &info)) return 1;
       record = RequestedRecord(info, request);
       if (record == nullptr) return 1;
@@ -374,9 +374,9 @@ bool SelectAllState(HWND window, _CCLVINFO& info, bool select, StateChange& chan
     change.whole = change.any = true;
   } else if (IsSingle(info)) {
     if (select) {
-      if (info.nItems == 1) change.any |= listview::SetSingleSelection(window, info, 0, kNoPoint) != 0;
+      if (info.nItems == 1) change.any |= listview::LV_SetSingleSelection(window, info, 0, kNoPoint) != 0;
     } else {
-      change.any |= listview::SetSingleSelection(window, info, -1, kNoPoint) != 0;
+      change.any |= listview::LV_SetSingleSelection(window, info, -1, kNoPoint) != 0;
     }
   } else {
     for (int index = 0; index < info.nItems; ++index) {
@@ -398,7 +398,7 @@ bool SelectOneState(HWND window, _CCLVINFO& info, int index, bool select, StateC
       change.any = true;
     }
   } else if (IsSingle(info)) {
-    change.any |= listview::SetSingleSelection(window, info, select ? index : -1, kNoPoint) != 0;
+    change.any |= listview::LV_SetSingleSelection(window, info, select ? index : -1, kNoPoint) != 0;
   } else if (listview::MergeState(*RecordOf(info, index), LVIS_SELECTED, select ? LVIS_SELECTED : 0)) {
     LL_DrawItem(&info.ll, index);
     change.any = true;
@@ -410,12 +410,12 @@ bool SelectOneState(HWND window, _CCLVINFO& info, int index, bool select, StateC
 // asked of another item it changes nothing.
 void FocusState(HWND window, _CCLVINFO& info, int index, bool focus, StateChange& change) {
   if (index == -1) {
-    if (focus && info.nItems == 1) change.any |= listview::FocusItem(window, info, 0, kNoPoint) != 0;
-    if (!focus) change.any |= listview::FocusItem(window, info, -1, kNoPoint) != 0;
+    if (focus && info.nItems == 1) change.any |= listview::LV_FocusItem(window, info, 0, kNoPoint) != 0;
+    if (!focus) change.any |= listview::LV_FocusItem(window, info, -1, kNoPoint) != 0;
     return;
   }
-  if (focus) change.any |= listview::FocusItem(window, info, index, kNoPoint) != 0;
-  else if (index == info.iFocus) change.any |= listview::FocusItem(window, info, -1, kNoPoint) != 0;
+  if (focus) change.any |= listview::LV_FocusItem(window, info, index, kNoPoint) != 0;
+  else if (index == info.iFocus) change.any |= listview::LV_FocusItem(window, info, -1, kNoPoint) != 0;
 }
 
 void OtherStates(_CCLVINFO& info, int index, UINT mask, UINT values, StateChange& change) {
@@ -430,7 +430,7 @@ void OtherStates(_CCLVINFO& info, int index, UINT mask, UINT values, StateChange
   }
 }
 
-int SetItemState0(HWND window, _CCLVINFO& info, int index, const LVITEMA& request, bool* redrawn) {
+int LV_SetItemState0(HWND window, _CCLVINFO& info, int index, const LVITEMA& request, bool* redrawn) {
   const UINT mask = request.stateMask;
   const UINT values = request.state;
   if (index == -1 && info.nItems > 1) {
@@ -458,7 +458,7 @@ int SetItemState0(HWND window, _CCLVINFO& info, int index, const LVITEMA& reques
 LRESULT SetItemState(HWND window, _CCLVINFO& info, WPARAM wParam, const LVITEMA* request) {
   const auto index = static_cast<INT_PTR>(wParam);
   if (request == nullptr || index < -1 || index >= info.nItems) return 0;
-  return SetItemState0(window, info, static_cast<int>(index), *request, nullptr);
+  return LV_SetItemState0(window, info, static_cast<int>(index), *request, nullptr);
 }
 
 LRESULT GetItemState(const _CCLVINFO& info, WPARAM wParam, LPARAM mask) {
@@ -480,7 +480,7 @@ LRESULT SelectedCount(const _CCLVINFO& info) {
 
 // ---- Finding items ------------------------------------------------------------------------
 
-int NextItemSelected(const _CCLVINFO& info, int from) {
+int LV_NextItemSelected(const _CCLVINFO& info, int from) {
   if (IsSingle(info)) return info.iSelected >= from ? info.iSelected : -1;
   if (IsOwnerData(info)) {
     int next = -1;
@@ -497,7 +497,7 @@ bool HasMarks(const _CCLVINFO& info, int index, UINT marks) {
   return marks == 0 || listview::EffectiveState(info, index, marks) == marks;
 }
 
-LRESULT GetNextItem(const _CCLVINFO& info, WPARAM wParam, LPARAM lParam) {
+LRESULT LV_GetNextItem(const _CCLVINFO& info, WPARAM wParam, LPARAM lParam) {
   const auto start = static_cast<INT_PTR>(wParam);
   const UINT flags = static_cast<UINT>(lParam & 0xFFFF);
   const UINT marks = flags & (LVNI_CUT | LVNI_DROPHILITED);
@@ -512,8 +512,8 @@ LRESULT GetNextItem(const _CCLVINFO& info, WPARAM wParam, LPARAM lParam) {
     return HasMarks(info, focus, wantedMarks) ? focus : -1;
   }
   if ((flags & LVNI_SELECTED) != 0) {
-    for (int index = NextItemSelected(info, static_cast<int>(start) + 1); index >= 0;
-         index = NextItemSelected(info, index + 1)) {
+    for (int index = LV_NextItemSelected(info, static_cast<int>(start) + 1); index >= 0;
+         index = LV_NextItemSelected(info, index + 1)) {
       if (HasMarks(info, index, wantedMarks)) return index;
       if (IsSingle(info)) return -1;
     }
@@ -533,7 +533,7 @@ struct SortContext {
   LPARAM sortValue;
 };
 
-int SortFunc(const void* a, const void* b, void* context) {
+int LV_SortFunc(const void* a, const void* b, void* context) {
   const auto& first = *static_cast<const LVITEMSLOT*>(a);
   const auto& second = *static_cast<const LVITEMSLOT*>(b);
   if (first.records == nullptr || second.records == nullptr) return 0;
@@ -543,7 +543,7 @@ int SortFunc(const void* a, const void* b, void* context) {
   return first.sortKey < second.sortKey ? -1 : (first.sortKey > second.sortKey ? 1 : 0);
 }
 
-void Swapper(void* a, void* b, void* context) {
+void LV_Swapper(void* a, void* b, void* context) {
   auto& sort = *static_cast<SortContext*>(context);
   _CCLVINFO& info = *sort.info;
   auto* first = static_cast<LVITEMSLOT*>(a);
@@ -567,7 +567,7 @@ LRESULT SortItems(HWND window, _CCLVINFO& info, WPARAM wParam, LPARAM lParam) {
   info.fSorting = 1;
   for (int index = 0; index < info.nItems; ++index) info.pItems[index].sortKey = index;
   SortContext context{&info, compare, static_cast<LPARAM>(wParam)};
-  guiSort(info.pItems, static_cast<unsigned>(info.nItems), sizeof(LVITEMSLOT), SortFunc, Swapper, &context);
+  guiSort(info.pItems, static_cast<unsigned>(info.nItems), sizeof(LVITEMSLOT), LV_SortFunc, LV_Swapper, &context);
   for (int index = 0; index < info.nItems; ++index) RenumberRecords(info, index);
   info.fSorting = 0;
   listview::RedrawWhole(window, info);
@@ -597,7 +597,7 @@ LRESULT SetImageList(_CCLVINFO& info, WPARAM which, LPARAM lParam) {
 
 // ---- Font and redrawing -------------------------------------------------------------------
 
-LRESULT SetFont(HWND window, _CCLVINFO& info, HFONT font, bool redraw) {
+LRESULT LV_SetFont(HWND window, _CCLVINFO& info, HFONT font, bool redraw) {
   if (font == nullptr) font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
   const HDC dc = GetDC(window);
   const HGDIOBJ previous = SelectObject(dc, font);
@@ -654,18 +654,18 @@ LRESULT NcCreate(HWND window, LPARAM lParam) {
   info->iMaxSubItem = info->iFocus = info->iSelected = info->iMark = -1;
   info->dwStyle = static_cast<std::uint32_t>(FixedStyle(window, create, style));
   const LONG extended = (create != nullptr ? create->dwExStyle : GetWindowLongA(window, GWL_EXSTYLE)) | kBothScrollBars;
-  const LLCALLBACKS callbacks{nullptr, listview::PaintItem};
+  const LLCALLBACKS callbacks{nullptr, listview::LV_PaintItem};
   LL_WndNCCreate2(window, &info->ll, extended, &callbacks, 1, 1);
   setWindowLongOffset(window, 0, 0, reinterpret_cast<LONG_PTR>(info));
   return TRUE;
 }
 
-LRESULT Create(HWND window, _CCLVINFO& info, LPARAM lParam) {
+LRESULT LV_WndCreate(HWND window, _CCLVINFO& info, LPARAM lParam) {
   auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
   const LONG style = GetWindowLongA(window, GWL_STYLE);
   if (!IsReport(style)) return -1;
   info.dwStyle = static_cast<std::uint32_t>(FixedStyle(window, create, style));
-  SetFont(window, info, nullptr, false);
+  LV_SetFont(window, info, nullptr, false);
   InitCommonControls();
   const LONG headerStyle = WS_CHILD | WS_VISIBLE | HDS_BUTTONS | ((style & LVS_NOCOLUMNHEADER) != 0 ? HDS_HIDDEN : 0);
   const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongA(window, GWL_HINSTANCE));
@@ -673,8 +673,8 @@ LRESULT Create(HWND window, _CCLVINFO& info, LPARAM lParam) {
                                       reinterpret_cast<HMENU>(INT_PTR{1}), instance, nullptr);
   if (header == nullptr) return -1;
   pOrigHeaderWndProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongA(header, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(listview::HeaderProc)));
-  if (listview::AdjustHeaderSize(window, header) != 0) {
+      SetWindowLongA(header, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(listview::LV_MyHeaderWndProc)));
+  if (listview::LV_AdjustHeaderSize(window, header) != 0) {
     DestroyWindow(header);
     return -1;
   }
@@ -690,11 +690,11 @@ LRESULT Create(HWND window, _CCLVINFO& info, LPARAM lParam) {
   LL_SetLineInc(&info.ll, SB_HORZ, 6);
   LL_SetPageInc(&info.ll, SB_VERT, -2);
   LL_SetPageInc(&info.ll, SB_HORZ, 50);
-  listview::AdjustHeaderSize(window, header);
+  listview::LV_AdjustHeaderSize(window, header);
   return 0;
 }
 
-void Destroy(HWND window, _CCLVINFO* info) {
+void LV_WndDestroy(HWND window, _CCLVINFO* info) {
   if (info == nullptr) return;
   if (info->pItems != nullptr) {
     for (int index = 0; index < info->nItems; ++index) FreeRecords(info->pItems[index].records, RecordCount(*info));
@@ -737,7 +737,7 @@ LRESULT PrivateMessage(HWND window, _CCLVINFO& info, UINT message, WPARAM wParam
     case kLVSelectAll:
       if (IsSingle(info)) return -1;
       if (info.nItems > 0) {
-        listview::SetBlockSelection(window, info, 0, info.nItems - 1, kNoPoint, (wParam & 1) != 0);
+        listview::LV_SetBlockSelection(window, info, 0, info.nItems - 1, kNoPoint, (wParam & 1) != 0);
         if (!Alive(window, &info)) return 0;
       }
       return info.nItems;
@@ -762,16 +762,16 @@ LRESULT ItemMessage(HWND window, _CCLVINFO& info, UINT message, WPARAM wParam, L
       HIMAGELIST* slot = ImageListSlot(info, wParam);
       return slot != nullptr ? reinterpret_cast<LRESULT>(*slot) : 0;
     }
-    case LVM_INSERTITEMA: return InsertItem(info, item);
-    case LVM_DELETEITEM: return DeleteItem(window, info, static_cast<int>(static_cast<INT_PTR>(wParam)), false);
-    case LVM_DELETEALLITEMS: return DeleteAllItems(window, info);
-    case LVM_SETITEMCOUNT: return SetItemCount(window, info, wParam, lParam);
-    case LVM_GETITEMA: return GetItem(info, item);
-    case LVM_SETITEMA: return SetItem(window, info, item);
+    case LVM_INSERTITEMA: return LV_InsertItem(info, item);
+    case LVM_DELETEITEM: return LV_DeleteItem(window, info, static_cast<int>(static_cast<INT_PTR>(wParam)), false);
+    case LVM_DELETEALLITEMS: return LV_DeleteAllItems(window, info);
+    case LVM_SETITEMCOUNT: return LV_SetItemCount(window, info, wParam, lParam);
+    case LVM_GETITEMA: return LV_GetItem(info, item);
+    case LVM_SETITEMA: return LV_SetItem(window, info, item);
     case LVM_SETITEMTEXTA: return SetItemText(info, wParam, item);
     case LVM_SETITEMSTATE: return SetItemState(window, info, wParam, item);
     case LVM_GETITEMSTATE: return GetItemState(info, wParam, lParam);
-    case LVM_GETNEXTITEM: return GetNextItem(info, wParam, lParam);
+    case LVM_GETNEXTITEM: return LV_GetNextItem(info, wParam, lParam);
     case LVM_GETSELECTEDCOUNT: return SelectedCount(info);
     case LVM_GETSELECTIONMARK: return info.iMark;
     case LVM_SETSELECTIONMARK: {
@@ -797,8 +797,8 @@ LRESULT ItemMessage(HWND window, _CCLVINFO& info, UINT message, WPARAM wParam, L
 
 LRESULT WindowMessage(HWND window, _CCLVINFO& info, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: return Create(window, info, lParam);
-    case WM_SETFONT: return SetFont(window, info, reinterpret_cast<HFONT>(wParam), lParam != 0);
+    case WM_CREATE: return LV_WndCreate(window, info, lParam);
+    case WM_SETFONT: return LV_SetFont(window, info, reinterpret_cast<HFONT>(wParam), lParam != 0);
     case WM_SETREDRAW: SetRedraw(info, wParam != 0); return 0;
     default: break;
   }
@@ -854,7 +854,7 @@ void RedrawWhole(HWND window, const _CCLVINFO& info) {
   if (info.fNoRedraw == 0) RedrawWindow(window, nullptr, nullptr, kRedrawAll);
 }
 
-int SetSingleSelection(HWND window, _CCLVINFO& info, int index, POINT point) {
+int LV_SetSingleSelection(HWND window, _CCLVINFO& info, int index, POINT point) {
   if (index == info.iSelected) return 0;
   const int old = info.iSelected;
   info.iSelected = index;
@@ -869,7 +869,7 @@ int SetSingleSelection(HWND window, _CCLVINFO& info, int index, POINT point) {
   return 1;
 }
 
-int FocusItem(HWND window, _CCLVINFO& info, int index, POINT point) {
+int LV_FocusItem(HWND window, _CCLVINFO& info, int index, POINT point) {
   if (index == info.iFocus) return 0;
   const int old = info.iFocus;
   info.iFocus = index;
@@ -887,10 +887,10 @@ int FocusItem(HWND window, _CCLVINFO& info, int index, POINT point) {
   return result;
 }
 
-void ToggleSelection(HWND window, _CCLVINFO& info, int index, POINT point) {
+void LV_ToggleSelection(HWND window, _CCLVINFO& info, int index, POINT point) {
   if (index < 0 || !ValidItem(info, index)) return;
   if (IsSingle(info)) {
-    SetSingleSelection(window, info, index == info.iSelected ? -1 : index, point);
+    LV_SetSingleSelection(window, info, index == info.iSelected ? -1 : index, point);
   } else if (IsOwnerData(info)) {
     if (bitlistSet(info.selBits, index, bitlistGet(info.selBits, index) == 0 ? 1 : 0) != 0) return;
     LL_DrawItem(&info.ll, index);
@@ -901,7 +901,7 @@ void ToggleSelection(HWND window, _CCLVINFO& info, int index, POINT point) {
   }
 }
 
-int SetBlockSelection(HWND window, _CCLVINFO& info, int first, int last, POINT, bool select) {
+int LV_SetBlockSelection(HWND window, _CCLVINFO& info, int first, int last, POINT, bool select) {
   if (first > last) std::swap(first, last);
   first = std::max(first, 0);
   last = std::min(last, info.nItems - 1);
@@ -928,7 +928,7 @@ int SetBlockSelection(HWND window, _CCLVINFO& info, int first, int last, POINT, 
   return changed;
 }
 
-void RedrawSelectedItems(_CCLVINFO& info) {
+void LV_RedrawSelectedItems(_CCLVINFO& info) {
   if (IsSingle(info)) {
     if (info.iSelected >= 0) LL_DrawItem(&info.ll, info.iSelected);
     return;
@@ -945,7 +945,7 @@ LRESULT CALLBACK LVWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   if (message == WM_NCCREATE) return NcCreate(window, lParam);
   _CCLVINFO* info = listview::StateOf(window);
   if (message == WM_NCDESTROY) {
-    Destroy(window, info);
+    LV_WndDestroy(window, info);
     return DefWindowProcA(window, message, wParam, lParam);
   }
   if (info == nullptr) {

@@ -323,25 +323,25 @@ bool MergeState(LVITEMA& record, UINT bits, UINT values);
 LRESULT Notify(HWND window, NMHDR& header, UINT code);
 void RedrawWhole(HWND window, const _CCLVINFO& info);
 
-int SetSingleSelection(HWND window, _CCLVINFO& info, int index, POINT point);
-int FocusItem(HWND window, _CCLVINFO& info, int index, POINT point);
-void ToggleSelection(HWND window, _CCLVINFO& info, int index, POINT point);
-int SetBlockSelection(HWND window, _CCLVINFO& info, int first, int last, POINT point, bool select);
-void RedrawSelectedItems(_CCLVINFO& info);
+int LV_SetSingleSelection(HWND window, _CCLVINFO& info, int index, POINT point);
+int LV_FocusItem(HWND window, _CCLVINFO& info, int index, POINT point);
+void LV_ToggleSelection(HWND window, _CCLVINFO& info, int index, POINT point);
+int LV_SetBlockSelection(HWND window, _CCLVINFO& info, int first, int last, POINT point, bool select);
+void LV_RedrawSelectedItems(_CCLVINFO& info);
 
 // Columns and header.
-int AdjustHeaderSize(HWND window, HWND header);
+int LV_AdjustHeaderSize(HWND window, HWND header);
 // The header item and column record at a display position: 0, or 1 when
 // the header has no such item.
-int GetColumnByOrder(const _CCLVINFO& info, int position, HDITEMA* item, _COLINFO** column);
+int LV_GetColumnByOrder(const _CCLVINFO& info, int position, HDITEMA* item, _COLINFO** column);
 int ColumnSubItem(const _COLINFO& column);
 // The display position whose running width total first passes x; -1.
 int ColumnAtX(const _CCLVINFO& info, int x);
 LRESULT ColumnMessage(HWND window, _CCLVINFO& info, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
-LRESULT CALLBACK HeaderProc(HWND header, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK LV_MyHeaderWndProc(HWND header, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Painting and input.
-LRESULT PaintItem(tagPAINTLLITEMSTRUCT* row);
+LRESULT LV_PaintItem(tagPAINTLLITEMSTRUCT* row);
 LRESULT PaintInputMessage(HWND window, _CCLVINFO& info, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
 }  // namespace listview
 

@@ -28,7 +28,7 @@ _COLINFO* ColumnOfNode(LPARAM node) {
 
 // The list view's column fields in header terms; 1 when a text is asked
 // with none given.
-int CopyColumnToHeaderItem(const LVCOLUMNA& column, HDITEMA& item) {
+int LV_Copy_LVCOLUMN_to_HDITEM(const LVCOLUMNA& column, HDITEMA& item) {
   if ((column.mask & LVCF_TEXT) != 0) {
     if (column.pszText == nullptr) return 1;
     item.mask |= HDI_TEXT;
@@ -101,7 +101,7 @@ bool RaiseMaxSubItem(_CCLVINFO& info, int wanted) {
   return true;
 }
 
-LRESULT InsertColumn(_CCLVINFO& info, WPARAM wParam, const LVCOLUMNA* column) {
+LRESULT LV_InsertColumn(_CCLVINFO& info, WPARAM wParam, const LVCOLUMNA* column) {
   const auto index = static_cast<INT_PTR>(wParam);
   if (index < 0 || index > INT_MAX || column == nullptr || info.hwndHeader == nullptr) return -1;
   _COLINFO record{};
@@ -112,7 +112,7 @@ LRESULT InsertColumn(_CCLVINFO& info, WPARAM wParam, const LVCOLUMNA* column) {
   LLISTNODE* node = llistAddEmpty(info.columns, sizeof(_COLINFO), LLIST_AT_TAIL);
   if (node == nullptr) return -1;
   HDITEMA item{};
-  if (CopyColumnToHeaderItem(*column, item) != 0) {
+  if (LV_Copy_LVCOLUMN_to_HDITEM(*column, item) != 0) {
     llistRemoveNode(info.columns, node);
     return -1;
   }
@@ -141,13 +141,13 @@ bool ReadHeaderItem(const _CCLVINFO& info, WPARAM index, HDITEMA& item, _COLINFO
   return *record != nullptr;
 }
 
-LRESULT SetColumn(_CCLVINFO& info, WPARAM index, const LVCOLUMNA* column) {
+LRESULT LV_SetColumn(_CCLVINFO& info, WPARAM index, const LVCOLUMNA* column) {
   HDITEMA item{};
   item.mask = HDI_FORMAT;
   _COLINFO* record = nullptr;
   if (column == nullptr || !ReadHeaderItem(info, index, item, &record)) return 0;
   item.mask = 0;
-  if (CopyColumnToHeaderItem(*column, item) != 0) return 0;
+  if (LV_Copy_LVCOLUMN_to_HDITEM(*column, item) != 0) return 0;
   _COLINFO updated = *record;
   ApplyColumnFields(updated, *column);
   if (SendMessageA(info.hwndHeader, HDM_SETITEMA, index, reinterpret_cast<LPARAM>(&item)) == 0) return 0;
@@ -168,7 +168,7 @@ int ColumnFormat(const _CCLVINFO& info, WPARAM index, const HDITEMA& item, const
   return format;
 }
 
-LRESULT GetColumn(const _CCLVINFO& info, WPARAM index, LVCOLUMNA* column) {
+LRESULT LV_GetColumn(const _CCLVINFO& info, WPARAM index, LVCOLUMNA* column) {
   if (column == nullptr) return 0;
   HDITEMA item{};
   if ((column->mask & LVCF_FMT) != 0) item.mask |= HDI_FORMAT;
@@ -204,7 +204,7 @@ LRESULT GetColumn(const _CCLVINFO& info, WPARAM index, LVCOLUMNA* column) {
   return 1;
 }
 
-int FindColumnByHeaderItem(const void* key, const void* data) {
+int LV_FindNodeFromColumnIndex(const void* key, const void* data) {
   return static_cast<const _COLINFO*>(data)->iHeaderItem == *static_cast<const int*>(key) ? 1 : 0;
 }
 
@@ -213,7 +213,7 @@ LRESULT DeleteColumn(_CCLVINFO& info, WPARAM wParam) {
   if (index < 0 || index > INT_MAX) return 0;
   const int key = static_cast<int>(index);
   for (LLISTNODE* node = info.columns != nullptr ? info.columns->head : nullptr; node != nullptr; node = node->next) {
-    if (FindColumnByHeaderItem(&key, node->data) != 0) {
+    if (LV_FindNodeFromColumnIndex(&key, node->data) != 0) {
       llistRemoveNode(info.columns, node);
       break;
     }
@@ -282,7 +282,7 @@ LRESULT ColumnClick(HWND window, const _CCLVINFO& info, const NMHEADERA& notice)
   return 0;
 }
 
-LRESULT HeaderNotification(HWND window, _CCLVINFO& info, WPARAM wParam, LPARAM lParam) {
+LRESULT LV_Notify(HWND window, _CCLVINFO& info, WPARAM wParam, LPARAM lParam) {
   auto* header = reinterpret_cast<NMHDR*>(lParam);
   if (header == nullptr || header->idFrom != kHeaderId) return DefWindowProcA(window, WM_NOTIFY, wParam, lParam);
   switch (header->code) {
@@ -306,7 +306,7 @@ int ColumnSubItem(const _COLINFO& column) {
   return (column.mask & kColumnHasSubItem) != 0 ? column.iSubItem : column.iHeaderItem;
 }
 
-int AdjustHeaderSize(HWND window, HWND header) {
+int LV_AdjustHeaderSize(HWND window, HWND header) {
   RECT client{};
   GetClientRect(window, &client);
   WINDOWPOS place{};
@@ -322,7 +322,7 @@ int AdjustHeaderSize(HWND window, HWND header) {
   return 0;
 }
 
-int GetColumnByOrder(const _CCLVINFO& info, int position, HDITEMA* item, _COLINFO** column) {
+int LV_GetColumnByOrder(const _CCLVINFO& info, int position, HDITEMA* item, _COLINFO** column) {
   if (info.hwndHeader == nullptr || position < 0) return 1;
   const auto count = static_cast<int>(SendMessageA(info.hwndHeader, HDM_GETITEMCOUNT, 0, 0));
   int chosen = -1;
@@ -351,7 +351,7 @@ int ColumnAtX(const _CCLVINFO& info, int x) {
   std::int64_t total = 0;
   for (int position = 0; position < count; ++position) {
     HDITEMA item{};
-    if (GetColumnByOrder(info, position, &item, nullptr) != 0) return -1;
+    if (LV_GetColumnByOrder(info, position, &item, nullptr) != 0) return -1;
     total += item.cxy;
     if (total > x) return position;
   }
@@ -361,11 +361,11 @@ int ColumnAtX(const _CCLVINFO& info, int x) {
 LRESULT ColumnMessage(HWND window, _CCLVINFO& info, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   *handled = true;
   switch (message) {
-    case LVM_INSERTCOLUMNA: return InsertColumn(info, wParam, reinterpret_cast<const LVCOLUMNA*>(lParam));
+    case LVM_INSERTCOLUMNA: return LV_InsertColumn(info, wParam, reinterpret_cast<const LVCOLUMNA*>(lParam));
     case LVM_DELETECOLUMN: return DeleteColumn(info, wParam);
-    case LVM_GETCOLUMNA: return GetColumn(info, wParam, reinterpret_cast<LVCOLUMNA*>(lParam));
+    case LVM_GETCOLUMNA: return LV_GetColumn(info, wParam, reinterpret_cast<LVCOLUMNA*>(lParam));
     case LVM_SETCOLUMNA: {
-      const LRESULT answer = SetColumn(info, wParam, reinterpret_cast<const LVCOLUMNA*>(lParam));
+      const LRESULT answer = LV_SetColumn(info, wParam, reinterpret_cast<const LVCOLUMNA*>(lParam));
       if (answer != 0) listview::RedrawWhole(window, info);
       return answer;
     }
@@ -375,9 +375,9 @@ LRESULT ColumnMessage(HWND window, _CCLVINFO& info, UINT message, WPARAM wParam,
     case LVM_SETEXTENDEDLISTVIEWSTYLE: return SetExtendedStyle(info, wParam, lParam);
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return HeaderDrags(info) ? LVS_EX_HEADERDRAGDROP : 0;
     case WM_SIZE:
-      if (info.hwndHeader != nullptr) AdjustHeaderSize(window, info.hwndHeader);
+      if (info.hwndHeader != nullptr) LV_AdjustHeaderSize(window, info.hwndHeader);
       return 0;
-    case WM_NOTIFY: return HeaderNotification(window, info, wParam, lParam);
+    case WM_NOTIFY: return LV_Notify(window, info, wParam, lParam);
     default: *handled = false; return 0;
   }
 }

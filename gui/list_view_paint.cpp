@@ -83,7 +83,7 @@ int Margin(const _CCLVINFO& info) {
 // Draws one line: position 0 always left, others by the header item's
 // format, and left with an ellipsis when the text does not fit (only then:
 // a text that fits keeps its alignment whatever the ellipsis would do).
-void SmartDrawText(HDC dc, const char* text, const RECT& rect, int position, const HDITEMA* item) {
+void LV_SmartDrawText(HDC dc, const char* text, const RECT& rect, int position, const HDITEMA* item) {
   UINT align = 0;
   if (position != 0 && item != nullptr && (item->mask & HDI_FORMAT) != 0) {
     if ((item->fmt & HDF_CENTER) != 0) align = DT_CENTER;
@@ -206,7 +206,7 @@ bool PaintCell(HWND window, _CCLVINFO& info, HDC dc, int row, int position, cons
   if ((data.mask & LVIF_TEXT) != 0 && data.pszText != nullptr) {
     RECT from = text;
     from.left = std::min(x, static_cast<int>(text.right));
-    SmartDrawText(dc, data.pszText, from, position, &header);
+    LV_SmartDrawText(dc, data.pszText, from, position, &header);
   }
   return true;
 }
@@ -233,7 +233,7 @@ bool PaintColumns(HWND window, _CCLVINFO& info, HDC dc, int row, const RECT& row
   for (int position = 0; position < count; ++position) {
     HDITEMA header{};
     _COLINFO* column = nullptr;
-    if (listview::GetColumnByOrder(info, position, &header, &column) != 0) break;
+    if (listview::LV_GetColumnByOrder(info, position, &header, &column) != 0) break;
     const bool hasWidth = (header.mask & HDI_WIDTH) != 0;
     const std::int64_t right = hasWidth ? x + header.cxy : rowRect.right;
     const RECT cell{static_cast<LONG>(std::clamp<std::int64_t>(x, INT_MIN, INT_MAX)), rowRect.top,
@@ -362,7 +362,7 @@ LRESULT DrawHeaderItem(const _CCLVINFO& info, const DRAWITEMSTRUCT* draw) {
   box.right -= margin;
   SetTextColor(dc, colours.headerText);
   SetBkMode(dc, TRANSPARENT);
-  SmartDrawText(dc, item.pszText != nullptr ? item.pszText : "", box, static_cast<int>(draw->itemID), &item);
+  LV_SmartDrawText(dc, item.pszText != nullptr ? item.pszText : "", box, static_cast<int>(draw->itemID), &item);
   DrawHeaderEdges(dc, draw->rcItem, pressed, colours);
   RestoreDC(dc, saved);
   return 1;
@@ -391,16 +391,16 @@ std::int64_t KeyTarget(const _CCLVINFO& info, UINT key) {
 // Selects first..last and clears every other item.
 void SelectOnlyBand(HWND window, _CCLVINFO& info, int first, int last, POINT point) {
   if (first > last) std::swap(first, last);
-  listview::SetBlockSelection(window, info, first, last, point, true);
+  listview::LV_SetBlockSelection(window, info, first, last, point, true);
   if (!Alive(window, &info)) return;
-  if (first > 0) listview::SetBlockSelection(window, info, 0, first - 1, point, false);
+  if (first > 0) listview::LV_SetBlockSelection(window, info, 0, first - 1, point, false);
   if (!Alive(window, &info)) return;
-  if (last + 1 < info.nItems) listview::SetBlockSelection(window, info, last + 1, info.nItems - 1, point, false);
+  if (last + 1 < info.nItems) listview::LV_SetBlockSelection(window, info, last + 1, info.nItems - 1, point, false);
 }
 
 void SelectOnly(HWND window, _CCLVINFO& info, int row, POINT point) { SelectOnlyBand(window, info, row, row, point); }
 
-LRESULT KeyDown(HWND window, _CCLVINFO& info, UINT key) {
+LRESULT LV_KeyDown(HWND window, _CCLVINFO& info, UINT key) {
   NMLVKEYDOWN press{};
   press.wVKey = static_cast<WORD>(key);
   listview::Notify(window, press.hdr, LVN_KEYDOWN);
@@ -410,14 +410,14 @@ LRESULT KeyDown(HWND window, _CCLVINFO& info, UINT key) {
   const int target = static_cast<int>(std::clamp<std::int64_t>(wanted, 0, info.nItems - 1));
   const POINT none{0, 0};
   LL_EnsureVisible(&info.ll, target, 0, nullptr);
-  listview::FocusItem(window, info, target, none);
+  listview::LV_FocusItem(window, info, target, none);
   if (!Alive(window, &info) || !ValidItem(info, target)) return 0;
   if (IsSingle(info)) {
-    listview::SetSingleSelection(window, info, target, none);
+    listview::LV_SetSingleSelection(window, info, target, none);
   } else if (KeyHeld(VK_SHIFT) && info.iMark >= 0) {
     SelectOnlyBand(window, info, info.iMark, target, none);
   } else if (KeyHeld(VK_CONTROL)) {
-    if (key == VK_SPACE) listview::ToggleSelection(window, info, target, none);
+    if (key == VK_SPACE) listview::LV_ToggleSelection(window, info, target, none);
   } else if (key == VK_SPACE) {
     SelectOnly(window, info, target, none);
   } else {
@@ -459,7 +459,7 @@ void NotifyClick(HWND window, const _CCLVINFO& info, UINT code, int row, POINT p
   listview::Notify(window, click.hdr, code);
 }
 
-LRESULT LButtonDown(HWND window, _CCLVINFO& info, WPARAM keys, LPARAM lParam) {
+LRESULT LV_LButtonDown(HWND window, _CCLVINFO& info, WPARAM keys, LPARAM lParam) {
   if (GetFocus() != window) {
     SetFocus(window);
     if (!Alive(window, &info)) return 0;
@@ -468,14 +468,14 @@ LRESULT LButtonDown(HWND window, _CCLVINFO& info, WPARAM keys, LPARAM lParam) {
   POINT content{};
   const int row = RowAt(info, point, &content);
   if (row < 0 || !ValidItem(info, row)) return 0;
-  listview::FocusItem(window, info, row, point);
+  listview::LV_FocusItem(window, info, row, point);
   if (!Alive(window, &info) || !ValidItem(info, row)) return 0;
   if (IsSingle(info)) {
-    listview::SetSingleSelection(window, info, row, point);
+    listview::LV_SetSingleSelection(window, info, row, point);
   } else if ((keys & MK_SHIFT) != 0 && info.iMark >= 0) {
     SelectOnlyBand(window, info, info.iMark, row, point);
   } else if ((keys & MK_SHIFT) == 0 && (keys & kCommandKey) != 0) {
-    listview::ToggleSelection(window, info, row, point);
+    listview::LV_ToggleSelection(window, info, row, point);
   } else {
     info.iMark = row;
     SelectOnly(window, info, row, point);
@@ -572,7 +572,7 @@ LRESULT NcHitTest(HWND window, _CCLVINFO& info, LPARAM lParam) {
 
 void FocusChanged(HWND window, _CCLVINFO& info, WPARAM other) {
   if (reinterpret_cast<HWND>(other) == window) return;
-  listview::RedrawSelectedItems(info);
+  listview::LV_RedrawSelectedItems(info);
   if (info.iFocus >= 0) LL_DrawItem(&info.ll, info.iFocus);
 }
 
@@ -581,7 +581,7 @@ LRESULT InputMessage(HWND window, _CCLVINFO& info, UINT message, WPARAM wParam, 
     case WM_GETDLGCODE: return kWantArrows;
     case WM_KEYDOWN:
       if (guiKeydownResponse(window, static_cast<UINT>(wParam), lParam) != 0) return 0;
-      return KeyDown(window, info, static_cast<UINT>(wParam));
+      return LV_KeyDown(window, info, static_cast<UINT>(wParam));
     case WM_SYSKEYDOWN: {
       const HWND parent = GetParent(window);
       return parent != nullptr ? SendMessageA(parent, message, wParam, lParam) : 0;
@@ -591,7 +591,7 @@ LRESULT InputMessage(HWND window, _CCLVINFO& info, UINT message, WPARAM wParam, 
         if (const HWND parent = GetParent(window)) SendMessageA(parent, message, wParam, lParam);
       }
       return 0;
-    case WM_LBUTTONDOWN: return LButtonDown(window, info, wParam, lParam);
+    case WM_LBUTTONDOWN: return LV_LButtonDown(window, info, wParam, lParam);
     case WM_LBUTTONUP: return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN: return OtherButton(window, info, message, wParam, lParam);
@@ -613,9 +613,11 @@ LRESULT InputMessage(HWND window, _CCLVINFO& info, UINT message, WPARAM wParam, 
 
 namespace listview {
 
-LRESULT PaintItem(tagPAINTLLITEMSTRUCT* row) { return row != nullptr && row->context != nullptr ? PaintRow(row) : 0; }
+LRESULT LV_PaintItem(tagPAINTLLITEMSTRUCT* row) {
+  return row != nullptr && row->context != nullptr ? PaintRow(row) : 0;
+}
 
-LRESULT CALLBACK HeaderProc(HWND header, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK LV_MyHeaderWndProc(HWND header, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ERASEBKGND) {
     const auto dc = reinterpret_cast<HDC>(wParam);
     if (dc == nullptr) return 0;

@@ -127,7 +127,7 @@ void OnNcDestroy(HWND window, _TRACKBARINFO* record) {
   SetWindowLongA(window, nBaseWndExtra, 0);
 }
 
-LRESULT OnErase(HWND window, HDC dc, _TRACKBARINFO& record) {
+LRESULT OnTrackbarErase(HWND window, HDC dc, _TRACKBARINFO& record) {
   const CCDEFAULTDATA* defaults = ccGetDefaultData();
   const HPALETTE previous = guiSelRealizeAppPalette(dc, nullptr, defaults != nullptr ? defaults->palette : nullptr);
   SendMessageA(GetParent(window), WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
@@ -158,7 +158,7 @@ void PaintThumb(HWND window, HDC dc, const _TRACKBARINFO& record) {
   dibDelete(scratch);
 }
 
-LRESULT OnPaint(HWND window, _TRACKBARINFO* record) {
+LRESULT OnTrackbarPaint(HWND window, _TRACKBARINFO* record) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
   const bool ownDc = dc == nullptr;
@@ -203,8 +203,8 @@ LRESULT CALLBACK TrackbarWndProc(HWND window, UINT message, WPARAM wParam, LPARA
       if (record->background != nullptr) DrawBackground(window, *record);
       return answer;
     }
-    case WM_PAINT: return OnPaint(window, record);
-    case WM_ERASEBKGND: return record != nullptr ? OnErase(window, reinterpret_cast<HDC>(wParam), *record) : 0;
+    case WM_PAINT: return OnTrackbarPaint(window, record);
+    case WM_ERASEBKGND: return record != nullptr ? OnTrackbarErase(window, reinterpret_cast<HDC>(wParam), *record) : 0;
     case WM_KEYDOWN:
       if (guiKeydownResponse(window, static_cast<UINT>(wParam), lParam) != 0) return 0;
       break;

@@ -91,7 +91,7 @@ LRESULT Notify(HWND tree, NMHDR* header, UINT code) {
   return SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
 }
 
-void NotifyExpand(HWND tree, UINT code, WPARAM action, const tagTWITEM& record) {
+void TW_NotifyParentExpanding(HWND tree, UINT code, WPARAM action, const tagTWITEM& record) {
   NMTREEVIEWA note{};
   note.action = static_cast<UINT>(action);
   note.itemNew = CopyForNotification(&record);
@@ -122,13 +122,13 @@ bool HasButtonChildren(const tagTWITEM& record) {
 
 // ---- Rows ------------------------------------------------------------------
 
-HTREEITEM LastExpandedDescendant(HTREEITEM item) {
+HTREEITEM TW_LastExpandedDescendant(HTREEITEM item) {
   while (item != nullptr && treeview::IsExpanded(Record(item)) && treeview::HasChildren(item)) item = LastChild(item);
   return item;
 }
 
 // Whether every ancestor of the item is expanded.
-bool ShouldShowItem(const _CCTWINFO& state, HTREEITEM item) {
+bool TW_ShouldShowItem(const _CCTWINFO& state, HTREEITEM item) {
   for (HTREEITEM up = treeview::ParentOf(state, item); up != nullptr; up = treeview::ParentOf(state, up)) {
     if (!treeview::IsExpanded(Record(up))) return false;
   }
@@ -136,12 +136,12 @@ bool ShouldShowItem(const _CCTWINFO& state, HTREEITEM item) {
 }
 
 // Gives the item its row after its anchor; the row count, or -1.
-int DisplayItem(_CCTWINFO& state, HTREEITEM item, bool scroll) {
+int TW_DisplayItem(_CCTWINFO& state, HTREEITEM item, bool scroll) {
   const HTREEITEM previous = treeview::PreviousSibling(item);
   int row = 0;
   if (previous != nullptr) {
     const bool opened = treeview::IsExpanded(Record(previous)) && treeview::HasChildren(previous);
-    const HTREEITEM anchor = opened ? LastExpandedDescendant(LastChild(previous)) : previous;
+    const HTREEITEM anchor = opened ? TW_LastExpandedDescendant(LastChild(previous)) : previous;
     const int anchorRow = FindRow(state, anchor);
     if (anchorRow < 0) return -1;
     row = anchorRow + 1;
@@ -184,7 +184,7 @@ struct RemovalContext {
 };
 
 // Once per removed item, the item before its descendants.
-int NodeDestroy(void* userData, std::uint32_t size, void* parameter) {
+int TW_NodeDestroyFunc(void* userData, std::uint32_t size, void* parameter) {
   if (size == 0) return 1;
   auto& record = *static_cast<tagTWITEM*>(userData);
   auto& context = *static_cast<RemovalContext*>(parameter);
@@ -211,7 +211,7 @@ int NodeDestroy(void* userData, std::uint32_t size, void* parameter) {
 void RemoveSubtree(_CCTWINFO& state, HTREEITEM item, RemovalContext& context) {
   LLISTHEAD* list = NodeDataOf(item)->tree.parentList;
   list->current = NodeOf(item);
-  tlistRemove(list, 0, LLIST_FROM_CURRENT, NodeDestroy, &context);
+  tlistRemove(list, 0, LLIST_FROM_CURRENT, TW_NodeDestroyFunc, &context);
   state.nCount -= context.removed;
   context.removed = 0;
 }
@@ -265,7 +265,7 @@ LRESULT DeleteAll(_CCTWINFO& state) {
   return state.root != nullptr ? 1 : 0;
 }
 
-LRESULT DeleteItem(HWND tree, _CCTWINFO& state, LPARAM lParam) {
+LRESULT TW_DeleteItem(HWND tree, _CCTWINFO& state, LPARAM lParam) {
   const auto item = reinterpret_cast<HTREEITEM>(lParam);
   if (state.root == nullptr || item == nullptr || state.removing != 0) return 0;
   if (item == TVI_ROOT) return DeleteAll(state);
@@ -273,7 +273,7 @@ LRESULT DeleteItem(HWND tree, _CCTWINFO& state, LPARAM lParam) {
   const HTREEITEM previous = treeview::PreviousSibling(item);
   if (previous != nullptr && treeview::NextSibling(item) == nullptr) RedrawRowOf(state, previous);
   const HTREEITEM parent = treeview::ParentOf(state, item);
-  DeleteRowsOf(state, item, LastExpandedDescendant(item));
+  DeleteRowsOf(state, item, TW_LastExpandedDescendant(item));
   RemovalContext context{&state, tree, true, 0, false, {}};
   state.removing = 1;
   RemoveSubtree(state, item, context);
@@ -291,57 +291,57 @@ struct ExpandWalk {
 };
 
 // Gives each child a row; descends only into expanded children.
-int DisplaySubBranch(void* userData, std::uint32_t size, void* parameter) {
+int TW_DisplaySubBranch(void* userData, std::uint32_t size, void* parameter) {
   if (size == 0) return 1;
   auto& walk = *static_cast<ExpandWalk*>(parameter);
   auto& record = *static_cast<tagTWITEM*>(userData);
   walk.added = true;
-  if (DisplayItem(*walk.state, record.tv.hItem, true) < 0) return 1;
+  if (TW_DisplayItem(*walk.state, record.tv.hItem, true) < 0) return 1;
   return treeview::IsExpanded(record) ? 2 : 1;
 }
 
-int ExpandBranch(HWND tree, _CCTWINFO& state, HTREEITEM item, bool notify, int* added) {
+int TW_ExpandBranch(HWND tree, _CCTWINFO& state, HTREEITEM item, bool notify, int* added) {
   if (added != nullptr) *added = 0;
   if (item == nullptr) return 0;
   tagTWITEM& record = Record(item);
   if (treeview::IsExpanded(record)) return 1;
-  if (notify) NotifyExpand(tree, TVN_ITEMEXPANDINGA, TVE_EXPAND, record);
+  if (notify) TW_NotifyParentExpanding(tree, TVN_ITEMEXPANDINGA, TVE_EXPAND, record);
   if (!StillThere(tree, state, item)) return 0;
   SetStateBits(record.tv, TVIS_EXPANDED | TVIS_EXPANDEDONCE, true);
   const int row = FindRow(state, item);
   ExpandWalk walk{&state, false};
   // An item without a row has a collapsed ancestor: its children get their
   // rows when that ancestor opens.
-  if (row >= 0) tlistWalker(ChildListOf(item), DisplaySubBranch, &walk, TLIST_SKIP_TOP);
+  if (row >= 0) tlistWalker(ChildListOf(item), TW_DisplaySubBranch, &walk, TLIST_SKIP_TOP);
   if (row >= 0) LL_EnsureVisible(&state.layout, row, 0, nullptr);
-  if (notify) NotifyExpand(tree, TVN_ITEMEXPANDEDA, TVE_EXPAND, record);
+  if (notify) TW_NotifyParentExpanding(tree, TVN_ITEMEXPANDEDA, TVE_EXPAND, record);
   if (StillThere(tree, state, item)) RedrawRowOf(state, item);
   if (added != nullptr) *added = walk.added ? 1 : 0;
   return 1;
 }
 
-int CollapseBranch(HWND tree, _CCTWINFO& state, HTREEITEM item, bool notify) {
+int TW_CollapseBranch(HWND tree, _CCTWINFO& state, HTREEITEM item, bool notify) {
   if (item == nullptr || !treeview::IsExpanded(Record(item))) return 0;
-  if (notify) NotifyExpand(tree, TVN_ITEMEXPANDINGA, TVE_COLLAPSE, Record(item));
+  if (notify) TW_NotifyParentExpanding(tree, TVN_ITEMEXPANDINGA, TVE_COLLAPSE, Record(item));
   if (!StillThere(tree, state, item)) return 0;
   if (treeview::HasChildren(item)) {
-    DeleteRowsOf(state, treeview::FirstChild(item), LastExpandedDescendant(LastChild(item)));
+    DeleteRowsOf(state, treeview::FirstChild(item), TW_LastExpandedDescendant(LastChild(item)));
   }
   SetStateBits(Record(item).tv, TVIS_EXPANDED, false);
-  if (notify) NotifyExpand(tree, TVN_ITEMEXPANDEDA, TVE_COLLAPSE, Record(item));
+  if (notify) TW_NotifyParentExpanding(tree, TVN_ITEMEXPANDEDA, TVE_COLLAPSE, Record(item));
   if (StillThere(tree, state, item)) RedrawRowOf(state, item);
   return 0;
 }
 
 // Expands every ancestor of the item, outermost first.
-int ExpandLine(HWND tree, _CCTWINFO& state, HTREEITEM item, bool notify) {
+int TW_ExpandLine(HWND tree, _CCTWINFO& state, HTREEITEM item, bool notify) {
   std::vector<HTREEITEM> line;
   for (HTREEITEM up = treeview::ParentOf(state, item); up != nullptr; up = treeview::ParentOf(state, up)) {
     line.push_back(up);
   }
   for (auto ancestor = line.rbegin(); ancestor != line.rend(); ++ancestor) {
     if (!StillThere(tree, state, *ancestor)) return 0;
-    if (ExpandBranch(tree, state, *ancestor, notify, nullptr) == 0) return 0;
+    if (TW_ExpandBranch(tree, state, *ancestor, notify, nullptr) == 0) return 0;
   }
   return 1;
 }
@@ -350,7 +350,7 @@ LRESULT CollapseReset(HWND tree, _CCTWINFO& state, HTREEITEM item) {
   if (state.removing != 0) return 0;
   int deleted = 0;
   if (treeview::IsExpanded(Record(item)) && treeview::HasChildren(item)) {
-    deleted = DeleteRowsOf(state, treeview::FirstChild(item), LastExpandedDescendant(LastChild(item)));
+    deleted = DeleteRowsOf(state, treeview::FirstChild(item), TW_LastExpandedDescendant(LastChild(item)));
   }
   SetStateBits(Record(item).tv, TVIS_EXPANDED | TVIS_EXPANDEDONCE, false);
   RemovalContext context{&state, tree, true, 0, false, {}};
@@ -362,7 +362,7 @@ LRESULT CollapseReset(HWND tree, _CCTWINFO& state, HTREEITEM item) {
   return deleted;
 }
 
-LRESULT Expand(HWND tree, _CCTWINFO& state, WPARAM flags, LPARAM lParam) {
+LRESULT TW_Expand(HWND tree, _CCTWINFO& state, WPARAM flags, LPARAM lParam) {
   const auto item = reinterpret_cast<HTREEITEM>(lParam);
   if (treeview::Lookup(state, item) == nullptr) return 0;
   if (flags == kCollapseReset) return CollapseReset(tree, state, item);
@@ -370,32 +370,32 @@ LRESULT Expand(HWND tree, _CCTWINFO& state, WPARAM flags, LPARAM lParam) {
   switch (flags & TVE_TOGGLE) {
     case TVE_EXPAND: {
       const bool firstTime = (treeview::EffectiveState(Record(item).tv) & TVIS_EXPANDEDONCE) == 0;
-      ExpandBranch(tree, state, item, firstTime, &added);
+      TW_ExpandBranch(tree, state, item, firstTime, &added);
       return added;
     }
-    case TVE_COLLAPSE: return CollapseBranch(tree, state, item, false);
+    case TVE_COLLAPSE: return TW_CollapseBranch(tree, state, item, false);
     case TVE_TOGGLE:
-      if (treeview::IsExpanded(Record(item))) return CollapseBranch(tree, state, item, false);
-      ExpandBranch(tree, state, item, false, &added);
+      if (treeview::IsExpanded(Record(item))) return TW_CollapseBranch(tree, state, item, false);
+      TW_ExpandBranch(tree, state, item, false, &added);
       return added;
     default: return 0;
   }
 }
 
 void Toggle(HWND tree, _CCTWINFO& state, HTREEITEM item) {
-  if (treeview::IsExpanded(Record(item))) CollapseBranch(tree, state, item, true);
-  else ExpandBranch(tree, state, item, true, nullptr);
+  if (treeview::IsExpanded(Record(item))) TW_CollapseBranch(tree, state, item, true);
+  else TW_ExpandBranch(tree, state, item, true, nullptr);
 }
 
 // ---- Visibility and selection ----------------------------------------------------
 
-int MakeVisible(HWND tree, _CCTWINFO& state, HTREEITEM item, bool atTop, int* scrolled, bool horizontal) {
+int TW_MakeVisible(HWND tree, _CCTWINFO& state, HTREEITEM item, bool atTop, int* scrolled, bool horizontal) {
   if (scrolled != nullptr) *scrolled = 0;
   int row = FindRow(state, item);
   if (row < 0) {
     if (const HTREEITEM parent = treeview::ParentOf(state, item)) {
-      ExpandLine(tree, state, parent, true);
-      if (StillThere(tree, state, parent)) ExpandBranch(tree, state, parent, true, nullptr);
+      TW_ExpandLine(tree, state, parent, true);
+      if (StillThere(tree, state, parent)) TW_ExpandBranch(tree, state, parent, true, nullptr);
     }
     if (!StillThere(tree, state, item)) return 0;
     row = FindRow(state, item);
@@ -409,7 +409,7 @@ int MakeVisible(HWND tree, _CCTWINFO& state, HTREEITEM item, bool atTop, int* sc
   return LL_EnsureVisibleHorizontally(&state.layout, right - record.textWidth, right) == 0 ? 1 : 0;
 }
 
-int SelectNode(HWND tree, _CCTWINFO& state, HTREEITEM item, int row, UINT action) {
+int TW_SelectNode(HWND tree, _CCTWINFO& state, HTREEITEM item, int row, UINT action) {
   if (item == state.selected) return 0;
   NMTREEVIEWA changing{};
   changing.action = action;
@@ -444,15 +444,15 @@ int SelectNode(HWND tree, _CCTWINFO& state, HTREEITEM item, int row, UINT action
 LRESULT SelectItem(HWND tree, _CCTWINFO& state, WPARAM code, LPARAM lParam) {
   const auto item = reinterpret_cast<HTREEITEM>(lParam);
   if (item == nullptr) {
-    SelectNode(tree, state, nullptr, -1, TVC_UNKNOWN);
+    TW_SelectNode(tree, state, nullptr, -1, TVC_UNKNOWN);
     return 1;
   }
   if (treeview::Lookup(state, item) == nullptr) return 0;
-  if (code == TVGN_FIRSTVISIBLE) return MakeVisible(tree, state, item, true, nullptr, true);
+  if (code == TVGN_FIRSTVISIBLE) return TW_MakeVisible(tree, state, item, true, nullptr, true);
   if (code != TVGN_CARET) return 0;
-  if (MakeVisible(tree, state, item, false, nullptr, false) == 0) return 0;
+  if (TW_MakeVisible(tree, state, item, false, nullptr, false) == 0) return 0;
   if (!StillThere(tree, state, item)) return 0;
-  SelectNode(tree, state, item, -1, TVC_UNKNOWN);
+  TW_SelectNode(tree, state, item, -1, TVC_UNKNOWN);
   return 1;
 }
 
@@ -460,7 +460,7 @@ LRESULT EnsureVisible(HWND tree, _CCTWINFO& state, LPARAM lParam) {
   const auto item = reinterpret_cast<HTREEITEM>(lParam);
   if (treeview::Lookup(state, item) == nullptr) return 0;
   int scrolled = 0;
-  if (MakeVisible(tree, state, item, false, &scrolled, true) == 0) return 0;
+  if (TW_MakeVisible(tree, state, item, false, &scrolled, true) == 0) return 0;
   return scrolled;
 }
 
@@ -522,8 +522,8 @@ LRESULT InsertItem(_CCTWINFO& state, LPARAM lParam) {
     above.cChildren = 1;
     if (redraw) RedrawRowOf(state, parent);
   }
-  const bool shown = parent == nullptr || (treeview::IsExpanded(Record(parent)) && ShouldShowItem(state, parent));
-  if (shown && DisplayItem(state, HandleOf(node), false) < 0) {
+  const bool shown = parent == nullptr || (treeview::IsExpanded(Record(parent)) && TW_ShouldShowItem(state, parent));
+  if (shown && TW_DisplayItem(state, HandleOf(node), false) < 0) {
     ReleaseText(stored.tv);
     state.items->Remove(node, stored.rowKey);
     RemoveUnplaced(list, node);
@@ -535,7 +535,7 @@ LRESULT InsertItem(_CCTWINFO& state, LPARAM lParam) {
 
 // ---- Reading and changing items -------------------------------------------------------
 
-LRESULT GetItem(_CCTWINFO& state, LPARAM lParam) {
+LRESULT TW_GetItem(_CCTWINFO& state, LPARAM lParam) {
   auto* out = reinterpret_cast<TVITEMA*>(lParam);
   if (out == nullptr) return 0;
   const tagTWITEM* record = treeview::Lookup(state, out->hItem);
@@ -608,7 +608,7 @@ bool MergeStateBits(TVITEMA& item, UINT bits, UINT values) {
   return changed;
 }
 
-LRESULT SetItem(HWND tree, _CCTWINFO& state, LPARAM lParam) {
+LRESULT TW_SetItem(HWND tree, _CCTWINFO& state, LPARAM lParam) {
   const auto* in = reinterpret_cast<const TVITEMA*>(lParam);
   if (in == nullptr || treeview::Lookup(state, in->hItem) == nullptr) return 0;
   const HTREEITEM item = in->hItem;
@@ -636,8 +636,8 @@ LRESULT SetItem(HWND tree, _CCTWINFO& state, LPARAM lParam) {
     if ((in->stateMask & TVIS_EXPANDED) != 0) {
       const bool wanted = (in->state & TVIS_EXPANDED) != 0;
       if (wanted != treeview::IsExpanded(Record(item))) {
-        if (wanted) ExpandBranch(tree, state, item, true, nullptr);
-        else CollapseBranch(tree, state, item, true);
+        if (wanted) TW_ExpandBranch(tree, state, item, true, nullptr);
+        else TW_CollapseBranch(tree, state, item, true);
         changed = false;
         if (!StillThere(tree, state, item)) return 1;
       }
@@ -645,7 +645,7 @@ LRESULT SetItem(HWND tree, _CCTWINFO& state, LPARAM lParam) {
     if ((in->stateMask & TVIS_SELECTED) != 0) {
       const bool wanted = (in->state & TVIS_SELECTED) != 0;
       if (wanted != treeview::IsSelected(Record(item)) &&
-          SelectNode(tree, state, wanted ? item : nullptr, -1, TVC_UNKNOWN) != 0) {
+          TW_SelectNode(tree, state, wanted ? item : nullptr, -1, TVC_UNKNOWN) != 0) {
         return 1;
       }
       if (!StillThere(tree, state, item)) return 1;
@@ -739,7 +739,7 @@ int KeyTarget(HWND tree, _CCTWINFO& state, UINT key) {
       if (rows == 0) return -1;
       if (selected < 0 || item == nullptr) return 0;
       if (treeview::IsExpanded(Record(item))) {
-        CollapseBranch(tree, state, item, true);
+        TW_CollapseBranch(tree, state, item, true);
         return -1;
       }
       if (const HTREEITEM parent = treeview::ParentOf(state, item)) return FindRow(state, parent);
@@ -749,13 +749,13 @@ int KeyTarget(HWND tree, _CCTWINFO& state, UINT key) {
       if (selected < 0 || item == nullptr) return 0;
       if (!HasButtonChildren(Record(item))) return selected;
       if (treeview::IsExpanded(Record(item))) return selected + 1;
-      ExpandBranch(tree, state, item, true, nullptr);
+      TW_ExpandBranch(tree, state, item, true, nullptr);
       return -1;
     default: return -1;
   }
 }
 
-LRESULT KeyDown(HWND tree, _CCTWINFO& state, UINT key) {
+LRESULT TW_KeyDown(HWND tree, _CCTWINFO& state, UINT key) {
   NMTVKEYDOWN note{};
   note.wVKey = static_cast<WORD>(key);
   Notify(tree, &note.hdr, TVN_KEYDOWN);
@@ -771,8 +771,8 @@ LRESULT KeyDown(HWND tree, _CCTWINFO& state, UINT key) {
   target = std::clamp(target, 0, std::max(state.layout.nCount - 1, 0));
   const HTREEITEM item = ItemOfRow(state, target);
   if (item == nullptr) return 0;
-  MakeVisible(tree, state, item, false, nullptr, false);
-  if (StillThere(tree, state, item)) SelectNode(tree, state, item, -1, TVC_BYKEYBOARD);
+  TW_MakeVisible(tree, state, item, false, nullptr, false);
+  if (StillThere(tree, state, item)) TW_SelectNode(tree, state, item, -1, TVC_BYKEYBOARD);
   return 0;
 }
 
@@ -785,16 +785,16 @@ HTREEITEM ItemAtPoint(const _CCTWINFO& state, LPARAM lParam, int* row, POINT* po
   return ItemOfRow(state, *row);
 }
 
-LRESULT LButtonDown(HWND tree, _CCTWINFO& state, LPARAM lParam) {
+LRESULT TW_LButtonDown(HWND tree, _CCTWINFO& state, LPARAM lParam) {
   if (GetFocus() != tree) SetFocus(tree);
   if (StateOf(tree) != &state) return 0;
   int row = -1;
   POINT point{};
   const HTREEITEM item = ItemAtPoint(state, lParam, &row, &point);
   if (item == nullptr) return 0;
-  MakeVisible(tree, state, item, false, nullptr, false);
+  TW_MakeVisible(tree, state, item, false, nullptr, false);
   if (!StillThere(tree, state, item)) return 0;
-  SelectNode(tree, state, item, -1, TVC_BYMOUSE);
+  TW_SelectNode(tree, state, item, -1, TVC_BYMOUSE);
   if (!StillThere(tree, state, item)) return 0;
   if (TW_IsWithinButton(tree, &state, row, item, StyleOf(tree), point)) Toggle(tree, state, item);
   return 0;
@@ -876,7 +876,7 @@ void NcDestroy(HWND tree, _CCTWINFO* state) {
   if (state->root != nullptr) {
     RemovalContext context{state, tree, true, 0, false, {}};
     state->removing = 1;
-    tlistDestroy(state->root, NodeDestroy, &context);
+    tlistDestroy(state->root, TW_NodeDestroyFunc, &context);
     state->root = nullptr;
   }
   LL_WndDestroy(&state->layout);
@@ -888,8 +888,8 @@ void NcDestroy(HWND tree, _CCTWINFO* state) {
 LRESULT TreeMessage(HWND tree, _CCTWINFO& state, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case TVM_INSERTITEMA: return InsertItem(state, lParam);
-    case TVM_DELETEITEM: return DeleteItem(tree, state, lParam);
-    case TVM_EXPAND: return Expand(tree, state, wParam, lParam);
+    case TVM_DELETEITEM: return TW_DeleteItem(tree, state, lParam);
+    case TVM_EXPAND: return TW_Expand(tree, state, wParam, lParam);
     case TVM_GETITEMRECT:
       return TW_GetItemRect(tree, &state, static_cast<BOOL>(wParam), reinterpret_cast<RECT*>(lParam));
     case TVM_GETCOUNT: return state.nCount;
@@ -899,8 +899,8 @@ LRESULT TreeMessage(HWND tree, _CCTWINFO& state, UINT message, WPARAM wParam, LP
     case TVM_SETIMAGELIST: return ImageList(state, message, wParam, lParam);
     case TVM_GETNEXTITEM: return GetNextItem(state, wParam, lParam);
     case TVM_SELECTITEM: return SelectItem(tree, state, wParam, lParam);
-    case TVM_GETITEMA: return GetItem(state, lParam);
-    case TVM_SETITEMA: return SetItem(tree, state, lParam);
+    case TVM_GETITEMA: return TW_GetItem(state, lParam);
+    case TVM_SETITEMA: return TW_SetItem(tree, state, lParam);
     case TVM_GETVISIBLECOUNT: return LL_GetWholeVisibleCount(&state.layout);
     case TVM_ENSUREVISIBLE: return EnsureVisible(tree, state, lParam);
     case TVM_EDITLABELA:
@@ -941,7 +941,7 @@ LRESULT WindowMessage(HWND tree, _CCTWINFO& state, UINT message, WPARAM wParam, 
     case WM_NCLBUTTONDBLCLK: return LL_NCLButtonDown(&state.layout, static_cast<LRESULT>(wParam), lParam);
     case WM_KEYDOWN:
       if (guiKeydownResponse(tree, static_cast<UINT>(wParam), lParam) != 0) return 0;
-      return KeyDown(tree, state, static_cast<UINT>(wParam));
+      return TW_KeyDown(tree, state, static_cast<UINT>(wParam));
     case WM_SYSKEYDOWN: {
       const HWND parent = GetParent(tree);
       return parent != nullptr ? SendMessageA(parent, message, wParam, lParam) : 0;
@@ -950,7 +950,7 @@ LRESULT WindowMessage(HWND tree, _CCTWINFO& state, UINT message, WPARAM wParam, 
     case WM_HSCROLL: return LL_HScroll(&state.layout, wParam, lParam);
     case WM_VSCROLL: return LL_VScroll(&state.layout, wParam, lParam);
     case WM_CTLCOLORLISTBOX: return 0;
-    case WM_LBUTTONDOWN: return LButtonDown(tree, state, lParam);
+    case WM_LBUTTONDOWN: return TW_LButtonDown(tree, state, lParam);
     case WM_LBUTTONUP: return 0;
     case WM_LBUTTONDBLCLK: return LButtonDoubleClick(tree, state, lParam);
     case WM_MOUSEWHEEL: return LL_MouseWheel(&state.layout, wParam, lParam);

@@ -45,14 +45,14 @@ void Figure(HDC dc, POINT from, POINT via, const POINT* to) {
 }
 
 // Down from the top to the middle, then right to the next level.
-void DrawEll(HDC dc, const RECT& rect, int indent) {
+void TW_DrawEll(HDC dc, const RECT& rect, int indent) {
   const int x = rect.left + indent / 2;
   const POINT end{rect.left + indent, Middle(rect)};
   Figure(dc, {x, rect.top}, {x, Middle(rect)}, &end);
 }
 
 // Up from the bottom to the middle, then right to the next level.
-void DrawInvertedEll(HDC dc, const RECT& rect, int indent) {
+void TW_DrawInvertedEll(HDC dc, const RECT& rect, int indent) {
   const int x = rect.left + indent / 2;
   const POINT end{rect.left + indent, Middle(rect)};
   Figure(dc, {x, rect.bottom}, {x, Middle(rect)}, &end);
@@ -67,8 +67,8 @@ void DrawAncestorLines(LONG style, HDC dc, RECT* rect, int indent, const _CCTWIN
   if (treeview::DepthOf(item) == 0 && (style & TVS_LINESATROOT) == 0) return;
   const bool last = treeview::NextSibling(item) == nullptr;
   if (self) {
-    DrawEll(dc, *rect, indent);
-    if (!last) DrawInvertedEll(dc, *rect, indent);
+    TW_DrawEll(dc, *rect, indent);
+    if (!last) TW_DrawInvertedEll(dc, *rect, indent);
   } else if (!last) {
     const int x = rect->left + indent / 2;
     Figure(dc, {x, rect->top}, {x, rect->bottom}, nullptr);
@@ -87,7 +87,7 @@ void DrawLines(HDC dc, LONG style, COLORREF colour, RECT* text, const _CCTWINFO&
     if (treeview::NextSibling(item) == nullptr) {
       Figure(dc, {text->left + indent / 2, Middle(*text)}, {text->left + indent, Middle(*text)}, nullptr);
     } else {
-      DrawInvertedEll(dc, *text, indent);
+      TW_DrawInvertedEll(dc, *text, indent);
     }
     text->left += indent;
   }

@@ -73,7 +73,7 @@ bool InsideBlock(uint32_t k, uint32_t columns, uint32_t rows) { return k % 4 < c
 
 // The block's darkest and brightest pixels by R + G + B; the first pixel in
 // raster order wins ties.
-void FindMinMaxPixels(const PixelBlock& pixels, uint32_t columns, uint32_t rows, uint32_t& minimum,
+void FindMinMaxPixelsForBlock(const PixelBlock& pixels, uint32_t columns, uint32_t rows, uint32_t& minimum,
                       uint32_t& maximum) {
   minimum = maximum = pixels[0];
   uint32_t minSum = std::numeric_limits<uint32_t>::max();
@@ -92,7 +92,8 @@ void FindMinMaxPixels(const PixelBlock& pixels, uint32_t columns, uint32_t rows,
   }
 }
 
-void FindMinMaxAlphas(const PixelBlock& pixels, uint32_t columns, uint32_t rows, uint8_t& minimum, uint8_t& maximum) {
+void FindMinMaxAlphasForBlock(const PixelBlock& pixels, uint32_t columns, uint32_t rows, uint8_t& minimum,
+                              uint8_t& maximum) {
   minimum = 255;
   maximum = 0;
   for (uint32_t k = 0; k < 16; ++k) {
@@ -246,7 +247,7 @@ ColourBlock CompressColourBlock(const PixelBlock& pixels, uint32_t columns, uint
                                 bool alphaAware) {
   uint32_t darkest = 0;
   uint32_t brightest = 0;
-  FindMinMaxPixels(pixels, columns, rows, darkest, brightest);
+  FindMinMaxPixelsForBlock(pixels, columns, rows, darkest, brightest);
   const uint16_t low = QuantiseTo565(darkest);
   const uint16_t high = QuantiseTo565(brightest);
   // A DXT1 block that keeps transparency orders its endpoints for the
@@ -277,7 +278,7 @@ uint64_t CompressAlphaBlockDXT23(const PixelBlock& pixels) {
 uint64_t CompressAlphaBlockDXT45(const PixelBlock& pixels, uint32_t columns, uint32_t rows) {
   uint8_t minimum = 0;
   uint8_t maximum = 0;
-  FindMinMaxAlphas(pixels, columns, rows, minimum, maximum);
+  FindMinMaxAlphasForBlock(pixels, columns, rows, minimum, maximum);
   const auto palette = InterpolatedAlphaPalette(maximum, minimum);
   uint64_t block = uint64_t{maximum} | uint64_t{minimum} << 8;
   for (uint32_t k = 0; k < 16; ++k) {

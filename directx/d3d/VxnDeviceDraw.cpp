@@ -69,7 +69,8 @@ bool VxnDirect3DDevice8::DrawPathTakes(VxnDrawPath path, D3DPRIMITIVETYPE type, 
   return false;
 }
 
-bool VxnDirect3DDevice8::PrepareStreamVertices(unsigned stream, DWORD fvf, VxnDrawVertices& draw, unsigned long base) {
+bool VxnDirect3DDevice8::CopyVertexDataIfRequired(unsigned stream, DWORD fvf, VxnDrawVertices& draw,
+                                                   unsigned long base) {
   VxnVertexUsage usage;
   if (!PrepareDrawVertices(draw, fvf, base, GetPreserveVertexState(), GetDrawVertexUsageMonitor(),
                            mDrawScratch[stream], &usage))
@@ -115,7 +116,7 @@ HRESULT VxnDirect3DDevice8::DrawAnIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD 
 
 void VxnDirect3DDevice8::DrawFromMemory(VxnDrawPath path, D3DPRIMITIVETYPE type, DWORD fvf, VxnDrawVertices draw,
                                         unsigned long base) {
-  if (!DrawPathTakes(path, type, fvf) || !PrepareStreamVertices(0, fvf, draw, base)) return;
+  if (!DrawPathTakes(path, type, fvf) || !CopyVertexDataIfRequired(0, fvf, draw, base)) return;
   D3DPrimitive primitive = PrimitiveOfDraw(type, fvf, draw);
   PrepareToDraw(&primitive);
   DrawPreparedFVF(primitive, true);

@@ -154,7 +154,7 @@ bool VxnDirect3DDevice8::LockShaderStreams(const D3DVertexShader& shader, unsign
     locked.locked = true;
     VxnDrawVertices draw{stride, nullptr, numVertices, minIndex, data, stream == 0 ? indexCount : 0,
                          stream == 0 ? indices : nullptr};
-    if (!PrepareStreamVertices(stream, 0, draw, stream == 0 ? base : minIndex)) return false;
+    if (!CopyVertexDataIfRequired(stream, 0, draw, stream == 0 ? base : minIndex)) return false;
     if (stream == 0) {
       indexCount = draw.indexCount;
       indices = draw.indices;

@@ -368,7 +368,7 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8An
                                 unsigned long base, unsigned long indexCount, const uint16_t* indices);
   // The draw path's refusal of the type and format, reported; false then.
   bool DrawPathTakes(VxnDrawPath path, D3DPRIMITIVETYPE type, DWORD fvf);
-  bool PrepareStreamVertices(unsigned stream, DWORD fvf, VxnDrawVertices& draw, unsigned long base);
+  bool CopyVertexDataIfRequired(unsigned stream, DWORD fvf, VxnDrawVertices& draw, unsigned long base);
   DWORD CurrentDrawFVF() const;
   void DrawPreparedFVF(D3DPrimitive& primitive, bool clientMemory);
   void DrawElementListFVF(const D3DPrimitive& primitive, unsigned long stride, bool rhw, const VertexArrays& arrays,

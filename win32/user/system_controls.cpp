@@ -15,12 +15,22 @@ bool Wyndle::gRegisteredControls = false;
 
 namespace {
 
-LRESULT CALLBACK StaticTextProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+class CControlStaticText {
+ public:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+class CControlListBox {
+ public:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+LRESULT CALLBACK CControlStaticText::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_GETDLGCODE) return DLGC_STATIC;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CControlListBox::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WMX_CANTABSTOP) return 1;
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -40,11 +50,11 @@ constexpr int kDialogWindowExtra = 30;
 const SystemClass kSystemClasses[] = {
     {Wyndle::kSystemClassNameButton, Wyndle::kSystemClassIntegerButton, 0x8B, 4, CControlButton::WindowProc},
     {Wyndle::kSystemClassNameEditField, Wyndle::kSystemClassIntegerEditField, 0x88, 6, CControlEditField::WindowProc},
-    {Wyndle::kSystemClassNameStaticText, Wyndle::kSystemClassIntegerStaticText, 0x88, 4, StaticTextProcedure},
+    {Wyndle::kSystemClassNameStaticText, Wyndle::kSystemClassIntegerStaticText, 0x88, 4, CControlStaticText::WindowProc},
     {Wyndle::kSystemClassNameTrackBar, 0, CS_GLOBALCLASS, 4, CControlTrackBar::WindowProc},
     {Wyndle::kSystemClassNameHeader, 0, 0x4008, 4, CControlHeader::WindowProc},
     {Wyndle::kSystemClassNameTab, 0, 0x400B, 4, DefWindowProcW},
-    {nullptr, Wyndle::kSystemClassIntegerListBox, kPlaceholderStyle, 4, ListBoxProcedure},
+    {nullptr, Wyndle::kSystemClassIntegerListBox, kPlaceholderStyle, 4, CControlListBox::WindowProc},
     {nullptr, Wyndle::kSystemClassIntegerScrollBar, kPlaceholderStyle, 4, DefWindowProcW},
     {nullptr, Wyndle::kSystemClassIntegerComboBox, kPlaceholderStyle, 4, DefWindowProcW},
 };
