@@ -94,15 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"RepeatedSections", "[Game]\na=1\n[Other]\n[GAME]\na=2\nb=3\n", "Game{a=1,}Other{}GAME{}"}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
-TEST_F(IniFileTest, ALongLineIsReadAsPiecesWithoutLosingACharacter) {
-  // 1,500 characters: the first piece holds 1,023 of them, the second the
-  // other 477, which form a key line of their own.
-  const std::string line = "k=" + std::string(1021, 'x') + "more=" + std::string(472, 'y');
-  ASSERT_EQ(line.size(), 1500u);
-  Write("game.ini", "[S]\n" + line + "\n");
-  CWinIniFile ini(IniFile(), false);
-  EXPECT_EQ(ini.GetString(U("S"), U("k")), U(std::string(1021, 'x').c_str()));
-  EXPECT_EQ(ini.GetString(U("S"), U("more")), U(std::string(472, 'y').c_str()));
+TEST_F(IniFileTest, ALongLineIsHeldWholeAndWrittenBackAsItWasRead) {
+  // 2,000 characters with a "=" far into the value: one key, its whole
+  // value, and no second key made of the line's tail.
+  const std::string value = std::string(1100, 'x') + "more=" + std::string(893, 'y');
+  Write("game.ini", "[S]\nk=" + value + "\n");
+  CWinIniFile ini(IniFile(), true);
+  EXPECT_EQ(Outline(ini), "S{k=" + value + ",}");
+  ini.SetString(U("S"), U("other"), U("1"), true);
+  EXPECT_EQ(Read("game.ini"), "[S]\nk=" + value + "\nother=1\n\n");
 }
 
 TEST_F(IniFileTest, RemoveSectionRemovesEveryRepeatAndWrites) {
