@@ -8,6 +8,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
+# AddressSanitizer keeps freed memory aside to catch late uses (256 MB by
+# default), and that store counts against the 512 MB limit: kept at 64 MB,
+# the limit measures the code under test rather than the sanitizer.
+export ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 build=${BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORVIN_FUZZ=ON -DQUORVIN_BENCHMARKS=OFF >/dev/null
