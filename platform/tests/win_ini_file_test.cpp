@@ -2,6 +2,7 @@
 // re-read when the file changed on disk.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "CWinIniFile.h"
 #include "fifo_test_support.h"
@@ -103,6 +104,20 @@ TEST_F(IniFileTest, ALongLineIsHeldWholeAndWrittenBackAsItWasRead) {
   EXPECT_EQ(Outline(ini), "S{k=" + value + ",}");
   ini.SetString(U("S"), U("other"), U("1"), true);
   EXPECT_EQ(Read("game.ini"), "[S]\nk=" + value + "\nother=1\n\n");
+}
+
+// An ini file larger than any settings file (2 GB here, taking no disk) is
+// refused from its length before any of it is read, and never written over.
+TEST_F(IniFileTest, AFileOverTheBoundIsRefusedUnreadAndNeverWrittenOver) {
+  Write("game.ini", "[Game]\nLevel=3\n");
+  ASSERT_EQ(truncate(Path("game.ini").c_str(), off_t{2} << 30), 0);
+  CWinIniFile ini(IniFile(), true);
+  EXPECT_EQ(ini.GetString(U("Game"), U("Level")), U(""));
+  ini.SetString(U("Game"), U("Level"), U("4"), true);
+  EXPECT_EQ(ini.Flush(true), permErr);
+  struct stat status {};
+  ASSERT_EQ(stat(Path("game.ini").c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, off_t{2} << 30);
 }
 
 TEST_F(IniFileTest, RemoveSectionRemovesEveryRepeatAndWrites) {
