@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang and runs each for the given number
-# of seconds (default 30) from a copy of its seed corpus, several at a time.
+# of seconds (default 30; a target registered with a larger share, that many
+# times as long) from a copy of its seed corpus, several at a time.
 # Fails when a fuzzer finds a fault, and shows that fuzzer's log. An input
 # that takes more than 2 seconds or 512 MB counts as a fault: a few bytes
 # must not cost what a large file may. Inputs found that way are added to
@@ -18,12 +19,12 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build "$build" --parallel --target fuzzers
 
 run_one() {
-  local name=$1 program=$2 corpus=$3 seconds=$4 build=$5
+  local name=$1 program=$2 corpus=$3 share=$4 seconds=$5 build=$6
   local work log
   work=$(mktemp -d)
   cp -r "$corpus"/. "$work"/
   log="$build/${name}.log"
-  if "$program" -max_total_time="$seconds" -max_len=4096 -timeout=2 -rss_limit_mb=512 \
+  if "$program" -max_total_time="$((seconds * share))" -max_len=4096 -timeout=2 -rss_limit_mb=512 \
       -artifact_prefix="$build/${name}-" "$work" >"$log" 2>&1; then
     echo "${name}: $(tail -n 1 "$log")"
     rm -rf "$work"
@@ -37,4 +38,4 @@ run_one() {
 export -f run_one
 jobs=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
 tr '\t' '\n' <"$build/fuzzers.tsv" | grep -v '^$' |
-  xargs -d '\n' -n 3 -P "$jobs" bash -c 'run_one "$0" "$1" "$2" '"$seconds"' '"$build"
+  xargs -d '\n' -n 4 -P "$jobs" bash -c 'run_one "$0" "$1" "$2" "$3" '"$seconds"' '"$build"
