@@ -288,7 +288,9 @@ int BookMakerRun::openPgn() {
     case RegularFileOpen::kNotARegularFile:
       errorText_ = formatText(kNotAFileText, settings_.pgn.c_str());
       return kBookMakerCannotOpenPGN;
-    case RegularFileOpen::kCannotOpen: break;
+    case RegularFileOpen::kCannotOpen:
+    case RegularFileOpen::kTooLarge:
+    case RegularFileOpen::kCannotRead: break;
   }
   errorText_ = formatText(kCannotOpenPgnText, settings_.pgn.c_str());
   return kBookMakerCannotOpenPGN;

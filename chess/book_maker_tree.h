@@ -70,8 +70,10 @@ class BookMakerTree {
  public:
   using NodeId = std::uint32_t;
   static constexpr NodeId kNoNode = 0xFFFFFFFF;
-  static constexpr int kNodesPerBlock = 65536;
-  static constexpr int kBlockLimit = 1024;
+  // The pool grows a block at a time, up to 64 Mi nodes; small blocks keep
+  // a small run (a few games) from preparing megabytes of nodes.
+  static constexpr int kNodesPerBlock = 4096;
+  static constexpr int kBlockLimit = 16384;
 
   struct Node {
     BOOKMOVE move = OBK_NO_MOVE;
@@ -91,7 +93,7 @@ class BookMakerTree {
 
   BookMakerTree(std::uint8_t countedColour, int criterion);
 
-  // False when the pool cannot grow (1,024 blocks, or no memory): the tree
+  // False when the pool cannot grow (its block limit, or no memory): the tree
   // holds what was added before.
   bool addBook(const OpeningBook& book);
   // A game's line stops before its first under-promotion: a book move keeps

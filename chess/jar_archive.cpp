@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "RegularFiles.h"
 #include "jar_archive.h"
 #include "jar_archive_internal.h"
 
@@ -146,8 +147,10 @@ uint32_t JarBlockChecksum(const uint8_t* data, int n) {
 
 // ---- Files ------------------------------------------------------------------
 
+// Only a regular file is opened, without waiting: a FIFO, a device or a
+// folder named like a part of an archive is refused at once.
 std::FILE* JasOpen(const char* name, const char* mode) {
-  std::FILE* file = std::fopen(name, mode);
+  std::FILE* file = openRegularFileStream(name, mode);
   if (!file) JasSetError("JasOpen: (%s, %s) failed", name, mode);
   return file;
 }
@@ -275,7 +278,7 @@ bool JarExist(const char* base) {
   char name[kJarNameMax + 8];
   if (std::strlen(base) > kJarNameMax) return false;
   std::snprintf(name, sizeof name, "%s.JIX", base);
-  std::FILE* file = std::fopen(name, "rb");
+  std::FILE* file = openRegularFileStream(name, "rb");
   if (!file) return false;
   std::fclose(file);
   return true;

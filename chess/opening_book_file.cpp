@@ -1,16 +1,11 @@
 // Reading and writing the bytes of ".OBK" book files.
 #include "opening_book_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
-#include "regular_file.h"
+#include "RegularFiles.h"
 
 namespace {
 
@@ -36,34 +31,6 @@ BookFileError checkCommentRecords(std::span<const std::uint8_t> image, const Boo
 
 bool isAccessDenied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-BookSaveError saveErrorFromErrno() {
-  return isAccessDenied(errno) ? BookSaveError::kAccessDenied : BookSaveError::kCannotWrite;
-}
-
-bool writeAll(int descriptor, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(descriptor, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// Opens a new, uniquely named file beside path; -1 when none can be made.
-int createTemporaryBeside(const std::string& path, mode_t mode, std::string& temporary) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
-  }
-  return -1;
-}
-
 }  // namespace
 
 const char* describeBookFileError(BookFileError error) {
@@ -71,6 +38,7 @@ const char* describeBookFileError(BookFileError error) {
     case BookFileError::kNone: return "no error";
     case BookFileError::kCannotOpen: return "the book file cannot be opened";
     case BookFileError::kNotARegularFile: return "the book path names no ordinary file (a folder, a FIFO or a device)";
+    case BookFileError::kTooLarge: return "the book file is larger than any opening book (128 MB)";
     case BookFileError::kCannotRead: return "the book file cannot be read";
     case BookFileError::kBadMagic: return "not an opening book (the file starts with neither \"BOO!\" nor \"UGWS\")";
     case BookFileError::kTruncatedHeader: return "the book's header is cut short";
@@ -170,49 +138,23 @@ std::vector<std::uint8_t> encodeOpeningBook(std::span<const BOOKMOVE> moves,
 BookSaveError writeOpeningBookFile(const char* path, std::span<const BOOKMOVE> moves,
                                    std::span<const std::uint8_t> comments) {
   if (!path || !*path) return BookSaveError::kNoPath;
-  const std::string target(path);
-  struct stat existing {};
-  const bool replacing = ::stat(path, &existing) == 0;
-  const mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
-  std::string temporary;
-  const int descriptor = createTemporaryBeside(target, mode, temporary);
-  if (descriptor < 0) return saveErrorFromErrno();
   const std::vector<std::uint8_t> bytes = encodeOpeningBook(moves, comments);
-  bool written = writeAll(descriptor, bytes.data(), bytes.size());
-  if (written && replacing) written = ::fchmod(descriptor, mode) == 0;
-  if (written) written = ::fsync(descriptor) == 0;
-  BookSaveError result = written ? BookSaveError::kNone : saveErrorFromErrno();
-  if (::close(descriptor) != 0 && result == BookSaveError::kNone) result = saveErrorFromErrno();
-  if (result == BookSaveError::kNone && ::rename(temporary.c_str(), path) != 0) result = saveErrorFromErrno();
-  if (result != BookSaveError::kNone) ::unlink(temporary.c_str());
-  return result;
+  switch (saveFileAtomically(path, bytes.data(), bytes.size())) {
+    case FileSave::kSaved: return BookSaveError::kNone;
+    case FileSave::kNotARegularFile: return BookSaveError::kNotARegularFile;
+    case FileSave::kFailed: break;
+  }
+  return isAccessDenied(errno) ? BookSaveError::kAccessDenied : BookSaveError::kCannotWrite;
 }
 
 bool readWholeBookFile(const char* path, std::vector<std::uint8_t>& bytes, BookFileError& error) {
-  bytes.clear();
-  int descriptor = -1;
-  switch (openRegularFileForReading(path, descriptor)) {
-    case RegularFileOpen::kOpened: break;
+  switch (readRegularFile(path, kBookFileLimit, bytes)) {
+    case RegularFileOpen::kOpened: error = BookFileError::kNone; return true;
     case RegularFileOpen::kNotARegularFile: error = BookFileError::kNotARegularFile; return false;
-    case RegularFileOpen::kCannotOpen: error = BookFileError::kCannotOpen; return false;
+    case RegularFileOpen::kTooLarge: error = BookFileError::kTooLarge; return false;
+    case RegularFileOpen::kCannotRead: error = BookFileError::kCannotRead; return false;
+    case RegularFileOpen::kCannotOpen: break;
   }
-  std::uint8_t chunk[30000];
-  bool failed = false;
-  for (;;) {
-    const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      failed = got < 0;
-      break;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  ::close(descriptor);
-  if (failed) {
-    error = BookFileError::kCannotRead;
-    bytes.clear();
-    return false;
-  }
-  error = BookFileError::kNone;
-  return true;
+  error = BookFileError::kCannotOpen;
+  return false;
 }

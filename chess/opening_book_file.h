@@ -107,6 +107,7 @@ enum class BookFileError {
   kNone,
   kCannotOpen,
   kNotARegularFile,  // a folder, a FIFO, a device: nothing a book is read from
+  kTooLarge,         // beyond kBookFileLimit: refused before it is read
   kCannotRead,
   kBadMagic,
   kTruncatedHeader,
@@ -158,13 +159,18 @@ void appendBookComment(std::vector<std::uint8_t>& block, std::uint32_t moveIndex
 std::vector<std::uint8_t> encodeOpeningBook(std::span<const BOOKMOVE> moves, std::span<const std::uint8_t> comments);
 
 // Why a save failed.
-enum class BookSaveError { kNone, kNoPath, kAccessDenied, kCannotWrite };
+enum class BookSaveError { kNone, kNoPath, kAccessDenied, kCannotWrite, kNotARegularFile };
 
 // Writes a book file safely: the bytes go to a new temporary file beside the
 // target, which is flushed and then renamed over it, so a failed save leaves
-// any old file as it was. An existing file's permissions are kept.
+// any old file as it was. An existing file's permissions are kept. A target
+// that is no regular file (a folder, a FIFO, a device) is left alone.
 BookSaveError writeOpeningBookFile(const char* path, std::span<const BOOKMOVE> moves,
                                    std::span<const std::uint8_t> comments);
+
+// The largest book file read: 64 million moves, far more than the books of
+// any collection of games; a larger file is refused before it is read.
+inline constexpr std::uint64_t kBookFileLimit = std::uint64_t{128} << 20;
 
 // Reads a whole file; false (with the reason) when it cannot be opened or read.
 bool readWholeBookFile(const char* path, std::vector<std::uint8_t>& bytes, BookFileError& error);

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "regular_file.h"
+#include "RegularFiles.h"
 
 class PGNFileLines {
  public:

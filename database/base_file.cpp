@@ -5,11 +5,13 @@
 
 #include <cstring>
 
+#include "RegularFiles.h"
+
 namespace basefile {
 File open(const char* extension, const char* mode) {
   char path[kMaxPathLength];
   dbFilePath(dbEngine().basePath, extension, path);
-  return File(std::fopen(path, mode));
+  return File(openRegularFileStream(path, mode));
 }
 
 bool readAt(std::FILE* file, long offset, void* items, std::size_t size, std::size_t count,
@@ -39,11 +41,13 @@ void setFaultHook(FaultHook hook) { faultHook() = hook; }
 
 bool failsAt(Step step) { return faultHook() && faultHook()(step); }
 
-bool rename(const char* from, const char* to) { return !failsAt(Step::kRename) && std::rename(from, to) == 0; }
+bool rename(const char* from, const char* to) {
+  return !failsAt(Step::kRename) && replaceRegularFile(from, to) == FileSave::kSaved;
+}
 
 bool writeDurably(const std::string& path, const std::string& text) {
   if (failsAt(Step::kWrite)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = openRegularFileStream(path.c_str(), "wb");
   if (!file) return false;
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && sync(file);
   return std::fclose(file) == 0 && written;
@@ -51,7 +55,7 @@ bool writeDurably(const std::string& path, const std::string& text) {
 
 bool appendDurably(const std::string& path, const std::string& lines) {
   if (failsAt(Step::kWrite)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "ab");
+  std::FILE* file = openRegularFileStream(path.c_str(), "ab");
   if (!file) return false;
   const bool written = std::fputs(lines.c_str(), file) >= 0 && sync(file);
   return std::fclose(file) == 0 && written;

@@ -32,7 +32,8 @@ enum class Step { kWrite, kFlush, kRename };
 using FaultHook = bool (*)(Step step);
 void setFaultHook(FaultHook hook);
 bool failsAt(Step step);
-// rename(2) behind the fault hook; false on failure.
+// rename(2) behind the fault hook, which replaces only a regular file;
+// false on failure.
 bool rename(const char* from, const char* to);
 
 // A small file written whole (replacing it), or lines appended, and forced

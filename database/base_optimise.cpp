@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "RegularFiles.h"
 #include "base_file.h"
 #include "db_engine.h"
 #include "key_tree.h"
@@ -62,7 +62,9 @@ std::string bracketed(std::istringstream& in) {
 }
 
 bool parseJournal(const std::string& path, Journal& journal) {
-  std::ifstream in(path);
+  std::vector<std::uint8_t> bytes;
+  readRegularFile(path.c_str(), kNoSizeLimit, bytes);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::string line, word;
   if (!std::getline(in, line)) return false;
   std::istringstream first(line);
@@ -93,7 +95,7 @@ bool parseJournal(const std::string& path, Journal& journal) {
 
 bool writeGameCount(const char* base, std::uint32_t count) {
   if (basefile::failsAt(basefile::Step::kWrite)) return false;
-  std::FILE* file = std::fopen(base, "rb+");
+  std::FILE* file = openRegularFileStream(base, "rb+");
   if (!file) return false;
   sDBHeader header;
   const bool written = basefile::readAt(file, 0, &header, sizeof header, 1, sDBHeader_ByteSwapFunc) &&
@@ -274,7 +276,7 @@ int completeOptimise() {
   const bool completed = recoverInterruptedOptimise(base.c_str());
   // The count was written through the path: the open base file drops what it had buffered.
   if (engine.HFile) std::fflush(engine.HFile);
-  engine.HGame = std::fopen(baseFile(base.c_str(), ".dbh").c_str(), "rb+");
+  engine.HGame = openRegularFileStream(baseFile(base.c_str(), ".dbh").c_str(), "rb+");
   keyTreeForgetCache();
   return completed && engine.HGame && AllocGameBuffer() ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "RegularFiles.h"
 #include "base_optimise.h"
 #include "db_services.h"
 #include "key_tree.h"
@@ -25,7 +26,7 @@ void dbFilePath(const char* basePath, const char* extension, char* out) {
 }
 
 std::FILE* OpenGamefile(const char* path) {
-  std::FILE* file = std::fopen(path, "rb+");
+  std::FILE* file = openRegularFileStream(path, "rb+");
   if (!file) return nullptr;
   DatabaseEngine& engine = dbEngine();
   engine.HFile = file;
@@ -46,7 +47,7 @@ std::FILE* OpenDatabaseDB(const char* path) {
   if (!recoverInterruptedOptimise(path)) return nullptr;
   char headerPath[kMaxPathLength];
   dbFilePath(path, ".dbh", headerPath);
-  std::FILE* file = std::fopen(headerPath, "rb+");
+  std::FILE* file = openRegularFileStream(headerPath, "rb+");
   if (!file) return nullptr;
   dbEngine().HGame = file;
   if (!AllocGameBuffer()) return nullptr;
@@ -208,7 +209,7 @@ class LaidDownFiles {
              void* data) {
     char path[kMaxPathLength];
     dbFilePath(basePath, extension, path);
-    std::FILE* file = std::fopen(path, "wb+");
+    std::FILE* file = openRegularFileStream(path, "wb+");
     if (!file) return false;
     mPaths.emplace_back(path, path + std::strlen(path) + 1);
     if (callback) callback(path, data);
@@ -223,7 +224,7 @@ class LaidDownFiles {
 };
 
 bool readTemplate(const char* templatePath, std::vector<unsigned char>& bytes) {
-  std::FILE* file = templatePath ? std::fopen(templatePath, "rb") : nullptr;
+  std::FILE* file = templatePath ? openRegularFileStream(templatePath, "rb") : nullptr;
   if (!file) return false;
   bytes.resize(static_cast<std::size_t>(kTemplateSize) + 1);
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "RegularFiles.h"
 #include "base_file.h"
 #include "db_engine.h"
 #include "db_services.h"
@@ -40,7 +41,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 File openNodesForUpdate() {
   char path[kMaxPathLength];
   dbFilePath(dbEngine().basePath, ".dki", path);
-  return File(std::fopen(path, "rb+"));
+  return File(openRegularFileStream(path, "rb+"));
 }
 
 // Statistics changes held in memory while a store or an import runs: the
@@ -62,11 +63,11 @@ File openKeyFile(const KeyFile& kind, long& blockOffset, const char* mode) {
     char path[kMaxPathLength];
     dbFilePath(dbEngine().basePath, kind.extension, path);
     blockOffset = 0;
-    return File(std::fopen(path, mode));
+    return File(openRegularFileStream(path, mode));
   }
   const char* templatePath = dbServices().templatePath ? dbServices().templatePath() : nullptr;
   blockOffset = kind.templateOffset;
-  return File(templatePath ? std::fopen(templatePath, "rb") : nullptr);
+  return File(templatePath ? openRegularFileStream(templatePath, "rb") : nullptr);
 }
 
 bool readKeyRecord(const KeyFile& kind, long key, void* record) {
@@ -229,7 +230,7 @@ bool readBaseRecords(const char* extension, long offset, void* items, std::size_
                      ByteSwapTemplate itemTemplate) {
   char path[kMaxPathLength];
   dbFilePath(dbEngine().basePath, extension, path);
-  File file(std::fopen(path, "rb"));
+  File file(openRegularFileStream(path, "rb"));
   return file && std::fseek(file.get(), offset, SEEK_SET) == 0 &&
          CByteSwap::fread(items, size, count, file.get(), itemTemplate) == count;
 }

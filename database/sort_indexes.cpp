@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RegularFiles.h"
 #include "base_file.h"
 #include "db_engine.h"
 #include "db_services.h"
@@ -44,7 +45,7 @@ std::vector<std::string> statusTexts() { return {"C", "D", " "}; }
 
 std::vector<std::string> fileTexts(const char* path, std::size_t recordSize) {
   std::vector<std::string> texts;
-  basefile::File file(std::fopen(path, "rb"));
+  basefile::File file(openRegularFileStream(path, "rb"));
   if (!file) return texts;
   std::vector<char> record(recordSize);
   while (std::fread(record.data(), 1, recordSize, file.get()) == recordSize)
@@ -56,7 +57,7 @@ std::vector<sPlayerInfo> readPlayers(const char* basePath) {
   char path[kMaxPathLength];
   dbFilePath(basePath, ".dbj", path);
   std::vector<sPlayerInfo> players;
-  basefile::File file(std::fopen(path, "rb"));
+  basefile::File file(openRegularFileStream(path, "rb"));
   sPlayerInfo player;
   while (file && CByteSwap::fread(&player, sizeof player, 1, file.get(), sPlayerInfo_ByteSwapFunc) == 1)
     players.push_back(player);
@@ -219,7 +220,7 @@ bool readRankArray(std::FILE* file, const sDBHeader& header, int which, Ranks& r
 std::vector<sGameHeader> readGameHeaders(const char* basePath) {
   char path[kMaxPathLength];
   dbFilePath(basePath, ".dbh", path);
-  basefile::File file(std::fopen(path, "rb"));
+  basefile::File file(openRegularFileStream(path, "rb"));
   std::vector<sGameHeader> headers;
   searchsupport::HeaderReader reader(file.get());
   for (sGameHeader header; reader.next(header);) headers.push_back(header);

@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
+#include "RegularFiles.h"
 #include "base_file.h"
 #include "db_engine.h"
 
@@ -92,8 +91,9 @@ struct StoreJournal {
 // False when the journal's first line is not whole: it was being written
 // when the program stopped, before any game was stored.
 bool parseJournal(const std::string& path, StoreJournal& journal) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes;
+  readRegularFile(path.c_str(), kNoSizeLimit, bytes);
+  const std::string text(bytes.begin(), bytes.end());
   std::istringstream lines(text);
   std::string line, word;
   if (text.find('\n') == std::string::npos || !std::getline(lines, line)) return false;
@@ -111,7 +111,7 @@ bool parseJournal(const std::string& path, StoreJournal& journal) {
 }
 
 bool readGameCount(std::uint32_t& count) {
-  basefile::File base(std::fopen(dbEngine().basePath, "rb"));
+  basefile::File base(openRegularFileStream(dbEngine().basePath, "rb"));
   sDBHeader header;
   if (!basefile::readAt(base.get(), 0, &header, sizeof header, 1, sDBHeader_ByteSwapFunc)) return false;
   count = header.gameCount;

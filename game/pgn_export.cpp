@@ -19,6 +19,7 @@
 #include "game_status.h"
 #include "move_notation.h"
 #include "move_tree.h"
+#include "RegularFiles.h"
 #include "pgn_game_index.h"
 
 namespace {
@@ -316,8 +317,10 @@ void indexAppendedGame(const std::string& sidecar, long long offset, long long l
 // line feed when the file's last line has none. On a failed write the file
 // is cut back to its old length.
 int appendToFile(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND, 0666);
-  if (fd < 0) return kPGNExportCannotOpen;
+  // Only a regular file is appended to: a FIFO or a device is refused at once.
+  int fd = -1;
+  if (openRegularFile(path.c_str(), O_RDWR | O_CREAT | O_APPEND, kNoSizeLimit, fd) != RegularFileOpen::kOpened)
+    return kPGNExportCannotOpen;
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     ::close(fd);

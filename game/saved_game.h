@@ -33,7 +33,8 @@ inline constexpr std::uint32_t kSavedGameEndMark = 4;
 inline constexpr int kSavedGameCannotCreate = gamestring::kCannotCreateFile;
 inline constexpr int kSavedGameWriteFailed = gamestring::kCannotWriteFile;  // or no memory for the move records
 inline constexpr int kSavedGameTooShort = gamestring::kFileTooShort;        // shorter than 34 bytes
-inline constexpr int kSavedGameDamaged = gamestring::kFileDamaged;  // no saved game of versions 4-9, cut or damaged
+// No saved game of versions 4-9, cut, damaged, or larger than any (64 MB).
+inline constexpr int kSavedGameDamaged = gamestring::kFileDamaged;
 inline constexpr int kSavedGameNoMemory = gamestring::kNoMemoryForFile;  // no memory for the file image
 
 // Writes the game in version 9. Without a file, the file `name` (as the

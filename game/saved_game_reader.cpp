@@ -185,12 +185,17 @@ std::uint8_t* readWholeFile(const std::string& name, std::size_t size, int& erro
   return image;
 }
 
+// The largest saved game read: a game with every move commented at length
+// stays far below it, and a larger file is refused before it is read.
+constexpr long long kLargestSavedGame = 64LL << 20;
+
 // Reads the file into the game: 0, -1 for a file that does not open, or
 // the code of the failure and whether the game's reader found it.
 int loadFile(const std::string& name, tag_GAME* game, bool& readerFailed) {
   readerFailed = false;
   const long long size = gameFileSize(name);
   if (size < 0) return -1;
+  if (size > kLargestSavedGame) return kSavedGameDamaged;
   std::uint8_t header[kHeaderCheckSize] = {};
   std::size_t got = 0;
   if (static_cast<unsigned long long>(size) >= kHeaderCheckSize &&

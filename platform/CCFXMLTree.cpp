@@ -112,7 +112,7 @@ void CCFXMLTree::Release() {
 }
 
 OSStatus CCFXMLTree::ParseTree(CFile& file) {
-  const CString text = CFileUtilities::ReadText(file, kCFStringEncodingUTF8);
+  const CString text = CFileUtilities::ReadText(file, kCFStringEncodingUTF8, kLargestFile);
   return ParseTree(reinterpret_cast<const unsigned char*>(text.GetUTF8()),
                    text.GetSizeForEncoding(kCFStringEncodingUTF8));
 }

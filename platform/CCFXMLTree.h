@@ -26,8 +26,13 @@ class CCFXMLTree {
   CCFXMLTree& operator=(CCFXMLTree const& other);
   virtual ~CCFXMLTree();
 
+  // The largest file read: the documents read are registry files, whose
+  // largest sensible size is far below it.
+  static constexpr unsigned long long kLargestFile = 64ULL << 20;
+
   // Reads the file's data fork as UTF-8 text and parses it; the result of
-  // ParseTree(data, length).
+  // ParseTree(data, length). A file larger than kLargestFile is not read and
+  // parses as nothing (-50).
   OSStatus ParseTree(CFile& file);
   // Parses the bytes (whitespace-only text dropped) and holds the document
   // node; 0, or -50 when no tree can be made, keeping what was held.

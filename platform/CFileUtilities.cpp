@@ -6,6 +6,7 @@
 #include "FSCopyObject.h"
 #include "Folders.h"
 #include "Processes.h"
+#include "RegularFiles.h"
 
 namespace {
 
@@ -72,20 +73,21 @@ OSStatus ReplaceFileContents(CFile& file, CMemBuffer const& buffer) {
 
 // Whole files.
 
-OSStatus CFileUtilities::ReadData(CFile& file, CMemBuffer& buffer) {
+OSStatus CFileUtilities::ReadData(CFile& file, CMemBuffer& buffer, unsigned long long sizeLimit) {
   if (!file.FileExists()) return noErr;
   StOpenDataFile open(file, fsRdPerm);
   if (!file.IsForkOpen(kDataFork)) return permErr;
   const long long size = file.GetForkSize(kDataFork);
   if (size <= 0) return noErr;
+  if (static_cast<unsigned long long>(size) > sizeLimit) return kFileTooLargeErr;
   if (!buffer.GrowBufferToSize(static_cast<unsigned long>(size), false)) return memFullErr;
   long long count = size;
   return file.ReadData(buffer.GetBufferData(), &count, 0, fsFromStart);
 }
 
-CString CFileUtilities::ReadText(CFile& file, unsigned long encoding) {
+CString CFileUtilities::ReadText(CFile& file, unsigned long encoding, unsigned long long sizeLimit) {
   CMemBuffer buffer;
-  if (ReadData(file, buffer) != noErr) return EmptyString();
+  if (ReadData(file, buffer, sizeLimit) != noErr) return EmptyString();
   if (buffer.GetBufferSize() == 0) return EmptyString();
   return CString(static_cast<const char*>(buffer.GetBufferData()), static_cast<long>(buffer.GetBufferSize()), encoding);
 }
@@ -95,6 +97,9 @@ OSStatus CFileUtilities::WriteData(CFile& file, CMemBuffer const& buffer) {
   CFile target = file;
   ResolveAlias(target);
   if (!target.IsSpecified() || target.DirectoryExists()) return fnfErr;
+  // A device or a pipe is never replaced: refused before anything is made
+  // beside it.
+  if (target.Exists() && !mayReplaceWithFile(target.GetFullPath(kCFURLPOSIXPathStyle).GetUTF8())) return notAFileErr;
   return ReplaceFileContents(target, buffer);
 }
 

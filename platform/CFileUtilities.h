@@ -23,16 +23,24 @@ enum ExecutableType {
 class CFileUtilities {
  public:
   // Whole files.
+  // The status of a file larger than its reader takes (the Mac's
+  // fileBoundsErr).
+  static constexpr OSStatus kFileTooLargeErr = -1309;
+  static constexpr unsigned long long kNoSizeLimit = ~0ULL;
   // 0 and an untouched buffer for an empty or missing file; -54 for one
-  // that cannot be opened (also a named pipe or a device, which is refused
-  // at once instead of waiting for a writer); else the read status.
-  static OSStatus ReadData(CFile& file, CMemBuffer& buffer);
+  // that cannot be opened (also a named pipe or a socket, which is refused
+  // at once instead of waiting for a writer); kFileTooLargeErr for one
+  // larger than sizeLimit, refused before anything is read; else the read
+  // status.
+  static OSStatus ReadData(CFile& file, CMemBuffer& buffer, unsigned long long sizeLimit = kNoSizeLimit);
   // Empty when the read fails.
-  static CString ReadText(CFile& file, unsigned long encoding);
+  static CString ReadText(CFile& file, unsigned long encoding, unsigned long long sizeLimit = kNoSizeLimit);
   // Replaces the file's contents (a missing file is made, type and creator
   // '????'). The bytes go to a new file in the same folder, which then takes
   // the old file's place in one step, so a failure leaves the old contents;
-  // every write error is reported. A file whose data fork this object holds
+  // every write error is reported. A file that is not a regular one (a
+  // device, a named pipe, a socket; a folder gives -43) is never replaced:
+  // -1302, and nothing is renamed. A file whose data fork this object holds
   // open is rewritten in place through that fork.
   static OSStatus WriteData(CFile& file, CMemBuffer const& buffer);
   // The text's bytes in the encoding, then type 'TEXT' and creator 0; -108

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int kLineBufferSize = 1024;
+// The largest ini file read: settings files stay far below it, and a larger
+// file is refused (and so never written over) before any of it is read.
+constexpr unsigned long long kLargestIniFile = 64ULL << 20;
 constexpr OSType kUnknownCreator = 0x3F3F3F3F;  // '????'
 constexpr OSType kTextType = 0x54455854;        // 'TEXT'
 constexpr std::string_view kUTF8Mark = "\xEF\xBB\xBF";
@@ -111,7 +114,7 @@ OSStatus CWinIniFile::Update() {
   if (!(date != mDate)) return noErr;
   mDate = date;
   CMemBuffer bytes;
-  mNotReadWhole = CFileUtilities::ReadData(mFile, bytes) != noErr || !ReadSections(bytes);
+  mNotReadWhole = CFileUtilities::ReadData(mFile, bytes, kLargestIniFile) != noErr || !ReadSections(bytes);
   return mNotReadWhole ? OSStatus{permErr} : OSStatus{noErr};
 }
 
@@ -141,17 +144,27 @@ bool CWinIniFile::ReadLines(std::string const& text, unsigned long encoding) {
   // A NUL byte ends the text of its line: such a line is not held whole.
   bool whole = text.find('\0') == std::string::npos;
   WinIniSection* current = nullptr;
-  char line[kLineBufferSize];
-  while (CFileUtilities::ReadLine(line, kLineBufferSize, file) != nullptr) {
+  std::string line;
+  char piece[kLineBufferSize];
+  for (;;) {
+    const bool more = CFileUtilities::ReadLine(piece, kLineBufferSize, file) != nullptr;
+    if (more) line += piece;
+    // A line longer than the buffer comes in pieces: it is held whole, so
+    // that a long value is neither cut nor split into a second key, and is
+    // written back as it was read.
+    if (more && (line.empty() || line.back() != '\n')) continue;
+    if (line.empty()) break;
     if (line[0] != '[') {
-      whole = ReadKeyLine(line, encoding, current) && whole;
-      continue;
+      whole = ReadKeyLine(line.c_str(), encoding, current) && whole;
+    } else {
+      const std::size_t end = line.find(']', 1);
+      const std::string name = line.substr(1, end != std::string::npos ? end - 1 : line.size() - 1);
+      const CString decoded(name.c_str(), static_cast<long>(name.size()), encoding);
+      whole = whole && (name.empty() || decoded.IsNotEmpty());
+      current = AddSection(decoded);
     }
-    const char* end = std::strchr(line + 1, ']');
-    const long length = end != nullptr ? end - (line + 1) : static_cast<long>(std::strlen(line + 1));
-    const CString name(line + 1, length, encoding);
-    whole = whole && (length == 0 || name.IsNotEmpty());
-    current = AddSection(name);
+    line.clear();
+    if (!more) break;
   }
   std::fclose(file);
   return whole;

@@ -7,8 +7,8 @@
 // starting with "[" opens a section (its name runs to the first "]");
 // other lines are cut at their first ";" and split at their first "=" into
 // a key and a value; lines without "=", and key lines before the first
-// section, are skipped. Lines end with CR, LF, CR LF or LF CR; one of more
-// than 1,023 characters is read as several lines. The writer writes each
+// section, are skipped. Lines end with CR, LF, CR LF or LF CR and are read
+// whole, however long (a file is read only up to 64 MB). The writer writes each
 // section that has keys as "[name]", then "key=value" for each key whose
 // value is not empty, then an empty line, every line ending with LF.
 //

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game_files.h"
-#include "regular_file.h"
+#include "RegularFiles.h"
 #include "stored_numbers.h"
 
 namespace {
@@ -167,6 +167,7 @@ int startPreparing(const char* name, int* count) {
 
 bool PGNTextLines::next(std::string& line) {
   line.clear();
+  lineCut_ = false;
   int c = getc_unlocked(file_);
   if (c == EOF) return false;
   while (c != EOF) {
@@ -177,7 +178,8 @@ bool PGNTextLines::next(std::string& line) {
       else if (next != EOF) std::ungetc(next, file_);
       break;
     }
-    line.push_back(static_cast<char>(c));
+    if (line.size() < kHeldLineLimit) line.push_back(static_cast<char>(c));
+    else lineCut_ = true;
     c = getc_unlocked(file_);
   }
   return true;

@@ -10,6 +10,7 @@
 // reading the file line by line (offsets of any size).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -48,18 +49,25 @@ bool TextIsHeader(const char* text);
 std::string PGNSidecarIndexPath(const std::string& pgnPath);
 
 // Reads the lines of a PGN file: a CR, an LF, or either pair of them ends a
-// line; a line comes whole, whatever its length. Keeps the byte offset of
-// the next line.
+// line; a line comes whole up to kHeldLineLimit characters (no game needs
+// more: the rest of a longer line is read past, not held, so that a file of
+// one line never costs its size in memory). Keeps the byte offset of the
+// next line.
 class PGNTextLines {
  public:
+  static constexpr std::size_t kHeldLineLimit = std::size_t{1} << 20;
+
   PGNTextLines(std::FILE* file, long long position) : file_(file), position_(position) {}
   // False at the end of the file when nothing was read.
   bool next(std::string& line);
   long long position() const { return position_; }
+  // Whether the line last read was longer than kHeldLineLimit (and cut).
+  bool lineCut() const { return lineCut_; }
 
  private:
   std::FILE* file_;
   long long position_;
+  bool lineCut_ = false;
 };
 
 // One step of preparing name (a path as the game names files): with

@@ -20,6 +20,7 @@
 #include "CSystemUtilities.h"
 #include "Displays.h"
 #include "Folders.h"
+#include "RegularFiles.h"
 #include "ShellSettings.h"
 #include "WinRegistry.h"
 
@@ -81,9 +82,10 @@ bool CopyThroughTemporary(const std::filesystem::path& source, const std::filesy
   const std::filesystem::path partial = copy.parent_path() / (copy.filename().string() + ".partial");
   std::filesystem::remove(partial, error);
   if (!std::filesystem::copy_file(source, partial, error)) return false;
-  std::filesystem::rename(partial, copy, error);
-  if (error) std::filesystem::remove(partial, error);
-  return !error;
+  // What is no regular file (a device, a FIFO) is never replaced.
+  if (replaceRegularFile(partial.c_str(), copy.c_str()) == FileSave::kSaved) return true;
+  std::filesystem::remove(partial, error);
+  return false;
 }
 
 // Every file below the folder (and the folder) can be written by this

@@ -1,12 +1,13 @@
 #include "drill_records.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
+#include "RegularFiles.h"
 #include "drill_builder.h"
 
 namespace {
@@ -77,45 +78,48 @@ bool DrillRecords::applyResult(int kind, int choice, const std::string& name, st
 }
 
 bool loadDrillRecords(const std::string& path, DrillRecords& records, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    records = DrillRecords();
+  records = DrillRecords();
+  int descriptor = -1;
+  // Opened without waiting: a FIFO or a device in the file's place is
+  // refused at once instead of read for ever.
+  const RegularFileOpen opened = openRegularFileForReading(path.c_str(), descriptor);
+  if (opened == RegularFileOpen::kCannotOpen) {
     if (errno == ENOENT) return true;
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  std::vector<std::uint8_t> bytes(kDrillRecordFileSize);
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (file.bad()) {
-    error = path + ": the file cannot be read";
+  if (opened != RegularFileOpen::kOpened) {
+    error = path + " " + describeRegularFileOpen(opened);
     return false;
   }
-  records = DrillRecords::fromBytes(bytes.data(), static_cast<std::size_t>(file.gcount()));
+  std::vector<std::uint8_t> bytes(kDrillRecordFileSize);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t count = ::read(descriptor, bytes.data() + got, bytes.size() - got);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      ::close(descriptor);
+      error = path + ": the file cannot be read";
+      return false;
+    }
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  ::close(descriptor);
+  records = DrillRecords::fromBytes(bytes.data(), got);
   return true;
 }
 
 bool saveDrillRecords(const std::string& path, const DrillRecords& records, std::string& error) {
-  const std::string temporary = path + ".tmp";
   const std::vector<std::uint8_t> bytes = records.toBytes();
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) {
-    error = temporary + ": " + std::strerror(errno);
-    return false;
+  switch (saveFileAtomically(path.c_str(), bytes.data(), bytes.size())) {
+    case FileSave::kSaved: return true;
+    case FileSave::kNotARegularFile:
+      error = path + " " + describeRegularFileOpen(RegularFileOpen::kNotARegularFile);
+      break;
+    case FileSave::kFailed: error = path + ": " + std::strerror(errno); break;
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeErrno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    error = temporary + ": " + std::strerror(written ? errno : writeErrno);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = path + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return false;
 }
 
 std::array<DrillResultRow, 5> drillResultRows(const DrillRecords& records, int kind) {

@@ -46,10 +46,11 @@ class DrillRecords {
 
 // The table of the file: empty entries for a missing file and past what a
 // short file holds; false with a reason when the file exists but cannot be
-// read.
+// read, or is no regular file (a FIFO or a device is refused at once).
 bool loadDrillRecords(const std::string& path, DrillRecords& records, std::string& error);
 // Writes the table whole: a temporary file in the same folder, renamed over
-// the old one. False with the reason on any failure (the old file is kept).
+// the old one. False with the reason on any failure (the old file is kept);
+// what is no regular file is never replaced.
 bool saveDrillRecords(const std::string& path, const DrillRecords& records, std::string& error);
 
 // One row of the best-times dialog for a kind: the piece choice, whether the

@@ -187,6 +187,10 @@ bool ExerciseBuilder::build(int kind) {
 
 }  // namespace
 
+bool exerciseReadsTables(int kind) {
+  return kind == exercise::kKRvsKN || kind == exercise::kKPvsK || kind == exercise::kKPPvsK;
+}
+
 bool buildExercisePosition(int kind, const DrillRandom& random, Board88Type& board, std::string& error) {
   eInitializeBoard(board);
   if (kind < 0 || kind >= exercise::kKindCount) {

@@ -32,6 +32,10 @@ inline constexpr int kBuildAttempts = 2000;
 inline constexpr int kPieceDraws = 200;
 }  // namespace exercise
 
+// Whether positions of the kind are checked against the endgame tables (to
+// keep drawn ones out); the other kinds read no table.
+bool exerciseReadsTables(int kind);
+
 // Builds a position of the exercise kind on board (cleared first), drawing
 // from random. False with the reason for a kind outside 0-8 or when the
 // bounded draws found no position (the board is then cleared).

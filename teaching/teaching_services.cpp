@@ -10,6 +10,10 @@ namespace {
 
 TeachingServices* installed = nullptr;
 
+// The largest file read whole: message units and the other teaching data
+// stay far below it, and a larger file is refused before it is read.
+constexpr long long kLargestDataFile = 64LL << 20;
+
 std::uint32_t clockSeed() {
   return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
@@ -38,7 +42,7 @@ std::optional<std::vector<std::uint8_t>> StandardTeachingServices::readFile(cons
   StOpenDataFile open(file, fsRdPerm);
   if (!file.IsForkOpen(kDataFork)) return std::nullopt;
   const long long size = file.GetForkSize(kDataFork);
-  if (size < 0) return std::nullopt;
+  if (size < 0 || size > kLargestDataFile) return std::nullopt;
   std::vector<std::uint8_t> contents(static_cast<std::size_t>(size));
   long long count = size;
   if (size > 0 && (file.ReadData(contents.data(), &count, 0, fsFromStart) != noErr || count != size))

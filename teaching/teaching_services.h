@@ -24,7 +24,7 @@ class TeachingServices {
   // A number from 0 to n - 1, every one as likely; 0 when n < 1.
   virtual int random(int n) = 0;
   // The whole file of that name, or nothing when it cannot be opened or read
-  // in full.
+  // in full (the standard services refuse a file over 64 MB unread).
   virtual std::optional<std::vector<std::uint8_t>> readFile(const char* name) = 0;
   // Milliseconds of a clock that only moves forward (it may wrap).
   virtual std::uint32_t milliseconds();

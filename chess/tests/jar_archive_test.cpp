@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "book_test_support.h"
 #include "jar_archive.h"
 #include "jar_test_blocks.h"
 
@@ -228,6 +229,30 @@ TEST_F(JarArchiveTest, ShortOrMissingFilesAreReported) {
   ASSERT_NE(jar, nullptr);
   EXPECT_EQ(JarSeek(jar, 5), 5);
   EXPECT_EQ(JarGetc(jar), -1);
+  EXPECT_EQ(JarClose(jar), 0);
+}
+
+// An index or a volume that is a FIFO (or a device, through a link) is no
+// archive part: refused at once instead of waiting for a writer for ever.
+TEST_F(JarArchiveTest, PipesAndDevicesAreNoArchiveParts) {
+  const std::string pipe = Base("PIPE") + ".JIX";
+  makeFifo(pipe);
+  fs::create_symlink("/dev/zero", Base("ZERO") + ".JIX");
+  EXPECT_TRUE(returnsWithoutAWriter(pipe, [&] {
+    EXPECT_FALSE(JarExist(Base("PIPE").c_str()));
+    EXPECT_EQ(JarRopen(Base("PIPE").c_str()), nullptr);
+  }));
+  EXPECT_FALSE(JarExist(Base("ZERO").c_str()));
+  EXPECT_EQ(JarRopen(Base("ZERO").c_str()), nullptr);
+  const std::string base = Write(Counting(1000), 1);
+  fs::remove(base + ".J00");
+  makeFifo(base + ".J00");
+  jarfile* jar = JarRopen(base.c_str());
+  ASSERT_NE(jar, nullptr);
+  EXPECT_TRUE(returnsWithoutAWriter(base + ".J00", [&] {
+    EXPECT_EQ(JarSeek(jar, 5), 5);
+    EXPECT_EQ(JarGetc(jar), -1);
+  }));
   EXPECT_EQ(JarClose(jar), 0);
 }
 

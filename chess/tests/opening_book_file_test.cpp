@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "book_test_support.h"
+#include "fifo_test_support.h"
 #include "opening_book.h"
 
 namespace {
@@ -244,6 +246,35 @@ TEST(OpeningBookFile, FifosAndFoldersAreNoBooks) {
   EXPECT_EQ(book.lastLoadError(), BookFileError::kNotARegularFile);
   EXPECT_EQ(book.load(folder.path().c_str()), kBookCannotOpen);
   EXPECT_EQ(book.lastLoadError(), BookFileError::kNotARegularFile);
+}
+
+TEST(OpeningBookFile, AFileLargerThanAnyBookIsRefusedBeforeItIsRead) {
+  BookFolder folder;
+  const std::string path = folder.file("huge.obk");
+  writeBytes(path, openingTree().image());
+  ASSERT_EQ(::truncate(path.c_str(), off_t{2} << 30), 0);  // 2 GB, sparse
+  OpeningBook book;
+  EXPECT_EQ(book.load(path.c_str()), kBookCannotOpen);
+  EXPECT_EQ(book.lastLoadError(), BookFileError::kTooLarge);
+}
+
+TEST(OpeningBookFile, ASaveOverAPipeOrADeviceIsRefusedAndReplacesNothing) {
+  BookFolder folder;
+  const std::string fifo = folder.file("fifo.obk");
+  makeFifo(fifo);
+  const std::string device = folder.file("device.obk");
+  ASSERT_TRUE(fifotest::MakeDeviceLink(device));
+  const auto entries = [&folder] { return std::distance(std::filesystem::directory_iterator(folder.path()), {}); };
+  const auto before = entries();
+  OpeningBook book;
+  ASSERT_EQ(book.loadImage(openingTree().image()), kBookLoaded);
+  EXPECT_EQ(book.save(fifo.c_str()), -1);
+  EXPECT_EQ(book.save(device.c_str()), -1);
+  EXPECT_EQ(writeOpeningBookFile(device.c_str(), {}, {}), BookSaveError::kNotARegularFile);
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_symlink(device));
+  EXPECT_EQ(std::filesystem::status(device).type(), std::filesystem::file_type::character);
+  EXPECT_EQ(entries(), before);
 }
 
 TEST(OpeningBookFile, SavingReplacesTheFileAndKeepsItsPermissions) {

@@ -5,7 +5,10 @@
 
 #include <cstring>
 
+#include "book_test_support.h"
 #include "database_test_support.h"
+#include "game_reading.h"
+#include "key_tree.h"
 
 using dbtest::fileBytes;
 using dbtest::writeBytes;
@@ -73,6 +76,40 @@ TEST_F(DatabaseEngineTest, OpenAllocatesOnceAndCloseReportsWhetherOpen) {
   EXPECT_EQ(dbEngine().gameHeader, header);
   EXPECT_EQ(FreeGameBuffer(), 1);
   EXPECT_EQ(FreeGameBuffer(), 0);
+}
+
+// A FIFO in place of a file of the base is refused at once (it would wait
+// for a writer for ever), and so is a device: the base does not open, or
+// the part that would read it finds nothing.
+TEST_F(DatabaseEngineTest, PipesAndDevicesInTheBaseAreRefusedWithoutWaiting) {
+  layDown();
+  const auto makeFifoOf = [this](const char* extension) {
+    std::filesystem::remove(file(extension));
+    makeFifo(file(extension).string());
+  };
+  makeFifoOf(".dbg");
+  EXPECT_TRUE(returnsWithoutAWriter(file(".dbg").string(), [&] { EXPECT_EQ(OpenGamefile(base.c_str()), nullptr); }));
+  std::filesystem::remove(file(".dbg"));
+  std::filesystem::create_symlink("/dev/zero", file(".dbg"));
+  EXPECT_EQ(OpenGamefile(base.c_str()), nullptr);
+  std::filesystem::remove(file(".dbg"));
+  writeBytes(file(".dbg"), std::vector<unsigned char>(64, 0));
+  makeFifoOf(".dbh");
+  EXPECT_TRUE(returnsWithoutAWriter(file(".dbh").string(), [&] {
+    EXPECT_NE(OpenGamefile(base.c_str()), nullptr);
+    EXPECT_EQ(OpenDatabaseDB(base.c_str()), nullptr);
+  }));
+  closeBase();
+  std::filesystem::remove(file(".dbh"));
+  writeBytes(file(".dbh"), std::vector<unsigned char>(80, 0));
+  ASSERT_TRUE(openBase());
+  makeFifoOf(".dbm");
+  makeFifoOf(".dki");
+  EXPECT_TRUE(returnsWithoutAWriter(file(".dbm").string(), [&] { EXPECT_EQ(ReadGame(1), 1); }));
+  EXPECT_EQ(dbEngine().gameBuffer->moves[0], 0);
+  sDBInfo info{};
+  EXPECT_TRUE(returnsWithoutAWriter(file(".dki").string(), [&] { GetKeyInfo(1, &info); }));
+  EXPECT_EQ(info.stats.gamesThrough, 0u);
 }
 
 TEST_F(DatabaseEngineTest, DeleteAndUndeleteChangeOnlyTheDeletedBit) {

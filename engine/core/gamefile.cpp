@@ -1,7 +1,6 @@
 // FEN and EPD positions, EPD files and JGN game files.
 #include "gamefile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "RegularFiles.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void EnPassantToText(const char* field, char* board) {
 // stream over them; the name it was opened under and the selector that
 // followed it.
 struct OpenedFile {
-  std::vector<char> contents;  // declared before the stream, which reads it
+  std::vector<std::uint8_t> contents;  // declared before the stream, which reads it
   FilePtr file{nullptr, std::fclose};
   std::string name;
   std::string selector{"1"};
@@ -88,30 +89,8 @@ struct OpenedFile {
 // Reads a regular file of at most kGameFileLimit bytes whole. The open does
 // not block (a FIFO would wait for a writer), and anything but a regular
 // file (a FIFO, a device, a folder) is refused: its reading might never end.
-bool ReadRegularFile(const std::string& name, std::vector<char>* contents) {
-  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            static_cast<std::uintmax_t>(info.st_size) <= kGameFileLimit;
-  contents->clear();
-  char chunk[1 << 16];
-  while (ok) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    contents->insert(contents->end(), chunk, chunk + got);
-    ok = contents->size() <= kGameFileLimit;  // the file grew while it was read
-  }
-  close(fd);
-  return ok;
-}
-
 bool TryOpen(const std::string& name, OpenedFile* opened) {
-  if (!ReadRegularFile(name, &opened->contents)) return false;
+  if (readRegularFile(name.c_str(), kGameFileLimit, opened->contents) != RegularFileOpen::kOpened) return false;
   opened->contents.reserve(1);  // an empty file still needs a buffer for its stream
   opened->file.reset(fmemopen(opened->contents.data(), opened->contents.size(), "rb"));
   if (opened->file) opened->name = name;
@@ -485,7 +464,8 @@ int CccJgnWrite(const cccgame* game, const char* path) {
   }
   const bool written = std::fflush(stream) == 0 && !std::ferror(stream) && fsync(fd) == 0;
   const bool closed = std::fclose(stream) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {
+  // What is no regular file (a device, a FIFO) is never replaced.
+  if (!written || !closed || replaceRegularFile(temporary.c_str(), path) != FileSave::kSaved) {
     unlink(temporary.c_str());
     return 0;
   }

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "RegularFiles.h"
+
 namespace {
 
 using Colour = std::uint32_t;  // 0xRRGGBB
@@ -324,14 +326,8 @@ std::string BitmapFile(const Image& image, int depth, const std::vector<Colour>&
 
 // Writes through a temporary file in the same folder renamed over the old.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  const std::filesystem::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw SkinError("cannot write " + temporary.string());
-  }
-  std::filesystem::rename(temporary, path);
+  if (saveFileAtomically(path.c_str(), bytes.data(), bytes.size()) != FileSave::kSaved)
+    throw SkinError("cannot write " + path.string());
 }
 
 // A palette picture: 16 x 16 pixels, each the index of its place.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "RegularFiles.h"
 #include "file_nodes.h"
 #include "file_paths.h"
 #include "url_object.h"
@@ -74,7 +75,15 @@ OSErr Rename(const FSRef* ref, UniCharCount nameLength, const UniChar* name, FSR
   std::string posixName;
   if (!fmhost::PosixNameOfHFSName(name, nameLength, posixName)) return bdNamErr;
   const std::string newPath = cfhost::JoinPath(cfhost::ParentPath(path), posixName);
-  if (newPath != path) {
+  if (newPath != path && replacing && S_ISREG(status.st_mode)) {
+    // A file replaces only a regular file: a device, a pipe or a folder in
+    // the way is left as it is (a folder may still replace an empty folder).
+    switch (replaceRegularFile(path.c_str(), newPath.c_str())) {
+      case FileSave::kSaved: break;
+      case FileSave::kNotARegularFile: return notAFileErr;
+      case FileSave::kFailed: return ErrorOfErrno(errno);
+    }
+  } else if (newPath != path) {
     const int result = replacing ? rename(path.c_str(), newPath.c_str()) : RenameWithoutReplacing(path, newPath);
     if (result != 0) return ErrorOfErrno(errno);
   }

@@ -13,6 +13,7 @@
 
 #include "CGImage.h"
 #include "CGPDFContext.h"
+#include "RegularFiles.h"
 
 namespace printhost {
 namespace {
@@ -176,7 +177,11 @@ OSStatus Document::Finish() {
 
 OSStatus Document::Deliver() {
   if (destination_ == kPMDestinationFile) {
-    if (rename(temporaryPath_.c_str(), filePath_.c_str()) != 0) return StatusOfErrno(errno);
+    switch (replaceRegularFile(temporaryPath_.c_str(), filePath_.c_str())) {
+      case FileSave::kSaved: break;
+      case FileSave::kNotARegularFile: return notAFileErr;
+      case FileSave::kFailed: return StatusOfErrno(errno);
+    }
     temporaryPath_.clear();
     return kPMNoError;
   }

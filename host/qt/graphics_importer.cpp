@@ -1,9 +1,5 @@
 // Graphics importers: describing the image, and drawing it through the
 // matrix into an offscreen world.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -11,13 +7,14 @@
 #include <new>
 
 #include "QDTransfer.h"
+#include "RegularFiles.h"
 #include "image_transform.h"
 #include "qt_internal.h"
 
 namespace {
 
 // Files larger than this are not read.
-constexpr off_t kLargestFile = off_t{1} << 30;
+constexpr std::uint64_t kLargestFile = std::uint64_t{1} << 30;
 
 bool IsImporter(GraphicsImportComponent importer) {
   return importer != nullptr && importer->type == GraphicsImporterComponentType;
@@ -29,38 +26,18 @@ ComponentResult Readable(GraphicsImportComponent importer) {
   return importer->importer.reader ? 0 : paramErr;
 }
 
-// All the bytes the descriptor's file holds; false when reading fails.
-bool ReadAll(int descriptor, std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = read(descriptor, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
-}
-
 // The bytes of the regular file at the path. It is opened without waiting,
 // so a named pipe or a device is refused at once (notAFileErr) instead of
 // blocking until a writer comes.
 OSErr ReadFile(std::string_view posixPath, std::vector<uint8_t>& bytes) {
-  const int descriptor = open(std::string(posixPath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return errno == EACCES || errno == EPERM ? permErr : fnfErr;
-  struct stat status {};
-  OSErr error = noErr;
-  if (fstat(descriptor, &status) != 0) {
-    error = ioErr;
-  } else if (!S_ISREG(status.st_mode)) {
-    error = notAFileErr;
-  } else if (status.st_size > kLargestFile) {
-    error = memFullErr;
-  } else {
-    bytes.resize(static_cast<size_t>(status.st_size));
-    if (!ReadAll(descriptor, bytes)) error = ioErr;
+  switch (readRegularFile(std::string(posixPath).c_str(), kLargestFile, bytes)) {
+    case RegularFileOpen::kOpened: return noErr;
+    case RegularFileOpen::kNotARegularFile: return notAFileErr;
+    case RegularFileOpen::kTooLarge: return memFullErr;
+    case RegularFileOpen::kCannotRead: return ioErr;
+    case RegularFileOpen::kCannotOpen: break;
   }
-  close(descriptor);
-  return error;
+  return errno == EACCES || errno == EPERM ? permErr : fnfErr;
 }
 
 // One straight-alpha colour at the source point (pixel centres lie at

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <random>
 
@@ -351,6 +352,21 @@ TEST_F(RegistryFileTest, APipeIsRefusedWithoutWaiting) {
   EXPECT_EQ(registry.GetRoot()->GetSubKeyCount(), 0u);
   EXPECT_FALSE(guard.WasStuck());
   registry.SetMutable(false);
+}
+
+// A registry file larger than any registry (2 GB here, taking no disk) is
+// refused from its length before any of it is read, and kept aside whole
+// like any file that cannot be read.
+TEST_F(RegistryFileTest, AFileLargerThanAnyRegistryIsRefusedUnreadAndKept) {
+  Write("Registry.xml", "<registry><value name=\"a\" type=\"integer\">1</value></registry>");
+  std::filesystem::resize_file(Path("Registry.xml"), std::uintmax_t{2} << 30);
+  {
+    CRegistry registry;
+    EXPECT_EQ(registry.Open(RegistryFile()), paramErr);
+    EXPECT_EQ(registry.GetRoot()->GetValueCount(), 0u);
+    registry.GetRoot()->SetInteger(U("b"), 2);
+  }
+  EXPECT_EQ(std::filesystem::file_size(Path("Registry.xml.unreadable")), std::uintmax_t{2} << 30);
 }
 
 TEST_F(RegistryFileTest, AReadOnlyRegistryLeavesItsFileAlone) {

@@ -2,6 +2,7 @@
 // re-read when the file changed on disk.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "CWinIniFile.h"
 #include "fifo_test_support.h"
@@ -94,15 +95,29 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"RepeatedSections", "[Game]\na=1\n[Other]\n[GAME]\na=2\nb=3\n", "Game{a=1,}Other{}GAME{}"}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
-TEST_F(IniFileTest, ALongLineIsReadAsPiecesWithoutLosingACharacter) {
-  // 1,500 characters: the first piece holds 1,023 of them, the second the
-  // other 477, which form a key line of their own.
-  const std::string line = "k=" + std::string(1021, 'x') + "more=" + std::string(472, 'y');
-  ASSERT_EQ(line.size(), 1500u);
-  Write("game.ini", "[S]\n" + line + "\n");
-  CWinIniFile ini(IniFile(), false);
-  EXPECT_EQ(ini.GetString(U("S"), U("k")), U(std::string(1021, 'x').c_str()));
-  EXPECT_EQ(ini.GetString(U("S"), U("more")), U(std::string(472, 'y').c_str()));
+TEST_F(IniFileTest, ALongLineIsHeldWholeAndWrittenBackAsItWasRead) {
+  // 2,000 characters with a "=" far into the value: one key, its whole
+  // value, and no second key made of the line's tail.
+  const std::string value = std::string(1100, 'x') + "more=" + std::string(893, 'y');
+  Write("game.ini", "[S]\nk=" + value + "\n");
+  CWinIniFile ini(IniFile(), true);
+  EXPECT_EQ(Outline(ini), "S{k=" + value + ",}");
+  ini.SetString(U("S"), U("other"), U("1"), true);
+  EXPECT_EQ(Read("game.ini"), "[S]\nk=" + value + "\nother=1\n\n");
+}
+
+// An ini file larger than any settings file (2 GB here, taking no disk) is
+// refused from its length before any of it is read, and never written over.
+TEST_F(IniFileTest, AFileOverTheBoundIsRefusedUnreadAndNeverWrittenOver) {
+  Write("game.ini", "[Game]\nLevel=3\n");
+  ASSERT_EQ(truncate(Path("game.ini").c_str(), off_t{2} << 30), 0);
+  CWinIniFile ini(IniFile(), true);
+  EXPECT_EQ(ini.GetString(U("Game"), U("Level")), U(""));
+  ini.SetString(U("Game"), U("Level"), U("4"), true);
+  EXPECT_EQ(ini.Flush(true), permErr);
+  struct stat status {};
+  ASSERT_EQ(stat(Path("game.ini").c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, off_t{2} << 30);
 }
 
 TEST_F(IniFileTest, RemoveSectionRemovesEveryRepeatAndWrites) {

@@ -106,6 +106,26 @@ TEST_F(PgnGameIndexTest, LongLineIsOneLineAndNoTagLine) {
   EXPECT_EQ(CountPGNIndexLines(path.c_str()), 6);
 }
 
+// A line longer than any game needs is held only up to the bound (a file
+// of one huge line must not cost its size in memory); it still counts as
+// one line and the next line starts where it should.
+TEST_F(PgnGameIndexTest, AHugeLineIsHeldOnlyUpToTheBound) {
+  const std::size_t huge = 3 * PGNTextLines::kHeldLineLimit;
+  const std::string path = write("huge.pgn", std::string(huge, 'x') + "\r\n[Event \"B\"]\n");
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  PGNTextLines lines(file, 0);
+  std::string line;
+  ASSERT_TRUE(lines.next(line));
+  EXPECT_EQ(line.size(), PGNTextLines::kHeldLineLimit);
+  EXPECT_TRUE(lines.lineCut());
+  EXPECT_EQ(lines.position(), static_cast<long long>(huge + 2));
+  ASSERT_TRUE(lines.next(line));
+  EXPECT_EQ(line, "[Event \"B\"]");
+  EXPECT_FALSE(lines.lineCut());
+  std::fclose(file);
+}
+
 TEST_F(PgnGameIndexTest, FifoIsRefusedWithoutWaiting) {
   const std::string path = (folder_ / "pipe.pgn").string();
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);

@@ -1,6 +1,5 @@
 #include "DataChecksums.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "CProcessUtilities.h"
+#include "RegularFiles.h"
 #include "MacTypes.h"
 
 namespace {
@@ -106,7 +106,12 @@ void FinishChecksumReporting() { gFileBuffer.reset(); }
 OSErr ChecksumAdler32ForPath(const std::filesystem::path& path, std::uint32_t* sum) {
   *sum = 0;
   if (!gFileBuffer) return memFullErr;
-  ScopedDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without waiting, and only a regular file: a FIFO would wait for
+  // a writer and a device (/dev/zero through a link) never end.
+  int descriptor = -1;
+  const RegularFileOpen opened = openRegularFileForReading(path.c_str(), descriptor);
+  if (opened == RegularFileOpen::kNotARegularFile) return notAFileErr;
+  ScopedDescriptor file(descriptor);
   if (file.Get() < 0) return ErrorForErrno(errno);
   ReportChecksum checksum;
   for (;;) {

@@ -34,7 +34,8 @@ void FinishChecksumReporting();
 inline constexpr std::size_t kChecksumBufferSize = 0x100000;
 
 // The checksum of the file at that path in `sum` (0 first). 0 on success;
-// the file's open or read error; memFullErr when reporting has not been
+// the file's open or read error (notAFileErr, at once, for anything but a
+// regular file: a FIFO, a device); memFullErr when reporting has not been
 // started.
 OSErr ChecksumAdler32ForPath(const std::filesystem::path& path, std::uint32_t* sum);
 OSErr ChecksumAdler32ForFSSpec(FSSpec* file, unsigned long* sum);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "DataChecksums.h"
+#include "fifo_test_support.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -140,6 +141,22 @@ TEST(DataChecksumsTest, FilesThatCannotBeSummedFailInsteadOfListingAsEmpty) {
   EXPECT_EQ(ChecksumAdler32ForFSSpec(&spec, &specSum), noErr);
   EXPECT_EQ(specSum, 0x024A0126u);
   EXPECT_EQ(ChecksumAdler32ForFSSpec(nullptr, &specSum), paramErr);
+}
+
+// A FIFO would wait for a writer and /dev/zero (through a link) never end:
+// both are refused at once, and the walk goes on past them.
+TEST(DataChecksumsTest, PipesAndDevicesAreRefusedAtOnce) {
+  ShellFixture fixture;
+  ChecksumReporting reporting;
+  const std::filesystem::path pipe = fixture.Root() / "pipe";
+  ASSERT_TRUE(fifotest::MakeFifo(pipe.string()));
+  std::filesystem::create_symlink("/dev/zero", fixture.Root() / "zero");
+  fifotest::StuckReaderGuard guard(pipe.string());
+  std::uint32_t sum = 1;
+  EXPECT_EQ(ChecksumAdler32ForPath(pipe, &sum), notAFileErr);
+  EXPECT_EQ(ChecksumAdler32ForPath(fixture.Root() / "zero", &sum), notAFileErr);
+  EXPECT_EQ(sum, 0u);
+  EXPECT_FALSE(guard.WasStuck());
 }
 
 TEST(DataChecksumsTest, ListingOfAFixtureTreeEqualsItsGoldenText) {

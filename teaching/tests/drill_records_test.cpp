@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "fifo_test_support.h"
 #include "drill_builder.h"
 #include "game_test_support.h"
 
@@ -109,6 +110,32 @@ TEST(DrillRecords, FilesOfAnyLengthOrContent) {
   std::string error;
   EXPECT_TRUE(loadDrillRecords((folder / "none.rec").string(), missing, error));
   EXPECT_TRUE(missing.entry(0, 1)->empty());
+}
+
+// A FIFO or a device (through a link) in the file's place is refused at
+// once, with its reason, and never replaced by a write.
+TEST(DrillRecords, PipesAndDevicesAreRefusedAndKept) {
+  const gametest::ScratchFolder scratch;
+  const auto fifo = scratch.path() / "Drills.rec";
+  ASSERT_TRUE(fifotest::MakeFifo(fifo.string()));
+  const auto device = scratch.path() / "Device.rec";
+  ASSERT_TRUE(fifotest::MakeDeviceLink(device.string()));
+  const auto entries = [&scratch] { return std::distance(std::filesystem::directory_iterator(scratch.path()), {}); };
+  const auto before = entries();
+  fifotest::StuckReaderGuard guard(fifo.string());
+  for (const auto& path : {fifo, device}) {
+    DrillRecords records;
+    std::string error;
+    EXPECT_FALSE(loadDrillRecords(path.string(), records, error)) << path;
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    records.applyResult(drill::kMate, 4, "Nora", 42);
+    EXPECT_FALSE(saveDrillRecords(path.string(), records, error)) << path;
+  }
+  EXPECT_FALSE(guard.WasStuck());
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_symlink(device));
+  EXPECT_EQ(std::filesystem::status(device).type(), std::filesystem::file_type::character);
+  EXPECT_EQ(entries(), before);
 }
 
 TEST(DrillRecords, WrittenWholeThroughATemporaryFile) {

@@ -88,6 +88,25 @@ TEST(DrillTool, ExercisePositions) {
     EXPECT_EQ(runDrillTool(bad).status, 2) << bad;
 }
 
+// The tables folder as a shell user gives it, with or without its final
+// "/"; a folder without the kind's tables, or no folder at all, is an error.
+TEST(DrillTool, ExerciseTablesFolderWithoutItsSlashAndWithoutTables) {
+  std::string folder = EXERCISE_TABLES;
+  ASSERT_EQ(folder.back(), '/');
+  const std::string common = "exercise --kind 4 --count 3 --seed 5 --tables '";
+  const ToolRun withSlash = runDrillTool(common + folder + "'");
+  ASSERT_EQ(withSlash.status, 0);
+  folder.pop_back();
+  EXPECT_EQ(runDrillTool(common + folder + "'").lines, withSlash.lines);
+  const auto empty = std::filesystem::temp_directory_path() / ("quorvin-no-tables-" + std::to_string(::getpid()));
+  std::filesystem::create_directory(empty);
+  const ToolRun none = runDrillTool(common + empty.string() + "'");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_TRUE(none.lines.empty());
+  EXPECT_EQ(runDrillTool(common + (empty / "missing").string() + "'").status, 1);
+  std::filesystem::remove(empty);
+}
+
 TEST(DrillTool, RecordAppliesTheEndOfDrillRule) {
   const auto path = std::filesystem::temp_directory_path() / ("quorvin-tool-" + std::to_string(::getpid()) + ".rec");
   std::filesystem::remove(path);

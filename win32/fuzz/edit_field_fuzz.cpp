@@ -2,9 +2,17 @@
 // the edit field, single- and multi-line: each step is three bytes, a kind
 // and a 16-bit argument (little-endian). Whatever the order and the values,
 // the field must read and write only within its text and its tables.
+//
+// Every window made keeps a procedure record for the rest of the process
+// (procedure values stay callable), so each input allocates more than it
+// frees; the fuzzer would then run every input a second time and scan the
+// whole heap for a leak, which took nine tenths of its time. That check
+// after each input is turned off: LeakSanitizer still looks for leaks when
+// the run ends, and a leak found there fails the run.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CWindowManager.h"
 #include "WinControls.h"
@@ -69,6 +77,16 @@ void Step(HWND edit, std::uint8_t kind, std::uint16_t argument, const std::strin
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> arguments(*argv, *argv + *argc);
+  static char noLeakCheckPerInput[] = "-detect_leaks=0";
+  arguments.push_back(noLeakCheckPerInput);
+  arguments.push_back(nullptr);
+  *argc = static_cast<int>(arguments.size()) - 1;
+  *argv = arguments.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CMacFilePath.h"
+#include "WinKernel.h"
 #include "WinProfile.h"
 
 namespace {
@@ -109,6 +110,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     file->SetString(CString(section), CString(key), CString(value != nullptr ? value : ""), true);
   }
   // The changes were written as they were made; a write that failed left
-  // them marked, and this reports it.
-  return file->Flush(true) == noErr ? TRUE : FALSE;
+  // them marked, and this reports it, with its status as the last error
+  // (as the file calls do).
+  const OSStatus flushed = file->Flush(true);
+  if (flushed == noErr) return TRUE;
+  SetLastError(static_cast<DWORD>(flushed));
+  return FALSE;
 }

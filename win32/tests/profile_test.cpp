@@ -9,8 +9,10 @@
 
 #include "CFile.h"
 #include "CMacFilePath.h"
+#include "WinKernel.h"
 #include "WinProfile.h"
 #include "WinRegistry.h"
+#include "fifo_test_support.h"
 #include "pe_test_support.h"
 #include "win32_files_test_support.h"
 
@@ -186,6 +188,27 @@ TEST_F(ProfileTest, AWriteThatFailsIsReported) {
   MakeFolder("game.ini/inside");
   EXPECT_FALSE(WritePrivateProfileStringA("a", "k", "5", "game.ini"));
   EXPECT_TRUE(ExistsOnDisk("game.ini/inside"));
+}
+
+// An ini path that names a device (through a link here) or a named pipe is
+// never replaced by a write: the write fails with the status as the last
+// error, and the link, the device and the pipe stay as they were.
+TEST_F(ProfileTest, AWriteOverADeviceOrAPipeFailsAndReplacesNothing) {
+  ASSERT_TRUE(fifotest::MakeDeviceLink(Path("device.ini")));
+  ASSERT_TRUE(fifotest::MakeFifo(Path("pipe.ini")));
+  const auto entries = [this] { return std::distance(std::filesystem::directory_iterator(Path()), {}); };
+  const auto before = entries();
+  fifotest::StuckReaderGuard guard(Path("pipe.ini"));
+  for (const char* file : {"device.ini", "pipe.ini"}) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringA("Game", "New", "5", file)) << file;
+    EXPECT_NE(GetLastError(), 0u) << file;
+  }
+  EXPECT_FALSE(guard.WasStuck());
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("device.ini")));
+  EXPECT_EQ(std::filesystem::status(Path("device.ini")).type(), std::filesystem::file_type::character);
+  EXPECT_EQ(std::filesystem::status(Path("pipe.ini")).type(), std::filesystem::file_type::fifo);
+  EXPECT_EQ(entries(), before);
 }
 
 }  // namespace

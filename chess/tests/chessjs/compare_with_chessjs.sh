@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
-# Installs chess.js from npm (the version package-lock.json pins) into a work
-# folder, lets it play seeded random games (short ones ply by ply, long ones
-# as a PGN file) and compares them with the chess library. Fails when Node.js
-# or npm is missing.
-#   compare_with_chessjs.sh SOURCE-FOLDER WORK-FOLDER COMPARE-PROGRAM
+# Lets chess.js (installed once by the set-up, see chessjs_work.sh) play
+# seeded random games (short ones ply by ply, long ones as a PGN file) and
+# compares them with the chess library.
+#   compare_with_chessjs.sh SOURCE-FOLDER CHESSJS-FOLDER COMPARE-PROGRAM
 set -euo pipefail
 source_dir=$1
-work=$2
 compare=$3
-bash "$source_dir/install_chessjs.sh" "$work"
+work=$(bash "$source_dir/chessjs_work.sh" "$2" chess_comparison)
 for file in random_games.mjs long_games.mjs; do
   cp "$source_dir/$file" "$work/$file"
 done

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs chess.js from npm, in the version that package.json and
-# package-lock.json of this folder pin, into a work folder, together with the
-# seeded random generator the comparisons share. An install of that version
-# already there is kept. Fails when Node.js or npm is missing.
-#   install_chessjs.sh WORK-FOLDER
+# package-lock.json of this folder pin, into a folder (the build folder's
+# "chessjs": the test command's set-up does it once, and the comparisons
+# work inside it, see chessjs_work.sh). An install of that version already
+# there is kept. Fails when Node.js or npm is missing.
+#   install_chessjs.sh FOLDER
 set -euo pipefail
 pinned=$(cd "$(dirname "$0")" && pwd)
 work=$1
@@ -14,7 +15,7 @@ for tool in node npm; do
   fi
 done
 mkdir -p "$work"
-for file in package.json package-lock.json seeded_random.mjs; do
+for file in package.json package-lock.json; do
   cp "$pinned/$file" "$work/$file"
 done
 version=$(sed -n 's/.*"chess.js": "\(.*\)".*/\1/p' "$pinned/package.json" | head -n 1)

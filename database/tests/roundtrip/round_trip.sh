@@ -5,19 +5,19 @@
 # be the input's, and the import must report exactly the games longer than
 # 512 plies as cut. Then a third of the games are deleted, the base optimised
 # and the key-tree statistics recounted from the remaining games.
-#   round_trip.sh WORK DB-TOOL PGN-EXTRACT SELF-PLAY-PGN CHESSJS-FOLDER HERE RANDOM-GAMES
+#   round_trip.sh WORK DB-TOOL PGN-EXTRACT SELF-PLAY-PGN CHESS-JS-SCRIPTS HERE RANDOM-GAMES CHESSJS-FOLDER
 set -euo pipefail
-work=$1 tool=$2 extract=$3 selfplay=$4 chessjs=$5 here=$6 random_games=$7
+work=$1 tool=$2 extract=$3 selfplay=$4 chessjs=$5 here=$6 random_games=$7 chessjs_folder=$8
 rm -rf "$work/base" && mkdir -p "$work/base"
-bash "$chessjs/install_chessjs.sh" "$work/npm"
-cp "$here/random_pgn.mjs" "$work/npm/"
+npm_work=$(bash "$chessjs/chessjs_work.sh" "$chessjs_folder" "round_trip_$random_games")
+cp "$here/random_pgn.mjs" "$npm_work/"
 # chess.js plays about four thousand plies a second: the games are written
 # by four processes, a quarter each, joined in order.
 workers=4
 pids=()
 for ((part = 0; part < workers; ++part)); do
   first=$((random_games * part / workers)) last=$((random_games * (part + 1) / workers))
-  (cd "$work/npm" && exec node random_pgn.mjs "$random_games" 87 "$first" "$last" >"$work/random_$part.pgn") &
+  (cd "$npm_work" && exec node random_pgn.mjs "$random_games" 87 "$first" "$last" >"$work/random_$part.pgn") &
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid"; done

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "RegularFiles.h"
+
 #include "key_tree_compiler.h"
 
 int main(int argc, char** argv) {
@@ -26,12 +28,7 @@ int main(int argc, char** argv) {
     std::cerr << "make_key_tree: " << argv[1] << ": " << error << "\n";
     return 1;
   }
-  const std::string temporary = std::string(argv[2]) + ".tmp";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  out.close();
-  if (!out || std::rename(temporary.c_str(), argv[2]) != 0) {
-    std::remove(temporary.c_str());
+  if (saveFileAtomically(argv[2], image.data(), image.size()) != FileSave::kSaved) {
     std::cerr << "make_key_tree: cannot write " << argv[2] << "\n";
     return 1;
   }

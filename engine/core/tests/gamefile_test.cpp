@@ -12,6 +12,7 @@
 
 #include "core_test_util.h"
 #include "fatal_text.h"
+#include "fifo_test_support.h"
 
 namespace {
 
@@ -317,6 +318,22 @@ TEST_F(GameFiles, JgnWriteFailureKeepsThePreviousFile) {
     EXPECT_EQ(Read(path), "old");
   }
   fs::permissions(dir_, fs::perms::owner_all);
+}
+
+// A game written where a FIFO or a device (through a link) stands fails
+// and leaves it as it was, with no temporary file behind.
+TEST_F(GameFiles, JgnWriteNeverReplacesWhatIsNoRegularFile) {
+  const cccgame game = GameFromMoves(kStartFen, {"e2e4"});
+  const std::string fifo = (dir_ / "fifo.jgn").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(fifotest::MakeDeviceLink((dir_ / "device.jgn").string()));
+  const auto before = std::distance(fs::directory_iterator(dir_), {});
+  EXPECT_EQ(CccJgnWrite(&game, fifo.c_str()), 0);
+  EXPECT_EQ(CccJgnWrite(&game, (dir_ / "device.jgn").c_str()), 0);
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "device.jgn"));
+  EXPECT_EQ(fs::status(dir_ / "device.jgn").type(), fs::file_type::character);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), before);
 }
 
 TEST(JgnCanon, MoveWords) {

@@ -1,17 +1,14 @@
 #!/usr/bin/env bash
-# Installs chess.js from npm (the version the chess library's comparison
-# pins) into a work folder, lets it play seeded random games to their end,
-# and compares its verdicts position by position with the game model's
-# status judgements; then reads the PGN the game model writes for those
-# games (with variations and comments added) back with chess.js, whose main
-# lines must be ours. Fails when Node.js or npm is missing.
-#   compare_status_with_chessjs.sh SOURCE-FOLDER PINNED-PACKAGE-FOLDER WORK-FOLDER COMPARE-PROGRAM
+# Lets chess.js (installed once by the set-up, see the chess library's
+# chessjs_work.sh) play seeded random games to their end, and compares its
+# verdicts position by position with the game model's status judgements;
+# then reads the PGN the game model writes for those games (with variations
+# and comments added) back with chess.js, whose main lines must be ours.
+#   compare_status_with_chessjs.sh SOURCE-FOLDER CHESS-JS-SCRIPTS CHESSJS-FOLDER COMPARE-PROGRAM
 set -euo pipefail
 source_dir=$1
-pinned=$2
-work=$3
 compare=$4
-bash "$pinned/install_chessjs.sh" "$work"
+work=$(bash "$2/chessjs_work.sh" "$3" game_status_comparison)
 for file in status_games.mjs load_pgn.mjs; do
   cp "$source_dir/$file" "$work/$file"
 done

@@ -40,8 +40,14 @@ int convert(const std::string& in, const std::string& out) {
   }
   int status = 0;
   if (reading->load(inName.c_str(), game) != 1) {
-    // The reader has reported every failure but a file that does not open.
-    if (!std::filesystem::exists(in)) std::fprintf(stderr, "game_tool: cannot open %s\n", in.c_str());
+    // The reader has reported every failure but a file that does not open:
+    // a missing one, one that may not be read, or what is no regular file
+    // (a folder or a FIFO with the extension).
+    if (!messages.reported()) {
+      std::error_code error;
+      const bool other = std::filesystem::exists(in, error) && !std::filesystem::is_regular_file(in, error);
+      std::fprintf(stderr, "game_tool: cannot open %s%s\n", in.c_str(), other ? " (it is not a regular file)" : "");
+    }
     status = kFailed;
   } else if (const int error = writing->save(outName.c_str(), game)) {
     messages.report(error, outName);

@@ -88,9 +88,11 @@ class ToolMessages::Services : public ConfigurableGameServices {
         shown.replace(at, gameName.size(), path);
     }
     std::fprintf(stderr, "%s %s.\n", stringResource(messageId).c_str(), shown.c_str());
+    reported = true;
   }
 
   std::map<std::string, std::string> paths;  // by the game's name
+  bool reported = false;
 };
 
 GameFileFormatRegistration::GameFileFormatRegistration(const GameFileFormat& format) {
@@ -124,6 +126,8 @@ std::string ToolMessages::name(const std::string& path) {
 }
 
 void ToolMessages::report(int code, const std::string& gameName) { services_->reportError(code, gameName); }
+
+bool ToolMessages::reported() const { return services_->reported; }
 
 bool saveGameAtPath(const std::string& path, tag_GAME* game) {
   ToolMessages messages;

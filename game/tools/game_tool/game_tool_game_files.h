@@ -45,6 +45,8 @@ class ToolMessages {
   std::string name(const std::string& path);
   // Reports the failure of code about the game's name of a file.
   void report(int code, const std::string& gameName);
+  // Whether a message was shown.
+  bool reported() const;
 
  private:
   class Services;

@@ -1,10 +1,12 @@
 // A named pipe (FIFO) where a reader expects a file, and a guard that frees
 // a reader stuck opening or reading it, so that a reader that would wait
-// for a writer forever fails its test instead of hanging it.
+// for a writer forever fails its test instead of hanging it; and a device
+// where a reader or a writer expects a file, one that no test can harm.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +18,29 @@
 namespace fifotest {
 
 inline bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
+
+// A link at path to a character device that reads and writes like
+// /dev/null: a device node of its own beside the link (path + ".node") when
+// this process may make one, else /dev/null itself, which a process that
+// may not make devices (not root) cannot replace or change either. So a
+// test of code that must leave devices alone never puts the machine's own
+// devices at risk, even when that code is wrong. False when neither can be
+// had safely.
+inline bool MakeDeviceLink(const std::string& path) {
+  const std::string node = path + ".node";
+  std::string target;
+  if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    const int opened = open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (opened >= 0) {
+      close(opened);
+      target = node;
+    } else {
+      unlink(node.c_str());  // a file system that keeps no devices
+    }
+  }
+  if (target.empty() && geteuid() != 0) target = "/dev/null";
+  return !target.empty() && symlink(target.c_str(), path.c_str()) == 0;
+}
 
 // While it lives, a reader of the FIFO that is still waiting after the
 // deadline is freed: a writer opens the pipe and closes it at once, which

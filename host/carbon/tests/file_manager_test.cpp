@@ -128,4 +128,25 @@ TEST_F(FileManagerTest, ListingsExchangesAndRenames) {
   EXPECT_FALSE(std::filesystem::exists(root_ + "/A"));
 }
 
+// A rename that replaces takes the place of a regular file only: a pipe, a
+// device (through a link) or a folder under the name stays, and so does the
+// file that was to replace it.
+TEST_F(FileManagerTest, AReplacingRenameLeavesWhatIsNoRegularFile) {
+  ASSERT_TRUE(fifotest::MakeFifo(root_ + "/pipe"));
+  ASSERT_TRUE(fifotest::MakeDeviceLink(root_ + "/device"));
+  std::filesystem::create_directory(root_ + "/folder");
+  FSRef written;
+  ASSERT_EQ(Create(u"written", &written), noErr);
+  for (const char16_t* name : {u"pipe", u"device", u"folder"}) {
+    EXPECT_EQ(HostFSRenameUnicodeReplacing(&written, std::char_traits<char16_t>::length(name),
+                                           reinterpret_cast<const UniChar*>(name), 0, nullptr),
+              notAFileErr);
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(root_ + "/written"));
+  EXPECT_EQ(std::filesystem::status(root_ + "/pipe").type(), std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_symlink(root_ + "/device"));
+  EXPECT_EQ(std::filesystem::status(root_ + "/device").type(), std::filesystem::file_type::character);
+  EXPECT_TRUE(std::filesystem::is_directory(root_ + "/folder"));
+}
+
 }  // namespace

@@ -23,6 +23,7 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 
+#include "RegularFiles.h"
 #include "movie_media.h"
 
 namespace qthost {
@@ -192,10 +193,13 @@ struct Track {
       reader.size = static_cast<std::int64_t>(source.size);
       return noErr;
     }
+    // Only a regular file is read, opened without waiting: a FIFO or a
+    // device in a movie's place is refused at once.
+    RegularFileOpen opened = RegularFileOpen::kCannotOpen;
+    reader.file = openRegularFileStream(source.path.c_str(), "rb", kNoSizeLimit, &opened);
+    if (reader.file == nullptr) return opened == RegularFileOpen::kNotARegularFile ? notAFileErr : fnfErr;
     struct stat status {};
-    if (::stat(source.path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return fnfErr;
-    reader.file = std::fopen(source.path.c_str(), "rb");
-    if (reader.file == nullptr) return fnfErr;
+    if (::fstat(::fileno(reader.file), &status) != 0) return fnfErr;
     reader.size = status.st_size;
     return noErr;
   }

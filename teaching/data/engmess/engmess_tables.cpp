@@ -8,11 +8,12 @@
 //   engmess_tables OUTPUT_FILE
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "RegularFiles.h"
 
 namespace {
 
@@ -205,12 +206,9 @@ int main(int argc, char** argv) {
   // Written beside the output and renamed over it, so that a failed run
   // leaves no half table for the next build to take.
   const std::string output = argv[1];
-  const std::string temporary = output + ".new";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  out << "# The systematic tables of the English phrase unit, written by engmess_tables.\n" << source.text();
-  out.close();
-  if (!out || std::rename(temporary.c_str(), output.c_str()) != 0) {
-    std::remove(temporary.c_str());
+  const std::string text =
+      "# The systematic tables of the English phrase unit, written by engmess_tables.\n" + source.text();
+  if (saveFileAtomically(output.c_str(), text.data(), text.size()) != FileSave::kSaved) {
     std::cerr << output << ": cannot be written\n";
     return 1;
   }

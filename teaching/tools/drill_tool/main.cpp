@@ -11,7 +11,8 @@
 //     and every fault is printed.
 //   drill_tool exercise --kind K --count N --seed S [--tables FOLDER]
 //     Prints N endgame exercise positions of kind K (0 to 8), one FEN a
-//     line, the endgame tables read from FOLDER when given.
+//     line, the endgame tables read from FOLDER when given (a folder that
+//     holds no table for a kind that reads them is an error).
 //   drill_tool record FILE KIND CHOICE NAME SECONDS
 //     Applies a finished drill to the best-times file and prints "best"
 //     when it became the best time, else "kept".
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -131,11 +133,31 @@ int buildDrills(const Options& options) {
   return allSound ? 0 : 1;
 }
 
-int buildExercises(const Options& options) {
-  if (!options.tables.empty() && !EgioSetPath(options.tables.c_str())) {
-    std::fprintf(stderr, "drill_tool: the tables folder %s is refused: %s\n", options.tables.c_str(), EgioErrorText());
-    return 1;
+// Hands the tables folder to the prober, which takes it as a prefix of the
+// tables' names: a folder given without its final "/" gets one. False, said
+// on the error stream, when it is no folder.
+bool useTablesFolder(std::string folder) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    std::fprintf(stderr, "drill_tool: the tables folder %s is not a folder\n", folder.c_str());
+    return false;
   }
+  if (folder.back() != '/') folder += '/';
+  if (!EgioSetPath(folder.c_str())) {
+    std::fprintf(stderr, "drill_tool: the tables folder %s is refused: %s\n", folder.c_str(), EgioErrorText());
+    return false;
+  }
+  return true;
+}
+
+// Whether the tables of the position's material were found.
+bool tablesFoundFor(const Board88Type& board) {
+  cccpos position;
+  return EgioImportTablePosition(eBoardToForsythe(board, board88::kWhite, 1).c_str(), &position);
+}
+
+int buildExercises(const Options& options) {
+  if (!options.tables.empty() && !useTablesFolder(options.tables)) return 1;
   std::mt19937 generator(static_cast<std::uint32_t>(options.seed));
   const DrillRandom random = drillRandomFrom(generator);
   for (long i = 0; i < options.count; ++i) {
@@ -143,6 +165,13 @@ int buildExercises(const Options& options) {
     std::string error;
     if (!buildExercisePosition(options.kind, random, board, error)) {
       std::fprintf(stderr, "drill_tool: %s\n", error.c_str());
+      return 1;
+    }
+    // Positions built without the tables they were to be checked against
+    // would be printed as if they had been.
+    if (i == 0 && !options.tables.empty() && exerciseReadsTables(options.kind) && !tablesFoundFor(board)) {
+      std::fprintf(stderr, "drill_tool: %s holds no endgame table for exercise kind %d\n", options.tables.c_str(),
+                   options.kind);
       return 1;
     }
     std::printf("%s\n", eBoardToForsythe(board, board88::kWhite, 1).c_str());

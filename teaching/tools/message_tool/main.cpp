@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "RegularFiles.h"
 #include "message_compiler.h"
 #include "message_lint.h"
 #include "message_source.h"
@@ -71,21 +72,7 @@ std::optional<std::string> readText(const std::string& path) {
 // Replaces the file through a temporary file in its folder, so that a failed
 // write leaves the old one whole.
 bool writeReplacing(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  const fs::path temporary = path.string() + ".new";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) fs::remove(temporary, error);
-  return !error;
+  return saveFileAtomically(path.c_str(), bytes.data(), bytes.size()) == FileSave::kSaved;
 }
 
 void report(const std::vector<SourceError>& errors) {

@@ -2,6 +2,7 @@
 // version 9 and as PGN (read back by pgn-extract), and the failures the
 // tool prints.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "game_files.h"
 #include "game_moves.h"
 #include "game_record.h"
+#include "fifo_test_support.h"
 #include "game_tool_test_support.h"
 #include "saved_game.h"
 
@@ -97,6 +99,10 @@ TEST_F(GameToolConvert, FailuresArePrintedAsMessageAndFile) {
   write("damaged.QVG", damaged);
   write("short.QVG", {1, 2, 3});
   write("good.QVG", version5Game());
+  std::filesystem::create_directory(path("folder.QVG"));
+  ASSERT_EQ(mkfifo(path("fifo.QVG").c_str(), 0600), 0);
+  write("huge.QVG", version5Game());
+  std::filesystem::resize_file(path("huge.QVG"), std::uintmax_t{2} << 30);  // sparse
   const struct {
     const char* name;
     std::string in;
@@ -109,6 +115,11 @@ TEST_F(GameToolConvert, FailuresArePrintedAsMessageAndFile) {
        "Not a saved game of a known version, or damaged: \"" + path("damaged.QVG") + "\".\n"},
       {"no folder for the output", "good.QVG", "none/out.QVG",
        "Cannot create the file " + path("none/out.QVG") + ".\n"},
+      {"a folder", "folder.QVG", "out.QVG",
+       "game_tool: cannot open " + path("folder.QVG") + " (it is not a regular file)\n"},
+      {"a FIFO", "fifo.QVG", "out.QVG", "game_tool: cannot open " + path("fifo.QVG") + " (it is not a regular file)\n"},
+      {"larger than any saved game", "huge.QVG", "out.QVG",
+       "Not a saved game of a known version, or damaged: " + path("huge.QVG") + ".\n"},
   };
   for (const auto& failure : cases) {
     SCOPED_TRACE(failure.name);
@@ -117,6 +128,28 @@ TEST_F(GameToolConvert, FailuresArePrintedAsMessageAndFile) {
     EXPECT_EQ(run.output, failure.printed);
   }
   EXPECT_FALSE(std::filesystem::exists(path("out.QVG")));
+}
+
+// A saved game or a PGN file written where a FIFO or a device (through a
+// link) stands fails, and leaves it as it was.
+TEST_F(GameToolConvert, AnOutputThatIsNoRegularFileIsNeverReplaced) {
+  write("good.QVG", version5Game());
+  ASSERT_EQ(mkfifo(path("fifo.QVG").c_str(), 0600), 0);
+  ASSERT_TRUE(fifotest::MakeDeviceLink(path("device.QVG")));
+  ASSERT_TRUE(fifotest::MakeDeviceLink(path("device.pgn")));
+  const auto entries = [this] { return std::distance(std::filesystem::directory_iterator(folder_), {}); };
+  const auto before = entries();
+  for (const char* out : {"fifo.QVG", "device.QVG", "device.pgn"}) {
+    const auto run = convert("good.QVG", out);
+    EXPECT_EQ(run.status, 1) << out;
+    EXPECT_NE(run.output, "") << out;
+  }
+  EXPECT_EQ(std::filesystem::status(path("fifo.QVG")).type(), std::filesystem::file_type::fifo);
+  for (const char* device : {"device.QVG", "device.pgn"}) {
+    EXPECT_TRUE(std::filesystem::is_symlink(path(device)));
+    EXPECT_EQ(std::filesystem::status(path(device)).type(), std::filesystem::file_type::character);
+  }
+  EXPECT_EQ(entries(), before);
 }
 
 TEST_F(GameToolConvert, FormatsWithoutAReaderOrWriterAreUsageErrors) {

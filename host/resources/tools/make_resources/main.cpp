@@ -6,10 +6,11 @@
 // The file is written beside its final name and renamed over it, so that
 // a failed run leaves the previous file whole.
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "RegularFiles.h"
 
 #include "resource_source.h"
 
@@ -32,17 +33,8 @@ int main(int argc, char** argv) {
   const auto file = rmhost::BuildResourceFile(parsed.resources);
   if (!file) return Fail(std::string(argv[1]) + ": the resources do not fit a resource file");
 
-  const std::string target = argv[2];
-  const std::string temporary = target + ".new";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));
-  out.close();
-  std::error_code error;
-  if (!out) return Fail("cannot write " + temporary);
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    return Fail("cannot write " + target);
+  if (saveFileAtomically(argv[2], file->data(), file->size()) != FileSave::kSaved) {
+    return Fail(std::string("cannot write ") + argv[2]);
   }
   return 0;
 }
