@@ -52,7 +52,10 @@ LRESULT CALLBACK PlainAppWindowProc(HWND window, UINT message, WPARAM wParam, LP
       DestroyWindow(window);
       return 0;
     case WM_DESTROY:
-      if (window == hWndApp) CMacGame::SetGameWindow(nullptr, false);
+      if (window == hWndApp) {
+        CMacGame::SetGameWindow(nullptr, false);
+        hWndApp = nullptr;
+      }
       PostQuitMessage(0);
       return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
