@@ -70,7 +70,7 @@ constexpr UINT kSoundFailureFlags = 0x50030;
 constexpr UINT kStartFailureFlags = 0x51030;
 constexpr int kRestoreShowCode = 9;
 constexpr int kPaletteEntries = 256;
-constexpr DWORD kPaintWaitLimit = 2000;
+constexpr int kPaintWaitTests = 2000;
 constexpr int kOnlineRoom = 7;
 constexpr int kLobby = 0;
 constexpr int kLastRoom = 7;
@@ -331,12 +331,11 @@ int initPalette() {
   FreeResource(resource);
   hPalApp = palCreateCustomPalette(table, kGamePaletteFirst, kGamePaletteLast);
   memFree_rel(table);
-  // The splash window, on its own thread, gets its turn in the first sleep;
-  // its painting is waited for, at most two seconds.
-  const DWORD start = timeGetTime();
-  do {
-    Wyndle::Sleep(1);
-  } while (!ActiveWindowPainted() && timeGetTime() - start < kPaintWaitLimit);
+  // The splash window, on its own thread, gets a turn to show itself; its
+  // painting is waited for, a millisecond a test, two seconds at most.
+  // Without an active window there is nothing to wait for.
+  Wyndle::Sleep(0);
+  for (int test = 0; test < kPaintWaitTests && !ActiveWindowPainted(); ++test) Wyndle::Sleep(1);
   return 1;
 }
 
