@@ -45,7 +45,8 @@ int mainExecutionLoop() {
     LetMoviesRun();
     if (nTaskCount == 0) {
       GetMessageA(&msg, nullptr, 0, 0);
-      if (msg.message != WM_QUIT) HandleMessage(msg);
+      if (msg.message == WM_QUIT) break;
+      HandleMessage(msg);
       if (nGameExecState >= 0 && WaitForInputIdle(process, 0) == 0) Wyndle::Sleep(kIdleSleep);
       continue;
     }
