@@ -32,7 +32,6 @@
 #include "message_units.h"
 #include "nla_globals.h"
 #include "pal.h"
-#include "room_record.h"
 #include "startup_standins.h"
 #include "step_trace.h"
 #include "task_lists.h"
@@ -92,7 +91,6 @@ constexpr OptionalArchive kOptionalArchives[] = {{5, "fr_moves"}, {2, "fr_tutori
                                                  {4, "fr_nla"},   {8, nullptr},       {9, nullptr},
                                                  {10, nullptr},   {11, "NewBase.dat"}};
 
-
 // A copy of string resource id (the loaders share their buffers).
 std::string Text(UINT id) { return getStringResource(id); }
 
@@ -148,7 +146,8 @@ int FirstRoom(const std::string& ini) {
 // and the first room.
 void LogInAndSelectFirstRoom(const char* onlineName) {
   if (onlineName != nullptr) {
-    LogIn(UserName(onlineName));
+    // An empty name logs nobody in, as an empty auto-login name does.
+    if (const std::string name = UserName(onlineName); !name.empty()) LogIn(name);
     traced("selectRoom", [] { return selectRoom(kOnlineRoom); });
     return;
   }

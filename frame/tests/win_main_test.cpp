@@ -257,6 +257,7 @@ TEST_F(WinMainTest, LoginsOfTheCommandLineAndOfTheApplicationIni) {
        {"userExists " + forty.substr(0, 31), "createUser " + forty.substr(0, 31),
         "loginUserFromName " + forty.substr(0, 31), "selectRoom 7"}},
       {"online name without -server or -client", "playername=Ada", "", {"selectRoom 0"}},
+      {"an empty online name", "-server playername=", "", {"selectRoom 7"}},
       {"auto-login user and room",
        "",
        "[debug]\nauto_login=1\nauto_login_user=Ada Lovelace\nauto_room_select=4\n",
