@@ -174,7 +174,7 @@ void HeadlessGameServices::sendWindowMessage(void* /*window*/, unsigned message,
 
 bool HeadlessGameServices::startWorkerThread(const char* name, void (*procedure)(void*), void* data) {
   calls.push_back(std::string("worker ") + name);
-  return threadAPI(name, data, procedure, 0, 0) != 0;
+  return threadAPIRunOnce(name, procedure, data);
 }
 
 void HeadlessGameServices::mentorLinesCleared() { calls.push_back("mentor lines cleared"); }

@@ -89,6 +89,7 @@ void CMacGame::CallbackRunSelf() {
 int CMacGame::Run() {
   InitialiseTextEncodingOverride();
   mCommandKeyDown = CKeyboardUtilities::IsCommandDown();
+  mGameResult = 0;
   const int result = RunStartupSteps();
   if (result == 0) {
     EventLoopTimerRef documentsTimer = nullptr;
@@ -147,7 +148,7 @@ void CMacGame::RunSelf() {
   auto winMain = reinterpret_cast<WinMainProc>(GetPropertyData(ShellCode("main")));
   if (winMain == nullptr) return;
   std::string narrow = arguments.GetNarrow();
-  winMain(module, nullptr, narrow.data(), 0);
+  mGameResult = winMain(module, nullptr, narrow.data(), 0);
 }
 
 void CMacGame::DoMessage(unsigned long message, void*) {

@@ -81,6 +81,8 @@ class CMacGame : public CMsgListener, public CTimerTask {
   // The whole life of the application: start-up steps, the game, terminate
   // steps. The failing step's result, or 0 after a normal run.
   int Run();
+  // What the game's WinMain answered (0 before it ran).
+  int GetGameResult() const { return mGameResult; }
 
   // Files named on the program's own command line: each reaches DoOpenFile
   // once the event loop runs, as a request to open documents would.
@@ -137,8 +139,11 @@ class CMacGame : public CMsgListener, public CTimerTask {
   virtual int FinishInitialiseSelf();
   virtual int OpenSplashWindow();
 
-  // Events.
+  // Events. DoEventQuit: the user chose Quit; DoEventEndRequest: the
+  // program is told to end from outside its menus (SIGTERM, SIGINT, the
+  // display going, a quit request of the system), by default as Quit.
   virtual int DoEventQuit();
+  virtual int DoEventEndRequest() { return DoEventQuit(); }
   virtual int DoPelloryEventPause() { return 0; }
   virtual int DoPelloryEventUnpause() { return 0; }
   virtual bool ValidateDepth(unsigned long depth) { (void)depth; return true; }
@@ -254,6 +259,7 @@ class CMacGame : public CMsgListener, public CTimerTask {
   bool mPauseiTunes;
   bool mSetiChatAway;
   bool mCanQuit = true;
+  int mGameResult = 0;
   bool mDisconnectMouse = false;
   bool mHaveSavedGammaTable = false;
   // A windowed game window is placed once per run: whether it has been.

@@ -98,7 +98,7 @@ OSStatus CMacGame::DoAppEvent(CCarbonEvent& event) {
   switch (event.GetClass()) {
     case kEventClassApplication:
       if (event.IsKind(kEventAppDeactivated)) return DoEventDeactivate();
-      if (event.IsKind(kEventAppQuit)) return DoEventQuit();
+      if (event.IsKind(kEventAppQuit)) return DoEventEndRequest();
       if (event.IsKind(kEventAppActivated)) return DoEventActivate();
       return shell::kEventNotHandled;
     case kEventClassPause:
@@ -132,7 +132,10 @@ OSStatus CMacGame::DoCommandEvent(CCarbonEvent& event) {
   switch (command.commandID) {
     case ShellCode("tfls"): SetFullScreen(!mFullScreen); return noErr;
     case ShellCode("abou"): return DoEventAbout();
-    case ShellCode("quit"): return DoEventQuit();
+    case ShellCode("quit"):
+      // Quit from the menus asks; a quit posted from outside them (the
+      // program told to end) does not.
+      return (command.attributes & kHICommandFromMenu) != 0 ? DoEventQuit() : DoEventEndRequest();
     case ShellCode("tpfl"): return noErr;
     case ShellCode("tsst"): return DoEventTakeScreenshot();
     default:

@@ -24,6 +24,9 @@ namespace {
 
 constexpr UINT kMessageCommand = 0x0111;
 constexpr UINT kMessageSysCommand = 0x0112;
+constexpr UINT kMessageClose = 0x0010;
+constexpr UINT kMessageQuit = 0x0012;
+constexpr LPARAM kCloseWithoutAsking = 1;
 constexpr WPARAM kSysCommandClose = 0xF060;
 constexpr short kBeepTicks = 30;
 constexpr unsigned long kErrorMissingFile = 1;
@@ -182,6 +185,15 @@ int CQuorvinGame::DoPelloryEventUnpause() {
 
 int CQuorvinGame::DoEventQuit() {
   if (DoAttemptQuit()) PostMessageA(GameWindowHandle(), kMessageSysCommand, kSysCommandClose, 0);
+  return shell::kEventNotHandled;
+}
+
+int CQuorvinGame::DoEventEndRequest() {
+  if (const HWND window = GameWindowHandle(); window != nullptr) {
+    PostMessageA(window, kMessageClose, 0, kCloseWithoutAsking);
+  } else {
+    PostMessageA(nullptr, kMessageQuit, 0, 0);
+  }
   return shell::kEventNotHandled;
 }
 

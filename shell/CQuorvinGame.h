@@ -39,6 +39,10 @@ class CQuorvinGame : public CMacGame {
   int DoPelloryEventPause() override;
   int DoPelloryEventUnpause() override;
   int DoEventQuit() override;
+  // The game window closes without asking (WM_CLOSE with lParam 1),
+  // whether or not the user may quit yet; without one the game's pump ends
+  // as soon as it runs.
+  int DoEventEndRequest() override;
   void DoOpenFile(const CFile& file) override;
 
   bool GetFileMappings(FileMap& map) override;

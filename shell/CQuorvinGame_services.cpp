@@ -358,9 +358,11 @@ bool IsPlainName(const std::string& name) {
 void* CQuorvinGame::GetMacBitmap(char* archivePath, char* bitmapName) {
   if (archivePath == nullptr || bitmapName == nullptr) return nullptr;
   if (Lower(archivePath).find(kAnimationArchive) == std::string::npos || !IsPlainName(bitmapName)) return nullptr;
+  const char* dataFolder = envGetExePath();
+  if (dataFolder == nullptr) return nullptr;
   const CFile archive = Wyndle::FileOfWindowsPath(archivePath, CMacFilePath::kLibraryDefault);
   if (!archive.FileExists()) return nullptr;
-  const std::string path = std::string(envGetExePath()) + "\\Mac\\Images\\" + archive.GetFileName().GetNarrow() +
+  const std::string path = std::string(dataFolder) + "\\Mac\\Images\\" + archive.GetFileName().GetNarrow() +
                            "\\" + bitmapName;
   CFile image = Wyndle::FileOfWindowsPath(path.c_str(), CMacFilePath::kLibraryDefault);
   if (!image.FileExists()) return nullptr;

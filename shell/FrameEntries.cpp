@@ -11,34 +11,6 @@
 Vexilon::IDirect3DDevice8* device = nullptr;
 
 // ---------------------------------------------------------------------------
-// Folders
-
-namespace {
-
-constexpr const char* kUsersFolder = "Utilisateurs";
-constexpr const char* kLayoutsFolder = "Layouts";
-
-std::string& Folder(int which) {
-  static std::string folders[3];
-  return folders[which];
-}
-
-const char* FolderPath(int which, const char* name) {
-  char current[MAX_PATH] = "";
-  const DWORD length = GetCurrentDirectoryA(sizeof current, current);
-  std::string path = length > 0 && length < sizeof current ? std::string(current, length) : std::string();
-  if (name != nullptr) path += std::string("\\") + name;
-  Folder(which) = path;
-  return Folder(which).c_str();
-}
-
-}  // namespace
-
-const char* envGetExePath() { return FolderPath(0, nullptr); }
-const char* envGetUsersPath() { return FolderPath(1, kUsersFolder); }
-const char* envGetLayoutsPath() { return FolderPath(2, kLayoutsFolder); }
-
-// ---------------------------------------------------------------------------
 // Layouts
 
 namespace {

@@ -1,9 +1,9 @@
 // What the subclass's game services use of the game's frame, board and
-// skinned controls: the game's folders, the rooms' window layouts and
-// their files, the pane sizes of the application window's status bar, and
-// the game's Direct3D device. The game's frame, board display and
-// frame library own these; the definitions here are the least the shell
-// needs until each lands, and are replaced by them.
+// skinned controls: the game's folders (the frame's environment), the
+// rooms' window layouts and their files, the pane sizes of the application
+// window's status bar, and the game's Direct3D device. The game's frame,
+// board display and frame library own these; the definitions here are the
+// least the shell needs until each lands, and are replaced by them.
 #pragma once
 
 #include <cstdint>
@@ -11,19 +11,12 @@
 #include "D3D8DeviceInterface.h"
 #include "WinTypes.h"
 #include "cwframe.h"
+#include "environment.h"
 #include "status_bar.h"
-
-// ---------------------------------------------------------------------------
-// Folders, as Windows paths without a trailing separator: the data folder
-// (the current folder), and the users and layouts folders inside it.
-const char* envGetExePath();
-const char* envGetUsersPath();
-const char* envGetLayoutsPath();
 
 // ---------------------------------------------------------------------------
 // Window layouts: for each of the eight rooms, the rectangle and visible
 // flag of each managed window.
-inline constexpr int kRoomCount = 8;
 inline constexpr int kManagedWindowCount = 31;
 
 struct WindowLayoutRecord {

@@ -4,8 +4,7 @@
 # (<name>.CEL and <name>.STR) with message_tool whenever a source or the tool
 # changes. With FORMATS or CLIPS the sources are first checked by
 # "message_tool lint", and a finding fails the build. The unit goes to the
-# program's data folder (QUORVIN_DATA_DIR, by default "data" in the build
-# folder) or to FOLDER; relative sources are taken from the current source
+# program's data folder (QUORVIN_DATA_FOLDER) or to FOLDER; relative sources are taken from the current source
 # folder. The target message_unit_<name> builds it with everything; its
 # properties UNIT_FOLDER and UNIT_SOURCES say where the unit is and what it
 # is made of.
@@ -13,10 +12,8 @@ function(quorvin_message_unit name)
   cmake_parse_arguments(U "" "FOLDER;FORMATS;CLIPS" "" ${ARGN})
   if(U_FOLDER)
     get_filename_component(folder "${U_FOLDER}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
-  elseif(QUORVIN_DATA_DIR)
-    set(folder "${QUORVIN_DATA_DIR}")
   else()
-    set(folder "${CMAKE_BINARY_DIR}/data")
+    set(folder "${QUORVIN_DATA_FOLDER}")
   endif()
   set(sources "")
   foreach(source ${U_UNPARSED_ARGUMENTS})

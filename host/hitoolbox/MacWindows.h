@@ -217,6 +217,8 @@ OSStatus RepositionWindow(WindowRef window, WindowRef parent, WindowPositionMeth
 // The display that holds most of the region; its bounds too.
 OSStatus GetWindowGreatestAreaDevice(WindowRef window, WindowRegionCode region, GDHandle* outDevice,
                                      Rect* outGreatestDeviceRect);
+// The menu bar's height on the main display: 0 while it is not shown.
+short GetMBarHeight();
 // The display's bounds less the menu bar, where windows may be placed.
 OSStatus GetAvailableWindowPositioningBounds(GDHandle device, Rect* outBounds);
 // Moves the window by the action (show, hide, move or resize to the

@@ -71,6 +71,8 @@ void wshost::SetMenuBarHighlight(MenuRef menu) {
 
 bool wshost::MenuBarShown() { return IsMenuBarVisible() && !carbonhost::MenuBarMenus().empty(); }
 
+short GetMBarHeight() { return wshost::MenuBarShown() ? static_cast<short>(wshost::kMenuBarHeight) : 0; }
+
 void wshost::DrawMenuBar(std::uint32_t* pixels, std::size_t rowWords, int width) {
   (void)kHooked;
   CGContextRef context = cghost::CreateFlippedContext(pixels, static_cast<size_t>(width), kMenuBarHeight, rowWords * 4,

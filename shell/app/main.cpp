@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
     if (screen == nullptr) std::fprintf(stderr, "Quorvin: no display can be opened; nothing will be seen.\n");
     game.SetDocumentsToOpen(NamedFiles(argc, argv));
     const int result = game.Run();
-    status = shell::ExitStatusOfRun(result, !game.GetMissingModule().IsEmpty(), game.WasStartEndedInDialog());
-    if (status != 0 && game.GetMissingModule().IsEmpty()) {
+    status = shell::ExitStatusOfRun(result, !game.GetMissingModule().IsEmpty(), game.WasStartEndedInDialog(),
+                                    game.GetGameResult());
+    if (status != 0 && result != 0 && game.GetMissingModule().IsEmpty()) {
       std::fprintf(stderr, "Quorvin: the start stopped with error %d.\n", result);
     }
   }

@@ -316,12 +316,20 @@ TEST_F(ActivationTest, CommandsToggleFullScreenQuitAndReachTheGameMenu) {
   EXPECT_FALSE(game_.IsFullScreen());
   EXPECT_EQ(SendCommand(ShellCode("tpfl")), 0);
   EXPECT_EQ(SendCommand(ShellCode("xxxx")), -9874);
+  // Quit from the menus asks the game window to close as its close box does.
   game_.SetCanQuit(true);
-  SendCommand(ShellCode("quit"));
+  SendCommand(ShellCode("quit"), kHICommandFromMenu);
   MSG message{};
   ASSERT_TRUE(PeekMessageA(&message, handle_, 0, 0, PM_REMOVE));
   EXPECT_EQ(message.message, 0x112u);
   EXPECT_EQ(message.wParam, 0xF060u);
+  // A quit from outside the menus (the program told to end) closes it
+  // without asking, even while quitting is not allowed yet.
+  game_.SetCanQuit(false);
+  SendCommand(ShellCode("quit"));
+  ASSERT_TRUE(PeekMessageA(&message, handle_, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, 0x10u);
+  EXPECT_EQ(message.lParam, 1);
   // A menu item without a Win32 command is left to the standard handler.
   EXPECT_EQ(SendCommand(ShellCode("mnu1"), kHICommandFromMenu), -9874);
 }

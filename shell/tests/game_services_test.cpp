@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CFileUtilities.h"
 #include "CQuorvinGame.h"
 #include "FrameEntries.h"
 #include "GameEntries.h"
@@ -17,6 +18,7 @@
 #include "WinDeviceContexts.h"
 #include "WinDrawing.h"
 #include "WinGDIObjects.h"
+#include "WinModules.h"
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
 #include "game_memory.h"
@@ -52,8 +54,23 @@ class GameServicesTest : public wstest::WindowSystemTest {
     frame_.defaults = &defaults_;
     frame_.statusBar = &status_;
     SetWindowLongA(hWndApp, 0, reinterpret_cast<LONG_PTR>(&frame_));
+    // The game's environment over the fixture's data folder, its folder
+    // names from the built main module.
+    std::filesystem::create_directories(fixture_.Root() / "Quorvin.app");
+    savedApplication_ = CFileUtilities::GetApplicationFile();
+    CFileUtilities::GetApplicationFile() =
+        CFile(CString((fixture_.Root() / "Quorvin.app").c_str(), -1, kCFStringEncodingUTF8), kCFURLPOSIXPathStyle);
+    std::filesystem::create_symlink(std::filesystem::path(QUORVIN_SHELL_DATA) / "QuorvinFR.dll",
+                                    fixture_.Data() / "QuorvinFR.dll");
+    hInstApp = LoadLibraryA("QuorvinFR.dll");
+    ASSERT_NE(hInstApp, nullptr);
+    ASSERT_EQ(initAppEnvironment(), 1);
   }
   void TearDown() override {
+    terminateAppEnvironment();
+    FreeLibrary(hInstApp);
+    hInstApp = nullptr;
+    CFileUtilities::GetApplicationFile() = savedApplication_;
     if (hWndApp != nullptr) DestroyWindow(hWndApp);
     hWndApp = nullptr;
     UnregisterClassA("QV_StatusBar", GetModuleHandleA(nullptr));
@@ -97,6 +114,7 @@ class GameServicesTest : public wstest::WindowSystemTest {
   }
 
   shelltest::ShellFixture fixture_;
+  CFile savedApplication_;
   tag_CWINSTDATA defaults_{};
   tag_STATUSBAR status_{};
   tag_CWDATA frame_{};
@@ -236,12 +254,12 @@ class LayoutTest : public GameServicesTest {
   void SetUp() override {
     GameServicesTest::SetUp();
     displayhost::SetDisplays({{1, CGRectMake(0, 0, 1600, 1024)}});
-    user_ = fixture_.Data() / "Utilisateurs" / "Alice";
+    user_ = fixture_.Data() / "Quorvin" / "Utilisateurs" / "Alice";
     std::filesystem::create_directories(user_);
-    std::filesystem::create_directories(fixture_.Data() / "Layouts");
+    std::filesystem::create_directories(fixture_.Data() / "Quorvin" / "Dispositions");
   }
   void WriteDefault(const std::string& name, const std::string& text) const {
-    std::ofstream(fixture_.Data() / "Layouts" / name) << text;
+    std::ofstream(fixture_.Data() / "Quorvin" / "Dispositions" / name) << text;
   }
   static std::string Read(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -255,7 +273,7 @@ TEST_F(LayoutTest, TheDefaultIsCopiedCentredAndApplied) {
   WriteDefault("Default(1280x1024).LAY",
                "[Desktop]\nwidth=1280\nheight=1024\n[gameroom]\nwindow0=0 0 1280 1024 1\nwindow1=10 20 30 40 1\n"
                "window5=100 100 300 200 1\nwindow11=5 5 50 50 1\nwindow29=1 2 3 4 0\nwindow30=7 7 9 9 1\n");
-  std::filesystem::permissions(fixture_.Data() / "Layouts" / "Default(1280x1024).LAY",
+  std::filesystem::permissions(fixture_.Data() / "Quorvin" / "Dispositions" / "Default(1280x1024).LAY",
                                std::filesystem::perms::owner_read);
   std::ofstream(user_ / "Alice.lay") << "[gameroom]\nwindow0=9 9 9 9 1\n";
   ASSERT_TRUE(CQuorvinGame::InitialiseLayout("Alice"));

@@ -204,6 +204,8 @@ TEST(ExitStatus, FailuresAndMissingModulesExitNonZero) {
   EXPECT_EQ(shell::ExitStatusOfRun(-27, false), 1);
   EXPECT_EQ(shell::ExitStatusOfRun(-50, false), 1);
   EXPECT_EQ(shell::ExitStatusOfRun(0, true), 1);
+  EXPECT_EQ(shell::ExitStatusOfRun(0, false, false, 1), 1) << "the game's start failed";
+  EXPECT_EQ(shell::ExitStatusOfRun(0, false, true, 1), 1);
 }
 
 // Quitting: the game window's Win32 handle hears the quit request unless

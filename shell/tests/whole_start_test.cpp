@@ -100,7 +100,8 @@ TEST_F(WholeStartTest, TheFirstStartShowsTheDialogThenTheWindowUntilQuit) {
   }
   EXPECT_TRUE(seen.dialogFirst);
   EXPECT_EQ(seen.mark, 1u);
-  EXPECT_EQ(seen.placed.left, 10);
+  // The game centres its window on the 1280-pixel screen.
+  EXPECT_EQ(seen.placed.left, 640 - (seen.placed.right - seen.placed.left) / 2);
   EXPECT_TRUE(seen.visible);
   EXPECT_EQ(hWndApp, nullptr);
   EXPECT_TRUE(Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kGameKey, "GameOptionsDialogShown"));

@@ -181,3 +181,6 @@ constexpr int WINDING = 2;
 // Font weights.
 constexpr LONG FW_NORMAL = 400;
 constexpr LONG FW_BOLD = 700;
+// Font quality and pitch.
+constexpr DWORD PROOF_QUALITY = 2;
+constexpr DWORD VARIABLE_PITCH = 2;

@@ -49,3 +49,5 @@ BOOL FreeResource(HGLOBAL resource) {
 }
 
 HACCEL LoadAcceleratorsA(HINSTANCE, LPCSTR) { return nullptr; }
+
+int TranslateAcceleratorA(HWND, HACCEL, Wyndle::tagMSG*) { return 0; }

@@ -101,8 +101,34 @@ extern LONG gDialogBaseUnits;
 // Dialog units to pixels by the dialog's font (the system font when it
 // has none); FALSE for a window that is not live or no rectangle.
 BOOL MapDialogRect(HWND dialog, RECT* rect);
+// The record of the file dialogs, with the Windows fields and flags.
+using LPOFNHOOKPROC = UINT_PTR(CALLBACK*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+struct OPENFILENAMEA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  LPCSTR lpstrFilter;
+  LPSTR lpstrCustomFilter;
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;
+  LPSTR lpstrFile;
+  DWORD nMaxFile;
+  LPSTR lpstrFileTitle;
+  DWORD nMaxFileTitle;
+  LPCSTR lpstrInitialDir;
+  LPCSTR lpstrTitle;
+  DWORD Flags;
+  WORD nFileOffset;
+  WORD nFileExtension;
+  LPCSTR lpstrDefExt;
+  LPARAM lCustData;
+  LPOFNHOOKPROC lpfnHook;
+  LPCSTR lpTemplateName;
+};
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x2;
+constexpr DWORD OFN_HIDEREADONLY = 0x4;
+constexpr DWORD OFN_NOCHANGEDIR = 0x8;
 // There is no file dialog behind it: always FALSE.
-struct OPENFILENAMEA;
 BOOL GetSaveFileNameA(OPENFILENAMEA* record);
 
 // --- Message boxes: a standard alert of the window system with the text;

@@ -28,10 +28,11 @@ Display* Of(void* display) { return static_cast<Display*>(display); }
 // exchanged.
 constexpr std::uint32_t kDesktop = 0x3A6EA5;
 constexpr std::uint32_t kDesktopExchanged = 0xA56E3A;
-// Where the application window stands: 10 pixels from the left edge, below
-// the menu bar, 800 x 600.
-constexpr int kApplicationProbeX = 60;
-constexpr int kApplicationProbeY = 352;
+// A point of the application window (800 x 600, centred on the screen
+// below the menu bar) that the options dialog, centred too but smaller,
+// leaves uncovered: near the window's left edge, below the dialog.
+constexpr int kApplicationProbeX = 260;
+constexpr int kApplicationProbeY = 700;
 
 // The environment with the variables replaced or added.
 std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& changes) {
@@ -97,7 +98,7 @@ bool ProgramScreen::ShowsTheApplicationWindow() const {
   return ShowsTheDesktop() && !IsDesktop(mScreen.ShownPixel(kApplicationProbeX, kApplicationProbeY));
 }
 
-RunningProgram::RunningProgram(const std::filesystem::path& program) {
+RunningProgram::RunningProgram() {
   std::string pattern = (std::filesystem::temp_directory_path() / "program-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return;
   mRoot = pattern;
@@ -105,12 +106,22 @@ RunningProgram::RunningProgram(const std::filesystem::path& program) {
     std::filesystem::create_directories(mRoot / folder);
     chmod((mRoot / folder).c_str(), 0700);
   }
-  const std::vector<std::string> environment =
-      EnvironmentWith({{"HOME", (mRoot / "home").string()},
-                       {"XDG_CONFIG_HOME", (mRoot / "config").string()},
-                       {"XDG_DATA_HOME", (mRoot / "data").string()},
-                       {"XDG_RUNTIME_DIR", (mRoot / "runtime").string()},
-                       {"SDL_AUDIODRIVER", "dummy"}});
+}
+
+RunningProgram::RunningProgram(const std::filesystem::path& program) : RunningProgram() { Start(program); }
+
+bool RunningProgram::Start(const std::filesystem::path& program, const Environment& extra) {
+  if (mRoot.empty() || mProcess > 0) return false;
+  Environment changes = {{"HOME", (mRoot / "home").string()},
+                         {"XDG_CONFIG_HOME", (mRoot / "config").string()},
+                         {"XDG_DATA_HOME", (mRoot / "data").string()},
+                         {"XDG_RUNTIME_DIR", (mRoot / "runtime").string()},
+                         {"SDL_AUDIODRIVER", "dummy"}};
+  for (const auto& variable : extra) {
+    std::erase_if(changes, [&](const auto& change) { return change.first == variable.first; });
+    changes.push_back(variable);
+  }
+  const std::vector<std::string> environment = EnvironmentWith(changes);
   std::vector<char*> variables;
   for (const std::string& entry : environment) variables.push_back(const_cast<char*>(entry.c_str()));
   variables.push_back(nullptr);
@@ -118,6 +129,7 @@ RunningProgram::RunningProgram(const std::filesystem::path& program) {
   char* arguments[] = {path.data(), nullptr};
   pid_t process = -1;
   if (posix_spawn(&process, path.c_str(), nullptr, nullptr, arguments, variables.data()) == 0) mProcess = process;
+  return mProcess > 0;
 }
 
 RunningProgram::~RunningProgram() {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace programtest {
 
@@ -43,8 +45,8 @@ class Screen {
 
 // What the program's screen shows, told apart by sample points: its
 // desktop colour at the bottom, the options dialog (centred) over the
-// middle, and the application window (placed at the top left, narrower
-// than the dialog is far from the left edge) at its left part.
+// middle, and the application window (centred, wider and taller than the
+// dialog) at a point near its left edge that the dialog does not cover.
 class ProgramScreen {
  public:
   explicit ProgramScreen(Screen& screen) : mScreen(screen) {}
@@ -62,8 +64,14 @@ class ProgramScreen {
 
 class RunningProgram {
  public:
-  // Starts the program; Started tells whether that worked.
+  using Environment = std::vector<std::pair<std::string, std::string>>;
+
+  // Prepares the program's fresh folders; Start runs it with the
+  // variables added to its environment.
+  RunningProgram();
+  // Starts the program at once; Started tells whether that worked.
   explicit RunningProgram(const std::filesystem::path& program);
+  bool Start(const std::filesystem::path& program, const Environment& extra = {});
   // Ends the program when it still runs (killed after a minute) and
   // removes its folders.
   ~RunningProgram();
@@ -71,6 +79,9 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   bool Started() const { return mProcess > 0; }
+  // The program's folders: "home", "config" (its preferences below
+  // "Brevane/Quorvin"), "data" and "runtime".
+  const std::filesystem::path& Root() const { return mRoot; }
   pid_t Process() const { return mProcess; }
   // User and system time the process has used so far.
   std::chrono::milliseconds CpuTime() const;

@@ -1,0 +1,155 @@
+#include "frame_services.h"
+
+#include <string>
+
+#include "WinMessages.h"
+#include "WinProfile.h"
+#include "WinResources.h"
+#include "environment.h"
+#include "game_memory.h"
+#include "game_services.h"
+#include "main_loop.h"
+#include "startup_standins.h"
+#include "text_source.h"
+#include "win32_helpers.h"
+#include "win_main.h"
+#include "worker_threads.h"
+
+namespace {
+
+constexpr unsigned kGameChangedMessage = 0x8103;
+constexpr int kEveryManagedWindow = -1;
+constexpr int kStopGameLoop = -1;
+constexpr int kRestoreGameLoop = -2;
+constexpr UINT kErrorBoxFlags = 0x30;  // an exclamation icon and OK
+constexpr std::size_t kProfileTextSize = 1024;
+
+class FrameServices : public GameServices, public StringResourceService {
+ public:
+  void* allocate(std::size_t size) override;
+  void release(void* block) override;
+  int notation() override;
+  std::string personalitiesFolder() override;
+  std::string openingBooksFolder() override;
+  std::uint32_t cpuBenchmark() override;
+  std::string stringResource(int id) override;
+  void reportError(int messageId, const std::string& detail) override;
+  int roomMode() override;
+  void notifyGameChanged(int code, tag_GAME* game, int windowId) override;
+  int messageBox(const std::string& text, int style) override;
+  void pauseGameExecution(bool pause) override;
+  int mentorHashSizeMegabytes() override;
+  bool blunderAlertsOn() override;
+  int enginePriority() override;
+  std::string profileString(const std::string& section, const std::string& key, const std::string& fallback) override;
+  int profileInt(const std::string& section, const std::string& key, int fallback) override;
+  int blunderAlertThreshold() override;
+  int mentorMaxBestLines() override;
+  void enableAppInterface(bool on) override;
+  void postWindowMessage(void* window, unsigned message, std::intptr_t code, std::intptr_t value) override;
+  void sendWindowMessage(void* window, unsigned message, std::intptr_t code, const void* record) override;
+  bool startWorkerThread(const char* name, void (*procedure)(void*), void* data) override;
+
+  // The chess library's string resources: the module's (the application
+  // module for null).
+  void getString(const void* module, unsigned id, char* out, std::size_t capacity) override;
+};
+
+}  // namespace
+
+void* FrameServices::allocate(std::size_t size) { return memAlloc_rel(size, kGameMemoryFlags); }
+
+void FrameServices::release(void* block) { memFree_rel(block); }
+
+int FrameServices::notation() { return envGetNotation(); }
+
+std::string FrameServices::personalitiesFolder() { return envGetPersonalitiesPath(); }
+
+std::string FrameServices::openingBooksFolder() { return envGetOpeningBooksPath(); }
+
+std::uint32_t FrameServices::cpuBenchmark() { return envGetCPUBenchMark(); }
+
+std::string FrameServices::stringResource(int id) {
+  const std::string text = getStringResource(static_cast<UINT>(id));
+  return text.empty() ? GameServices::stringResource(id) : text;
+}
+
+void FrameServices::reportError(int messageId, const std::string& detail) {
+  GameServices::reportError(messageId, detail);
+  QVMessageBox((stringResource(messageId) + " " + detail).c_str(), kErrorBoxFlags);
+}
+
+int FrameServices::roomMode() { return roomGetMode(); }
+
+void FrameServices::notifyGameChanged(int code, tag_GAME* game, int windowId) {
+  const auto lParam = reinterpret_cast<LPARAM>(game);
+  if (windowId == kEveryManagedWindow) {
+    mwNotifyWindows(kGameChangedMessage, static_cast<WPARAM>(code), lParam, 0);
+  } else if (HWND window = mwGetWindow(windowId)) {
+    SendMessageA(window, kGameChangedMessage, static_cast<WPARAM>(code), lParam);
+  }
+}
+
+int FrameServices::messageBox(const std::string& text, int style) {
+  return QVMessageBox(text.c_str(), static_cast<UINT>(style));
+}
+
+void FrameServices::pauseGameExecution(bool pause) { setGameExecution(pause ? kStopGameLoop : kRestoreGameLoop); }
+
+int FrameServices::mentorHashSizeMegabytes() { return envGetMentorHashTableSize(); }
+
+bool FrameServices::blunderAlertsOn() { return envGetBlunderAlertStatus() != 0; }
+
+int FrameServices::enginePriority() { return envGetEnginePriority(); }
+
+std::string FrameServices::profileString(const std::string& section, const std::string& key,
+                                         const std::string& fallback) {
+  char text[kProfileTextSize] = "";
+  GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), text, sizeof text, envGetPrivateProfile());
+  return text;
+}
+
+int FrameServices::profileInt(const std::string& section, const std::string& key, int fallback) {
+  return static_cast<int>(GetPrivateProfileIntA(section.c_str(), key.c_str(), fallback, envGetPrivateProfile()));
+}
+
+int FrameServices::blunderAlertThreshold() { return envGetBlunderAlertThreshhold(); }
+
+int FrameServices::mentorMaxBestLines() { return envGetMentorMaxBestLines(); }
+
+void FrameServices::enableAppInterface(bool on) { ::enableAppInterface(on ? 1 : 0); }
+
+void FrameServices::postWindowMessage(void* window, unsigned message, std::intptr_t code, std::intptr_t value) {
+  if (window == nullptr) {
+    mwNotifyWindows(message, static_cast<WPARAM>(code), value, 1);
+  } else {
+    PostMessageA(static_cast<HWND>(window), message, static_cast<WPARAM>(code), value);
+  }
+}
+
+void FrameServices::sendWindowMessage(void* window, unsigned message, std::intptr_t code, const void* record) {
+  const auto lParam = reinterpret_cast<LPARAM>(record);
+  if (window == nullptr) {
+    mwNotifyWindows(message, static_cast<WPARAM>(code), lParam, 0);
+  } else {
+    SendMessageA(static_cast<HWND>(window), message, static_cast<WPARAM>(code), lParam);
+  }
+}
+
+bool FrameServices::startWorkerThread(const char* name, void (*procedure)(void*), void* data) {
+  return threadAPIRunOnce(name, procedure, data);
+}
+
+void FrameServices::getString(const void* module, unsigned id, char* out, std::size_t capacity) {
+  if (out == nullptr || capacity == 0) return;
+  out[0] = '\0';
+  HINSTANCE source = module != nullptr ? static_cast<HINSTANCE>(const_cast<void*>(module)) : hInstApp;
+  LoadStringA(source, id, out, static_cast<int>(capacity));
+}
+
+void installFrameServices() {
+  // Never destroyed: the services stay installed to the end of the process.
+  static auto* services = new FrameServices;
+  setGameServices(services);
+  eInstallStringResourceService(services);
+}

@@ -1,0 +1,292 @@
+// WinMain in the test's process over a scratch application folder: the steps
+// of a whole run in the order of the step trace; the failure paths (another
+// copy, each step of the application data, the game-service client) with
+// the text each shows and WinMain's answer; the 3D switches; the logins of
+// the command line and of the application ini.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CCommandLine.h"
+#include "Displays.h"
+#include "MacWindows.h"
+#include "WinKernel.h"
+#include "WinMessages.h"
+#include "WinProfile.h"
+#include "WinWindowCalls.h"
+#include "WinWindows.h"
+#include "WindowSystem.h"
+#include "alert_test_support.h"
+#include "environment.h"
+#include "frame_test_support.h"
+#include "main_loop.h"
+#include "start_steps.h"
+#include "message_units.h"
+#include "task_lists.h"
+#include "win_main.h"
+
+namespace {
+
+// Closes the application window from outside once it is shown (the end a
+// system asks for), from a timer of the event loop.
+void CloseWhenShown(EventLoopTimerRef timer, void*) {
+  if (hWndApp != nullptr && Wyndle::IsWindowVisible(hWndApp)) {
+    PostMessageA(hWndApp, WM_CLOSE, 0, 1);
+    return;
+  }
+  SetEventLoopTimerNextFireTime(timer, 0.001);
+}
+
+class WinMainTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    displayhost::SetDisplays({{1, CGRectMake(0, 0, 1280, 1024)}});
+    // The alerts' answers reach them as a user's keys would.
+    wshost::RouteInputToWindows(true);
+    folder_.LinkStartData();
+    trace_ = folder_.Root() / "trace.txt";
+    setenv("QUORVIN_STEP_TRACE", trace_.c_str(), 1);
+    CCommandLine::GetDefaultCommandLine().ClearArguments();
+    CCommandLine::GetDefaultCommandLine().AddArgument(CString("Quorvin"));
+  }
+  void TearDown() override {
+    wshost::RouteInputToWindows(false);
+    unsetenv("QUORVIN_STEP_TRACE");
+    nGameExecState = 0;
+    CCommandLine::GetDefaultCommandLine().ClearArguments();
+  }
+
+  // WinMain's answer, with the texts of the alerts it showed (each
+  // answered with Return).
+  int Run(const std::string& commandLine = "") {
+    alerts_.clear();
+    // Ini files the test changed are read afresh.
+    Wyndle::FlushIniFiles();
+    // A quit left by an earlier run's window would end this run's pump.
+    MSG leftover{};
+    while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    std::vector<alerttest::AlertScript::Action> answers(
+        8, [this](WindowRef alert) {
+          const std::vector<std::string> texts = alerttest::StaticTexts(alert);
+          alerts_.push_back(texts.empty() ? std::string() : texts.front());
+          alerttest::PressKey(alerttest::kKeyReturn);
+        });
+    alerttest::AlertScript script(answers);
+    EventLoopTimerRef closer = nullptr;
+    InstallEventLoopTimer(GetCurrentEventLoop(), 0, 0, &CloseWhenShown, nullptr, &closer);
+    std::string arguments = commandLine;
+    testing::internal::CaptureStderr();
+    const int result = WinMain(folder_.Module(), nullptr, arguments.data(), 0);
+    stderr_ = testing::internal::GetCapturedStderr();
+    RemoveEventLoopTimer(closer);
+    return result;
+  }
+  std::vector<std::string> Trace() const {
+    std::istringstream lines(frametest::ReadFile(trace_));
+    std::vector<std::string> steps;
+    for (std::string line; std::getline(lines, line);) steps.push_back(line.substr(0, line.find('\t')));
+    return steps;
+  }
+  bool Called(const std::string& call) const {
+    return std::find(standinCalls().begin(), standinCalls().end(), call) != standinCalls().end();
+  }
+  std::string AppIni() const { return frametest::ReadFile(folder_.Root() / "fr_qv.ini"); }
+
+  frametest::AppFolder folder_;
+  std::filesystem::path trace_;
+  std::vector<std::string> alerts_;
+  std::string stderr_;
+};
+
+TEST_F(WinMainTest, AWholeRunTakesTheStepsInOrderAndEndsWithTheTaskLists) {
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(frametest::FirstDifference(Trace(), frametest::WholeRun()), "");
+  EXPECT_TRUE(alerts_.empty());
+  EXPECT_EQ(hWndApp, nullptr);
+  EXPECT_EQ(envGetEnvironment(), nullptr);
+  EXPECT_EQ(MessageUnitCount(), 0u);
+  EXPECT_EQ(taskListExecute(0), 0) << "the task lists are gone";
+  EXPECT_TRUE(Called("selectRoom 0")) << "the lobby";
+  EXPECT_TRUE(Called("loginDialog"));
+  EXPECT_TRUE(Called("dataFileInit faces"));
+  EXPECT_TRUE(Called("dataFileInit NewBase.dat"));
+  EXPECT_TRUE(Called("resLibraryInit QV256FR.dll"));
+  EXPECT_TRUE(Called("regInitKeys Brevane Quorvin"));
+  // Every line holds the milliseconds since WinMain began, in order.
+  std::istringstream lines(frametest::ReadFile(trace_));
+  long previous = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const long milliseconds = std::stol(line.substr(line.find('\t') + 1));
+    EXPECT_GE(milliseconds, previous) << line;
+    previous = milliseconds;
+  }
+}
+
+TEST_F(WinMainTest, FailedStartsShowWhyTearDownWhatStartedAndAnswerAFailure) {
+  const struct {
+    const char* name;
+    const char* refused;        // the stand-in call that fails
+    const char* missingFile;    // or the data file that is not there
+    const char* alert;
+    std::string lastDataStep;
+  } cases[] = {
+      {"sound", "soundInit", nullptr, "Le son ne peut pas d\xC3\xA9marrer", "soundInit"},
+      {"users", "initUserData", nullptr, "Des fichiers de donn\xC3\xA9" "es", "initUserData"},
+      {"rooms", "initRoomData", nullptr, "Des fichiers de donn\xC3\xA9" "es", "initRoomData"},
+      {"faces", "dataFileInit faces", nullptr, "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
+      {"sets archive", "dataFileInit fr_qvsets", nullptr, "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
+      {"sets", "initLoadSets", nullptr, "Des fichiers de donn\xC3\xA9" "es", "initLoadSets"},
+      {"256-colour library", "resLibraryInit QV256FR.dll", nullptr, "Des fichiers de donn\xC3\xA9" "es",
+       "resLibraryInit"},
+      {"message unit", nullptr, "ENGMESS.CEL", "Des fichiers de donn\xC3\xA9" "es", "LoadMessageUnit"},
+      {"mentor book", nullptr, "Quorvin/Livres d'ouvertures/mentorfrench.obk", "Le livre d'ouvertures du mentor",
+       "eLoadBookData"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    standinsReset();
+    if (c.refused != nullptr) standinRefuse(c.refused);
+    if (c.missingFile != nullptr) std::filesystem::remove(folder_.Data() / c.missingFile);
+    EXPECT_EQ(Run(), kStartFailed);
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(alerts_[0].rfind(c.alert, 0), 0u) << alerts_[0];
+    const std::vector<std::string> steps = Trace();
+    const auto last = std::find(steps.begin(), steps.end(), "YieldMask");
+    ASSERT_NE(last, steps.end()) << "shutdownApp ran";
+    EXPECT_EQ(*(last - 1), c.lastDataStep);
+    EXPECT_EQ(std::find(steps.begin(), steps.end(), "mainExecutionLoop"), steps.end());
+    EXPECT_EQ(steps.back(), "CloseHandle");
+    EXPECT_EQ(envGetEnvironment(), nullptr);
+    EXPECT_EQ(MessageUnitCount(), 0u);
+    EXPECT_EQ(hMutexInstance, nullptr);
+    EXPECT_EQ(hWndApp, nullptr) << "the window went before the shut-down";
+    if (c.missingFile != nullptr) folder_.LinkBuilt(c.missingFile);
+  }
+}
+
+TEST_F(WinMainTest, ADamagedBookIsRefusedWithItsMessage) {
+  std::filesystem::remove(folder_.Data() / "Quorvin/Livres d'ouvertures/mentorfrench.obk");
+  folder_.Write("Data/Quorvin/Livres d'ouvertures/mentorfrench.obk", "BOO!\x05");
+  EXPECT_EQ(Run(), kStartFailed);
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].rfind("Le livre d'ouvertures du mentor", 0), 0u);
+  EXPECT_NE(stderr_.find("mentorfrench.obk"), std::string::npos) << stderr_;
+}
+
+TEST_F(WinMainTest, SoundSwitchedOffIsSaidAndTheStartGoesOnWithoutIt) {
+  folder_.Write("fr_qv.ini", "[debug]\nNoAudio=1\n");
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].rfind("Le son est coup\xC3\xA9", 0), 0u);
+  const std::vector<std::string> steps = Trace();
+  EXPECT_EQ(std::find(steps.begin(), steps.end(), "soundInit"), steps.end());
+  EXPECT_EQ(std::find(steps.begin(), steps.end(), "soundShutdown"), steps.end());
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "mainExecutionLoop"), steps.end());
+}
+
+TEST_F(WinMainTest, AnotherCopyEndsThisOneBeforeAnythingElse) {
+  const HANDLE other = CreateMutexA(nullptr, FALSE, "QUORVIN_MUTEX");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(Run(), 0);
+  CloseHandle(other);
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"initCheck16BitVideo", "splashCreate", "timeInitGameTime", "initApp",
+                                               "initInstance"}));
+  ASSERT_EQ(alerts_.size(), 1u) << "the other copy's window cannot be found";
+  EXPECT_EQ(alerts_[0], "Quorvin est d\xC3\xA9j\xC3\xA0 ouvert, mais sa fen\xC3\xAAtre est introuvable.");
+  EXPECT_EQ(hMutexInstance, nullptr);
+  EXPECT_TRUE(Called("findAppWindow"));
+}
+
+TEST_F(WinMainTest, TheGameServiceClientTakesOverBeforeTheLoop) {
+  EXPECT_EQ(Run("-brevnetstart"), 0);
+  const std::vector<std::string> steps = Trace();
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.back(), "qvoLaunchGSA");
+  EXPECT_EQ(std::find(steps.begin(), steps.end(), "YieldMask"), steps.end()) << "no shut-down on this path";
+  // What the process would leave to its end.
+  DestroyWindow(hWndApp);
+  hWndApp = nullptr;
+  shutdownApp();
+}
+
+TEST_F(WinMainTest, TheThreeDSwitchesWriteTheApplicationIni) {
+  const struct {
+    const char* commandLine;
+    const char* written;  // the Disable3D value, or null for none
+    bool deviceMade;
+  } cases[] = {{"", nullptr, true},
+               {"-disable3D", "Disable3D=1", false},
+               {"-enable3D", "Disable3D=0", true},
+               {"-enable3D -disable3D", "Disable3D=1", false},
+               {"-disable3D -enable3D", "Disable3D=1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    std::filesystem::remove(folder_.Root() / "fr_qv.ini");
+    standinsReset();
+    EXPECT_EQ(Run(c.commandLine), 0);
+    if (c.written != nullptr) {
+      EXPECT_NE(AppIni().find(c.written), std::string::npos) << AppIni();
+    } else {
+      EXPECT_EQ(AppIni(), "");
+    }
+    EXPECT_EQ(Called("Display3D::Init"), c.deviceMade);
+  }
+}
+
+TEST_F(WinMainTest, LoginsOfTheCommandLineAndOfTheApplicationIni) {
+  const std::string forty(40, 'z');
+  const struct {
+    const char* name;
+    std::string commandLine;  // the process's arguments after its name
+    std::string ini;
+    std::vector<std::string> calls;  // the login calls and the room, in order
+  } cases[] = {
+      {"no login", "", "", {"selectRoom 0"}},
+      {"online name cut at its blank",
+       "-server playername=Ada Lovelace",
+       "",
+       {"userExists Ada", "createUser Ada", "loginUserFromName Ada", "selectRoom 7"}},
+      {"online name of 40 characters",
+       "-client playername=" + forty,
+       "",
+       {"userExists " + forty.substr(0, 31), "createUser " + forty.substr(0, 31),
+        "loginUserFromName " + forty.substr(0, 31), "selectRoom 7"}},
+      {"online name without -server or -client", "playername=Ada", "", {"selectRoom 0"}},
+      {"an empty online name", "-server playername=", "", {"selectRoom 7"}},
+      {"auto-login user and room",
+       "",
+       "[debug]\nauto_login=1\nauto_login_user=Ada Lovelace\nauto_room_select=4\n",
+       {"userExists Ada", "createUser Ada", "loginUserFromName Ada", "selectRoom 4"}},
+      {"auto-login with the default user", "", "[debug]\nauto_login=1\n",
+       {"userExists TestUser", "createUser TestUser", "loginUserFromName TestUser", "selectRoom 0"}},
+      {"auto-login of an empty name logs nobody in", "", "[debug]\nauto_login=1\nauto_login_user=\nauto_room_select=2\n",
+       {"selectRoom 2"}},
+      {"a room that does not exist", "", "[debug]\nauto_room_select=42\n", {"selectRoom 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_.Write("fr_qv.ini", c.ini);
+    CCommandLine& line = CCommandLine::GetDefaultCommandLine();
+    line.ClearArguments();
+    line.AddArgument(CString("Quorvin"));
+    line.AddMultipleArguments(CString(c.commandLine.c_str()));
+    standinsReset();
+    EXPECT_EQ(Run(c.commandLine), 0);
+    std::vector<std::string> logins;
+    for (const std::string& call : standinCalls()) {
+      for (const char* prefix : {"userExists", "createUser", "loginUserFromName", "selectRoom"}) {
+        if (call.rfind(prefix, 0) == 0) logins.push_back(call);
+      }
+    }
+    EXPECT_EQ(logins, c.calls);
+    EXPECT_EQ(Called("moviePlayIntroMovie"), c.calls.back() != "selectRoom 7") << "no intro before an online login";
+  }
+  EXPECT_NE(stderr_.find("auto_room_select=42"), std::string::npos) << stderr_;
+}
+
+}  // namespace
