@@ -5,10 +5,6 @@
 // loading as the start-up loads it, the books made the same way every
 // time, and a table with a fault refused naming the line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,32 +17,16 @@
 #include "game_text.h"
 #include "move_notation.h"
 #include "opening_lines.h"
+#include "command_test_support.h"
+#include "game_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandResult {
-  int status = -1;
-  std::string output;
-};
-
-std::string quoted(const std::string& text) {
-  std::string word = "'";
-  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return word + "'";
-}
-
-CommandResult runCommand(const std::string& command) {
-  CommandResult result;
-  std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using testcommand::CommandResult;
+using testcommand::quoted;
+using testcommand::runCommand;
 
 std::string textOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -86,18 +66,7 @@ std::string coordinates(const CHESSMOVE& move) {
   return std::string(from) + to;
 }
 
-class ScratchFolder {
- public:
-  ScratchFolder() : path_(fs::temp_directory_path() / ("quorvin-books-" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using gametest::ScratchFolder;
 
 class OpeningBookDataTest : public ::testing::Test {
  protected:
