@@ -5,6 +5,7 @@
 // loading as the start-up loads it, the books made the same way every
 // time, and a table with a fault refused naming the line.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,7 +19,6 @@
 #include "move_notation.h"
 #include "opening_lines.h"
 #include "command_test_support.h"
-#include "game_test_support.h"
 
 namespace {
 
@@ -66,7 +66,22 @@ std::string coordinates(const CHESSMOVE& move) {
   return std::string(from) + to;
 }
 
-using gametest::ScratchFolder;
+// A folder of the test's own below the temporary folder, removed at its end.
+class ScratchFolder {
+ public:
+  ScratchFolder()
+      : path_(fs::temp_directory_path() /
+              ("quorvin-books-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(::getpid()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchFolder() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 class OpeningBookDataTest : public ::testing::Test {
  protected:
