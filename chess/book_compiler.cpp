@@ -40,36 +40,59 @@ std::string prefixKey(const OpeningLine& line, std::size_t plies) {
   return key;
 }
 
-// The chosen lines, each move with the highest class any chosen line gives
-// it, ordered so that at every branch the moves of the higher class, and
-// among those the moves of more lines, come first (the book maker adds
-// replies in the order the games bring them).
-std::vector<ChosenLine> chooseLines(const std::vector<OpeningLine>& lines, const BookCompileOptions& options) {
-  std::vector<ChosenLine> chosen;
-  std::map<std::string, std::pair<int, int>> rankOfPrefix;
-  for (const OpeningLine& line : lines) {
-    if (!options.selection.contains(line.code)) continue;
-    const std::size_t plies =
-        options.depth > 0 ? std::min(line.moves.size(), static_cast<std::size_t>(options.depth)) : line.moves.size();
-    chosen.push_back({&line, plies, {}, {}});
-    for (std::size_t i = 1; i <= plies; ++i) {
-      auto& [weight, count] = rankOfPrefix[prefixKey(line, i)];
-      weight = std::max(weight, line.weights[i - 1]);
+// Each prefix of the chosen lines with its rank: the highest class a
+// chosen line gives its last move, and the number of chosen lines through
+// it.
+using PrefixRanks = std::map<std::string, std::pair<int, int>>;
+
+PrefixRanks rankPrefixes(const std::vector<ChosenLine>& chosen) {
+  PrefixRanks ranks;
+  for (const ChosenLine& line : chosen) {
+    for (std::size_t i = 1; i <= line.plies; ++i) {
+      auto& [weight, count] = ranks[prefixKey(*line.line, i)];
+      weight = std::max(weight, line.line->weights[i - 1]);
       ++count;
     }
   }
-  // A position whose chosen replies all have class 0 plays them as class
-  // 1: a book of a few lines chosen for a style plays its lines.
-  std::map<std::string, int> bestReplyClass;
-  for (const auto& [key, rank] : rankOfPrefix) {
-    int& best = bestReplyClass[key.substr(0, key.size() - 2)];
-    best = std::max(best, rank.first);
+  return ranks;
+}
+
+// The highest class among the chosen replies of each position (by its
+// prefix).
+std::map<std::string, int> bestReplyClasses(const PrefixRanks& ranks) {
+  std::map<std::string, int> best;
+  for (const auto& [key, rank] : ranks) {
+    int& parent = best[key.substr(0, key.size() - 2)];
+    parent = std::max(parent, rank.first);
   }
+  return best;
+}
+
+// The class of the move that ends the prefix. A position whose chosen
+// replies all have class 0 plays them as class 1: a book of a few lines
+// chosen for a style plays its lines.
+int classOf(const PrefixRanks& ranks, const std::map<std::string, int>& bestReply, const std::string& key) {
+  return bestReply.at(key.substr(0, key.size() - 2)) == 0 ? 1 : ranks.at(key).first;
+}
+
+// The chosen lines, each move with its class, ordered so that at every
+// branch the moves of the higher class, and among those the moves of more
+// lines, come first (the book maker adds replies in the order the games
+// bring them).
+std::vector<ChosenLine> chooseLines(const std::vector<OpeningLine>& lines, const BookCompileOptions& options) {
+  std::vector<ChosenLine> chosen;
+  for (const OpeningLine& line : lines) {
+    if (!options.selection.contains(line.code)) continue;
+    const std::size_t depth = options.depth > 0 ? static_cast<std::size_t>(options.depth) : line.moves.size();
+    chosen.push_back({&line, std::min(line.moves.size(), depth), {}, {}});
+  }
+  const PrefixRanks ranks = rankPrefixes(chosen);
+  const std::map<std::string, int> bestReply = bestReplyClasses(ranks);
   for (ChosenLine& line : chosen) {
     for (std::size_t i = 1; i <= line.plies; ++i) {
       const std::string key = prefixKey(*line.line, i);
-      line.rank.push_back(rankOfPrefix[key]);
-      line.classes.push_back(std::max(line.rank.back().first, bestReplyClass[key.substr(0, key.size() - 2)] == 0 ? 1 : 0));
+      line.rank.push_back(ranks.at(key));
+      line.classes.push_back(classOf(ranks, bestReply, key));
     }
   }
   std::stable_sort(chosen.begin(), chosen.end(), [](const ChosenLine& a, const ChosenLine& b) {
