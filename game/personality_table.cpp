@@ -52,6 +52,26 @@ std::vector<std::string> splitTabs(std::string_view text) {
   }
 }
 
+// The header row: every expected column once, no other.
+bool readHeader(const std::vector<std::string>& cells, int line, const std::vector<std::string>& expected,
+                Table& table, std::string& error) {
+  const std::string where = table.what + " line " + std::to_string(line);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (std::find(expected.begin(), expected.end(), cells[i]) == expected.end() ||
+        !table.columns.emplace(cells[i], i).second) {
+      error = where + ": column \"" + cells[i] + "\" is unknown or given twice";
+      return false;
+    }
+  }
+  for (const std::string& name : expected) {
+    if (table.columns.count(name) == 0) {
+      error = where + ": the column \"" + name + "\" is missing";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool readTable(std::string_view text, const std::string& what, const std::vector<std::string>& expected, Table& table,
                std::string& error) {
   table.what = what;
@@ -65,24 +85,9 @@ bool readTable(std::string_view text, const std::string& what, const std::vector
     if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
     if (row.empty() || row.front() == '#') continue;
     std::vector<std::string> cells = splitTabs(row);
-    if (haveHeader) {
-      table.rows.push_back({line, std::move(cells)});
-      continue;
-    }
+    if (haveHeader) table.rows.push_back({line, std::move(cells)});
+    else if (!readHeader(cells, line, expected, table, error)) return false;
     haveHeader = true;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (std::find(expected.begin(), expected.end(), cells[i]) == expected.end() ||
-          !table.columns.emplace(cells[i], i).second) {
-        error = what + " line " + std::to_string(line) + ": column \"" + cells[i] + "\" is unknown or given twice";
-        return false;
-      }
-    }
-    for (const std::string& name : expected) {
-      if (table.columns.count(name) == 0) {
-        error = what + " line " + std::to_string(line) + ": the column \"" + name + "\" is missing";
-        return false;
-      }
-    }
   }
   if (!haveHeader) error = what + ": no row names the columns";
   return haveHeader;
