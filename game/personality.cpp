@@ -8,6 +8,7 @@
 #include "book_reader.h"
 #include "game_files.h"
 #include "game_services.h"
+#include "personality_editor.h"
 
 const PersonalityParamRange PModValues[kPersonalityParamRows] = {
     {-100, 100, 1, 10, 0, 0, 0},   // avd
@@ -103,10 +104,14 @@ int loadPersonalityBook(tag_PERSONALITY* record, int slot) {
   if (slot != 1 && slot != 2) return 0;
   const int savedSlot = eGetActiveBookNumber();
   eSetActiveBookNumber(slot);
-  const int loaded = loadBookFile(record->bookName);
+  const int loaded = isPlainBookFileName(record->bookName) && loadBookFile(record->bookName);
   if (!loaded) loadBookFile(kDefaultOpeningBook);
   eSetActiveBookNumber(savedSlot);
   return loaded;
+}
+
+bool isPlainBookFileName(const char* name) {
+  return name != nullptr && isValidPersonalityFileName(std::string(name, strnlen(name, sizeof(tag_PERSONALITY::bookName))));
 }
 
 int getPersonalityRatingAdjustedForCPU(const tag_PERSONALITY* record) {

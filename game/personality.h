@@ -73,8 +73,13 @@ bool persIsGM(const tag_PERSONALITY* record);
 // Loads the personality's opening book into engine book slot 1 or 2: 1 when
 // its own book loaded, 0 otherwise, "QVXK.OBK" then being loaded into the
 // slot instead. An empty book name is first replaced in the record by
-// "QVXK.OBK" (whatever the slot). The active book slot is kept.
+// "QVXK.OBK" (whatever the slot). A book name that is no plain file name
+// is never opened: the record may come from a damaged or hand-made file.
+// The active book slot is kept.
 int loadPersonalityBook(tag_PERSONALITY* record, int slot);
+// Whether a book name names a file of the opening-books folder: a plain
+// file name without path separators or "..", and no device name.
+bool isPlainBookFileName(const char* name);
 
 // The rating corrected for this machine's benchmark score; -1 for a null
 // record.

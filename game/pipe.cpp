@@ -46,7 +46,7 @@ constexpr char kQuitWord[] = "MacQVXK_Quit";
 constexpr char kSuspendWord[] = "MacQVXK_Suspend";
 constexpr char kResumeWord[] = "MacQVXK_Resume";
 constexpr CFTimeInterval kSendTimeout = 1.0;
-constexpr CFTimeInterval kDeliveryDelay = 0.5;
+constexpr CFTimeInterval kDefaultDeliveryDelay = 0.5;
 // How long an engine asked to quit (or reporting its fatal error) may take
 // to end before it is killed.
 constexpr double kEndGrace = 1.0;
@@ -57,6 +57,7 @@ constexpr int kDefaultStartWaitMs = 10000;
 
 int gPipeNumber = 0;
 int gStartWaitMs = kDefaultStartWaitMs;
+CFTimeInterval gDeliveryDelay = kDefaultDeliveryDelay;
 std::string gEngineProgram;  // empty: the application's own engine
 
 std::vector<PIPE*>& PipeList() {
@@ -114,7 +115,7 @@ int ClaimPortNames(PIPE& pipe) {
 void ArmDeliveryTimer(PIPE& pipe) {
   if (pipe.deliveryTimer != nullptr) return;
   const CFRunLoopTimerContext context{&pipe};
-  pipe.deliveryTimer = CFRunLoopTimerCreate(kDeliveryDelay, 0, PipeTimer, &context);
+  pipe.deliveryTimer = CFRunLoopTimerCreate(gDeliveryDelay, 0, PipeTimer, &context);
   CFRunLoopAddTimer(pipe.runLoop, pipe.deliveryTimer);
 }
 
@@ -314,3 +315,5 @@ bool pipeIsOpen(const PIPE* pipe) { return pipe != nullptr && pipe->open; }
 void pipeSetEngineProgram(const char* path) { gEngineProgram = path != nullptr ? path : ""; }
 
 void pipeSetStartWait(int milliseconds) { gStartWaitMs = std::max(milliseconds, 0); }
+
+void pipeSetDeliveryDelay(double seconds) { gDeliveryDelay = seconds >= 0 ? seconds : kDefaultDeliveryDelay; }

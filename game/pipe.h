@@ -102,3 +102,7 @@ void pipeSetEngineProgram(const char* path);
 // How long pipeCreate waits for the engine's port, in milliseconds
 // (default 10,000).
 void pipeSetStartWait(int milliseconds);
+// How long after a line arrives the pipes hand it on, in seconds (default
+// 0.5, as the program's pipe timer does; a negative value restores it). A
+// tool that plays engines against each other gives 0.
+void pipeSetDeliveryDelay(double seconds);

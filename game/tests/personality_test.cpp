@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "game_files.h"
 #include "game_test_support.h"
 
 namespace {
@@ -170,6 +173,28 @@ TEST_F(PersonalityFiles, BookLoadsIntoItsSlotOrFallsBackToTheDefault) {
   EXPECT_EQ(loadPersonalityBook(&record, 3), 0);
   EXPECT_STREQ(record.bookName, "QVXK.OBK");
   EXPECT_EQ(loadPersonalityBook(nullptr, 1), 0);
+  unloadPlayerBooks();
+}
+
+// A damaged or hand-made file may name a book outside the opening-books
+// folder: such a name is never opened, and the default book takes its
+// place, even where the named file exists.
+TEST_F(PersonalityFiles, ABookNameThatIsNoPlainFileNameLoadsTheDefaultBook) {
+  const std::filesystem::path books = folder.path() / "books";
+  std::filesystem::create_directories(books / "sub");
+  services.openingBooks = gameFolderForHostFolder(books.string());
+  gametest::makeBook(books, "QVXK.OBK", "1. d4");
+  gametest::makeBook(books / "sub", "Inside.obk", "1. e4 e5 2. Nf3");
+  gametest::makeBook(folder.path(), "Outside.obk", "1. c4 e5 2. Nc3");
+  for (const char* name :
+       {"..\\Outside.obk", "../Outside.obk", "sub\\Inside.obk", "sub/Inside.obk", "C:Inside.obk", "CON", "lpt1.obk"}) {
+    tag_PERSONALITY record = strongPersonality();
+    std::snprintf(record.bookName, sizeof record.bookName, "%s", name);
+    EXPECT_FALSE(isPlainBookFileName(name)) << name;
+    EXPECT_EQ(loadPersonalityBook(&record, 1), 0) << name;
+    EXPECT_EQ(movesInSlot(1), 1) << name << ": the default book is in the slot";
+  }
+  EXPECT_TRUE(isPlainBookFileName("Own book.obk"));
   unloadPlayerBooks();
 }
 

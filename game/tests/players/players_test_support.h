@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "command_test_support.h"
 #include "game_files.h"
 #include "game_test_support.h"
 #include "headless_game_services.h"
@@ -20,29 +21,9 @@
 
 namespace playerstest {
 
-// The output and exit status of a command.
-struct CommandResult {
-  std::string output;
-  int status = -1;
-};
-
-inline CommandResult runCommand(const std::string& command) {
-  CommandResult result;
-  std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-// The text as one word of a shell command.
-inline std::string quoted(const std::string& text) {
-  std::string word = "'";
-  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return word + "'";
-}
+using testcommand::CommandResult;
+using testcommand::quoted;
+using testcommand::runCommand;
 
 // A date in the profile's form, "MM/DD/YY hh:mm:ss", with each number in
 // its range.

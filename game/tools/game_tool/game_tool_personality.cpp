@@ -1,4 +1,5 @@
-// game_tool personality: makes a new personality file and shows one.
+// game_tool personality: makes a new personality file, shows one, and
+// builds the shipped personalities from their tables.
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -6,14 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "CString.h"
 #include "game_files.h"
 #include "game_services.h"
+#include "game_text.h"
 #include "game_tool.h"
 #include "personality.h"
 #include "personality_editor.h"
+#include "personality_table.h"
 
 namespace {
 
@@ -24,20 +29,17 @@ constexpr char kUsage[] =
     "      (--ages: the age-group bits, --md: the search depth)\n"
     "  game_tool personality show FILE [--benchmark B]\n"
     "      prints each field of the personality file and its rating corrected for a machine\n"
-    "      of benchmark score B (0: unknown)\n";
+    "      of benchmark score B (0: unknown)\n"
+    "  game_tool personality build TABLE TEXTS FOLDER\n"
+    "      writes FOLDER/NAME.QVP for each row of the personalities table TABLE with its texts\n"
+    "      from TEXTS (both tab-separated UTF-8, see game/data/personalities/)\n";
 
-// The names under which the parameter words are known.
-constexpr const char* kParamNames[kPersonalityParamCount] = {
-    "avd",      "sop",        "rnd",      "bookDepth",  "md",       "sel",        "cfd",      "balance",
-    "mycc",     "opcc",       "mymob",    "opmob",      "myks",     "opks",       "mypp",     "oppp",
-    "mypw",     "oppw",       "myQueen",  "opQueen",    "myRook",   "opRook",     "myBishop", "opBishop",
-    "myKnight", "opKnight",   "myPawn",   "opPawn",     "unused28", "unused29",
-};
-
-// One line per field: line ends and other control characters are escaped.
-void printText(const char* field, const char* text) {
+// One line per field, in UTF-8: line ends and other control characters
+// are escaped.
+void printText(const char* field, const char* gameText) {
   std::printf("%s ", field);
-  for (const char* c = text; *c != '\0'; ++c) {
+  const std::string text = utf8OfGameText(gameText);
+  for (const char* c = text.c_str(); *c != '\0'; ++c) {
     const auto byte = static_cast<unsigned char>(*c);
     if (byte == '\n') std::printf("\\n");
     else if (byte == '\r') std::printf("\\r");
@@ -56,11 +58,6 @@ bool parseBenchmark(const char* text, std::uint32_t& benchmark) {
   if (errno != 0 || end == text || *end != '\0' || value > UINT32_MAX || text[0] == '-') return false;
   benchmark = static_cast<std::uint32_t>(value);
   return true;
-}
-
-// The game's 8-bit text of a command-line argument (UTF-8).
-std::string gameText(const std::string& argument) {
-  return CString(argument.c_str(), -1, kCFStringEncodingUTF8).GetNarrow();
 }
 
 bool isPersonalityName(const std::string& name) { return name.size() < 31 && isValidPersonalityFileName(name); }
@@ -115,7 +112,7 @@ int makeNewPersonality(const std::string& name, const std::string& folder, int o
   tag_PERSONALITY record;
   initNewPersonality(record);
   if (!applyOptions(record, optionCount, options)) return 2;
-  const std::string gameName = gameText(name);
+  const std::string gameName = gameTextOf(name);
   if (!savePersonality(gameName.c_str(), record)) return 1;
   std::printf("%s\n", gameHostPath(personalityFilePath(gameName.c_str())).c_str());
   return 0;
@@ -131,7 +128,7 @@ void printPersonality(const tag_PERSONALITY& record, int correctedRating) {
   printNumber("useEndgameTables", record.useEndgameTables);
   printNumber("rating", record.rating);
   printNumber("benchmark", record.benchmark);
-  for (int word = 0; word < kPersonalityParamCount; ++word) printNumber(kParamNames[word], record.params[word]);
+  for (int word = 0; word < kPersonalityParamCount; ++word) printNumber(kPersonalityParamNames[word], record.params[word]);
   printNumber("sex", record.sex);
   printNumber("ageGroups", record.ageGroups);
   printText("bookName", record.bookName);
@@ -162,7 +159,7 @@ int showPersonality(const std::string& file, std::uint32_t benchmark) {
   ScopedGameServices installed(services);
   std::uint8_t bytes[kPersonalityFileSize];
   std::size_t got = 0;
-  const std::string gamePath = services.personalities + "\\" + gameText(path.filename().string());
+  const std::string gamePath = services.personalities + "\\" + gameTextOf(path.filename().string());
   tag_PERSONALITY record;
   PersonalityFileStatus status = PersonalityFileStatus::kMissing;
   if (gameReadFileStart(gamePath, bytes, sizeof bytes, got)) status = decodePersonalityFile(bytes, got, record);
@@ -176,8 +173,45 @@ int showPersonality(const std::string& file, std::uint32_t benchmark) {
   return 0;
 }
 
+bool readWholeText(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream read;
+  read << in.rdbuf();
+  text = read.str();
+  return static_cast<bool>(in);
+}
+
+int buildPersonalities(const std::string& table, const std::string& textsFile, const std::string& folder) {
+  std::string numbers, texts, error;
+  for (const auto& [path, text] : {std::pair{&table, &numbers}, std::pair{&textsFile, &texts}}) {
+    if (!readWholeText(*path, *text)) {
+      std::fprintf(stderr, "game_tool: %s cannot be read\n", path->c_str());
+      return 1;
+    }
+  }
+  std::vector<PersonalityTableRow> rows;
+  if (!readPersonalityTables(numbers, texts, rows, error)) {
+    std::fprintf(stderr, "game_tool: %s\n", error.c_str());
+    return 1;
+  }
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (!std::filesystem::is_directory(folder)) {
+    std::fprintf(stderr, "game_tool: no folder %s\n", folder.c_str());
+    return 1;
+  }
+  ConfigurableGameServices services;
+  services.personalities = gameFolderForHostFolder(std::filesystem::absolute(folder).string());
+  ScopedGameServices installed(services);
+  for (const PersonalityTableRow& row : rows)
+    if (!savePersonality(row.name.c_str(), row.record)) return 1;
+  std::printf("%zu personalities written to %s\n", rows.size(), folder.c_str());
+  return 0;
+}
+
 int runPersonality(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[0], "new") == 0) return makeNewPersonality(argv[1], argv[2], argc - 3, argv + 3);
+  if (argc == 4 && std::strcmp(argv[0], "build") == 0) return buildPersonalities(argv[1], argv[2], argv[3]);
   std::uint32_t benchmark = 0;
   if (argc == 2 && std::strcmp(argv[0], "show") == 0) return showPersonality(argv[1], benchmark);
   if (argc == 4 && std::strcmp(argv[0], "show") == 0 && std::strcmp(argv[2], "--benchmark") == 0) {

@@ -3,13 +3,22 @@
 // and prints its moves, result and clocks.
 //
 //   game_tool play --engine PATH --personalities DIR --white SPEC --black SPEC
-//                  [--clock "KIND TIME MOVES [TIME2]"] [--fen FEN] [--pgn FILE]
+//                  [--books DIR] [--clock "KIND TIME MOVES [TIME2]"] [--fen FEN]
+//                  [--moves "e2e4 e7e5 ..."] [--pgn FILE] [--fast]
 //
 // SPEC is a personality name or "human:SEED" (a human playing seeded legal
-// moves as board drops after a short thought). Flag fall loses. Prints the
-// moves, "moves ..." in coordinates, "result CODE TOKEN" and one line
-// "clock COLOUR used U sum S remaining R" per colour. Exit status 0, 1 when
-// the game cannot be played, 2 for bad arguments.
+// moves as board drops after a short thought). The opening books are read
+// from the books folder (by default the personalities folder). The game
+// begins with the given moves (coordinates) already played. Flag fall
+// loses. With --fast an engine's move reaches the game as soon as it
+// arrives; the program hands engine lines on after its pipe timer (half a
+// second) and its room timer (a quarter second), time that the mover's
+// clock bears. Prints the moves, "moves ..." in coordinates, "sources ..." (one
+// letter a move: s given at the start, b from the mover's opening book, t
+// from the endgame tables, e found by the engine, h a human's),
+// "result CODE TOKEN" and one line "clock COLOUR used U sum S remaining R"
+// per colour. Exit status 0, 1 when the game cannot be played, 2 for bad
+// arguments.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,20 +26,25 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CFRunLoop.h"
 #include "chess_rules.h"
 #include "game_clock.h"
+#include "game_engine.h"
 #include "game_files.h"
 #include "game_flow.h"
 #include "game_list.h"
 #include "game_moves.h"
 #include "game_record.h"
 #include "game_status.h"
+#include "game_text.h"
+#include "game_time.h"
 #include "game_tool.h"
 #include "headless_game_services.h"
 #include "move_notation.h"
 #include "move_text_reading.h"
+#include "opening_lines.h"
 #include "pgn_export.h"
 #include "pipe.h"
 #include "room_timer.h"
@@ -49,13 +63,16 @@ struct Seat {
 struct Options {
   std::string engine;
   std::string personalities;
+  std::string books;
   Seat white;
   Seat black;
   bool haveWhite = false;
   bool haveBlack = false;
   std::uint32_t clock[4] = {kTimeControlNoLimit, 0, 0, 0};
   std::string fen;
+  std::string moves;
   std::string pgn;
+  bool fast = false;
 };
 
 bool ParseSeat(const std::string& text, Seat& seat) {
@@ -88,6 +105,10 @@ bool ParseClock(const std::string& text, std::uint32_t (&clock)[4]) {
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 0; i < argc; ++i) {
     const std::string name = argv[i];
+    if (name == "--fast") {
+      options.fast = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "game_tool play: %s needs a value\n", name.c_str());
       return false;
@@ -96,10 +117,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     bool good = true;
     if (name == "--engine") options.engine = value;
     else if (name == "--personalities") options.personalities = value;
+    else if (name == "--books") options.books = value;
     else if (name == "--white") good = options.haveWhite = ParseSeat(value, options.white);
     else if (name == "--black") good = options.haveBlack = ParseSeat(value, options.black);
     else if (name == "--clock") good = ParseClock(value, options.clock);
     else if (name == "--fen") options.fen = value;
+    else if (name == "--moves") options.moves = value;
     else if (name == "--pgn") options.pgn = value;
     else good = false;
     if (!good) {
@@ -116,7 +139,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 tag_PLAYER PlayerOf(const Seat& seat, const std::uint32_t (&clock)[4]) {
   tag_PLAYER player{};
-  std::snprintf(player.name, sizeof player.name, "%s", seat.human ? "Human" : seat.personality.c_str());
+  // The name on the command line is UTF-8; the game's names are its 8-bit text.
+  std::snprintf(player.name, sizeof player.name, "%s", seat.human ? "Human" : gameTextOf(seat.personality).c_str());
   player.type = seat.human ? kPlayerHuman : kPlayerComputer;
   player.clockType = clock[0];
   player.clockTime = clock[1];
@@ -162,7 +186,59 @@ void ArmHuman() {
   CFRunLoopAddTimer(CFRunLoopGetCurrent(), gHumans.timer);
 }
 
-void PrintGame(tag_GAME* game) {
+void TickNow(CFRunLoopTimerRef /*timer*/, void* /*info*/) { roomTimerTick(getGameTime()); }
+
+// Where each move of the game came from, as PrintGame shows it.
+class PlayServices : public HeadlessGameServices {
+ public:
+  std::string sources;
+  bool fast = false;
+
+  // In fast play, a queued engine message is handed to the game at once
+  // (a room-timer tick of its own) instead of at the next tick.
+  bool queueEngineMessage(const GUID& game, int seat, CHESSMOVE* move, ENGINE_POST* post, ENGINE_STAT* stat,
+                          char* text) override {
+    const bool queued = HeadlessGameServices::queueEngineMessage(game, seat, move, post, stat, text);
+    if (queued && fast) {
+      CFRunLoopTimerRef tick = CFRunLoopTimerCreate(0, 0, TickNow, nullptr);
+      CFRunLoopAddTimer(CFRunLoopGetCurrent(), tick);
+      CFRelease(tick);
+    }
+    return queued;
+  }
+
+  void notifyGameChanged(int code, tag_GAME* game, int windowId) override {
+    HeadlessGameServices::notifyGameChanged(code, game, windowId);
+    if (code != gamechange::kNewMove && code != gamechange::kNewMoveDropped) return;
+    // The mover is the side no longer on move; its last post tells how it
+    // chose, and is cleared so that a later move without posts is not
+    // taken for a book move.
+    tag_PLAYER& mover = game->side == board88::kWhite ? game->black : game->white;
+    if (mover.type != kPlayerComputer) sources += 'h';
+    else if (mover.lastPost.ply == kPostPlyBookMove) sources += 'b';
+    else if (mover.lastPost.ply == kPostPlyEndgameTablesMove) sources += 't';
+    else sources += 'e';
+    mover.lastPost.ply = 0;
+  }
+};
+
+// Plays the start moves on the game before it begins; false, naming the
+// move, when one is not legal.
+bool PlayStartMoves(tag_GAME* game, const std::string& text, std::string& sources) {
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    CHESSMOVE move;
+    if (!findCoordinateMove(game->board, game->side, word, move) || gameMoveAdd(game, &move) == nullptr) {
+      std::fprintf(stderr, "game_tool play: %s is not a legal move after %zu start moves\n", word.c_str(),
+                   sources.size());
+      return false;
+    }
+    sources += 's';
+  }
+  return true;
+}
+
+void PrintGame(tag_GAME* game, const std::string& sources) {
   std::string moves = "moves";
   std::string played;
   for (int i = 1; i <= gameMoveCount(game); ++i) {
@@ -175,7 +251,7 @@ void PrintGame(tag_GAME* game) {
     moves += " " + std::string(coordinates);
     if ((move->flags & moveflags::kPromotion) != 0) moves += "?qrbn"[move->flags & moveflags::kPromotionKindMask];
   }
-  std::printf("%s\n%s\n", played.c_str(), moves.c_str());
+  std::printf("%s\n%s\nsources %s\n", played.c_str(), moves.c_str(), sources.c_str());
   char token[16] = "*";
   GameResultToPGNResult(game->result, token);
   std::printf("result %d %s\n", game->result, token);
@@ -201,11 +277,14 @@ int RunPlay(int argc, char** argv) {
     std::fprintf(stderr, "game_tool play: not a position: %s\n", options.fen.c_str());
     return 2;
   }
-  HeadlessGameServices services;
+  PlayServices services;
+  services.fast = options.fast;
   services.personalities = gameFolderForHostFolder(options.personalities);
-  services.openingBooks = services.personalities;
+  services.openingBooks =
+      options.books.empty() ? services.personalities : gameFolderForHostFolder(options.books);
   ScopedGameServices installed(services);
   pipeSetEngineProgram(options.engine.c_str());
+  pipeSetDeliveryDelay(options.fast ? 0 : -1);
   const tag_PLAYER white = PlayerOf(options.white, options.clock);
   const tag_PLAYER black = PlayerOf(options.black, options.clock);
   tag_GAME* game = gameCreate(gameflag::kFlagFallLoses, nullptr, &white, &black, nullptr,
@@ -215,6 +294,11 @@ int RunPlay(int argc, char** argv) {
     std::fprintf(stderr, "game_tool play: no memory for the game\n");
     gameDestroy(game);
     return 1;
+  }
+  if (!PlayStartMoves(game, options.moves, services.sources)) {
+    removeGameFromGameList(game);
+    gameDestroy(game);
+    return 2;
   }
   gHumans = Humans{};
   gHumans.game = game;
@@ -241,7 +325,7 @@ int RunPlay(int argc, char** argv) {
     CFRelease(gHumans.timer);
   }
   gameDeActivate(game);
-  PrintGame(game);
+  PrintGame(game, services.sources);
   if (!options.pgn.empty()) {
     std::string text;
     ExportPGNToString(text, game, 0, 1);
@@ -260,7 +344,8 @@ int RunPlay(int argc, char** argv) {
 
 const GameToolRegistration registration({"play",
                                           "  game_tool play --engine PATH --personalities DIR --white SPEC --black SPEC\n"
-                                          "                 [--clock \"KIND TIME MOVES [TIME2]\"] [--fen FEN] [--pgn FILE]\n"
+                                          "                 [--books DIR] [--clock \"KIND TIME MOVES [TIME2]\"] [--fen FEN]\n"
+                                          "                 [--moves \"e2e4 e7e5 ...\"] [--pgn FILE] [--fast]\n"
                                           "                 (SPEC: a personality or human:SEED)\n",
                                           RunPlay});
 
