@@ -60,11 +60,6 @@ DWORD SizeofResource(HMODULE module, HRSRC resource);
 BOOL FreeResource(HGLOBAL resource);
 // Accelerator tables do not exist here: NULL.
 HACCEL LoadAcceleratorsA(HINSTANCE module, LPCSTR name);
-namespace Wyndle {
-struct tagMSG;
-}  // namespace Wyndle
-// No message is translated by an accelerator table: always 0.
-int TranslateAcceleratorA(HWND window, HACCEL table, Wyndle::tagMSG* msg);
 
 // String `id` of the module's string tables, cut to size - 2 characters,
 // in the default text encoding with a NUL; the characters copied. A

@@ -49,5 +49,3 @@ BOOL FreeResource(HGLOBAL resource) {
 }
 
 HACCEL LoadAcceleratorsA(HINSTANCE, LPCSTR) { return nullptr; }
-
-int TranslateAcceleratorA(HWND, HACCEL, Wyndle::tagMSG*) { return 0; }
