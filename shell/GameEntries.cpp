@@ -26,6 +26,13 @@ LRESULT CALLBACK AppWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     PostQuitMessage(0);
     return 0;
   }
+  // The application menu's About item asks the game for its about box.
+  CMacGame* game = CMacGame::GetMacGame();
+  if (message == WM_COMMAND && game != nullptr &&
+      static_cast<long>(wParam & 0xFFFF) == game->GetPropertyNumber(ShellCode("abou"))) {
+    game->ShowAboutBox();
+    return 0;
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 

@@ -69,14 +69,66 @@ void PutDesktopText(ScrapFlavorType flavour, const std::vector<uint8_t>& bytes) 
   SDL_SetClipboardText(reinterpret_cast<const char*>(utf8.data()));
 }
 
+// The length of the well-formed UTF-8 sequence at the start of the bytes
+// (shortest form, no surrogate, at most U+10FFFF); 0 when there is none.
+size_t SequenceLength(const uint8_t* bytes, size_t size) {
+  const uint8_t lead = bytes[0];
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  uint32_t point = 0, least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, point = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, point = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, point = lead & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (size < length) return 0;
+  for (size_t at = 1; at < length; ++at) {
+    if ((bytes[at] & 0xC0) != 0x80) return 0;
+    point = point << 6 | (bytes[at] & 0x3F);
+  }
+  const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
+  return point >= least && point <= 0x10FFFF && !surrogate ? length : 0;
+}
+
+// The desktop's text keeps what is well-formed UTF-8: a byte that begins no
+// well-formed sequence is left out, not the whole text.
+std::vector<uint8_t> WellFormedUtf8(const char* text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+  const size_t size = std::strlen(text);
+  std::vector<uint8_t> kept;
+  kept.reserve(size);
+  for (size_t at = 0; at < size;) {
+    const size_t length = SequenceLength(bytes + at, size - at);
+    if (length == 0) {
+      ++at;
+      continue;
+    }
+    kept.insert(kept.end(), bytes + at, bytes + at + length);
+    at += length;
+  }
+  return kept;
+}
+
+scraphost::DesktopTextReader gDesktopTextReader = nullptr;
+
 std::optional<std::vector<uint8_t>> DesktopText(ScrapFlavorType flavour) {
-  if (SDL_HasClipboardText() != SDL_TRUE) return std::nullopt;
-  char* text = SDL_GetClipboardText();
-  if (text == nullptr) return std::nullopt;
-  std::vector<uint8_t> converted = Convert(reinterpret_cast<const uint8_t*>(text), std::strlen(text),
-                                           kCFStringEncodingUTF8, EncodingOf(flavour));
-  SDL_free(text);
-  return converted;
+  std::optional<std::string> text;
+  if (gDesktopTextReader != nullptr) {
+    text = gDesktopTextReader();
+  } else if (SDL_HasClipboardText() == SDL_TRUE) {
+    if (char* copied = SDL_GetClipboardText()) {
+      text = copied;
+      SDL_free(copied);
+    }
+  }
+  if (!text) return std::nullopt;
+  // A NUL ends the text, as it ends SDL's.
+  const std::vector<uint8_t> utf8 = WellFormedUtf8(text->c_str());
+  return Convert(utf8.data(), utf8.size(), kCFStringEncodingUTF8, EncodingOf(flavour));
 }
 
 // The flavour's bytes; null when the scrap holds none.
@@ -90,6 +142,8 @@ std::optional<std::vector<uint8_t>> FlavourBytes(ScrapRef scrap, ScrapFlavorType
 }  // namespace
 
 CFStringRef HostClipboardScrapName() { return CFSTR(kClipboardName); }
+
+void scraphost::SetDesktopTextReader(DesktopTextReader reader) { gDesktopTextReader = reader; }
 
 OSStatus GetScrapByName(CFStringRef name, OptionBits options, ScrapRef* scrap) {
   if (name == nullptr || scrap == nullptr) return paramErr;

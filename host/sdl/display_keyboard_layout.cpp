@@ -8,7 +8,9 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "HostInput.h"
 #include "Keyboards.h"
 #include "SDLInput.h"
 
@@ -99,4 +101,24 @@ bool sdlhost::UseDisplayKeyboardLayout(SDL_Window* window) {
     return false;
   }
   return UseKeyboardMapOf(info.info.x11.display);
+}
+
+void sdlhost::TakeHeldModifiers(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  char keys[32] = {};
+  XQueryKeymap(display, keys);
+  // Where the modifier keys sit on a Mac keyboard; Ctrl and Super are the
+  // Command keys (see the scan-code table).
+  static constexpr std::pair<KeySym, std::uint16_t> kModifierKeys[] = {
+      {XK_Control_L, 55}, {XK_Super_L, 55}, {XK_Control_R, 54}, {XK_Super_R, 54},
+      {XK_Shift_L, 56},   {XK_Shift_R, 60}, {XK_Alt_L, 58},     {XK_Alt_R, 61}};
+  for (const auto& [symbol, macKeyCode] : kModifierKeys) {
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    if (code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0) {
+      carbonhost::TranslateKeyInput({carbonhost::KeyAction::kDown, macKeyCode});
+    }
+  }
 }
