@@ -39,10 +39,11 @@ std::u16string Utf16OfUtf8(const char* utf8);
 // map cannot be read; the current layout then stays.
 bool UseDisplayKeyboardLayout(SDL_Window* window);
 
-// The modifier keys the X server's keyboard holds down now (no event has
-// told of them: they went down before the program started) become held in
-// the input state, as if pressed now. Nothing off an X display.
-void TakeHeldModifiers(SDL_Window* window);
+// From now on the modifier keys held (GetCurrentKeyModifiers) are asked of
+// the X server of the window's display, which knows also those pressed
+// before the program started; null, or a window off an X display: the key
+// events tell them again.
+void AskHeldModifiers(SDL_Window* window);
 
 // From now on (until called with false), the clipboard's text is read over
 // an X connection of its own, which also takes texts handed over in
@@ -59,8 +60,8 @@ class InputSource {
   static void Stop();
   // Also waits on the display connection of the window's video driver (X11),
   // follows the display's keyboard map (UseDisplayKeyboardLayout, now and
-  // whenever the map changes), takes the modifier keys held now
-  // (TakeHeldModifiers) and reads the clipboard on its own
+  // whenever the map changes), asks it for the modifier keys held
+  // (AskHeldModifiers) and reads the clipboard on its own
   // (ReadDesktopClipboard); false when the driver has no connection to wait
   // on. Null: watches no window from now on.
   static bool WatchWindow(SDL_Window* window);

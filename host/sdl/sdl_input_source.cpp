@@ -148,6 +148,7 @@ void sdlhost::InputSource::Stop() {
 
 bool sdlhost::InputSource::WatchWindow(SDL_Window* window) {
   ReadDesktopClipboard(false);
+  AskHeldModifiers(nullptr);
   if (gSource != nullptr && window == nullptr) gSource->Watch(nullptr, -1);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -157,7 +158,7 @@ bool sdlhost::InputSource::WatchWindow(SDL_Window* window) {
   }
   gSource->Watch(window, ConnectionNumber(info.info.x11.display));
   UseDisplayKeyboardLayout(window);
-  TakeHeldModifiers(window);
+  AskHeldModifiers(window);
   ReadDesktopClipboard(true);
   CFRunLoopWakeUp(CFRunLoopGetCurrent());
   return true;

@@ -58,11 +58,14 @@ using Lines = std::vector<EditLine>;
 using TabStops = std::vector<int>;
 
 // What the last change replaced: its text and selection, which undoing
-// puts back (and undoing again brings the change back).
+// puts back (and undoing again brings the change back). Characters typed
+// one after the other make one change.
 struct UndoRecord {
   std::vector<WCHAR> text;
   LONG_PTR start;
   LONG_PTR end;
+  bool typing = false;   // the change is a run of typed characters
+  LONG_PTR typedTo = 0;  // where the run's caret stands
 };
 
 class EditField {
@@ -313,9 +316,7 @@ void RememberForUndo(const EditField& field) {
     if (record == nullptr) return;
     field.Set(kUndoRecord, reinterpret_cast<LONG_PTR>(record));
   }
-  record->text = field.Text();
-  record->start = field.Get(kSelectionStart);
-  record->end = field.Get(kSelectionEnd);
+  *record = UndoRecord{field.Text(), field.Get(kSelectionStart), field.Get(kSelectionEnd)};
 }
 
 void ForgetUndo(const EditField& field) {
@@ -345,10 +346,18 @@ void Insert(const EditField& field, const std::vector<WCHAR>& inserted) {
     SysBeep(kBeepTicks);
     return;
   }
-  RememberForUndo(field);
+  // A character typed where the last one went goes on with its change.
+  const UndoRecord* run = field.Undo();
+  const bool goesOn = run != nullptr && run->typing && selection.IsEmpty() && run->typedTo == selection.first;
+  if (!goesOn) RememberForUndo(field);
   text.erase(text.begin() + selection.first, text.begin() + selection.last);
   text.insert(text.begin() + selection.first, inserted.begin(), inserted.end());
-  ApplyChange(field, text, selection.first, selection.first + static_cast<int>(inserted.size()));
+  const int caret = selection.first + static_cast<int>(inserted.size());
+  if (UndoRecord* record = field.Undo()) {
+    record->typing = true;
+    record->typedTo = caret;
+  }
+  ApplyChange(field, text, selection.first, caret);
 }
 
 void Delete(const EditField& field, bool backwards) {

@@ -14,13 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "CFRunLoop.h"
 #include "CMacFilePath.h"
 #include "CTextUtilities.h"
 #include "MacWindows.h"
 #include "Menus.h"
 #include "Scrap.h"
-#include "ScreenSession.h"
 #include "WinControls.h"
 #include "WinDialogs.h"
 #include "WinMessages.h"
@@ -32,8 +30,7 @@
 #include "cwframe.h"
 #include "demo_dialog_fill.h"
 #include "desktop_clipboard.h"
-#include "skinned_controls_test_support.h"
-#include "x_display.h"
+#include "on_screen_fixture.h"
 
 namespace {
 
@@ -74,17 +71,14 @@ std::string Hex(const std::string& text) {
   return shown;
 }
 
-class DemoOnScreenTest : public guitest::SkinnedControlsFixture {
+class DemoOnScreenTest : public guitest::OnScreenFixture {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    session_ = sdlhost::ScreenSession::Open("Quorvin");
-    if (session_ == nullptr) GTEST_SKIP() << "the X display cannot be opened";
-    ASSERT_TRUE(x_.IsOpen());
-    ASSERT_TRUE(xtest::SetKeyboardLayout("us"));
     encoding_ = CTextUtilities::GetDefaultTextEncoding();
     CTextUtilities::SetDefaultTextEncoding(kCp1252);
-    SkinnedControlsFixture::SetUp();
+    OnScreenFixture::SetUp();
+    if (!ScreenOpen()) return;
+    ASSERT_TRUE(xtest::SetKeyboardLayout("us"));
     CMacFilePath::SetLibraryConvertsPaths(true);
     MakeFolder("data");
     std::snprintf(ccGetDefaultData()->dataFolder, sizeof ccGetDefaultData()->dataFolder, ".\\data");
@@ -102,40 +96,12 @@ class DemoOnScreenTest : public guitest::SkinnedControlsFixture {
   void TearDown() override {
     if (dialog_ != nullptr && IsWindow(dialog_)) DestroyWindow(dialog_);
     if (demo_ != nullptr) FreeLibrary(demo_);
-    if (session_ == nullptr) return;
-    cwFree();
-    SkinnedControlsFixture::TearDown();
-    xtest::SetKeyboardLayout("us");
+    if (ScreenOpen()) {
+      cwFree();
+      xtest::SetKeyboardLayout("us");
+    }
+    OnScreenFixture::TearDown();
     CTextUtilities::SetDefaultTextEncoding(encoding_);
-    session_.reset();
-    MSG msg{};
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-  }
-
-  // Runs the dialog's message loop until `done` holds, for at most a
-  // generous minute (a loaded machine may be slow to pass the X server's
-  // events on).
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!done() && std::chrono::steady_clock::now() < deadline) DispatchWaiting(0.02);
-    return done();
-  }
-  // The loop runs a while, for input whose effect is that nothing shows.
-  void PumpFor(std::chrono::milliseconds time) {
-    x_.Sync();
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) DispatchWaiting(0.01);
-  }
-  void DispatchWaiting(double seconds) {
-    MSG msg{};
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (dialog_ == nullptr || !IsWindow(dialog_) || !IsDialogMessageA(dialog_, &msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
-    }
-    RunCurrentEventLoop(seconds);
   }
 
   HWND Item(int id) const { return GetDlgItem(dialog_, id); }
@@ -186,18 +152,14 @@ class DemoOnScreenTest : public guitest::SkinnedControlsFixture {
   std::string DesktopClipboard() {
     return wstest::Xclip::Read([this] { DispatchWaiting(0.01); });
   }
-  // Focuses the field by a click, then types the keys one after the other,
-  // waiting for each to take effect.
+  // A key with Ctrl held, given the time to take effect.
   void CtrlKey(const char* key) {
     x_.Key(key, {"Control_L"});
     PumpFor(150ms);
   }
 
-  std::unique_ptr<sdlhost::ScreenSession> session_;
-  xtest::XDisplay x_;
   UInt32 encoding_ = 0;
   HMODULE demo_ = nullptr;
-  HWND dialog_ = nullptr;
 };
 
 // Tab moves the focus through the dialog's tab stops, and each button
@@ -273,14 +235,7 @@ TEST_F(DemoOnScreenTest, TypedAccentsReachTheFieldInTheProgramsEncoding) {
     SetFocus(Item(503));
     const std::vector<std::uint32_t> typed = SettledPixels(field);
     SetWindowTextA(field, c.expected.c_str());
-    const std::vector<std::uint32_t> set = SettledPixels(field);
-    EXPECT_EQ(std::count_if(set.begin(), set.end(), [&, at = std::size_t{0}](std::uint32_t) mutable {
-                const bool differs = set[at] != typed[at];
-                ++at;
-                return differs;
-              }),
-              0)
-        << "shown as the text is";
+    EXPECT_TRUE(SettledPixels(field) == typed) << "shown as the text is";
   }
 }
 
@@ -309,6 +264,13 @@ TEST_F(DemoOnScreenTest, CtrlKeysUseTheDesktopClipboard) {
   CtrlKey("z");
   EXPECT_EQ(Text(field), "Kasparov");
   EXPECT_EQ(std::count(gCommands.begin(), gCommands.end(), Command{501, EN_CHANGE}), 4) << "cut, undo, paste, undo";
+  // Letters typed one after the other are undone as one.
+  CtrlKey("a");
+  x_.Key("a");
+  x_.Key("b");
+  EXPECT_TRUE(PumpUntil([&] { return Text(field) == "ab"; }));
+  CtrlKey("z");
+  EXPECT_EQ(Text(field), "Kasparov");
 
   const HWND lines = Item(502);
   Click(lines);

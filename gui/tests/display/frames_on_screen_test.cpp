@@ -13,18 +13,15 @@
 #include <memory>
 #include <vector>
 
-#include "CFRunLoop.h"
 #include "CarbonEvents.h"
 #include "HostInput.h"
 #include "MacWindows.h"
 #include "Menus.h"
-#include "ScreenSession.h"
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 #include "demo_frames_support.h"
 #include "menu_bar.h"
-#include "skinned_controls_test_support.h"
-#include "x_display.h"
+#include "on_screen_fixture.h"
 
 namespace {
 
@@ -54,48 +51,23 @@ LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 
 INT_PTR CALLBACK DialogProcedure(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
-class FramesOnScreenTest : public guitest::SkinnedControlsFixture {
+class FramesOnScreenTest : public guitest::OnScreenFixture {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    session_ = sdlhost::ScreenSession::Open("Quorvin");
-    if (session_ == nullptr) GTEST_SKIP() << "the X display cannot be opened";
-    ASSERT_TRUE(x_.IsOpen());
-    SkinnedControlsFixture::SetUp();
+    OnScreenFixture::SetUp();
+    if (!ScreenOpen()) return;
     std::filesystem::copy_file(QUORVIN_DEMO_REWRITTEN_MODULE, Path("GUIDemoRewritten.dll"));
     frames_.Make(module_, instance_, "GUIDemoRewritten.dll", ApplicationProcedure, FrameProcedure, DialogProcedure);
     PumpFor(300ms);
     gFrameCommands.clear();
   }
   void TearDown() override {
-    if (session_ == nullptr) return;
-    if (timer_ != nullptr) RemoveEventLoopTimer(timer_);
-    carbonhost::SetMenuCreationFails(false);
-    frames_.Destroy();
-    SkinnedControlsFixture::TearDown();
-    session_.reset();
-    MSG msg{};
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (ScreenOpen()) {
+      if (timer_ != nullptr) RemoveEventLoopTimer(timer_);
+      carbonhost::SetMenuCreationFails(false);
+      frames_.Destroy();
     }
-  }
-
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!done() && std::chrono::steady_clock::now() < deadline) DispatchWaiting(0.02);
-    return done();
-  }
-  void PumpFor(std::chrono::milliseconds time) {
-    x_.Sync();
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) DispatchWaiting(0.01);
-  }
-  static void DispatchWaiting(double seconds) {
-    MSG msg{};
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    RunCurrentEventLoop(seconds);
+    OnScreenFixture::TearDown();
   }
 
   _MENUBAR* Bar() const { return cwFrameData(frames_.frame)->menuBar; }
@@ -128,8 +100,6 @@ class FramesOnScreenTest : public guitest::SkinnedControlsFixture {
     static_cast<FramesOnScreenTest*>(test)->act_();
   }
 
-  std::unique_ptr<sdlhost::ScreenSession> session_;
-  xtest::XDisplay x_;
   guitest::DemoFrames frames_;
   std::function<void()> act_;
   EventLoopTimerRef timer_ = nullptr;

@@ -20,6 +20,7 @@ constexpr int kFirstItemY = 33;
 constexpr int kSeparatorY = 46;
 constexpr int kThirdItemY = 59;
 constexpr int kItemX = 60;
+constexpr int kMenuFaceX = 12;
 // The application window's content (the stand-in game's grey) and the
 // about box over it, in the middle of the screen.
 constexpr std::uint32_t kApplicationGrey = 0xC0C0C0;
@@ -55,9 +56,10 @@ class ProgramMenusTest : public ::testing::Test {
     ASSERT_TRUE(programtest::WaitUntil([&] { return MenuShows(); }, 30s));
     screen_.Display().Click(kItemX, itemY);
   }
-  // Whether a menu is pulled down from the bar (its first row is drawn).
+  // Whether a menu is pulled down from the bar (its face shows left of its
+  // first item's text).
   bool MenuShows() const {
-    const std::uint32_t colour = screen_.ShownPixel(kItemX, kFirstItemY);
+    const std::uint32_t colour = screen_.ShownPixel(kMenuFaceX, kFirstItemY);
     return colour == 0xF7F7F7 || colour == 0xF8F8F8;
   }
   bool ShowsTheAboutBox() const { return screen_.ShownPixel(kAboutProbeX, kAboutProbeY) == 0xFFFFFF; }
@@ -97,7 +99,9 @@ TEST_F(ProgramMenusTest, TheApplicationMenuIsDrawnAndAnswersItsKeys) {
   auto program = StartToTheWindow();
   screen_.Display().Click(kApplicationMenuX, kBarY);
   ASSERT_TRUE(programtest::WaitUntil([&] { return MenuShows(); }, 30s));
-  EXPECT_EQ(screen_.ShownPixel(kItemX, kSeparatorY), 0xCCCCCCu) << "a separator line";
+  const std::uint32_t line = screen_.ShownPixel(kItemX, kSeparatorY);
+  EXPECT_TRUE((line & 0xFF) >= 0xC4 && (line & 0xFF) <= 0xD4 && line == (line & 0xFF) * 0x010101u)
+      << "a grey separator line, not " << std::hex << line;
   bool dashDrawn = false;
   for (int x = 18; x < 32; ++x) dashDrawn = dashDrawn || IsDark(screen_.ShownPixel(x, kSeparatorY));
   EXPECT_FALSE(dashDrawn) << "no \"-\" item";

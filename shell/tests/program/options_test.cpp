@@ -23,7 +23,7 @@ constexpr int kUseCommandLineX = 387, kCommandLineY = 234;
 constexpr int kFieldSearchFromX = 400, kFieldSearchToX = 1000;
 constexpr int kGrowBoxX = 975, kGrowBoxY = 618;
 constexpr int kAboutButtonsY = 400;
-constexpr int kDialogLeft = 300;
+constexpr int kDialogLeft = 300, kSearchRowToX = 1180;
 // The Edit menu and its rows.
 constexpr int kBarY = 10, kEditMenuX = 105, kItemX = 120;
 constexpr int kUndoY = 33, kCutY = 59, kCopyY = 77, kPasteY = 95;
@@ -79,18 +79,16 @@ class OptionsDialogTest : public ::testing::Test {
     }
     return right;
   }
-  // The left edges of the buttons in the about tab's row of buttons.
-  std::vector<int> ButtonLefts() const {
-    std::vector<int> lefts;
-    bool inButton = false;
-    for (int x = kDialogLeft; x < kFieldSearchToX + 100; ++x) {
-      const bool frame = IsFrame(screen_.ShownPixel(x, kAboutButtonsY)) &&
-                         IsFrame(screen_.ShownPixel(x, kAboutButtonsY - 5)) &&
-                         IsFrame(screen_.ShownPixel(x, kAboutButtonsY + 5));
-      if (frame && !inButton) lefts.push_back(x);
-      if (frame) inButton = !inButton;
+  // The vertical frame lines crossing the about tab's row of buttons: the
+  // sides of the buttons (short lines) or of the tab's panel (long ones).
+  std::vector<int> SidesInTheButtonRow(bool buttons) const {
+    std::vector<int> sides;
+    for (int x = kDialogLeft; x < kSearchRowToX; ++x) {
+      const auto frameAt = [&](int dy) { return IsFrame(screen_.ShownPixel(x, kAboutButtonsY + dy)); };
+      const bool longLine = frameAt(-15) && frameAt(15);
+      if (frameAt(0) && frameAt(-5) && frameAt(5) && longLine != buttons) sides.push_back(x);
     }
-    return lefts;
+    return sides;
   }
   std::string Clipboard() {
     return wstest::Xclip::Read([] { std::this_thread::sleep_for(10ms); });
@@ -142,12 +140,13 @@ TEST_F(OptionsDialogTest, TheCommandLineFieldAndTheEditMenu) {
 }
 
 // The grow box enlarges the dialog; the about tab's buttons then stand
-// whole, centred again as a group.
+// whole, centred as a group in the wider panel.
 TEST_F(OptionsDialogTest, TheAboutButtonsStayWholeInAGrownDialog) {
   X().Click(kAboutTabX, kTabsY);
   Settle();
-  const std::vector<int> before = ButtonLefts();
-  ASSERT_EQ(before.size(), 2u);
+  const std::vector<int> before = SidesInTheButtonRow(true), panelBefore = SidesInTheButtonRow(false);
+  ASSERT_EQ(before.size(), 4u) << "two buttons";
+  ASSERT_GE(panelBefore.size(), 2u) << "the panel's sides";
   X().MoveTo(kGrowBoxX, kGrowBoxY);
   X().Button(true);
   X().MoveTo(kGrowBoxX + 50, kGrowBoxY + 40);
@@ -159,10 +158,12 @@ TEST_F(OptionsDialogTest, TheAboutButtonsStayWholeInAGrownDialog) {
   Settle();
   X().Click(kAboutTabX, kTabsY);
   Settle();
-  const std::vector<int> after = ButtonLefts();
-  ASSERT_EQ(after.size(), 2u);
-  EXPECT_EQ(after[1] - after[0], before[1] - before[0]) << "both buttons whole";
-  EXPECT_EQ(after[0] - before[0], 50) << "the group centred in the wider dialog";
+  const std::vector<int> after = SidesInTheButtonRow(true), panelAfter = SidesInTheButtonRow(false);
+  ASSERT_EQ(after.size(), 4u) << "both buttons whole";
+  ASSERT_GE(panelAfter.size(), 2u);
+  ASSERT_GT(panelAfter[1], panelBefore[1]) << "the dialog grew";
+  for (std::size_t side = 1; side < 4; ++side) EXPECT_EQ(after[side] - after[0], before[side] - before[0]);
+  EXPECT_NEAR(after[0] + after[3], panelAfter[0] + panelAfter[1], 4) << "the group centred in the wider panel";
 }
 
 }  // namespace
