@@ -9,7 +9,7 @@
 #include "chess_rules.h"
 #include "egtb_probe.h"
 #include "forsythe_writer.h"
-#include "game_record.h"
+#include "game_and_player_records.h"
 #include "move_notation.h"
 
 namespace {

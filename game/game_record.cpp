@@ -117,15 +117,6 @@ void gamePlayersSwitch(tag_GAME* game) {
   std::swap(info.whiteCountry, info.blackCountry);
 }
 
-tag_PLAYER* gamePlayerOnMove(tag_GAME* game) {
-  if (!game) return nullptr;
-  return game->side == board88::kWhite ? &game->white : &game->black;
-}
-
-const tag_PLAYER* gamePlayerOnMove(const tag_GAME* game) {
-  return gamePlayerOnMove(const_cast<tag_GAME*>(game));
-}
-
 bool gamePlayerHumanOnMove(const tag_GAME* game) {
   if (game == nullptr || (game->side != board88::kWhite && game->side != board88::kBlack)) return false;
   return gamePlayerOnMove(game)->type == kPlayerHuman;

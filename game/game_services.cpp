@@ -1,7 +1,6 @@
 #include "game_services.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "CFUUID.h"
@@ -160,10 +159,6 @@ std::uint32_t bigEndianWord(const std::uint8_t* bytes, int size) {
 
 }  // namespace
 
-void* GameServices::allocate(std::size_t size) { return std::calloc(1, size); }
-
-void GameServices::release(void* block) { std::free(block); }
-
 std::string GameServices::stringResource(int id) { return gameStringText(id); }
 
 int GameServices::messageBox(const std::string& text, int style) {
@@ -214,6 +209,7 @@ GameServices& gameServices() { return *installedServices; }
 GameServices* setGameServices(GameServices* services) {
   GameServices* previous = installedServices;
   installedServices = services != nullptr ? services : &neutralServices;
+  setGameAllocator(installedServices);
   return previous;
 }
 
@@ -221,16 +217,4 @@ const char* gameStringText(int id) {
   for (const GameStringEntry& entry : kGameStrings)
     if (entry.id == id) return entry.text;
   return "";
-}
-
-void* gameAllocate(std::size_t size) { return gameServices().allocate(size); }
-
-void gameRelease(void* block) { gameServices().release(block); }
-
-char* gameCopyText(const char* text) {
-  if (text == nullptr) return nullptr;
-  const std::size_t size = std::strlen(text) + 1;
-  auto* copy = static_cast<char*>(gameAllocate(size));
-  if (copy != nullptr) std::memcpy(copy, text, size);
-  return copy;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game_allocator.h"
 #include "game_guid.h"
 
 struct EngineLinkEnd;
@@ -49,17 +50,10 @@ inline constexpr int kTournament = 6;
 inline constexpr int kNone = 9999;
 }  // namespace roommode
 
-class GameServices {
+// The services are also the game allocator: installing them puts their
+// allocate and release in place for every block of the game model.
+class GameServices : public GameAllocator {
  public:
-  virtual ~GameServices() = default;
-
-  // The game allocator: a zero-filled block, null when memory runs out.
-  // Every block of the game model (records, move trees, move copies, their
-  // texts) comes from here and goes back through release, which ignores
-  // null.
-  virtual void* allocate(std::size_t size);
-  virtual void release(void* block);
-
   // The notation in which new games write their moves (NotationType):
   // figurine algebraic (2) without an environment.
   virtual int notation() { return 2; }
@@ -327,10 +321,3 @@ inline constexpr int kFileNotWrittenCompletely = 10137;
 // The game's own text of a string resource; "" for a number it does not
 // hold.
 const char* gameStringText(int id);
-
-// Game allocator shorthands.
-void* gameAllocate(std::size_t size);
-void gameRelease(void* block);
-// A copy of the text from the game allocator; null for a null text or when
-// memory runs out.
-char* gameCopyText(const char* text);

@@ -11,7 +11,7 @@
 #include "egtb_probe.h"
 #include "egtb_test_tables.h"
 #include "egtb_verify.h"
-#include "game_record.h"
+#include "game_and_player_records.h"
 #include "gamefile.h"
 #include "jar_archive.h"
 #include "move_notation.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game_services.h"
+#include "game_allocator.h"
 #include "stored_numbers.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "game_services.h"
+#include "game_allocator.h"
 
 struct MoveNodePool {
   _MNODE slots[kMoveNodePoolSlots];

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "byte_swap_templates.h"
-#include "game_record.h"
+#include "game_and_player_records.h"
 
 // Writes the player as the kStoredPlayerSize-byte stored record.
 void storePlayer(const tag_PLAYER& player, std::uint8_t* out);
