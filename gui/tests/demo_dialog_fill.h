@@ -1,17 +1,26 @@
-// The demo dialog's items filled when it starts: the lists, the coloured
-// move text, the list view, combo boxes, tabs, trackbars, the tree and the
-// spin list. Shared by the tests that run the demo dialog.
+// The demo dialog made from its module, and its items filled when it
+// starts: the lists, the coloured move text, the list view, combo boxes,
+// tabs, trackbars, the tree and the spin list. Shared by the tests that run
+// the demo dialog.
 #pragma once
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
+#include <string>
 
+#include "CMacFilePath.h"
+#include "MacWindows.h"
 #include "WinControls.h"
+#include "WinDialogs.h"
+#include "WinResources.h"
 #include "WinDeviceContexts.h"
 #include "WinDrawing.h"
 #include "WinGDIObjects.h"
 #include "WinWindowCalls.h"
+#include "anim_button_items.h"
+#include "ccdefaults.h"
 #include "cgui.h"
 #include "color_text.h"
 #include "list_view.h"
@@ -202,6 +211,24 @@ inline void FillDemo(HWND dialog) {
   FillCombosTabsAndTrackbars(dialog);
   FillTree(GetDlgItem(dialog, 1401));
   FillSpinList(GetDlgItem(dialog, 1502));
+}
+
+// The demo module copied to `copy` and loaded (into *module), and its
+// dialog made with the procedure, top-level and selected; null when that
+// fails. The animated button finds its archive "tools" in the data folder
+// the control defaults name, written there first.
+inline HWND MakeDemoDialog(const std::string& module, const std::string& copy, const std::string& dataFolder,
+                           DLGPROC procedure, HMODULE* loaded) {
+  CMacFilePath::SetLibraryConvertsPaths(true);
+  std::filesystem::create_directories(dataFolder);
+  std::snprintf(ccGetDefaultData()->dataFolder, sizeof ccGetDefaultData()->dataFolder, ".\\data");
+  dattest::WriteArchive(dataFolder + "/tools", ButtonItems("orb", "orb", 3));
+  std::filesystem::copy_file(module, copy);
+  *loaded = LoadLibraryA(copy.c_str());
+  if (*loaded == nullptr) return nullptr;
+  const HWND dialog = CreateDialogParamA(*loaded, MAKEINTRESOURCEA(100), nullptr, procedure, 0);
+  if (dialog != nullptr) SelectWindow(Wyndle::GetWindowRef(dialog));
+  return dialog;
 }
 
 }  // namespace guitest

@@ -132,12 +132,8 @@ class DemoDialogTest : public guitest::SkinnedControlsTest {
     wshost::RouteInputToWindows(true);
     // The frame defaults: a combo box offers its items as a context menu.
     ASSERT_NE(cwInit(), nullptr);
-    std::filesystem::copy_file(QUORVIN_DEMO_MODULE, Path("GUIDemo.dll"));
-    demo_ = LoadLibraryA("GUIDemo.dll");
-    ASSERT_NE(demo_, nullptr);
-    dialog_ = CreateDialogParamA(demo_, MAKEINTRESOURCEA(100), nullptr, DemoProcedure, 0);
+    dialog_ = guitest::MakeDemoDialog(QUORVIN_DEMO_MODULE, Path("GUIDemo.dll"), Path("data"), DemoProcedure, &demo_);
     ASSERT_NE(dialog_, nullptr);
-    SelectWindow(Wyndle::GetWindowRef(dialog_));
     Pump(dialog_);
     gNotifications.clear();
     gScrolls.clear();

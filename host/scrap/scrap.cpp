@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Scrap.h"
+#include "utf8_text.h"
 
 struct OpaqueScrapRef {
   std::string name;
@@ -69,50 +70,6 @@ void PutDesktopText(ScrapFlavorType flavour, const std::vector<uint8_t>& bytes) 
   SDL_SetClipboardText(reinterpret_cast<const char*>(utf8.data()));
 }
 
-// The length of the well-formed UTF-8 sequence at the start of the bytes
-// (shortest form, no surrogate, at most U+10FFFF); 0 when there is none.
-size_t SequenceLength(const uint8_t* bytes, size_t size) {
-  const uint8_t lead = bytes[0];
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  uint32_t point = 0, least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, point = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, point = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, point = lead & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (size < length) return 0;
-  for (size_t at = 1; at < length; ++at) {
-    if ((bytes[at] & 0xC0) != 0x80) return 0;
-    point = point << 6 | (bytes[at] & 0x3F);
-  }
-  const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
-  return point >= least && point <= 0x10FFFF && !surrogate ? length : 0;
-}
-
-// The desktop's text keeps what is well-formed UTF-8: a byte that begins no
-// well-formed sequence is left out, not the whole text.
-std::vector<uint8_t> WellFormedUtf8(const char* text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-  const size_t size = std::strlen(text);
-  std::vector<uint8_t> kept;
-  kept.reserve(size);
-  for (size_t at = 0; at < size;) {
-    const size_t length = SequenceLength(bytes + at, size - at);
-    if (length == 0) {
-      ++at;
-      continue;
-    }
-    kept.insert(kept.end(), bytes + at, bytes + at + length);
-    at += length;
-  }
-  return kept;
-}
-
 scraphost::DesktopTextReader gDesktopTextReader = nullptr;
 
 std::optional<std::vector<uint8_t>> DesktopText(ScrapFlavorType flavour) {
@@ -126,8 +83,10 @@ std::optional<std::vector<uint8_t>> DesktopText(ScrapFlavorType flavour) {
     }
   }
   if (!text) return std::nullopt;
-  // A NUL ends the text, as it ends SDL's.
-  const std::vector<uint8_t> utf8 = WellFormedUtf8(text->c_str());
+  // A NUL ends the text, as it ends SDL's; bytes that are no UTF-8 are
+  // left out, not the whole text.
+  const std::vector<uint8_t> utf8 =
+      scraphost::WellFormedUtf8(reinterpret_cast<const uint8_t*>(text->c_str()), std::strlen(text->c_str()));
   return Convert(utf8.data(), utf8.size(), kCFStringEncodingUTF8, EncodingOf(flavour));
 }
 

@@ -24,7 +24,6 @@
 #include "WinMessages.h"
 #include "WinResources.h"
 #include "WinWindowCalls.h"
-#include "anim_button_items.h"
 #include "ccdefaults.h"
 #include "combo_box.h"
 #include "cwframe.h"
@@ -41,8 +40,6 @@ struct Command {
   WORD code;
   bool operator==(const Command&) const = default;
 };
-
-void PrintTo(const Command& seen, std::ostream* out) { *out << "(" << seen.id << ", 0x" << std::hex << seen.code << ")"; }
 
 std::vector<Command> gCommands;
 
@@ -79,17 +76,9 @@ class DemoOnScreenTest : public guitest::OnScreenFixture {
     OnScreenFixture::SetUp();
     if (!ScreenOpen()) return;
     ASSERT_TRUE(xtest::SetKeyboardLayout("us"));
-    CMacFilePath::SetLibraryConvertsPaths(true);
-    MakeFolder("data");
-    std::snprintf(ccGetDefaultData()->dataFolder, sizeof ccGetDefaultData()->dataFolder, ".\\data");
-    dattest::WriteArchive(Path("data/tools"), guitest::ButtonItems("orb", "orb", 3));
     ASSERT_NE(cwInit(), nullptr);
-    std::filesystem::copy_file(QUORVIN_DEMO_MODULE, Path("GUIDemo.dll"));
-    demo_ = LoadLibraryA("GUIDemo.dll");
-    ASSERT_NE(demo_, nullptr);
-    dialog_ = CreateDialogParamA(demo_, MAKEINTRESOURCEA(100), nullptr, DemoProcedure, 0);
+    dialog_ = guitest::MakeDemoDialog(QUORVIN_DEMO_MODULE, Path("GUIDemo.dll"), Path("data"), DemoProcedure, &demo_);
     ASSERT_NE(dialog_, nullptr);
-    SelectWindow(Wyndle::GetWindowRef(dialog_));
     PumpFor(300ms);
     gCommands.clear();
   }
@@ -182,7 +171,9 @@ TEST_F(DemoOnScreenTest, TheFocusAndTheDefaultButtonShow) {
     SCOPED_TRACE(id);
     x_.Key("Tab");
     ASSERT_TRUE(PumpUntil([&] { return GetFocus() == Item(id); })) << GetDlgCtrlID(GetFocus());
-    if (button) EXPECT_NE(SettledPixels(Item(id)), unfocused[index]) << "the focus shows";
+    if (button) {
+      EXPECT_NE(SettledPixels(Item(id)), unfocused[index]) << "the focus shows";
+    }
     if (index > 0 && stops[index - 1].second) {
       EXPECT_EQ(SettledPixels(Item(stops[index - 1].first)), unfocused[index - 1]) << "the mark went with the focus";
     }
