@@ -58,6 +58,15 @@ LRESULT CALLBACK PlainAppWindowProc(HWND window, UINT message, WPARAM wParam, LP
       }
       PostQuitMessage(0);
       return 0;
+    case WM_COMMAND: {
+      // The application menu's About item asks the game for its about box.
+      CMacGame* game = CMacGame::GetMacGame();
+      if (game != nullptr && static_cast<long>(wParam & 0xFFFF) == game->GetPropertyNumber(ShellCode("abou"))) {
+        game->ShowAboutBox();
+        return 0;
+      }
+      return DefWindowProcA(window, message, wParam, lParam);
+    }
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "WinControls.h"
+#include "WinDrawing.h"
 #include "WinFonts.h"
 #include "WinGDI.h"
 #include "WinText.h"
@@ -130,7 +131,8 @@ COLORREF LabelColour(const CCDEFAULTDATA& defaults) {
                                                 : defaults.checkAndGroupTextColour;
 }
 
-void PaintCheckBox(HWND window, HDC dc, const CCDEFAULTDATA& defaults, BITMAPINFOHEADER* image) {
+// Paints the check box or radio button; answers where its label stands.
+RECT PaintCheckBox(HWND window, HDC dc, const CCDEFAULTDATA& defaults, BITMAPINFOHEADER* image) {
   RECT client{};
   GetClientRect(window, &client);
   PaintParentBackground(window, dc, client);
@@ -153,7 +155,30 @@ void PaintCheckBox(HWND window, HDC dc, const CCDEFAULTDATA& defaults, BITMAPINF
   SetTextColor(dc, LabelColour(defaults));
   SetBkMode(dc, TRANSPARENT);
   DrawTextA(dc, label, -1, &text, format);
+  RECT measured = text;
+  DrawTextA(dc, label, -1, &measured, DT_SINGLELINE | DT_CALCRECT);
   SelectObject(dc, oldFont);
+  // The label's own extent, placed as it was drawn.
+  const int width = std::min<int>(measured.right - measured.left, text.right - text.left);
+  const int height = std::min<int>(measured.bottom - measured.top, text.bottom - text.top);
+  const int left = leftText ? text.right - width : text.left;
+  const int top = (format & DT_BOTTOM) != 0   ? text.bottom - height
+                  : (format & DT_VCENTER) != 0 ? text.top + (text.bottom - text.top - height) / 2
+                                               : text.top;
+  return RECT{left, top, left + width, top + height};
+}
+
+// Where the keyboard focus is, a dotted frame: round a check box's or
+// radio button's label, or inside a button's face.
+void PaintFocus(HDC dc, RECT around) {
+  if (around.right <= around.left || around.bottom <= around.top) return;
+  DrawFocusRect(dc, &around);
+}
+
+// The default push button (the one Return presses) has a dark frame.
+void PaintDefaultFrame(HDC dc, const RECT& client) {
+  const HBRUSH frame = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  Wyndle::FrameRect(dc, &client, frame);
 }
 
 // One frame of a group box: from `start` along the top to the left edge,
@@ -242,10 +267,18 @@ void btnPaint(HWND window, HDC dc, BUTTONRECORD* record, const RECT&) {
   if (defaults->palette != nullptr) RealizePalette(dc);
   const LONG type = static_cast<LONG>(GetWindowLongA(window, GWL_STYLE)) & BS_TYPEMASK;
   const bool imageOnly = (btnCreationStyle(window) & (BS_BITMAP | BS_PUSHLIKE)) != 0;
+  // The focus as the window manager has it (a hot button keeps no focus
+  // state of its own).
+  const bool focused = GetFocus() == window;
+  RECT client{};
+  GetClientRect(window, &client);
   if (IsPushType(type) || ((IsCheckType(type) || IsRadioType(type)) && imageOnly)) {
     PaintImage(window, dc, *record, image);
+    if (type == BS_DEFPUSHBUTTON) PaintDefaultFrame(dc, client);
+    if (focused) PaintFocus(dc, RECT{client.left + 3, client.top + 3, client.right - 3, client.bottom - 3});
   } else if (IsCheckType(type) || IsRadioType(type)) {
-    PaintCheckBox(window, dc, *defaults, image);
+    const RECT label = PaintCheckBox(window, dc, *defaults, image);
+    if (focused) PaintFocus(dc, RECT{label.left - 2, label.top - 1, label.right + 2, label.bottom + 1});
   } else if (type == BS_GROUPBOX) {
     PaintGroupBox(window, dc, *defaults);
   }

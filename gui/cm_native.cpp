@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "CMenuUtilities.h"
+#include "CarbonEvents.h"
+#include "WinWindowCalls.h"
 #include "cmenu.h"
 #include "cwframe.h"
 #include "menu_bar.h"
@@ -111,23 +113,70 @@ void AppendNativeItem(MenuRef menu, tag_CWMENUNODE& child, HWND target) {
   }
 }
 
-// The native menu built for the node or one of its submenus with the id.
-MenuRef FindNativeMenu(const tag_CWMENUNODE& node, MenuID id) {
-  if (node.nativeMenu != nullptr && GetMenuID(node.nativeMenu) == id) return node.nativeMenu;
+// The native menus built for the node and its submenus.
+void CollectNativeMenus(const tag_CWMENUNODE& node, std::vector<MenuRef>& menus) {
+  if (node.nativeMenu != nullptr) menus.push_back(node.nativeMenu);
   for (int index = 0; node.children != nullptr && index < node.childCount; ++index) {
-    if (MenuRef found = FindNativeMenu(node.children[index], id)) return found;
+    CollectNativeMenus(node.children[index], menus);
   }
-  return nullptr;
 }
 
-// A system-menu item chosen in the native menu runs the frame's system
-// command with the cursor position, as the skinned popup does.
-void RunSystemCommand(const tag_CWMENUNODE& root, std::int32_t answer, HWND owner) {
-  MenuRef menu = answer != 0 ? FindNativeMenu(root, static_cast<MenuID>((answer >> 16) & 0xFFFF)) : nullptr;
-  if (menu == nullptr) return;
-  const unsigned long command =
-      CMenuUtilities::GetMenuItemProperty(menu, static_cast<unsigned short>(answer & 0xFFFF), kMenuPropertyCommand);
+// While a popup's native menu is tracked, takes the command its chosen item
+// sends before the application's other handlers see it (no window takes
+// the commands of custom menus): the popup itself carries out the choice
+// once the tracking has ended, so the choice is carried out once.
+class StChoiceCatcher {
+ public:
+  // The menus are gathered first: the tree may go while the menu is shown
+  // (its frame destroyed meanwhile).
+  explicit StChoiceCatcher(const tag_CWMENUNODE& root) {
+    CollectNativeMenus(root, mMenus);
+    static const EventTypeSpec kCommand{kEventClassCommand, kEventCommandProcess};
+    InstallEventHandler(GetApplicationEventTarget(), &Catch, 1, &kCommand, this, &mHandler);
+  }
+  ~StChoiceCatcher() {
+    if (mHandler != nullptr) RemoveEventHandler(mHandler);
+  }
+  StChoiceCatcher(const StChoiceCatcher&) = delete;
+  StChoiceCatcher& operator=(const StChoiceCatcher&) = delete;
+
+  // The command id of the chosen item; 0 when none was chosen.
+  unsigned long ChosenCommand() const {
+    if (mMenu == nullptr) return 0;
+    return CMenuUtilities::GetMenuItemProperty(mMenu, mItem, kMenuPropertyCommand);
+  }
+
+ private:
+  static OSStatus Catch(EventHandlerCallRef, EventRef event, void* userData) {
+    auto* catcher = static_cast<StChoiceCatcher*>(userData);
+    HICommandExtended command{};
+    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command) !=
+            noErr ||
+        (command.attributes & kHICommandFromMenu) == 0 ||
+        std::find(catcher->mMenus.begin(), catcher->mMenus.end(), command.source.menu.menuRef) ==
+            catcher->mMenus.end()) {
+      return eventNotHandledErr;
+    }
+    catcher->mMenu = command.source.menu.menuRef;
+    catcher->mItem = command.source.menu.menuItemIndex;
+    return noErr;
+  }
+
+  std::vector<MenuRef> mMenus;
+  EventHandlerRef mHandler = nullptr;
+  MenuRef mMenu = nullptr;
+  MenuItemIndex mItem = 0;
+};
+
+// The item chosen in a native popup is carried out as the skinned popup
+// does it: a system menu's runs the frame's system command with the cursor
+// position, any other's reaches the owner as WM_COMMAND.
+void CarryOut(unsigned long command, HWND owner, bool systemMenu) {
   if (command == 0) return;
+  if (!systemMenu) {
+    PostMessageA(owner, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    return;
+  }
   POINT cursor{};
   GetCursorPos(&cursor);
   cwMakeSysCommand(owner, cwFrameData(owner), command,
@@ -224,11 +273,20 @@ HWND cmTrackPopupMenu(HCWMENU menu, const RECT* at, HWND owner, int kind, LONG* 
   std::int16_t initial = 0;
   if (menu->popupSelection >= 0) initial = static_cast<std::int16_t>(menu->popupSelection + 1);
   else if (result != nullptr) initial = static_cast<std::int16_t>(*result & 0xFFFF);
-  const std::int32_t answer =
-      PopUpMenuSelect(native, static_cast<std::int16_t>(at->top), static_cast<std::int16_t>(at->left), initial);
+  // A menu of the in-frame bar opens below its item, the bar left in view.
+  const LONG top = kind == kPopupMenuBarMenu ? at->bottom : at->top;
+  unsigned long chosen = 0;
+  std::int32_t answer = 0;
+  {
+    const StChoiceCatcher catcher(root);
+    answer = PopUpMenuSelect(native, static_cast<std::int16_t>(top), static_cast<std::int16_t>(at->left), initial);
+    chosen = catcher.ChosenCommand();
+  }
   if (result != nullptr) *result = answer;
-  if (systemMenu) RunSystemCommand(root, answer, owner);
   DisposeMenu(native);
+  // An owner destroyed while the menu showed took the tree with it.
+  if (!IsWindow(owner)) return nullptr;
   ForgetNativeMenus(menu->items, menu->count);
+  CarryOut(chosen, owner, systemMenu);
   return nullptr;
 }

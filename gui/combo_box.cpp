@@ -1,5 +1,6 @@
 #include "combo_box.h"
 
+#include <algorithm>
 #include <string>
 
 #include "WinControls.h"
@@ -45,6 +46,9 @@ HWND Child(HWND combo, int offset) { return reinterpret_cast<HWND>(GetWindowLong
 LONG Style(HWND combo) { return static_cast<LONG>(GetWindowLongA(combo, GWL_STYLE)); }
 LONG Kind(HWND combo) { return Style(combo) & 0x3; }
 bool IsOwnerDrawn(HWND combo) { return (Style(combo) & CBS_OWNERDRAWFIXED) != 0; }
+// A simple combo box shows its list for good below the edit field and has
+// no drop button.
+bool IsSimple(HWND combo) { return Kind(combo) == CBS_SIMPLE; }
 bool ListVisible(HWND combo) {
   const HWND list = Child(combo, kListValue);
   return list != nullptr && Wyndle::IsWindowVisible(list);
@@ -161,19 +165,29 @@ void Subclass(HWND child, WNDPROC procedure, WNDPROC* classProcedure) {
   if (*classProcedure == nullptr) *classProcedure = replaced;
 }
 
-void CreateChildren(HWND combo, const CREATESTRUCTA& create) {
+// The drop button at the right end of the edit field.
+void CreateDropButton(HWND combo, const CREATESTRUCTA& create) {
   const CCDEFAULTDATA* defaults = ccGetDefaultData();
-  const int height = ComboHeight(), buttonWidth = DropButtonWidth();
   const auto buttonId = static_cast<INT_PTR>(defaults != nullptr ? defaults->comboButtonId : 0);
-  const HINSTANCE instance = create.hInstance;
+  const int buttonWidth = DropButtonWidth();
   const HWND button = CreateWindowExA(0, "CGUIBMPButton", kComboButtonText, WS_CHILD | WS_VISIBLE | kComboButtonStyle,
-                                      create.cx - buttonWidth + 3, 0, buttonWidth, height, combo,
-                                      reinterpret_cast<HMENU>(buttonId), instance, nullptr);
+                                      create.cx - buttonWidth + 3, 0, buttonWidth, ComboHeight(), combo,
+                                      reinterpret_cast<HMENU>(buttonId), create.hInstance, nullptr);
   Subclass(button, ComboButtonWndProc, &gButtonClassProc);
   SetWindowLongA(combo, kButtonValue, reinterpret_cast<LONG_PTR>(button));
+}
 
-  LONG listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | kListComboOwned | LBS_HASSTRINGS | LBS_NOTIFY;
+// The list: a hidden pop-up under the edit field (above it when it would
+// pass the desktop's bottom), or for a simple combo box a child shown below
+// the edit field, filling the rest of the template's height.
+HWND CreateList(HWND combo, const CREATESTRUCTA& create, bool simple) {
+  const int height = ComboHeight();
+  LONG listStyle = WS_BORDER | WS_VSCROLL | kListComboOwned | LBS_HASSTRINGS | LBS_NOTIFY;
   if ((create.style & CBS_OWNERDRAWFIXED) != 0) listStyle |= LBS_OWNERDRAWFIXED;
+  if (simple) {
+    return CreateWindowExA(0, "CGUIListWnd", "", listStyle | WS_CHILD | WS_VISIBLE, 0, height, create.cx,
+                           std::max(create.cy - height, 0), combo, nullptr, create.hInstance, combo);
+  }
   POINT below{0, height + 1};
   ClientToScreen(combo, &below);
   RECT desktop{};
@@ -183,18 +197,26 @@ void CreateChildren(HWND combo, const CREATESTRUCTA& create) {
     ClientToScreen(combo, &above);
     if (above.y >= desktop.top) below = above;
   }
-  const HWND list = CreateWindowExA(0, "CGUIListWnd", "", listStyle, below.x, below.y, create.cx, create.cy, combo,
-                                    nullptr, instance, combo);
+  return CreateWindowExA(0, "CGUIListWnd", "", listStyle | WS_POPUP, below.x, below.y, create.cx, create.cy, combo,
+                         nullptr, create.hInstance, combo);
+}
+
+void CreateChildren(HWND combo, const CREATESTRUCTA& create) {
+  const bool simple = (create.style & 0x3) == CBS_SIMPLE;
+  const int height = ComboHeight();
+  if (!simple) CreateDropButton(combo, create);
+  const HWND list = CreateList(combo, create, simple);
   if (list != nullptr) SetWindowLongA(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ComboListWndProc));
   SetWindowLongA(combo, kListValue, reinterpret_cast<LONG_PTR>(list));
 
   LONG editStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_NOHIDESEL;
   if ((create.style & (0x3 | CBS_OWNERDRAWFIXED)) != 0) editStyle |= ES_READONLY;
-  const HWND edit = CreateWindowExA(0, "CGUIEdit", "", editStyle, 0, 0, create.cx - buttonWidth + 1, 0, combo,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboEditId)), instance, nullptr);
+  const int editWidth = simple ? create.cx : create.cx - DropButtonWidth() + 1;
+  const HWND edit = CreateWindowExA(0, "CGUIEdit", "", editStyle, 0, 0, editWidth, 0, combo,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboEditId)), create.hInstance, nullptr);
   Subclass(edit, ComboEditWndProc, &gEditClassProc);
   SetWindowLongA(combo, kEditValue, reinterpret_cast<LONG_PTR>(edit));
-  SetWindowPos(combo, nullptr, 0, 0, create.cx, height + 1, kResizeQuietly);
+  SetWindowPos(combo, nullptr, 0, 0, create.cx, simple ? create.cy : height + 1, kResizeQuietly);
 }
 
 void PlaceEditField(HWND combo) {
@@ -202,7 +224,8 @@ void PlaceEditField(HWND combo) {
   if (edit == nullptr) return;
   RECT client{};
   GetClientRect(combo, &client);
-  SetWindowPos(edit, nullptr, 0, 0, client.right - DropButtonWidth() + 3, ComboHeight() - 1, kPlaceChild);
+  const int width = IsSimple(combo) ? client.right : client.right - DropButtonWidth() + 3;
+  SetWindowPos(edit, nullptr, 0, 0, width, ComboHeight() - 1, kPlaceChild);
   Wyndle::OffsetRect(&client, 0, -1);
   SendMessageA(edit, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&client));
 }
@@ -370,7 +393,11 @@ void PaintOwnerDrawnEdit(HWND edit, HWND combo) {
 LRESULT CALLBACK ComboEditWndProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND combo = GetParent(edit);
   switch (message) {
-    case WM_LBUTTONDOWN: ShowListbox(combo); return 0;
+    case WM_LBUTTONDOWN:
+      // A simple combo box's list is shown already: it takes the keys.
+      if (IsSimple(combo)) SetFocus(Child(combo, kListValue));
+      else ShowListbox(combo);
+      return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK: return 0;
@@ -472,7 +499,7 @@ LRESULT CALLBACK ComboBoxWndProc(HWND combo, UINT message, WPARAM wParam, LPARAM
     case WM_MOVE:
     case WM_SIZE: PlaceEditField(combo); break;
     case WM_WINDOWPOSCHANGING:
-      reinterpret_cast<WINDOWPOS*>(lParam)->cy = ComboHeight();
+      if (!IsSimple(combo)) reinterpret_cast<WINDOWPOS*>(lParam)->cy = ComboHeight();
       break;
     case WM_SETFOCUS:
       if (reinterpret_cast<HWND>(wParam) != combo) SetFocus(Child(combo, ListVisible(combo) ? kListValue : kEditValue));

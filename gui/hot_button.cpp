@@ -83,7 +83,10 @@ LRESULT CALLBACK HotButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_DESTROY:
       EndHotStateOf(window);
       return BmpButtonProc(window, message, wParam, lParam);
-    case WM_KILLFOCUS: return 0;
+    case WM_KILLFOCUS:
+      // The state keeps no focus, but the face drops its focus frame.
+      InvalidateRect(window, nullptr, FALSE);
+      return 0;
     case WM_NCHITTEST: return OnHitTest(window, wParam, lParam);
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONUP: {

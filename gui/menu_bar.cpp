@@ -174,7 +174,12 @@ int menubar_OpenPopup(_MENUBAR& menubar, int index) {
     return 1;
   }
   ReplaceShownMenu(menubar, submenu);
-  menubar.openPopup = cmTrackPopupMenu(submenu, &anchor, menubar.window, kPopupMenuBarMenu, nullptr);
+  const HWND frame = menubar.window;
+  const HWND popup = cmTrackPopupMenu(submenu, &anchor, frame, kPopupMenuBarMenu, nullptr);
+  // A native menu is tracked to its end here: the frame, and the bar with
+  // it, may have been destroyed meanwhile.
+  if (!IsWindow(frame)) return 1;
+  menubar.openPopup = popup;
   if (menubar.openPopup == nullptr) {
     // Tracked natively (or not shown at all): the menu is closed again.
     const int shown = OpenItem(menubar);

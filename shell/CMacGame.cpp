@@ -312,6 +312,30 @@ constexpr ResType kMenuType = ShellCode("MENU");
 constexpr ResID kClassicMenuBar = 128;
 constexpr ResID kAquaMenuBar = 129;
 constexpr MenuID kQuitMenu = 132;
+constexpr MenuID kApplicationMenu = 128;
+constexpr MenuID kEditMenu = 130;
+
+// The commands of the bar's items, by their places: the application menu's
+// About and Quit, the File menu's Quit, the Edit menu's editing commands.
+struct ItemCommand {
+  MenuID menu;
+  MenuItemIndex item;
+  MenuCommand command;
+};
+constexpr ItemCommand kItemCommands[] = {
+    {kApplicationMenu, 1, kHICommandAbout}, {kApplicationMenu, 3, kHICommandQuit}, {kQuitMenu, 1, kHICommandQuit},
+    {kEditMenu, 1, kHICommandUndo},         {kEditMenu, 3, kHICommandCut},         {kEditMenu, 4, kHICommandCopy},
+    {kEditMenu, 5, kHICommandPaste}};
+
+MenuCommand CommandOfItem(MenuID menu, MenuItemIndex item) {
+  for (const ItemCommand& known : kItemCommands) {
+    if (known.menu == menu && known.item == item) return known.command;
+  }
+  return 0;
+}
+
+// A resource item whose text is "-" is a separator line.
+bool IsSeparatorText(const std::string& text) { return text == "-"; }
 
 template <class Record, class ReadProc>
 std::optional<Record> ReadResource(ResType type, ResID id, ReadProc read) {
@@ -336,10 +360,14 @@ MenuRef MakeMenu(MenuID id) {
   SetMenuTitleWithCFString(menu, title);
   CFRelease(title);
   for (const shell::MenuItemResource& item : resource->items) {
-    CFStringRef text = MacRomanText(item.text);
+    const bool separator = IsSeparatorText(item.text);
+    CFStringRef text = MacRomanText(separator ? std::string() : item.text);
     MenuItemIndex index = 0;
-    AppendMenuItemTextWithCFString(menu, text, 0, 0, &index);
+    const MenuItemIndex place = static_cast<MenuItemIndex>(CountMenuItems(menu) + 1);
+    const MenuItemAttributes attributes = separator ? MenuItemAttributes{kMenuItemAttrSeparator} : 0;
+    AppendMenuItemTextWithCFString(menu, text, attributes, CommandOfItem(id, place), &index);
     CFRelease(text);
+    if (item.key != 0 && !separator) SetMenuItemCommandKey(menu, index, false, item.key);
     if (!item.enabled) DisableMenuItem(menu, index);
   }
   return menu;

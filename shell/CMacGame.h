@@ -158,6 +158,9 @@ class CMacGame : public CMsgListener, public CTimerTask {
   virtual OSStatus DoEventActivate();
   virtual OSStatus DoEventDeactivate();
   OSStatus DoEventAbout();
+  // The application's about box: its name, version, copyright and credit in
+  // an information alert over the game window.
+  void ShowAboutBox();
   virtual OSStatus DoEventTakeScreenshot();
   OSStatus DoEventGameMenu(const HICommandExtended& command);
   bool IsSuspended() const { return mSuspended; }

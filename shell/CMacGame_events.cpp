@@ -254,6 +254,11 @@ OSStatus CMacGame::DoEventAbout() {
     PostMessageA(GameWindowHandle(), kMessageCommand, static_cast<WPARAM>(command), 0);
     return noErr;
   }
+  ShowAboutBox();
+  return noErr;
+}
+
+void CMacGame::ShowAboutBox() {
   const CString name = GetPropertyText(ShellCode("pnam"));
   const CString version = GetGameVersion();
   CString title, text;
@@ -264,7 +269,6 @@ OSStatus CMacGame::DoEventAbout() {
   InitCursor();
   MessageBoxA(GameWindowHandle(), text.GetNarrow(), title.GetNarrow(), kInformationStyle);
   if (GetPropertyNumber(ShellCode("isfs")) != 0) HideCursor();
-  return noErr;
 }
 
 OSStatus CMacGame::DoEventTakeScreenshot() {

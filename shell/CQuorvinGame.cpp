@@ -106,6 +106,9 @@ long CQuorvinGame::GetPropertyNumber(unsigned long code) {
     case ShellCode("grid"): return 22;
     case ShellCode("abou"): return 41;
     case ShellCode("sbar"): return 16;
+    // No software-update framework exists here: no start-up panel offers
+    // an update check the program would never make.
+    case ShellCode("upda"): return 0;
     default: return CMacGame::GetPropertyNumber(code);
   }
 }

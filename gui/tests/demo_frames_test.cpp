@@ -26,6 +26,7 @@
 #include "cmenu.h"
 #include "cw_skin.h"
 #include "cwframe.h"
+#include "demo_frames_support.h"
 #include "dialog_template.h"
 #include "dib_display.h"
 #include "golden_frames.h"
@@ -36,9 +37,6 @@
 
 namespace {
 
-constexpr int kChildDemoTemplate = 112;
-constexpr LONG kTemplateWidth = 430, kTemplateHeight = 380;  // dialog units
-constexpr UINT kFrameMenu = 120, kFrameSystemMenu = 121;
 constexpr UINT kNewGame = 4001;
 constexpr UINT kFrameRecordMessage = 0x8403;
 constexpr UINT kSbSetText = 0x0401, kSbGetText = 0x0402, kSbSetParts = 0x0404;
@@ -81,61 +79,17 @@ class DemoFramesTest : public guitest::SkinnedControlsTest {
     SkinnedControlsTest::SetUp();
     displayhost::SetDisplays({{1, CGRectMake(0, 0, 1280, 1024)}});
     wshost::RouteInputToWindows(true);
-    tag_CWINSTDATA* defaults = cwInit();
-    ASSERT_NE(defaults, nullptr);
-    cwFillSkinDefaults(defaults, module_, nullptr);
-    ASSERT_EQ(cwSetDefaults(module_, defaults), 1);
-    ASSERT_NE(CustomWindowsLibraryInit(instance_), 0);
-    ASSERT_TRUE(cmMenuLibraryInit(instance_));
     std::filesystem::copy_file(QUORVIN_DEMO_REWRITTEN_MODULE, Path("GUIDemoRewritten.dll"));
-    demo_ = LoadLibraryA("GUIDemoRewritten.dll");
-    ASSERT_NE(demo_, nullptr);
-    for (auto [name, procedure] : {std::pair<const char*, WNDPROC>{"DemoApplication", ApplicationProcedure},
-                                   std::pair<const char*, WNDPROC>{"DemoFrame", FrameProcedure}}) {
-      WNDCLASSA record{};
-      record.lpfnWndProc = procedure;
-      record.lpszClassName = name;
-      record.cbWndExtra = 8;
-      record.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-      ASSERT_NE(RegisterClassA(&record), 0);
-    }
-    // The application window: a top-level frame without a skinned border
-    // (its own window frame surrounds it), holding the status bar.
-    applicationRecord_.flags = kCwCreateStatusBar;
-    application_ = cwCreateWindowEx(0, "DemoApplication", "Quorvin", WS_VISIBLE | kCwStyleCreateData, 10, 40, 1250,
-                                    880, nullptr, nullptr, nullptr, &applicationRecord_);
-    ASSERT_NE(application_, nullptr);
-    cwSetAppMainWindow(nullptr, application_);
-    SelectWindow(Wyndle::GetWindowRef(application_));
-    Pump();
-    dialog_ = DoCreateDialogParam(demo_, MAKEINTRESOURCEA(kChildDemoTemplate), application_, DemoProcedure, 0);
-    ASSERT_NE(dialog_, nullptr);
-    // The dialog was made as large as a standard frame around its
-    // template needs; the skinned frame is wider, so the application
-    // window sizes it to hold its whole template.
-    RECT shown{0, 0, kTemplateWidth, kTemplateHeight};
-    MapDialogRect(dialog_, &shown);
-    cwAdjustWindowRect(&shown, static_cast<DWORD>(GetWindowLongA(dialog_, GWL_STYLE)), FALSE);
-    SetWindowPos(dialog_, nullptr, 0, 0, shown.right - shown.left, shown.bottom - shown.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    frameRecord_.flags = kCwCreateMenuBar;
-    frameRecord_.menus = tag_CWMENUDATA{kFrameMenu, kFrameSystemMenu, demo_};
-    const DWORD frameStyle = WS_CHILD | WS_VISIBLE | kCwStyleCreateData | kCwWsOverlappedWindow;
-    frame_ = cwCreateWindowEx(0, "DemoFrame", "Partie", frameStyle, static_cast<int>(shown.right - shown.left) + 20, 10,
-                              340, 240, application_, nullptr, nullptr, &frameRecord_);
-    ASSERT_NE(frame_, nullptr);
+    frames_.Make(module_, instance_, "GUIDemoRewritten.dll", ApplicationProcedure, FrameProcedure, DemoProcedure);
+    application_ = frames_.application;
+    dialog_ = frames_.dialog;
+    frame_ = frames_.frame;
     Pump();
     gHeard.clear();
   }
   void TearDown() override {
     carbonhost::SetMenuCreationFails(false);
-    for (HWND window : {dialog_, frame_, application_}) {
-      if (IsWindow(window)) DestroyWindow(window);
-    }
-    if (demo_ != nullptr) FreeLibrary(demo_);
-    for (const char* name : {"DemoApplication", "DemoFrame", kCwDialogClassName}) UnregisterClassA(name, nullptr);
-    cmMenuLibraryDestroy(instance_);
-    cwFree();
+    frames_.Destroy();
     wshost::RouteInputToWindows(false);
     carbonhost::ResetInputState();
     SkinnedControlsTest::TearDown();
@@ -182,9 +136,7 @@ class DemoFramesTest : public guitest::SkinnedControlsTest {
     return width > 0 && height > 0 ? differing : -1;
   }
 
-  HMODULE demo_ = nullptr;
-  tag_CWCREATEDATA applicationRecord_{};
-  tag_CWCREATEDATA frameRecord_{};
+  guitest::DemoFrames frames_;
   HWND application_ = nullptr;
   HWND dialog_ = nullptr;
   HWND frame_ = nullptr;

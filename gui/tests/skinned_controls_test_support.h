@@ -1,6 +1,7 @@
 // The skinned controls over the GUI resource module's skin: the module
 // copied into a scratch folder and loaded, the control defaults filled from
-// it, the control classes registered, and the timer clock fake.
+// it, the control classes registered, and (for most tests) the timer clock
+// fake.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@
 
 namespace guitest {
 
-class SkinnedControlsTest : public filetest::ScratchTest {
+class SkinnedControlsFixture : public filetest::ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
@@ -67,9 +68,14 @@ class SkinnedControlsTest : public filetest::ScratchTest {
     return window;
   }
 
-  cftest::FakeTimerClock clock_;
   HMODULE module_ = nullptr;
   HINSTANCE instance_ = nullptr;
+};
+
+// The same, with the timers on a fake clock the test advances.
+class SkinnedControlsTest : public SkinnedControlsFixture {
+ protected:
+  cftest::FakeTimerClock clock_;
 };
 
 }  // namespace guitest

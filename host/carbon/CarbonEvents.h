@@ -115,7 +115,16 @@ using MenuRef = struct OpaqueMenuRef*;
 using MenuCommand = std::uint32_t;
 using MenuItemIndex = std::uint16_t;
 enum : std::uint32_t { kHICommandFromMenu = 1 };
-enum : MenuCommand { kHICommandQuit = 0x71756974 };  // "quit"
+enum : MenuCommand {
+  kHICommandQuit = 0x71756974,       // "quit"
+  kHICommandAbout = 0x61626F75,      // "abou"
+  kHICommandUndo = 0x756E646F,       // "undo"
+  kHICommandCut = 0x63757420,        // "cut "
+  kHICommandCopy = 0x636F7079,       // "copy"
+  kHICommandPaste = 0x70617374,      // "past"
+  kHICommandClear = 0x636C6561,      // "clea"
+  kHICommandSelectAll = 0x73616C6C,  // "sall"
+};
 struct HICommandExtended {
   std::uint32_t attributes;
   MenuCommand commandID;

@@ -69,4 +69,11 @@ void PostQuitCommand();
 // Lock, when the screen loses the keyboard and the mouse.
 void ResetInputState();
 
+// Where GetCurrentKeyModifiers reads the modifier keys held now, as the
+// keyboard itself has them (also those pressed before the program started,
+// of which no event told); the screen's session sets it, null for none.
+// Caps Lock always comes from the events.
+using HeldModifiersProc = std::uint32_t (*)();
+void SetHeldModifiersProc(HeldModifiersProc proc);
+
 }  // namespace carbonhost

@@ -140,7 +140,11 @@ namespace carbonhost {
 using PopUpMenuProc = std::int32_t (*)(MenuRef menu, std::int16_t top, std::int16_t left, std::int16_t popUpItem);
 void SetPopUpMenuProc(PopUpMenuProc proc);
 // Sends kEventCommandProcess for the chosen item (menu id and item as
-// PopUpMenuSelect answers them) to the application.
+// PopUpMenuSelect answers them) to the user focus: the target the window
+// system names (the window taking keys, from which unhandled commands go on
+// to the application), else the application.
 void SendMenuCommand(MenuRef menu, MenuItemIndex item);
+using UserFocusTargetProc = EventTargetRef (*)();
+void SetUserFocusTargetProc(UserFocusTargetProc proc);
 
 }  // namespace carbonhost

@@ -272,7 +272,18 @@ void carbonhost::ResetInputState() {
   state.clickCount = 0;
 }
 
-std::uint32_t GetCurrentKeyModifiers() { return State().modifiers; }
+namespace {
+
+carbonhost::HeldModifiersProc gHeldModifiers = nullptr;
+
+}  // namespace
+
+void carbonhost::SetHeldModifiersProc(HeldModifiersProc proc) { gHeldModifiers = proc; }
+
+std::uint32_t GetCurrentKeyModifiers() {
+  if (gHeldModifiers == nullptr) return State().modifiers;
+  return (State().modifiers & alphaLock) | gHeldModifiers();
+}
 
 std::uint32_t GetDblTime() { return kDoubleClickTicks; }
 

@@ -45,6 +45,7 @@ std::vector<MenuRef>& Bar() {
 
 carbonhost::MenuBarChangedProc gMenuBarChanged = nullptr;
 carbonhost::PopUpMenuProc gPopUpMenu = nullptr;
+carbonhost::UserFocusTargetProc gUserFocusTarget = nullptr;
 
 
 std::vector<UniChar> UnitsOf(CFStringRef text) {
@@ -453,6 +454,8 @@ std::int32_t MenuKeyEvent(std::uint16_t virtualKey, std::uint16_t character, std
 
 void carbonhost::SetPopUpMenuProc(PopUpMenuProc proc) { gPopUpMenu = proc; }
 
+void carbonhost::SetUserFocusTargetProc(UserFocusTargetProc proc) { gUserFocusTarget = proc; }
+
 void carbonhost::SendMenuCommand(MenuRef menu, MenuItemIndex item) {
   MenuCommand command = 0;
   if (menu == nullptr || GetMenuItemCommandID(menu, item, &command) != noErr) return;
@@ -464,6 +467,7 @@ void carbonhost::SendMenuCommand(MenuRef menu, MenuItemIndex item) {
   extended.source.menu.menuRef = menu;
   extended.source.menu.menuItemIndex = item;
   SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof extended, &extended);
-  SendEventToEventTarget(event, GetApplicationEventTarget());
+  EventTargetRef focus = gUserFocusTarget != nullptr ? gUserFocusTarget() : nullptr;
+  SendEventToEventTarget(event, focus != nullptr ? focus : GetApplicationEventTarget());
   ReleaseEvent(event);
 }

@@ -120,7 +120,8 @@ void DrawStaticText(ControlRef control, wshost::ControlKindState& state, CGConte
 
 void DrawEditText(ControlRef control, wshost::ControlKindState& state, CGContextRef context) {
   const CGRect bounds = Bounds(control);
-  Fill(context, kWhite, bounds);
+  // A disabled field, which takes no typing, shows the grey face.
+  Fill(context, Enabled(control) ? kWhite : kFace, bounds);
   Frame(context, kFrame, bounds);
   const std::u16string shown = wshost::ShownText(state);
   const double caretX = 3 + wshost::TextWidth(shown.substr(0, static_cast<size_t>(state.selectionEnd)));

@@ -224,3 +224,8 @@ bool wshost::EditTextKey(ControlRef control, ControlKindState& state, std::uint3
   }
   return took;
 }
+
+void wshost::EditTextCommand(ControlRef control, ControlKindState& state, char16_t letter) {
+  if (CommandKey(state, letter) && state.validation != nullptr) state.validation(control);
+  if (LiveView(control) != nullptr) HIViewSetNeedsDisplay(control, true);
+}

@@ -97,9 +97,37 @@ ControlRef ButtonForKey(WindowRef window, std::uint32_t keyCode, const std::u16s
   return nullptr;
 }
 
+// The letter of the Command shortcut that does what an Edit menu command
+// does; 0 for other commands.
+char16_t EditCommandLetter(EventRef event) {
+  const auto command = Read<HICommandExtended>(event, kEventParamDirectObject, typeHICommand);
+  switch (command.commandID) {
+    case kHICommandUndo: return u'z';
+    case kHICommandCut: return u'x';
+    case kHICommandCopy: return u'c';
+    case kHICommandPaste: return u'v';
+    case kHICommandSelectAll: return u'a';
+    default: return 0;
+  }
+}
+
+// An Edit menu command acts on the focused edit field as its shortcut does.
+OSStatus EditCommand(WindowRef window, EventRef event) {
+  ControlRef focus = ControlProperty(window, kFocusTag);
+  wshost::ControlKindState* state = focus != nullptr ? wshost::KindState(focus) : nullptr;
+  const char16_t letter = EditCommandLetter(event);
+  if (state == nullptr || letter == 0 || !focus->enabled ||
+      (state->kind != kControlKindEditText && state->kind != kControlKindEditUnicodeText)) {
+    return eventNotHandledErr;
+  }
+  wshost::EditTextCommand(focus, *state, letter);
+  return noErr;
+}
+
 OSStatus KeyboardHandler(EventHandlerCallRef, EventRef event, void* userData) {
   auto window = static_cast<WindowRef>(userData);
   if (wshost::LiveWindow(window) == nullptr) return eventNotHandledErr;
+  if (GetEventClass(event) == kEventClassCommand) return EditCommand(window, event);
   const auto keyCode = Read<std::uint32_t>(event, kEventParamKeyCode, typeUInt32, kNoKeyCode);
   const auto modifiers = Read<std::uint32_t>(event, kEventParamKeyModifiers, typeUInt32);
   const auto macChar = Read<std::uint8_t>(event, kEventParamKeyMacCharCodes, typeChar);
@@ -163,7 +191,8 @@ void wshost::InstallUserPaneHandler(ControlRef pane) {
 void wshost::InstallKeyboardFocusHandler(WindowRef window) {
   static const EventTypeSpec kTypes[] = {{kEventClassKeyboard, kEventRawKeyDown},
                                          {kEventClassKeyboard, kEventRawKeyRepeat},
-                                         {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent}};
+                                         {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent},
+                                         {kEventClassCommand, kEventCommandProcess}};
   InstallEventHandler(GetWindowEventTarget(window), &KeyboardHandler, std::size(kTypes), kTypes, window, nullptr);
 }
 

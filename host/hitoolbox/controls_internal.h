@@ -70,6 +70,10 @@ void PlaceCaret(ControlRef control, ControlKindState& state, HIPoint point, bool
 // a dead key); true when the field took the key.
 bool EditTextKey(ControlRef control, ControlKindState& state, std::uint32_t keyCode, std::u16string_view typed,
                  std::uint32_t modifiers);
+// An editing command of the Edit menu on the focused edit field, by the
+// letter of its Command shortcut ('a' select all, 'c' copy, 'x' cut, 'v'
+// paste, 'z' undo).
+void EditTextCommand(ControlRef control, ControlKindState& state, char16_t letter);
 std::u16string ShownText(const ControlKindState& state);
 
 // Geometry of tabs and sliders, in the view's coordinates.

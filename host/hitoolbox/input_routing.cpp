@@ -127,6 +127,13 @@ OSStatus MenuInputHandler(EventHandlerCallRef, EventRef event, void*) {
   return noErr;
 }
 
+// Menu commands go to the window that takes the keys (a modal one first):
+// its handlers, then the application's, see them.
+EventTargetRef UserFocusTarget() {
+  WindowRecord* window = wshost::ModalWindow() != nullptr ? wshost::ModalWindow() : wshost::ActiveWindow();
+  return window != nullptr ? GetWindowEventTarget(window) : nullptr;
+}
+
 void RouteInput(EventRef event) {
   WindowRecord* window = nullptr;
   if (MenuKeyOf(event) != 0) {  // the menus take their command keys before any window
@@ -279,6 +286,7 @@ void wshost::ForgetViewInInput(const OpaqueHIObjectRef* view) {
 void wshost::RouteInputToWindows(bool on) {
   static const bool kMenuHandlerInstalled = [] {
     static const EventTypeSpec kTypes[] = {{kEventClassMouse, kEventMouseDown}, {kEventClassKeyboard, kEventRawKeyDown}};
+    carbonhost::SetUserFocusTargetProc(&UserFocusTarget);
     return InstallEventHandler(GetApplicationEventTarget(), &MenuInputHandler, 2, kTypes, nullptr, nullptr) == noErr;
   }();
   (void)kMenuHandlerInstalled;

@@ -2,9 +2,12 @@
 // title, and menus popped up anywhere on the screen, each drawn as the
 // pop-up buttons' menus are (a frameless window in the front layer, one row
 // per item), with submenus opening beside their item. Releasing the mouse
-// on an enabled item chooses it, and the application hears its command.
+// on an enabled item chooses it, as Return does on the item the arrow keys
+// marked, and the user focus hears its command; Escape dismisses the menus,
+// and a press on another title of the bar pulls that menu down instead.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "Controls.h"
@@ -18,7 +21,17 @@ constexpr int kRowHeight = 18;
 constexpr int kSeparatorHeight = 8;
 constexpr int kMargin = 2;
 constexpr int kTextLeft = 20;
-constexpr std::uint32_t kEscapeKeyCode = 0x35;
+// Mac key codes of the keys that move through the menus.
+enum : std::uint32_t {
+  kReturnKeyCode = 0x24,
+  kEnterKeyCode = 0x34,
+  kKeypadEnterKeyCode = 0x4C,
+  kEscapeKeyCode = 0x35,
+  kLeftKeyCode = 0x7B,
+  kRightKeyCode = 0x7C,
+  kDownKeyCode = 0x7D,
+  kUpKeyCode = 0x7E,
+};
 
 struct ShownMenu {
   MenuRef menu = nullptr;
@@ -62,8 +75,10 @@ std::u16string VirtualKeyName(std::uint16_t code) {
   return {};
 }
 
-// The command key as the menu shows it beside the item ("Cmd-O",
-// "Opt-H"); empty for none.
+// The command key as the menu shows it beside the item, named as this
+// keyboard types it: the Command key is Ctrl ("Ctrl+O"), Option is Alt
+// ("Alt+H"); the Mac's own Control key, which no key here gives, shows as
+// "Control+". Empty for none.
 std::u16string KeyText(MenuRef menu, int item) {
   std::uint16_t key = 0;
   std::u16string name;
@@ -76,11 +91,23 @@ std::u16string KeyText(MenuRef menu, int item) {
   std::uint8_t modifiers = 0;
   GetMenuItemModifiers(menu, static_cast<MenuItemIndex>(item), &modifiers);
   std::u16string shown;
-  if ((modifiers & kMenuControlModifier) != 0) shown += u"Ctrl-";
-  if ((modifiers & kMenuOptionModifier) != 0) shown += u"Opt-";
-  if ((modifiers & kMenuShiftModifier) != 0) shown += u"Shift-";
-  if ((modifiers & kMenuNoCommandModifier) == 0) shown += u"Cmd-";
+  if ((modifiers & kMenuNoCommandModifier) == 0) shown += u"Ctrl+";
+  if ((modifiers & kMenuControlModifier) != 0) shown += u"Control+";
+  if ((modifiers & kMenuOptionModifier) != 0) shown += u"Alt+";
+  if ((modifiers & kMenuShiftModifier) != 0) shown += u"Shift+";
   return shown + name;
+}
+
+MenuRef SubmenuOf(MenuRef menu, int item) {
+  MenuRef submenu = nullptr;
+  GetMenuItemHierarchicalMenu(menu, static_cast<MenuItemIndex>(item), &submenu);
+  return submenu;
+}
+
+// An item the keys can move to: enabled and no separator.
+bool Reachable(MenuRef menu, int item) {
+  return !IsMenuItemSeparator(menu, static_cast<MenuItemIndex>(item)) &&
+         IsMenuItemEnabled(menu, static_cast<MenuItemIndex>(item));
 }
 
 bool Chooseable(MenuRef menu, int item) {
@@ -182,6 +209,12 @@ bool Show(ShownMenu& shown, int left, int top) {
   return true;
 }
 
+void Mark(ShownMenu& shown, int item) {
+  shown.hovered = item;
+  HIViewSetNeedsDisplay(HIViewGetRoot(shown.window), true);
+  wshost::UpdateNow();
+}
+
 bool Contains(const Rect& rect, Point point) {
   return point.h >= rect.left && point.h < rect.right && point.v >= rect.top && point.v < rect.bottom;
 }
@@ -220,6 +253,13 @@ class MenuTracking {
     }
   }
   bool Empty() const { return shown_.empty(); }
+  // Opens the item's submenu beside it, unless that is open already.
+  void OpenBeside(const ShownMenu& shown, int item, MenuRef submenu) {
+    for (const auto& open : shown_) {
+      if (open->menu == submenu) return;
+    }
+    Open(submenu, shown.content.right - 2, shown.content.top + ItemTop(shown.menu, item) - kMargin, 0);
+  }
   // Follows the mouse: marks the item under it and opens its submenu. True
   // when the point is over one of the menus.
   bool Follow(Point global) {
@@ -228,13 +268,11 @@ class MenuTracking {
       if (!Contains(shown.content, global)) continue;
       const int item = ItemAt(shown, global);
       if (item != shown.hovered) {
-        shown.hovered = item;
-        HIViewSetNeedsDisplay(HIViewGetRoot(shown.window), true);
         CloseFrom(level + 1);
-        MenuRef submenu = nullptr;
-        GetMenuItemHierarchicalMenu(shown.menu, static_cast<MenuItemIndex>(item), &submenu);
+        Mark(shown, item);
+        MenuRef submenu = SubmenuOf(shown.menu, item);
         if (submenu != nullptr && IsMenuItemEnabled(shown.menu, static_cast<MenuItemIndex>(item))) {
-          Open(submenu, shown.content.right - 2, shown.content.top + ItemTop(shown.menu, item) - kMargin, 0);
+          OpenBeside(shown, item, submenu);
         }
       }
       wshost::UpdateNow();
@@ -242,6 +280,49 @@ class MenuTracking {
     }
     return false;
   }
+  // Up and Down move the mark to the previous or next reachable item of
+  // the innermost menu, round its ends; Right opens the marked item's
+  // submenu and Left closes the innermost submenu; Return chooses the
+  // marked item or opens its submenu. True when the key chose an item,
+  // which then goes to `choice`.
+  bool Key(std::uint32_t keyCode, std::pair<MenuRef, int>& choice) {
+    ShownMenu& shown = *shown_.back();
+    const int count = CountMenuItems(shown.menu);
+    switch (keyCode) {
+      case kDownKeyCode:
+      case kUpKeyCode: {
+        const int step = keyCode == kDownKeyCode ? 1 : count - 1;
+        int item = shown.hovered == 0 ? (keyCode == kDownKeyCode ? 0 : 1) : shown.hovered;
+        for (int tried = 0; tried < count; ++tried) {
+          item = (item - 1 + step) % count + 1;
+          if (Reachable(shown.menu, item)) {
+            Mark(shown, item);
+            break;
+          }
+        }
+        return false;
+      }
+      case kLeftKeyCode:
+        if (shown_.size() > 1) CloseFrom(shown_.size() - 1);
+        return false;
+      case kRightKeyCode:
+      case kReturnKeyCode:
+      case kEnterKeyCode:
+      case kKeypadEnterKeyCode: {
+        if (shown.hovered == 0 || !Reachable(shown.menu, shown.hovered)) return false;
+        if (MenuRef submenu = SubmenuOf(shown.menu, shown.hovered)) {
+          OpenBeside(shown, shown.hovered, submenu);
+          if (shown_.size() > 1 && &shown != shown_.back().get()) Key(kDownKeyCode, choice);
+          return false;
+        }
+        if (keyCode == kRightKeyCode) return false;
+        choice = {shown.menu, shown.hovered};
+        return true;
+      }
+      default: return false;
+    }
+  }
+
   // The chooseable item under the point, with its menu.
   std::pair<MenuRef, int> ChoiceAt(Point global) const {
     for (size_t level = shown_.size(); level-- > 0;) {
@@ -264,8 +345,9 @@ bool NextInput(EventRef* event) {
                                          {kEventClassMouse, kEventMouseUp},
                                          {kEventClassMouse, kEventMouseDragged},
                                          {kEventClassMouse, kEventMouseMoved},
-                                         {kEventClassKeyboard, kEventRawKeyDown}};
-  return ReceiveNextEvent(5, kInput, kEventDurationForever, true, event) == noErr;
+                                         {kEventClassKeyboard, kEventRawKeyDown},
+                                         {kEventClassKeyboard, kEventRawKeyRepeat}};
+  return ReceiveNextEvent(static_cast<std::uint32_t>(std::size(kInput)), kInput, kEventDurationForever, true, event) == noErr;
 }
 
 Point GlobalOf(EventRef event) {
@@ -275,10 +357,10 @@ Point GlobalOf(EventRef event) {
   return Point{static_cast<std::int16_t>(location.y), static_cast<std::int16_t>(location.x)};
 }
 
-bool IsEscape(EventRef event) {
+std::uint32_t KeyCodeOf(EventRef event) {
   std::uint32_t code = 0;
   GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof code, nullptr, &code);
-  return code == kEscapeKeyCode;
+  return code;
 }
 
 // Where a tracking started: a press held on a menu-bar title (the title's
@@ -296,22 +378,28 @@ bool InSpan(const TitleSpan& span, Point global) {
 // a chooseable item chooses it; the first release on the title (a click)
 // or before the mouse moved into a menu keeps them open; any other release
 // or press outside them, or Escape, dismisses them.
-std::pair<MenuRef, int> Track(MenuTracking& tracking, const TitleSpan* title, bool buttonHeld) {
+std::pair<MenuRef, int> Track(MenuTracking& tracking, const TitleSpan* title, bool buttonHeld,
+                              std::optional<Point>* dismissingPress = nullptr) {
   bool keepOnRelease = true;
   EventRef event = nullptr;
   while (!tracking.Empty() && NextInput(&event)) {
     const std::uint32_t kind = GetEventKind(event);
     if (GetEventClass(event) == kEventClassKeyboard) {
-      const bool escape = IsEscape(event);
+      const std::uint32_t code = KeyCodeOf(event);
       ReleaseEvent(event);
-      if (escape) return {nullptr, 0};
+      if (code == kEscapeKeyCode) return {nullptr, 0};
+      std::pair<MenuRef, int> choice{nullptr, 0};
+      if (tracking.Key(code, choice)) return choice;
       continue;
     }
     const Point global = GlobalOf(event);
     ReleaseEvent(event);
     const bool overMenu = tracking.Follow(global);
     if (kind == kEventMouseDown) {
-      if (!overMenu && (title == nullptr || !InSpan(*title, global))) return {nullptr, 0};
+      if (!overMenu && (title == nullptr || !InSpan(*title, global))) {
+        if (dismissingPress != nullptr) *dismissingPress = global;
+        return {nullptr, 0};
+      }
       buttonHeld = true;
       keepOnRelease = false;
       continue;
@@ -350,21 +438,27 @@ const bool kPopUpHooked = (carbonhost::SetPopUpMenuProc(&PopUp), true);
 
 std::int32_t wshost::TrackMenuBar(Point global) {
   (void)kPopUpHooked;
-  const std::vector<std::pair<int, int>> spans = MenuBarTitleSpans();
-  const std::vector<MenuRef>& menus = carbonhost::MenuBarMenus();
-  for (size_t index = 0; index < spans.size() && index < menus.size(); ++index) {
-    const TitleSpan title{spans[index].first, spans[index].second};
-    if (!InSpan(title, global) || !IsMenuItemEnabled(menus[index], 0)) continue;
-    MenuRef menu = menus[index];
-    SetMenuBarHighlight(menu);
-    MenuTracking tracking;
-    std::int32_t answer = 0;
-    if (tracking.Open(menu, title.left, wshost::ScreenBounds().top + wshost::kMenuBarHeight, 0)) {
-      wshost::UpdateNow();
-      answer = Answer(Track(tracking, &title, true));
+  // A press on another title while a menu is down goes on with that menu.
+  std::optional<Point> press = global;
+  std::int32_t answer = 0;
+  while (press) {
+    const Point at = *press;
+    press.reset();
+    const std::vector<std::pair<int, int>> spans = MenuBarTitleSpans();
+    const std::vector<MenuRef>& menus = carbonhost::MenuBarMenus();
+    for (size_t index = 0; index < spans.size() && index < menus.size(); ++index) {
+      const TitleSpan title{spans[index].first, spans[index].second};
+      if (!InSpan(title, at) || !IsMenuItemEnabled(menus[index], 0)) continue;
+      MenuRef menu = menus[index];
+      SetMenuBarHighlight(menu);
+      MenuTracking tracking;
+      if (tracking.Open(menu, title.left, wshost::ScreenBounds().top + wshost::kMenuBarHeight, 0)) {
+        wshost::UpdateNow();
+        answer = Answer(Track(tracking, &title, true, &press));
+      }
+      SetMenuBarHighlight(nullptr);
+      break;
     }
-    SetMenuBarHighlight(nullptr);
-    return answer;
   }
-  return 0;
+  return answer;
 }

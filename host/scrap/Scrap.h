@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "CFString.h"
 #include "MacMemory.h"
@@ -51,3 +53,14 @@ OSStatus PutScrapFlavor(ScrapRef scrap, ScrapFlavorType flavor, ScrapFlavorFlags
 OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType flavor, Size* size);
 // Copies at most *size bytes and sets *size to the bytes copied.
 OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType flavor, Size* size, void* destination);
+
+namespace scraphost {
+
+// Where the desktop's clipboard text (UTF-8) is read in place of SDL's own
+// reading, which takes a selection only whole while programs hand large
+// texts over in increments; nothing when the clipboard is empty. The
+// screen's session sets it; null for none (SDL then reads).
+using DesktopTextReader = std::optional<std::string> (*)();
+void SetDesktopTextReader(DesktopTextReader reader);
+
+}  // namespace scraphost

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Scrap.h"
+#include "utf8_text.h"
 
 struct OpaqueScrapRef {
   std::string name;
@@ -69,14 +70,24 @@ void PutDesktopText(ScrapFlavorType flavour, const std::vector<uint8_t>& bytes) 
   SDL_SetClipboardText(reinterpret_cast<const char*>(utf8.data()));
 }
 
+scraphost::DesktopTextReader gDesktopTextReader = nullptr;
+
 std::optional<std::vector<uint8_t>> DesktopText(ScrapFlavorType flavour) {
-  if (SDL_HasClipboardText() != SDL_TRUE) return std::nullopt;
-  char* text = SDL_GetClipboardText();
-  if (text == nullptr) return std::nullopt;
-  std::vector<uint8_t> converted = Convert(reinterpret_cast<const uint8_t*>(text), std::strlen(text),
-                                           kCFStringEncodingUTF8, EncodingOf(flavour));
-  SDL_free(text);
-  return converted;
+  std::optional<std::string> text;
+  if (gDesktopTextReader != nullptr) {
+    text = gDesktopTextReader();
+  } else if (SDL_HasClipboardText() == SDL_TRUE) {
+    if (char* copied = SDL_GetClipboardText()) {
+      text = copied;
+      SDL_free(copied);
+    }
+  }
+  if (!text) return std::nullopt;
+  // A NUL ends the text, as it ends SDL's; bytes that are no UTF-8 are
+  // left out, not the whole text.
+  const std::vector<uint8_t> utf8 =
+      scraphost::WellFormedUtf8(reinterpret_cast<const uint8_t*>(text->c_str()), std::strlen(text->c_str()));
+  return Convert(utf8.data(), utf8.size(), kCFStringEncodingUTF8, EncodingOf(flavour));
 }
 
 // The flavour's bytes; null when the scrap holds none.
@@ -90,6 +101,8 @@ std::optional<std::vector<uint8_t>> FlavourBytes(ScrapRef scrap, ScrapFlavorType
 }  // namespace
 
 CFStringRef HostClipboardScrapName() { return CFSTR(kClipboardName); }
+
+void scraphost::SetDesktopTextReader(DesktopTextReader reader) { gDesktopTextReader = reader; }
 
 OSStatus GetScrapByName(CFStringRef name, OptionBits options, ScrapRef* scrap) {
   if (name == nullptr || scrap == nullptr) return paramErr;

@@ -39,6 +39,17 @@ std::u16string Utf16OfUtf8(const char* utf8);
 // map cannot be read; the current layout then stays.
 bool UseDisplayKeyboardLayout(SDL_Window* window);
 
+// From now on the modifier keys held (GetCurrentKeyModifiers) are asked of
+// the X server of the window's display, which knows also those pressed
+// before the program started; null, or a window off an X display: the key
+// events tell them again.
+void AskHeldModifiers(SDL_Window* window);
+
+// From now on (until called with false), the clipboard's text is read over
+// an X connection of its own, which also takes texts handed over in
+// increments (as large texts are), where SDL takes none.
+void ReadDesktopClipboard(bool on);
+
 class InputSource {
  public:
   // Starts receiving on the calling thread's run loop, which must be the
@@ -48,9 +59,11 @@ class InputSource {
   // Stops receiving; SDL's queue is left as it is.
   static void Stop();
   // Also waits on the display connection of the window's video driver (X11),
-  // and follows the display's keyboard map (UseDisplayKeyboardLayout, now
-  // and whenever the map changes); false when the driver has no connection
-  // to wait on. Null: watches no window from now on.
+  // follows the display's keyboard map (UseDisplayKeyboardLayout, now and
+  // whenever the map changes), asks it for the modifier keys held
+  // (AskHeldModifiers) and reads the clipboard on its own
+  // (ReadDesktopClipboard); false when the driver has no connection to wait
+  // on. Null: watches no window from now on.
   static bool WatchWindow(SDL_Window* window);
   // Where events other than keyboard and mouse input go (null: dropped).
   using EventHandler = std::function<void(const SDL_Event& event)>;

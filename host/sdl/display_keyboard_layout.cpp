@@ -8,7 +8,9 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "HostInput.h"
 #include "Keyboards.h"
 #include "SDLInput.h"
 
@@ -99,4 +101,36 @@ bool sdlhost::UseDisplayKeyboardLayout(SDL_Window* window) {
     return false;
   }
   return UseKeyboardMapOf(info.info.x11.display);
+}
+
+namespace {
+
+Display* gHeldKeysDisplay = nullptr;
+
+// The Carbon modifiers of the modifier keys the X server's keyboard holds
+// down now; Ctrl and Super are the Command keys (see the scan-code table).
+std::uint32_t HeldModifiers() {
+  static constexpr std::pair<KeySym, std::uint32_t> kModifierKeys[] = {
+      {XK_Control_L, cmdKey},  {XK_Super_L, cmdKey},         {XK_Control_R, cmdKey},    {XK_Super_R, cmdKey},
+      {XK_Shift_L, shiftKey},  {XK_Shift_R, rightShiftKey}, {XK_Alt_L, optionKey},     {XK_Alt_R, rightOptionKey}};
+  if (gHeldKeysDisplay == nullptr) return 0;
+  char keys[32] = {};
+  XQueryKeymap(gHeldKeysDisplay, keys);
+  std::uint32_t held = 0;
+  for (const auto& [symbol, modifier] : kModifierKeys) {
+    const KeyCode code = XKeysymToKeycode(gHeldKeysDisplay, symbol);
+    if (code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0) held |= modifier;
+  }
+  return held;
+}
+
+}  // namespace
+
+void sdlhost::AskHeldModifiers(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  const bool onX = window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+                   info.subsystem == SDL_SYSWM_X11;
+  gHeldKeysDisplay = onX ? info.info.x11.display : nullptr;
+  carbonhost::SetHeldModifiersProc(onX ? &HeldModifiers : nullptr);
 }

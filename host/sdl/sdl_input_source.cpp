@@ -147,6 +147,8 @@ void sdlhost::InputSource::Stop() {
 }
 
 bool sdlhost::InputSource::WatchWindow(SDL_Window* window) {
+  ReadDesktopClipboard(false);
+  AskHeldModifiers(nullptr);
   if (gSource != nullptr && window == nullptr) gSource->Watch(nullptr, -1);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -156,6 +158,8 @@ bool sdlhost::InputSource::WatchWindow(SDL_Window* window) {
   }
   gSource->Watch(window, ConnectionNumber(info.info.x11.display));
   UseDisplayKeyboardLayout(window);
+  AskHeldModifiers(window);
+  ReadDesktopClipboard(true);
   CFRunLoopWakeUp(CFRunLoopGetCurrent());
   return true;
 }

@@ -81,8 +81,10 @@ CAboutPanel::CAboutPanel(OpaqueWindowPtr* window, const CRect& bounds)
                           0, kButtonsTop, 0, 0);
   group->AddSubControl(mProductButton);
   group->AddSubControl(mWebButton);
-  mProductButton->SetLayoutOptions(shell::kBindLeft | shell::kBindTop, 0, 0, 0, 0, 0);
-  mWebButton->SetLayoutOptions(shell::kBindLeft | shell::kBindTop, 0, productWidth + kButtonGap, 0, 0, 0);
+  // The buttons follow their group when a larger dialog centres it anew.
+  constexpr unsigned long kFollowGroup = shell::kBindLeft | shell::kBindTop;
+  mProductButton->SetLayoutOptions(kFollowGroup, kFollowGroup, 0, 0, 0, 0);
+  mWebButton->SetLayoutOptions(kFollowGroup, kFollowGroup, productWidth + kButtonGap, 0, 0, 0);
 }
 
 CString CAboutPanel::WebAddress(short formatItem) {

@@ -26,6 +26,7 @@ constexpr short kControllerLabelItem = 83;
 constexpr short kNoControllerItem = 84;
 constexpr int kExtraHeaderHeight = 94;
 constexpr short kMargin = 20;
+constexpr short kFieldGap = 12;
 constexpr short kApplicationThemeFont = 5;
 constexpr DWORD kRawDataType = 3;
 constexpr const char* kSelectedControllerKey = "Software\\Vexilon\\DirectInput\\SelectedController";
@@ -93,10 +94,10 @@ CAdvancedOptionsPanel::CAdvancedOptionsPanel(OpaqueWindowPtr* window, const CRec
   shell::FitToBestSize(mUseCommandLineCheckBox, boxTitle, shell::kCheckBoxExtra);
   mUseCommandLineCheckBox->SetLayoutOptions(shell::kBindLeft | shell::kBindTop, shell::kBindLeft | shell::kBindTop,
                                             kMargin, kMargin, 0, 0);
-  // The field starts 8 pixels left of the box's right edge as the box
-  // measures itself: in the dialog, 12 pixels beside the box.
+  // The field stands 12 pixels beside the box and its title (the box's
+  // best size here ends with its title), never over the title.
   const CRect boxBounds = mUseCommandLineCheckBox->GetControlBounds();
-  mFieldLeft = static_cast<short>(kMargin + Width(boxBounds) - 8);
+  mFieldLeft = static_cast<short>(kMargin + Width(boxBounds) + kFieldGap);
   mCommandLineField = new CEditText(window, CRect(0, 0, 200, 22), CString(), 0, 0, nullptr, 1);
   AddSubControl(mCommandLineField);
   SetToBestSize(mCommandLineField);

@@ -170,7 +170,9 @@ resource 'STR#' 1007 "Language Names" {
 
 # The menu bars: 128 without the Aqua appearance, 129 with it. Menu 132
 # (the File menu holding Quit) is taken out again once a bar is installed,
-# since the application menu holds Quit.
+# since the application menu (128) holds Quit. An item "-" is a separator;
+# the program gives the items their commands (About, Quit, Undo, Cut, Copy,
+# Paste) by their places.
 resource 'MBAR' 128 { word 3 word 128 word 132 word 130 }
 resource 'MBAR' 129 { word 3 word 128 word 132 word 130 }
 
@@ -179,9 +181,10 @@ resource 'MBAR' 129 { word 3 word 128 word 132 word 130 }
 # style) and a zero byte.
 resource 'MENU' 128 {
   word 128 word 0 word 0 word 0 word 0 long 0x7FFFFFFB
-  pstring "\xF0"    # the Apple logo
+  pstring "Quorvin"
   pstring "À propos de Quorvin…" byte 0 byte 0 byte 0 byte 0
   pstring "-" byte 0 byte 0 byte 0 byte 0
+  pstring "Quitter Quorvin" byte 0 byte 0x51 byte 0 byte 0
   byte 0
 }
 resource 'MENU' 130 {

@@ -53,7 +53,7 @@ TEST(GameProperties, TheGameAnswersItsOwnAndFallsThroughToTheShells) {
       {"doct", long(ShellCode("????"))}, {"appt", long(ShellCode("Qvrs"))}, {"dwnw", 800}, {"dwnh", 600}, {"dvid", 16},
       {"dmdl", 1}, {"isfs", 0}, {"itun", 0}, {"icht", 0}, {"erst", 1000}, {"gert", 0}, {"nocl", 0}, {"rosx", 0x1040},
       {"rqtm", 0x300}, {"cpum", 0}, {"pram", 0}, {"minv", 0x400000}, {"recv", 0x1000000}, {"spav", 0x200000},
-      {"rtvr", 0x400000}, {"stfe", 6}, {"spst", 1008}, {"upda", 1}, {"test", 0}, {"texo", 0x500}, {"rprm", 0},
+      {"rtvr", 0x400000}, {"stfe", 6}, {"spst", 1008}, {"upda", 0}, {"test", 0}, {"texo", 0x500}, {"rprm", 0},
       {"dmou", 0}, {"rwvk", 0}, {"pbby", 64}, {"dvby", 90}, {"grid", 22}, {"abou", 41}, {"sbar", 16},
   };
   for (const Number& n : numbers) {

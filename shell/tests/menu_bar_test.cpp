@@ -17,21 +17,41 @@ std::string Title(MenuRef menu) {
 
 class MenuBarTest : public wstest::WindowSystemTest {};
 
+// The items of the bar: their texts, commands and key equivalents; "-"
+// items are separators.
 TEST_F(MenuBarTest, TheBarHoldsTheApplicationAndEditMenusWithoutTheQuitMenu) {
   CQuorvinGame game;
   ASSERT_EQ(game.InitialiseMenuBar(), 0);
   std::vector<std::string> titles;
   for (MenuRef menu : carbonhost::MenuBarMenus()) titles.push_back(Title(menu));
-  const std::string appleLogo = CString("\xF0", 1, kCFStringEncodingMacRoman).GetUTF8();
-  EXPECT_EQ(titles, (std::vector<std::string>{appleLogo, "Édition"}));
-  MenuRef edit = GetMenuRef(130);
-  ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(CountMenuItems(edit), 5);
-  CFStringRef text = nullptr;
-  CopyMenuItemTextAsCFString(GetMenuRef(128), 1, &text);
-  EXPECT_EQ(CString(text, true).GetUTF8(), std::string("À propos de Quorvin…"));
-  EXPECT_FALSE(IsMenuItemEnabled(GetMenuRef(128), 2));  // the separator
+  EXPECT_EQ(titles, (std::vector<std::string>{"Quorvin", "Édition"}));
   EXPECT_EQ(GetMenuRef(132), nullptr);
+  const struct {
+    MenuID menu;
+    MenuItemIndex item;
+    const char* text;
+    MenuCommand command;
+    std::uint16_t key;
+  } items[] = {{128, 1, "À propos de Quorvin…", kHICommandAbout, 0}, {128, 2, "", 0, 0},
+               {128, 3, "Quitter Quorvin", kHICommandQuit, 'Q'},     {130, 1, "Annuler", kHICommandUndo, 'Z'},
+               {130, 2, "", 0, 0},                                   {130, 3, "Couper", kHICommandCut, 'X'},
+               {130, 4, "Copier", kHICommandCopy, 'C'},              {130, 5, "Coller", kHICommandPaste, 'V'}};
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.text);
+    MenuRef menu = GetMenuRef(item.menu);
+    ASSERT_NE(menu, nullptr);
+    CFStringRef text = nullptr;
+    ASSERT_EQ(CopyMenuItemTextAsCFString(menu, item.item, &text), noErr);
+    EXPECT_EQ(CString(text, true).GetUTF8(), std::string(item.text));
+    MenuCommand command = 0;
+    GetMenuItemCommandID(menu, item.item, &command);
+    EXPECT_EQ(command, item.command);
+    std::uint16_t key = 0;
+    GetMenuItemCommandKey(menu, item.item, false, &key);
+    EXPECT_EQ(key, item.key);
+    EXPECT_EQ(IsMenuItemSeparator(menu, item.item), item.command == 0);
+  }
+  EXPECT_EQ(CountMenuItems(GetMenuRef(130)), 5);
   const std::vector<MenuRef> made = carbonhost::MenuBarMenus();
   for (MenuRef menu : made) DisposeMenu(menu);
 }

@@ -117,10 +117,12 @@ BOOL VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, LPDWORD oldPr
 // SetClipboardData takes, belongs to the clipboard until its next call,
 // which frees it: the caller copies the data out first.
 constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_UNICODETEXT = 13;
 BOOL OpenClipboard(HWND window);
 BOOL EmptyClipboard();
 // A block holding exactly the scrap's bytes of the format (CF_TEXT: text
-// in Mac Roman, without a terminator); NULL when there are none.
+// in Mac Roman; CF_UNICODETEXT: UTF-16 in the machine's byte order; both
+// without a terminator); NULL when there are none.
 HANDLE GetClipboardData(UINT format);
 // Puts the block's bytes on the scrap; the block when it was put (the
 // clipboard then owns it), NULL when it was not (the caller keeps it).

@@ -12,7 +12,13 @@ namespace {
 
 constexpr ScrapFlavorType kUnknownFlavour = 0x3F3F3F3F;  // '????'
 
-ScrapFlavorType FlavourOf(UINT format) { return format == CF_TEXT ? kScrapFlavorTypeText : kUnknownFlavour; }
+ScrapFlavorType FlavourOf(UINT format) {
+  switch (format) {
+    case CF_TEXT: return kScrapFlavorTypeText;
+    case CF_UNICODETEXT: return kScrapFlavorTypeUnicode;
+    default: return kUnknownFlavour;
+  }
+}
 
 ScrapRef CurrentScrap() {
   ScrapRef scrap = nullptr;

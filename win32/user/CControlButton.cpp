@@ -62,6 +62,9 @@ void ToggleByType(HWND button) {
 
 void Press(HWND button) {
   if (!IsWindowEnabled(button)) return;
+  // A pressed button takes the keyboard focus, as a tabbed-to one has it.
+  if (GetFocus() != button) SetFocus(button);
+  if (!IsWindow(button)) return;
   SetCapture(button);
   SendMessageW(button, BM_SETSTATE, TRUE, 0);
   CWindowManager::GetWindowManager().SetButtonPushed(button);

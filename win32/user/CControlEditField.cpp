@@ -15,6 +15,8 @@
 #include "WinDeviceContexts.h"
 #include "WinDrawing.h"
 #include "WinGDIObjects.h"
+#include "WinInput.h"
+#include "WinMemory.h"
 #include "WinMessages.h"
 #include "WinRegions.h"
 #include "WinText.h"
@@ -42,6 +44,7 @@ enum EditValue : int {
   kRectHeight,
   kHorizontalScroll,
   kVerticalScroll,
+  kUndoRecord,
 };
 
 constexpr int kRectInsetX = 3;
@@ -53,6 +56,17 @@ constexpr WPARAM kMostTabStops = 4096;
 
 using Lines = std::vector<EditLine>;
 using TabStops = std::vector<int>;
+
+// What the last change replaced: its text and selection, which undoing
+// puts back (and undoing again brings the change back). Characters typed
+// one after the other make one change.
+struct UndoRecord {
+  std::vector<WCHAR> text;
+  LONG_PTR start;
+  LONG_PTR end;
+  bool typing = false;   // the change is a run of typed characters
+  LONG_PTR typedTo = 0;  // where the run's caret stands
+};
 
 class EditField {
  public:
@@ -69,6 +83,7 @@ class EditField {
 
   Lines* LineTable() const { return reinterpret_cast<Lines*>(Get(kLineTable)); }
   TabStops* Stops() const { return reinterpret_cast<TabStops*>(Get(kTabStops)); }
+  UndoRecord* Undo() const { return reinterpret_cast<UndoRecord*>(Get(kUndoRecord)); }
   int LineCount() const { return LineTable() != nullptr ? static_cast<int>(LineTable()->size()) : 0; }
   EditLine Line(int index) const {
     const Lines* lines = LineTable();
@@ -280,13 +295,45 @@ bool Notify(const EditField& field) {
 }
 
 // The new text, with the line table laid out again from before the change
-// and the caret at the position; then the parent hears of it.
-void ApplyChange(const EditField& field, const std::vector<WCHAR>& text, int changedAt, int caret) {
+// and the selection given; then the parent hears of it.
+void ApplyChange(const EditField& field, const std::vector<WCHAR>& text, int changedAt, LONG_PTR start, LONG_PTR end) {
   field.SetText(text);
   field.RebuildLines(std::max(changedAt - 1, 0));
-  field.Set(kSelectionStart, caret);
-  field.Set(kSelectionEnd, caret);
+  field.Set(kSelectionStart, start);
+  field.Set(kSelectionEnd, end);
   if (Notify(field)) InvalidateRect(field.Window(), nullptr, TRUE);
+}
+
+void ApplyChange(const EditField& field, const std::vector<WCHAR>& text, int changedAt, int caret) {
+  ApplyChange(field, text, changedAt, caret, caret);
+}
+
+// Keeps the text and selection a change is about to replace, for undoing.
+void RememberForUndo(const EditField& field) {
+  UndoRecord* record = field.Undo();
+  if (record == nullptr) {
+    record = new (std::nothrow) UndoRecord();
+    if (record == nullptr) return;
+    field.Set(kUndoRecord, reinterpret_cast<LONG_PTR>(record));
+  }
+  *record = UndoRecord{field.Text(), field.Get(kSelectionStart), field.Get(kSelectionEnd)};
+}
+
+void ForgetUndo(const EditField& field) {
+  delete field.Undo();
+  field.Set(kUndoRecord, 0);
+}
+
+// Puts back what the last change replaced; the change itself becomes what
+// the next undo puts back. False when there is nothing to undo.
+bool Undo(const EditField& field) {
+  UndoRecord* record = field.Undo();
+  if (record == nullptr || field.IsReadOnly()) return false;
+  UndoRecord restored = *record;
+  RememberForUndo(field);
+  ApplyChange(field, restored.text, 0, restored.start, restored.end);
+  if (field.IsAlive()) field.Set(kModified, 1);
+  return true;
 }
 
 void Insert(const EditField& field, const std::vector<WCHAR>& inserted) {
@@ -299,9 +346,18 @@ void Insert(const EditField& field, const std::vector<WCHAR>& inserted) {
     SysBeep(kBeepTicks);
     return;
   }
+  // A character typed where the last one went goes on with its change.
+  const UndoRecord* run = field.Undo();
+  const bool goesOn = run != nullptr && run->typing && selection.IsEmpty() && run->typedTo == selection.first;
+  if (!goesOn) RememberForUndo(field);
   text.erase(text.begin() + selection.first, text.begin() + selection.last);
   text.insert(text.begin() + selection.first, inserted.begin(), inserted.end());
-  ApplyChange(field, text, selection.first, selection.first + static_cast<int>(inserted.size()));
+  const int caret = selection.first + static_cast<int>(inserted.size());
+  if (UndoRecord* record = field.Undo()) {
+    record->typing = true;
+    record->typedTo = caret;
+  }
+  ApplyChange(field, text, selection.first, caret);
 }
 
 void Delete(const EditField& field, bool backwards) {
@@ -315,14 +371,137 @@ void Delete(const EditField& field, bool backwards) {
       ++removed.last;
     }
   }
+  if (!removed.IsEmpty()) RememberForUndo(field);
   text.erase(text.begin() + removed.first, text.begin() + removed.last);
   if (!removed.IsEmpty()) field.Set(kModified, 1);
   ApplyChange(field, text, removed.first, removed.first);
 }
 
+// --- The clipboard.
+
+constexpr WCHAR kTab = 0x09, kLineFeed = 0x0A, kReturn = 0x0D;
+
+std::vector<WCHAR> SelectedText(const EditField& field) {
+  const std::vector<WCHAR> text = field.Text();
+  const Span selection = Selection(field);
+  return std::vector<WCHAR>(text.begin() + selection.first, text.begin() + selection.last);
+}
+
+// The selection goes to the desktop's clipboard as Unicode text, its line
+// breaks as line feeds.
+void Copy(const EditField& field) {
+  const std::vector<WCHAR> selected = SelectedText(field);
+  if (selected.empty()) return;
+  std::vector<WCHAR> copied;
+  for (std::size_t index = 0; index < selected.size(); ++index) {
+    const bool returnBeforeFeed = selected[index] == kReturn && index + 1 < selected.size() && selected[index + 1] == kLineFeed;
+    if (returnBeforeFeed) continue;
+    copied.push_back(selected[index] == kReturn ? kLineFeed : selected[index]);
+  }
+  const HGLOBAL block = GlobalAlloc(GMEM_FIXED, copied.size() * sizeof(WCHAR));
+  if (block == nullptr) return;
+  std::copy(copied.begin(), copied.end(), static_cast<WCHAR*>(GlobalLock(block)));
+  GlobalUnlock(block);
+  OpenClipboard(field.Window());
+  EmptyClipboard();
+  if (SetClipboardData(CF_UNICODETEXT, block) == nullptr) GlobalFree(block);
+  CloseClipboard();
+}
+
+// The clipboard's text: its Unicode text, else its Mac Roman text.
+std::vector<WCHAR> ClipboardText(HWND window) {
+  std::vector<WCHAR> text;
+  OpenClipboard(window);
+  if (HANDLE unicode = GetClipboardData(CF_UNICODETEXT)) {
+    const auto* units = static_cast<const WCHAR*>(GlobalLock(unicode));
+    if (units != nullptr) text.assign(units, units + GlobalSize(unicode) / sizeof(WCHAR));
+    GlobalUnlock(unicode);
+  } else if (HANDLE bytes = GetClipboardData(CF_TEXT)) {
+    const auto* narrow = static_cast<const char*>(GlobalLock(bytes));
+    const CString decoded(narrow, static_cast<long>(GlobalSize(bytes)), kCFStringEncodingMacRoman);
+    const WCHAR* units = decoded.GetWide();
+    text.assign(units, units + decoded.GetLength());
+    GlobalUnlock(bytes);
+  }
+  CloseClipboard();
+  return text;
+}
+
+// What the field keeps of pasted text, at most `room` characters: a
+// single-line field its first line only, a multi-line one every line with
+// CR LF between; tabs only in a multi-line field; no other control
+// character, nor a character the program's 8-bit encoding lacks.
+std::vector<WCHAR> PastableText(const EditField& field, const std::vector<WCHAR>& pasted, LONG_PTR room) {
+  std::vector<WCHAR> kept;
+  const bool multiLine = field.IsMultiLine();
+  const bool digitsOnly = (field.Style() & ES_NUMBER) != 0;
+  for (std::size_t index = 0; index < pasted.size() && static_cast<LONG_PTR>(kept.size()) < room; ++index) {
+    const WCHAR unit = pasted[index];
+    if (unit == kReturn || unit == kLineFeed) {
+      if (!multiLine) break;
+      if (unit == kReturn && index + 1 < pasted.size() && pasted[index + 1] == kLineFeed) ++index;
+      if (static_cast<LONG_PTR>(kept.size()) + 2 > room) break;
+      kept.insert(kept.end(), {kReturn, kLineFeed});
+      continue;
+    }
+    const bool control = unit < 0x20 || unit == 0x7F;
+    if ((control && !(unit == kTab && multiLine)) || Wyndle::AnsiCharacterOf(unit) < 0) continue;
+    if (digitsOnly && (unit < '0' || unit > '9')) continue;
+    kept.push_back(unit);
+  }
+  return kept;
+}
+
+// The selection replaced by as much of the clipboard's text as the limit
+// leaves room for; a beep when none of it fits.
+void Paste(const EditField& field) {
+  if (field.IsReadOnly()) return;
+  const Span selection = Selection(field);
+  const LONG_PTR kept = field.TextLength() - (selection.last - selection.first);
+  const LONG_PTR room = std::max<LONG_PTR>(field.Get(kTextLimit) - kept, 0);
+  const std::vector<WCHAR> pasted = ClipboardText(field.Window());
+  const std::vector<WCHAR> inserted = PastableText(field, pasted, room);
+  if (inserted.empty()) {
+    if (!pasted.empty() && room == 0) SysBeep(kBeepTicks);
+    return;
+  }
+  RememberForUndo(field);
+  std::vector<WCHAR> text = field.Text();
+  text.erase(text.begin() + selection.first, text.begin() + selection.last);
+  text.insert(text.begin() + selection.first, inserted.begin(), inserted.end());
+  field.Set(kModified, 1);
+  ApplyChange(field, text, selection.first, selection.first + static_cast<int>(inserted.size()));
+}
+
+// Removes the selection; nothing without one.
+void Clear(const EditField& field) {
+  if (field.IsReadOnly() || Selection(field).IsEmpty()) return;
+  Delete(field, false);
+}
+
+void Cut(const EditField& field) {
+  if (field.IsReadOnly()) return;
+  Copy(field);
+  Clear(field);
+}
+
 // --- Keyboard.
 
+// The control characters of the Ctrl (Command) shortcuts: select all,
+// copy, paste, cut, undo. True when the character was one.
+bool ShortcutCharacter(const EditField& field, WPARAM character) {
+  switch (character) {
+    case 0x01: SetSelection(field, 0, -1); return true;
+    case 0x03: Copy(field); return true;
+    case 0x16: Paste(field); return true;
+    case 0x18: Cut(field); return true;
+    case 0x1A: Undo(field); return true;
+    default: return false;
+  }
+}
+
 void TypeCharacter(const EditField& field, WPARAM wParam) {
+  if (ShortcutCharacter(field, wParam)) return;
   const char character = static_cast<char>(wParam & 0xFF);
   const bool printable =
       std::isprint(static_cast<unsigned char>(character)) != 0 || static_cast<signed char>(character) < 0;
@@ -586,6 +765,7 @@ LRESULT Create(const EditField& field, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Destroy(const EditField& field, WPARAM wParam, LPARAM lParam) {
+  ForgetUndo(field);
   delete field.LineTable();
   delete field.Stops();
   field.Set(kLineTable, 0);
@@ -597,6 +777,7 @@ LRESULT SetText(const EditField& field, WPARAM wParam, LPARAM lParam) {
   const std::vector<WCHAR> old = field.Text();
   const LRESULT answer = DefWindowProcW(field.Window(), WM_SETTEXT, wParam, lParam);
   if (!field.IsAlive() || field.Text() == old) return answer;
+  ForgetUndo(field);
   for (const int index : {kSelectionStart, kSelectionEnd, kHorizontalScroll, kVerticalScroll}) field.Set(index, 0);
   field.RebuildLines(0);
   Notify(field);
@@ -654,6 +835,8 @@ bool AnswerQuery(const EditField& field, UINT message, WPARAM wParam, LPARAM lPa
       answer = field.Get(kEventMask);
       field.Set(kEventMask, lParam);
       return true;
+    case EM_CANUNDO: answer = field.Undo() != nullptr ? TRUE : FALSE; return true;
+    case EM_EMPTYUNDOBUFFER: ForgetUndo(field); return true;
     case WMX_CANTABSTOP: answer = 1; return true;
     case WMX_GETCARETRECT: answer = CaretRect(field, reinterpret_cast<RECT*>(lParam)); return true;
     case WM_GETDLGCODE: answer = DLGC_HASSETSEL; return true;
@@ -690,6 +873,12 @@ LRESULT CALLBACK CControlEditField::WindowProc(HWND window, UINT message, WPARAM
       return answer;
     case WM_KEYDOWN: KeyDown(field, static_cast<UINT>(wParam)); return 0;
     case WM_CHAR: TypeCharacter(field, wParam); return 0;
+    case WM_COPY: Copy(field); return 0;
+    case WM_CUT: Cut(field); return 0;
+    case WM_PASTE: Paste(field); return 0;
+    case WM_CLEAR: Clear(field); return 0;
+    case WM_UNDO:
+    case EM_UNDO: return Undo(field) ? TRUE : FALSE;
     case WM_LBUTTONDOWN: ButtonDown(field, wParam, lParam); return 0;
     case WM_HSCROLL:
     case WM_VSCROLL: Scroll(field, message == WM_VSCROLL, wParam); return 0;

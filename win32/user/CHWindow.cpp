@@ -88,6 +88,8 @@ void CHWindow::InitialiseSelf() {
 CHWindow::~CHWindow() {
   BroadcastMessage(kWindowDiesMessage, this);
   mBeingDestroyed = true;
+  // What the window covered shows its parent again.
+  if (IsChild() && mParent != nullptr && !mParent->mBeingDestroyed && IsVisible(true)) InvalidateInParent();
   LeaveParent();
   SendToProcedure(WM_DESTROY, 0, 0);
   DestroyChildren();

@@ -48,6 +48,8 @@ constexpr UINT VK_LCONTROL = 0xA2;
 constexpr UINT VK_RCONTROL = 0xA3;
 constexpr UINT VK_LMENU = 0xA4;
 constexpr UINT VK_RMENU = 0xA5;
+constexpr UINT VK_LWIN = 0x5B;
+constexpr UINT VK_RWIN = 0x5C;
 
 // MapVirtualKeyA's directions.
 constexpr UINT MAPVK_VK_TO_VSC = 0;
@@ -82,6 +84,14 @@ CString ConvertMacScanToUI(unsigned long keyCodeAndModifiers);
 // mouse's motion words hold the global mouse position and its wheel 0.
 void GetMouseState(MouseState* state, bool buttonsOnly, bool clear);
 void GetKeyboardState(KeyboardState* state);
+
+// The byte of the program's 8-bit text encoding (the default text
+// encoding) for a character, as the A calls pass typed characters; -1 for
+// a character that encoding has none for.
+int AnsiCharacterOf(WCHAR unit);
+// Whether the Command or the Control key is held now (a shortcut key
+// rather than typing).
+bool IsShortcutModifierDown();
 
 }  // namespace Wyndle
 

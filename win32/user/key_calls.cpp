@@ -179,6 +179,25 @@ CString Wyndle::ConvertMacScanToUI(unsigned long value) {
   return CString(static_cast<char>(character), kCFStringEncodingMacRoman).GetUpper();
 }
 
+int Wyndle::AnsiCharacterOf(WCHAR unit) {
+  if (unit < 0x80) return unit;
+  const UniChar character = unit;
+  CFStringRef text = CFStringCreateWithCharacters(&character, 1);
+  if (text == nullptr) return -1;
+  UInt8 byte = 0;
+  const CFIndex converted = CFStringGetBytes(text, CFRange{0, 1}, CTextUtilities::GetDefaultTextEncoding(), 0, false,
+                                             &byte, 1, nullptr);
+  CFRelease(text);
+  return converted == 1 ? byte : -1;
+}
+
+bool Wyndle::IsShortcutModifierDown() {
+  for (UINT key : {VK_LWIN, VK_RWIN, VK_CONTROL}) {
+    if (ButtonOrKeyState(static_cast<int>(key)) != 0) return true;
+  }
+  return false;
+}
+
 SHORT GetKeyState(int virtualKey) { return ButtonOrKeyState(virtualKey); }
 
 SHORT GetAsyncKeyState(int virtualKey) { return ButtonOrKeyState(virtualKey); }

@@ -96,6 +96,24 @@ WPARAM FallbackCharacter(WPARAM key) {
   return ToAscii(static_cast<UINT>(key), 0, keyState, &character, 0) == 1 ? character : 0;
 }
 
+constexpr std::uint32_t kCommandModifier = 0x100;
+
+// The character WM_CHAR carries for a key-down: its byte in the program's
+// 8-bit encoding (0 when that has none); with the Command key held, the
+// control character of the letter (Ctrl+C gives 3), as Windows gives it
+// for Ctrl and edit fields take it as their shortcuts.
+WPARAM CharacterOf(const MSG& msg) {
+  const WCHAR typed = msg.mac.character;
+  if ((msg.mac.modifiers & kCommandModifier) != 0) {
+    const WCHAR lower = typed | 0x20;
+    if (lower >= 'a' && lower <= 'z') return lower & 0x1F;
+    return msg.wParam >= 'A' && msg.wParam <= 'Z' ? (msg.wParam & 0x1F) : 0;
+  }
+  if (typed == 0) return msg.mac.inputMethodOpen == 0 ? FallbackCharacter(msg.wParam) : 0;
+  const int byte = Wyndle::AnsiCharacterOf(typed);
+  return byte >= 0 ? static_cast<WPARAM>(byte) : 0;
+}
+
 bool TypesNoCharacter(WPARAM key) {
   return (key >= VK_PRIOR && key <= VK_DOWN) || key == VK_DELETE || (key >= VK_F1 && key <= VK_F24) ||
          key == VK_NUMLOCK || (key >= VK_LSHIFT && key <= VK_RCONTROL);
@@ -218,8 +236,7 @@ BOOL TranslateMessage(const MSG* msg) {
   if (TypesNoCharacter(msg->wParam)) return TRUE;
   MSG character = *msg;
   character.message = WM_CHAR;
-  character.wParam = msg->mac.character;
-  if (character.wParam == 0 && msg->mac.inputMethodOpen == 0) character.wParam = FallbackCharacter(msg->wParam);
+  character.wParam = CharacterOf(*msg);
   if (CMessageQueue* queue = CallingThreadQueue()) queue->AddMessage(true, character);
   return TRUE;
 }

@@ -15,6 +15,8 @@
 #include "KeyRemapFlag.h"
 #include "StRegion.h"
 #include "StSaveQD.h"
+#include "WinControls.h"
+#include "WinInput.h"
 #include "WinMessages.h"
 #include "WinRegistry.h"
 #include "WinWindowCalls.h"
@@ -139,6 +141,48 @@ WPARAM ButtonBit(unsigned short button) {
   }
 }
 
+// The editing commands of the Edit menu and the messages they send the
+// keyboard focus, as its shortcut keys would.
+struct EditCommand {
+  OSType command;
+  UINT message;
+};
+constexpr EditCommand kEditCommands[] = {{kHICommandUndo, WM_UNDO},
+                                         {kHICommandCut, WM_CUT},
+                                         {kHICommandCopy, WM_COPY},
+                                         {kHICommandPaste, WM_PASTE},
+                                         {kHICommandClear, WM_CLEAR}};
+
+// An editing command chosen in a menu goes to the window holding the
+// keyboard focus; false when no window of the emulation has it.
+bool SendEditCommand(OSType command) {
+  CHWindow* focus = CWindowManager::GetWindowManager().GetKeyboardFocus();
+  if (focus == nullptr) return false;
+  for (const EditCommand& known : kEditCommands) {
+    if (known.command != command) continue;
+    SendMessageA(focus->GetHWND(), known.message, 0, 0);
+    return true;
+  }
+  return false;
+}
+
+// Text that came without a key of its own (composed, or typed by a key
+// the keyboard map lacks) reaches the focus as characters in the
+// program's 8-bit encoding; characters it has none for are left out.
+void PostTypedText(CHWindow& window, CCarbonEvent& event) {
+  CHWindow* focus = CWindowManager::GetWindowManager().GetKeyboardFocus();
+  const HWND target = (focus != nullptr ? focus : &window)->GetHWND();
+  const CString text = event.GetParameterStringUnicode(kEventParamTextInputSendText);
+  const unsigned short* units = text.GetWide();
+  const auto modifiers = static_cast<std::uint32_t>(event.GetKeyModifiers());
+  for (unsigned long index = 0; index < text.GetLength(); ++index) {
+    const int byte = Wyndle::AnsiCharacterOf(units[index]);
+    if (byte <= 0) continue;
+    const Wyndle::MacMSG mac{units[index], modifiers, 0};
+    Wyndle::PostMessageMac(target, WM_CHAR, static_cast<WPARAM>(byte), 1, event.GetEvent(), &mac);
+  }
+}
+
 std::uint32_t& ButtonWord(Wyndle::MouseState& mouse, unsigned short button) {
   switch (button) {
     case kEventMouseButtonSecondary: return mouse.right;
@@ -183,18 +227,26 @@ OSStatus CHWindow::DoEvents(EventHandlerCallRef, EventRef eventRef, void* userDa
   CCarbonEvent event(eventRef);
   switch (event.GetClass()) {
     case kEventClassMouse: return window->DoEventClassMouse(event);
-    case kEventClassCommand:
-      if (event.GetKind() != kEventCommandProcess || event.GetHICommand().commandID != kCloseCommand) break;
-      Wyndle::PostMessageMac(window->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0, eventRef, nullptr);
+    case kEventClassCommand: {
+      if (event.GetKind() != kEventCommandProcess) break;
+      const OSType command = event.GetHICommand().commandID;
+      if (command == kCloseCommand) {
+        Wyndle::PostMessageMac(window->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0, eventRef, nullptr);
+        return noErr;
+      }
+      if (!SendEditCommand(command)) break;
       return noErr;
+    }
     case kEventClassKeyboard: {
       const bool inputMethodOpen = window->IsInputMethodOpen();
       const OSStatus status = window->DoEventClassKeyboard(event);
       return inputMethodOpen ? eventNotHandledErr : status;
     }
     case kEventClassTextInput:
-      if (!window->IsInputMethodOpen()) break;
-      return window->DoEventClassTextInput(event);
+      if (window->IsInputMethodOpen()) return window->DoEventClassTextInput(event);
+      if (event.GetKind() != kEventTextInputUnicodeForKeyEvent) break;
+      PostTypedText(*window, event);
+      return noErr;
     case kEventClassWindow: return window->DoEventClassWindow(event);
     default: break;
   }
@@ -445,11 +497,12 @@ void CHWindow::DrainKeyEvents() {
       continue;
     }
     if (target == nullptr) continue;
+    // The character as the keyboard typed it (Unicode); TranslateMessage
+    // gives it to the program in its own 8-bit encoding.
     unsigned short character = 0;
     if (!target->IsInputMethodOpen()) {
-      const char typed = static_cast<char>(event.GetKeyChar(kCharCapsAsTyped));
-      const CString text(&typed, 1);
-      character = text.GetLength() > 0 ? text.GetWide()[0] : 0;
+      const CString typed = event.GetParameterStringUnicode(kEventParamKeyUnicodes);
+      character = typed.GetLength() > 0 ? typed.GetWide()[0] : 0;
     }
     target->PostKeyMessage(event, kind, event.GetKeyCode(), character);
   }

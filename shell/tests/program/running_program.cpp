@@ -1,8 +1,5 @@
 #include "running_program.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -21,8 +19,6 @@ extern char** environ;
 namespace programtest {
 
 namespace {
-
-Display* Of(void* display) { return static_cast<Display*>(display); }
 
 // The program's desktop colour; some X visuals show it with red and blue
 // exchanged.
@@ -51,37 +47,23 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string
 
 void SleepBriefly() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
 
-Screen::Screen() : mDisplay(XOpenDisplay(nullptr)) {
-  if (mDisplay == nullptr) return;
-  Display* display = Of(mDisplay);
-  mWidth = DisplayWidth(display, DefaultScreen(display));
-  mHeight = DisplayHeight(display, DefaultScreen(display));
+Screen::Screen() {
+  if (!mDisplay.IsOpen()) return;
+  mWidth = mDisplay.Width();
+  mHeight = mDisplay.Height();
 }
 
-Screen::~Screen() {
-  if (mDisplay != nullptr) XCloseDisplay(Of(mDisplay));
+std::uint32_t Screen::ShownPixel(int x, int y) const { return mDisplay.ShownPixel(x, y); }
+
+void Screen::PressReturnAt(int x, int y) {
+  mDisplay.MoveTo(x, y);
+  mDisplay.Key("Return");
 }
 
-std::uint32_t Screen::ShownPixel(int x, int y) const {
-  Display* display = Of(mDisplay);
-  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-  if (image == nullptr) return 0xFFFFFFFFu;
-  const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
-  XDestroyImage(image);
-  return pixel;
+void Screen::PressEscapeAt(int x, int y) {
+  mDisplay.MoveTo(x, y);
+  mDisplay.Key("Escape");
 }
-
-void Screen::PressKeyAt(const char* keyName, int x, int y) {
-  Display* display = Of(mDisplay);
-  XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
-  const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName));
-  XTestFakeKeyEvent(display, code, True, CurrentTime);
-  XTestFakeKeyEvent(display, code, False, CurrentTime);
-  XFlush(display);
-}
-
-void Screen::PressReturnAt(int x, int y) { PressKeyAt("Return", x, y); }
-void Screen::PressEscapeAt(int x, int y) { PressKeyAt("Escape", x, y); }
 
 bool ProgramScreen::IsDesktop(std::uint32_t colour) const { return colour == kDesktop || colour == kDesktopExchanged; }
 
@@ -98,7 +80,7 @@ bool ProgramScreen::ShowsTheApplicationWindow() const {
   return ShowsTheDesktop() && !IsDesktop(mScreen.ShownPixel(kApplicationProbeX, kApplicationProbeY));
 }
 
-RunningProgram::RunningProgram() {
+ProgramHome::ProgramHome() {
   std::string pattern = (std::filesystem::temp_directory_path() / "program-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return;
   mRoot = pattern;
@@ -108,14 +90,28 @@ RunningProgram::RunningProgram() {
   }
 }
 
+ProgramHome::~ProgramHome() {
+  std::error_code ignored;
+  if (!mRoot.empty()) std::filesystem::remove_all(mRoot, ignored);
+}
+
+RunningProgram::RunningProgram() : mOwnHome(std::make_unique<ProgramHome>()), mHome(mOwnHome.get()) {}
+
+RunningProgram::RunningProgram(const ProgramHome& home) : mHome(&home) {}
+
 RunningProgram::RunningProgram(const std::filesystem::path& program) : RunningProgram() { Start(program); }
 
+RunningProgram::RunningProgram(const std::filesystem::path& program, const ProgramHome& home) : RunningProgram(home) {
+  Start(program);
+}
+
 bool RunningProgram::Start(const std::filesystem::path& program, const Environment& extra) {
-  if (mRoot.empty() || mProcess > 0) return false;
-  Environment changes = {{"HOME", (mRoot / "home").string()},
-                         {"XDG_CONFIG_HOME", (mRoot / "config").string()},
-                         {"XDG_DATA_HOME", (mRoot / "data").string()},
-                         {"XDG_RUNTIME_DIR", (mRoot / "runtime").string()},
+  const std::filesystem::path& root = mHome->Root();
+  if (root.empty() || mProcess > 0) return false;
+  Environment changes = {{"HOME", (root / "home").string()},
+                         {"XDG_CONFIG_HOME", (root / "config").string()},
+                         {"XDG_DATA_HOME", (root / "data").string()},
+                         {"XDG_RUNTIME_DIR", (root / "runtime").string()},
                          {"SDL_AUDIODRIVER", "dummy"}};
   for (const auto& variable : extra) {
     std::erase_if(changes, [&](const auto& change) { return change.first == variable.first; });
@@ -140,8 +136,6 @@ RunningProgram::~RunningProgram() {
       waitpid(mProcess, nullptr, 0);
     }
   }
-  std::error_code ignored;
-  if (!mRoot.empty()) std::filesystem::remove_all(mRoot, ignored);
 }
 
 std::chrono::milliseconds RunningProgram::CpuTime() const {

@@ -10,22 +10,25 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "x_display.h"
+
 namespace programtest {
 
-// The X display a user looks at.
+// The X display a user looks at, with the keyboard and mouse of the X
+// server's test extension.
 class Screen {
  public:
   // Connects to $DISPLAY; IsOpen tells whether that worked.
   Screen();
-  ~Screen();
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
-  bool IsOpen() const { return mDisplay != nullptr; }
+  bool IsOpen() const { return mDisplay.IsOpen(); }
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }
   // The colour (0xRRGGBB) shown at the point; 0xFFFFFFFF when unreadable.
@@ -34,11 +37,11 @@ class Screen {
   // point first so that the window there takes the key.
   void PressReturnAt(int x, int y);
   void PressEscapeAt(int x, int y);
+  // The display itself: clicks, keys, pixels.
+  xtest::XDisplay& Display() { return mDisplay; }
 
  private:
-  void PressKeyAt(const char* keyName, int x, int y);
-
-  void* mDisplay = nullptr;
+  mutable xtest::XDisplay mDisplay;
   int mWidth = 0;
   int mHeight = 0;
 };
@@ -62,18 +65,35 @@ class ProgramScreen {
   Screen& mScreen;
 };
 
+// A fresh home, preferences and run-time folders for the program, removed
+// with this object: several starts may share them, as a user's do.
+class ProgramHome {
+ public:
+  ProgramHome();
+  ~ProgramHome();
+  ProgramHome(const ProgramHome&) = delete;
+  ProgramHome& operator=(const ProgramHome&) = delete;
+  const std::filesystem::path& Root() const { return mRoot; }
+
+ private:
+  std::filesystem::path mRoot;
+};
+
 class RunningProgram {
  public:
   using Environment = std::vector<std::pair<std::string, std::string>>;
 
-  // Prepares the program's fresh folders; Start runs it with the
-  // variables added to its environment.
+  // Prepares a home of the program's own, or takes the given one; Start
+  // runs the program there with the variables added to its environment.
   RunningProgram();
-  // Starts the program at once; Started tells whether that worked.
+  explicit RunningProgram(const ProgramHome& home);
+  // Starts the program at once, in a home of its own or in the given one;
+  // Started tells whether that worked.
   explicit RunningProgram(const std::filesystem::path& program);
+  RunningProgram(const std::filesystem::path& program, const ProgramHome& home);
   bool Start(const std::filesystem::path& program, const Environment& extra = {});
-  // Ends the program when it still runs (killed after a minute) and
-  // removes its folders.
+  // Ends the program when it still runs (killed after a minute); its own
+  // home goes with it.
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -90,7 +110,8 @@ class RunningProgram {
   int WaitForExit(std::chrono::seconds deadline);
 
  private:
-  std::filesystem::path mRoot;
+  std::unique_ptr<ProgramHome> mOwnHome;
+  const ProgramHome* mHome;
   pid_t mProcess = -1;
   bool mEnded = false;
 };
