@@ -176,7 +176,7 @@ TEST_P(DamagedBaseTest, MissingGamesAreReportedNotInvented) {
   // The export writes the games there are, and lists each one left out.
   std::pair<long, long> range{1, damage.readableGames};
   const std::string pgn = (folder / "out.pgn").string();
-  const std::string name = gameFolderForHostFolder(folder.string()) + "\\out.pgn";
+  const std::string name = gameNameOfHostPath((folder / "out.pgn").string());
   ASSERT_EQ(ExportGamesDB(name.c_str(), nextGame, 0, reinterpret_cast<long>(&range)), 0);
   long leftOut = 0;
   for (const ExportProblem& problem : lastExportProblems()) leftOut += problem.written ? 0 : 1;

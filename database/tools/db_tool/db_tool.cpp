@@ -157,13 +157,6 @@ bool gameNumber(const char* text, long& number) {
   return *text && !*end && number > 0;
 }
 
-// A file of the host as the game names files (its folder mapped, then a backslash and the leaf).
-std::string gameName(const char* path) {
-  const std::filesystem::path absolute = std::filesystem::absolute(path);
-  const std::string leaf = CString(absolute.filename().c_str(), -1, kCFStringEncodingUTF8).GetNarrow();
-  return gameFolderForHostFolder(absolute.parent_path().string()) + "\\" + leaf;
-}
-
 void printMessage(int stringId, const char* details) { std::fprintf(stderr, "message %d: %s\n", stringId, details); }
 
 // Opens the base for a command that writes; false (told) when it cannot be
@@ -178,7 +171,7 @@ bool openBaseToWrite(const char* path) {
 int import(const char* path, const char* pgn) {
   if (!openBaseToWrite(path)) return 1;
   const auto start = std::chrono::steady_clock::now();
-  const int result = PgnImport(gameName(pgn).c_str(), 0, nullptr, nullptr, 0);
+  const int result = PgnImport(gameNameOfHostPath(pgn).c_str(), 0, nullptr, nullptr, 0);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   closeBase();
   const PgnImportReport& report = lastPgnImportReport();
@@ -224,7 +217,7 @@ int exportGames(const char* path, const char* pgn, const char* first, const char
                  range.last);
     range.last = readableGames();
   }
-  const int result = ExportGamesDB(gameName(pgn).c_str(), nextInRange, 0, reinterpret_cast<long>(&range));
+  const int result = ExportGamesDB(gameNameOfHostPath(pgn).c_str(), nextInRange, 0, reinterpret_cast<long>(&range));
   const bool leftOut = reportExportProblems();
   closeBase();
   if (result != 0) return fail(std::string("cannot write ") + pgn + " (error " + std::to_string(result) + ")");

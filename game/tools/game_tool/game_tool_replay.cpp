@@ -157,7 +157,7 @@ int runReplay(int argc, char** argv) {
     game->result = status;
     printStatus(game, status);
     if (!options.pgn.empty()) {
-      const int written = ExportPGNToFile(gameNameOfPath(options.pgn).c_str(), game, 0, 0);
+      const int written = ExportPGNToFile(gameNameOfHostPath(options.pgn).c_str(), game, 0, 0);
       if (written != kPGNExportDone) {
         std::fprintf(stderr, "game_tool replay: %s not written (error %d)\n", options.pgn.c_str(), written);
         exitStatus = 1;
