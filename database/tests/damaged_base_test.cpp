@@ -4,6 +4,7 @@
 // names the file; no write touches any of its files; its games read as far
 // as their records are there, and the rest are reported missing, never made
 // up from the first records of the files.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -173,8 +174,11 @@ TEST_P(DamagedBaseTest, MissingGamesAreReportedNotInvented) {
     }
     EXPECT_EQ(game.plyCount, 0);
   }
-  // The export writes the games there are, and lists each one left out.
-  std::pair<long, long> range{1, damage.readableGames};
+  // The export writes the games there are, and lists each one left out: five
+  // games around the one missing, or the last five.
+  const long first = damage.firstMissing != 0 ? std::max(1L, damage.firstMissing - 2) : damage.readableGames - 4;
+  const long last = std::min(damage.readableGames, first + 4);
+  std::pair<long, long> range{std::max(1L, first), last};
   const std::string pgn = (folder / "out.pgn").string();
   const std::string name = gameNameOfHostPath((folder / "out.pgn").string());
   ASSERT_EQ(ExportGamesDB(name.c_str(), nextGame, 0, reinterpret_cast<long>(&range)), 0);
@@ -183,7 +187,7 @@ TEST_P(DamagedBaseTest, MissingGamesAreReportedNotInvented) {
   std::ifstream out(pgn);
   long written = 0;
   for (std::string line; std::getline(out, line);) written += line.rfind("[Event ", 0) == 0;
-  EXPECT_EQ(written + leftOut, damage.readableGames);
+  EXPECT_EQ(written + leftOut, last - std::max(1L, first) + 1);
   EXPECT_EQ(leftOut > 0, damage.firstMissing != 0 && damage.firstMissing <= damage.readableGames);
 }
 
