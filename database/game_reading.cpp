@@ -128,7 +128,8 @@ int ReadGame(long n) {
   const std::uint32_t plies = std::min<std::uint32_t>(header.plyCount, kMaxGamePlies);
   basefile::File moves = basefile::open(".dbm", "rb");
   game.plyCount = static_cast<std::int32_t>(plies);
-  if (plies && !basefile::readAt(moves.get(), header.moveOffset, game.moves, sizeof(sMove), plies, sMove_ByteSwapFunc)) {
+  if (plies &&
+      !basefile::readAt(moves.get(), header.moveOffset, game.moves, sizeof(sMove), plies, sMove_ByteSwapFunc)) {
     std::memset(game.moves, 0, kMaxGamePlies * sizeof(sMove));
     game.plyCount = 0;
     noteMissing("its moves", ".dbm");

@@ -40,11 +40,12 @@ tag_PLAYER* playerOfSeat(tag_GAME& game, int seat) {
 // engines, but an analysing engine's (clock kind 7) from the side to move's.
 std::int32_t normalisedScore(const tag_GAME& game, int seat, std::int32_t score) {
   const bool blackToMove = game.side == kBlack;
+  const auto analyses = [&game](const tag_PLAYER& player) {
+    return gameEngineClockKind(&game, player) == clockkind::kNoLimit;
+  };
   if (seat == kEngineSeatThird) return blackToMove ? -score : score;
-  if (seat == kEngineSeatWhite) {
-    return blackToMove && game.white.clockType == clockkind::kNoLimit ? -score : score;
-  }
-  if (game.black.clockType == clockkind::kNoLimit) return blackToMove ? -score : score;
+  if (seat == kEngineSeatWhite) return blackToMove && analyses(game.white) ? -score : score;
+  if (analyses(game.black)) return blackToMove ? -score : score;
   return -score;
 }
 

@@ -44,7 +44,8 @@ bool readSeconds(const char*& text, std::uint32_t& milliseconds) {
   const auto digit = [&text] { return std::isdigit(static_cast<unsigned char>(*text)) != 0; };
   if (!digit()) return false;
   std::uint64_t seconds = 0;
-  for (; digit(); ++text) seconds = std::min<std::uint64_t>(seconds * 10 + static_cast<unsigned>(*text - '0'), UINT32_MAX);
+  for (; digit(); ++text)
+    seconds = std::min<std::uint64_t>(seconds * 10 + static_cast<unsigned>(*text - '0'), UINT32_MAX);
   std::uint64_t value = seconds * 1000;
   if (*text == '.') {
     ++text;

@@ -78,7 +78,8 @@ MainLines ourMainLines(const std::string& gameName, std::string& errors) {
   for (int n = 0; n < count; ++n) {
     tag_GAME* game = gametext::gameFromFen("");
     const int error = ImportPGNFromPreppedFile(game, n);
-    if (error != 0) errors += "game " + std::to_string(n + 1) + ": " + std::to_string(error) + " " + PGNLastErrorText() + "\n";
+    if (error != 0)
+      errors += "game " + std::to_string(n + 1) + ": " + std::to_string(error) + " " + PGNLastErrorText() + "\n";
     games.emplace_back();
     while (const CHESSMOVE* move = gameMoveForward(game)) games.back().push_back(randompgn::uciText(*move));
     gameDestroy(game);

@@ -229,6 +229,32 @@ TEST_F(EnginePlayerTest, MovesGoWithTheClocksLessAReserve) {
   }
 }
 
+// Without a clock an engine analyses until its player is told to move; an
+// engine facing another engine, whom nobody tells, moves at a fixed time.
+TEST_F(EnginePlayerTest, WithoutAClockAnEngineFacingAnEngineMovesAtAFixedTime) {
+  ASSERT_NO_FATAL_FAILURE(writeHandPersonality("Hand"));
+  const Clock none{clockkind::kNoLimit, 0, 0, 0};
+  const struct {
+    const char* name;
+    int opponent;
+    std::vector<std::string> wanted, unwanted;
+  } cases[] = {
+      {"facing a human: analyses", kPlayerHuman, {"analyze"}, {"go"}},
+      {"facing an engine: ten seconds a move", kPlayerComputer, {"level 0 6:40 0", "go"}, {"analyze"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    tag_GAME* game = newGame(makePlayer("Hand", kPlayerComputer, none), makePlayer("Hand", test.opponent, none), 0);
+    const std::vector<std::string> lines = activatedWhiteEngineLines(game);
+    const auto sentLine = [&lines](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    for (const std::string& line : test.wanted) EXPECT_TRUE(sentLine(line)) << line;
+    for (const std::string& line : test.unwanted) EXPECT_FALSE(sentLine(line)) << line;
+    destroyGame(game);
+  }
+}
+
 TEST_F(EnginePlayerTest, ScoresAreKeptFromWhitesSideExceptForAnalysis) {
   const struct {
     const char* name;
