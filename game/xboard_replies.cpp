@@ -235,7 +235,9 @@ void wbHandleMessage(const char* line, void* context) {
   const auto* engine = static_cast<const WB_ENGINE*>(context);
   if (engine == nullptr || engine->callback == nullptr || line == nullptr) return;
   while (*line == kBell) ++line;
-  const WB_ENGINEID* identity = &engine->identity;
+  WB_ENGINEID arrived = engine->identity;
+  arrived.lineArrival = pipeLineArrival(engine->pipe);
+  const WB_ENGINEID* identity = &arrived;
   const char* note = "";
   std::string unreadable;
   WB_MOVE move{};

@@ -215,6 +215,10 @@ int RunPlay(int argc, char** argv) {
     std::fprintf(stderr, "game_tool play: not a position: %s\n", options.fen.c_str());
     return 2;
   }
+  if (!options.fen.empty() && gameStatusOpponentInCheck(&board, side)) {
+    std::fprintf(stderr, "game_tool play: the side not to move stands in check: %s\n", options.fen.c_str());
+    return 2;
+  }
   HeadlessGameServices services;
   services.personalities = gameFolderForHostFolder(options.personalities);
   services.openingBooks = services.personalities;

@@ -113,7 +113,8 @@ tag_GAME* newGame(const std::string& fen) {
   std::uint8_t side = board88::kWhite;
   int moveNumber = 1;
   if (!fen.empty() &&
-      (fen.size() > kForsytheTextLimit || eForsytheToBoard(fen.c_str(), board, side, moveNumber) != kForsytheOk)) {
+      (fen.size() > kForsytheTextLimit || eForsytheToBoard(fen.c_str(), board, side, moveNumber) != kForsytheOk ||
+       gameStatusOpponentInCheck(&board, side))) {
     std::fprintf(stderr, "game_tool replay: not a position the game can set up: %s\n", fen.c_str());
     return nullptr;
   }
