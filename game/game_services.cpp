@@ -134,7 +134,6 @@ constexpr GameStringEntry kGameStrings[] = {
     {640, "The text holds a control character"},
     {641, "A comment is not closed"},
     {642, "A variation is not closed"},
-    {643, "The FEN tag's side not to move stands in check"},
     {715, "A result is not a PGN result"},
     {10106, "Black"},
     {10107, "Site"},

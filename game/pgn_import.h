@@ -30,7 +30,6 @@ inline constexpr int kPGNErrorCommentTooLong = 23;  // more than kPGNCommentLimi
 inline constexpr int kPGNErrorControlByte = 24;     // a control byte other than tab
 inline constexpr int kPGNErrorCommentOpen = 25;     // a "{" comment not closed at the end of the game
 inline constexpr int kPGNErrorVariationOpen = 26;   // a "(" not closed at the end of the game
-inline constexpr int kPGNErrorOpponentInCheck = 27; // the FEN tag's side not to move stands in check
 inline constexpr int kPGNErrorResult = 99;          // a result text that is not a PGN result
 // FEN tag errors are the FEN reader's codes 11-16.
 

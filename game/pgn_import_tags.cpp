@@ -83,7 +83,6 @@ int readFen(tag_GAME* game, const std::string& value) {
   int moveNumber = 1;
   const int error = eForsytheToBoard(value.c_str(), game->startBoard, side, moveNumber);
   if (error != kForsytheOk) return error;
-  if (gameStatusOpponentInCheck(&game->startBoard, side)) return kPGNErrorOpponentInCheck;
   game->startSide = side;
   game->firstMoveNumber = static_cast<std::uint32_t>(moveNumber > 0 ? moveNumber : 1);
   game->board = game->startBoard;

@@ -136,8 +136,6 @@ TEST_F(PGNImport, ErrorsGiveTheirCodeLineAndPosition) {
          return deep;
        }(), kPGNErrorNestingTooDeep, 502, 1},
       {"bad SetUp", "[SetUp \"2\"]\n1. e4", kPGNErrorSetUp, 1, 1},
-      {"the side not to move in check", "[FEN \"4k3/8/8/8/8/8/8/4RK2 w - - 0 1\"]\n1. Kg2", kPGNErrorOpponentInCheck,
-       1, 1},
       {"bad FEN", "[FEN \"rnbqkbnr/ppppXppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"]\n1. e4", 12, 1, 1},
   };
   for (const auto& c : cases) {
