@@ -29,6 +29,8 @@ constexpr unsigned kKnightToRimMessage = 95;
 constexpr unsigned kQueenToCornerMessage = 96;
 constexpr unsigned kOnlyLegalMoveMessage = 135;
 constexpr unsigned kFirstMoveFactsMessage = 181;
+constexpr unsigned kContinuationMessage = 136;
+constexpr int kMatingLineFromTheMove = 2;  // message 136: the line that follows mates, from the move advised
 
 // Conjunctions joining the phrases of a move, the faults of a bad move, and
 // the list of hanging pieces.
@@ -229,7 +231,12 @@ char* eAnnotatedHistoryStr(const Board88Type& board, const CHESSMOVE* moves, std
     return out;
   }
   if (firstOnly && isMatingLine(board, mover, moves, count)) {
+    // A sentence of its own: "It mates by force: Bc3+ Rd6 Rxd6#."
+    const std::size_t start = text.length();
+    text.putMessage(kContinuationMessage, kMatingLineFromTheMove, 0);
+    eCapFirstChar(text.text() + start);
     text.call(eDiagrammedMoveHistoryStr, board, moves, static_cast<int>(count), 0, 0, mover, notation, 0, 1);
+    text.put('.');
     return out;
   }
   Board88Type work = board;

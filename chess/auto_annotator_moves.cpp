@@ -48,6 +48,7 @@ constexpr unsigned kBookAlternativeMessage = 145;
 constexpr unsigned kBetterMoveMessage = 154;
 
 constexpr int kMateInOneSelector = 22;
+constexpr int kAfterTheMovePlayed = 1;  // message 136: the move just written is the sentence's subject
 constexpr int kMaterialGainedConnective = 50;
 constexpr int kRefutationDelay = 250;
 constexpr int kBlunderRefutationMoves = 3;
@@ -113,12 +114,29 @@ class MoveText {
     text_.putMessage(id, selector1, selector2);
     eCapFirstChar(text_.text() + start);
   }
+  // A space before the next sentence, unless nothing is shown yet or what is
+  // shown already ends in one: brace groups (voice items, pauses, board
+  // commands) are not shown, so a space on either side of them would show
+  // doubled.
   void spaceUnlessEmpty() {
-    if (!text_.empty()) text_.put(' ');
+    const char* text = text_.text();
+    int depth = 0;
+    for (std::size_t at = text_.length(); at > 0; --at) {
+      const char c = text[at - 1];
+      if (c == '}') {
+        ++depth;
+      } else if (c == '{') {
+        depth = depth > 0 ? depth - 1 : 0;
+      } else if (depth == 0) {
+        if (c != ' ') text_.put(' ');
+        return;
+      }
+    }
   }
 
   // A line shown on the teaching board from its move `first` on, and taken
-  // back to that move after message 137.
+  // back to that move. A line that mates ends the sentence with its mate;
+  // one cut short of it is closed by message 137.
   void showLine(const Board88Type& from, const AnalysisLine& line, int shown, int first, int plyBase,
                 std::uint8_t mover, int end) {
     text_.call(eDiagrammedMoveHistoryStr, from, static_cast<const CHESSMOVE*>(line.move), shown, first, plyBase, mover,
@@ -126,10 +144,27 @@ class MoveText {
   }
   void showAndTakeBack(const Board88Type& from, const AnalysisLine& line, int first, int plyBase, std::uint8_t mover) {
     showLine(from, line, line.length, first, plyBase, mover, 0);
-    text_.put(' ');
-    text_.putMessage(kAfterLineMessage, 0, 0);
+    if (endsInMate(from, line, mover)) {
+      text_.put('.');
+    } else {
+      text_.put(' ');
+      text_.putMessage(kAfterLineMessage, 0, 0);
+    }
     text_.call(eDiagrammedUnMoveHistory, from, static_cast<const CHESSMOVE*>(line.move), line.length, first);
     clear();
+  }
+  // Whether the line, played from `from` by `mover` first, mates.
+  static bool endsInMate(const Board88Type& from, const AnalysisLine& line, std::uint8_t mover) {
+    Board88Type board = from;
+    for (int k = 0; k < line.length; ++k) {
+      CHESSMOVE move = line.move[k];
+      eMakeMove(move, board);
+    }
+    const std::uint8_t toMove = line.length % 2 == 0 ? mover : mover ^ kColourMask;
+    CHESSMOVE replies[kMoveListCapacity];
+    std::uint16_t count = 0;
+    eGenerateOnlyLegalMoves(board, replies, count, toMove);
+    return count == 0 && eKingInDanger(board, toMove);
   }
 
   // A. A move the engine did not analyse: the book's note on it.
@@ -247,8 +282,7 @@ class MoveText {
     takeAlternativeBack();
     playMove();
     voiceAndNotation(move_, 0, 0);
-    text_.put(' ');
-    text_.putMessage(kContinuationMessage, 0, 0);
+    text_.putMessage(kContinuationMessage, kAfterTheMovePlayed, 0);
     clear();
     showAndTakeBack(after_, next_, 0, ply_ + 1, opponent_);
   }
@@ -437,7 +471,7 @@ class MoveText {
 
   void putMaterialBalance(const BoardEvalType& eval) {
     if (eval.material[0] == eval.material[1]) {
-      text_.put(' ');
+      spaceUnlessEmpty();
       text_.putMessage(kLevelMaterialMessage, 0, 0);
       text_.put('.');
       return;
@@ -453,7 +487,7 @@ class MoveText {
     const MessageFormat format(kPiecesWonMessage, 5, 200 + ahead);
     char list[kPartSize];
     eHistogramStr(surplus, 5, format.placeholderEndsText() ? 1 : 0, list, sizeof list);
-    text_.put(' ');
+    spaceUnlessEmpty();
     text_.putFormatted(format.text, {list});
     text_.put('.');
   }
@@ -465,7 +499,7 @@ class MoveText {
     const SideStats& own = stats();
     const bool worst = own.badMoves > 0 && own.worstIndex == i_;
     if (worst) {
-      text_.put(' ');
+      spaceUnlessEmpty();
       text_.putMessage(kVerdictMessage, mover_ + (own.badMoves == 1 ? 1 : 0), own.verdict * 10 + run_.resultCode);
     }
     if (isLast()) text_.putMessage(kResultMessage, run_.resultCode, 0);

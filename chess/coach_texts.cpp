@@ -1,6 +1,7 @@
 // The coach's move lines and their cache.
 #include "coach_texts.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -18,7 +19,8 @@ using namespace board88;
 
 namespace {
 
-constexpr unsigned kPieceNameMessage = 20;
+// The context of message 56 in which the coach's lists name their pieces.
+constexpr int kCoachListContext = 13;
 constexpr unsigned kUnnamedBookMoveMessage = 134;
 constexpr unsigned kMatesMessage = 155;
 constexpr unsigned kStalematesMessage = 156;
@@ -121,13 +123,12 @@ void putExplanation(PhraseText& text, const CoachState& state, const CHESSMOVE& 
   const Explanation explanation = explain(attr, move, movingKind);
   if (!explanation.message) return;
   if (!explanation.squares) return text.putMessage(explanation.message, explanation.selector1, explanation.selector2);
+  // Each kind once, with its count: "the two pawns and the bishop".
+  std::uint8_t pieces[kMoveAttrListSize];
+  const int listed = std::min<int>(explanation.listed, kMoveAttrListSize);
+  for (int k = 0; k < listed; ++k) pieces[k] = state.board[explanation.squares[k]];
   char listText[kMessageTextSize];
-  PhraseText list(listText, sizeof listText);
-  for (int k = 0; k < explanation.listed; ++k) {
-    const int square = explanation.squares[k];
-    list.call(eListPunctuation, k + 1, explanation.listed, 0, kConjunctionPieceList);
-    list.putMessage(kPieceNameMessage, state.board[square] & kKindMask, 1);
-  }
+  eKindListStr(pieces, listed, kCoachListContext, listText, sizeof listText);
   const MessageFormat format(explanation.message, explanation.selector1, explanation.selector2);
   text.putFormatted(format.text, {listText});
 }

@@ -1,7 +1,10 @@
 // Word-level phrase writers over the message unit.
 #include "phrase_words.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "chess_rules.h"
 #include "phrase_text.h"
@@ -136,20 +139,42 @@ MessageFormat::MessageFormat(unsigned id, int selector1, int selector2) {
   placeholder = eWhereIsPctS(text);
 }
 
-char* eHistogramStr(const std::uint8_t histogram[6], int context, int last, char* out, std::size_t capacity) {
-  PhraseText text(out, capacity);
-  const int kinds = eCountNZHistogram(histogram);
-  int entry = 0;
-  for (int kind = kKing; kind <= kPawn; ++kind) {
-    const int count = histogram[kind];
-    if (!count) continue;
-    ++entry;
+namespace {
+// A list of pieces, one entry a kind with its count, in the entries' order;
+// with last, the last entry ends the sentence.
+void putPieceList(PhraseText& text, const std::vector<std::pair<int, int>>& entries, int context, int last) {
+  const int kinds = static_cast<int>(entries.size());
+  for (int entry = 1; entry <= kinds; ++entry) {
+    const auto [kind, count] = entries[static_cast<std::size_t>(entry - 1)];
     text.call(eListPunctuation, entry, kinds, 0, kConjunctionPieceList);
     char numberWord[kMessageTextSize];
     eOrdinalStr(count, kind, numberWord, sizeof numberWord);
     const int ending = last && entry == kinds ? kPhraseEndsSentence : kPhraseContinues;
     putMessageWith(text, kPieceListEntryMessage, context, ending + kind + (count == 1 ? 10 : 0), numberWord);
   }
+}
+}  // namespace
+
+char* eHistogramStr(const std::uint8_t histogram[6], int context, int last, char* out, std::size_t capacity) {
+  PhraseText text(out, capacity);
+  std::vector<std::pair<int, int>> entries;
+  for (int kind = kKing; kind <= kPawn; ++kind)
+    if (histogram[kind]) entries.emplace_back(kind, histogram[kind]);
+  putPieceList(text, entries, context, last);
+  return out;
+}
+
+char* eKindListStr(const std::uint8_t* kinds, int count, int context, char* out, std::size_t capacity) {
+  PhraseText text(out, capacity);
+  std::vector<std::pair<int, int>> entries;
+  for (int i = 0; i < count; ++i) {
+    const int kind = kinds[i] & kKindMask;
+    const auto same =
+        std::find_if(entries.begin(), entries.end(), [kind](const auto& entry) { return entry.first == kind; });
+    if (same != entries.end()) ++same->second;
+    else entries.emplace_back(kind, 1);
+  }
+  putPieceList(text, entries, context, 0);
   return out;
 }
 

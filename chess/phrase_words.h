@@ -61,6 +61,10 @@ struct MessageFormat {
 };
 // The pieces a histogram counts, as a list ("two rooks and a knight").
 char* eHistogramStr(const std::uint8_t histogram[6], int context, int last, char* out, std::size_t capacity);
+// The pieces of the given kinds (pieces or kinds; count of them), each kind
+// once with its count, in the order of its first piece ("the two pawns, the
+// bishop and the king" in the coach's context).
+char* eKindListStr(const std::uint8_t* kinds, int count, int context, char* out, std::size_t capacity);
 // The material that changed hands over a line, from the side of colour.
 char* eMaterialDeltaStr(const Board88Type& board, const std::uint8_t sideLosses[6], const std::uint8_t opponentLosses[6],
                         int simplified, std::uint8_t colour, int mode, int wonListContext, int givenListContext,

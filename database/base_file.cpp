@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 #include "RegularFiles.h"
 
@@ -20,10 +21,12 @@ bool readAt(std::FILE* file, long offset, void* items, std::size_t size, std::si
          CByteSwap::fread(items, size, count, file, itemTemplate) == count;
 }
 
-void readText(std::FILE* file, std::uint32_t index, std::size_t size, char* text) {
+bool readText(std::FILE* file, std::uint32_t index, std::size_t size, char* text) {
   std::memset(text, 0, size + 1);
   const long offset = static_cast<long>(index) * static_cast<long>(size);
-  if (!readAt(file, offset, text, size, 1, nullptr)) std::memset(text, 0, size + 1);
+  if (readAt(file, offset, text, size, 1, nullptr)) return true;
+  std::memset(text, 0, size + 1);
+  return false;
 }
 
 bool sync(std::FILE* file) {
@@ -77,21 +80,22 @@ std::string pathOf(const char* extension) {
   return path;
 }
 
-ValueFiles::ValueFiles(const char* mode)
-    : events(open(".dbt", mode)),
-      sites(open(".dbl", mode)),
-      dates(open(".dbd", mode)),
-      rounds(open(".dbr", mode)),
-      players(open(".dbj", mode)),
-      countries(open(".dbc", mode)),
-      titles(open(".dbo", mode)),
-      keyCodes(open(".dbe", mode)),
-      results(open(".dbf", mode)),
-      annotators(open(".dba", mode)),
-      remarks(open(".dbn", mode)) {}
+namespace {
+// Each value file with its extension.
+constexpr std::pair<File ValueFiles::*, const char*> kValueFiles[] = {
+    {&ValueFiles::events, ".dbt"},     {&ValueFiles::sites, ".dbl"},      {&ValueFiles::dates, ".dbd"},
+    {&ValueFiles::rounds, ".dbr"},     {&ValueFiles::players, ".dbj"},    {&ValueFiles::countries, ".dbc"},
+    {&ValueFiles::titles, ".dbo"},     {&ValueFiles::keyCodes, ".dbe"},   {&ValueFiles::results, ".dbf"},
+    {&ValueFiles::annotators, ".dba"}, {&ValueFiles::remarks, ".dbn"}};
+}  // namespace
 
-bool ValueFiles::allOpen() const {
-  return events && sites && dates && rounds && players && countries && titles && keyCodes && results && annotators &&
-         remarks;
+ValueFiles::ValueFiles(const char* mode) {
+  for (const auto& [file, extension] : kValueFiles) this->*file = open(extension, mode);
+}
+
+const char* ValueFiles::firstUnopened() const {
+  for (const auto& [file, extension] : kValueFiles)
+    if (!(this->*file)) return extension;
+  return nullptr;
 }
 }  // namespace basefile

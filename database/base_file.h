@@ -20,8 +20,8 @@ File open(const char* extension, const char* mode);
 bool readAt(std::FILE* file, long offset, void* items, std::size_t size, std::size_t count,
             ByteSwapTemplate itemTemplate);
 // A fixed-size text record at a record index into text (room for size + 1,
-// always terminated); an index beyond the file leaves it empty.
-void readText(std::FILE* file, std::uint32_t index, std::size_t size, char* text);
+// always terminated); an index beyond the file leaves it empty (false).
+bool readText(std::FILE* file, std::uint32_t index, std::size_t size, char* text);
 // Flushes the stream and forces its bytes to the disk; false on failure.
 bool sync(std::FILE* file);
 
@@ -48,7 +48,9 @@ std::string pathOf(const char* extension);
 // The eleven value files of the open base (texts and players), in one mode.
 struct ValueFiles {
   explicit ValueFiles(const char* mode);
-  bool allOpen() const;
+  bool allOpen() const { return firstUnopened() == nullptr; }
+  // The extension of the first file that did not open; null when all did.
+  const char* firstUnopened() const;
   File events, sites, dates, rounds, players, countries, titles, keyCodes, results, annotators, remarks;
 };
 }  // namespace basefile

@@ -255,7 +255,9 @@ bool readGameCount(std::uint32_t& count) {
 int prepareOptimise(int (*progress)(int, int, long), long user) {
   DatabaseEngine& engine = dbEngine();
   std::uint32_t count = 0;
-  if (!engine.HFile || !engine.HGame || !recoverInterruptedStore() || !readGameCount(count)) return 1;
+  if (!engine.HFile || !engine.HGame || !engine.damage.empty() || !recoverInterruptedStore() ||
+      !readGameCount(count))
+    return 1;
   const std::string base = engine.basePath;
   Journal journal;
   const Pass pass = writeTemporaries(count, progress, user, journal);

@@ -10,8 +10,8 @@
 #pragma once
 
 // Compacts the open base; progress(0, 0, user) before each game, 0 from it
-// cancels. 0 done; 1 cancelled, nothing to compact, or a file could not be
-// written, replaced or reopened.
+// cancels. 0 done; 1 cancelled, nothing to compact, the base read-only
+// (dbBaseDamage), or a file could not be written, replaced or reopened.
 int OptimizeDataBaseDB(int (*progress)(int, int, long), long user);
 
 // The two halves of OptimizeDataBaseDB. The first writes the temporaries and

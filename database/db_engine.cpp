@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RegularFiles.h"
+#include "base_check.h"
 #include "base_optimise.h"
 #include "db_services.h"
 #include "key_tree.h"
@@ -51,8 +52,9 @@ std::FILE* OpenDatabaseDB(const char* path) {
   if (!file) return nullptr;
   dbEngine().HGame = file;
   if (!AllocGameBuffer()) return nullptr;
+  dbEngine().damage = checkBaseFiles(path).damage;
   // A store interrupted after some of its games were counted is completed.
-  if (recoverInterruptedStore()) return file;
+  if (!dbBaseDamage().empty() || recoverInterruptedStore()) return file;
   FreeGameBuffer();
   CloseDatabaseDB();
   return nullptr;
@@ -63,16 +65,24 @@ int CloseDatabaseDB() {
   if (!engine.HGame) return 0;
   std::fclose(engine.HGame);
   engine.HGame = nullptr;
+  engine.damage.clear();
   keyTreeForgetCache();
   forgetValueIndexes();
   return 1;
+}
+
+const std::string& dbBaseDamage() { return dbEngine().damage; }
+
+bool dbBaseWritable() {
+  const DatabaseEngine& engine = dbEngine();
+  return engine.HFile && engine.HGame && engine.damage.empty();
 }
 
 int FileStatus(int) {
   struct stat status;
   const char* path = dbEngine().basePath;
   if (stat(path, &status) != 0 || (status.st_mode & (S_IRUSR | S_IWUSR)) == 0) return 2;
-  return access(path, W_OK) == 0 ? 0 : 1;
+  return access(path, W_OK) == 0 && dbBaseDamage().empty() ? 0 : 1;
 }
 
 namespace {
@@ -141,6 +151,7 @@ long headerCount(std::FILE* file) {
 int markGame(long n, bool deleted) {
   DatabaseEngine& engine = dbEngine();
   if (!engine.gameHeader || !engine.HGame) return markgame::kNoBase;
+  if (!engine.damage.empty()) return markgame::kReadOnly;
   if (n < 1 || n > headerCount(engine.HGame)) return markgame::kNoSuchGame;
   const long offset = (n - 1) * static_cast<long>(sizeof(sGameHeader));
   sGameHeader header;
@@ -175,7 +186,7 @@ int removeBase(const char* path) {
 
 int resetBaseHeader() {
   std::FILE* file = dbEngine().HFile;
-  if (!file) return 1;
+  if (!file || !dbEngine().damage.empty()) return 1;
   sDBHeader header;
   if (std::fseek(file, 0, SEEK_SET) != 0 || CByteSwap::fread(&header, sizeof header, 1, file, sDBHeader_ByteSwapFunc) != 1)
     return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,36 +16,53 @@
 #include "position_coding.h"
 
 namespace {
-// A record of up to 256 bytes into a 256-byte field (the last byte ends it).
-void readField(std::FILE* file, std::uint32_t index, std::size_t size, char* field) {
+std::string& readProblem() {
+  static std::string problem;
+  return problem;
+}
+
+// Notes a record of the buffered game that its file does not hold.
+void noteMissing(const char* what, const char* extension) {
+  std::string& problem = readProblem();
+  if (!problem.empty()) problem += "; ";
+  problem += basefile::pathOf(extension) + " does not hold " + what;
+}
+
+// A record of up to 256 bytes into a 256-byte field (the last byte ends
+// it); one that is not in the file leaves the field empty and is noted.
+void readField(std::FILE* file, const char* extension, const char* what, std::uint32_t index, std::size_t size,
+               char* field) {
   char record[kPgnTextSize + 1];
-  basefile::readText(file, index, std::min(size, kPgnTextSize), record);
+  if (!basefile::readText(file, index, std::min(size, kPgnTextSize), record)) noteMissing(what, extension);
   std::memset(field, 0, kPgnTextSize);
   std::memcpy(field, record, kPgnTextSize - 1);
 }
 
-void readPlayer(basefile::ValueFiles& files, std::uint32_t index, char* name, char* elo, char* title, char* country) {
+void readPlayer(basefile::ValueFiles& files, const char* colour, std::uint32_t index, char* name, char* elo,
+                char* title, char* country) {
   for (char* field : {name, elo, title, country}) std::memset(field, 0, kPgnTextSize);
   sPlayerInfo player;
   if (!basefile::readAt(files.players.get(), static_cast<long>(index) * 48, &player, sizeof player, 1,
                         sPlayerInfo_ByteSwapFunc))
-    return;
+    return noteMissing((colour + std::string(" player")).c_str(), ".dbj");
   std::memcpy(name, player.name, sizeof player.name);
   name[sizeof player.name] = '\0';
   std::memcpy(elo, player.elo, sizeof player.elo);
   elo[sizeof player.elo] = '\0';
-  readField(files.titles.get(), player.title, kTitleSize, title);
-  readField(files.countries.get(), player.country, kCountrySize, country);
+  readField(files.titles.get(), ".dbo", (colour + std::string(" title")).c_str(), player.title, kTitleSize, title);
+  readField(files.countries.get(), ".dbc", (colour + std::string(" country")).c_str(), player.country, kCountrySize,
+            country);
 }
 
-sGameHeader readHeader(long index) {
-  sGameHeader header{};
+bool readHeader(long index, sGameHeader& header) {
+  header = sGameHeader{};
   std::FILE* file = dbEngine().HGame;
-  if (!file || index < 0 ||
-      !basefile::readAt(file, index * static_cast<long>(sizeof header), &header, sizeof header, 1,
-                        sGameHeader_ByteSwapFunc))
-    header = sGameHeader{};
-  return header;
+  if (file && index >= 0 &&
+      basefile::readAt(file, index * static_cast<long>(sizeof header), &header, sizeof header, 1,
+                       sGameHeader_ByteSwapFunc))
+    return true;
+  header = sGameHeader{};
+  return false;
 }
 
 void resetStartPosition(sPosition& position) {
@@ -58,25 +76,40 @@ void clearAnnotations(tag_PgnGame& game) {
   std::memset(game.annotationLinks, 0, kAnnotationEntries * sizeof(std::uint16_t));
   std::memset(game.annotationOffsets, 0, kAnnotationEntries * sizeof(std::uint32_t));
 }
+
+// Every text field of the buffer emptied, the result code none.
+void emptyTexts(tag_PgnGame& game) {
+  std::memset(game.event, 0, offsetof(tag_PgnGame, plyCount));
+  game.resultCode = 0;
+}
 }  // namespace
+
+const std::string& lastGameReadProblem() { return readProblem(); }
 
 int ReadGameHeader(long index) {
   DatabaseEngine& engine = dbEngine();
   if (!engine.gameBuffer || !engine.gameHeader) return 0;
   tag_PgnGame& game = *engine.gameBuffer;
-  basefile::ValueFiles files("rb");
-  const sGameHeader header = readHeader(index);
+  readProblem().clear();
+  sGameHeader header;
+  const bool found = readHeader(index, header);
   *engine.gameHeader = header;
-  readField(files.events.get(), header.event, kEventSize, game.event);
-  readField(files.sites.get(), header.site, kSiteSize, game.site);
-  readField(files.dates.get(), header.date, kDateSize, game.date);
-  readField(files.rounds.get(), header.round, kRoundSize, game.round);
-  readPlayer(files, header.white, game.whiteName, game.whiteElo, game.whiteTitle, game.whiteCountry);
-  readPlayer(files, header.black, game.blackName, game.blackElo, game.blackTitle, game.blackCountry);
-  readField(files.keyCodes.get(), header.keyCode, kKeyCodeSize, game.keyCode);
-  readField(files.results.get(), header.result, kResultSize, game.resultText);
-  readField(files.annotators.get(), header.annotator, kAnnotatorSize, game.annotator);
-  readField(files.remarks.get(), header.remark, kRemarkSize, game.remark);
+  if (!found) {
+    emptyTexts(game);
+    noteMissing("its header", ".dbh");
+    return 0;
+  }
+  basefile::ValueFiles files("rb");
+  readField(files.events.get(), ".dbt", "its event", header.event, kEventSize, game.event);
+  readField(files.sites.get(), ".dbl", "its site", header.site, kSiteSize, game.site);
+  readField(files.dates.get(), ".dbd", "its date", header.date, kDateSize, game.date);
+  readField(files.rounds.get(), ".dbr", "its round", header.round, kRoundSize, game.round);
+  readPlayer(files, "its white", header.white, game.whiteName, game.whiteElo, game.whiteTitle, game.whiteCountry);
+  readPlayer(files, "its black", header.black, game.blackName, game.blackElo, game.blackTitle, game.blackCountry);
+  readField(files.keyCodes.get(), ".dbe", "its key code", header.keyCode, kKeyCodeSize, game.keyCode);
+  readField(files.results.get(), ".dbf", "its result", header.result, kResultSize, game.resultText);
+  readField(files.annotators.get(), ".dba", "its annotator", header.annotator, kAnnotatorSize, game.annotator);
+  readField(files.remarks.get(), ".dbn", "its remark", header.remark, kRemarkSize, game.remark);
   game.resultCode = resultIndexToCode(header.result);
   std::memset(game.unfed1, 0, sizeof game.unfed1);
   std::memset(game.unfed2, 0, sizeof game.unfed2);
@@ -90,18 +123,26 @@ int ReadGame(long n) {
   resetStartPosition(*game.startPosition);
   std::memset(game.moves, 0, kMaxGamePlies * sizeof(sMove));
   clearAnnotations(game);
-  ReadGameHeader(n - 1);
+  bool whole = ReadGameHeader(n - 1) != 0;
   const sGameHeader& header = *engine.gameHeader;
   const std::uint32_t plies = std::min<std::uint32_t>(header.plyCount, kMaxGamePlies);
   basefile::File moves = basefile::open(".dbm", "rb");
-  if (plies && !basefile::readAt(moves.get(), header.moveOffset, game.moves, sizeof(sMove), plies, sMove_ByteSwapFunc))
-    std::memset(game.moves, 0, kMaxGamePlies * sizeof(sMove));
   game.plyCount = static_cast<std::int32_t>(plies);
+  if (plies &&
+      !basefile::readAt(moves.get(), header.moveOffset, game.moves, sizeof(sMove), plies, sMove_ByteSwapFunc)) {
+    std::memset(game.moves, 0, kMaxGamePlies * sizeof(sMove));
+    game.plyCount = 0;
+    noteMissing("its moves", ".dbm");
+    whole = false;
+  }
   if (header.hasStartPosition) {
     basefile::File positions = basefile::open(".dbp", "rb");
     if (!basefile::readAt(positions.get(), header.positionOffset, game.startPosition, sizeof(sPosition), 1,
-                          sPosition_ByteSwapFunc))
+                          sPosition_ByteSwapFunc)) {
       resetStartPosition(*game.startPosition);
+      noteMissing("its start position", ".dbp");
+      whole = false;
+    }
   } else {
     *game.startPosition = standardStartPosition();
   }
@@ -109,7 +150,7 @@ int ReadGame(long n) {
   game.moveNumberOffset = header.moveNumberOffset;
   engine.currentMove = 0;
   game.previewEntryCount = 0;
-  return 1;
+  return whole ? 1 : 0;
 }
 
 // ---- Header fields ----
@@ -357,16 +398,26 @@ int ConvertGameToPgn(tag_PgnGame* copy) {
 
 // ---- Export ----
 
+namespace {
+std::vector<ExportProblem>& exportProblems() {
+  static std::vector<ExportProblem> problems;
+  return problems;
+}
+}  // namespace
+
+const std::vector<ExportProblem>& lastExportProblems() { return exportProblems(); }
+
 int ExportGamesDB(const char* path, long (*next)(long), int, long user) {
+  exportProblems().clear();
   long number = next(user);
   if (!AllocGameBuffer() && !dbEngine().gameBuffer) return 1;
   int result = 0;
   while (number != 0 && result == 0) {
     tag_GAME* game = gameCreate(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, board88::kWhite, 1, 0);
     if (!game) return 1;
-    ReadGame(number);
-    if (!ConvertDBGameToGame(game)) result = 1;
-    else result = ExportPGNToFile(path, game, 1, kAnnotationNone);
+    const bool whole = ReadGame(number) != 0;
+    if (!lastGameReadProblem().empty()) exportProblems().push_back({number, whole, lastGameReadProblem()});
+    if (whole) result = ConvertDBGameToGame(game) ? ExportPGNToFile(path, game, 1, kAnnotationNone) : 1;
     gameDestroy(game);
     if (result == 0) number = next(user);
   }

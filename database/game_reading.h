@@ -5,17 +5,25 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "db_records.h"
 
 struct tag_GAME;
 
 // The header of the game with the 0-based index and all its texts; 1, or 0
-// without a game buffer.
+// without a game buffer or when ".dbh" does not hold the header (the
+// buffer's texts are then empty: nothing is made up for a missing game).
 int ReadGameHeader(long index);
 // Game n (1-based) whole: header, texts, move codes (at most 512) and start
-// position; 1, or 0 without a game buffer.
+// position; 1, or 0 without a game buffer or when its header, moves or start
+// position are missing from their files (a damaged base).
 int ReadGame(long n);
+// What the last read found missing (".../Base.dbm does not hold its
+// moves"; several joined by "; "), also texts whose records are missing,
+// which read empty; empty when the game was whole.
+const std::string& lastGameReadProblem();
 
 // Header fields of the buffered game: 1 event, 2 site, 3 round, 4 annotator,
 // 5/6 names, 7/8 countries, 9/10 Elo, 11/12 titles, 13/14 empty, 15 key code,
@@ -46,5 +54,13 @@ int ConvertGameToPgn(tag_PgnGame* copy);
 
 // Appends the games that next(user) names (0 ends) to the PGN file. 0, or
 // the PGN writer's error of the first game it could not write (the export
-// stops there), or 1 when the game buffer or a game could not be made.
+// stops there), or 1 when the game buffer or a game could not be made. A
+// game missing from the base's files is not written; it and games written
+// with texts missing are listed in lastExportProblems.
 int ExportGamesDB(const char* path, long (*next)(long), int ignored, long user);
+struct ExportProblem {
+  long game;
+  bool written;         // false: the game is missing and was left out
+  std::string problem;  // as lastGameReadProblem
+};
+const std::vector<ExportProblem>& lastExportProblems();

@@ -133,13 +133,25 @@ bool writeBaseHeader(const sDBHeader& header) {
          CByteSwap::fwrite(&header, sizeof header, 1, file, sDBHeader_ByteSwapFunc) == 1 && std::fflush(file) == 0;
 }
 
+std::string& storeProblem() {
+  static std::string problem;
+  return problem;
+}
+
 // The files a store writes, opened for update.
 struct StoreFiles : basefile::ValueFiles {
   StoreFiles() : ValueFiles("rb+") {}
   basefile::File moves = basefile::open(".dbm", "rb+");
   basefile::File positions = basefile::open(".dbp", "rb+");
 
-  bool allOpen() const { return ValueFiles::allOpen() && moves && positions; }
+  // The first file that did not open, as the store's problem; true when all did.
+  bool allOpen() const {
+    const char* unopened = firstUnopened();
+    if (!unopened && !moves) unopened = ".dbm";
+    if (!unopened && !positions) unopened = ".dbp";
+    if (unopened) storeProblem() = basefile::pathOf(unopened) + " cannot be opened for writing";
+    return unopened == nullptr;
+  }
   bool flushAll() const {
     for (const basefile::File* file : {&events, &sites, &dates, &rounds, &players, &countries, &titles, &keyCodes,
                                        &moves, &annotators, &remarks, &positions})
@@ -218,11 +230,13 @@ bool storeHeader(sGameHeader& header, sDBHeader& base) {
 bool storeGame(const tag_PgnGame& game, sGameHeader& header, StoreFiles& files, bool classified) {
   sDBHeader base;
   if (!dbEngine().HGame || !readBaseHeader(base)) return false;
-  if (!files.allOpen() || !storeValues(files, game, header) || !storeMovesAndStart(files, game, header) ||
-      !files.flushAll())
-    return false;
+  if (!files.allOpen()) return false;
   header.result = resultCodeToIndex(game.resultCode);
-  if (!storeHeader(header, base)) return false;
+  if (!storeValues(files, game, header) || !storeMovesAndStart(files, game, header) || !files.flushAll() ||
+      !storeHeader(header, base)) {
+    storeProblem() = "a write to the base " + std::string(dbEngine().basePath) + " failed";
+    return false;
+  }
   long keys[kClassifiedPlies + 1] = {static_cast<long>(header.key)};
   const int found = classified ? 1 : std::max(MemClassifyMoves(keys, kClassifiedPlies, &game, 0), 0);
   return UpdateKeyInfo(found, keys, &game, +1) == 0;
@@ -253,11 +267,28 @@ struct OwnBuffer {
   }
 };
 
+// Whether a store may begin: the base is open and its files agree. Forgets
+// the last store's problem, or notes why not.
+bool storeMayBegin() {
+  storeProblem().clear();
+  const DatabaseEngine& engine = dbEngine();
+  if (!engine.HFile || !engine.HGame) return false;
+  if (!dbBaseWritable())
+    storeProblem() = "the base " + std::string(engine.basePath) + " is read-only: " + dbBaseDamage();
+  return storeProblem().empty();
+}
+
+bool beginStatistics(StoreStatistics& statistics) {
+  if (statistics.begin()) return true;
+  storeProblem() = "the key-tree statistics of the base " + std::string(dbEngine().basePath) + " cannot be written";
+  return false;
+}
+
 // One store under a statistics update of its own.
 template <typename Store>
 bool storeAlone(Store store) {
   StoreStatistics statistics;
-  if (!statistics.begin()) return false;
+  if (!beginStatistics(statistics)) return false;
   const bool stored = store();
   return statistics.commit() && stored;
 }
@@ -282,7 +313,7 @@ int MemReadPgnGame(tag_GAME* game, int, char*, int withInfo) {
 
 int WriteGame(unsigned int, unsigned int, int*) {
   DatabaseEngine& engine = dbEngine();
-  if (!engine.gameBuffer || !engine.gameHeader || !engine.HFile || !engine.HGame) return 0;
+  if (!engine.gameBuffer || !engine.gameHeader || !storeMayBegin()) return 0;
   sGameHeader header = *engine.gameHeader;
   StoreFiles files;
   if (!storeAlone([&] { return storeGame(*engine.gameBuffer, header, files, false); })) return 0;
@@ -292,7 +323,7 @@ int WriteGame(unsigned int, unsigned int, int*) {
 
 int SaveGameDB(tag_GAME* game) {
   bool cut = false;
-  if (!dbEngine().HFile || !dbEngine().HGame) return 0;
+  if (!storeMayBegin()) return 0;
   StoreFiles files;
   // A stored game makes the sort indexes out of date, as WriteGame does.
   return storeAlone([&] { return saveGame(game, files, cut); }) && markStoredSinceIndex() ? 1 : 0;
@@ -342,9 +373,11 @@ bool importGame(long index, bool single, StoreFiles& files) {
 
 const PgnImportReport& lastPgnImportReport() { return importReport(); }
 
+const std::string& lastStoreProblem() { return storeProblem(); }
+
 int PgnImport(const char* path, int, char*, int (*progress)(long done, long user), long user) {
   importReport() = PgnImportReport{};
-  if (!dbEngine().HFile || !dbEngine().HGame) return pgnimport::kNotImported;
+  if (!storeMayBegin()) return dbBaseDamage().empty() ? pgnimport::kNotImported : pgnimport::kReadOnly;
   int count = 0;
   const int prepared = PrepMultiplePGNFileForImportAllAtOnce(path, &count);
   if (prepared != 0) {
@@ -352,13 +385,13 @@ int PgnImport(const char* path, int, char*, int (*progress)(long done, long user
     return pgnimport::kNotImported;
   }
   // The statistics of all the games are written once, at the end.
+  StoreFiles files;
   StoreStatistics statistics;
-  if (!statistics.begin()) {
+  if (!files.allOpen() || !beginStatistics(statistics)) {
     DoneWithPreppedPGNFile();
     return pgnimport::kStoreFailed;
   }
   int result = 0;
-  StoreFiles files;
   for (long index = 0; index < count; ++index) {
     if (!importGame(index, count == 1, files)) {
       result = pgnimport::kStoreFailed;

@@ -20,17 +20,23 @@ struct tag_GAME;
 // without a game buffer.
 int MemReadPgnGame(tag_GAME* game, int ignored, char* ignored2, int withInfo);
 // Stores the buffered game as a new game; 1, or 0 when there is no game
-// buffer or open base, or a write failed.
+// buffer or open base, the base is read-only, or a write failed.
 int WriteGame(unsigned int ignored, unsigned int ignored2, int* ignored3);
 // Stores a game of the game model through a buffer of its own; 1 stored, 0
-// not (no open base, memory or a failed write).
+// not (no open base, a read-only base, memory or a failed write).
 int SaveGameDB(tag_GAME* game);
 
 // Results of PgnImport besides 0.
 namespace pgnimport {
 inline constexpr int kNotImported = 1;  // the file could not be prepared or no base is open
 inline constexpr int kStoreFailed = 2;  // a game, or the mark of stored games, could not be written
+inline constexpr int kReadOnly = 3;     // the base's files disagree: nothing written (dbBaseDamage)
 }  // namespace pgnimport
+
+// Why the last store or import wrote nothing, or stopped: the file that
+// could not be opened or written, or the damage that makes the base
+// read-only; empty after one that succeeded.
+const std::string& lastStoreProblem();
 
 // What the last import did: games read, games stored, games stored only as
 // far as they read (a parse error part way) and games cut to 512 plies,

@@ -123,7 +123,7 @@ int makeStringsIndex(const char* file, int recordSize, int** ranks, int numeric)
 int IndexCreateUpdate(const char* basePath, int, int, int, int (*progress)(int, int, long), long context) {
   std::FILE* main = dbEngine().HFile;
   sDBHeader header;
-  if (!main || !readHeader(main, header)) return 1;
+  if (!main || !dbEngine().damage.empty() || !readHeader(main, header)) return 1;
   std::vector<Ranks> arrays;
   const std::vector<sPlayerInfo> players = readPlayers(basePath);
   std::vector<std::string> names, elos;

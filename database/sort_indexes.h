@@ -19,8 +19,8 @@ int makeStringsIndex(const char* file, int recordSize, int** ranks, int numeric)
 // Computes every rank array of the base and writes the block with its
 // counts, the changed flag cleared and the indexed flag set. progress(0, 0,
 // context) after each value file; 0 from it stops with nothing written.
-// 0 when written; 1 when the main file is not open, the progress stopped it
-// or a write failed.
+// 0 when written; 1 when the main file is not open or the base read-only
+// (dbBaseDamage), the progress stopped it or a write failed.
 int IndexCreateUpdate(const char* basePath, int, int, int, int (*progress)(int, int, long), long context);
 
 // Results of IndexSort.

@@ -8,6 +8,7 @@
 #include "chess_font_diagrams.h"
 #include "game_notation.h"
 #include "game_services.h"
+#include "game_status.h"
 #include "move_text_reading.h"
 #include "pgn_export.h"
 #include "pgn_import.h"
@@ -92,7 +93,8 @@ tag_GAME* ClipBPasteForsythe() {
   if (!game) return nullptr;
   std::uint8_t side = game->startSide;
   int moveNumber = 1;
-  if (eForsytheToBoard(text.c_str(), game->startBoard, side, moveNumber) != kForsytheOk) {
+  if (eForsytheToBoard(text.c_str(), game->startBoard, side, moveNumber) != kForsytheOk ||
+      gameStatusOpponentInCheck(&game->startBoard, side)) {
     gameDestroy(game);
     return nullptr;
   }

@@ -153,12 +153,17 @@ int GTCrewindCurrentMove(tag_GAME* game) {
   return 0;
 }
 
-std::uint32_t GTCcurrentMoveTime(const tag_GAME* game) {
+std::uint32_t GTCcurrentMoveTime(const tag_GAME* game) { return GTCcurrentMoveTimeAt(game, getGameTime()); }
+
+std::uint32_t GTCcurrentMoveTimeAt(const tag_GAME* game, std::uint32_t at) {
   if (game == nullptr || (game->side != kWhite && game->side != kBlack)) return 0;
   const _TIME_CONTROL& clock = game->side == kWhite ? game->clockWhite : game->clockBlack;
   const std::uint32_t now = getGameTime();
-  std::uint32_t used = now - clock.moveStart - clock.pausedThisMove;
-  if (clock.pauseStart != 0) used -= now - clock.pauseStart;
+  // A time before the move began, or still to come, cannot end it.
+  if (at - clock.moveStart > now - clock.moveStart) at = now;
+  std::uint32_t used = at - clock.moveStart - clock.pausedThisMove;
+  if (clock.pauseStart != 0 && at - clock.moveStart > clock.pauseStart - clock.moveStart)
+    used -= at - clock.pauseStart;
   return used;
 }
 

@@ -55,6 +55,9 @@ int GTCrewindCurrentMove(tag_GAME* game);
 // Time used so far on the current move by the side to move (0 when `side`
 // is neither colour).
 std::uint32_t GTCcurrentMoveTime(const tag_GAME* game);
+// The same up to the game time `at` (an engine move's arrival at our port),
+// or up to now when `at` lies outside the current move.
+std::uint32_t GTCcurrentMoveTimeAt(const tag_GAME* game, std::uint32_t at);
 
 // The periodic check: the side to move's elapsed time, and a flag fall
 // ends the game (flag 0x10) or is reported once. Nothing with the clocks

@@ -126,7 +126,25 @@ int analysisLinesOf(const tag_GAME& game, const tag_PLAYER& player) {
   return player.role == kRoleThird ? game.mentorLines : 0;
 }
 
+// The game a player's engine plays in (by the identity of its link).
+const tag_GAME* gameOf(const tag_PLAYER& player) {
+  const WB_ENGINE* link = linkOf(&player);
+  return link != nullptr ? getGameFromID(&link->identity.gameId) : nullptr;
+}
+
+std::uint32_t clockKindOf(const tag_PLAYER& player) { return gameEngineClockKind(gameOf(player), player); }
+
 }  // namespace
+
+std::uint32_t gameEngineClockKind(const tag_GAME* game, const tag_PLAYER& player) {
+  if (player.clockType != clockkind::kNoLimit || player.role == kRoleThird || game == nullptr) return player.clockType;
+  const tag_PLAYER& opponent = player.role == kRoleWhite ? game->black : game->white;
+  return opponent.type == kPlayerComputer ? clockkind::kFixedPerMove : clockkind::kNoLimit;
+}
+
+std::uint32_t gameEngineMoveTime(const tag_PLAYER& player) {
+  return player.clockType == clockkind::kNoLimit && player.clockTime == 0 ? kDefaultMoveTime : player.clockTime;
+}
 
 std::int32_t gamePersonalityWord(const tag_PERSONALITY& personality, int word) {
   std::int32_t value = 0;
@@ -205,8 +223,9 @@ int gameEngineSync(tag_PLAYER* player, const Board88Type* startBoard, const CHES
   if (link == nullptr) return 0;
   wbNewGame(link);
   const auto seconds = [](std::uint32_t milliseconds) { return static_cast<std::int32_t>(milliseconds / 1000); };
-  if (player->clockType == clockkind::kFixedPerMove) {
-    wbChangeLevel(link, 0, static_cast<std::int32_t>((40ull * player->clockTime) / 1000), 0, 0);
+  const std::uint32_t kind = clockKindOf(*player);
+  if (kind == clockkind::kFixedPerMove) {
+    wbChangeLevel(link, 0, static_cast<std::int32_t>((40ull * gameEngineMoveTime(*player)) / 1000), 0, 0);
   } else if (player->clockType <= clockkind::kMovesInTimeAlt) {
     wbChangeLevel(link, static_cast<std::int32_t>(player->clockMoves), seconds(player->clockTime), 0,
                   seconds(player->clockTime2));
@@ -234,7 +253,7 @@ int gameEngineSync(tag_PLAYER* player, const Board88Type* startBoard, const CHES
     const WB_MOVE wb = gameEngineMoveToWb(moves[i]);
     wbAddMove(link, &wb);
   }
-  if (player->clockType == clockkind::kNoLimit) wbAnalMode(link, 1, analysisLines);
+  if (kind == clockkind::kNoLimit) wbAnalMode(link, 1, analysisLines);
   return 0;
 }
 
@@ -311,17 +330,18 @@ int gameEngineAddMove(tag_PLAYER* player, const CHESSMOVE* move, std::int32_t ow
   WB_ENGINE* link = linkOf(player);
   if (link == nullptr || player->personality == nullptr) return 0;
   const WB_MOVE wb = gameEngineMoveToWb(*move);
-  if (player->clockType == clockkind::kFixedPerMove) {
-    const auto perGame = static_cast<std::int32_t>(player->clockTime / 1000 * 4000);
+  const std::uint32_t kind = clockKindOf(*player);
+  if (kind == clockkind::kFixedPerMove) {
+    const auto perGame = static_cast<std::int32_t>(gameEngineMoveTime(*player) / 1000 * 4000);
     wbTimeSet(link, perGame, perGame);
-  } else if (player->clockType != clockkind::kNoLimit) {
+  } else if (kind != clockkind::kNoLimit) {
     wbTimeSet(link, (ownTime - kReserveMilliseconds) / 10, opponentTime / 10);
   }
   tag_GAME* game = getCurrentGame();
-  const bool prepare = player->clockType != clockkind::kNoLimit && player->role != kRoleThird && game != nullptr &&
+  const bool prepare = kind != clockkind::kNoLimit && player->role != kRoleThird && game != nullptr &&
                        computerOnMove(*game) && gamePlayerOnMove(game) == player;
   if (!prepare) {
-    if (player->clockType == clockkind::kNoLimit) player->preparedSource = kPreparedByEngine;
+    if (kind == clockkind::kNoLimit) player->preparedSource = kPreparedByEngine;
     player->preparedMove = CHESSMOVE{};
     wbAddMove(link, &wb);
     return 0;
@@ -342,7 +362,8 @@ int gameEngineYourTurn(tag_GAME* game) {
   if (game == nullptr || game->result != 0 || gameStatus(game) != 0 || !engineOnMove(*game)) return 0;
   tag_PLAYER* player = gamePlayerOnMove(game);
   WB_ENGINE* link = linkOf(player);
-  if (player->clockType == clockkind::kNoLimit) {
+  const std::uint32_t kind = gameEngineClockKind(game, *player);
+  if (kind == clockkind::kNoLimit) {
     wbAnalMode(link, 1, analysisLinesOf(*game, *player));
     return 1;
   }
@@ -350,7 +371,7 @@ int gameEngineYourTurn(tag_GAME* game) {
   if (wbGetForced(link) == 0) return 1;
   const std::int32_t white = centiseconds(game->clockWhite, gamePlayerTimeRemaining(game, 1));
   const std::int32_t black = centiseconds(game->clockBlack, gamePlayerTimeRemaining(game, 0));
-  wbWakeUp(link, white, black, game->side == kWhite ? 0 : 1, player->clockType != clockkind::kFixedPerMove);
+  wbWakeUp(link, white, black, game->side == kWhite ? 0 : 1, kind != clockkind::kFixedPerMove);
   return 1;
 }
 
@@ -364,7 +385,7 @@ int gameEngineWakeUp(tag_GAME* game) {
 int gameEngineForceMove(tag_GAME* game) {
   if (game == nullptr) return 0;
   tag_PLAYER* player = gamePlayerOnMove(game);
-  if (player->clockType != clockkind::kNoLimit) {
+  if (gameEngineClockKind(game, *player) != clockkind::kNoLimit) {
     gameEngineWakeUp(game);
     return wbMoveNow(linkOf(player)) == 0 ? 1 : 0;
   }
@@ -411,7 +432,7 @@ int gamePlayerMakeBookMove(tag_GAME* game) {
 }
 
 void gameEngineStop(tag_PLAYER* player) {
-  if (player != nullptr && player->clockType != clockkind::kNoLimit) wbAcceptMoves(linkOf(player));
+  if (player != nullptr && clockKindOf(*player) != clockkind::kNoLimit) wbAcceptMoves(linkOf(player));
 }
 
 int gameEngineShowThinking(tag_PLAYER* player, int on) {

@@ -30,13 +30,23 @@ inline constexpr std::uint32_t kMentorBlunderCheck = 64;
 inline constexpr std::uint32_t kMentorBlunderAnalysis = 128;
 inline constexpr std::uint32_t kMentorMonitor = 1;
 
+// The clock kind an engine plays by: the player's, except that a player
+// without a clock (kind 7) whose opponent is another engine plays at a
+// fixed time per move (kind 2): it would analyse until told to move, and
+// nobody would tell it. The third seat keeps kind 7 and analyses.
+std::uint32_t gameEngineClockKind(const tag_GAME* game, const tag_PLAYER& player);
+// The time of each move of an engine playing at a fixed time per move: the
+// player's, or, without a clock, the program's default of ten seconds.
+inline constexpr std::uint32_t kDefaultMoveTime = 10000;
+std::uint32_t gameEngineMoveTime(const tag_PLAYER& player);
+
 // Starts the computer player's engine: 0 (also when it has no personality
 // or the engine does not start, then without link); -1 for null arguments
 // or a player that is not a computer.
 int gameEngineInit(tag_PLAYER* player, tag_GAME* game);
 void gameEngineQuit(tag_PLAYER* player);
 // New game, level, personality, position (from the first move number) and
-// the moves; an analysing seat (clock kind 7) then analyses with
+// the moves; an analysing seat (gameEngineClockKind 7) then analyses with
 // analysisLines lines. 0.
 int gameEngineSync(tag_PLAYER* player, const Board88Type* startBoard, const CHESSMOVE* moves, int count,
                    std::uint8_t startSide, std::uint32_t firstMoveNumber, int analysisLines);

@@ -40,15 +40,19 @@ tag_PLAYER* playerOfSeat(tag_GAME& game, int seat) {
 // engines, but an analysing engine's (clock kind 7) from the side to move's.
 std::int32_t normalisedScore(const tag_GAME& game, int seat, std::int32_t score) {
   const bool blackToMove = game.side == kBlack;
+  const auto analyses = [&game](const tag_PLAYER& player) {
+    return gameEngineClockKind(&game, player) == clockkind::kNoLimit;
+  };
   if (seat == kEngineSeatThird) return blackToMove ? -score : score;
-  if (seat == kEngineSeatWhite) {
-    return blackToMove && game.white.clockType == clockkind::kNoLimit ? -score : score;
-  }
-  if (game.black.clockType == clockkind::kNoLimit) return blackToMove ? -score : score;
+  if (seat == kEngineSeatWhite) return blackToMove && analyses(game.white) ? -score : score;
+  if (analyses(game.black)) return blackToMove ? -score : score;
   return -score;
 }
 
-CHESSMOVE* newEngineMove(const tag_GAME& game, const WB_MOVE& wb) {
+// An engine's move is timed to the moment its line arrived at our port:
+// the link's and the room timer's delays before it is played are not the
+// engine's (a move of no time would be timed again when played).
+CHESSMOVE* newEngineMove(const tag_GAME& game, const WB_MOVE& wb, std::uint32_t arrival) {
   auto* move = static_cast<CHESSMOVE*>(gameAllocate(sizeof(CHESSMOVE)));
   if (move == nullptr) return nullptr;
   move->from = static_cast<std::uint8_t>(square88(wb.fromFile, wb.fromRank));
@@ -56,7 +60,8 @@ CHESSMOVE* newEngineMove(const tag_GAME& game, const WB_MOVE& wb) {
   if (wb.promotion >= 1 && wb.promotion <= 4) {
     move->flags = static_cast<std::uint16_t>(moveflags::kPromotion | wb.promotion);
   }
-  move->moveTime = GTCcurrentMoveTime(&game);
+  move->moveTime = std::max<std::uint32_t>(arrival != 0 ? GTCcurrentMoveTimeAt(&game, arrival)
+                                                         : GTCcurrentMoveTime(&game), 1);
   return move;
 }
 
@@ -97,6 +102,18 @@ tag_GAME* runningCurrentGame(const GUID* gameId) {
   if (game == nullptr || gameId == nullptr || std::memcmp(&game->id, gameId, sizeof(GUID)) != 0) return nullptr;
   if (game->result != 0 || gameStatus(game) != 0) return nullptr;
   return game;
+}
+
+// An engine's refusal of the position it was set up with: "Error (...):"
+// followed by the set-up command ("setboard", or "edit" for an outside engine).
+bool refusesPosition(const char* text) {
+  if (std::strncmp(text, "Error (", 7) != 0) return false;
+  const char* command = std::strstr(text, "): ");
+  if (command == nullptr) return false;
+  command += 3;
+  for (const char* setUp : {"setboard", "edit"})
+    if (std::strncmp(command, setUp, std::strlen(setUp)) == 0) return true;
+  return false;
 }
 
 // Move text with its decorations dropped and cut at an en-passant mark,
@@ -155,7 +172,7 @@ void gameEngineRcvMsg(const WB_ENGINEID* engine, const WB_MOVE* move, const WB_T
     if (engine->noDebugWindow == 0 && text != nullptr) gameServices().engineMonitorText(seat, text);
     return;
   }
-  CHESSMOVE* moveCopy = move != nullptr ? newEngineMove(*game, *move) : nullptr;
+  CHESSMOVE* moveCopy = move != nullptr ? newEngineMove(*game, *move, engine->lineArrival) : nullptr;
   ENGINE_POST* postCopy = move == nullptr && thinking != nullptr ? newPost(*game, seat, *thinking) : nullptr;
   ENGINE_STAT* statCopy = move == nullptr && thinking == nullptr && stat != nullptr ? newStat(*stat) : nullptr;
   char* textCopy = move == nullptr && thinking == nullptr && stat == nullptr && text != nullptr ? newText(text) : nullptr;
@@ -267,6 +284,12 @@ void gameEngineHandleText(const GUID* gameId, int seat, const char* text) {
       expected.flags = move.flags & moveflags::kPromotionKindMask;
       eNotateMove(game->board, move, game->side, kShortAlgebraic, expected.notation);
     }
+    return;
+  }
+  if (refusesPosition(text) && seat != kEngineSeatThird) {
+    // The engine cannot play from this position: the game cannot go on.
+    tag_GAME* running = runningCurrentGame(gameId);
+    if (running != nullptr) gameHandleGameOver(running, gamestatus::kNoResult);
     return;
   }
   if (std::strstr(text, "resign") != nullptr && seat != kEngineSeatThird) {

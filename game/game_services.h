@@ -304,6 +304,7 @@ inline constexpr int kSaving = 310;
 inline constexpr int kBoardLineErrorFirst = 325;  // 325-330: line errors 1-6
 inline constexpr int kBoardFindings = 335;
 inline constexpr int kBoardFindingFirst = 336;  // 336-345: the findings in order
+inline constexpr int kOpponentInCheck = 346;     // a finding with the side to move: the other side in check
 inline constexpr int kBoardNotRead = 351;
 inline constexpr int kVersus = 394;
 inline constexpr int kBoardLine = 395;

@@ -296,6 +296,10 @@ char* gameStatusMessage(std::int32_t code, char* buffer, std::size_t capacity) {
   return buffer;
 }
 
+bool gameStatusOpponentInCheck(const Board88Type* board, std::uint8_t side) {
+  return board != nullptr && eKingInDanger(*board, side ^ board88::kColourMask) != 0;
+}
+
 unsigned gameStatusBoardIllegal(const Board88Type* board) {
   if (board == nullptr) return 0;
   using namespace illegalboard;

@@ -106,6 +106,9 @@ int gameStatusResult(std::int32_t code, int white);
 char* gameStatusMessage(std::int32_t code, char* buffer, std::size_t capacity);
 // The illegal-position bits of a set-up board; 0 for a legal one.
 unsigned gameStatusBoardIllegal(const Board88Type* board);
+// True when the side not to move stands in check: no move can have led to
+// such a position, and an engine refuses it. False for a null board.
+bool gameStatusOpponentInCheck(const Board88Type* board, std::uint8_t side);
 // The number of legal moves of side; -1 for a null board.
 int gameStatusLegalMoveCount(const Board88Type* board, std::uint8_t side);
 // True when the game starts from the initial position with white to move.

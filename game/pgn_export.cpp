@@ -14,6 +14,7 @@
 #include <string>
 
 #include "chess_rules.h"
+#include "game_clock.h"
 #include "game_files.h"
 #include "game_notation.h"
 #include "game_status.h"
@@ -135,15 +136,30 @@ std::string dateValue(const std::string& stored) {
          std::to_string(local.tm_mday);
 }
 
-// The time control of White's clock; times are milliseconds.
+// Milliseconds as seconds, with the decimals a fraction needs ("30", "0.5").
+std::string secondsText(std::uint32_t milliseconds) {
+  std::string text = std::to_string(milliseconds / 1000);
+  if (milliseconds % 1000 == 0) return text;
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, ".%03u", milliseconds % 1000);
+  text += fraction;
+  while (text.back() == '0') text.pop_back();
+  return text;
+}
+
+// The time control of White's clock; times are milliseconds. A clock that
+// was never set (no time, and no increment) is unknown ("?").
 std::string timeControlValue(const tag_PLAYER& white) {
-  const std::string seconds = std::to_string(white.clockTime / 1000);
+  using namespace clockkind;
+  const bool noTime = white.clockTime == 0 && (white.clockType != kIncrement || white.clockMoves == 0);
+  if (white.clockType < kNoLimit && noTime) return "?";
+  const std::string seconds = secondsText(white.clockTime);
   switch (white.clockType) {
-    case 0: case 1: return std::to_string(white.clockMoves) + "/" + seconds;
-    case 3: case 4: return seconds;
-    case 5: return seconds + "+" + std::to_string(white.clockMoves / 1000);
-    case 6: return "*" + seconds;
-    case 7: return "-";
+    case kMovesInTime: case kMovesInTimeAlt: return std::to_string(white.clockMoves) + "/" + seconds;
+    case kWholeGame: case kWholeGameAlt: return seconds;
+    case kIncrement: return seconds + "+" + secondsText(white.clockMoves);
+    case kHourglass: return "*" + seconds;
+    case kNoLimit: return "-";
     default: return "?";
   }
 }

@@ -2,6 +2,8 @@
 // character by character into a game's move tree.
 #include "pgn_import.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -14,13 +16,14 @@
 
 namespace pgnimport {
 
-int lineNumber = 0;
+long long lineNumber = 0;
+std::size_t gameText = 0;
 std::string pendingComment;
 
 struct LastError {
-  std::string line;
-  int lineNumber = 0;
-  int position = 0;
+  std::string line;  // the line, or of a long one the part around the position
+  long long lineNumber = 0;
+  std::size_t position = 0;
 };
 LastError lastError;
 
@@ -28,25 +31,29 @@ namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 }  // namespace
 
-void recordError(const std::string& line, int position) {
-  lastError = {line, lineNumber, position};
+void recordError(const std::string& line, std::size_t position) {
+  const std::size_t first = line.size() <= kPGNErrorTextLimit || position <= kPGNErrorTextLimit / 2
+                                ? 0
+                                : std::min(position - kPGNErrorTextLimit / 2, line.size() - kPGNErrorTextLimit);
+  lastError = {line.substr(first, kPGNErrorTextLimit), lineNumber, position};
 }
 
 int LineReader::next(std::string& line) {
   if (!getLine_(line)) return -1;
   ++lineNumber;
-  if (line.size() > kPGNLineLimit) {
-    recordError(line.substr(0, kPGNLineLimit), static_cast<int>(kPGNLineLimit) + 1);
-    return kPGNErrorLineTooLong;
+  if (line.size() > kPGNGameTextLimit - std::min(gameText, kPGNGameTextLimit)) {
+    recordError(line, kPGNGameTextLimit - gameText + 1);
+    return kPGNErrorGameTooLong;
   }
+  gameText += line.size();
   for (std::size_t i = 0; i < line.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(line[i]);
     if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) {
-      recordError(line, static_cast<int>(i) + 1);
+      recordError(line, i + 1);
       return kPGNErrorControlByte;
     }
   }
-  if (!line.empty() && line[0] == '%') line.clear();
+  escaped_ = !line.empty() && line[0] == '%';
   std::size_t first = 0, end = line.size();
   while (first < end && isBlank(line[first])) ++first;
   while (end > first && isBlank(line[end - 1])) --end;
@@ -106,25 +113,29 @@ class MoveTextReader {
         const int status = lines.next(line);
         if (status < 0) break;
         if (status > 0) return status;
+        if (lines.escaped() && state_ != State::kComment) line.clear();
       }
       haveLine = false;
-      if (state_ != State::kComment && TextIsHeader(line.c_str())) break;  // the next game
+      if (TextIsHeader(line.c_str())) break;  // the next game (a comment left open is this game's fault)
       const int error = readLine(line);
       if (error != 0) return error;
+      if (ended_) break;
     }
     return finish(line);
   }
 
  private:
+  // Reads a line up to its end or the game's result token (what follows
+  // that token belongs to no game).
   int readLine(const std::string& line) {
     line_ = &line;
-    for (at_ = 0; at_ <= line.size(); ++at_) {
+    for (at_ = 0; at_ <= line.size() && !ended_; ++at_) {
       const char c = at_ < line.size() ? line[at_] : '\n';
       if (c == ';' && state_ == State::kBetween) return restOfLineToComment();
       const int error = step(c);
       if (error != 0) {
         const bool ofToken = error == kPGNErrorNoSuchMove || error == kPGNErrorMoveNumber || error == kPGNErrorResult;
-        recordError(line, static_cast<int>(ofToken ? tokenStart_ : at_) + 1);
+        recordError(line, (ofToken ? tokenStart_ : at_) + 1);
         return error;
       }
     }
@@ -138,7 +149,7 @@ class MoveTextReader {
   }
 
   int fail(int error) {
-    recordError(*line_, static_cast<int>(at_) + 1);
+    recordError(*line_, at_ + 1);
     return error;
   }
 
@@ -223,7 +234,8 @@ class MoveTextReader {
     if (result == kPGNErrorResult) return kPGNErrorResult;
     game_->result = result;
     state_ = State::kBetween;
-    return between(c);
+    ended_ = levels_.empty();  // the game's result token ends its move text
+    return ended_ ? 0 : between(c);
   }
 
   int inComment(char c) {
@@ -346,6 +358,7 @@ class MoveTextReader {
   tag_GAME* game_;
   const PGNMoveAdded& callback_;
   State state_ = State::kBetween;
+  bool ended_ = false;  // the result token was read
   std::string token_;
   const std::string* line_ = nullptr;
   std::size_t at_ = 0;
@@ -424,7 +437,7 @@ int ImportPGNFromPreppedFile(tag_GAME* game, int n) {
     std::uint32_t line = 0;
     std::FILE* file = SeekPreparedPGNGame(n, line);
     if (!file) return n >= 0 && n < PreparedPGNGameCount() ? kPGNErrorSeek : kPGNErrorNotPrepared;
-    pgnimport::lineNumber = static_cast<int>(line) - 1;
+    pgnimport::lineNumber = static_cast<long long>(line) - 1;
     return ImportPGNWithCallback(fileLines(file), game, nullptr);
   });
 }
@@ -433,7 +446,7 @@ int ImportPGNHeaderFromPreppedFile(tag_GAME* game, char* title, int n) {
   std::uint32_t first = 0;
   std::FILE* file = game && title ? SeekPreparedPGNGame(n, first) : nullptr;
   if (!file) return kPGNErrorNotPrepared;
-  pgnimport::lineNumber = static_cast<int>(first) - 1;
+  pgnimport::lineNumber = static_cast<long long>(first) - 1;
   std::string line;
   const int error = ProcessHeader(fileLines(file), game, line);
   if (error > 0) return error;
@@ -451,8 +464,9 @@ int ImportPGNFromBuffer(const char* text, tag_GAME* game) {
 }
 
 void PGNLastError(int* line, char* text, std::size_t textSize, int* position) {
-  if (line) *line = pgnimport::lastError.lineNumber;
-  if (position) *position = pgnimport::lastError.position;
+  const auto& error = pgnimport::lastError;
+  if (line) *line = static_cast<int>(std::min<long long>(error.lineNumber, INT_MAX));
+  if (position) *position = static_cast<int>(std::min<std::size_t>(error.position, INT_MAX));
   if (text && textSize > 0) std::snprintf(text, textSize, "%s", pgnimport::lastError.line.c_str());
 }
 

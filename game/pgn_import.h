@@ -25,7 +25,7 @@ inline constexpr int kPGNErrorVariation = 9;      // "(" before any move, or ")"
 inline constexpr int kPGNErrorVariationStep = 10; // a variation cannot be entered or left
 inline constexpr int kPGNErrorSetUp = 17;         // SetUp other than "0" or "1"
 inline constexpr int kPGNErrorNestingTooDeep = 21;
-inline constexpr int kPGNErrorLineTooLong = 22;     // more than kPGNLineLimit characters
+inline constexpr int kPGNErrorGameTooLong = 22;     // a game's text past kPGNGameTextLimit characters
 inline constexpr int kPGNErrorCommentTooLong = 23;  // more than kPGNCommentLimit characters
 inline constexpr int kPGNErrorControlByte = 24;     // a control byte other than tab
 inline constexpr int kPGNErrorCommentOpen = 25;     // a "{" comment not closed at the end of the game
@@ -70,7 +70,9 @@ int ImportPGNHeaderFromPreppedFile(tag_GAME* game, char* title, int n);
 int ImportPGNFromBuffer(const char* text, tag_GAME* game);
 
 // The last error: its line number, the line's text (textSize bytes, may be
-// null) and the 1-based position of the character in it.
+// null; of a line longer than kPGNErrorTextLimit, the part around the
+// character) and the 1-based position of the character in the line.
+inline constexpr std::size_t kPGNErrorTextLimit = 1023;
 void PGNLastError(int* line, char* text, std::size_t textSize, int* position);
 // "Line #:%d Char #: %d\n%s" completed with the last error, for messages.
 std::string PGNLastErrorText();

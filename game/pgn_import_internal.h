@@ -13,18 +13,24 @@ namespace pgnimport {
 class LineReader {
  public:
   explicit LineReader(const PGNGetLine& getLine) : getLine_(getLine) {}
-  // The next line: a "%" line counts as empty; blanks, tabs, CR and LF
-  // around it are removed. -1 at the end of the text, else 0 or an error
-  // (the line too long or holding a control byte).
+  // The next line, blanks, tabs, CR and LF around it removed. -1 at the
+  // end of the text, else 0 or an error (the game's text grown past
+  // kPGNGameTextLimit, or a control byte).
   int next(std::string& line);
+  // Whether the line began with "%": outside comments it counts as empty
+  // (inside one, as pgn-extract writes them, it is comment text).
+  bool escaped() const { return escaped_; }
 
  private:
   const PGNGetLine& getLine_;
+  bool escaped_ = false;
 };
 
-// The number of the line last read, and the last error.
-extern int lineNumber;
-void recordError(const std::string& line, int position);
+// The number of the line last read, the characters of the game read so far
+// (the tag section starts them again), and the last error.
+extern long long lineNumber;
+extern std::size_t gameText;
+void recordError(const std::string& line, std::size_t position);
 
 // The text collected for the next move or the game.
 extern std::string pendingComment;

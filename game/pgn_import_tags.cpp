@@ -1,4 +1,7 @@
 // The tag section of a PGN game and the list title of a game.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -35,17 +38,42 @@ void splitTag(const std::string& line, std::string& name, std::string& value) {
   }
 }
 
+// Seconds written with up to three decimals ("30", "0.5") as milliseconds;
+// text goes past them. False when no digit is there.
+bool readSeconds(const char*& text, std::uint32_t& milliseconds) {
+  const auto digit = [&text] { return std::isdigit(static_cast<unsigned char>(*text)) != 0; };
+  if (!digit()) return false;
+  std::uint64_t seconds = 0;
+  for (; digit(); ++text)
+    seconds = std::min<std::uint64_t>(seconds * 10 + static_cast<unsigned>(*text - '0'), UINT32_MAX);
+  std::uint64_t value = seconds * 1000;
+  if (*text == '.') {
+    ++text;
+    for (int scale = 100; digit(); ++text, scale /= 10) value += static_cast<unsigned>(*text - '0') * scale;
+  }
+  milliseconds = static_cast<std::uint32_t>(std::min<std::uint64_t>(value, UINT32_MAX));
+  return true;
+}
+
+// "BASE+INCREMENT" kind 5, "MOVES/SECONDS" kind 1, "*SECONDS" kind 6,
+// "SECONDS" kind 4, "?" (unknown, as the writer gives a clock never set)
+// as if there were no tag, anything else kind 7 (no limit) with time 0.
 void readTimeControl(tag_GAME* game, const std::string& value) {
-  int base = 0, second = 0;
-  std::uint32_t kind = 7, time = 0, moves = 0;
+  if (value == "?") return;
+  std::uint32_t kind = 7, time = 0, moves = 0, first = 0;
   const char* text = value.c_str();
-  if (std::sscanf(text, "%d+%d", &base, &second) == 2) kind = 5, time = base, moves = second * 1000u;
-  else if (std::sscanf(text, "%d/%d", &second, &base) == 2) kind = 1, time = base, moves = second;
-  else if (std::sscanf(text, "*%d", &base) == 1) kind = 6, time = base;
-  else if (std::sscanf(text, "%d", &base) == 1) kind = 4, time = base;
+  if (*text == '*') {
+    ++text;
+    if (readSeconds(text, time)) kind = 6;
+  } else if (readSeconds(text, first)) {
+    const char* rest = text + 1;
+    if (*text == '+' && readSeconds(rest, moves)) kind = 5, time = first;
+    else if (*text == '/' && first % 1000 == 0 && readSeconds(rest, time)) kind = 1, moves = first / 1000;
+    else kind = 4, time = first;
+  }
   for (tag_PLAYER* player : {&game->white, &game->black}) {
     player->clockType = kind;
-    player->clockTime = time * 1000u;
+    player->clockTime = time;
     player->clockMoves = moves;
   }
 }
@@ -147,11 +175,13 @@ int ProcessHeader(const PGNGetLine& getLine, tag_GAME* game, std::string& line) 
   game->notation = 0;
   clearTags(game);
   pgnimport::pendingComment.clear();
+  pgnimport::gameText = 0;
   pgnimport::LineReader lines(getLine);
   bool anyTag = false;
   for (;;) {
     const int read = lines.next(line);
     if (read != 0) return read;
+    if (lines.escaped()) line.clear();
     if (line.empty() && !anyTag) continue;  // blank lines before the tags
     if (!TextIsHeader(line.c_str())) return 0;
     anyTag = true;

@@ -55,12 +55,25 @@ bool readCastling(const std::string& token, TokenReading& reading) {
   return reading.castle != 0;
 }
 
-bool readToken(const std::string& token, TokenReading& reading) {
+// A move in coordinates without its piece letter ("g8h6", "e1g1", "e7e8q"):
+// the piece is the one on the from-square, and a king's two-square step is
+// castling.
+void readCoordinates(const Board88Type& board, std::uint8_t side, TokenReading& reading) {
+  const int from = board88::squareAt(reading.fromRank, reading.fromFile);
+  if ((board[from] & board88::kColourMask) != side) return;
+  reading.kind = board[from] & board88::kKindMask;
+  const int files = board88::fileOf(reading.to) - reading.fromFile;
+  if (reading.kind == board88::kKing && board88::rowOf(reading.to) == reading.fromRank && (files == 2 || files == -2))
+    reading.castle = files > 0 ? moveflags::kCastleKingSide : moveflags::kCastleQueenSide;
+}
+
+bool readToken(const std::string& token, const Board88Type& board, std::uint8_t side, TokenReading& reading) {
   if (readCastling(token, reading)) return true;
   std::string rest;
   for (char c : token)
     if (c != '-') rest.push_back(c);
-  if (!rest.empty() && pieceKindOfLetter(rest[0], false) >= 0) {
+  const bool lettered = !rest.empty() && pieceKindOfLetter(rest[0], false) >= 0;
+  if (lettered) {
     reading.kind = pieceKindOfLetter(rest[0], false);
     rest.erase(0, 1);
   }
@@ -78,6 +91,7 @@ bool readToken(const std::string& token, TokenReading& reading) {
     else if (isRank(rest[i])) reading.fromRank = '8' - rest[i];
     else return false;
   }
+  if (!lettered && reading.fromFile >= 0 && reading.fromRank >= 0) readCoordinates(board, side, reading);
   return true;
 }
 
@@ -112,7 +126,7 @@ bool completeLegalMove(const Board88Type& board, std::uint8_t side, CHESSMOVE& m
 // whole list's last moves, is looked for in the whole list.
 bool readMatch(const std::string& token, const Board88Type& board, std::uint8_t side, CHESSMOVE& found) {
   TokenReading reading;
-  if (!readToken(token, reading)) return false;
+  if (!readToken(token, board, side, reading)) return false;
   CHESSMOVE list[kMoveListCapacity];
   std::uint16_t count = 0, legalCount = 0;
   if (reading.castle) eGenerateLegalMoves(board, list, count, legalCount, side, 0);

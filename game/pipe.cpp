@@ -12,6 +12,7 @@
 #include "CFile.h"
 #include "CFileUtilities.h"
 #include "ChildProcess.h"
+#include "game_time.h"
 #include "pipe_inbox.h"
 
 struct PIPE {
@@ -34,6 +35,7 @@ struct PIPE {
   bool engineEnded = false;  // the engine program ended on its own
   bool open = true;          // false once the link is closed
   bool delivering = false;   // inside the delivery loop
+  std::uint32_t lineArrival = 0;  // when the line being delivered arrived (game time)
   bool destroyPending = false;  // pipeDestroy came during delivery
 };
 
@@ -251,19 +253,18 @@ int pipeDestroy(PIPE* pipe) {
 void pipeCallback(CFMessagePortRef, int32_t, const uint8_t* data, size_t length, void* info) {
   if (info == nullptr) return;
   PIPE& pipe = *static_cast<PIPE*>(info);
-  if (pipe.open && pipe.inbox.Receive(data, length)) ArmDeliveryTimer(pipe);
+  if (pipe.open && pipe.inbox.Receive(data, length, getGameTime())) ArmDeliveryTimer(pipe);
 }
 
 void PipeTimer(CFRunLoopTimerRef, void* info) {
   PIPE& pipe = *static_cast<PIPE*>(info);
   StopDeliveryTimer(pipe);  // it has fired; the next line arms a new one
   pipe.delivering = true;
-  while (!pipe.destroyPending) {
-    char* line = pipe.inbox.PopLine();
-    if (line == nullptr) break;
-    if (pipe.callback != nullptr) pipe.callback(line, pipe.context);
-    std::free(line);
+  std::string line;
+  while (!pipe.destroyPending && pipe.inbox.PopLine(line, pipe.lineArrival)) {
+    if (pipe.callback != nullptr) pipe.callback(line.c_str(), pipe.context);
   }
+  pipe.lineArrival = 0;
   pipe.delivering = false;
   if (pipe.destroyPending) {
     delete &pipe;
@@ -311,6 +312,8 @@ int pipeEngineProcessId(const PIPE* pipe) {
 }
 
 bool pipeIsOpen(const PIPE* pipe) { return pipe != nullptr && pipe->open; }
+
+std::uint32_t pipeLineArrival(const PIPE* pipe) { return pipe != nullptr ? pipe->lineArrival : 0; }
 
 void pipeSetEngineProgram(const char* path) { gEngineProgram = path != nullptr ? path : ""; }
 

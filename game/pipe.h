@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "CFMessagePort.h"
@@ -94,6 +95,10 @@ const char* pipePortName(const PIPE* pipe);
 int pipeEngineProcessId(const PIPE* pipe);
 // Whether the link still runs (not closed by a fatal line or the engine's end).
 bool pipeIsOpen(const PIPE* pipe);
+// During the callback of a delivered line: the game time (getGameTime) at
+// which the line arrived at our port, before the delivery timer handed it
+// on; 0 otherwise.
+std::uint32_t pipeLineArrival(const PIPE* pipe);
 
 // The engine program that pipes start: by default "Quorvin_MT" in the
 // application's resources folder; a tool or test names another file (null

@@ -14,11 +14,16 @@ bool IsEngineErrorMessage(const std::uint8_t* data, std::size_t length) {
   return false;
 }
 
+namespace {
+// A queued line is one block: the time it arrived, then its text and a NUL.
+constexpr std::size_t kArrivalSize = sizeof(std::uint32_t);
+}  // namespace
+
 PipeInbox::~PipeInbox() {
-  while (char* line = PopLine()) std::free(line);
+  while (!lines_.IsEmpty()) std::free(lines_.PopFront());
 }
 
-bool PipeInbox::Receive(const std::uint8_t* data, std::size_t length) {
+bool PipeInbox::Receive(const std::uint8_t* data, std::size_t length, std::uint32_t arrival) {
   if (data == nullptr || length == 0) return false;
   if (IsEngineErrorMessage(data, length)) {
     const std::size_t kept = std::min(length, kPipeErrorTextSize - 1);
@@ -27,18 +32,23 @@ bool PipeInbox::Receive(const std::uint8_t* data, std::size_t length) {
     fatal_ = true;
     return true;
   }
-  auto* line = static_cast<char*>(std::malloc(length + 1));
-  if (line == nullptr) return false;
-  std::memcpy(line, data, length);
-  line[length] = '\0';
-  if (lines_.PushBack(line) != 1) {
-    std::free(line);
+  auto* block = static_cast<char*>(std::malloc(kArrivalSize + length + 1));
+  if (block == nullptr) return false;
+  std::memcpy(block, &arrival, kArrivalSize);
+  std::memcpy(block + kArrivalSize, data, length);
+  block[kArrivalSize + length] = '\0';
+  if (lines_.PushBack(block) != 1) {
+    std::free(block);
     return false;
   }
   return true;
 }
 
-char* PipeInbox::PopLine() {
-  if (lines_.IsEmpty()) return nullptr;
-  return static_cast<char*>(lines_.PopFront());
+bool PipeInbox::PopLine(std::string& line, std::uint32_t& arrival) {
+  if (lines_.IsEmpty()) return false;
+  char* block = static_cast<char*>(lines_.PopFront());
+  std::memcpy(&arrival, block, kArrivalSize);
+  line = block + kArrivalSize;
+  std::free(block);
+  return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "CThreadSafeList.h"
 
@@ -19,14 +20,15 @@ class PipeInbox {
   PipeInbox(const PipeInbox&) = delete;
   PipeInbox& operator=(const PipeInbox&) = delete;
 
-  // Takes one message as the engine sent it. An empty message is ignored; a
-  // fatal one is kept as the error text (cut to 10,239 bytes) and not
-  // queued; any other is queued as a NUL-terminated copy (dropped when no
-  // memory is left). Whether the message was kept.
-  bool Receive(const std::uint8_t* data, std::size_t length);
-  // The oldest queued line, which the caller frees with std::free; null
-  // when none is left.
-  char* PopLine();
+  // Takes one message as the engine sent it, with the game time at which it
+  // arrived. An empty message is ignored; a fatal one is kept as the error
+  // text (cut to 10,239 bytes) and not queued; any other is queued as a
+  // NUL-terminated copy (dropped when no memory is left). Whether the
+  // message was kept.
+  bool Receive(const std::uint8_t* data, std::size_t length, std::uint32_t arrival = 0);
+  // The oldest queued line (up to its first NUL) and the time it arrived;
+  // false when none is left.
+  bool PopLine(std::string& line, std::uint32_t& arrival);
 
   bool HasFatalLine() const { return fatal_; }
   // The fatal line, NUL-terminated; empty when none came.

@@ -6,6 +6,7 @@
 
 #include "chess_rules.h"
 #include "game_files.h"
+#include "game_status.h"
 #include "game_notation.h"
 #include "game_services.h"
 #include "move_notation.h"
@@ -179,7 +180,8 @@ bool ImportBoard(const char* name, Board88Type* board, int format, std::uint8_t*
   if (const int error = readPositionFile(name, text)) {
     services.reportError(error, name);
   } else if (readPosition(text, *board, format, *side, *moveNumber)) {
-    const std::vector<int> findings = PositionFindings(*board);
+    std::vector<int> findings = PositionFindings(*board);
+    if (gameStatusOpponentInCheck(board, *side)) findings.push_back(gamestring::kOpponentInCheck);
     if (!findings.empty()) services.showMessage(findingsMessage(findings));
     read = findings.empty();
   }

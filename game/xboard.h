@@ -33,6 +33,10 @@ struct WB_ENGINEID {
   GUID gameId;
   std::int32_t side;           // kWbSide...
   std::int32_t noDebugWindow;  // 1 when the engine's monitor window is not shown
+  // In the callback of a line: the game time at which it arrived at our
+  // port (pipeLineArrival), so that an engine's move is timed to its
+  // arrival, not to its delivery; 0 when not known.
+  std::uint32_t lineArrival;
 };
 
 // A move in coordinate form.

@@ -232,9 +232,10 @@ WB_MOVE* wbStringToMove(WB_MOVE* move, const char* text, int white) {
 }
 
 void wbHandleMessage(const char* line, void* context) {
-  const auto* engine = static_cast<const WB_ENGINE*>(context);
+  auto* engine = static_cast<WB_ENGINE*>(context);
   if (engine == nullptr || engine->callback == nullptr || line == nullptr) return;
   while (*line == kBell) ++line;
+  engine->identity.lineArrival = pipeLineArrival(engine->pipe);
   const WB_ENGINEID* identity = &engine->identity;
   const char* note = "";
   std::string unreadable;

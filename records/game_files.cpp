@@ -1,5 +1,8 @@
 #include "game_files.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "CFile.h"
 #include "CMacFilePath.h"
 
@@ -33,12 +36,29 @@ std::string gameHostPath(const std::string& windowsPath) {
   return file.GetFullPath(kCFURLPOSIXPathStyle).GetUTF8();
 }
 
+namespace {
+// The path made absolute from the working folder (a relative path would be
+// taken from the application's folder by the path translation).
+std::filesystem::path absoluteHostPath(const std::string& hostPath) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(hostPath, error);
+  return error ? std::filesystem::path(hostPath) : absolute;
+}
+}  // namespace
+
 std::string gameFolderForHostFolder(const std::string& hostFolder) {
-  const CFile folder(CString(hostFolder.c_str(), -1, kCFStringEncodingUTF8), kCFURLPOSIXPathStyle);
+  const std::string absolute = hostFolder.empty() ? hostFolder : absoluteHostPath(hostFolder).string();
+  const CFile folder(CString(absolute.c_str(), -1, kCFStringEncodingUTF8), kCFURLPOSIXPathStyle);
   CString hfsPath = folder.GetFullPath(kCFURLHFSPathStyle);
   hfsPath.TrimRight(':');
   CMacFilePath::AddAbsolutePath(hfsPath);
   return hfsPath.GetNarrow();
+}
+
+std::string gameNameOfHostPath(const std::string& hostPath) {
+  const std::filesystem::path absolute = absoluteHostPath(hostPath);
+  const std::string leaf = CString(absolute.filename().c_str(), -1, kCFStringEncodingUTF8).GetNarrow();
+  return gameFolderForHostFolder(absolute.parent_path().string()) + "\\" + leaf;
 }
 
 bool gameReadFileStart(const std::string& windowsPath, std::uint8_t* buffer, std::size_t size, std::size_t& got) {

@@ -12,9 +12,14 @@
 std::string gameHostPath(const std::string& windowsPath);
 
 // The form in which the game names a folder of this machine (for tools and
-// tests that hand the game such folders): the folder is registered with the
-// path translation so that paths below it are taken as they are.
+// tests that hand the game such folders): the folder, made absolute from the
+// working folder when it is relative, is registered with the path
+// translation so that paths below it are taken as they are.
 std::string gameFolderForHostFolder(const std::string& hostFolder);
+// The game's name of a file of this machine (as a command line gives it,
+// relative to the working folder or absolute): its folder as above, a
+// backslash and its leaf name.
+std::string gameNameOfHostPath(const std::string& hostPath);
 
 // Reads the first size bytes of the file (fewer when it is shorter) into
 // buffer; false when the file does not open for reading.

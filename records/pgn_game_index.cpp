@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -24,7 +25,7 @@ struct PreparedPGNFile {
   std::vector<GameStart> starts;
   long long size = 0;
   bool building = false;
-  bool inTagSection = false;
+  PGNGameStarts gameStarts;
   long long position = 0;        // byte offset of the next line
   std::uint32_t lineNumber = 0;  // number of the line last read
 };
@@ -33,9 +34,21 @@ PreparedPGNFile prepared;
 
 bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// A line that starts a tag section: a tag line of readable length.
+// A line that starts a tag section: a tag line kept whole.
 bool isTagLine(const std::string& line) {
-  return line.size() <= kPGNLineLimit && !line.empty() && line[0] != '%' && TextIsHeader(line.c_str());
+  return line.size() <= kPGNGameTextLimit && !line.empty() && line[0] != '%' && TextIsHeader(line.c_str());
+}
+
+// A line of move text: anything but a blank or "%" line (a game written
+// without tags may open with a comment).
+bool startsMoveText(const std::string& line) {
+  return line.find_first_not_of(" \t") != std::string::npos && line[0] != '%';
+}
+
+bool isResultToken(const std::string& token) {
+  for (const char* result : {"1-0", "0-1", "1/2-1/2", "1/2", "*"})
+    if (token == result) return true;
+  return false;
 }
 
 // The file behind the game's name of it; the name itself when it is a
@@ -60,16 +73,6 @@ std::FILE* openRegularFile(const std::string& path, long long& size) {
   return file;
 }
 
-// Feeds one line to the two-state machine: a tag line outside a tag section
-// starts a game; any other line (blank and "%" lines too) ends a tag
-// section. True when the line starts a game.
-bool startsGame(bool& inTagSection, const std::string& line) {
-  const bool tagLine = isTagLine(line);
-  const bool starts = tagLine && !inTagSection;
-  inTagSection = tagLine;
-  return starts;
-}
-
 int indexOneLine(PreparedPGNFile& file) {
   PGNTextLines lines(file.pgn, file.position);
   std::string line;
@@ -80,7 +83,7 @@ int indexOneLine(PreparedPGNFile& file) {
   }
   file.position = lines.position();
   ++file.lineNumber;
-  if (startsGame(file.inTagSection, line)) file.starts.push_back({start, file.lineNumber});
+  if (file.gameStarts.startsGame(line)) file.starts.push_back({start, file.lineNumber});
   return kPGNPrepareContinue;
 }
 
@@ -93,41 +96,28 @@ bool readSidecar(std::FILE* index, std::vector<GameStart>& starts) {
   return !std::ferror(index);
 }
 
-// True when the line at offset begins a line of the file and is a tag line.
-bool tagLineAt(std::FILE* pgn, long long offset) {
-  if (offset > 0) {
-    if (::fseeko(pgn, offset - 1, SEEK_SET) != 0) return false;
-    const int before = std::getc(pgn);
-    if (before != '\n' && before != '\r') return false;
-  } else if (::fseeko(pgn, 0, SEEK_SET) != 0) {
-    return false;
+// Every game start of the file, as building the index finds them.
+std::vector<GameStart> allGameStarts(std::FILE* pgn) {
+  std::vector<GameStart> starts;
+  if (::fseeko(pgn, 0, SEEK_SET) != 0) return starts;
+  PGNTextLines lines(pgn, 0);
+  PGNGameStarts gameStarts;
+  std::string line;
+  std::uint32_t number = 0;
+  for (long long start = 0; lines.next(line); start = lines.position()) {
+    ++number;
+    if (gameStarts.startsGame(line)) starts.push_back({start, number});
   }
-  PGNTextLines lines(pgn, offset);
-  std::string line;
-  return lines.next(line) && isTagLine(line);
+  return starts;
 }
 
-// True when the game starts of the file from offset on number expected.
-bool gameStartsFrom(std::FILE* pgn, long long offset, int expected) {
-  if (::fseeko(pgn, offset, SEEK_SET) != 0) return false;
-  PGNTextLines lines(pgn, offset);
-  std::string line;
-  bool inTagSection = false;
-  int found = 0;
-  while (lines.next(line))
-    if (startsGame(inTagSection, line) && ++found > expected) return false;
-  return found == expected;
-}
-
-// A sidecar belongs to the file when its offsets increase, each lies at a
-// tag line inside the file, and no game starts after the last record's.
+// A sidecar belongs to the file when it holds exactly the game starts of
+// the file, offsets and line numbers.
 bool sidecarMatches(const PreparedPGNFile& file, const std::vector<GameStart>& starts) {
-  long long previous = -1;
-  for (const GameStart& start : starts) {
-    if (start.offset <= previous || start.offset >= file.size || !tagLineAt(file.pgn, start.offset)) return false;
-    previous = start.offset;
-  }
-  return starts.empty() ? gameStartsFrom(file.pgn, 0, 0) : gameStartsFrom(file.pgn, starts.back().offset, 1);
+  const std::vector<GameStart> built = allGameStarts(file.pgn);
+  return std::equal(built.begin(), built.end(), starts.begin(), starts.end(), [](const auto& a, const auto& b) {
+    return a.offset == b.offset && a.line == b.line;
+  });
 }
 
 bool fileExists(const std::string& path) {
@@ -164,6 +154,44 @@ int startPreparing(const char* name, int* count) {
 }
 
 }  // namespace
+
+bool PGNGameStarts::startsGame(const std::string& line) {
+  if (isTagLine(line)) {
+    // Also inside a comment left open: one game's fault ends with it.
+    const bool starts = where_ != Where::kTags;
+    where_ = Where::kTags;
+    inComment_ = false;
+    return starts;
+  }
+  if (where_ == Where::kTags) where_ = Where::kMoves;
+  if (where_ == Where::kMoves) {
+    if ((inComment_ || line.empty() || line[0] != '%') && endsGame(line)) where_ = Where::kBetweenGames;
+    return false;
+  }
+  if (!startsMoveText(line)) return false;
+  where_ = endsGame(line) ? Where::kBetweenGames : Where::kMoves;
+  return true;
+}
+
+bool PGNGameStarts::endsGame(const std::string& line) {
+  std::string token;
+  for (std::size_t at = 0; at <= line.size(); ++at) {
+    const char c = at < line.size() ? line[at] : ' ';
+    if (inComment_) {
+      inComment_ = c != '}';
+      continue;
+    }
+    if (!std::strchr(" \t\r{};()", c)) {
+      token.push_back(c);
+      continue;
+    }
+    if (isResultToken(token)) return true;
+    token.clear();
+    if (c == ';') return false;  // the rest of the line is a comment
+    if (c == '{') inComment_ = true;
+  }
+  return false;
+}
 
 bool PGNTextLines::next(std::string& line) {
   line.clear();

@@ -4,9 +4,9 @@
 // callers are the main thread and cooperative worker threads).
 //
 // A sidecar index beside the PGN file (same name, extension ".IDX": 8-byte
-// records, one a game in file order) is used when it matches the file: its
-// offsets increase, each lies at a tag line of the file, and no game starts
-// after the last record's game. Otherwise the index is built in memory by
+// records, one a game in file order) is used when it holds exactly the game
+// starts of the file, offsets and line numbers (checked by one pass over the
+// file). Otherwise (a stale or damaged index) the index is built in memory by
 // reading the file line by line (offsets of any size).
 #pragma once
 
@@ -35,9 +35,10 @@ inline constexpr std::size_t kPGNIndexRecordSize = 8;
 void storePGNIndexRecord(const PGNIndexType& record, std::uint8_t* out);
 PGNIndexType loadPGNIndexRecord(const std::uint8_t* in);
 
-// Longest line of PGN text; a longer line is never a tag line, and the
-// reader refuses it.
-inline constexpr std::size_t kPGNLineLimit = 1023;
+// Most characters of one game's text (its lines together, line ends not
+// counted): lines of any length are read, but a game past this is refused
+// and a longer line is not kept whole.
+inline constexpr std::size_t kPGNGameTextLimit = std::size_t{1} << 20;
 
 // A tag line: after trimming blanks, tabs, CR and LF, at least 7 characters,
 // "[" first, a double quote and "]" last, and a first double quote at the
@@ -48,17 +49,39 @@ bool TextIsHeader(const char* text);
 // replaced by "IDX" (".idx" appended to a name without a dot).
 std::string PGNSidecarIndexPath(const std::string& pgnPath);
 
+// Where games start as the lines of a PGN file go by: at a tag line outside
+// a tag section, or, between games, at any line that is not blank or "%"
+// (the move text of a game written without tags, perhaps opening with a
+// comment). A
+// game's move text ends at its result token ("1-0", "0-1", "1/2-1/2", "1/2",
+// "*") outside comments, or at the next tag line.
+class PGNGameStarts {
+ public:
+  // Takes the next line; true when a game starts at it.
+  bool startsGame(const std::string& line);
+
+ private:
+  // Reads move text for its result token; true when one ends the game.
+  bool endsGame(const std::string& line);
+
+  enum class Where { kBetweenGames, kTags, kMoves };
+  Where where_ = Where::kBetweenGames;
+  bool inComment_ = false;  // inside a "{" comment of move text
+};
+
 // Reads the lines of a PGN file: a CR, an LF, or either pair of them ends a
-// line; a line comes whole up to kHeldLineLimit characters (no game needs
-// more: the rest of a longer line is read past, not held, so that a file of
-// one line never costs its size in memory). Keeps the byte offset of the
-// next line.
+// line. Keeps the byte offset of the next line.
 class PGNTextLines {
  public:
-  static constexpr std::size_t kHeldLineLimit = std::size_t{1} << 20;
+  // One character more than a game's text may hold, so that a reader
+  // sees a line too long for any game.
+  static constexpr std::size_t kHeldLineLimit = kPGNGameTextLimit + 1;
 
   PGNTextLines(std::FILE* file, long long position) : file_(file), position_(position) {}
-  // False at the end of the file when nothing was read.
+  // The next line, of which at most kHeldLineLimit characters are kept (the
+  // rest of a longer line is passed over, so that a file of one line never
+  // costs its size in memory). False at the end of
+  // the file when nothing was read.
   bool next(std::string& line);
   long long position() const { return position_; }
   // Whether the line last read was longer than kHeldLineLimit (and cut).

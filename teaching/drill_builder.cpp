@@ -276,14 +276,19 @@ bool DrillBuilder::anyMoveFlagged(std::uint16_t flag) const {
 
 // A legal set-up that is not the initial position, whose solution is a
 // legal move of the solving side. The solution must not leave its own king
-// attacked: a drill piece pinned to its king cannot solve anything.
+// attacked (a drill piece pinned to its king cannot solve anything), nor
+// let the other side mate at once: a drill does not teach a move that loses.
 bool DrillBuilder::passesFinalCheck(const Board88Type& board) const {
   if (gameStatusBoardIllegal(&board) != 0 || gameStatusDefaultStartingBoard(&board)) return false;
   CHESSMOVE moves[kMoveListCapacity];
   std::uint16_t count = 0;
   eGenerateOnlyLegalMoves(board, moves, count, own_);
-  for (int i = 0; i < count; ++i)
-    if (moves[i].from == board[drill::kSolutionFromCell] && moves[i].to == board[drill::kSolutionToCell]) return true;
+  for (int i = 0; i < count; ++i) {
+    if (moves[i].from != board[drill::kSolutionFromCell] || moves[i].to != board[drill::kSolutionToCell]) continue;
+    Board88Type after = board;
+    eMakeMove(moves[i], after);
+    return !hasMateInOne(after, other_);
+  }
   return false;
 }
 

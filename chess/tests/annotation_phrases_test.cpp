@@ -228,7 +228,8 @@ TEST_F(AnnotationPhrases, FirstMoveOfAMatingLineShowsTheWholeLine) {
   eDiagrammedMoveHistoryStr(line.position.board, line.moves.data(), 3, 0, 0, kWhite, kShortAlgebraic, 0, 1, expected,
                             sizeof expected);
   eDiagramResetState();
-  EXPECT_EQ(describe(line, 2, 1, 1), expected);
+  // A sentence of its own, with a verb and its full stop.
+  EXPECT_EQ(describe(line, 2, 1, 1), std::string("[m 136 2 0]") + expected + ".");
   // The same line without its mating move is described by its first move.
   const Line shorter("7k/8/6K1/8/8/8/8/R7 w - - 0 1", {"a1a7", "h8g8"});
   int count = 0;

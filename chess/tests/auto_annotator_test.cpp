@@ -187,8 +187,11 @@ TEST_F(AutoAnnotator, MissedLongerMate) {
   game.record(1, -50, {"h8g8"});
   annotate(game);
   const std::string& move = text(0);
-  for (const char* part : {"[m 82 16 0] ", "[m 138 0 0][m 139 0 0]", " [m 137 0 0]"})
+  for (const char* part : {"[m 82 16 0] ", "[m 138 0 0][m 139 0 0]"})
     EXPECT_NE(move.find(part), std::string::npos) << part << " in " << move;
+  // The line ends in mate: no "with mate to follow" after it.
+  EXPECT_EQ(move.find("[m 137 0 0]"), std::string::npos) << move;
+  EXPECT_NE(move.find("Rb8#[m 191 2 1][m 194 1 1]."), std::string::npos) << move;
   EXPECT_TRUE(contains(-1, "row7 1 0")) << text(-1);
 }
 
@@ -199,7 +202,9 @@ TEST_F(AutoAnnotator, WalkingIntoMate) {
   annotate(game, {.outcome = kBlack});
   const std::string& move = text(2);
   EXPECT_NE(move.find("[m 83 16 0] "), std::string::npos) << move;
-  EXPECT_NE(move.find("[m 136 0 0]"), std::string::npos) << move;
+  // The move played is the subject of the sentence that shows the mate.
+  EXPECT_NE(move.find("g4[m 136 1 0]{S:d8h4}"), std::string::npos) << move;
+  EXPECT_EQ(move.find("[m 137 0 0]"), std::string::npos) << move;
   EXPECT_TRUE(contains(-1, "row8 1 0")) << text(-1);
   // The mate comes on the board: black won and white is mated.
   EXPECT_TRUE(contains(3, "[m 84 5 0]")) << text(3);
@@ -212,6 +217,17 @@ TEST_F(AutoAnnotator, SlowerMateIsNoMistake) {
   annotate(game);
   EXPECT_FALSE(contains(0, "[m 154")) << text(0);
   EXPECT_TRUE(contains(0, "[m 80 16 1] ")) << text(0);
+  // The line that follows the announcement begins after one shown space
+  // (brace groups are not shown); it ends with its mate.
+  std::string shown;
+  int depth = 0;
+  for (const char c : text(0)) {
+    if (c == '{') ++depth;
+    else if (c == '}') --depth;
+    else if (depth == 0) shown += c;
+  }
+  EXPECT_EQ(shown.find("  "), std::string::npos) << shown;
+  EXPECT_FALSE(contains(0, "[m 137")) << text(0);
 }
 
 struct VerdictCase {
@@ -330,7 +346,8 @@ TEST_F(AutoAnnotator, BookExitNamesTheBooksMove) {
 TEST_F(AutoAnnotator, ExchangeSummaryAfterItsLastCapture) {
   AnalysedGame win("4k3/8/8/3n4/8/2N5/8/4K3 w - - 0 1", {"c3d5", "e8d7", "e1e2"});
   annotate(win);
-  EXPECT_TRUE(contains(0, " [m 52 4 116 <")) << text(0);
+  // One space before the summary, on the shown side of the voice's pause.
+  EXPECT_TRUE(contains(0, "[m 141 0 0] {W:Delay200}[m 52 4 116 <")) << text(0);
   // A knight up after the capture: the balance names it.
   EXPECT_TRUE(contains(0, " [m 52 5 216 <")) << text(0);
   AnalysedGame trade("4k3/4n3/8/3n4/8/2N5/8/1N2K3 w - - 0 1", {"c3d5", "e7d5", "e1e2", "e8e7"});

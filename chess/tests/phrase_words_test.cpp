@@ -113,6 +113,17 @@ TEST_F(PhraseWords, HistogramListsEachKindWithItsNumberWord) {
                "[m 56 3 102 <[m 17 2 2]>] [m 34 13 0] [m 56 3 114 <[m 17 1 4]>]");
 }
 
+// Pieces named one by one become one entry a kind, with its count, in the
+// order of each kind's first piece: "the two pawns, the bishop and the king".
+TEST_F(PhraseWords, KindListNamesEachKindOnce) {
+  texts.setFormat(56);
+  const std::uint8_t pieces[] = {0x25, 0x23, 0x25, 0x20};  // black pawn, bishop, pawn, king
+  EXPECT_STREQ(eKindListStr(pieces, 4, 13, out, sizeof out),
+               "[m 56 13 105 <[m 17 2 5]>][m 186 0 0][m 56 13 113 <[m 17 1 3]>][m 186 0 1][m 34 13 0] "
+               "[m 56 13 110 <[m 17 1 0]>]");
+  EXPECT_STREQ(eKindListStr(pieces, 1, 13, out, sizeof out), "[m 56 13 115 <[m 17 1 5]>]");
+}
+
 struct MaterialCase {
   const char* name;
   std::uint8_t sideLosses[6];

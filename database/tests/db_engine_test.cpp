@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "book_test_support.h"
@@ -17,15 +18,38 @@ namespace {
 constexpr const char* kBaseExtensions[] = {".dbg", ".dbh", ".dbm", ".dbp", ".dbj", ".dbt", ".dbe", ".dbd", ".dbc",
                                            ".dbl", ".dbr", ".dbf", ".dbn", ".dbo", ".dba", ".dki", ".dkm", ".dkp"};
 
-// Game headers whose every byte differs, so that a stray change shows.
+// The words of a game header that refer to no other file: key, key depth,
+// game number, side, move-number offset and flags.
+constexpr int kFreeWords[] = {8, 9, 14, 15, 18, 19};
+
+// Game headers whose free words differ byte by byte, so that a stray change
+// shows; the others refer to the first record of each value file and to no
+// moves or start position.
 std::vector<unsigned char> patternedHeaders(int count) {
   std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * 80);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (std::count(std::begin(kFreeWords), std::end(kFreeWords), static_cast<int>(i % 80 / 4)))
+      bytes[i] = static_cast<unsigned char>(i * 7 + 2);
   for (int game = 0; game < count; ++game) bytes[static_cast<std::size_t>(game) * 80 + 76] &= 0xFE;
   return bytes;
 }
 
-class DatabaseEngineTest : public dbtest::ScratchBase {};
+class DatabaseEngineTest : public dbtest::ScratchBase {
+ protected:
+  // A new base whose count and headers agree: count patterned headers, and
+  // a first record in each value file.
+  void layDownWithHeaders(int count) {
+    layDown();
+    for (const auto& [extension, size] : {std::pair{".dbt", 64}, {".dbl", 128}, {".dbd", 20}, {".dbr", 12},
+                                          {".dbj", 48}, {".dbe", 5}, {".dba", 256}, {".dbn", 256}, {".dbo", 64},
+                                          {".dbc", 64}})
+      writeBytes(file(extension), std::vector<unsigned char>(static_cast<std::size_t>(size), 0));
+    std::vector<unsigned char> header(64, 0);
+    header[0] = static_cast<unsigned char>(count);
+    writeBytes(file(".dbg"), header);
+    writeBytes(file(".dbh"), patternedHeaders(count));
+  }
+};
 }  // namespace
 
 TEST_F(DatabaseEngineTest, LayDownMakesEighteenFilesOfANewBase) {
@@ -113,9 +137,8 @@ TEST_F(DatabaseEngineTest, PipesAndDevicesInTheBaseAreRefusedWithoutWaiting) {
 }
 
 TEST_F(DatabaseEngineTest, DeleteAndUndeleteChangeOnlyTheDeletedBit) {
-  layDown();
+  layDownWithHeaders(2);
   const std::vector<unsigned char> original = patternedHeaders(2);
-  writeBytes(file(".dbh"), original);
   EXPECT_EQ(DeleteGame(1), markgame::kNoBase);
   ASSERT_TRUE(openBase());
   EXPECT_EQ(DeleteGame(1), markgame::kDone);
@@ -129,7 +152,7 @@ TEST_F(DatabaseEngineTest, DeleteAndUndeleteChangeOnlyTheDeletedBit) {
 }
 
 TEST_F(DatabaseEngineTest, ResettingTheHeaderKeepsTheGameCount) {
-  layDown();
+  layDownWithHeaders(10);
   EXPECT_EQ(DeleteDatabaseFiles(base.c_str(), 2), 1);  // no base open
   std::vector<unsigned char> header(64, 0xEE);
   header[0] = 10, header[1] = header[2] = header[3] = 0;

@@ -174,21 +174,20 @@ long nextOfTwo(long user) {
   long& next = *reinterpret_cast<long*>(user);
   return next <= 2 ? next++ : 0;
 }
-std::string gameName(const std::filesystem::path& path) {
-  return gameFolderForHostFolder(path.parent_path().string()) + "\\" + path.filename().string();
-}
 }  // namespace
 
 TEST_F(GameReadingTest, ExportWritesEveryGameAndReportsAWriterError) {
   store(kPlayers);
   store("[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 20\"]\n[Result \"1/2-1/2\"]\n\n20... Kd7 21. e4 1/2-1/2\n");
   long next = 1;
-  ASSERT_EQ(ExportGamesDB(gameName(folder / "out.pgn").c_str(), nextOfTwo, 0, reinterpret_cast<long>(&next)), 0);
+  ASSERT_EQ(
+      ExportGamesDB(gameNameOfHostPath(folder / "out.pgn").c_str(), nextOfTwo, 0, reinterpret_cast<long>(&next)), 0);
   std::ifstream in(folder / "out.pgn");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("[White \"Anne\"]"), std::string::npos) << text;
   EXPECT_NE(text.find("[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - -"), std::string::npos) << text;
   EXPECT_NE(text.find("1.e4 e5 2.Nf3 1-0"), std::string::npos) << text;
   next = 1;
-  EXPECT_NE(ExportGamesDB(gameName(folder / "missing" / "out.pgn").c_str(), nextOfTwo, 0, reinterpret_cast<long>(&next)), 0);
+  const std::string missing = gameNameOfHostPath(folder / "missing" / "out.pgn");
+  EXPECT_NE(ExportGamesDB(missing.c_str(), nextOfTwo, 0, reinterpret_cast<long>(&next)), 0);
 }

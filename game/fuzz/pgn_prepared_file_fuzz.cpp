@@ -1,7 +1,7 @@
 // A PGN file with a sidecar index, both from the input (the first two bytes
 // give the index's length): the file is prepared, every game's tags and
 // title and every game are read. A hostile index must never make a read
-// start anywhere but at a tag line of the file.
+// start anywhere but at the start of a line of the file.
 #include <unistd.h>
 
 #include <cstddef>
@@ -43,10 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (PrepMultiplePGNFileForImportAllAtOnce((folder() / "games.pgn").c_str(), &count) == 0) {
     for (int n = 0; n < count && n < 64; ++n) {
       tag_GAME* game = gameCreate(0x100, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x10, 1, 0);
-      // Every game starts at a tag line of the file.
-      std::size_t at = static_cast<std::size_t>(GetPGNGameFileposFromHeader(n + 1));
-      while (at < pgnSize && (pgn[at] == ' ' || pgn[at] == '\t')) ++at;
-      if (at >= pgnSize || pgn[at] != '[') __builtin_trap();
+      // Every game starts at the start of a line of the file.
+      const auto at = static_cast<std::size_t>(GetPGNGameFileposFromHeader(n + 1));
+      if (at >= pgnSize || (at > 0 && pgn[at - 1] != '\n' && pgn[at - 1] != '\r')) __builtin_trap();
       char title[kPGNTitleSize];
       ImportPGNHeaderFromPreppedFile(game, title, n);
       gameDestroy(game);

@@ -4,6 +4,7 @@
 // replaced and appended with their game-start index; FEN text and the
 // change of notation.
 #include "pgn_export.h"
+#include "pgn_import.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -160,6 +161,8 @@ TEST_F(PGNExport, TimeControlValues) {
       {0, 7200000, 40, "40/7200"}, {1, 7200000, 40, "40/7200"}, {2, 60000, 0, "?"}, {3, 300000, 0, "300"},
       {4, 300000, 0, "300"},       {5, 120000, 2000, "120+2"},  {6, 60000, 0, "*60"}, {7, 0, 0, "-"},
       {8, 0, 0, "?"},
+      // A clock never set is unknown, not "0/0"; fractions of a second are kept.
+      {0, 0, 0, "?"}, {5, 30000, 500, "30+0.5"}, {5, 0, 2000, "0+2"}, {4, 1500, 0, "1.5"},
   };
   for (const auto& c : cases) {
     tag_GAME* game = newGame();
@@ -167,6 +170,18 @@ TEST_F(PGNExport, TimeControlValues) {
     game->white.clockTime = c.time;
     game->white.clockMoves = c.moves;
     EXPECT_NE(exportText(game).find(std::string("[TimeControl \"") + c.value + "\"]"), std::string::npos) << c.type;
+  }
+}
+
+// The values the writer gives read back into the same clock.
+TEST_F(PGNExport, TimeControlReadsBackAsWritten) {
+  for (const char* value : {"40/7200", "300", "120+2", "30+0.5", "0.25+0.125", "*60", "-", "?"}) {
+    tag_GAME* game = newGame();
+    game->white = tag_PLAYER{};  // a clock never set
+    const std::string pgn = std::string("[TimeControl \"") + value + "\"]\n\n*\n";
+    ASSERT_EQ(ImportPGNFromBuffer(pgn.c_str(), game), 0) << value;
+    const std::string written = std::string("[TimeControl \"") + value + "\"]";
+    EXPECT_NE(exportText(game).find(written), std::string::npos) << value << "\n" << exportText(game);
   }
 }
 

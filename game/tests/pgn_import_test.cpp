@@ -67,6 +67,10 @@ TEST_F(PGNImport, MoveTextForms) {
       {"long algebraic", "1. e2-e4 e7-e5 2. Ng1-f3 Nb8xc6?", {"e2e4", "e7e5", "g1f3", "b8c6"}},
       {"coordinates and promotion", "1. h4 g5 2. hxg5 h6 3. gxh6 Nf6 4. h7 Ng8 5. hxg8=Q+", {"h2h4", "g7g5", "h4g5", "h7h6", "g5h6", "g8f6", "h6h7", "f6g8", "h7g8q"}},
       {"semicolon comment", "1. e4 ; rest of line 2. d4\ne5", {"e2e4", "e7e5"}},
+      {"coordinates without piece letters, castling as the king's step",
+       "1. e2e4 e7e5 2. g1f3 b8c6 3. f1c4 g8f6 4. e1g1 f8e7 5. b1c3 e8g8",
+       {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1", "f8e7", "b1c3", "e8g8"}},
+      {"the result ends the move text", "1. e4 e5 1-0 3. Nf3", {"e2e4", "e7e5"}},
   };
   for (const auto& c : cases) {
     tag_GAME* game = nullptr;
@@ -120,7 +124,8 @@ TEST_F(PGNImport, ErrorsGiveTheirCodeLineAndPosition) {
       {"comment never closed", "1. e4 {open\nstill open", kPGNErrorCommentOpen, 2, 11},
       {"variation never closed", "1. e4 (1. d4", kPGNErrorVariationOpen, 1, 13},
       {"control byte", "1. e4 e5\n2. Nf3 \x01", kPGNErrorControlByte, 2, 8},
-      {"line too long", "1. e4\n" + std::string(1024, ' ') + "e5", kPGNErrorLineTooLong, 2, 1024},
+      {"game text too long", "1. e4\n" + std::string(kPGNGameTextLimit, ' ') + "e5", kPGNErrorGameTooLong, 2,
+       static_cast<int>(kPGNGameTextLimit) - 4},
       {"comment too long", "1. e4 {" + std::string(1000, 'c') + "\n" + std::string(1000, 'c') + "\n" +
                                std::string(1000, 'c') + "\n" + std::string(1000, 'c') + "\n" +
                                std::string(1000, 'c') + "}",

@@ -144,6 +144,12 @@ TEST_F(PositionText, FenFilesAndSizeLimits) {
   }
   EXPECT_FALSE(ImportBoard((folder_.gameFolder() + "\\missing.fen").c_str(), &board, kFileKindFEN, &side, &moveNumber));
   EXPECT_EQ(services_.errors.back().substr(0, 4), "302 ");
+  // White to move while black stands in check: no move can have led there.
+  services_.messages.clear();
+  EXPECT_FALSE(ImportBoard(write("check.fen", "4k3/8/8/8/8/8/8/4RK2 w - - 0 1\n").c_str(), &board, kFileKindFEN, &side,
+                           &moveNumber));
+  ASSERT_EQ(services_.messages.size(), 1u);
+  EXPECT_NE(services_.messages[0].find(gameServices().stringResource(gamestring::kOpponentInCheck)), std::string::npos);
 }
 
 TEST_F(PositionText, ExportWritesTheCurrentPosition) {

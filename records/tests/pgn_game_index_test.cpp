@@ -7,10 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "game_record.h"
+#include "pgn_import.h"
 
 namespace {
 
@@ -87,22 +91,37 @@ TEST_F(PgnGameIndexTest, EveryKindOfLineEnd) {
   }
 }
 
-TEST_F(PgnGameIndexTest, FileWithoutTagLinesHasNoGames) {
-  int count = -1;
-  EXPECT_EQ(PrepMultiplePGNFileForImportAllAtOnce(write("plain.pgn", "1. e4 e5\n% [Event \"x\"]\n").c_str(), &count),
-            0);
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(GetPGNGameFileposFromHeader(1), -1);
+// Games written without tags start at their move text; a game's move text
+// ends at its result token (not one inside a comment), or at a tag line.
+TEST_F(PgnGameIndexTest, GamesWithoutTagsStartAtTheirMoveText) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> starts;  // the text each game starts with
+  } cases[] = {
+      {"move text alone", "1. e4 e5\n% [Event \"x\"]\n", {"1. e4"}},
+      {"blank and escape lines only", "\n% 1. e4\n  \n", {}},
+      {"two untagged games", "1. e4 e5 *\n\n1. d4 d5 1-0\n", {"1. e4", "1. d4"}},
+      {"untagged after tagged", "[Event \"A\"]\n\n1. e4 { 1-0 } e5\n1/2-1/2\n\ne4 e5 *\n", {"[Event", "e4 e5"}},
+      {"comment over lines with a result in it", "1. e4 {a\n* 0-1\n} e5 *\n{pre} 1. c4 *\n", {"1. e4", "{pre}"}},
+      {"result after a line comment", "1. e4 ; 1-0\ne5 0-1\nd4\n", {"1. e4", "d4"}},
+      {"tag line ends a game without result", "1. e4\n[Event \"B\"]\n\n1. d4 *\n", {"1. e4", "[Event"}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<long long> offsets = offsetsOf(write("plain.pgn", c.text));
+    ASSERT_EQ(offsets.size(), c.starts.size()) << c.name;
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+      EXPECT_EQ(c.text.substr(static_cast<std::size_t>(offsets[i]), c.starts[i].size()), c.starts[i]) << c.name;
+  }
 }
 
-// A long line is one line: no part of it can pass for a tag line, and the
-// lines after it keep their true numbers.
+// A long line is one line: no part of it can pass for a tag line (it is
+// move text of a game without tags), and the lines after it keep their true
+// numbers.
 TEST_F(PgnGameIndexTest, LongLineIsOneLineAndNoTagLine) {
-  const std::string text = std::string(1022, 'x') + "[Event \"A\"]\n1. e4\n\n[Event \"B\"]\n\n1. d4\n";
+  const std::string text = std::string(5000, 'x') + "[Event \"A\"]\n1. e4\n\n[Event \"B\"]\n\n1. d4\n";
   const std::string path = write("long.pgn", text);
-  const std::vector<long long> offsets = offsetsOf(path);
-  ASSERT_EQ(offsets.size(), 1u);
-  EXPECT_EQ(offsets[0], static_cast<long long>(text.find("[Event \"B\"]")));
+  EXPECT_EQ(offsetsOf(path), (std::vector<long long>{0, static_cast<long long>(text.find("[Event \"B\"]"))}));
   EXPECT_EQ(CountPGNIndexLines(path.c_str()), 6);
 }
 
@@ -152,18 +171,29 @@ TEST_F(PgnGameIndexTest, PreparedLineByLine) {
   EXPECT_EQ(GetPGNGameFileposFromHeader(2), static_cast<long long>(kTwoGames.find("[Event \"B\"]")));
 }
 
-std::string sidecarOf(const std::vector<long long>& offsets) {
+// The number of the line (lines ended by LF) at an offset.
+std::uint32_t lineAt(const std::string& text, long long offset) {
+  const auto end = text.begin() + std::min<long long>(offset, static_cast<long long>(text.size()));
+  return 1 + static_cast<std::uint32_t>(std::count(text.begin(), end, '\n'));
+}
+
+// Sidecar records of the offsets with the lines of the text at them, the
+// lines moved by the shifts given.
+std::string sidecarOf(const std::string& text, const std::vector<long long>& offsets,
+                      const std::vector<std::uint32_t>& shifts = {}) {
   std::string records(8 * offsets.size(), '\0');
-  for (std::size_t i = 0; i < offsets.size(); ++i)
-    storePGNIndexRecord({static_cast<std::uint32_t>(offsets[i]), static_cast<std::uint32_t>(i + 1)},
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    const std::uint32_t shift = i < shifts.size() ? shifts[i] : 0;
+    storePGNIndexRecord({static_cast<std::uint32_t>(offsets[i]), lineAt(text, offsets[i]) + shift},
                         reinterpret_cast<std::uint8_t*>(&records[8 * i]));
+  }
   return records;
 }
 
 TEST_F(PgnGameIndexTest, MatchingSidecarIsUsed) {
   const long long second = static_cast<long long>(kTwoGames.find("[Event \"B\"]"));
   const std::string path = write("games.pgn", kTwoGames);
-  write("games.IDX", sidecarOf({0, second}) + "torn");  // a torn record at the end counts for nothing
+  write("games.IDX", sidecarOf(kTwoGames, {0, second}) + "torn");  // a torn record at the end counts for nothing
   EXPECT_EQ(offsetsOf(path), (std::vector<long long>{0, second}));
 }
 
@@ -176,21 +206,43 @@ TEST_F(PgnGameIndexTest, StaleSidecarIsReplacedByABuiltIndex) {
     const char* name;
     std::string text;
     std::vector<long long> sidecar;
+    std::vector<std::uint32_t> lineShifts;
   } cases[] = {
-      {"game appended after the sidecar was made", kTwoGames + third, {0, second}},
-      {"offsets not increasing", kTwoGames, {second, 0}},
-      {"offset inside a line", kTwoGames, {0, second + 1}},
-      {"offset at a move line", kTwoGames, {0, static_cast<long long>(kTwoGames.find("1. d4"))}},
-      {"offset beyond the file", kTwoGames, {0, second, 0x01020304}},
-      {"empty sidecar of a file with games", kTwoGames, {}},
+      {"game appended after the sidecar was made", kTwoGames + third, {0, second}, {}},
+      {"offsets not increasing", kTwoGames, {second, 0}, {}},
+      {"offset inside a line", kTwoGames, {0, second + 1}, {}},
+      {"offset at a move line", kTwoGames, {0, static_cast<long long>(kTwoGames.find("1. d4"))}, {}},
+      {"offset beyond the file", kTwoGames, {0, second, 0x01020304}, {}},
+      {"empty sidecar of a file with games", kTwoGames, {}, {}},
+      {"line number one short", kTwoGames, {0, second}, {0, 0xFFFFFFFFu}},
+      {"line number at the top of the counter", kTwoGames, {0, second}, {0, 0x7FFFFFFFu - 7}},
   };
   for (const auto& c : cases) {
     const std::string path = write("stale.pgn", c.text);
-    write("stale.IDX", sidecarOf(c.sidecar));
+    write("stale.IDX", sidecarOf(c.text, c.sidecar, c.lineShifts));
     std::vector<long long> expected = {0, second};
     if (c.text.size() > kTwoGames.size()) expected.push_back(static_cast<long long>(c.text.find("[Event \"C\"]")));
     EXPECT_EQ(offsetsOf(path), expected) << c.name;
   }
+}
+
+// A damaged sidecar whose line number is at the top of the counter: the
+// index is built again, and an error is reported at its true line.
+TEST_F(PgnGameIndexTest, DamagedSidecarLinesDoNotReachTheMessages) {
+  const std::string text = "[Event \"A\"]\n\n1. e4 *\n\n[Event \"B\"]\n\n1. e4 e5 2. Ke3 *\n";
+  const long long second = static_cast<long long>(text.find("[Event \"B\"]"));
+  const std::string path = write("damaged.pgn", text);
+  write("damaged.IDX", sidecarOf(text, {0, second}, {0, 0x7FFFFFFFu - 5}));
+  int count = 0;
+  ASSERT_EQ(PrepMultiplePGNFileForImportAllAtOnce(path.c_str(), &count), 0);
+  ASSERT_EQ(count, 2);
+  tag_GAME* game = gameCreate(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x10, 1, 0);
+  EXPECT_EQ(ImportPGNFromPreppedFile(game, 1), kPGNErrorNoSuchMove);
+  gameDestroy(game);
+  int line = 0, position = 0;
+  PGNLastError(&line, nullptr, 0, &position);
+  EXPECT_EQ(line, 7);
+  EXPECT_NE(PGNLastErrorText().find("Line #:7 "), std::string::npos) << PGNLastErrorText();
 }
 
 TEST_F(PgnGameIndexTest, RecordsAreLittleEndian) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "drill_builder.h"
 #include "drill_checks.h"
 #include "drill_test_support.h"
+#include "move_text_reading.h"
 
 namespace {
 
@@ -60,5 +62,20 @@ TEST_P(DrillPositions, EveryPositionTeachesItsIdeaWithOneSolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builders, DrillPositions, testing::ValuesIn(everyBuilderAndPiece()), caseName);
+
+// The judge sees a pin whose solution lets the other side mate at once
+// (the queen pins, and Qf4 mates): such a position teaches a losing move.
+TEST(DrillJudge, ASolutionThatAllowsMateInOneIsAFault) {
+  Board88Type board{};
+  std::uint8_t side = 0;
+  int moveNumber = 0;
+  ASSERT_EQ(eForsytheToBoard("1k1B4/6N1/4n2q/1p5P/6K1/n1Q2p1P/B7/5r2 w - - 0 1", board, side, moveNumber), 0);
+  board[drill::kSolutionFromCell] = board88::squareAt(5, 2);  // c3
+  board[drill::kSolutionToCell] = board88::squareAt(2, 2);    // c6
+  board[drill::kKindCell] = drill::kPin;
+  const std::vector<std::string> faults = drillPositionFaults(board, drill::kPin, board88::kQueen);
+  EXPECT_NE(std::find(faults.begin(), faults.end(), "the solution c3c6 allows a mate in one"), faults.end())
+      << (faults.empty() ? "no fault" : faults.front());
+}
 
 }  // namespace

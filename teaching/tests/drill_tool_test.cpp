@@ -22,9 +22,11 @@ struct ToolRun {
   std::vector<std::string> lines;
 };
 
-ToolRun runDrillTool(const std::string& arguments) {
+// The tool run with the arguments, in the working folder given or the test's.
+ToolRun runDrillTool(const std::string& arguments, const std::string& folder = "") {
   ToolRun run;
-  const std::string command = std::string("'") + DRILL_TOOL + "' " + arguments + " 2>/dev/null";
+  const std::string command =
+      (folder.empty() ? "" : "cd '" + folder + "' && ") + "'" + DRILL_TOOL + "' " + arguments + " 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[512];
@@ -144,6 +146,8 @@ TEST(DrillTool, MemoryPositions) {
     int moveNumber = 0;
     EXPECT_EQ(eForsytheToBoard(run.lines[0].c_str(), board, side, moveNumber), 0) << run.lines[0];
     EXPECT_EQ(runDrillTool(arguments).lines, run.lines);
+    const std::string relative = std::string("memory --level ") + level + " --seed 7 --pgn classic_games.pgn";
+    EXPECT_EQ(runDrillTool(relative, TEACHING_FIXTURES).lines, run.lines) << "a path relative to the working folder";
   }
   EXPECT_EQ(runDrillTool("memory --level 3 --seed 1 --pgn /nonexistent/classic.pgn").status, 1);
   EXPECT_EQ(runDrillTool("memory --level 4 --seed 1 --pgn x.pgn").status, 2);

@@ -300,6 +300,42 @@ inline bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 // of the caller takes in.
 enum class Prose { kSentences, kPhrase };
 
+// The words that only join a line of moves to its sentence: a sentence of
+// moves and these alone has no verb ("Qe2 then 36...Rc1 Rxf1# with mate to
+// follow").
+inline bool isLineJoiningWord(const std::string& word) {
+  static const std::set<std::string> joining = {"then", "with", "mate", "to", "follow", "leading", "followed",
+                                                 "by", "the", "continuation", "and"};
+  std::string bare;
+  for (const char c : word)
+    if (isLetter(c)) bare += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return bare.empty() || joining.count(bare) > 0;
+}
+
+// Faults of the wording: a line said to lead to mate after its mate, a
+// sentence of moves without a verb, a kind of piece named twice in one list.
+inline void checkWording(const std::string& line, std::vector<std::string>& problems) {
+  auto problem = [&](const std::string& what) { problems.push_back(what + " in \"" + line + "\""); };
+  static const std::regex afterMate(R"(#\S*\s+(with mate to follow|leading to mate))");
+  if (std::regex_search(line, afterMate)) problem("mate announced after the mate");
+  static const std::regex repeatedKind(R"(\b(king|queen|rook|bishop|knight|pawn), (and )?(the |a )?\1\b)");
+  if (std::regex_search(line, repeatedKind)) problem("a kind of piece named twice in a list");
+  std::istringstream sentences(line);
+  std::string sentence;
+  for (std::string word; sentences >> word;) {
+    sentence += word + ' ';
+    if (std::string(".!?").find(word.back()) == std::string::npos || isMoveWord(word)) continue;
+    std::istringstream words(sentence);
+    bool hasMove = false, ownWord = false;
+    for (std::string w; words >> w;) {
+      if (isMoveWord(w) || std::isdigit(static_cast<unsigned char>(w[0]))) hasMove = true;
+      else if (!isLineJoiningWord(w)) ownWord = true;
+    }
+    if (hasMove && !ownWord) problem("a sentence of moves without a verb");
+    sentence.clear();
+  }
+}
+
 // What is wrong with one line of plain text: spacing, repeated words, and in
 // sentences, a sentence that does not start with a capital letter or does
 // not end.
@@ -345,7 +381,9 @@ inline std::vector<std::string> cleanProblems(const std::string& text, Prose pro
     // the words that follow, and may end a text with one.
     if (!raw.empty() && raw.front() == '{' && !line.empty() && line.front() == ' ') line.erase(0, 1);
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (!line.empty() && !isDiagramLine(line) && line.find('\t') == std::string::npos) checkLine(line, prose, problems);
+    if (line.empty() || isDiagramLine(line)) continue;
+    checkWording(line, problems);
+    if (line.find('\t') == std::string::npos) checkLine(line, prose, problems);
   }
   return problems;
 }

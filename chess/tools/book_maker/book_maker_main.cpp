@@ -11,11 +11,15 @@
 // Status texts and games that cannot be read go to the standard error, what
 // was written to the standard output; the exit status is the book maker's
 // result (0 done, 1 failed or nothing to add, 7 no PGN file).
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "book_maker.h"
 #include "book_maker_tree.h"
@@ -63,6 +67,24 @@ int usage() {
   return 2;
 }
 
+// The argument words with the files they name made absolute from the
+// working folder: the book maker's paths are taken as the program names
+// files, where a relative path would start from the program's folder.
+std::vector<std::string> withAbsolutePaths(int argc, char** argv) {
+  std::vector<std::string> words(argv, argv + argc);
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    std::string& word = words[i];
+    for (const char* key : {"PGN=", "INBOOK=", "OUTBOOK="}) {
+      const std::size_t length = std::strlen(key);
+      if (strncasecmp(word.c_str(), key, length) != 0 || word.size() == length) continue;
+      std::error_code error;
+      const std::filesystem::path absolute = std::filesystem::absolute(word.substr(length), error);
+      if (!error) word = word.substr(0, length) + absolute.string();
+    }
+  }
+  return words;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +92,10 @@ int main(int argc, char** argv) {
   eInitializeNLAGlobals();
   ConsoleHost host;
   std::string errorText;
-  const int result = makebookProcess(argc, argv, errorText, &host, nullptr);
+  std::vector<std::string> words = withAbsolutePaths(argc, argv);
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  const int result = makebookProcess(argc, arguments.data(), errorText, &host, nullptr);
   host.endStatusLine();
   if (result != kBookMakerDone)
     std::fprintf(stderr, "%s\n", !errorText.empty() ? errorText.c_str()

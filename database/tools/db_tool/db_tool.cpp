@@ -17,6 +17,7 @@
 //   db_tool moves BASE --fen FEN what the key tree and the games played from the position:
 //                                "MOVE games G white W draws D black B elo WE BE tree|games"
 // The template is the build's NewBase.dat, or QUORVIN_NEW_BASE_TEMPLATE.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "CString.h"
+#include "base_file.h"
 #include "base_optimise.h"
 #include "db_engine.h"
 #include "db_services.h"
@@ -39,6 +41,7 @@
 #include "move_text_reading.h"
 #include "pgn_import.h"
 #include "search_results.h"
+#include "search_support.h"
 #include "sort_indexes.h"
 
 namespace {
@@ -64,23 +67,38 @@ int create(const char* path) {
   return 0;
 }
 
+// The games of the open base that its header file holds (no more than it counts).
+long readableGames() { return searchsupport::gameCount(dbEngine().HGame); }
+
+// Tells of a base opened read-only because its files disagree, and of the
+// counted games its header file does not hold; true when it is damaged.
+bool reportDamage(const char* path) {
+  const std::string& damage = dbBaseDamage();
+  if (damage.empty()) return false;
+  std::fprintf(stderr, "db_tool: %s is damaged and can only be read: %s\n", path, damage.c_str());
+  sDBHeader header{};
+  if (basefile::readAt(dbEngine().HFile, 0, &header, sizeof header, 1, sDBHeader_ByteSwapFunc) &&
+      header.gameCount > readableGames())
+    std::fprintf(stderr, "db_tool: games %ld to %u are missing\n", readableGames() + 1, header.gameCount);
+  return true;
+}
+
 int info(const char* path) {
   if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
   sDBHeader header{};
   std::fseek(dbEngine().HFile, 0, SEEK_SET);
   const bool haveHeader = CByteSwap::fread(&header, sizeof header, 1, dbEngine().HFile, sDBHeader_ByteSwapFunc) == 1;
+  const long games = readableGames();
   long deleted = 0;
   sGameHeader game;
-  std::fseek(dbEngine().HGame, 0, SEEK_SET);
-  for (std::uint32_t n = 0;
-       n < header.gameCount && CByteSwap::fread(&game, sizeof game, 1, dbEngine().HGame, sGameHeader_ByteSwapFunc) == 1;
-       ++n)
-    deleted += (game.flags & kGameDeletedFlag) ? 1 : 0;
+  searchsupport::HeaderReader headers(dbEngine().HGame);
+  for (long n = 0; n < games && headers.next(game); ++n) deleted += (game.flags & kGameDeletedFlag) ? 1 : 0;
+  const bool damaged = reportDamage(path);
   closeBase();
   if (!haveHeader) return fail(std::string("the base header of ") + path + " is short");
-  std::printf("games %u deleted %ld indexed %u changed %u\n", header.gameCount, deleted, header.indexesBuilt,
+  std::printf("games %ld deleted %ld indexed %u changed %u\n", games, deleted, header.indexesBuilt,
               header.storedSinceIndex);
-  return 0;
+  return damaged ? 1 : 0;
 }
 
 void printNode(long key) {
@@ -139,26 +157,21 @@ bool gameNumber(const char* text, long& number) {
   return *text && !*end && number > 0;
 }
 
-std::uint32_t gameCount() {
-  sDBHeader header{};
-  std::fseek(dbEngine().HFile, 0, SEEK_SET);
-  if (CByteSwap::fread(&header, sizeof header, 1, dbEngine().HFile, sDBHeader_ByteSwapFunc) != 1) return 0;
-  return header.gameCount;
-}
-
-// A file of the host as the game names files (its folder mapped, then a backslash and the leaf).
-std::string gameName(const char* path) {
-  const std::filesystem::path absolute = std::filesystem::absolute(path);
-  const std::string leaf = CString(absolute.filename().c_str(), -1, kCFStringEncodingUTF8).GetNarrow();
-  return gameFolderForHostFolder(absolute.parent_path().string()) + "\\" + leaf;
-}
-
 void printMessage(int stringId, const char* details) { std::fprintf(stderr, "message %d: %s\n", stringId, details); }
 
+// Opens the base for a command that writes; false (told) when it cannot be
+// opened or is damaged.
+bool openBaseToWrite(const char* path) {
+  if (!openBase(path)) return fail(std::string("cannot open the base ") + path), false;
+  if (!reportDamage(path)) return true;
+  closeBase();
+  return false;
+}
+
 int import(const char* path, const char* pgn) {
-  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  if (!openBaseToWrite(path)) return 1;
   const auto start = std::chrono::steady_clock::now();
-  const int result = PgnImport(gameName(pgn).c_str(), 0, nullptr, nullptr, 0);
+  const int result = PgnImport(gameNameOfHostPath(pgn).c_str(), 0, nullptr, nullptr, 0);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   closeBase();
   const PgnImportReport& report = lastPgnImportReport();
@@ -167,7 +180,9 @@ int import(const char* path, const char* pgn) {
   for (long index : report.cut) std::fprintf(stderr, "game %ld cut to %d plies\n", index + 1, kMaxGamePlies);
   std::printf("games %ld partial %zu cut %zu seconds %.3f\n", report.stored, report.partial.size(), report.cut.size(),
               seconds);
-  return result == 0 ? 0 : fail(std::string("the import of ") + pgn + " failed");
+  if (result == 0) return 0;
+  const std::string& problem = lastStoreProblem();
+  return fail(std::string("the import of ") + pgn + " failed" + (problem.empty() ? "" : ": " + problem));
 }
 
 struct Range {
@@ -178,24 +193,49 @@ long nextInRange(long user) {
   return range.next <= range.last ? range.next++ : 0;
 }
 
+// Tells what the export left out or wrote incomplete; true when a game was left out.
+bool reportExportProblems() {
+  bool leftOut = false;
+  for (const ExportProblem& problem : lastExportProblems()) {
+    std::fprintf(stderr, "db_tool: game %ld %s: %s\n", problem.game, problem.written ? "written incomplete" : "missing",
+                 problem.problem.c_str());
+    leftOut = leftOut || !problem.written;
+  }
+  return leftOut;
+}
+
 int exportGames(const char* path, const char* pgn, const char* first, const char* last) {
   if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
-  Range range{1, static_cast<long>(gameCount())};
+  const bool damaged = reportDamage(path);
+  Range range{1, readableGames()};
   if (first && (!gameNumber(first, range.next) || !gameNumber(last, range.last))) {
     closeBase();
     return fail("bad game numbers");
   }
-  const int result = ExportGamesDB(gameName(pgn).c_str(), nextInRange, 0, reinterpret_cast<long>(&range));
+  if (range.last > readableGames()) {
+    std::fprintf(stderr, "db_tool: games %ld to %ld are not in the base\n", std::max(range.next, readableGames() + 1),
+                 range.last);
+    range.last = readableGames();
+  }
+  const int result = ExportGamesDB(gameNameOfHostPath(pgn).c_str(), nextInRange, 0, reinterpret_cast<long>(&range));
+  const bool leftOut = reportExportProblems();
   closeBase();
-  return result == 0 ? 0 : fail(std::string("cannot write ") + pgn + " (error " + std::to_string(result) + ")");
+  if (result != 0) return fail(std::string("cannot write ") + pgn + " (error " + std::to_string(result) + ")");
+  return damaged || leftOut ? 1 : 0;
 }
 
 int read(const char* path, const char* number) {
   long n = 0;
   if (!gameNumber(number, n)) return fail(std::string("no game ") + number);
   if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
-  if (static_cast<std::uint32_t>(n) > gameCount()) return closeBase(), fail(std::string("no game ") + number);
-  ReadGame(n);
+  reportDamage(path);
+  if (n > readableGames()) return closeBase(), fail(std::string("no game ") + number);
+  if (!ReadGame(n)) {
+    const std::string problem = lastGameReadProblem();
+    closeBase();
+    return fail(std::string("game ") + number + " is missing: " + problem);
+  }
+  if (!lastGameReadProblem().empty()) std::fprintf(stderr, "db_tool: game %ld: %s\n", n, lastGameReadProblem().c_str());
   char text[600];
   for (int field : {19, 1, 2, 17, 3, 101, 16, 15, 4, 18, 20, 21}) {
     GetHeaderInfo(field, text, sizeof text);
@@ -219,7 +259,7 @@ int read(const char* path, const char* number) {
 }
 
 int mark(const char* path, int count, char** numbers, bool deleted) {
-  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  if (!openBaseToWrite(path)) return 1;
   for (int i = 0; i < count; ++i) {
     long n = 0;
     if (!gameNumber(numbers[i], n) || (deleted ? DeleteGame(n) : UndeleteGame(n)) != markgame::kDone) {
@@ -232,7 +272,7 @@ int mark(const char* path, int count, char** numbers, bool deleted) {
 }
 
 int optimise(const char* path) {
-  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  if (!openBaseToWrite(path)) return 1;
   const int result = OptimizeDataBaseDB(nullptr, 0);
   closeBase();
   return result == 0 ? 0 : fail(std::string("cannot optimise ") + path);
@@ -257,6 +297,7 @@ struct Recount {
 
 int check(const char* path) {
   if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  const bool damaged = reportDamage(path);
   std::vector<DB_INFO> stored(kKeyNodeCount);
   for (long key = 0; key < kKeyNodeCount; ++key) {
     sDBInfo node;
@@ -264,9 +305,14 @@ int check(const char* path) {
     stored[key] = node.stats;
   }
   Recount recount;
-  const std::uint32_t count = gameCount();
-  for (std::uint32_t n = 1; n <= count; ++n) {
-    ReadGame(n);
+  const long count = readableGames();
+  long missing = 0;
+  for (long n = 1; n <= count; ++n) {
+    if (!ReadGame(n)) {
+      std::fprintf(stderr, "db_tool: game %ld missing: %s\n", n, lastGameReadProblem().c_str());
+      ++missing;
+      continue;
+    }
     if (dbEngine().gameHeader->flags & kGameDeletedFlag) continue;
     long keys[101] = {};
     const int found = MemClassifyMoves(keys, 100, dbEngine().gameBuffer, 0);
@@ -284,8 +330,8 @@ int check(const char* path) {
                     b.blackWins);
     }
   }
-  std::printf("games %u differences %ld\n", count, differences);
-  return differences == 0 ? 0 : 1;
+  std::printf("games %ld differences %ld\n", count, differences);
+  return differences == 0 && missing == 0 && !damaged ? 0 : 1;
 }
 
 // ---- Searches, indexes and the coach's moves ----
@@ -339,7 +385,7 @@ int search(const char* path, int count, char** args) {
   if (!parseSearch(count, args, query)) return fail("bad search options");
   if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
   tag_sSearchResult mask;
-  ClearSearchMask(&mask, static_cast<long>(gameCount()));
+  ClearSearchMask(&mask, readableGames());
   const int completed = SearchGamesNow(&mask, &query);
   closeBase();
   for (long item = 0; item < NumSearchItems(&mask); ++item) std::printf("%ld\n", ItemToGameNr(&mask, item));
@@ -350,7 +396,7 @@ int search(const char* path, int count, char** args) {
 int progressToTool(int, int, long) { return 1; }
 
 int index(const char* path) {
-  if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
+  if (!openBaseToWrite(path)) return 1;
   const int result = IndexCreateUpdate(path, 0, 0, 0, progressToTool, 0);
   closeBase();
   return result == 0 ? 0 : fail(std::string("cannot index ") + path);
@@ -358,7 +404,7 @@ int index(const char* path) {
 
 int sort(const char* path, const char* columnText, bool descending) {
   if (!openBase(path)) return fail(std::string("cannot open the base ") + path);
-  std::vector<int> games(gameCount()), sorted(games.size());
+  std::vector<int> games(static_cast<std::size_t>(readableGames())), sorted(games.size());
   for (std::size_t i = 0; i < games.size(); ++i) games[i] = static_cast<int>(i + 1);
   const int result =
       IndexSort(path, games.data(), sorted.data(), static_cast<int>(games.size()), std::atoi(columnText), !descending);

@@ -7,6 +7,7 @@
 
 #include "ChildProcess.h"
 #include "engine_link_test_support.h"
+#include "game_time.h"
 #include "pipe.h"
 
 namespace {
@@ -114,6 +115,26 @@ TEST_F(PipeTest, LinesBetweenTwoTicksComeInOneTickInOrder) {
     EXPECT_EQ(recorder.lines[i].text, "line " + std::to_string(i + 1) + "\n");
     EXPECT_EQ(recorder.lines[i].turn, recorder.lines[0].turn);
   }
+}
+
+// A line is handed on at least half a second after it arrived; while it is
+// handed on, the pipe tells when it arrived.
+TEST_F(PipeTest, DeliveredLinesTellWhenTheyArrived) {
+  struct Owner {
+    PIPE* pipe = nullptr;
+    std::vector<std::uint32_t> sinceArrival;
+  } owner;
+  const PipeCallback onLine = [](const char*, void* context) {
+    auto* owner = static_cast<Owner*>(context);
+    const std::uint32_t arrival = pipeLineArrival(owner->pipe);
+    owner->sinceArrival.push_back(arrival == 0 ? 0 : getGameTime() - arrival);
+  };
+  ASSERT_EQ(pipeCreate("", "", onLine, &owner, &owner.pipe, 0), kPipeOk);
+  pipeWrite(owner.pipe, "burst 2 line");
+  ASSERT_TRUE(RunUntil([&] { return owner.sinceArrival.size() >= 2; }));
+  for (std::uint32_t since : owner.sinceArrival) EXPECT_GE(since, 450u) << "timed at its delivery";
+  EXPECT_EQ(pipeLineArrival(owner.pipe), 0u) << "outside a delivery";
+  pipeDestroy(owner.pipe);
 }
 
 TEST_F(PipeTest, NothingIsDeliveredAfterDestroy) {

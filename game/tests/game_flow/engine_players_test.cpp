@@ -116,6 +116,12 @@ class TableMoveTest : public EnginePlayerTest {
   flowtest::InjectedClock clock_;
 };
 
+// A game time base set by hand.
+class TimedMoveTest : public EnginePlayerTest {
+ protected:
+  flowtest::InjectedClock clock_;
+};
+
 const std::vector<std::string> kHandParameters = {
     "qv_parm default",
     "qv_parm opp=1000 opn=333 opb=333 opr=200 opq=111",
@@ -229,6 +235,32 @@ TEST_F(EnginePlayerTest, MovesGoWithTheClocksLessAReserve) {
   }
 }
 
+// Without a clock an engine analyses until its player is told to move; an
+// engine facing another engine, whom nobody tells, moves at a fixed time.
+TEST_F(EnginePlayerTest, WithoutAClockAnEngineFacingAnEngineMovesAtAFixedTime) {
+  ASSERT_NO_FATAL_FAILURE(writeHandPersonality("Hand"));
+  const Clock none{clockkind::kNoLimit, 0, 0, 0};
+  const struct {
+    const char* name;
+    int opponent;
+    std::vector<std::string> wanted, unwanted;
+  } cases[] = {
+      {"facing a human: analyses", kPlayerHuman, {"analyze"}, {"go"}},
+      {"facing an engine: ten seconds a move", kPlayerComputer, {"level 0 6:40 0", "go"}, {"analyze"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    tag_GAME* game = newGame(makePlayer("Hand", kPlayerComputer, none), makePlayer("Hand", test.opponent, none), 0);
+    const std::vector<std::string> lines = activatedWhiteEngineLines(game);
+    const auto sentLine = [&lines](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    for (const std::string& line : test.wanted) EXPECT_TRUE(sentLine(line)) << line;
+    for (const std::string& line : test.unwanted) EXPECT_FALSE(sentLine(line)) << line;
+    destroyGame(game);
+  }
+}
+
 TEST_F(EnginePlayerTest, ScoresAreKeptFromWhitesSideExceptForAnalysis) {
   const struct {
     const char* name;
@@ -309,6 +341,52 @@ TEST_F(EnginePlayerTest, WhatEnginesSayIsActedOn) {
   game->result = 0;
   say("resign");
   EXPECT_EQ(game->result, gamestatus::kBlackLost);
+  // A refused set-up ends the game without a result; other errors do not.
+  for (const auto& [text, result] : {std::pair{"Error (unknown command): foo", 0},
+                                     {"Error (illegal position: black in check): setboard", gamestatus::kNoResult},
+                                     {"Error (bad FEN): setboard", gamestatus::kNoResult},
+                                     {"Error (illegal position: too many pieces): edit", gamestatus::kNoResult}}) {
+    game->result = 0;
+    say(text);
+    EXPECT_EQ(game->result, result) << text;
+  }
+}
+
+// An engine's move is charged to its clock up to the moment its line
+// arrived at our port, not up to the link's and the room timer's delivery.
+TEST_F(TimedMoveTest, AnEngineMoveIsChargedUpToItsArrival) {
+  const Clock clock{clockkind::kWholeGame, 60000, 0, 0};
+  const struct {
+    const char* name;
+    std::uint32_t arrival;  // 0: not known
+    std::uint32_t charged;
+  } cases[] = {
+      {"arrived 300 ms into the move", 1300, 300},
+      {"arrival not known: charged when queued", 0, 1000},
+      {"an arrival before the move began is not believed", 900, 1000},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    clock_.set(1000);
+    tag_GAME* game = newGame(makePlayer("Human", kPlayerHuman, clock), makePlayer("Engine", kPlayerComputer, clock),
+                             gameflag::kNoEngineOnActivation);
+    setCurrentGame(game);
+    CHESSMOVE human = flowtest::moveOf("e2e4");
+    ASSERT_EQ(gameHandleNewMove(game, &human, 0, 0), 0);  // black's move begins at 1000
+    WB_ENGINEID black{};
+    black.gameId = game->id;
+    black.side = kEngineSeatBlack;
+    black.lineArrival = test.arrival;
+    const WB_MOVE reply{'e', '7', 'e', '5', 0};
+    clock_.set(2000);  // handed on by the link
+    gameEngineRcvMsg(&black, &reply, nullptr, nullptr, "move e7e5", 0);
+    clock_.set(2200);  // played by the room timer
+    handleQueue();
+    ASSERT_EQ(gameMoveCount(game), 2);
+    EXPECT_EQ(gameMoveGetLast(game)->moveTime, test.charged);
+    EXPECT_EQ(game->clockBlack.used, test.charged);
+    destroyGame(game);
+  }
 }
 
 TEST_F(EnginePlayerTest, EngineMoveTextIsReadInItsUsualSpellings) {

@@ -106,12 +106,6 @@ const GameFileFormat* gameFileFormatOf(const std::string& path) {
   return nullptr;
 }
 
-std::string gameNameOfPath(const std::string& path) {
-  const std::filesystem::path absolute = std::filesystem::absolute(path);
-  const std::string leaf = CString(absolute.filename().c_str(), -1, kCFStringEncodingUTF8).GetNarrow();
-  return gameFolderForHostFolder(absolute.parent_path().string()) + "\\" + leaf;
-}
-
 ToolMessages::ToolMessages() : services_(new Services), previous_(setGameServices(services_)) {}
 
 ToolMessages::~ToolMessages() {
@@ -120,7 +114,7 @@ ToolMessages::~ToolMessages() {
 }
 
 std::string ToolMessages::name(const std::string& path) {
-  std::string gameName = gameNameOfPath(path);
+  std::string gameName = gameNameOfHostPath(path);
   services_->paths[gameName] = path;
   return gameName;
 }

@@ -28,10 +28,6 @@ class GameFileFormatRegistration {
 // The registered format of the path's extension; null when none.
 const GameFileFormat* gameFileFormatOf(const std::string& path);
 
-// The game's name of a file given on the command line (a path of this
-// machine).
-std::string gameNameOfPath(const std::string& path);
-
 // While it lives, the game's messages go to the standard error stream as
 // "%s %s.", each game name of a path given to `name` shown as that path.
 class ToolMessages {

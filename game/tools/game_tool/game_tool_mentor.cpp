@@ -214,7 +214,8 @@ int runAnalyse(int argc, char** argv) {
   tag_GAME* game = newGame("analyse", nullptr, 0x10, 1);
   if (game == nullptr) return 1;
   const GameFileFormat* format = gameFileFormatOf(options["--pgn"]);
-  if (format == nullptr || format->load == nullptr || format->load(gameNameOfPath(options["--pgn"]).c_str(), game) != 1) {
+  if (format == nullptr || format->load == nullptr ||
+      format->load(gameNameOfHostPath(options["--pgn"]).c_str(), game) != 1) {
     std::fprintf(stderr, "game_tool analyse: cannot read a game from %s\n", options["--pgn"].c_str());
     closeGame(game);
     return 1;

@@ -149,6 +149,20 @@ tag_PLAYER PlayerOf(const Seat& seat, const std::uint32_t (&clock)[4]) {
   return player;
 }
 
+// Whether every computer seat has the personality it names: the game puts
+// its default personality in the place of one that does not load, which
+// here would play a game nobody asked for.
+bool PersonalitiesFound(const tag_GAME& game, const Options& options) {
+  bool found = true;
+  for (const auto& [seat, player] : {std::pair{&options.white, &game.white}, {&options.black, &game.black}}) {
+    if (seat->human || (player->personality != nullptr && seat->personality == player->name)) continue;
+    std::fprintf(stderr, "game_tool play: no personality %s in %s\n", seat->personality.c_str(),
+                 options.personalities.c_str());
+    found = false;
+  }
+  return found;
+}
+
 // The scripted humans: when one is to move, a one-shot timer lets it
 // think and then drops a seeded legal move.
 struct Humans {
@@ -277,6 +291,10 @@ int RunPlay(int argc, char** argv) {
     std::fprintf(stderr, "game_tool play: not a position: %s\n", options.fen.c_str());
     return 2;
   }
+  if (!options.fen.empty() && gameStatusOpponentInCheck(&board, side)) {
+    std::fprintf(stderr, "game_tool play: the side not to move stands in check: %s\n", options.fen.c_str());
+    return 2;
+  }
   PlayServices services;
   services.fast = options.fast;
   services.personalities = gameFolderForHostFolder(options.personalities);
@@ -292,6 +310,11 @@ int RunPlay(int argc, char** argv) {
                               static_cast<std::uint32_t>(moveNumber), 0);
   if (game == nullptr || addGameToGameList(game, roommode::kGame) == 0) {
     std::fprintf(stderr, "game_tool play: no memory for the game\n");
+    gameDestroy(game);
+    return 1;
+  }
+  if (!PersonalitiesFound(*game, options)) {
+    removeGameFromGameList(game);
     gameDestroy(game);
     return 1;
   }

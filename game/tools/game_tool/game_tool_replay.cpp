@@ -113,7 +113,8 @@ tag_GAME* newGame(const std::string& fen) {
   std::uint8_t side = board88::kWhite;
   int moveNumber = 1;
   if (!fen.empty() &&
-      (fen.size() > kForsytheTextLimit || eForsytheToBoard(fen.c_str(), board, side, moveNumber) != kForsytheOk)) {
+      (fen.size() > kForsytheTextLimit || eForsytheToBoard(fen.c_str(), board, side, moveNumber) != kForsytheOk ||
+       gameStatusOpponentInCheck(&board, side))) {
     std::fprintf(stderr, "game_tool replay: not a position the game can set up: %s\n", fen.c_str());
     return nullptr;
   }
@@ -157,7 +158,7 @@ int runReplay(int argc, char** argv) {
     game->result = status;
     printStatus(game, status);
     if (!options.pgn.empty()) {
-      const int written = ExportPGNToFile(gameNameOfPath(options.pgn).c_str(), game, 0, 0);
+      const int written = ExportPGNToFile(gameNameOfHostPath(options.pgn).c_str(), game, 0, 0);
       if (written != kPGNExportDone) {
         std::fprintf(stderr, "game_tool replay: %s not written (error %d)\n", options.pgn.c_str(), written);
         exitStatus = 1;

@@ -25,6 +25,7 @@ constexpr int kEndsSentence = 200;
 constexpr int kContinues = 100;
 constexpr int kOnePiece = 10;
 constexpr int kMateAnnouncedBefore = 100;
+constexpr int kCoachList = 13;  // the list context of the coach's texts
 
 // The kinds as the board numbers them: king, queen, rook, bishop, knight, pawn.
 constexpr std::array<const char*, 6> kPieces = {"king", "queen", "rook", "bishop", "knight", "pawn"};
@@ -133,6 +134,13 @@ void pieceListEntries(Source& source) {
     const std::string more = std::to_string(kContinues + kind) + "," + std::to_string(kEndsSentence + kind);
     source.line(56, "1-12", one, std::string("a ") + kPieces[static_cast<std::size_t>(kind)]);
     source.line(56, "1-12", more, std::string("%s ") + kPiecesPlural[static_cast<std::size_t>(kind)]);
+  }
+  // The coach names the pieces a move acts on, the king among them.
+  source.comment("56 context 13: the coach's lists, with the article (\"the two pawns and the king\")");
+  for (int kind = 0; kind <= kLastKind; ++kind) {
+    const auto k = static_cast<std::size_t>(kind);
+    source.line(56, kCoachList, kContinues + kOnePiece + kind, std::string("the ") + kPieces[k]);
+    source.line(56, kCoachList, kContinues + kind, std::string("the %s ") + kPiecesPlural[k]);
   }
 }
 

@@ -274,6 +274,9 @@ std::vector<std::string> drillPositionFaults(const Board88Type& board, int kind,
   const int from = solution->from;
   if (kind != drill::kAvertMate && board[from] != (kWhite | drillPiece))
     return {"the solution does not move the drill piece"};
+  // Whatever it teaches, the solution must not let the other side mate at once.
+  if (canMateInOne(after(board, *solution), kBlackSide))
+    faults.push_back("the solution " + moveText(*solution) + " allows a mate in one");
   switch (kind) {
     case drill::kHungPiece: checkHungPiece(board, from, faults); break;
     case drill::kMoveToSafety: checkMoveToSafety(board, from, faults); break;

@@ -35,6 +35,7 @@
 #include "egtb_probe.h"
 #include "endgame_exercises.h"
 #include "forsythe_writer.h"
+#include "game_files.h"
 #include "memory_drills.h"
 
 namespace {
@@ -205,9 +206,12 @@ int memoryPosition(const Options& options) {
   const DrillRandom random = drillRandomFrom(generator);
   MemoryPosition position;
   std::string error;
-  const bool found = options.blindfold ? blindfoldMemoryDrill(options.level, options.pgn, random, position, error)
-                                       : positionMemoryDrill(options.level, options.pgn, random, position, error);
+  // The games file as the program names files, from the working folder.
+  const std::string pgn = gameNameOfHostPath(options.pgn);
+  const bool found = options.blindfold ? blindfoldMemoryDrill(options.level, pgn, random, position, error)
+                                       : positionMemoryDrill(options.level, pgn, random, position, error);
   if (!found) {
+    if (error.rfind(pgn, 0) == 0) error.replace(0, pgn.size(), options.pgn);  // named as it was given
     std::fprintf(stderr, "drill_tool: %s\n", error.c_str());
     return 1;
   }

@@ -24,7 +24,7 @@ TEST(GameToolReplay, StatusTextAndFen) {
        "status 2\ntext Checkmate: White wins.\n"
        "fen r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4\n"},
       {"", "status 0\ntext \nfen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
-      {"--fen '7k/8/5Q2/6K1/8/8/8/8 w - - 0 1' f6f7",
+      {"--fen '7k/8/4Q3/6K1/8/8/8/8 w - - 0 1' e6f7",
        "status 3\ntext Stalemate: the game is drawn.\nfen 7k/5Q2/8/6K1/8/8/8/8 b - - 0 1\n"},
       {"--fen 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1' e7e5",
        "status 0\ntext \nfen rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n"},
@@ -47,6 +47,7 @@ TEST(GameToolReplay, RefusesIllegalMovesAndBadArguments) {
   } cases[] = {
       {"e2e5", 1},       {"e2e4 e2e4", 1},      {"e7e8q", 1}, {"e2e4q", 1}, {"z9z9", 1},
       {"--fen 'not a position'", 2}, {"--fen", 2}, {"--colour white e2e4", 2},
+      {"--fen '4k3/8/8/8/8/8/8/4RK2 w - - 0 1' f1g2", 2},  // black stands in check with white to move
   };
   for (const auto& c : cases) {
     const auto run = runTool(std::string("replay ") + c.arguments);

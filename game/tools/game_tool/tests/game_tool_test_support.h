@@ -13,12 +13,14 @@ struct ToolRun {
   std::string output;  // the standard output
 };
 
-// Runs "game_tool ARGUMENTS" (arguments already quoted for the shell);
-// the standard error stream is dropped, or with `withErrors` it follows the
-// standard output.
-inline ToolRun runTool(const std::string& arguments, bool withErrors = false) {
-  const std::string command =
-      std::string("'") + GAME_TOOL + "' " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+inline std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Runs "game_tool ARGUMENTS" (arguments already quoted for the shell), in
+// the working folder given, or the test's; the standard error stream is
+// dropped, or with `withErrors` it follows the standard output.
+inline ToolRun runTool(const std::string& arguments, bool withErrors = false, const std::string& folder = "") {
+  const std::string command = (folder.empty() ? "" : "cd " + quoted(folder) + " && ") + "'" + GAME_TOOL + "' " +
+                              arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
   ToolRun run{-1, {}};
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -28,7 +30,5 @@ inline ToolRun runTool(const std::string& arguments, bool withErrors = false) {
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
-
-inline std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 }  // namespace gametooltest
