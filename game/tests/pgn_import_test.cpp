@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "game_text_test_support.h"
 #include "move_notation.h"
 #include "pgn_export.h"
+#include "pgn_game_index.h"
 #include "random_pgn_games.h"
 
 namespace {
@@ -214,6 +216,26 @@ class PGNImportFile : public PGNImport {
   }
   gametest::ScratchFolder folder_;
 };
+
+// A damaged sidecar index whose line number is at the top of the counter:
+// the index is built again, and an error is reported at its true line.
+TEST_F(PGNImportFile, DamagedSidecarLinesDoNotReachTheMessages) {
+  const std::string text = "[Event \"A\"]\n\n1. e4 *\n\n[Event \"B\"]\n\n1. e4 e5 2. Ke3 *\n";
+  const auto second = static_cast<std::uint32_t>(text.find("[Event \"B\"]"));
+  const std::string path = write("damaged.pgn", text);
+  std::string sidecar(2 * kPGNIndexRecordSize, '\0');
+  storePGNIndexRecord({0, 1}, reinterpret_cast<std::uint8_t*>(&sidecar[0]));
+  storePGNIndexRecord({second, 0x7FFFFFFFu}, reinterpret_cast<std::uint8_t*>(&sidecar[kPGNIndexRecordSize]));
+  write("damaged.IDX", sidecar);
+  int count = 0;
+  ASSERT_EQ(PrepMultiplePGNFileForImportAllAtOnce(path.c_str(), &count), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(ImportPGNFromPreppedFile(newGame(), 1), kPGNErrorNoSuchMove);
+  int line = 0, position = 0;
+  PGNLastError(&line, nullptr, 0, &position);
+  EXPECT_EQ(line, 7);
+  EXPECT_NE(PGNLastErrorText().find("Line #:7 "), std::string::npos) << PGNLastErrorText();
+}
 
 TEST_F(PGNImportFile, GamesOfAPreparedFileAndTheirTitles) {
   const std::string text =

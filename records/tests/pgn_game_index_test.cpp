@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "game_record.h"
 #include "pgn_import.h"
 
 namespace {
@@ -224,25 +223,6 @@ TEST_F(PgnGameIndexTest, StaleSidecarIsReplacedByABuiltIndex) {
     if (c.text.size() > kTwoGames.size()) expected.push_back(static_cast<long long>(c.text.find("[Event \"C\"]")));
     EXPECT_EQ(offsetsOf(path), expected) << c.name;
   }
-}
-
-// A damaged sidecar whose line number is at the top of the counter: the
-// index is built again, and an error is reported at its true line.
-TEST_F(PgnGameIndexTest, DamagedSidecarLinesDoNotReachTheMessages) {
-  const std::string text = "[Event \"A\"]\n\n1. e4 *\n\n[Event \"B\"]\n\n1. e4 e5 2. Ke3 *\n";
-  const long long second = static_cast<long long>(text.find("[Event \"B\"]"));
-  const std::string path = write("damaged.pgn", text);
-  write("damaged.IDX", sidecarOf(text, {0, second}, {0, 0x7FFFFFFFu - 5}));
-  int count = 0;
-  ASSERT_EQ(PrepMultiplePGNFileForImportAllAtOnce(path.c_str(), &count), 0);
-  ASSERT_EQ(count, 2);
-  tag_GAME* game = gameCreate(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x10, 1, 0);
-  EXPECT_EQ(ImportPGNFromPreppedFile(game, 1), kPGNErrorNoSuchMove);
-  gameDestroy(game);
-  int line = 0, position = 0;
-  PGNLastError(&line, nullptr, 0, &position);
-  EXPECT_EQ(line, 7);
-  EXPECT_NE(PGNLastErrorText().find("Line #:7 "), std::string::npos) << PGNLastErrorText();
 }
 
 TEST_F(PgnGameIndexTest, RecordsAreLittleEndian) {
