@@ -150,7 +150,9 @@ TEST_F(MainLoopTest, AMessageATakesFilterTakesIsNeitherTranslatedNorDispatched) 
     hAccelerator = c.accelerators ? reinterpret_cast<HACCEL>(0x77) : nullptr;
     hWndApp = c.appWindow ? app_ : nullptr;
     hMainDlg = c.mainDialog ? (dialog_ != nullptr ? dialog_ : Dialog()) : nullptr;
-    if (c.mainDialog) ASSERT_NE(hMainDlg, nullptr);
+    if (c.mainDialog) {
+      ASSERT_NE(hMainDlg, nullptr);
+    }
     PumpKeyTo(c.toDialog ? dialog_ : other_, c.toDialog ? kKeyTab : kKeyA);
     EXPECT_EQ(gReceived, c.received);
     EXPECT_EQ(gAcceleratorSaw.empty(), !(c.accelerators && c.appWindow));

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "pgn_import.h"
 
 namespace {
 

@@ -101,7 +101,7 @@ class RunningProgram {
   bool Started() const { return mProcess > 0; }
   // The program's folders: "home", "config" (its preferences below
   // "Brevane/Quorvin"), "data" and "runtime".
-  const std::filesystem::path& Root() const { return mRoot; }
+  const std::filesystem::path& Root() const { return mHome->Root(); }
   pid_t Process() const { return mProcess; }
   // User and system time the process has used so far.
   std::chrono::milliseconds CpuTime() const;
