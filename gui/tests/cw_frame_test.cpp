@@ -923,7 +923,8 @@ TEST_F(FrameBarsTest, MenuKeyOpensTheItemAndTheChoiceReachesTheFrame) {
   GetWindowRect(frame, &window);
   const CWMENURECT& item = bar->menu->items[1].rect;
   const float left = static_cast<float>(window.left + bar->bar.left + item.left);
-  const float top = static_cast<float>(window.top + bar->bar.top + item.top);
+  // The menu opens below its item.
+  const float top = static_cast<float>(window.top + bar->bar.top + item.bottom);
   // Queued before the menu shows: onto its third row (Aide), released there.
   carbonhost::TranslateMouseInput({carbonhost::MouseAction::kMoved, CGPoint{left + 20, top + 2 + 36 + 9}, CGPoint{0, 0}});
   carbonhost::TranslateMouseInput({carbonhost::MouseAction::kUp, CGPoint{left + 20, top + 2 + 36 + 9}, CGPoint{0, 0}});

@@ -224,7 +224,9 @@ inline HWND MakeDemoDialog(const std::string& module, const std::string& copy, c
   std::snprintf(ccGetDefaultData()->dataFolder, sizeof ccGetDefaultData()->dataFolder, ".\\data");
   dattest::WriteArchive(dataFolder + "/tools", ButtonItems("orb", "orb", 3));
   std::filesystem::copy_file(module, copy);
-  *loaded = LoadLibraryA(copy.c_str());
+  // Loaded by its name from the working folder, which holds the copy: the
+  // library's paths are converted, so a host path would not be found.
+  *loaded = LoadLibraryA(std::filesystem::path(copy).filename().string().c_str());
   if (*loaded == nullptr) return nullptr;
   const HWND dialog = CreateDialogParamA(*loaded, MAKEINTRESOURCEA(100), nullptr, procedure, 0);
   if (dialog != nullptr) SelectWindow(Wyndle::GetWindowRef(dialog));

@@ -279,11 +279,12 @@ TEST_F(PanelTest, TheProgramsCaptionStringsNameEachMode) {
 TEST_F(PanelTest, TheStartDialogOffersTheVideoTabAndNoExtrasTab) {
   UseDisplay({Mode(1280, 1024, 60)});
   CGameOptionsDialog* dialog = game_.CreateStartupDialog();
-  // About, video, start-up, support and advanced: no extras tab.
-  ASSERT_EQ(dialog->GetPanels().size(), 5u);
+  // About, video, support and advanced: no extras tab, and no start-up tab,
+  // whose only offer would be an update check.
+  ASSERT_EQ(dialog->GetPanels().size(), 4u);
   EXPECT_NE(dynamic_cast<CVideoOptionsPanel*>(dialog->GetPanels()[1]), nullptr);
   dialog->AddExtrasOptionsPanel();
-  EXPECT_EQ(dialog->GetPanels().size(), 5u) << "the music and chat applications cannot be reached here";
+  EXPECT_EQ(dialog->GetPanels().size(), 4u) << "the music and chat applications cannot be reached here";
   delete dialog;
 }
 

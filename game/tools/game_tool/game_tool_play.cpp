@@ -155,7 +155,7 @@ tag_PLAYER PlayerOf(const Seat& seat, const std::uint32_t (&clock)[4]) {
 bool PersonalitiesFound(const tag_GAME& game, const Options& options) {
   bool found = true;
   for (const auto& [seat, player] : {std::pair{&options.white, &game.white}, {&options.black, &game.black}}) {
-    if (seat->human || (player->personality != nullptr && seat->personality == player->name)) continue;
+    if (seat->human || (player->personality != nullptr && gameTextOf(seat->personality) == player->name)) continue;
     std::fprintf(stderr, "game_tool play: no personality %s in %s\n", seat->personality.c_str(),
                  options.personalities.c_str());
     found = false;
