@@ -12,6 +12,7 @@
 #include "WinProfile.h"
 #include "archive_decoders.h"
 #include "archive_packer.h"
+#include "dat_archive.h"
 #include "data_slots.h"
 #include "environment.h"
 #include "frame_test_support.h"
@@ -223,6 +224,94 @@ TEST_F(DataSlotTest, MediaChangesFollowTheDrives) {
     EXPECT_EQ(cdHandleCDChange(c.map, c.event, info(*c.volume)), c.answer);
     EXPECT_EQ(map->discDrive[0], c.disc1);
     EXPECT_EQ(map->discDrive[1], c.disc2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A bitmap file of the depth (8 or 24 bits), every pixel the colour
+// (a palette index below 24 bits, 0xRRGGBB at 24), its palette a ramp of
+// greys.
+std::string Bitmap(int bits, int width, int height, std::uint32_t colour) {
+  const int colours = bits < 24 ? 1 << bits : 0;
+  const int stride = (width * bits + 31) / 32 * 4;
+  const int pixelOffset = 14 + 40 + 4 * colours;
+  std::string file(static_cast<std::size_t>(pixelOffset + stride * height), '\0');
+  auto put32 = [&file](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(file.size()));
+  put32(10, static_cast<std::uint32_t>(pixelOffset));
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(width));
+  put32(22, static_cast<std::uint32_t>(height));
+  file[26] = 1;
+  file[28] = static_cast<char>(bits);
+  for (int i = 0; i < colours; ++i) put32(54 + 4 * i, 0x010101u * static_cast<std::uint32_t>(i * 255 / (colours - 1)));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t row = static_cast<std::size_t>(pixelOffset + stride * y);
+      if (bits == 24) {
+        file[row + 3 * x] = static_cast<char>(colour & 0xFF);
+        file[row + 3 * x + 1] = static_cast<char>((colour >> 8) & 0xFF);
+        file[row + 3 * x + 2] = static_cast<char>((colour >> 16) & 0xFF);
+      } else {
+        file[row + x] = static_cast<char>(colour);
+      }
+    }
+  }
+  return file;
+}
+
+using DataArchiveBitmapTest = DataSlotTest;
+
+TEST_F(DataArchiveBitmapTest, BitmapItemsBecomePackedDibs) {
+  WriteArchive("fr_qvsets", {{"grey8.bmp", Bitmap(8, 5, 3, 200)},
+                             {"red24.bmp", Bitmap(24, 3, 2, 0xFF0000)},
+                             {"text.bmp", "not a bitmap at all"}});
+  ASSERT_EQ(dataFileInit("fr_qvsets", dataslot::kSets, 1), 1);
+  const struct {
+    const char* name;
+    int bits;
+    std::uint32_t colours;
+  } cases[] = {{"grey8.bmp", 8, 256}, {"red24.bmp", 24, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* data = nullptr;
+    std::uint32_t tag = 0;
+    ASSERT_EQ(loadDataFileItem(c.name, dataslot::kSets, &data, &tag, nullptr, nullptr, 0), 1);
+    const auto* dib = static_cast<const BITMAPINFOHEADER*>(data);
+    EXPECT_EQ(dib->biSize, 40u);
+    EXPECT_EQ(dib->biBitCount, c.bits);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&tag), 4), "PKZP") << "decoded first";
+    if (c.colours > 0) {
+      EXPECT_EQ(dib->biClrUsed, c.colours);
+      const auto* table = reinterpret_cast<const RGBQUAD*>(dib + 1);
+      EXPECT_EQ(table[c.colours - 1].rgbRed, 255);
+      EXPECT_EQ(table[c.colours - 1].rgbReserved, 0);
+    }
+    memFree_rel(data);
+  }
+  void* data = nullptr;
+  EXPECT_EQ(loadDataFileItem("text.bmp", dataslot::kSets, &data, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(data, nullptr);
+}
+
+TEST_F(DataArchiveBitmapTest, ThePlatformsOwnImageReplacesTheItem) {
+  WriteArchive("fr_anim", {{"bouton.bmp", Bitmap(24, 2, 2, 0xFF0000)}, {"autre.bmp", Bitmap(24, 2, 2, 0xFF0000)}});
+  // The platform's images are bitmaps without their file header.
+  folder_.Write("Data/Mac/Images/fr_anim.dat/bouton.bmp", Bitmap(24, 4, 4, 0x0000FF).substr(14));
+  const std::string data = std::string(envGetExePath()) + "\\fr_anim";
+  for (const auto& [name, width] : {std::pair{"bouton.bmp", 4}, {"autre.bmp", 2}}) {
+    _DATFILE_ITEM record{};
+    BITMAPINFOHEADER* dib = datLoadBitmap((data + ".idx").c_str(), (data + ".dat").c_str(), name, nullptr, &record);
+    ASSERT_NE(dib, nullptr) << name;
+    EXPECT_EQ(dib->biWidth, width) << name;
+    memFree_rel(dib);
   }
 }
 
