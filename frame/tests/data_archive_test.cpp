@@ -210,6 +210,36 @@ TEST(ArchiveDecoderTest, TwoAdpcmItemsInTurnEqualEachAlone) {
 // ---------------------------------------------------------------------------
 // Archives
 
+TEST(DataArchiveIndexTest, UnsortedIndexesAndUnterminatedNamesStayInsideTheTable) {
+  // Ten thousand items in reverse order, one name filling its 64 bytes.
+  std::vector<archivepack::PackedItem> items;
+  for (int i = 0; i < 10000; ++i) items.push_back({"item" + std::to_string(i), {0, 0, 0, 0}, 1, {1}});
+  archivepack::ArchiveBytes archive = archivepack::WriteArchive(items);
+  const std::size_t count = items.size();
+  Bytes reversed(archive.index.begin(), archive.index.begin() + 32);
+  for (std::size_t i = count; i-- > 0;) {
+    reversed.insert(reversed.end(), archive.index.begin() + 32 + 80 * static_cast<std::ptrdiff_t>(i),
+                    archive.index.begin() + 32 + 80 * static_cast<std::ptrdiff_t>(i + 1));
+  }
+  std::memset(&reversed[32], 'z', 64);
+  _DATFILE_HEADER* index = datIndexFromBytes(reversed.data(), reversed.size());
+  ASSERT_NE(index, nullptr);
+  int found = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const long at = datFindItem(index, ("ITEM" + std::to_string(i)).c_str());
+    ASSERT_GE(at, -1);
+    ASSERT_LT(at, static_cast<long>(count));
+    if (at >= 0) {
+      EXPECT_STRCASEEQ(index->items[at].name, ("item" + std::to_string(i)).c_str());
+      ++found;
+    }
+  }
+  EXPECT_LT(found, 10000) << "an unsorted index cannot be searched whole";
+  EXPECT_EQ(datFindItem(index, std::string(64, 'z').c_str()), -1) << "64 characters are never found";
+  EXPECT_EQ(datFindItem(index, std::string(63, 'z').c_str()), -1);
+  datUnloadFileIndex(index);
+}
+
 // A scratch folder that is the current folder of the game's paths.
 class DataArchiveTest : public filetest::ScratchTest {
  protected:
