@@ -11,6 +11,7 @@
 #include "game_memory.h"
 #include "game_notation.h"
 #include "room_record.h"
+#include "settings.h"
 #include "startup_standins.h"
 #include "user_profile.h"
 #include "win32_helpers.h"

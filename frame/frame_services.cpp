@@ -6,6 +6,7 @@
 #include "WinProfile.h"
 #include "WinResources.h"
 #include "environment.h"
+#include "event_sounds.h"
 #include "game_memory.h"
 #include "game_services.h"
 #include "main_loop.h"
@@ -49,6 +50,8 @@ class FrameServices : public GameServices, public StringResourceService {
   void postWindowMessage(void* window, unsigned message, std::intptr_t code, std::intptr_t value) override;
   void sendWindowMessage(void* window, unsigned message, std::intptr_t code, const void* record) override;
   bool startWorkerThread(const char* name, void (*procedure)(void*), void* data) override;
+  void playEventSound(int sound) override;
+  void playMoveSound(const CHESSMOVE& move, const Board88Type& board, std::uint8_t side) override;
 
   // The chess library's string resources: the module's (the application
   // module for null).
@@ -138,6 +141,12 @@ void FrameServices::sendWindowMessage(void* window, unsigned message, std::intpt
 
 bool FrameServices::startWorkerThread(const char* name, void (*procedure)(void*), void* data) {
   return threadAPIRunOnce(name, procedure, data);
+}
+
+void FrameServices::playEventSound(int sound) { eventSound(sound); }
+
+void FrameServices::playMoveSound(const CHESSMOVE& move, const Board88Type& board, std::uint8_t side) {
+  moveSound(move, board, side, nullptr);
 }
 
 void FrameServices::getString(const void* module, unsigned id, char* out, std::size_t capacity) {

@@ -6,6 +6,7 @@
 #include "WinKernel.h"
 #include "book_reader.h"
 #include "child_windows.h"
+#include "data_slots.h"
 #include "environment.h"
 #include "game_list.h"
 #include "message_units.h"
@@ -43,7 +44,7 @@ int shutdownApp() {
   hPalApp = nullptr;
   traced("dataFileFreeAll", dataFileFreeAll);
   traced("shutdownGUI", [] { return shutdownGUI(hInstApp); });
-  traced("cdDestroyDriveMap", cdDestroyDriveMap);
+  traced("cdDestroyDriveMap", [] { cdDestroyDriveMap(pCDDriveMap); });
   traced("Display3D::Quit", Display3D::Quit);
   traced("terminateAppEnvironment", terminateAppEnvironment);
   traced("CloseHandle", [] { return CloseHandle(hQuorvinSemaphore); });

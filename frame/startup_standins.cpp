@@ -88,16 +88,8 @@ void standinsReset() {
 }
 
 // ---------------------------------------------------------------------------
-// Data slots, disc map, settings and piece-set sounds
+// Piece-set sounds
 
-int dataFileFreeAll() { return Record("dataFileFreeAll"); }
-int cdCreateDriveMap() { return Record("cdCreateDriveMap"); }
-int cdDestroyDriveMap() { return Record("cdDestroyDriveMap"); }
-int dataFileInit(const char* name, int slot, int) {
-  return Record(name != nullptr ? Named("dataFileInit", name) : Named("dataFileInit", slot));
-}
-int resLibraryInit(const char* name, int) { return Record(Named("resLibraryInit", name)); }
-int settingsInitGlobalEnvironment(_GLOBAL_SETTINGS*) { return Record("settingsInitGlobalEnvironment"); }
 int unloadPieceSetSoundSet() { return Record("unloadPieceSetSoundSet"); }
 
 // ---------------------------------------------------------------------------
@@ -293,12 +285,27 @@ int Display3D::Quit() { return Record("Display3D::Quit"); }
 RECT boardGetBoardRect(ChessBoard*) { return RECT{}; }
 HWND boardGetBoardWindow(ChessBoard*) { return nullptr; }
 bool boardIsTurned(ChessBoard*) { return false; }
+_BOARD_SETTINGS* boardGetSettings(ChessBoard*) { return nullptr; }
 
 // ---------------------------------------------------------------------------
 // Game database
 
 int DB_Init(HWND, HINSTANCE) { return Record("DB_Init"); }
 int DB_Destroy() { return Record("DB_Destroy"); }
+
+// ---------------------------------------------------------------------------
+// Voiced instructions
+
+void* startIVAWithoutHook(int kind, const char* text) {
+  Record("startIVAWithoutHook " + std::to_string(kind) + " " + (text != nullptr ? text : ""));
+  static int instruction = 0;
+  return &instruction;
+}
+
+int stopIVAImmediately() {
+  Record("stopIVAImmediately");
+  return 0;
+}
 
 // ---------------------------------------------------------------------------
 // Online play

@@ -2,7 +2,6 @@
 // owners are not built yet. Each is named as the game calls it, records
 // its call (its name, and its first text or number where that tells calls
 // apart) and answers success; each goes when its owner lands. Owners:
-//   data slots, settings, piece-set sounds ........ data archives and settings
 //   GUI set-up, cursors, application window, window manager, message boxes
 //                                                    ........ application window
 //   room window, rooms, room switch ................ room framework
@@ -10,9 +9,10 @@
 //   splash, sound, navigation bar, benchmark, intro movie, shortcut dialog
 //                                                    ........ navigation and splash
 //   tool windows ................................... their own windows
-//   sets, the 3D device, the board ................. board display
+//   sets, piece-set sounds, the 3D device, the board  board display
 //   game database .................................. database
 //   online play .................................... online play
+//   voiced instructions ............................ teaching
 //
 // Until the application window lands, the application window is a plain
 // window that closes without asking, and game message boxes are the Win32
@@ -27,7 +27,7 @@
 #include "WinResources.h"
 #include "WinTypes.h"
 
-struct _GLOBAL_SETTINGS;
+struct _BOARD_SETTINGS;
 class ChessBoard;
 
 // The calls the stand-ins recorded, oldest first.
@@ -38,13 +38,7 @@ std::vector<std::string>& standinCalls();
 void standinRefuse(const std::string& call);
 void standinsReset();
 
-// Data slots, disc map, settings and piece-set sounds.
-int dataFileFreeAll();
-int cdCreateDriveMap();
-int cdDestroyDriveMap();
-int dataFileInit(const char* name, int slot, int required);
-int resLibraryInit(const char* name, int slot);
-int settingsInitGlobalEnvironment(_GLOBAL_SETTINGS* settings);
+// Piece-set sounds.
 int unloadPieceSetSoundSet();
 
 // GUI set-up, cursors, the application window, the window manager and the
@@ -141,10 +135,18 @@ int Quit();
 RECT boardGetBoardRect(ChessBoard* board);
 HWND boardGetBoardWindow(ChessBoard* board);
 bool boardIsTurned(ChessBoard* board);
+// The board's settings; null until the board display lands.
+_BOARD_SETTINGS* boardGetSettings(ChessBoard* board);
 
 // The game database.
 int DB_Init(HWND window, HINSTANCE module);
 int DB_Destroy();
+
+// The voiced-instruction player: records what it would speak.
+// "startIVAWithoutHook <kind> <text>"; a handle that is not null.
+void* startIVAWithoutHook(int kind, const char* text);
+// "stopIVAImmediately"; 0 (none was running).
+int stopIVAImmediately();
 
 // Online play.
 int regInitKeys(const char* company, const char* product);

@@ -23,6 +23,7 @@
 #include "WinWindowCalls.h"
 #include "book_reader.h"
 #include "child_windows.h"
+#include "data_slots.h"
 #include "environment.h"
 #include "frame_services.h"
 #include "game_files.h"
@@ -353,7 +354,7 @@ int initAppData() {
     bSoundStarted = true;
   }
   traced("dataFileFreeAll", dataFileFreeAll);
-  traced("cdCreateDriveMap", cdCreateDriveMap);
+  traced("cdCreateDriveMap", [] { return cdCreateDriveMap() != nullptr; });
   if (traced("initAppEnvironment", initAppEnvironment) == 0 ||
       traced("initUserData", initUserData) == 0 ||
       traced("initRoomData", initRoomData) == 0 ||

@@ -82,11 +82,9 @@ TEST(EnvironmentTest, TheRecordHoldsTheFoldersAndProfilesOfTheDataFolder) {
   const char* users = envGetUsersPath();
   const char* layouts = envGetLayoutsPath();
   EXPECT_EQ(users, layouts);
-  // The settings block exists, zeroed, with the user-base settings read.
+  // The settings block exists, zeroed.
   ASSERT_NE(envGetEnvironment()->settings, nullptr);
   EXPECT_EQ(envGetNotation(), 0);
-  EXPECT_NE(std::find(standinCalls().begin(), standinCalls().end(), "settingsInitGlobalEnvironment"),
-            standinCalls().end());
   EXPECT_NE(std::find(standinCalls().begin(), standinCalls().end(), "CPUBenchmark 50"), standinCalls().end());
   EXPECT_NE(envGetEnvironment()->gameList, nullptr);
   // The private profile moves to the user base, or to the user's folder.

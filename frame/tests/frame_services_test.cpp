@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "WinProfile.h"
 #include "environment.h"
 #include "frame_services.h"
 #include "frame_test_support.h"
@@ -65,6 +66,7 @@ TEST_F(FrameServicesTest, SettingsFoldersAndTextsComeFromTheEnvironmentAndTheMod
 
 TEST_F(FrameServicesTest, ThePrivateProfileAndThePauseOfTheGameLoop) {
   folder_.Write("Data/fr_qv.ini", "[mentor]\npersonality=Ada\nlines=3\n");
+  Wyndle::FlushIniFiles();  // read once already, when the environment was made
   GameServices& services = gameServices();
   EXPECT_EQ(services.profileString("mentor", "personality", "Quorvin"), "Ada");
   EXPECT_EQ(services.profileString("mentor", "missing", "Quorvin"), "Quorvin");

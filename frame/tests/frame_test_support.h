@@ -87,10 +87,12 @@ class AppFolder {
     std::filesystem::create_directories((root_ / relative).parent_path());
     std::ofstream(root_ / relative, std::ios::binary) << bytes;
   }
-  // Everything a start reads: the data ini, the English phrase unit and
-  // the mentor's book.
+  // Everything a start reads: the data ini, the archives required at
+  // start-up, the 256-colour library, the English phrase unit and the
+  // mentor's book.
   void LinkStartData() const {
-    for (const char* file : {"fr_qv.ini", "ENGMESS.CEL", "ENGMESS.STR", "Quorvin/Livres d'ouvertures/mentorfrench.obk"}) {
+    for (const char* file : {"fr_qv.ini", "faces.idx", "faces.dat", "fr_qvsets.idx", "fr_qvsets.dat", "QV256FR.dll",
+                             "ENGMESS.CEL", "ENGMESS.STR", "Quorvin/Livres d'ouvertures/mentorfrench.obk"}) {
       LinkBuilt(file);
     }
   }

@@ -21,6 +21,7 @@
 #include "WinWindows.h"
 #include "WindowSystem.h"
 #include "alert_test_support.h"
+#include "data_slots.h"
 #include "environment.h"
 #include "frame_test_support.h"
 #include "main_loop.h"
@@ -48,12 +49,15 @@ class WinMainTest : public testing::Test {
     // The alerts' answers reach them as a user's keys would.
     wshost::RouteInputToWindows(true);
     folder_.LinkStartData();
+    // No disc is ever there: every disc request is cancelled.
+    setDiscRequestHandler([](int, const char*) { return IDCANCEL; });
     trace_ = folder_.Root() / "trace.txt";
     setenv("QUORVIN_STEP_TRACE", trace_.c_str(), 1);
     CCommandLine::GetDefaultCommandLine().ClearArguments();
     CCommandLine::GetDefaultCommandLine().AddArgument(CString("Quorvin"));
   }
   void TearDown() override {
+    setDiscRequestHandler(nullptr);
     wshost::RouteInputToWindows(false);
     unsetenv("QUORVIN_STEP_TRACE");
     nGameExecState = 0;
@@ -113,9 +117,7 @@ TEST_F(WinMainTest, AWholeRunTakesTheStepsInOrderAndEndsWithTheTaskLists) {
   EXPECT_EQ(taskListExecute(0), 0) << "the task lists are gone";
   EXPECT_TRUE(Called("selectRoom 0")) << "the lobby";
   EXPECT_TRUE(Called("loginDialog"));
-  EXPECT_TRUE(Called("dataFileInit faces"));
-  EXPECT_TRUE(Called("dataFileInit NewBase.dat"));
-  EXPECT_TRUE(Called("resLibraryInit QV256FR.dll"));
+  EXPECT_TRUE(alerts_.empty());
   EXPECT_TRUE(Called("regInitKeys Brevane Quorvin"));
   // Every line holds the milliseconds since WinMain began, in order.
   std::istringstream lines(frametest::ReadFile(trace_));
@@ -138,11 +140,12 @@ TEST_F(WinMainTest, FailedStartsShowWhyTearDownWhatStartedAndAnswerAFailure) {
       {"sound", "soundInit", nullptr, "Le son ne peut pas d\xC3\xA9marrer", "soundInit"},
       {"users", "initUserData", nullptr, "Des fichiers de donn\xC3\xA9" "es", "initUserData"},
       {"rooms", "initRoomData", nullptr, "Des fichiers de donn\xC3\xA9" "es", "initRoomData"},
-      {"faces", "dataFileInit faces", nullptr, "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
-      {"sets archive", "dataFileInit fr_qvsets", nullptr, "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
+      {"faces", nullptr, "faces.idx", "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
+      {"sets archive", nullptr, "fr_qvsets.idx", "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
+      {"sets data, the disc request cancelled", nullptr, "fr_qvsets.dat", "Des fichiers de donn\xC3\xA9" "es",
+       "dataFileInit"},
       {"sets", "initLoadSets", nullptr, "Des fichiers de donn\xC3\xA9" "es", "initLoadSets"},
-      {"256-colour library", "resLibraryInit QV256FR.dll", nullptr, "Des fichiers de donn\xC3\xA9" "es",
-       "resLibraryInit"},
+      {"256-colour library", nullptr, "QV256FR.dll", "Des fichiers de donn\xC3\xA9" "es", "resLibraryInit"},
       {"message unit", nullptr, "ENGMESS.CEL", "Des fichiers de donn\xC3\xA9" "es", "LoadMessageUnit"},
       {"mentor book", nullptr, "Quorvin/Livres d'ouvertures/mentorfrench.obk", "Le livre d'ouvertures du mentor",
        "eLoadBookData"},

@@ -1,7 +1,7 @@
 // The data-archive reader over archives written at test time: finding items
 // by name whatever their case, reading raw items and bitmap items, and
 // refusing damaged archives (a wrong header, a truncated index, items past
-// the end of the data file) with null.
+// the end of the data file) with null. Packed items: the frame's tests.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CMacFilePath.h"
+#include "archive_decoders.h"
 #include "dat_archive.h"
 #include "dat_archive_test_support.h"
 #include "dib.h"
@@ -168,11 +169,10 @@ TEST_F(DatArchiveTest, RefusedArgumentsAndMissingFilesGiveNull) {
   datUnloadFileIndex(nullptr);
 }
 
-TEST_F(DatArchiveTest, ItemsPastTheEndOfTheDataFileAndPackedItemsGiveNull) {
-  dattest::WriteArchive(Path("tools"), {{"a.txt", Text("first")},
-                                        {"b.txt", Text("second")},
-                                        {"c.txt", Text("imploded"), "PKZP"},
-                                        {"d.txt", Text("adpcm"), "ADPC"}});
+TEST_F(DatArchiveTest, ItemsPastTheEndOfTheDataFileGiveNull) {
+  // The reader tells the user of an item cut short; here nobody is told.
+  setArchiveMessageHandler([](const char*, const char*) {});
+  dattest::WriteArchive(Path("tools"), {{"a.txt", Text("first")}, {"b.txt", Text("second")}});
   Bytes index = dattest::MakeArchive({}).index;
   std::ifstream in(Path("tools.idx"), std::ios::binary);
   index.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -181,8 +181,7 @@ TEST_F(DatArchiveTest, ItemsPastTheEndOfTheDataFileAndPackedItemsGiveNull) {
   std::filesystem::resize_file(Path("tools.dat"), 3);  // a.txt cut short
   EXPECT_EQ(Load("a.txt"), "(null)");
   EXPECT_EQ(Load("b.txt"), "(null)");
-  EXPECT_EQ(Load("c.txt"), "(null)");
-  EXPECT_EQ(Load("d.txt"), "(null)");
+  setArchiveMessageHandler(nullptr);
 }
 
 TEST_F(DatArchiveTest, ABitmapItemBecomesAPackedDibWithItsPixelsInMemoryOrder) {

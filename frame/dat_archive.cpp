@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "CByteSwap.h"
+#include "CQuorvinGame.h"
+#include "archive_decoders.h"
 #include "byte_swap_templates.h"
 #include "dib_file_reader.h"
 #include "game_memory.h"
@@ -62,18 +64,20 @@ _DATFILE_HEADER* readIndex(BitmapFileSource& source) {
   return header;
 }
 
-bool isPacked(const _DATFILE_ITEM& item) {
-  return std::memcmp(item.tag, "PKZP", 4) == 0 || std::memcmp(item.tag, "ADPC", 4) == 0;
-}
+bool hasTag(const _DATFILE_ITEM& item, const char* tag) { return std::memcmp(item.tag, tag, 4) == 0; }
 
-// The stored bytes of the item, or null when the data file does not hold
-// them all.
+constexpr unsigned kErrorBoxFlags = 0x0;         // OK
+constexpr unsigned kExclamationBoxFlags = 0x30;  // OK, exclamation icon
+
+// The stored bytes of the item; null, after telling the user, when the
+// data file does not hold them all.
 void* retrieveItem(const char* dataPath, const _DATFILE_ITEM& item) {
   GamePathFile data(dataPath);
   if (!data.isOpen()) return nullptr;
   void* block = memAlloc_rel(item.storedSize, 0);
   if (block == nullptr) return nullptr;
   if (!data.readAt(item.offset, block, item.storedSize)) {
+    archiveMessage("Data read - incorrect size!", "Error", kErrorBoxFlags);
     memFree_rel(block);
     return nullptr;
   }
@@ -81,6 +85,26 @@ void* retrieveItem(const char* dataPath, const _DATFILE_ITEM& item) {
 }
 
 }  // namespace
+
+void* datDecodeItem(void* stored, const _DATFILE_ITEM& item) {
+  const auto* bytes = static_cast<const std::uint8_t*>(stored);
+  std::uint8_t* decoded = nullptr;
+  if (hasTag(item, "PKZP")) {
+    const int result = decompressPKZIP(bytes, &decoded, item.storedSize, item.unpackedSize);
+    if (result == pkzipresult::kNoWorkArea) {
+      archiveMessage("Memory Allocation Error: Unable to allocate required memory.", "Decompression Error",
+                     kExclamationBoxFlags);
+    }
+  } else if (hasTag(item, "ADPC")) {
+    std::uint32_t length = 0;
+    decompressADPCM(item.storedSize, bytes, &decoded, item.unpackedSize, &length);
+  } else {
+    return stored;
+  }
+  memFree_rel(stored);
+  return decoded;
+}
+
 
 _DATFILE_HEADER* datIndexFromBytes(const void* bytes, std::size_t size) {
   if (bytes == nullptr) return nullptr;
@@ -124,8 +148,9 @@ void* datLoadItem(const char* indexPath, const char* dataPath, const char* name,
   const _DATFILE_HEADER* searched = index != nullptr ? index : ownIndex;
   void* block = nullptr;
   const long position = datFindItem(searched, name);
-  if (position >= 0 && !isPacked(searched->items[position])) {
+  if (position >= 0) {
     block = retrieveItem(dataPath, searched->items[position]);
+    if (block != nullptr) block = datDecodeItem(block, searched->items[position]);
     if (block != nullptr) {
       *record = searched->items[position];
       record->offset = 0;
@@ -137,10 +162,20 @@ void* datLoadItem(const char* indexPath, const char* dataPath, const char* name,
 
 BITMAPINFOHEADER* datLoadBitmap(const char* indexPath, const char* dataPath, const char* name,
                                 const _DATFILE_HEADER* index, _DATFILE_ITEM* record) {
+  // The platform's own image of the item, when it has one, stands in for it.
+  if (dataPath != nullptr && name != nullptr) {
+    if (void* image = CQuorvinGame::GetMacBitmap(const_cast<char*>(dataPath), const_cast<char*>(name))) {
+      BitmapFileBytes bytes(static_cast<const std::uint8_t*>(image), memSize_rel(image));
+      BITMAPINFOHEADER* dib = dibReadBitmap(bytes);
+      memFree_rel(image);
+      return dib;
+    }
+  }
   _DATFILE_ITEM found{};
   void* item = datLoadItem(indexPath, dataPath, name, index, &found);
   if (item == nullptr) return nullptr;
-  BitmapFileBytes bytes(static_cast<const std::uint8_t*>(item), found.storedSize);
+  const bool decoded = hasTag(found, "PKZP") || hasTag(found, "ADPC");
+  BitmapFileBytes bytes(static_cast<const std::uint8_t*>(item), decoded ? found.unpackedSize : found.storedSize);
   BITMAPINFOHEADER* dib = dibReadBitmap(bytes);
   datUnloadItem(item);
   if (record != nullptr) *record = found;

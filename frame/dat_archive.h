@@ -4,13 +4,16 @@
 // (case-insensitively); each item is its stored bytes at its offset in the
 // data file. Both files are little-endian.
 //
-// Only items stored raw are read here: an item packed with the implode or
-// ADPCM coders ("PKZP", "ADPC") gives null. Every block the reader returns
-// comes from the game allocator and goes back through datUnloadItem.
+// Items are decoded by their storage tag: "PKZP" imploded, "ADPC" IMA
+// ADPCM sound, "MP3 " and every other tag stored as they are. Every block
+// the reader returns comes from the game allocator and goes back through
+// datUnloadItem.
 //
 // Damaged archives give null, never a read outside what the files hold: an
 // index whose header size is not 32 or whose items the file does not hold
-// in full, an item whose bytes lie (partly) past the end of the data file.
+// in full; an item whose bytes lie (partly) past the end of the data file
+// ("Data read - incorrect size!") or that does not decode whole (the
+// decoder's message) gives null after telling the user.
 #pragma once
 
 #include <cstddef>
@@ -64,13 +67,19 @@ long datFindItem(const _DATFILE_HEADER* index, const char* name);
 // the loaded one, or when null read from the index path for this call.
 // On success the item's index record is copied to *record with its offset
 // set to 0. Null for a missing data path, name or record, an unknown name,
-// an item the data file does not hold in full, or a packed item.
+// an item the data file does not hold in full, or a damaged packed item.
 void* datLoadItem(const char* indexPath, const char* dataPath, const char* name, const _DATFILE_HEADER* index,
                   _DATFILE_ITEM* record);
 // The named bitmap item as a packed DIB (as dibReadFile reads a bitmap
 // file, with or without its 14-byte file header), or null; the item's
-// record as datLoadItem fills it when a record is given.
+// record as datLoadItem fills it when a record is given. The platform's
+// own image of the item (CQuorvinGame::GetMacBitmap) wins when there is
+// one; the record is then left as it was.
 BITMAPINFOHEADER* datLoadBitmap(const char* indexPath, const char* dataPath, const char* name,
                                 const _DATFILE_HEADER* index, _DATFILE_ITEM* record);
+// The contents of an item from its stored bytes, which it takes over
+// (decoded by the item's tag, or the stored block itself); null when they
+// do not decode whole.
+void* datDecodeItem(void* stored, const _DATFILE_ITEM& item);
 // Frees a block of datLoadItem or datLoadBitmap; null is ignored.
 void datUnloadItem(void* block);
