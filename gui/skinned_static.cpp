@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "WinControls.h"
+#include "WinGDIObjects.h"
 #include "WinWindowCalls.h"
 #include "ccdefaults.h"
 #include "cgui.h"
@@ -201,6 +202,33 @@ BITMAPINFOHEADER* BackgroundDib(HWND window, HDC dc, int width, int height) {
   return work;
 }
 
+// An 8-bit image in palette-relative form holds palette indices where its
+// colour table was: a copy with the colours of the game's palette put back,
+// so that it can be laid over a 24-bit background. Null for any other
+// image, which is copied as it is.
+bool InPaletteForm(BITMAPINFOHEADER* image) {
+  if (image->biBitCount != 8) return false;
+  const auto* words = reinterpret_cast<const std::uint8_t*>(dibColorTable(image));
+  for (std::uint16_t index = 0; index < 256; ++index) {
+    if (std::memcmp(words + 2 * index, &index, 2) != 0) return false;
+  }
+  return true;
+}
+
+BITMAPINFOHEADER* WithPaletteColours(BITMAPINFOHEADER* image) {
+  const CCDEFAULTDATA* defaults = ccGetDefaultData();
+  if (defaults == nullptr || defaults->palette == nullptr || !InPaletteForm(image)) return nullptr;
+  PALETTEENTRY entries[256]{};
+  if (GetPaletteEntries(defaults->palette, 0, 256, entries) == 0) return nullptr;
+  BITMAPINFOHEADER* copy = dibDuplicate(image);
+  if (copy == nullptr) return nullptr;
+  RGBQUAD* table = dibColorTable(copy);
+  for (int index = 0; index < 256; ++index) {
+    table[index] = RGBQUAD{entries[index].peBlue, entries[index].peGreen, entries[index].peRed, 0};
+  }
+  return copy;
+}
+
 // The image over the parent's background: index 0xFF stays transparent.
 bool PaintImage(HWND window, HDC dc, const RECT& client) {
   BITMAPINFOHEADER* image = ImageOf(window);
@@ -213,7 +241,9 @@ bool PaintImage(HWND window, HDC dc, const RECT& client) {
   }
   BITMAPINFOHEADER* work = BackgroundDib(window, dc, width, height);
   if (work == nullptr) return false;
-  dibTransCopyDIB(work, image, 0, 0, 0, 0, width, height, kStaticTransparentIndex);
+  BITMAPINFOHEADER* coloured = WithPaletteColours(image);
+  dibTransCopyDIB(work, coloured != nullptr ? coloured : image, 0, 0, 0, 0, width, height, kStaticTransparentIndex);
+  dibDelete(coloured);
   dibDisplay(dc, 0, 0, width, height, 0, 0, work);
   dibDelete(work);
   return true;

@@ -224,7 +224,8 @@ inline HWND MakeDemoDialog(const std::string& module, const std::string& copy, c
   std::snprintf(ccGetDefaultData()->dataFolder, sizeof ccGetDefaultData()->dataFolder, ".\\data");
   dattest::WriteArchive(dataFolder + "/tools", ButtonItems("orb", "orb", 3));
   std::filesystem::copy_file(module, copy);
-  *loaded = LoadLibraryA(copy.c_str());
+  // Loaded by its name from the emulated current folder, which holds it.
+  *loaded = LoadLibraryA(std::filesystem::path(copy).filename().c_str());
   if (*loaded == nullptr) return nullptr;
   const HWND dialog = CreateDialogParamA(*loaded, MAKEINTRESOURCEA(100), nullptr, procedure, 0);
   if (dialog != nullptr) SelectWindow(Wyndle::GetWindowRef(dialog));

@@ -181,17 +181,8 @@ class DemoDialogTest : public guitest::SkinnedControlsTest {
     ClientToScreen(Item(id), &point);
     return CGPoint{static_cast<CGFloat>(point.x), static_cast<CGFloat>(point.y)};
   }
-  // The line pitch of the coloured text: its font's height, as it measures
-  // it, and one.
-  int TextPitch() const {
-    const HDC dc = GetDC(Item(901));
-    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(dialog_, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32A(dc, "WAXZyjpg", 8, &size);
-    SelectObject(dc, previous);
-    ReleaseDC(Item(901), dc);
-    return size.cy + 1;
-  }
+  // The line pitch of the coloured text.
+  int TextPitch() const { return ctRowPitch(Item(901)); }
   // The middle of a row of a list shown from its first item, near its left.
   CGPoint ListRow(int id, int row) const {
     const int height = static_cast<int>(SendMessageA(Item(id), LB_GETITEMHEIGHT, 0, 0));
