@@ -2,6 +2,7 @@
 // colours, a skin image whose index 0xFF lets the background through, or a
 // text rendered into a DIB by the glyph renderer.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "WinControls.h"
@@ -67,6 +68,18 @@ void SetImage(HWND window, BITMAPINFOHEADER* image, bool owned) {
   SetWindowLongA(window, kStaticOwnsImageValue, owned && image != nullptr ? 1 : 0);
 }
 
+// The renderer leaves index 0 where no glyph is; the static shows the
+// parent's background there, through its transparent index.
+void ClearRenderedBackground(BITMAPINFOHEADER* rendered) {
+  if (rendered == nullptr || rendered->biBitCount != 8) return;
+  for (int y = 0; y < std::abs(rendered->biHeight); ++y) {
+    for (int x = 0; x < rendered->biWidth; ++x) {
+      std::uint8_t* pixel = dibGetPixelAddress(rendered, x, y);
+      if (pixel != nullptr && *pixel == 0) *pixel = static_cast<std::uint8_t>(kStaticTransparentIndex);
+    }
+  }
+}
+
 // The caption rendered by the builder, fitted to the window's size.
 BITMAPINFOHEADER* Render(HWND window, const char* text) {
   CTTBUILDSTRUCT* builder = BuilderOf(window);
@@ -80,6 +93,7 @@ BITMAPINFOHEADER* Render(HWND window, const char* text) {
     cttFreeDib(rendered);
     rendered = fitted;
   }
+  ClearRenderedBackground(rendered);
   return rendered;
 }
 
