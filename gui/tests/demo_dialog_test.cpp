@@ -438,6 +438,31 @@ TEST_F(DemoDialogTest, TreeClicksKeysAndADoubleClickGiveTheirNotifications) {
                                                {NM_DBLCLK, nullptr}}));
 }
 
+// Under the game palette, the controls whose skin draws no black show
+// none: the image static, the rendered-text static and the tree's expand
+// buttons (palette-relative pictures once showed as black or dark boxes).
+TEST_F(DemoDialogTest, PalettePicturesShowNoBlack) {
+  const auto darkPixels = [](HWND control, RECT area) {
+    const HDC dc = GetDC(control);
+    int dark = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        const COLORREF colour = Wyndle::GetPixel(dc, x, y);
+        if ((colour >> 16 & 0xFF) <= 0x10 && (colour >> 8 & 0xFF) <= 0x10 && (colour & 0xFF) <= 0x10) ++dark;
+      }
+    }
+    ReleaseDC(control, dc);
+    return dark;
+  };
+  for (int id : {30363, 603}) {
+    RECT client{};
+    GetClientRect(Item(id), &client);
+    EXPECT_EQ(darkPixels(Item(id), client), 0) << id;
+  }
+  // The tree's buttons stand at its left, one row each.
+  EXPECT_EQ(darkPixels(Item(1401), RECT{0, 0, 12, 60}), 0) << "the tree's buttons";
+}
+
 // The items of the demo dialog; those filled with items at the start.
 constexpr int kDemoItems[] = {101, 102, 200, 201, 202, 203, 301, 20000, 401, 402, 501, 503, 502, 601, 603, 1, 2};
 constexpr int kFilledItems[] = {801, 802, 803, 804, 901, 1001, 1002, 1003, 1101, 1301, 1401};
