@@ -12,11 +12,11 @@ namespace {
 constexpr COLORREF kFaceColour = 0x02E2F8F8;
 constexpr COLORREF kPaleColour = 0x02AFCAD5;
 constexpr COLORREF kBorderColour = 0x888888;
-constexpr COLORREF kDisabledColour = 0x999999;
-constexpr COLORREF kDarkColour = 0x0275868C;
+constexpr COLORREF kDisabledColour = 0x6A6A6A;
+constexpr COLORREF kDarkColour = 0x0252656C;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kSelectionColour = 0xB5D5FF;
-constexpr COLORREF kInkColour = 0x02727678;
+constexpr COLORREF kInkColour = 0x023E4C52;
 constexpr COLORREF kBlackColour = 0x02010101;
 constexpr COLORREF kLightGrey = 0xB2B2B2;
 constexpr COLORREF kLighterGrey = 0xDCDCDC;

@@ -6,10 +6,12 @@ namespace {
 
 constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr COLORREF kMenuBackground = 0xF8F8E2;
-constexpr COLORREF kHighlightFill = 0x8C8675;
-constexpr COLORREF kGreyText = 0x999999;
-constexpr COLORREF kGreyHighlightText = 0xDCDCDC;
+// The skin's colours "face", "dark" and "disabled" as colour words, red in
+// bits 16-23; a greyed item on the highlight is lighter than "disabled".
+constexpr COLORREF kMenuBackground = 0xE2F8F8;
+constexpr COLORREF kHighlightFill = 0x52656C;
+constexpr COLORREF kGreyText = 0x6A6A6A;
+constexpr COLORREF kGreyHighlightText = 0xDDE4E6;
 constexpr int kBarItemGap = 4;
 
 }  // namespace

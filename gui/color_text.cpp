@@ -590,16 +590,29 @@ int BorderWidth() {
   return defaults->borderCallback != nullptr ? defaults->callbackBorderWidth : defaults->list.borderWidth;
 }
 
+// The height of the sample in the tallest of the window's font and the
+// items' bold and italic fonts: a row holds any item whole. The window's
+// font is left selected.
+int TallestFontHeight(HDC dc, const CtState& state, HFONT font) {
+  int tallest = 0;
+  for (HFONT measured : {state.hfontBold, state.hfontItalic, font}) {
+    if (measured == nullptr) continue;
+    SelectObject(dc, measured);
+    tallest = std::max<int>(tallest, Extent(dc, kHeightSample, static_cast<int>(std::strlen(kHeightSample))).cy);
+  }
+  return tallest;
+}
+
 LRESULT CT_SetFont(CtState& state, WPARAM wParam, LPARAM lParam) {
   HFONT font = reinterpret_cast<HFONT>(wParam);
   if (font == nullptr) font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
   const HDC dc = GetDC(state.hwnd);
   const HGDIOBJ previous = SelectObject(dc, font);
-  const SIZE size = Extent(dc, kHeightSample, static_cast<int>(std::strlen(kHeightSample)));
+  const int rowHeight = TallestFontHeight(dc, state, font);
   ReleaseDC(state.hwnd, dc);
   state.nLineCapacity = kLineGrowth;
   LL_InitStorage(&state.ll, kLineGrowth);
-  LL_SetRowHeight(&state.ll, size.cy, 0);
+  LL_SetRowHeight(&state.ll, rowHeight, 0);
   state.cxGap = kDefaultGap;
   if (lParam != 0) RedrawWindow(state.hwnd, nullptr, nullptr, kRedrawNow);
   return reinterpret_cast<LRESULT>(previous);
@@ -833,4 +846,9 @@ int ctPieces(HWND control, CtPieceView* out, int room) {
 int ctLineCount(HWND control) {
   const CtState* state = StateOf(control);
   return state != nullptr ? static_cast<int>(state->lines.size()) : 0;
+}
+
+int ctRowPitch(HWND control) {
+  CtState* state = StateOf(control);
+  return state != nullptr ? LL_GetRowHeight(&state->ll) : 0;
 }

@@ -62,6 +62,8 @@ struct CtPieceView {
 ATOM RegisterColorText(HINSTANCE instance);
 int UnRegisterColorText(HINSTANCE instance);
 LRESULT CALLBACK CTWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// The pieces laid out, in order; the number of lines.
+// The pieces laid out, in order; the number of lines; the pixels from one
+// line's top to the next.
 int ctPieces(HWND control, CtPieceView* out, int room);
 int ctLineCount(HWND control);
+int ctRowPitch(HWND control);

@@ -1,5 +1,6 @@
 // The caption renderer: text drawn by the window layer into a DIB section
 // over a key colour and handed back as a 24-bit DIB.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -19,17 +20,20 @@ constexpr UINT kNoPrefix = 0x800;
 
 // Copies the pixels of two 24-bit images of the same geometry, turning
 // red, green, blue bytes into blue, green, red (DIB library and Win32 DIB
-// section differ in that order); the exchange is its own inverse.
-void CopyExchangingRedAndBlue(std::uint8_t* destination, const std::uint8_t* source, std::uint64_t bytes) {
-  for (std::uint64_t at = 0; at + 2 < bytes; at += 3) {
-    destination[at] = source[at + 2];
-    destination[at + 1] = source[at + 1];
-    destination[at + 2] = source[at];
+// section differ in that order); the exchange is its own inverse. Rows are
+// taken one by one: the padding at the end of a row is no pixel.
+void CopyExchangingRedAndBlue(std::uint8_t* destination, const std::uint8_t* source, const BITMAPINFOHEADER* dib) {
+  const std::uint64_t stride = dibRowStride(dib->biBitCount, dib->biWidth);
+  const std::uint64_t rowBytes = static_cast<std::uint64_t>(dib->biWidth) * 3;
+  for (std::uint64_t row = 0; row < static_cast<std::uint64_t>(std::abs(dib->biHeight)); ++row) {
+    std::uint8_t* to = destination + row * stride;
+    const std::uint8_t* from = source + row * stride;
+    for (std::uint64_t at = 0; at + 2 < rowBytes; at += 3) {
+      to[at] = from[at + 2];
+      to[at + 1] = from[at + 1];
+      to[at + 2] = from[at];
+    }
   }
-}
-
-std::uint64_t PixelBytes(const BITMAPINFOHEADER* dib) {
-  return dibRowStride(dib->biBitCount, dib->biWidth) * static_cast<std::uint64_t>(std::abs(dib->biHeight));
 }
 
 // A memory DC over a new DIB section of the work DIB's header with the
@@ -41,7 +45,7 @@ class CaptionCanvas {
     section_ = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(work), DIB_RGB_COLORS, &bits, nullptr, 0);
     bits_ = static_cast<std::uint8_t*>(bits);
     if (bits_ == nullptr) return;
-    CopyExchangingRedAndBlue(bits_, dibPixelBase(work), PixelBytes(work));
+    CopyExchangingRedAndBlue(bits_, dibPixelBase(work), work);
     memory_ = CreateCompatibleDC(dc);
     oldBitmap_ = SelectObject(memory_, section_);
     oldFont_ = SelectObject(memory_, font);
@@ -67,7 +71,7 @@ class CaptionCanvas {
     DrawTextA(memory_, text, -1, &box, format);
   }
   // The drawn pixels back into the work DIB.
-  void Finish() { CopyExchangingRedAndBlue(dibPixelBase(work_), bits_, PixelBytes(work_)); }
+  void Finish() { CopyExchangingRedAndBlue(dibPixelBase(work_), bits_, work_); }
 
  private:
   BITMAPINFOHEADER* work_;
@@ -103,6 +107,42 @@ bool DrawCaption(HDC dc, BITMAPINFOHEADER* work, BITMAPINFOHEADER* background, c
   return drawn;
 }
 
+// How far the pixel lies from the key towards the colour, 0 to 1.
+double Coverage(const std::uint8_t* pixel, std::uint32_t key, std::uint32_t colour) {
+  double along = 0, length = 0;
+  for (int channel = 0; channel < 3; ++channel) {
+    const int shift = 16 - 8 * channel;  // red first in memory
+    const double keyValue = key >> shift & 0xFF;
+    const double towards = static_cast<double>(colour >> shift & 0xFF) - keyValue;
+    along += (pixel[channel] - keyValue) * towards;
+    length += towards * towards;
+  }
+  return length > 0 ? std::clamp(along / length, 0.0, 1.0) : 0.0;
+}
+
+// A keyed caption is copied pixel for pixel over whatever lies below it, so
+// its anti-aliased edges, blended with the key, would show the key's colour
+// as fringes: each pixel becomes the text or shadow colour it is mostly, or
+// the key.
+void SnapToKeyOrInk(BITMAPINFOHEADER* caption, COLORREF textColour, COLORREF shadowColour) {
+  const std::uint32_t inks[] = {textColour & 0xFFFFFF, shadowColour & 0xFFFFFF};
+  const int inkCount = shadowColour != kCttNoShadow ? 2 : 1;
+  for (int y = 0; y < std::abs(caption->biHeight); ++y) {
+    for (int x = 0; x < caption->biWidth; ++x) {
+      std::uint8_t* pixel = dibGetPixelAddress(caption, x, y);
+      std::uint32_t chosen = kCopyKey;
+      double best = 0.5;
+      for (int ink = 0; ink < inkCount; ++ink) {
+        if (const double coverage = Coverage(pixel, kCopyKey, inks[ink]); coverage >= best) {
+          best = coverage;
+          chosen = inks[ink];
+        }
+      }
+      for (int channel = 0; channel < 3; ++channel) pixel[channel] = chosen >> (16 - 8 * channel) & 0xFF;
+    }
+  }
+}
+
 }  // namespace
 
 BITMAPINFOHEADER* cttBasicString(HDC dc, const char* text, BITMAPINFOHEADER* background, COLORREF textColour,
@@ -121,6 +161,7 @@ BITMAPINFOHEADER* cttBasicString(HDC dc, const char* text, BITMAPINFOHEADER* bac
     const RECT textBox{0, backgroundHeight - height, width, backgroundHeight};
     if (DrawCaption(dc, work, background, text, textBox, textColour, shadowColour, prefix)) {
       dibCopyDIB(result, work, 0, 0, 0, textBox.top, width, height);
+      if (gBlendBlit == 0) SnapToKeyOrInk(result, textColour, shadowColour);
     } else {
       dibDelete(std::exchange(result, nullptr));
     }

@@ -2,9 +2,11 @@
 // colours, a skin image whose index 0xFF lets the background through, or a
 // text rendered into a DIB by the glyph renderer.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "WinControls.h"
+#include "WinGDIObjects.h"
 #include "WinWindowCalls.h"
 #include "ccdefaults.h"
 #include "cgui.h"
@@ -66,6 +68,18 @@ void SetImage(HWND window, BITMAPINFOHEADER* image, bool owned) {
   SetWindowLongA(window, kStaticOwnsImageValue, owned && image != nullptr ? 1 : 0);
 }
 
+// The renderer leaves index 0 where no glyph is; the static shows the
+// parent's background there, through its transparent index.
+void ClearRenderedBackground(BITMAPINFOHEADER* rendered) {
+  if (rendered == nullptr || rendered->biBitCount != 8) return;
+  for (int y = 0; y < std::abs(rendered->biHeight); ++y) {
+    for (int x = 0; x < rendered->biWidth; ++x) {
+      std::uint8_t* pixel = dibGetPixelAddress(rendered, x, y);
+      if (pixel != nullptr && *pixel == 0) *pixel = static_cast<std::uint8_t>(kStaticTransparentIndex);
+    }
+  }
+}
+
 // The caption rendered by the builder, fitted to the window's size.
 BITMAPINFOHEADER* Render(HWND window, const char* text) {
   CTTBUILDSTRUCT* builder = BuilderOf(window);
@@ -79,6 +93,7 @@ BITMAPINFOHEADER* Render(HWND window, const char* text) {
     cttFreeDib(rendered);
     rendered = fitted;
   }
+  ClearRenderedBackground(rendered);
   return rendered;
 }
 
@@ -201,6 +216,33 @@ BITMAPINFOHEADER* BackgroundDib(HWND window, HDC dc, int width, int height) {
   return work;
 }
 
+// An 8-bit image in palette-relative form holds palette indices where its
+// colour table was: a copy with the colours of the game's palette put back,
+// so that it can be laid over a 24-bit background. Null for any other
+// image, which is copied as it is.
+bool InPaletteForm(BITMAPINFOHEADER* image) {
+  if (image->biBitCount != 8) return false;
+  const auto* words = reinterpret_cast<const std::uint8_t*>(dibColorTable(image));
+  for (std::uint16_t index = 0; index < 256; ++index) {
+    if (std::memcmp(words + 2 * index, &index, 2) != 0) return false;
+  }
+  return true;
+}
+
+BITMAPINFOHEADER* WithPaletteColours(BITMAPINFOHEADER* image) {
+  const CCDEFAULTDATA* defaults = ccGetDefaultData();
+  if (defaults == nullptr || defaults->palette == nullptr || !InPaletteForm(image)) return nullptr;
+  PALETTEENTRY entries[256]{};
+  if (GetPaletteEntries(defaults->palette, 0, 256, entries) == 0) return nullptr;
+  BITMAPINFOHEADER* copy = dibDuplicate(image);
+  if (copy == nullptr) return nullptr;
+  RGBQUAD* table = dibColorTable(copy);
+  for (int index = 0; index < 256; ++index) {
+    table[index] = RGBQUAD{entries[index].peBlue, entries[index].peGreen, entries[index].peRed, 0};
+  }
+  return copy;
+}
+
 // The image over the parent's background: index 0xFF stays transparent.
 bool PaintImage(HWND window, HDC dc, const RECT& client) {
   BITMAPINFOHEADER* image = ImageOf(window);
@@ -213,7 +255,9 @@ bool PaintImage(HWND window, HDC dc, const RECT& client) {
   }
   BITMAPINFOHEADER* work = BackgroundDib(window, dc, width, height);
   if (work == nullptr) return false;
-  dibTransCopyDIB(work, image, 0, 0, 0, 0, width, height, kStaticTransparentIndex);
+  BITMAPINFOHEADER* coloured = WithPaletteColours(image);
+  dibTransCopyDIB(work, coloured != nullptr ? coloured : image, 0, 0, 0, 0, width, height, kStaticTransparentIndex);
+  dibDelete(coloured);
   dibDisplay(dc, 0, 0, width, height, 0, 0, work);
   dibDelete(work);
   return true;

@@ -449,6 +449,12 @@ void PaintListItem(HDC dc, HWND control, int index) {
   const _SPINLIST_ITEM* item = SpinListItem(control, index);
   if (item == nullptr || item->pDib == nullptr) return;
   const HDC target = dc != nullptr ? dc : GetDC(control);
+  // The picture holds palette indices: the game's palette unless the
+  // parent selects another as it prepares the context.
+  const CCDEFAULTDATA* defaults = ccGetDefaultData();
+  const HPALETTE previous =
+      defaults != nullptr && defaults->palette != nullptr ? guiSelRealizeAppPalette(target, nullptr, defaults->palette)
+                                                          : nullptr;
   SendMessageA(GetParent(control), WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(target),
                reinterpret_cast<LPARAM>(control));
   BITMAPINFOHEADER* picture = item->pDib;
@@ -459,6 +465,7 @@ void PaintListItem(HDC dc, HWND control, int index) {
     StretchDIBits(target, kSpinListItemLeft, kSpinListItemTop, width, height, 0, picture->biHeight - height, width,
                   height, dibPixelBase(picture), reinterpret_cast<const BITMAPINFO*>(picture), DIB_PAL_COLORS, SRCCOPY);
   }
+  if (previous != nullptr) SelectPalette(target, previous, FALSE);
   if (dc == nullptr) ReleaseDC(control, target);
 }
 

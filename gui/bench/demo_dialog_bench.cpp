@@ -20,6 +20,7 @@
 #include "ccdefaults.h"
 #include "cwframe.h"
 #include "dialog_template.h"
+#include "pal.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ HMODULE DemoModule() {
     if (skin == nullptr) return nullptr;
     CCDEFAULTDATA* defaults = ccInit(nullptr);
     ccFillSkinDefaults(defaults, skin);
+    defaults->palette = palCreateGamePaletteFromModule(skin);
     ccSetControlData(nullptr, defaults);
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     if (CustomControlsLibraryInit(instance) == 0 || cwInit() == nullptr || CustomWindowsLibraryInit(instance) == 0) {

@@ -1,21 +1,26 @@
-// make_skin: draws the images of the control skin from its readable
-// description (skin.txt) into Windows bitmap files, with the skin's palette
-// "PAL", and writes the resource script that compiles them into the GUI
-// resource module. The print module's certificate backgrounds are drawn
-// the same way from their own description (print_module.txt).
+// make_skin: draws the images of the control skin from their readable
+// vector description (skin.txt) with cairo: anti-aliased edges, gentle
+// gradients and rounded corners, written as Windows bitmap files with the
+// skin's palette "PAL", and writes the resource script that compiles them
+// into the GUI resource module. The print module's certificate backgrounds
+// are drawn the same way from their own description (print_module.txt).
 //
 //   make_skin SKIN_TXT OUTPUT_FOLDER
 //
 // Writes OUTPUT_FOLDER/<NAME>.bmp for every image, OUTPUT_FOLDER/pal.bmp
 // and OUTPUT_FOLDER/skin.rc. Exits with 1 and a message naming the line for
 // a description it cannot draw.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -31,6 +36,9 @@ constexpr int kPaletteSize = 256;
 constexpr int kFirstSkinIndex = 10;  // entries 0-9 and 246-255 are the system's
 constexpr int kLastSkinIndex = 245;
 constexpr int kLargestSide = 1024;
+// Entries kept for the grey ramp at the end of the skin's part of the
+// palette, after the named colours and their blends.
+constexpr int kGreyRampEntries = 32;
 
 // The system colours at both ends of the palette.
 const Colour kLowSystemColours[kFirstSkinIndex] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080,
@@ -54,74 +62,215 @@ struct SkinError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// ---- Drawing ------------------------------------------------------------
+int Channel(Colour colour, int shift) { return static_cast<int>(colour >> shift & 0xFF); }
 
-void Bevel(Image& image, Colour light, Colour dark) {
-  for (int x = 0; x < image.width; ++x) {
-    image.Set(x, 0, light);
-    image.Set(x, image.height - 1, dark);
+// The colour a fraction t of the way from a to b.
+Colour Mix(Colour a, Colour b, double t) {
+  Colour mixed = 0;
+  for (int shift : {16, 8, 0}) {
+    const double value = Channel(a, shift) + (Channel(b, shift) - Channel(a, shift)) * t;
+    mixed |= static_cast<Colour>(std::lround(value)) << shift;
   }
-  for (int y = 0; y < image.height; ++y) {
-    image.Set(0, y, light);
-    image.Set(image.width - 1, y, dark);
-  }
+  return mixed;
 }
 
-void Frame(Image& image, Colour edge) { Bevel(image, edge, edge); }
+// ---- Vector drawing -------------------------------------------------------
 
-void CheckMark(Image& image, Colour ink) {
-  const int w = image.width;
-  const int h = image.height;
-  for (int step = 0; step < w / 4; ++step) image.Set(w / 4 + step, h / 2 + step, ink);
-  for (int step = 0; step <= w / 2; ++step) image.Set(w / 2 + step - 1, h - h / 4 - 1 - step, ink);
-}
-
-void Bar(Image& image, Colour ink, bool vertical) {
-  for (int offset = 2; offset < (vertical ? image.height : image.width) - 2; ++offset) {
-    if (vertical) {
-      image.Set(image.width / 2, offset, ink);
-    } else {
-      image.Set(offset, image.height / 2, ink);
+// A cairo image surface the size of the image, cleared to a colour.
+class Canvas {
+ public:
+  Canvas(int width, int height, Colour back)
+      : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy),
+        cr_(cairo_create(surface_.get()), cairo_destroy) {
+    Paint(back);
+    cairo_paint(cr_.get());
+  }
+  cairo_t* cr() const { return cr_.get(); }
+  void Paint(Colour colour) const {
+    cairo_set_source_rgb(cr(), Channel(colour, 16) / 255.0, Channel(colour, 8) / 255.0, Channel(colour, 0) / 255.0);
+  }
+  Image ToImage() const {
+    cairo_surface_flush(surface_.get());
+    const int width = cairo_image_surface_get_width(surface_.get());
+    const int height = cairo_image_surface_get_height(surface_.get());
+    const int stride = cairo_image_surface_get_stride(surface_.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+    Image image(width, height, 0);
+    for (int y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+      for (int x = 0; x < width; ++x) image.Set(x, y, row[x] & 0xFFFFFF);
     }
+    return image;
   }
+
+ private:
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
+  std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr_;
+};
+
+void RoundedRectangle(cairo_t* cr, double x, double y, double w, double h, double radius) {
+  radius = std::min({radius, w / 2, h / 2});
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - radius, y + radius, radius, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, M_PI / 2);
+  cairo_arc(cr, x + radius, y + h - radius, radius, M_PI / 2, M_PI);
+  cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
 }
 
-// A disc of the colour inside a circle of the image's size shrunk by the
-// inset.
-void Disc(Image& image, int inset, Colour colour) {
-  const double cx = (image.width - 1) / 2.0;
-  const double cy = (image.height - 1) / 2.0;
-  const double radius = std::min(image.width, image.height) / 2.0 - inset;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius) image.Set(x, y, colour);
+// Fills the current path with a linear gradient from `from` to `to`
+// between the two points, keeping the path.
+void FillGradient(const Canvas& canvas, double x0, double y0, double x1, double y1, Colour from, Colour to) {
+  cairo_pattern_t* gradient = cairo_pattern_create_linear(x0, y0, x1, y1);
+  for (const auto& [offset, colour] : {std::pair{0.0, from}, std::pair{1.0, to}}) {
+    cairo_pattern_add_color_stop_rgb(gradient, offset, Channel(colour, 16) / 255.0, Channel(colour, 8) / 255.0,
+                                     Channel(colour, 0) / 255.0);
+  }
+  cairo_set_source(canvas.cr(), gradient);
+  cairo_fill_preserve(canvas.cr());
+  cairo_pattern_destroy(gradient);
+}
+
+// A rounded shape with a gradient face and a one-pixel edge, the corners
+// outside it in the background colour. The shape's box may reach past the
+// image: pieces of a longer control are drawn as parts of one shape.
+struct Face {
+  Colour top, bottom, edge;
+};
+
+void DrawRoundedFace(const Canvas& canvas, double x, double y, double w, double h, double radius, const Face& face,
+                     bool acrossIsVertical) {
+  cairo_t* cr = canvas.cr();
+  RoundedRectangle(cr, x + 0.5, y + 0.5, w - 1, h - 1, radius);
+  if (acrossIsVertical) {
+    FillGradient(canvas, 0, y, 0, y + h, face.top, face.bottom);
+  } else {
+    FillGradient(canvas, x, 0, x + w, 0, face.top, face.bottom);
+  }
+  canvas.Paint(face.edge);
+  cairo_set_line_width(cr, 1.0);
+  cairo_stroke(cr);
+}
+
+// ---- Glyphs ---------------------------------------------------------------
+
+// The glyphs a user knows from other programs, drawn in the ink inside a
+// square of side `side` centred on (cx, cy).
+void Triangle(cairo_t* cr, double cx, double cy, double side, const std::string& direction) {
+  const double half = side * 0.26;
+  const double depth = side * 0.15;
+  const double points[4][6] = {{-half, depth, half, depth, 0, -depth},   // up
+                               {-half, -depth, half, -depth, 0, depth},  // down
+                               {depth, -half, depth, half, -depth, 0},   // left
+                               {-depth, -half, -depth, half, depth, 0}};  // right
+  const int which = direction == "up" ? 0 : direction == "down" ? 1 : direction == "left" ? 2 : 3;
+  const double* p = points[which];
+  cairo_move_to(cr, cx + p[0], cy + p[1]);
+  cairo_line_to(cr, cx + p[2], cy + p[3]);
+  cairo_line_to(cr, cx + p[4], cy + p[5]);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+// A line snapped to the pixel grid so that thin strokes stay sharp.
+void StraightLine(cairo_t* cr, double x0, double y0, double x1, double y1, double width) {
+  const double offset = std::fmod(width, 2.0) == 1.0 ? 0.5 : 0.0;
+  if (y0 == y1) {
+    y0 = y1 = std::floor(y0) + offset;
+  } else {
+    x0 = x1 = std::floor(x0) + offset;
+  }
+  cairo_set_line_width(cr, width);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_move_to(cr, x0, y0);
+  cairo_line_to(cr, x1, y1);
+  cairo_stroke(cr);
+}
+
+void Outline(cairo_t* cr, double left, double top, double right, double bottom, double titleBar) {
+  cairo_set_line_width(cr, 1.0);
+  cairo_rectangle(cr, left + 0.5, top + 0.5, right - left - 1, bottom - top - 1);
+  cairo_stroke(cr);
+  cairo_rectangle(cr, left, top, right - left, titleBar);
+  cairo_fill(cr);
+}
+
+void HelpMark(cairo_t* cr, double cx, double cy, double side) {
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, side * 0.8);
+  cairo_text_extents_t extents{};
+  cairo_text_extents(cr, "?", &extents);
+  cairo_move_to(cr, cx - extents.width / 2 - extents.x_bearing, cy - extents.height / 2 - extents.y_bearing);
+  cairo_show_text(cr, "?");
+}
+
+void Glyph(const Canvas& canvas, const std::string& glyph, double width, double height, Colour ink) {
+  cairo_t* cr = canvas.cr();
+  canvas.Paint(ink);
+  const double side = std::min(width, height);
+  const double cx = width / 2;
+  const double cy = height / 2;
+  const double stroke = std::max(1.0, std::round(side / 8));
+  // The pixel at the centre and the reach of the straight glyphs from it,
+  // so that a plus in an odd-sized box is symmetric.
+  const int middleX = (static_cast<int>(width) - 1) / 2;
+  const int middleY = (static_cast<int>(height) - 1) / 2;
+  const int reach = std::max(2, static_cast<int>(std::lround(side * 0.28)));
+  const int left = middleX - reach;
+  const int right = middleX + reach;
+  const int top = middleY - reach;
+  const int bottom = middleY + reach;
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  if (glyph == "none") return;
+  if (glyph == "up" || glyph == "down" || glyph == "left" || glyph == "right") {
+    Triangle(cr, cx, cy, side, glyph);
+  } else if (glyph == "plus" || glyph == "minus" || glyph == "dash") {
+    StraightLine(cr, left, middleY, right + 1, middleY, stroke);
+    if (glyph == "plus") StraightLine(cr, middleX, top, middleX, bottom + 1, stroke);
+  } else if (glyph == "cross") {
+    const double arm = side * 0.24;
+    cairo_set_line_width(cr, side / 7);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, cx - arm, cy - arm);
+    cairo_line_to(cr, cx + arm, cy + arm);
+    cairo_move_to(cr, cx + arm, cy - arm);
+    cairo_line_to(cr, cx - arm, cy + arm);
+    cairo_stroke(cr);
+  } else if (glyph == "maximise") {
+    Outline(cr, left, top, right + 1, bottom + 1, 2);
+  } else if (glyph == "minimise") {
+    cairo_rectangle(cr, left, bottom - 2, right + 1 - left, 2);
+    cairo_fill(cr);
+  } else if (glyph == "restore") {
+    // The window behind shows its title bar and right edge above and
+    // beside the window in front.
+    const int step = std::max(2, (right - left) / 3);
+    cairo_rectangle(cr, left + step, top, right + 1 - left - step, 2);
+    cairo_fill(cr);
+    StraightLine(cr, right, top, right, bottom + 1 - step, 1);
+    Outline(cr, left, top + step, right + 1 - step, bottom + 1, 2);
+  } else if (glyph == "help") {
+    HelpMark(cr, cx, cy, side);
+  } else if (glyph == "menu") {
+    for (int line = -1; line <= 1; ++line) {
+      StraightLine(cr, left + 1, middleY + line * 3, right, middleY + line * 3, 1);
     }
+  } else if (glyph == "check") {
+    cairo_set_line_width(cr, std::max(1.6, side / 7));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, cx - side * 0.28, cy + side * 0.02);
+    cairo_line_to(cr, cx - side * 0.08, cy + side * 0.22);
+    cairo_line_to(cr, cx + side * 0.28, cy - side * 0.22);
+    cairo_stroke(cr);
+  } else if (glyph == "dot") {
+    cairo_arc(cr, cx, cy, side * 0.2, 0, 2 * M_PI);
+    cairo_fill(cr);
+  } else {
+    throw SkinError("unknown glyph " + glyph);
   }
 }
 
-// A triangle pointing in the direction, centred in the image.
-void Triangle(Image& image, const std::string& direction, Colour ink) {
-  const bool vertical = direction == "up" || direction == "down";
-  const int along = vertical ? image.height : image.width;
-  const int across = vertical ? image.width : image.height;
-  const int size = std::min(along, across) / 3;
-  const int start = (along - size) / 2;
-  for (int row = 0; row < size; ++row) {
-    const bool pointsForward = direction == "down" || direction == "right";
-    const int halfWidth = pointsForward ? size - 1 - row : row;
-    for (int offset = -halfWidth; offset <= halfWidth; ++offset) {
-      const int a = start + row;
-      const int b = across / 2 + offset;
-      if (vertical) {
-        image.Set(b, a, ink);
-      } else {
-        image.Set(a, b, ink);
-      }
-    }
-  }
-}
-
-// ---- The description ----------------------------------------------------
+// ---- The description ------------------------------------------------------
 
 struct Skin {
   std::map<std::string, Colour> colours;
@@ -142,6 +291,12 @@ Colour Named(const Skin& skin, const std::string& name) {
   return found->second;
 }
 
+std::string Word(std::istringstream& words, const char* what) {
+  std::string word;
+  if (!(words >> word)) throw SkinError(std::string("the shape needs ") + what);
+  return word;
+}
+
 std::vector<Colour> ReadColours(const Skin& skin, std::istringstream& words, std::size_t count) {
   std::vector<Colour> colours;
   std::string name;
@@ -152,7 +307,7 @@ std::vector<Colour> ReadColours(const Skin& skin, std::istringstream& words, std
 }
 
 // A frame of the given thickness inside the rectangle.
-void Outline(Image& image, int left, int top, int right, int bottom, int thickness, Colour ink) {
+void Frame(Image& image, int left, int top, int right, int bottom, int thickness, Colour ink) {
   for (int t = 0; t < thickness; ++t) {
     for (int x = left + t; x < right - t; ++x) {
       image.Set(x, top + t, ink);
@@ -174,95 +329,174 @@ Image Panels(const Skin& skin, int width, int height, std::istringstream& words)
   if (c.size() != 3) throw SkinError("the shape needs 3 colours");
   Image image(width, height, c[0]);
   const int edge = std::max(1, std::min(width, height) / 60);
-  Outline(image, 0, 0, width, height, edge, c[1]);
-  Outline(image, 2 * edge, 2 * edge, width - 2 * edge, height - 2 * edge, 1, c[1]);
+  Frame(image, 0, 0, width, height, edge, c[1]);
+  Frame(image, 2 * edge, 2 * edge, width - 2 * edge, height - 2 * edge, 1, c[1]);
   int box[4];
   while (words >> box[0]) {
     if (!(words >> box[1] >> box[2] >> box[3])) throw SkinError("a box is LEFT TOP RIGHT BOTTOM");
     if (box[0] < 0 || box[1] < 0 || box[2] > width || box[3] > height || box[0] >= box[2] || box[1] >= box[3]) {
       throw SkinError("a box lies inside the image");
     }
-    Outline(image, box[0], box[1], box[2], box[3], 1, c[2]);
+    Frame(image, box[0], box[1], box[2], box[3], 1, c[2]);
   }
   if (!words.eof()) throw SkinError("a box is four numbers");
   return image;
 }
 
-Image Draw(const Skin& skin, const std::string& shape, int width, int height, std::istringstream& words) {
-  if (shape == "fill") return Image(width, height, ReadColours(skin, words, 1)[0]);
-  if (shape == "panels") return Panels(skin, width, height, words);
-  if (shape == "checker") {
-    const std::vector<Colour> c = ReadColours(skin, words, 2);
-    Image image(width, height, c[0]);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        if ((x / 2 + y / 2) % 2 != 0) image.Set(x, y, c[1]);
-      }
-    }
-    return image;
-  }
-  if (shape == "bevel" || shape == "hband" || shape == "vband") {
-    const std::vector<Colour> c = ReadColours(skin, words, 3);
-    Image image(width, height, c[0]);
-    if (shape == "bevel") {
-      Bevel(image, c[1], c[2]);
-    } else {
-      const bool rows = shape == "hband";
-      for (int i = 0; i < (rows ? width : height); ++i) {
-        image.Set(rows ? i : 0, rows ? 0 : i, c[1]);
-        image.Set(rows ? i : width - 1, rows ? height - 1 : i, c[2]);
-      }
-    }
-    return image;
-  }
-  if (shape == "box" || shape == "ring") {
-    const std::vector<Colour> c = ReadColours(skin, words, 2);
-    Image image(width, height, c[0]);
-    if (shape == "box") {
-      Frame(image, c[1]);
-    } else {
-      Disc(image, 0, c[1]);
-      Disc(image, 1, c[0]);
-    }
-    return image;
-  }
-  const std::vector<Colour> c = ReadColours(skin, words, 3);
+// A light first row or column and a dark last one on the face: the sharp
+// one-pixel lines of sunken borders and separators.
+Image Band(bool rows, int width, int height, const std::vector<Colour>& c) {
   Image image(width, height, c[0]);
-  if (shape == "dot") {
-    Disc(image, 0, c[1]);
-    Disc(image, 1, c[0]);
-    Disc(image, std::min(width, height) / 2 - 2, c[2]);
-    return image;
-  }
-  Frame(image, c[1]);
-  if (shape == "check") {
-    CheckMark(image, c[2]);
-  } else if (shape == "dash" || shape == "minus") {
-    Bar(image, c[2], false);
-  } else if (shape == "plus") {
-    Bar(image, c[2], false);
-    Bar(image, c[2], true);
-  } else if (shape == "up" || shape == "down" || shape == "left" || shape == "right") {
-    Triangle(image, shape, c[2]);
-  } else {
-    throw SkinError("unknown shape " + shape);
+  for (int i = 0; i < (rows ? width : height); ++i) {
+    image.Set(rows ? i : 0, rows ? 0 : i, c[1]);
+    image.Set(rows ? i : width - 1, rows ? height - 1 : i, c[2]);
   }
   return image;
 }
 
-// The palette: the system colours at both ends, the skin's colours from
-// entry 10, and a colour cube in the entries left.
+// An etched line across the middle: a dark row above a light one.
+Image Rule(int width, int height, const std::vector<Colour>& c) {
+  Image image(width, height, c[0]);
+  for (int x = 0; x < width; ++x) {
+    image.Set(x, height / 2 - 1, c[1]);
+    image.Set(x, height / 2, c[2]);
+  }
+  return image;
+}
+
+// A corner of a frame: FILL with the EDGE line along its two outer sides.
+Image Corner(const std::string& where, int width, int height, const std::vector<Colour>& c) {
+  if (where != "tl" && where != "tr" && where != "bl" && where != "br") throw SkinError("a corner is tl, tr, bl or br");
+  Image image(width, height, c[0]);
+  const int row = where[0] == 't' ? 0 : height - 1;
+  const int column = where[1] == 'l' ? 0 : width - 1;
+  for (int x = 0; x < width; ++x) image.Set(x, row, c[1]);
+  for (int y = 0; y < height; ++y) image.Set(column, y, c[1]);
+  return image;
+}
+
+// One piece of a rounded control laid from pieces along an axis: AXIS h
+// lays them left to right, v top to bottom; PART first, middle, last or
+// whole says which part of the shape the piece shows.
+Image Piece(const Skin& skin, int width, int height, std::istringstream& words) {
+  const std::string axis = Word(words, "an axis h or v");
+  const std::string part = Word(words, "a part first, middle, last or whole");
+  const double radius = std::stod(Word(words, "a corner radius"));
+  if (axis != "h" && axis != "v") throw SkinError("the axis is h or v");
+  if (part != "first" && part != "middle" && part != "last" && part != "whole") {
+    throw SkinError("the part is first, middle, last or whole");
+  }
+  const std::vector<Colour> c = ReadColours(skin, words, 4);  // top, bottom, edge, back
+  const Canvas canvas(width, height, c[3]);
+  const bool horizontal = axis == "h";
+  const double along = horizontal ? width : height;
+  const double before = part == "first" || part == "whole" ? 0 : radius + 2;
+  const double after = part == "last" || part == "whole" ? 0 : radius + 2;
+  const double start = -before;
+  const double length = along + before + after;
+  if (horizontal) {
+    DrawRoundedFace(canvas, start, 0, length, height, radius, {c[0], c[1], c[2]}, true);
+  } else {
+    DrawRoundedFace(canvas, 0, start, width, length, radius, {c[0], c[1], c[2]}, false);
+  }
+  return canvas.ToImage();
+}
+
+// A rounded button with a gradient face and a glyph:
+// GLYPH TOP BOTTOM EDGE BACK INK.
+Image Button(const Skin& skin, int width, int height, std::istringstream& words) {
+  const std::string glyph = Word(words, "a glyph");
+  const std::vector<Colour> c = ReadColours(skin, words, 5);
+  const Canvas canvas(width, height, c[3]);
+  const double radius = std::clamp(std::min(width, height) / 5.0, 1.5, 4.0);
+  DrawRoundedFace(canvas, 0, 0, width, height, radius, {c[0], c[1], c[2]}, true);
+  cairo_new_path(canvas.cr());
+  Glyph(canvas, glyph, width, height, c[4]);
+  return canvas.ToImage();
+}
+
+// A check box (box) or radio button (ring) with its mark:
+// TOP BOTTOM EDGE BACK MARK INK.
+Image Toggle(const Skin& skin, bool round, int width, int height, std::istringstream& words) {
+  std::vector<Colour> c;
+  for (int i = 0; i < 4; ++i) c.push_back(Named(skin, Word(words, "4 colours")));
+  const std::string mark = Word(words, "a mark");
+  c.push_back(ReadColours(skin, words, 1)[0]);
+  const Canvas canvas(width, height, c[3]);
+  cairo_t* cr = canvas.cr();
+  if (round) {
+    cairo_arc(cr, width / 2.0, height / 2.0, std::min(width, height) / 2.0 - 0.5, 0, 2 * M_PI);
+    FillGradient(canvas, 0, 0, 0, height, c[0], c[1]);
+    canvas.Paint(c[2]);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+  } else {
+    DrawRoundedFace(canvas, 0, 0, width, height, 2.5, {c[0], c[1], c[2]}, true);
+  }
+  cairo_new_path(cr);
+  Glyph(canvas, mark, width, height, c[4]);
+  return canvas.ToImage();
+}
+
+Image Draw(const Skin& skin, const std::string& shape, int width, int height, std::istringstream& words) {
+  if (shape == "fill") return Image(width, height, ReadColours(skin, words, 1)[0]);
+  if (shape == "panels") return Panels(skin, width, height, words);
+  if (shape == "hband" || shape == "vband") return Band(shape == "hband", width, height, ReadColours(skin, words, 3));
+  if (shape == "rule") return Rule(width, height, ReadColours(skin, words, 3));
+  if (shape == "corner") {
+    const std::string where = Word(words, "a corner tl, tr, bl or br");
+    return Corner(where, width, height, ReadColours(skin, words, 2));
+  }
+  if (shape == "vgrad" || shape == "hgrad") {
+    const std::vector<Colour> c = ReadColours(skin, words, 2);
+    const Canvas canvas(width, height, c[0]);
+    cairo_rectangle(canvas.cr(), 0, 0, width, height);
+    if (shape == "vgrad") {
+      FillGradient(canvas, 0, 0, 0, height, c[0], c[1]);
+    } else {
+      FillGradient(canvas, 0, 0, width, 0, c[0], c[1]);
+    }
+    return canvas.ToImage();
+  }
+  if (shape == "piece") return Piece(skin, width, height, words);
+  if (shape == "button") return Button(skin, width, height, words);
+  if (shape == "box" || shape == "ring") return Toggle(skin, shape == "ring", width, height, words);
+  if (shape == "mark") {
+    const std::string glyph = Word(words, "a glyph");
+    const std::vector<Colour> c = ReadColours(skin, words, 2);  // back, ink
+    const Canvas canvas(width, height, c[0]);
+    Glyph(canvas, glyph, width, height, c[1]);
+    return canvas.ToImage();
+  }
+  throw SkinError("unknown shape " + shape);
+}
+
+// The palette: the system colours at both ends; from entry 10 the skin's
+// named colours, then the colour half-way between each two of them (where
+// anti-aliased edges and gradients fall), then a grey ramp.
 std::vector<Colour> MakePalette(const std::vector<Colour>& skinColours) {
   std::vector<Colour> palette(kPaletteSize, 0);
   for (int i = 0; i < kFirstSkinIndex; ++i) palette[i] = kLowSystemColours[i];
   for (int i = kLastSkinIndex + 1; i < kPaletteSize; ++i) palette[i] = kHighSystemColours[i - kLastSkinIndex - 1];
+  std::vector<Colour> derived;
+  auto add = [&derived](Colour colour) {
+    if (std::find(derived.begin(), derived.end(), colour) == derived.end()) derived.push_back(colour);
+  };
+  for (Colour colour : skinColours) add(colour);
+  constexpr std::size_t kBlendRoom = kLastSkinIndex - kFirstSkinIndex + 1 - kGreyRampEntries;
+  for (std::size_t a = 0; a < skinColours.size(); ++a) {
+    for (std::size_t b = a + 1; b < skinColours.size() && derived.size() < kBlendRoom; ++b) {
+      add(Mix(skinColours[a], skinColours[b], 0.5));
+    }
+  }
+  for (int step = 0; step < kGreyRampEntries; ++step) {
+    const Colour grey = static_cast<Colour>(std::lround(step * 255.0 / (kGreyRampEntries - 1)));
+    add(grey << 16 | grey << 8 | grey);
+  }
   int index = kFirstSkinIndex;
-  for (Colour colour : skinColours) palette[index++] = colour;
-  for (int cube = 0; index <= kLastSkinIndex && cube < 216; ++cube) {
-    const Colour r = cube / 36 * 0x33;
-    const Colour g = cube / 6 % 6 * 0x33;
-    const Colour b = cube % 6 * 0x33;
-    palette[index++] = r << 16 | g << 8 | b;
+  for (Colour colour : derived) {
+    if (index > kLastSkinIndex) break;
+    palette[index++] = colour;
   }
   return palette;
 }
@@ -278,11 +512,23 @@ void Put32(std::string& out, std::uint32_t value) {
   Put16(out, value >> 16);
 }
 
+// The skin's palette entry nearest to the colour: the named colours land
+// on themselves, anti-aliased edges on their blends.
 std::uint8_t PaletteIndex(const std::vector<Colour>& palette, Colour colour) {
+  int best = kFirstSkinIndex;
+  int bestDistance = -1;
   for (int index = kFirstSkinIndex; index <= kLastSkinIndex; ++index) {
-    if (palette[index] == colour) return static_cast<std::uint8_t>(index);
+    int distance = 0;
+    for (int shift : {16, 8, 0}) {
+      const int step = Channel(palette[index], shift) - Channel(colour, shift);
+      distance += step * step;
+    }
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = index;
+      bestDistance = distance;
+    }
   }
-  throw SkinError("an 8-bit image uses a colour outside the palette");
+  return static_cast<std::uint8_t>(best);
 }
 
 // A Windows bitmap file: file header, 40-byte information header, the

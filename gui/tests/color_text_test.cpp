@@ -4,11 +4,13 @@
 // a resize keeping the selection, and words that fit no line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MacWindows.h"
@@ -84,15 +86,7 @@ class ColorTextTest : public guitest::SkinnedControlsTest {
     SendMessageA(control, message, MK_LBUTTON, ClientPoint(piece.x + piece.cx / 2, piece.line * pitch + pitch / 2));
     if (pump) Pump();
   }
-  static int PitchOf(HWND control) {
-    // Two lines' pieces differ by the pitch; a control with one line uses
-    // the font's height plus one.
-    const HDC dc = GetDC(control);
-    SIZE size{};
-    GetTextExtentPoint32A(dc, "WAXZyjpg", 8, &size);
-    ReleaseDC(control, dc);
-    return size.cy + 1;
-  }
+  static int PitchOf(HWND control) { return ctRowPitch(control); }
   static std::string TextOf(const CtPieceView& piece) {
     return std::string(piece.text, static_cast<std::size_t>(piece.cch));
   }
@@ -309,7 +303,7 @@ TEST_F(ColorTextTest, TabMovesTheFocusOnOnce) {
 }
 
 TEST_F(ColorTextTest, PageKeysMoveAboutAPageToASelectablePiece) {
-  const HWND control = Make(60, 4 * 20, WS_VSCROLL);
+  const HWND control = Make(60, 4 * 24, WS_VSCROLL);
   // One item per line; every third line holds an item that is not
   // selectable.
   for (int index = 0; index < 30; ++index) {
@@ -403,6 +397,30 @@ TEST_F(ColorTextTest, AShortGamesMoveTextOnTheScreen) {
   // Bold text is wider than the same text in the control's font.
   const std::vector<CtPieceView> pieces = Pieces(control);
   EXPECT_GT(pieces[1].cx - 6, Width(control, "e4", 2) - 1);
+}
+
+// A row holds the items' 14-pixel bold and italic text whole, even under a
+// smaller window font: the bold "Mat" is not clipped.
+TEST_F(ColorTextTest, RowsHoldTheItemsBoldAndItalicFontsWhole) {
+  const HWND control = Make();
+  const HFONT small = CreateFontA(-8, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 2, 2, "");
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(small), 0);
+  const HDC dc = GetDC(control);
+  int tallest = 0;
+  for (const auto& [weight, italic] : {std::pair{700, 0}, std::pair{400, 1}}) {
+    const HFONT font = CreateFontA(-14, 0, 0, 0, weight, italic, 0, 0, 0, 0, 0, 2, 2, "");
+    const HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, "WAXZyjpg", 8, &size);
+    tallest = std::max<int>(tallest, size.cy);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+  }
+  ReleaseDC(control, dc);
+  EXPECT_GT(tallest, 14);
+  EXPECT_GE(ctRowPitch(control), tallest);
+  DestroyWindow(control);
+  DeleteObject(small);
 }
 
 TEST_F(ColorTextTest, WordsThatFitNoLineAreCut) {

@@ -55,6 +55,29 @@ TEST_F(CaptionTest, TheTextLiesOverTheKeyColourOfTheBlendFlag) {
   }
 }
 
+// Grey text drawn for a skin image whose rows end in padding (a width of
+// no multiple of 4 pixels) stays grey: no pixel anywhere in the caption
+// gets a colour of its own.
+TEST_F(CaptionTest, GreyTextOnImagesWithPaddedRowsHasNoColourFringes) {
+  for (int width : {201, 202, 203}) {
+    SCOPED_TRACE(width);
+    for (int blend : {1, 0}) {
+      gBlendBlit = blend;
+      Dib padded(dibCreateWithColors(width, 40, 24));
+      dibFillWithColor(padded.get(), 0x999999);
+      Dib caption(cttBasicString(font_.dc(), "Partie +", padded.get(), 0x404040, kCttNoShadow, 0));
+      ASSERT_NE(caption, nullptr);
+      const std::uint32_t key = blend != 0 ? 0xFFFFFF : 0xFF00FF;
+      int saturated = 0;
+      for (std::uint32_t colour : Colours(caption.get())) {
+        const int red = colour >> 16 & 0xFF, green = colour >> 8 & 0xFF, blue = colour & 0xFF;
+        if (colour != key && (red != green || green != blue)) ++saturated;
+      }
+      EXPECT_EQ(saturated, 0) << "blend " << blend;
+    }
+  }
+}
+
 TEST_F(CaptionTest, TheShadowIsTheTextMovedOnePixelRightAndDown) {
   Dib plain(cttBasicString(font_.dc(), "HHH", background_.get(), kTextColour, kCttNoShadow, 0));
   Dib shadowed(cttBasicString(font_.dc(), "HHH", background_.get(), kTextColour, kShadowColour, 0));

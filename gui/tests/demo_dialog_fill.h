@@ -195,7 +195,26 @@ inline void FillSpinList(HWND list) {
 
 // The lists and the coloured text get their items; the multi-column list
 // starts with its second item selected.
+// The entry of the controls' palette that holds the colour (0xRRGGBB), or
+// -1.
+inline int PaletteIndexOf(COLORREF colour) {
+  PALETTEENTRY entries[256]{};
+  const HPALETTE palette = ccGetDefaultData()->palette;
+  if (palette == nullptr || GetPaletteEntries(palette, 0, 256, entries) == 0) return -1;
+  for (int index = 0; index < 256; ++index) {
+    const COLORREF entry = static_cast<COLORREF>(entries[index].peRed) << 16 |
+                           static_cast<COLORREF>(entries[index].peGreen) << 8 | entries[index].peBlue;
+    if (entry == colour) return index;
+  }
+  return -1;
+}
+
 inline void FillDemo(HWND dialog) {
+  // The rendered text in the skin's "ink", rendered again with it.
+  if (const int ink = PaletteIndexOf(0x3E4C52); ink >= 0) {
+    SendDlgItemMessageA(dialog, 603, 0x8631, static_cast<WPARAM>(ink), 0);
+    SetDlgItemTextA(dialog, 603, "Mat");
+  }
   AddStrings(GetDlgItem(dialog, 801), {"Facile", "Moyen", "Difficile", "Expert", "Tournoi"});
   AddStrings(GetDlgItem(dialog, 802), {"Sicilienne", "Caro-Kann", "Pirc", "Alekhine", "Italienne"});
   const HWND grid = GetDlgItem(dialog, 803);

@@ -181,17 +181,8 @@ class DemoDialogTest : public guitest::SkinnedControlsTest {
     ClientToScreen(Item(id), &point);
     return CGPoint{static_cast<CGFloat>(point.x), static_cast<CGFloat>(point.y)};
   }
-  // The line pitch of the coloured text: its font's height, as it measures
-  // it, and one.
-  int TextPitch() const {
-    const HDC dc = GetDC(Item(901));
-    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(dialog_, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32A(dc, "WAXZyjpg", 8, &size);
-    SelectObject(dc, previous);
-    ReleaseDC(Item(901), dc);
-    return size.cy + 1;
-  }
+  // The line pitch of the coloured text.
+  int TextPitch() const { return ctRowPitch(Item(901)); }
   // The middle of a row of a list shown from its first item, near its left.
   CGPoint ListRow(int id, int row) const {
     const int height = static_cast<int>(SendMessageA(Item(id), LB_GETITEMHEIGHT, 0, 0));
@@ -445,6 +436,31 @@ TEST_F(DemoDialogTest, TreeClicksKeysAndADoubleClickGiveTheirNotifications) {
                                                {TVN_ITEMEXPANDINGA, openings},
                                                {TVN_ITEMEXPANDEDA, openings},
                                                {NM_DBLCLK, nullptr}}));
+}
+
+// Under the game palette, the controls whose skin draws no black show
+// none: the image static, the rendered-text static and the tree's expand
+// buttons (palette-relative pictures once showed as black or dark boxes).
+TEST_F(DemoDialogTest, PalettePicturesShowNoBlack) {
+  const auto darkPixels = [](HWND control, RECT area) {
+    const HDC dc = GetDC(control);
+    int dark = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        const COLORREF colour = Wyndle::GetPixel(dc, x, y);
+        if ((colour >> 16 & 0xFF) <= 0x10 && (colour >> 8 & 0xFF) <= 0x10 && (colour & 0xFF) <= 0x10) ++dark;
+      }
+    }
+    ReleaseDC(control, dc);
+    return dark;
+  };
+  for (int id : {30363, 603}) {
+    RECT client{};
+    GetClientRect(Item(id), &client);
+    EXPECT_EQ(darkPixels(Item(id), client), 0) << id;
+  }
+  // The tree's buttons stand at its left, one row each.
+  EXPECT_EQ(darkPixels(Item(1401), RECT{0, 0, 12, 60}), 0) << "the tree's buttons";
 }
 
 // The items of the demo dialog; those filled with items at the start.

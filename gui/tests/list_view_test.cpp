@@ -43,7 +43,7 @@ constexpr std::uint16_t kMacControl = 59;
 constexpr UINT kKeyNext = 0x22;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kSelected = 0xB5D5FF;
-constexpr COLORREF kDropText = 0x727678;
+constexpr COLORREF kDropText = 0x3E4C52;  // the skin's "ink"
 
 LPARAM ClientPoint(int x, int y) {
   return static_cast<LPARAM>((static_cast<DWORD>(y) << 16) | (static_cast<DWORD>(x) & 0xFFFF));

@@ -4,6 +4,8 @@
 // it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +18,8 @@
 #include "cc_skin.h"
 #include "ccdefaults.h"
 #include "cgui.h"
+#include "cm_skin.h"
+#include "cw_skin.h"
 #include "dib.h"
 #include "pe_test_support.h"
 #include "win32_files_test_support.h"
@@ -76,11 +80,12 @@ TEST(SkinFiles, ImageMagickSeesTheDrawnColours) {
     const char* hex;
   };
   const Case cases[] = {
-      {"SKIN_BORDER_TOP_LEFT.bmp", 0, 0, "888888"},   // 8-bit, through the palette
-      {"SKIN_SCROLL_UP.bmp", 0, 0, "888888"},          // the frame
-      {"SKIN_SCROLL_UP.bmp", 3, 3, "E2F8F8"},          // the face
-      {"SKIN_CHECK_CHECKED.bmp", 6, 6, "FFFFFF"},      // inside the box, off the mark
-      {"SKIN_TREE_COLLAPSED.bmp", 4, 4, "010101"},     // the plus sign's centre
+      {"SKIN_BORDER_TOP_LEFT.bmp", 0, 0, "7E98A2"},   // 8-bit, through the palette
+      {"SKIN_SCROLL_UP.bmp", 8, 0, "7E98A2"},          // the button's edge
+      {"SKIN_SCROLL_UP.bmp", 8, 7, "3E4C52"},          // the arrow's ink
+      {"SKIN_CHECK_CHECKED.bmp", 0, 6, "7E98A2"},      // the box's edge
+      {"SKIN_TREE_COLLAPSED.bmp", 4, 4, "3E4C52"},     // the plus sign's centre
+      {"SKIN_TREE_COLLAPSED.bmp", 4, 2, "3E4C52"},     // its upright arm
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -88,6 +93,16 @@ TEST(SkinFiles, ImageMagickSeesTheDrawnColours) {
     const std::string format = "%[hex:p{" + std::to_string(c.x) + "," + std::to_string(c.y) + "}]";
     ASSERT_EQ(petest::Run({"identify", "-format", format, SkinFile(c.file)}, &pixel), 0);
     EXPECT_EQ(pixel, c.hex);
+  }
+}
+
+// Round controls and glyphs have anti-aliased edges: between the face, the
+// edge and the background lie blended colours.
+TEST(SkinFiles, RoundShapesHaveAntiAliasedEdges) {
+  for (const char* file : {"SKIN_RADIO_NORMAL.bmp", "SKIN_RADIO_CHECKED.bmp", "SKIN_SIZING_CLOSE.bmp"}) {
+    std::string count;
+    ASSERT_EQ(petest::Run({"identify", "-format", "%k", SkinFile(file)}, &count), 0);
+    EXPECT_GT(std::stoi(count), 12) << file;
   }
 }
 
@@ -135,6 +150,72 @@ TEST(SkinColours, TheDefaultsColourWordsAreTheSkinsColours) {
     ASSERT_EQ(skin.count(c.colour), 1u) << c.colour;
     EXPECT_EQ(c.word & 0xFFFFFF, skin.at(c.colour)) << c.use;
   }
+  cguiClientDetach(GetCurrentProcessId(), kCguiControlData);
+}
+
+// The contrast ratio of two colours 0xRRGGBB by their relative luminance.
+double Luminance(COLORREF colour) {
+  double sum = 0;
+  const double weights[] = {0.2126, 0.7152, 0.0722};
+  for (int channel = 0; channel < 3; ++channel) {
+    const double value = ((colour >> (16 - 8 * channel)) & 0xFF) / 255.0;
+    sum += weights[channel] * (value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+  const double la = Luminance(a & 0xFFFFFF), lb = Luminance(b & 0xFFFFFF);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every text colour of every control state, against each face it is drawn
+// on (by the skin's colour names), stands out at least 4.5 : 1.
+TEST(SkinColours, EveryTextColourStandsOutFromItsFace) {
+  const std::map<std::string, COLORREF> skin = ReadSkinColours();
+  CCDEFAULTDATA* defaults = ccInit(nullptr);
+  ccFillSkinDefaults(defaults, nullptr);
+  tag_MENUDRAW menu{};
+  cmFillSkinMenuLook(&menu, nullptr, true);
+  tag_CWINSTDATA frames{};
+  cwFillSkinDefaults(&frames, nullptr, nullptr);
+  const tag_BUTTONDATA& button = defaults->button;
+  struct Case {
+    const char* use;
+    COLORREF text;
+    std::vector<const char*> faces;
+  };
+  const Case cases[] = {
+      {"push caption", ccStateColour(button.stateColours[0]), {"facelight", "face"}},
+      {"pushed caption", ccStateColour(button.stateColours[1]), {"pressed", "pale"}},
+      {"disabled caption", ccStateColour(button.stateColours[2]), {"facelight", "face"}},
+      {"focused caption", ccStateColour(button.stateColours[3]), {"facelight", "face"}},
+      {"list text", defaults->list.colours[1], {"white"}},
+      {"selected list text", defaults->list.colours[3], {"select"}},
+      {"list view text", defaults->listViewColours[2], {"white", "select"}},
+      {"tab caption", defaults->tab.captionColours[0], {"face"}},
+      {"selected tab caption", defaults->tab.captionColours[1], {"face"}},
+      {"disabled tab caption", defaults->tab.captionColours[2], {"face"}},
+      {"static text", defaults->edit.staticTextColour, {"face", "white"}},
+      {"disabled static", defaults->disabledStaticColour, {"face", "white"}},
+      {"menu text", menu.popupText, {"face"}},
+      {"highlighted menu text", menu.popupHighlightText, {"dark"}},
+      {"greyed menu text", menu.popupGreyText, {"face"}},
+      {"greyed highlighted menu text", menu.popupGreyHighlightText, {"dark"}},
+      {"menu bar text", menu.barText, {"face"}},
+      {"hot menu bar text", menu.barHotText, {"dark"}},
+      {"active title", static_cast<COLORREF>(frames.styles[0].titleColour[0]), {"captop", "capbottom", "maintop", "mainbottom"}},
+      {"inactive title", static_cast<COLORREF>(frames.styles[0].titleColour[1]), {"idletop", "idlebottom"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* face : c.faces) {
+      ASSERT_EQ(skin.count(face), 1u) << face;
+      EXPECT_GE(Contrast(c.text, skin.at(face)), 4.5) << c.use << " on " << face;
+    }
+  }
+  // The faces the menus fill are the skin's own colours.
+  EXPECT_EQ(menu.popupBackground, skin.at("face"));
+  EXPECT_EQ(menu.popupHighlightFill, skin.at("dark"));
   cguiClientDetach(GetCurrentProcessId(), kCguiControlData);
 }
 
@@ -214,12 +295,12 @@ TEST_F(SkinModuleTest, ImagesLoadFamilyByFamilyInTheirOrderAndEachSlotGetsItsIma
   EXPECT_EQ(std::vector<std::int32_t>(loaded->scrollMetrics, loaded->scrollMetrics + 4),
             std::vector<std::int32_t>(metrics, metrics + 4));
   EXPECT_EQ(loaded->edit.borderWidth, 2) << "the left edge's width";
-  // 24-bit pixels hold red, green, blue in memory: the arrow's face E2F8F8.
-  const std::uint8_t* face = dibGetPixelAddress(loaded->scroll.vertical[0].states[0], 3, 3);
-  ASSERT_NE(face, nullptr);
-  EXPECT_EQ(face[0], 0xE2);
-  EXPECT_EQ(face[1], 0xF8);
-  EXPECT_EQ(face[2], 0xF8);
+  // 24-bit pixels hold red, green, blue in memory: the arrow's edge 7E98A2.
+  const std::uint8_t* edge = dibGetPixelAddress(loaded->scroll.vertical[0].states[0], 0, 8);
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(edge[0], 0x7E);
+  EXPECT_EQ(edge[1], 0x98);
+  EXPECT_EQ(edge[2], 0xA2);
   EXPECT_EQ(loaded->list.borderWidth, 2);
 }
 

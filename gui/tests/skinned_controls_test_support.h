@@ -1,7 +1,7 @@
 // The skinned controls over the GUI resource module's skin: the module
 // copied into a scratch folder and loaded, the control defaults filled from
-// it, the control classes registered, and (for most tests) the timer clock
-// fake.
+// it with the game's palette made from its "PAL", the control classes
+// registered, and (for most tests) the timer clock fake.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 #include "ccdefaults.h"
 #include "cgui.h"
 #include "fake_timer_clock.h"
+#include "pal.h"
+#include "WinGDIObjects.h"
 #include "WinDialogs.h"
 #include "win32_files_test_support.h"
 
@@ -32,12 +34,18 @@ class SkinnedControlsFixture : public filetest::ScratchTest {
     ASSERT_NE(module_, nullptr);
     CCDEFAULTDATA* defaults = ccInit(nullptr);
     ccFillSkinDefaults(defaults, module_);
+    // The controls draw with the game's palette made from the skin's "PAL",
+    // as in the game.
+    palette_ = palCreateGamePaletteFromModule(module_);
+    ASSERT_NE(palette_, nullptr);
+    defaults->palette = palette_;
     ccSetControlData(nullptr, defaults);
     instance_ = GetModuleHandleA(nullptr);
     ASSERT_NE(CustomControlsLibraryInit(instance_), 0);
   }
   void TearDown() override {
     CustomControlsLibraryTerminate(instance_);
+    if (palette_ != nullptr) DeleteObject(palette_);
     if (module_ != nullptr) FreeLibrary(module_);
     cguiClientDetach(GetCurrentProcessId(), kCguiControlData);
     CMacFilePath::ResetTables();
@@ -70,6 +78,7 @@ class SkinnedControlsFixture : public filetest::ScratchTest {
 
   HMODULE module_ = nullptr;
   HINSTANCE instance_ = nullptr;
+  HPALETTE palette_ = nullptr;
 };
 
 // The same, with the timers on a fake clock the test advances.

@@ -1,6 +1,8 @@
-// The look of the standard controls: light grey faces with a dark grey
-// frame, black text (grey when disabled), a darker face while pressed, a
-// blue mark for what is on or chosen. Drawn in the view's own coordinates.
+// The look of the standard controls, in the colours of the game's skin so
+// that the program has one look: pale cyan faces with a blue-grey frame,
+// black text (dark grey when disabled), a deeper face while pressed, the
+// skin's ink for what is on or chosen and its blue for the default button
+// and the focus. Drawn in the view's own coordinates.
 #include <algorithm>
 #include <cmath>
 
@@ -11,9 +13,14 @@ namespace {
 struct Colour {
   double r, g, b;
 };
-constexpr Colour kFace{0.92, 0.92, 0.92}, kPressedFace{0.72, 0.72, 0.74}, kFrame{0.42, 0.42, 0.45},
-    kText{0, 0, 0}, kDisabledText{0.6, 0.6, 0.6}, kMark{0.18, 0.35, 0.72}, kWhite{1, 1, 1},
-    kSelection{0.7, 0.82, 1.0}, kTrack{0.65, 0.65, 0.68}, kFocusRing{0.35, 0.55, 0.92};
+constexpr Colour Rgb(unsigned rgb) {
+  return Colour{(rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
+}
+// The skin's "face", "pressed", "edge", "black", "disabled", "ink", "white",
+// "select", "track" and "accent".
+constexpr Colour kFace = Rgb(0xE2F8F8), kPressedFace = Rgb(0xC6DFE6), kFrame = Rgb(0x7E98A2), kText = Rgb(0x010101),
+                 kDisabledText = Rgb(0x6A6A6A), kMark = Rgb(0x3E4C52), kWhite = Rgb(0xFFFFFF),
+                 kSelection = Rgb(0xB5D5FF), kTrack = Rgb(0xD5E5EA), kFocusRing = Rgb(0x3D7FC4);
 
 void Fill(CGContextRef context, const Colour& colour, CGRect rect) {
   CGContextSetRGBFillColor(context, colour.r, colour.g, colour.b, 1);
@@ -60,7 +67,7 @@ void DrawPushButton(ControlRef control, wshost::ControlKindState& state, CGConte
   const CGRect bounds = Bounds(control);
   const bool isDefault = IsDefaultButton(control, state);
   Fill(context, control->hilite != 0 ? kPressedFace : kFace, bounds);
-  Frame(context, isDefault ? kMark : kFrame, bounds, isDefault ? 2 : 1);
+  Frame(context, isDefault ? kFocusRing : kFrame, bounds, isDefault ? 2 : 1);
   const std::u16string title = TitleOf(control);
   const double x = (double(bounds.size.width) - wshost::TextWidth(title)) / 2;
   Text(context, title, std::max(2.0, x), CentredBaseline(0, double(bounds.size.height)), Enabled(control));

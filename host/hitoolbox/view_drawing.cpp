@@ -93,11 +93,12 @@ void MovePixels(WindowRecord& window, const Rect& area, int dx, int dy) {
 
 }  // namespace
 
-// The theme brushes of dialogs and sheets are a light grey, others white.
+// The theme brushes of dialogs and sheets are the game skin's light face
+// "facelight", other brushes its "face"; no brush is white.
 std::uint32_t wshost::ThemeBrushColour(std::int16_t brush) {
   constexpr std::int16_t kMovableModalBackground = 49, kSheetBackground = 53;
-  if (brush == kMovableModalBackground || brush == kSheetBackground) return 0xFFE8E8E8u;
-  return brush == 0 ? 0xFFFFFFFFu : 0xFFDDDDDDu;
+  if (brush == kMovableModalBackground || brush == kSheetBackground) return 0xFFF6FDFDu;
+  return brush == 0 ? 0xFFFFFFFFu : 0xFFE2F8F8u;
 }
 
 void wshost::VisibleViewArea(ControlRef view, OpaqueRgnHandle& area) {

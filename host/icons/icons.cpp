@@ -1,8 +1,9 @@
-// The generic application icon and its references.
+// The program's icon and its references.
 #include <algorithm>
 #include <new>
 
 #include "Icons.h"
+#include "QDShapes.h"
 
 struct OpaqueIconRef {
   int references = 1;
@@ -30,6 +31,9 @@ OSErr ReleaseIconRef(IconRef icon) {
   return noErr;
 }
 
+// The program's icon: a chess pawn in the game skin's ink on a rounded
+// tile of its face with an edge, drawn to the size of the square; dimmed,
+// the pawn is grey.
 OSErr PlotIconRef(const Rect* rect, IconAlignmentType, IconTransformType transform, IconServicesUsageFlags,
                   IconRef icon) {
   if (rect == nullptr || icon == nullptr) return paramErr;
@@ -37,22 +41,32 @@ OSErr PlotIconRef(const Rect* rect, IconAlignmentType, IconTransformType transfo
   if (side <= 0) return noErr;
   const int left = rect->left + (rect->right - rect->left - side) / 2;
   const int top = rect->top + (rect->bottom - rect->top - side) / 2;
-  auto square = [&](int inset) {
-    return Rect{static_cast<std::int16_t>(top + inset), static_cast<std::int16_t>(left + inset),
-                static_cast<std::int16_t>(top + side - inset), static_cast<std::int16_t>(left + side - inset)};
+  // A rectangle in sixteenths of the square.
+  auto part = [&](int l, int t, int r, int b) {
+    return Rect{static_cast<std::int16_t>(top + side * t / 16), static_cast<std::int16_t>(left + side * l / 16),
+                static_cast<std::int16_t>(top + side * b / 16), static_cast<std::int16_t>(left + side * r / 16)};
   };
   RGBColor saved{};
   GetForeColor(&saved);
   const bool dimmed = (transform & kTransformDisabled) != 0;
-  const RGBColor frame{0x5555, 0x5555, 0x5555}, tile{0xEEEE, 0xEEEE, 0xEEEE};
-  const RGBColor mark = dimmed ? RGBColor{0xAAAA, 0xAAAA, 0xBBBB} : RGBColor{0x2E00, 0x5900, 0xB800};
-  const Rect outer = square(0), inner = square(1), centre = square(side / 4);
-  RGBForeColor(&frame);
-  PaintRect(&outer);
-  RGBForeColor(&tile);
-  PaintRect(&inner);
-  RGBForeColor(&mark);
-  PaintRect(&centre);
+  const RGBColor edge{0x7E7E, 0x9898, 0xA2A2}, face{0xE2E2, 0xF8F8, 0xF8F8};
+  const RGBColor ink = dimmed ? RGBColor{0xAAAA, 0xAAAA, 0xAAAA} : RGBColor{0x3E3E, 0x4C4C, 0x5252};
+  const auto corner = static_cast<std::int16_t>(std::max(2, side / 5));
+  const Rect outer = part(0, 0, 16, 16);
+  RGBForeColor(&edge);
+  PaintRoundRect(&outer, corner, corner);
+  RGBForeColor(&face);
+  const Rect tile{static_cast<std::int16_t>(outer.top + 1), static_cast<std::int16_t>(outer.left + 1),
+                  static_cast<std::int16_t>(outer.bottom - 1), static_cast<std::int16_t>(outer.right - 1)};
+  PaintRoundRect(&tile, corner, corner);
+  RGBForeColor(&ink);
+  const Rect head = part(6, 2, 10, 6), collar = part(5, 6, 11, 7), body = part(5, 6, 11, 14),
+             base = part(3, 11, 13, 14);
+  PaintOval(&head);
+  PaintRoundRect(&collar, 2, 2);
+  PaintOval(&body);
+  const auto baseCorner = static_cast<std::int16_t>(std::max(2, side / 10));
+  PaintRoundRect(&base, baseCorner, baseCorner);
   RGBForeColor(&saved);
   return noErr;
 }

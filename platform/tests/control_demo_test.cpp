@@ -195,11 +195,11 @@ TEST_F(ControlDemoTest, ScreenshotShowsTheChosenPanel) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(header + 1), 3), "PNG");
   EXPECT_EQ(header[18] << 8 | header[19], width);
   EXPECT_EQ(header[22] << 8 | header[23], height);
-  EXPECT_EQ(ContentPixel(pixels, width, 38, 60), 0xFF2E59B8u);  // the check box's mark
+  EXPECT_EQ(ContentPixel(pixels, width, 38, 60), 0xFF3E4C52u);  // the check box's mark
   EXPECT_EQ(ContentPixel(pixels, width, 100, 91), 0xFFFFFFFFu);  // the empty name field
   ClickAt(18 + 8 + 60 + 60, 12);  // the "Display" tab
   const std::vector<std::uint32_t> after = wshost::WindowPixels(window_, &width, &height);
-  EXPECT_NE(ContentPixel(after, width, 38, 60), 0xFF2E59B8u);  // the first panel is hidden
+  EXPECT_NE(ContentPixel(after, width, 38, 60), 0xFF3E4C52u);  // the first panel is hidden
   EXPECT_TRUE(picker_->IsVisible());
 }
 

@@ -272,7 +272,7 @@ TEST_F(ErrorManagerTest, ScreenshotOfAnAlert) {
   EXPECT_GT(icon >> 16, 0xE0u);
   EXPECT_GT((icon >> 8) & 0xFF, 0xB0u);
   EXPECT_LT(icon & 0xFF, 0x40u);
-  EXPECT_EQ(at(okBounds.left, okBounds.top + 10), 0x2E59B8u);  // the default button's frame
+  EXPECT_EQ(at(okBounds.left, okBounds.top + 10), 0x3D7FC4u);  // the default button's frame
 }
 
 TEST_F(ErrorManagerTest, TheTableTestShowsEveryEntryUntilOptionIsHeld) {

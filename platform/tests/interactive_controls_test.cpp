@@ -204,9 +204,10 @@ TEST_F(PictureTest, PictureShowsDarkensWhilePressedAndFadesWhenDisabled) {
   button->SetEnabled(false);
   wshost::UpdateNow();
   const std::uint32_t faded = ContentPixel(35, 35);
-  // Half red over the light face: strongly red, with half the face's blue.
+  // Red faded over the light face: strongly red, with some of the face's
+  // blue.
   EXPECT_GT(faded >> 16 & 0xFF, (faded & 0xFF) + 0x50);
-  EXPECT_GT(faded & 0xFF, 0x60u);
+  EXPECT_GT(faded & 0xFF, 0x50u);
   EXPECT_LT(faded & 0xFF, 0x80u);
 }
 

@@ -71,7 +71,7 @@ TEST_F(MacWindowTest, SheetsAndMovableModalsGetTheirBrushes) {
     short brush;
     std::uint32_t colour;
   };
-  for (const BrushCase& c : {BrushCase{kSheetWindowClass, 0, 0xE8E8E8}, BrushCase{kMovableModalWindowClass, 0, 0xE8E8E8},
+  for (const BrushCase& c : {BrushCase{kSheetWindowClass, 0, 0xF6FDFD}, BrushCase{kMovableModalWindowClass, 0, 0xF6FDFD},
                              BrushCase{kDocumentWindowClass, 0, 0xFFFFFF}}) {
     MakeWindow(c.windowClass, c.brush);
     wshost::UpdateNow();

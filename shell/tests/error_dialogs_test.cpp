@@ -1,11 +1,14 @@
 // The shell's numbered error alerts over the application's own resources,
 // and the self-test of both error tables at start.
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "CQuorvinGame.h"
 #include "alert_capture.h"
 #include "golden_picture.h"
 #include "shell_test_support.h"
+#include "WindowSystem.h"
 #include "window_test_support.h"
 
 namespace {
@@ -41,6 +44,10 @@ TEST_F(ErrorDialogsTest, TheTestSwitchShowsEveryAlertOnceAndEntrySevenAsDrawnBef
     actions.push_back([&, entry](WindowRef alert) {
       if (entry == 1) firstTexts = alerttest::StaticTexts(alert);
       if (entry == 7) seventh = wshost::WindowPixels(alert, &width, &height);
+      const char* out = std::getenv("QUORVIN_GOLDEN_OUT");
+      if (entry == 7 && out != nullptr) {
+        EXPECT_EQ(wshost::SaveWindowPng(alert, std::string(out) + "/alert_7.png"), 0);
+      }
       alerttest::PressKey(alerttest::kKeyReturn);
     });
   }

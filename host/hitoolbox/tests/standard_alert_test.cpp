@@ -166,7 +166,7 @@ TEST_F(StandardAlertTest, TheAlertShowsItsIconTextAndDefaultButton) {
   const int dx = content.left - structure.left, dy = content.top - structure.top;
   auto at = [&](int x, int y) { return pixels[static_cast<size_t>((y + dy) * width + x + dx)] & 0xFFFFFFu; };
   EXPECT_EQ(at(24, 40) >> 16, 0xCCu);  // the stop icon's red disc
-  EXPECT_EQ(at(okBounds.left, okBounds.top + 10), 0x2E59B8u);  // the default button's blue frame
+  EXPECT_EQ(at(okBounds.left, okBounds.top + 10), 0x3D7FC4u);  // the default button's blue frame
   int dark = 0;
   for (int x = 64; x < 400; ++x) dark += at(x, 16 + 9) < 0x404040u ? 1 : 0;
   EXPECT_GT(dark, 10);  // the message's first line
