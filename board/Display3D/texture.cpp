@@ -31,10 +31,9 @@ struct CacheEntry {
 CacheEntry* gTextureList = nullptr;
 
 IDirect3DTexture8* TextureFromFile(const char* name) {
-  IDirect3DDevice8* device = CurrentDevice();
-  if (device == nullptr) return nullptr;
   std::unique_ptr<tRawData> data(loadTextureData(name));
-  if (data == nullptr || data->GetSize() > 0xFFFFFFFFu) return nullptr;
+  IDirect3DDevice8* device = CurrentDevice();
+  if (data == nullptr || device == nullptr || data->GetSize() > 0xFFFFFFFFu) return nullptr;
   IDirect3DTexture8* texture = nullptr;
   if (Vexilon::D3DXCreateTextureFromFileInMemory(device, data->GetData(), static_cast<UINT>(data->GetSize()),
                                                  &texture) != Vexilon::D3D_OK)

@@ -155,11 +155,13 @@ TEST_F(TextureTest, QuitReleasesEachCachedTextureOnce) {
   IDirect3DTexture8* texture = kept->GetTexture();
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(References(texture), 3u);
-  Display3D::Texture_IMP::EmptyCache();
-  EXPECT_EQ(References(texture), 2u);
+  texture->AddRef();
+  Display3D::Quit();
+  EXPECT_EQ(References(texture), 3u) << "the cache's reference released once";
   EXPECT_EQ(Display3D::Texture_IMP::CachedReferences("stone.dds"), 0);
   delete kept;
   delete again;
+  EXPECT_EQ(texture->Release(), 0u);
 }
 
 TEST_F(TextureTest, GDISurfacesTakeTheDeviceLimitsAndRefuseWhatCannotBeMade) {
