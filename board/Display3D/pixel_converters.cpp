@@ -57,9 +57,27 @@ void RGB32_to_A8R8G8B8_color_key(const unsigned char* source, unsigned char* des
 }
 
 void RGB32_to_A8R8G8B8_antialias(const unsigned char* source, unsigned char* destination, int count) {
+  if (count <= 0) return;
+  // Each channel's share for every value, made again only when the keys
+  // change (a surface's upload converts row after row with the same keys).
+  static std::uint16_t shares[3][256];
+  static std::uint32_t sharesKey = 0, sharesKey2 = 0;
+  static bool sharesMade = false;
+  if (!sharesMade || sharesKey != g_ColorKey || sharesKey2 != g_ColorKey2) {
+    const int shifts[3] = {16, 8, 0};
+    for (int channel = 0; channel < 3; ++channel) {
+      const unsigned k1 = g_ColorKey >> shifts[channel] & 0xFF, k2 = g_ColorKey2 >> shifts[channel] & 0xFF;
+      for (unsigned value = 0; value < 256; ++value)
+        shares[channel][value] = static_cast<std::uint16_t>(ChannelAlpha(value, k1, k2));
+    }
+    sharesKey = g_ColorKey;
+    sharesKey2 = g_ColorKey2;
+    sharesMade = true;
+  }
   for (int i = 0; i < count; ++i, source += 4, destination += 4) {
     const std::uint32_t rgb = SourceRGB(source);
-    StoreWord(destination, AntialiasAlpha(rgb, g_ColorKey, g_ColorKey2) << 24 | rgb);
+    const unsigned alpha = (shares[0][rgb >> 16] + shares[1][rgb >> 8 & 0xFF] + shares[2][rgb & 0xFF]) / 3u;
+    StoreWord(destination, alpha << 24 | rgb);
   }
 }
 

@@ -1,4 +1,5 @@
 // Textures loaded once per name and shared through the cache.
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -30,6 +31,19 @@ struct CacheEntry {
 
 CacheEntry* gTextureList = nullptr;
 
+// lstrcmpiA's equality; two plain ASCII names (nearly every texture name)
+// are compared here without the system's text conversion.
+bool SameName(const char* a, const char* b) {
+  const char* x = a;
+  const char* y = b;
+  for (; *x != '\0' && *y != '\0'; ++x, ++y) {
+    const auto cx = static_cast<unsigned char>(*x), cy = static_cast<unsigned char>(*y);
+    if (cx >= 0x80 || cy >= 0x80) return lstrcmpiA(a, b) == 0;
+    if (std::tolower(cx) != std::tolower(cy)) return false;
+  }
+  return *x == *y;
+}
+
 IDirect3DTexture8* TextureFromFile(const char* name) {
   std::unique_ptr<tRawData> data(loadTextureData(name));
   IDirect3DDevice8* device = CurrentDevice();
@@ -55,7 +69,7 @@ void Unlink(CacheEntry* entry) {
 Texture_IMP::Texture_IMP(const char* name) {
   if (name == nullptr) return;
   for (CacheEntry* entry = gTextureList; entry != nullptr; entry = entry->next) {
-    if (entry->name == nullptr || lstrcmpiA(entry->name, name) != 0) continue;
+    if (entry->name == nullptr || !SameName(entry->name, name)) continue;
     ++entry->references;
     texture_ = entry->texture;
     texture_->AddRef();
