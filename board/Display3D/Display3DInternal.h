@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "D3D8DeviceInterface.h"
+#include "D3D8DeviceTypes.h"
 #include "D3D8Interfaces.h"
 #include "Display3D.h"
 #include "VxnDirect3DRenderToSurface8.h"
@@ -16,6 +17,8 @@ Vexilon::IDirect3DDevice8* CurrentDevice();
 const Vexilon::D3DPRESENT_PARAMETERS& PresentationParameters();
 // The capabilities of adapter 0 read at Init.
 const Vexilon::D3DCAPS8& DeviceCaps();
+// The viewport of a rectangle: its corner and size, depths 0 to 1.
+Vexilon::D3DVIEWPORT8 ViewportOf(const RECT& rect);
 // The texture factor of bump-mapped meshes (from SetBumpLight).
 std::uint32_t BumpFactor();
 

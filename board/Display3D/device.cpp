@@ -50,16 +50,6 @@ float gBumpHeight = 0;
 std::uint32_t gBumpFactor = 0;
 Direct3DCreator gCreator = &Direct3DCreate8;
 
-D3DVIEWPORT8 ViewportOf(const RECT& rect) {
-  D3DVIEWPORT8 viewport;
-  viewport.X = static_cast<uint32_t>(rect.left);
-  viewport.Y = static_cast<uint32_t>(rect.top);
-  viewport.Width = static_cast<uint32_t>(rect.right - rect.left);
-  viewport.Height = static_cast<uint32_t>(rect.bottom - rect.top);
-  viewport.MinZ = 0.0f;
-  viewport.MaxZ = 1.0f;
-  return viewport;
-}
 
 bool SetupPresentation() {
   D3DDISPLAYMODE mode{};
@@ -146,6 +136,17 @@ void PaintDarkGrey(HWND window) {
 }
 
 }  // namespace
+
+D3DVIEWPORT8 ViewportOf(const RECT& rect) {
+  D3DVIEWPORT8 viewport;
+  viewport.X = static_cast<uint32_t>(rect.left);
+  viewport.Y = static_cast<uint32_t>(rect.top);
+  viewport.Width = static_cast<uint32_t>(rect.right - rect.left);
+  viewport.Height = static_cast<uint32_t>(rect.bottom - rect.top);
+  viewport.MinZ = 0.0f;
+  viewport.MaxZ = 1.0f;
+  return viewport;
+}
 
 IDirect3DDevice8* CurrentDevice() { return gDevice; }
 const D3DPRESENT_PARAMETERS& PresentationParameters() { return gPresentation; }

@@ -54,13 +54,7 @@ RenderTarget_IMP::~RenderTarget_IMP() {
 
 bool RenderTarget_IMP::BeginScene(const RECT& rect) {
   if (renderer_ == nullptr || surface_ == nullptr) return false;
-  D3DVIEWPORT8 viewport;
-  viewport.X = static_cast<uint32_t>(rect.left);
-  viewport.Y = static_cast<uint32_t>(rect.top);
-  viewport.Width = static_cast<uint32_t>(rect.right - rect.left);
-  viewport.Height = static_cast<uint32_t>(rect.bottom - rect.top);
-  viewport.MinZ = 0.0f;
-  viewport.MaxZ = 1.0f;
+  const D3DVIEWPORT8 viewport = ViewportOf(rect);
   return renderer_->BeginScene(surface_, &viewport) == D3D_OK;
 }
 

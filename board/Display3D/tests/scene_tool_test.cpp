@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "display3d_test_support.h"
 #include "gl_test_support.h"
+#include "reference_scene.h"
 
 namespace {
+
+class SceneToolProgramTest : public scenetest::Display3DTest {};
 
 // The command's standard output and its exit status.
 std::pair<std::string, int> RunCommand(const std::string& command) {
@@ -22,7 +26,7 @@ std::pair<std::string, int> RunCommand(const std::string& command) {
   return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-TEST(SceneToolProgramTest, CapsPrintsTheEightWordsOnOneLine) {
+TEST_F(SceneToolProgramTest, CapsPrintsTheEightWordsOnOneLine) {
   QUORVIN_REQUIRE_OPENGL();
   const auto [output, status] = RunCommand(std::string(QUORVIN_SCENE_TOOL) + " caps");
   EXPECT_EQ(status, 0);
@@ -30,14 +34,22 @@ TEST(SceneToolProgramTest, CapsPrintsTheEightWordsOnOneLine) {
   EXPECT_EQ(RunCommand(std::string(QUORVIN_SCENE_TOOL) + " frame 2>/dev/null").second, 2) << "usage";
 }
 
-TEST(SceneToolProgramTest, TheReferenceFrameMatchesItsGoldenPicture) {
+TEST_F(SceneToolProgramTest, TheReferenceFrameMatchesItsGoldenPicture) {
   QUORVIN_REQUIRE_OPENGL();
   if (std::system("compare -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
   std::string folder = (std::filesystem::temp_directory_path() / "scene-frame-XXXXXX").string();
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
   // A relative path, as a user gives it.
+#ifdef QUORVIN_SANITIZED
+  // Started from a sanitized test program, the tool's leak checker crashes
+  // in its tracer at exit; the scene's code is checked in this process
+  // (SceneToolProgramTest.TheReferenceSceneDrawsItsParts).
+  const std::string checker = "ASAN_OPTIONS=detect_leaks=0 ";
+#else
+  const std::string checker;
+#endif
   const std::string command =
-      "cd '" + folder + "' && " + std::string(QUORVIN_SCENE_TOOL) + " frame --png frame.png";
+      "cd '" + folder + "' && " + checker + std::string(QUORVIN_SCENE_TOOL) + " frame --png frame.png";
   ASSERT_EQ(RunCommand(command).second, 0);
   const std::string frame = folder + "/frame.png";
   ASSERT_TRUE(std::filesystem::exists(frame));
@@ -52,6 +64,29 @@ TEST(SceneToolProgramTest, TheReferenceFrameMatchesItsGoldenPicture) {
   const double apart = std::atof(different.c_str());
   EXPECT_LE(apart, 0.005 * width * height) << different << " pixels apart; the frame stays in " << folder;
   if (apart <= 0.005 * width * height) std::filesystem::remove_all(folder);
+}
+
+// The scene drawn in this process: the checker quad's two colours at the
+// top left, the text's red, the gradient's top and bottom bands.
+TEST_F(SceneToolProgramTest, TheReferenceSceneDrawsItsParts) {
+  QUORVIN_REQUIRE_OPENGL();
+  std::string folder = (std::filesystem::temp_directory_path() / "scene-parts-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  ASSERT_TRUE(scene::WriteSceneTextures(folder));
+  ASSERT_TRUE(scene::SceneWindow::UseDataFolder(folder));
+  ASSERT_EQ(Display3D::Init(), 1);
+  const auto& parameters = Display3D::PresentationParameters();
+  const int width = static_cast<int>(parameters.BackBufferWidth), height = static_cast<int>(parameters.BackBufferHeight);
+  ASSERT_TRUE(scene::DrawReferenceScene(Window(), width, height));
+  std::set<std::uint32_t> quad;
+  for (int x = 30; x < 150; x += 9) quad.insert(Pixel(x, 30));
+  EXPECT_TRUE(quad.count(0xE8C070) != 0 && quad.count(0x603010) != 0) << quad.size();
+  int red = 0;
+  for (int y = 15; y < 65; ++y)
+    for (int x = 200; x < 370; ++x) red += (Pixel(x, y) >> 16) > 150 && (Pixel(x, y) & 0xFF) < 100 ? 1 : 0;
+  EXPECT_GT(red, 200) << "the keyed text";
+  EXPECT_LT(Pixel(5, 5) & 0xFF, Pixel(5, height - 5) & 0xFF) << "the gradient lightens downwards";
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
