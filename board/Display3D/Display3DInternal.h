@@ -130,8 +130,6 @@ class GDISurface_IMP : public GDISurface {
   DecalSet_IMP* GetDecalSet() const { return decals_; }
 
  private:
-  int width_;
-  int height_;
   GDITexture_IMP* gdiTexture_;
   DecalSet_IMP* decals_ = nullptr;
 };

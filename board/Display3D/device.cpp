@@ -26,7 +26,6 @@ constexpr DWORD kHardwareVertexProcessing = 0x40;
 constexpr DWORD kHardwarePureDevice = 0x50;
 constexpr DWORD kSwapEffectCopy = 3;
 constexpr DWORD kMaterialSource = 0;
-constexpr DWORD kCullNone = 1;
 
 // The depth formats tried, best first, with their stencil bits.
 constexpr struct {

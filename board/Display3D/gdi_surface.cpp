@@ -76,7 +76,7 @@ void GDITexture_IMP::Upload(RowConverter convert) {
 }
 
 GDISurface_IMP::GDISurface_IMP(int width, int height, int maxDecals)
-    : width_(width), height_(height), gdiTexture_(new (std::nothrow) GDITexture_IMP(width, height)) {
+    : gdiTexture_(new (std::nothrow) GDITexture_IMP(width, height)) {
   if (gdiTexture_ != nullptr && gdiTexture_->texture != nullptr)
     decals_ = new (std::nothrow) DecalSet_IMP(gdiTexture_->texture, maxDecals);
 }

@@ -45,7 +45,9 @@ std::string FileOf(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Setup setup;
+  // Made once and kept to the end: the window's teardown at exit would run
+  // after the text layer's per-thread caches are gone.
+  static Setup& setup = *new Setup;
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t end = input.find('\n');
   const std::string name = input.substr(0, end == std::string::npos ? input.size() : end);
