@@ -2,6 +2,7 @@
 // order start-up's counterparts must go, each step coping with what was
 // never made (a start stopped part-way).
 #include "CProcessUtilities.h"
+#include "Display3D.h"
 #include "WinGDIObjects.h"
 #include "WinKernel.h"
 #include "book_reader.h"

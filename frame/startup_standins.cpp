@@ -276,12 +276,10 @@ int mentorLinesCreate(HWND, HINSTANCE) { return Record("mentorLinesCreate"); }
 int mentorLinesDestroy(HWND) { return Record("mentorLinesDestroy"); }
 
 // ---------------------------------------------------------------------------
-// Chess sets, the 3D device and the board
+// Chess sets and the board
 
 int initLoadSets() { return Record("initLoadSets"); }
 int freeSets() { return Record("freeSets"); }
-int Display3D::Init() { return Record("Display3D::Init"); }
-int Display3D::Quit() { return Record("Display3D::Quit"); }
 RECT boardGetBoardRect(ChessBoard*) { return RECT{}; }
 HWND boardGetBoardWindow(ChessBoard*) { return nullptr; }
 bool boardIsTurned(ChessBoard*) { return false; }

@@ -124,14 +124,10 @@ int curriculumDlgDestroy(HWND window);
 int mentorLinesCreate(HWND parent, HINSTANCE module);
 int mentorLinesDestroy(HWND window);
 
-// Chess sets, the 3D device and the board (ChessBoard::GetBoardRect,
-// GetBoardWindow and the turned flag of GetSettings).
+// Chess sets and the board (ChessBoard::GetBoardRect, GetBoardWindow and
+// the turned flag of GetSettings).
 int initLoadSets();
 int freeSets();
-namespace Display3D {
-int Init();
-int Quit();
-}  // namespace Display3D
 RECT boardGetBoardRect(ChessBoard* board);
 HWND boardGetBoardWindow(ChessBoard* board);
 bool boardIsTurned(ChessBoard* board);

@@ -11,6 +11,7 @@
 #include "CQuorvinGame.h"
 #include "CString.h"
 #include "DirectSound.h"
+#include "Display3D.h"
 #include "QuickDraw.h"
 #include "WinDialogs.h"
 #include "WinFiles.h"

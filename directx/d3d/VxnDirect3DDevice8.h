@@ -51,8 +51,11 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8An
                            D3DPRESENT_PARAMETERS* presentParameters, bool keepState);
   // Sets the device up again on its window; without an automatic depth
   // surface the old one stays.
+  // A device that was lost is usable again after a successful reset.
   HRESULT Reset(D3DPRESENT_PARAMETERS* presentParameters) override {
-    return InitializeDevice(0, D3DDEVTYPE_HAL, GetWindow(), 0, presentParameters, false);
+    const HRESULT result = InitializeDevice(0, D3DDEVTYPE_HAL, GetWindow(), 0, presentParameters, false);
+    if (result == D3D_OK) mCooperativeLevel = D3D_OK;
+    return result;
   }
   // The record filled from the live context.
   HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
@@ -75,14 +78,25 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8An
   // window with a new depth surface); both must be this layer's surfaces
   // of the matching usage, and one of them must show a window.
   HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depthStencil) override;
-  // The device is never lost.
-  HRESULT TestCooperativeLevel() override { return D3D_OK; }
+  // The device is never lost on its own; tests make it lost with
+  // SetCooperativeLevelForTesting (D3DERR_DEVICELOST, then
+  // D3DERR_DEVICENOTRESET when it may be reset) until the next Reset.
+  HRESULT TestCooperativeLevel() override { return mCooperativeLevel; }
+  void SetCooperativeLevelForTesting(HRESULT level) { mCooperativeLevel = level; }
   UINT GetAvailableTextureMem() override { return static_cast<UINT>(GetAvailableTexRAM()); }
   // Every state combination draws in one pass.
   HRESULT ValidateDevice(DWORD* passes) override;
   // The screen device's gamma ramp; the flags are not looked at.
   void SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) override;
   void GetGammaRamp(D3DGAMMARAMP* ramp) override;
+  // The stored lights and transforms, for the layers above and their tests
+  // (the interface's getters answer D3DERR_INVALIDCALL): null for a light
+  // never defined; the world, view and projection matrices.
+  const D3DLIGHT8* GetStoredLight(DWORD index) const {
+    return index < mLights.size() && mLights[index].defined ? &mLights[index].light : nullptr;
+  }
+  bool IsStoredLightEnabled(DWORD index) const { return index < mLights.size() && mLights[index].enabled; }
+  const D3DMATRIX& GetStoredWorld() const { return mWorld; }
   // The texture bound to a stage (null for none and past the last stage).
   VxnDirect3DTexture* GetStageTexture(DWORD stage) const {
     return stage < kStages ? mStageTexture[stage] : nullptr;
@@ -99,6 +113,7 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8An
   void ClearRectangles(DWORD count, const D3DRECT* rects, GLbitfield mask);
 
   VxnDirect3D8* mRoot;
+  HRESULT mCooperativeLevel = D3D_OK;
   D3DPRESENT_PARAMETERS mPresentParameters{};
   D3DCAPS8 mCaps{};
 

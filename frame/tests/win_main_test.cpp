@@ -237,7 +237,8 @@ TEST_F(WinMainTest, TheThreeDSwitchesWriteTheApplicationIni) {
     } else {
       EXPECT_EQ(AppIni(), "");
     }
-    EXPECT_EQ(Called("Display3D::Init"), c.deviceMade);
+    const std::vector<std::string> steps = Trace();
+    EXPECT_EQ(std::find(steps.begin(), steps.end(), "Display3D::Init") != steps.end(), c.deviceMade);
   }
 }
 
