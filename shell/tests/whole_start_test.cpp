@@ -4,6 +4,7 @@
 // folder that lacks the game's modules.
 #include "CFileUtilities.h"
 #include "CMacFilePath.h"
+#include "COpenGLUtilities.h"
 #include "Displays.h"
 #include "CQuorvinGame.h"
 #include "GameEntries.h"
@@ -28,6 +29,7 @@ struct SeenWindow {
   bool visible = false;
   bool takePicture = false;  // the screenshot command before the quit
   RECT client{};
+  bool threeD = false;  // the 3D device's context was current for the picture
   bool answerAlerts = false;
   std::vector<std::vector<std::string>> unexpectedAlerts;
 };
@@ -63,6 +65,7 @@ class WholeStartTest : public wstest::WindowSystemTest {
     if (seen->takePicture) {
       GetClientRect(hWndApp, &seen->client);
       UpdateWindow(hWndApp);
+      seen->threeD = COpenGLUtilities::GetCurrentContext() != nullptr;
       SendCommand(GetApplicationEventTarget(), ShellCode("tsst"));
     }
     SendCommand(GetApplicationEventTarget(), ShellCode("quit"));
@@ -162,9 +165,12 @@ TEST_F(WholeStartTest, TheScreenshotCommandWritesTheWindowToTheDesktop) {
   EXPECT_EQ(int(png.height), seen.client.bottom - seen.client.top);
   ASSERT_GE(png.bytes.size(), 3u);
   const std::size_t middle = (png.height / 2 * png.width + png.width / 2) * (png.bytes.size() / (png.width * png.height));
-  EXPECT_EQ(png.bytes[middle], 0xC0);  // the window's light grey background
-  EXPECT_EQ(png.bytes[middle + 1], 0xC0);
-  EXPECT_EQ(png.bytes[middle + 2], 0xC0);
+  // The window's light grey background; with the 3D device made on the
+  // window, its frame is the picture, black while no scene has been drawn.
+  const std::uint8_t shown = seen.threeD ? 0x00 : 0xC0;
+  EXPECT_EQ(png.bytes[middle], shown);
+  EXPECT_EQ(png.bytes[middle + 1], shown);
+  EXPECT_EQ(png.bytes[middle + 2], shown);
   bool named = false;
   for (const auto& [key, text] : png.texts) named = named || text.find("Application: Quorvin") != std::string::npos;
   EXPECT_TRUE(named);

@@ -5,6 +5,7 @@
 // enlarged the dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -31,8 +32,9 @@ constexpr int kUndoY = 33, kCutY = 59, kCopyY = 77, kPasteY = 95;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 bool IsFrame(std::uint32_t colour) {
-  const auto red = colour >> 16 & 0xFF, green = colour >> 8 & 0xFF;
-  return red >= 0x60 && red <= 0x78 && green >= 0x60 && green <= 0x78;
+  const int red = colour >> 16 & 0xFF, green = colour >> 8 & 0xFF, blue = colour & 0xFF;
+  const int low = std::min({red, green, blue}), high = std::max({red, green, blue});
+  return low >= 0x60 && high <= 0xB0 && high - low <= 0x30;  // a mid tone, grey or the skin's grey-blue
 }
 
 bool IsText(std::uint32_t colour) {
