@@ -174,11 +174,16 @@ BITMAPINFOHEADER* datLoadBitmap(const char* indexPath, const char* dataPath, con
   _DATFILE_ITEM found{};
   void* item = datLoadItem(indexPath, dataPath, name, index, &found);
   if (item == nullptr) return nullptr;
+  if (record != nullptr) *record = found;
   const bool decoded = hasTag(found, "PKZP") || hasTag(found, "ADPC");
-  BitmapFileBytes bytes(static_cast<const std::uint8_t*>(item), decoded ? found.unpackedSize : found.storedSize);
+  const std::size_t size = decoded ? found.unpackedSize : found.storedSize;
+  // Only a bitmap file is converted; any other item is the caller's to read.
+  if (size < 2 || CByteSwap::LoadLittle16(static_cast<const std::uint8_t*>(item)) != kBitmapFileType) {
+    return static_cast<BITMAPINFOHEADER*>(item);
+  }
+  BitmapFileBytes bytes(static_cast<const std::uint8_t*>(item), size);
   BITMAPINFOHEADER* dib = dibReadBitmap(bytes);
   datUnloadItem(item);
-  if (record != nullptr) *record = found;
   return dib;
 }
 

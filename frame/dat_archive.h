@@ -71,10 +71,11 @@ long datFindItem(const _DATFILE_HEADER* index, const char* name);
 void* datLoadItem(const char* indexPath, const char* dataPath, const char* name, const _DATFILE_HEADER* index,
                   _DATFILE_ITEM* record);
 // The named bitmap item as a packed DIB (as dibReadFile reads a bitmap
-// file, with or without its 14-byte file header), or null; the item's
-// record as datLoadItem fills it when a record is given. The platform's
-// own image of the item (CQuorvinGame::GetMacBitmap) wins when there is
-// one; the record is then left as it was.
+// file), or null; an item that does not begin as a bitmap file ("BM") is
+// returned as it was loaded. The item's record as datLoadItem fills it when
+// a record is given. The platform's own image of the item
+// (CQuorvinGame::GetMacBitmap, a bitmap with or without its file header)
+// wins when there is one; the record is then left as it was.
 BITMAPINFOHEADER* datLoadBitmap(const char* indexPath, const char* dataPath, const char* name,
                                 const _DATFILE_HEADER* index, _DATFILE_ITEM* record);
 // The contents of an item from its stored bytes, which it takes over

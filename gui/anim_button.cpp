@@ -136,7 +136,13 @@ std::string cacheKey(const _ANIMBUTTON& record) { return std::string(record.data
 
 BITMAPINFOHEADER* loadImage(const _ANIMBUTTON& record, const std::string& name) {
   if (name.empty()) return nullptr;
-  return datLoadBitmap(record.indexPath, record.dataPath, name.c_str(), record.index, nullptr);
+  BITMAPINFOHEADER* image = datLoadBitmap(record.indexPath, record.dataPath, name.c_str(), record.index, nullptr);
+  // An item that is not a bitmap comes back as stored: never drawn.
+  if (image != nullptr && !dibFitsBlock(image, memSize_rel(image))) {
+    datUnloadItem(image);
+    return nullptr;
+  }
+  return image;
 }
 
 BITMAPINFOHEADER* loadFrame(_ANIMBUTTON& record, int frame) {

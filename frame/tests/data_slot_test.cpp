@@ -13,6 +13,7 @@
 #include "archive_decoders.h"
 #include "archive_packer.h"
 #include "dat_archive.h"
+#include "dib.h"
 #include "data_slots.h"
 #include "environment.h"
 #include "frame_test_support.h"
@@ -231,36 +232,41 @@ TEST_F(DataSlotTest, MediaChangesFollowTheDrives) {
 
 namespace {
 
-// A bitmap file of the depth (8 or 24 bits), every pixel the colour
+// A bitmap file of the depth (1, 4, 8 or 24 bits), every pixel the colour
 // (a palette index below 24 bits, 0xRRGGBB at 24), its palette a ramp of
-// greys.
-std::string Bitmap(int bits, int width, int height, std::uint32_t colour) {
+// greys; with a 12-byte core header and 3-byte table entries when asked.
+std::string Bitmap(int bits, int width, int height, std::uint32_t colour, bool core = false) {
   const int colours = bits < 24 ? 1 << bits : 0;
   const int stride = (width * bits + 31) / 32 * 4;
-  const int pixelOffset = 14 + 40 + 4 * colours;
+  const int headerSize = core ? 12 : 40;
+  const int entrySize = core ? 3 : 4;
+  const int pixelOffset = 14 + headerSize + entrySize * colours;
   std::string file(static_cast<std::size_t>(pixelOffset + stride * height), '\0');
-  auto put32 = [&file](std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
+  auto put = [&file](std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
   };
   file[0] = 'B';
   file[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(file.size()));
-  put32(10, static_cast<std::uint32_t>(pixelOffset));
-  put32(14, 40);
-  put32(18, static_cast<std::uint32_t>(width));
-  put32(22, static_cast<std::uint32_t>(height));
-  file[26] = 1;
-  file[28] = static_cast<char>(bits);
-  for (int i = 0; i < colours; ++i) put32(54 + 4 * i, 0x010101u * static_cast<std::uint32_t>(i * 255 / (colours - 1)));
+  put(2, static_cast<std::uint32_t>(file.size()), 4);
+  put(10, static_cast<std::uint32_t>(pixelOffset), 4);
+  put(14, static_cast<std::uint32_t>(headerSize), 4);
+  const int fieldSize = core ? 2 : 4;  // of width and height
+  put(18, static_cast<std::uint32_t>(width), fieldSize);
+  put(18 + fieldSize, static_cast<std::uint32_t>(height), fieldSize);
+  put(18 + 2 * fieldSize, 1, 2);
+  put(20 + 2 * fieldSize, static_cast<std::uint32_t>(bits), 2);
+  for (int i = 0; i < colours; ++i) {
+    put(static_cast<std::size_t>(14 + headerSize + entrySize * i),
+        0x010101u * static_cast<std::uint32_t>(i * 255 / (colours - 1)), 3);
+  }
   for (int y = 0; y < height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(pixelOffset + stride * y);
     for (int x = 0; x < width; ++x) {
-      const std::size_t row = static_cast<std::size_t>(pixelOffset + stride * y);
       if (bits == 24) {
-        file[row + 3 * x] = static_cast<char>(colour & 0xFF);
-        file[row + 3 * x + 1] = static_cast<char>((colour >> 8) & 0xFF);
-        file[row + 3 * x + 2] = static_cast<char>((colour >> 16) & 0xFF);
+        put(row + 3 * x, colour, 3);
       } else {
-        file[row + x] = static_cast<char>(colour);
+        const int bit = x * bits;  // pixels fill a byte from its high bits
+        file[row + bit / 8] = static_cast<char>(file[row + bit / 8] | colour << (8 - bits - bit % 8));
       }
     }
   }
@@ -270,35 +276,62 @@ std::string Bitmap(int bits, int width, int height, std::uint32_t colour) {
 using DataArchiveBitmapTest = DataSlotTest;
 
 TEST_F(DataArchiveBitmapTest, BitmapItemsBecomePackedDibs) {
-  WriteArchive("fr_qvsets", {{"grey8.bmp", Bitmap(8, 5, 3, 200)},
+  WriteArchive("fr_qvsets", {{"mono1.bmp", Bitmap(1, 9, 3, 1)},
+                             {"grey4.bmp", Bitmap(4, 5, 3, 9)},
+                             {"grey8.bmp", Bitmap(8, 5, 3, 200)},
+                             {"core1.bmp", Bitmap(1, 9, 3, 1, true)},
+                             {"core4.bmp", Bitmap(4, 5, 3, 9, true)},
+                             {"core8.bmp", Bitmap(8, 5, 3, 200, true)},
                              {"red24.bmp", Bitmap(24, 3, 2, 0xFF0000)},
-                             {"text.bmp", "not a bitmap at all"}});
+                             {"core24.bmp", Bitmap(24, 3, 2, 0xFF0000, true)}});
   ASSERT_EQ(dataFileInit("fr_qvsets", dataslot::kSets, 1), 1);
   const struct {
     const char* name;
     int bits;
+    int width;
+    int height;
     std::uint32_t colours;
-  } cases[] = {{"grey8.bmp", 8, 256}, {"red24.bmp", 24, 0}};
+    std::uint32_t firstByte;  // of the bottom row: red first at 24 bits
+  } cases[] = {{"mono1.bmp", 1, 9, 3, 2, 0xFF},  {"grey4.bmp", 4, 5, 3, 16, 0x99}, {"grey8.bmp", 8, 5, 3, 256, 200},
+               {"core1.bmp", 1, 9, 3, 2, 0xFF},  {"core4.bmp", 4, 5, 3, 16, 0x99}, {"core8.bmp", 8, 5, 3, 256, 200},
+               {"red24.bmp", 24, 3, 2, 0, 0xFF}, {"core24.bmp", 24, 3, 2, 0, 0xFF}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     void* data = nullptr;
     std::uint32_t tag = 0;
     ASSERT_EQ(loadDataFileItem(c.name, dataslot::kSets, &data, &tag, nullptr, nullptr, 0), 1);
-    const auto* dib = static_cast<const BITMAPINFOHEADER*>(data);
+    auto* dib = static_cast<BITMAPINFOHEADER*>(data);
     EXPECT_EQ(dib->biSize, 40u);
+    EXPECT_EQ(dib->biWidth, c.width);
+    EXPECT_EQ(dib->biHeight, c.height);
     EXPECT_EQ(dib->biBitCount, c.bits);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&tag), 4), "PKZP") << "decoded first";
+    EXPECT_EQ(dibPixelBase(dib)[0], c.firstByte);
     if (c.colours > 0) {
       EXPECT_EQ(dib->biClrUsed, c.colours);
       const auto* table = reinterpret_cast<const RGBQUAD*>(dib + 1);
       EXPECT_EQ(table[c.colours - 1].rgbRed, 255);
+      EXPECT_EQ(table[c.colours - 1].rgbBlue, 255);
       EXPECT_EQ(table[c.colours - 1].rgbReserved, 0);
     }
     memFree_rel(data);
   }
-  void* data = nullptr;
-  EXPECT_EQ(loadDataFileItem("text.bmp", dataslot::kSets, &data, nullptr, nullptr, nullptr, 0), 0);
-  EXPECT_EQ(data, nullptr);
+}
+
+TEST_F(DataArchiveBitmapTest, ItemsThatAreNotBitmapFilesComeBackAsStored) {
+  const std::string text = "not a bitmap at all";
+  const std::string bare = Bitmap(8, 5, 3, 200).substr(14);  // no file header
+  WriteArchive("fr_qvsets", {{"text.bmp", text}, {"bare.bmp", bare}, {"b.bmp", "B"}});
+  ASSERT_EQ(dataFileInit("fr_qvsets", dataslot::kSets, 1), 1);
+  for (const auto& [name, stored] : {std::pair{"text.bmp", text}, {"bare.bmp", bare}, {"b.bmp", std::string("B")}}) {
+    SCOPED_TRACE(name);
+    void* data = nullptr;
+    std::uint32_t unpacked = 0;
+    ASSERT_EQ(loadDataFileItem(name, dataslot::kSets, &data, nullptr, nullptr, &unpacked, 0), 1);
+    EXPECT_EQ(unpacked, stored.size());
+    EXPECT_EQ(std::string(static_cast<const char*>(data), stored.size()), stored);
+    memFree_rel(data);
+  }
 }
 
 TEST_F(DataArchiveBitmapTest, ThePlatformsOwnImageReplacesTheItem) {

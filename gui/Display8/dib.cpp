@@ -55,6 +55,8 @@ std::optional<DibGeometry> dibGeometryOf(const BITMAPINFOHEADER* dib) {
 }
 
 std::uint32_t dibHeaderAndTableSize(unsigned int bitCount) {
+  if (bitCount == 1) return kDibHeaderSize1;
+  if (bitCount == 4) return kDibHeaderSize4;
   if (bitCount == 8) return kDibHeaderSize8;
   if (bitCount == 24) return kDibHeaderSize24;
   return kDibHeaderSizeOther;
@@ -120,10 +122,21 @@ int dibGetDibDimensions(const BITMAPINFOHEADER* dib, tagSIZE* size) {
 }
 
 void dibCopyPalette(BITMAPINFOHEADER* destination, const BITMAPINFOHEADER* source) {
-  // Only 8-bit DIBs hold the whole table; below 8 bits the region is 12
-  // bytes.
+  // Only 8-bit DIBs hold all 1,024 table bytes; the tables of 1- and 4-bit
+  // DIBs are shorter.
   if (destination == nullptr || source == nullptr || destination->biBitCount != 8 || source->biBitCount != 8) return;
   std::memcpy(destination + 1, source + 1, 256 * sizeof(RGBQUAD));
+}
+
+bool dibFitsBlock(const BITMAPINFOHEADER* dib, std::size_t blockSize) {
+  if (dib == nullptr || blockSize < sizeof(BITMAPINFOHEADER) || dib->biSize != sizeof(BITMAPINFOHEADER) ||
+      dib->biWidth <= 0 || dib->biHeight <= 0) {
+    return false;
+  }
+  const unsigned int bits = dib->biBitCount;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+  const std::uint64_t pixels = dibRowStride(bits, dib->biWidth) * static_cast<std::uint64_t>(dib->biHeight);
+  return dibHeaderAndTableSize(bits) + pixels <= blockSize;
 }
 
 void dibColorsToIndices(BITMAPINFOHEADER* dib) {

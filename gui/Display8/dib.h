@@ -18,12 +18,17 @@
 // (low byte) for 8 bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "WinBitmap.h"
 #include "WinGeometry.h"
 
-// The header and colour-table bytes in front of the pixels.
+// The header and colour-table bytes in front of the pixels: the whole
+// table of 2, 16 or 256 colours below 16 bits, none for 24 bits, and a
+// 12-byte region (the three colour masks) for 16 and 32 bits.
+constexpr std::uint32_t kDibHeaderSize1 = 48;
+constexpr std::uint32_t kDibHeaderSize4 = 104;
 constexpr std::uint32_t kDibHeaderSize8 = 1064;
 constexpr std::uint32_t kDibHeaderSize24 = 40;
 constexpr std::uint32_t kDibHeaderSizeOther = 52;
@@ -52,6 +57,10 @@ int dibGetDibDimensions(const BITMAPINFOHEADER* dib, tagSIZE* size);
 // Copies the 1,024-byte colour table between two 8-bit DIBs (the only ones
 // whose block holds it).
 void dibCopyPalette(BITMAPINFOHEADER* destination, const BITMAPINFOHEADER* source);
+// True when the block of the size holds the DIB whole: a 40-byte header, a
+// positive size, a bit count of 1, 4, 8, 16, 24 or 32, its table region and
+// every pixel row.
+bool dibFitsBlock(const BITMAPINFOHEADER* dib, std::size_t blockSize);
 // Puts an 8-bit DIB's table in the palette-relative form; others are left
 // alone.
 void dibColorsToIndices(BITMAPINFOHEADER* dib);
@@ -77,9 +86,12 @@ void FillDibWithColor(BITMAPINFOHEADER* dib, std::uint8_t* pixels, std::uint32_t
 // A new DIB read from a Windows bitmap file (with or without its 14-byte
 // file header; the path as the game writes it, translated as file calls
 // translate it), or null: for a missing or unreadable file, an information
-// header shorter than 40 bytes (longer ones are stored as 40 bytes), a width
-// or height of 0 or beyond 32767 or 2^25 pixels, a bit count other than 8,
-// 16, 24 and 32, compression other than BI_RGB or BI_BITFIELDS with the
-// 5-5-5 or 8-8-8 masks, pixel rows that the file does not hold in full, or
-// an allocator failure. Top-down files are stored bottom-up.
+// header shorter than 40 bytes other than the 12-byte core header (longer
+// ones are stored as 40 bytes, a core header widened to 40 with its 3-byte
+// table entries widened to 4), a width or height of 0 or beyond 32767 or
+// 2^25 pixels, a bit count other than 1, 4, 8, 16, 24 and 32 (1, 4, 8 and 24
+// under a core header), compression other than BI_RGB or BI_BITFIELDS with
+// the 5-5-5 or 8-8-8 masks, pixel rows that the file does not hold in full,
+// or an allocator failure. Top-down files are stored bottom-up; the whole
+// table of 2, 16 or 256 colours is stored, entries the file lacks 0.
 BITMAPINFOHEADER* dibReadFile(const char* path);

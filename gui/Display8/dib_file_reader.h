@@ -9,6 +9,9 @@
 #include "CFile.h"
 #include "WinBitmap.h"
 
+// The first two bytes of a bitmap file, "BM", as a little-endian word.
+constexpr std::uint16_t kBitmapFileType = 0x4D42;
+
 class BitmapFileSource {
  public:
   virtual ~BitmapFileSource() = default;

@@ -15,9 +15,13 @@ namespace {
 
 // The file header: "BM", file size, two reserved words, pixel offset.
 constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::uint16_t kBitmapFileType = 0x4D42;
 constexpr std::size_t kPixelOffsetField = 10;
 constexpr std::uint32_t kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
+// The short header of the oldest files: size, 16-bit width and height,
+// planes, bit count; their colour-table entries are 3 bytes (blue, green,
+// red) instead of 4.
+constexpr std::uint32_t kCoreHeaderSize = 12;
+constexpr std::size_t kCoreEntrySize = 3;
 // The three colour masks of BI_BITFIELDS, directly behind the first 40
 // bytes of the information header (inside it for the longer headers).
 constexpr std::size_t kMasksSize = 12;
@@ -37,6 +41,7 @@ struct BitmapLayout {
   bool topDown;
   std::uint64_t tableOffset;
   std::uint32_t tableBytes;  // of the table region, read from the file
+  bool coreTable;            // 3-byte entries to widen to 4
   std::uint64_t pixelOffset;
   std::uint32_t imageBytes;
 };
@@ -57,6 +62,28 @@ BITMAPINFOHEADER infoHeaderFrom(const std::uint8_t* bytes) {
   return header;
 }
 
+// A core header widened to an information header; what it lacks is 0.
+BITMAPINFOHEADER coreHeaderFrom(const std::uint8_t* bytes) {
+  BITMAPINFOHEADER header{};
+  header.biSize = kCoreHeaderSize;
+  header.biWidth = CByteSwap::LoadLittle16(bytes + 4);
+  header.biHeight = CByteSwap::LoadLittle16(bytes + 6);
+  header.biPlanes = CByteSwap::LoadLittle16(bytes + 8);
+  header.biBitCount = CByteSwap::LoadLittle16(bytes + 10);
+  header.biCompression = BI_RGB;
+  return header;
+}
+
+// The header at the offset: a core header widened, or the first 40 bytes of
+// an information header (longer ones are read as their first 40 bytes).
+std::optional<BITMAPINFOHEADER> headerAt(BitmapFileSource& source, std::uint64_t offset) {
+  std::uint8_t bytes[kInfoHeaderSize];
+  if (!source.readAt(offset, bytes, 4)) return std::nullopt;
+  const bool core = CByteSwap::LoadLittle32(bytes) == kCoreHeaderSize;
+  if (!source.readAt(offset, bytes, core ? kCoreHeaderSize : kInfoHeaderSize)) return std::nullopt;
+  return core ? coreHeaderFrom(bytes) : infoHeaderFrom(bytes);
+}
+
 bool hasSupportedSize(const BITMAPINFOHEADER& header) {
   const std::int64_t height = std::llabs(std::int64_t{header.biHeight});
   return header.biWidth > 0 && header.biWidth <= kLargestSide && height > 0 && height <= kLargestSide &&
@@ -65,7 +92,12 @@ bool hasSupportedSize(const BITMAPINFOHEADER& header) {
 
 bool hasSupportedPixels(const BITMAPINFOHEADER& header) {
   const unsigned int bits = header.biBitCount;
-  return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+  if (header.biSize == kCoreHeaderSize) return bits == 1 || bits == 4 || bits == 8 || bits == 24;
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+bool hasSupportedHeaderSize(const BITMAPINFOHEADER& header) {
+  return header.biSize == kCoreHeaderSize || header.biSize >= kInfoHeaderSize;
 }
 
 // BI_RGB, or BI_BITFIELDS that says what BI_RGB would.
@@ -96,16 +128,19 @@ std::optional<BitmapLayout> layoutOf(BitmapFileSource& source) {
   const std::uint64_t start = hasFileHeader ? kFileHeaderSize : 0;
   const std::uint64_t pixelOffsetField = hasFileHeader ? CByteSwap::LoadLittle32(fileHeader + kPixelOffsetField) : 0;
 
-  std::uint8_t infoHeader[kInfoHeaderSize];
-  if (!source.readAt(start, infoHeader, sizeof infoHeader)) return std::nullopt;
+  const std::optional<BITMAPINFOHEADER> read = headerAt(source, start);
+  if (!read) return std::nullopt;
   BitmapLayout layout{};
-  layout.header = infoHeaderFrom(infoHeader);
+  layout.header = *read;
   BITMAPINFOHEADER& header = layout.header;
-  if (header.biSize < kInfoHeaderSize || start + header.biSize > source.size() || !hasSupportedSize(header) ||
+  if (!hasSupportedHeaderSize(header) || start + header.biSize > source.size() || !hasSupportedSize(header) ||
       !hasSupportedPixels(header) || !hasSupportedCompression(source, header, start + kInfoHeaderSize)) {
     return std::nullopt;
   }
-  const std::uint32_t regionSize = dibHeaderAndTableSize(header.biBitCount) - kInfoHeaderSize;
+  layout.coreTable = header.biSize == kCoreHeaderSize;
+  const std::uint32_t tableInMemory = dibHeaderAndTableSize(header.biBitCount) - kInfoHeaderSize;
+  const std::uint32_t regionSize =
+      layout.coreTable ? static_cast<std::uint32_t>(tableInMemory / sizeof(RGBQUAD) * kCoreEntrySize) : tableInMemory;
   layout.topDown = header.biHeight < 0;
   layout.tableOffset = header.biCompression == BI_BITFIELDS ? start + kInfoHeaderSize : start + header.biSize;
   layout.tableBytes = header.biCompression == BI_BITFIELDS
@@ -121,6 +156,19 @@ std::optional<BitmapLayout> layoutOf(BitmapFileSource& source) {
   header.biSizeImage = layout.imageBytes;
   header.biClrUsed = dibColorCount(header.biBitCount);
   return layout;
+}
+
+// The table region as the file holds it, 3-byte entries widened to 4
+// (the fourth byte 0).
+bool readTable(BitmapFileSource& source, const BitmapLayout& layout, RGBQUAD* table) {
+  if (!layout.coreTable) return source.readAt(layout.tableOffset, table, layout.tableBytes);
+  std::array<std::uint8_t, 256 * kCoreEntrySize> entries;
+  if (!source.readAt(layout.tableOffset, entries.data(), layout.tableBytes)) return false;
+  for (std::size_t i = 0; i < layout.tableBytes / kCoreEntrySize; ++i) {
+    const std::uint8_t* entry = entries.data() + i * kCoreEntrySize;
+    table[i] = RGBQUAD{entry[0], entry[1], entry[2], 0};
+  }
+  return true;
 }
 
 bool readPixels(BitmapFileSource& source, const BitmapLayout& layout, std::uint8_t* pixels) {
@@ -167,8 +215,7 @@ BITMAPINFOHEADER* dibReadBitmap(BitmapFileSource& source) {
   auto* dib = static_cast<BITMAPINFOHEADER*>(memAlloc_rel(headerAndTable + std::size_t{layout->imageBytes}, 0));
   if (dib == nullptr) return nullptr;
   *dib = layout->header;
-  if (!source.readAt(layout->tableOffset, dib + 1, layout->tableBytes) ||
-      !readPixels(source, *layout, dibPixelBase(dib))) {
+  if (!readTable(source, *layout, dibColorTable(dib)) || !readPixels(source, *layout, dibPixelBase(dib))) {
     dibDelete(dib);
     return nullptr;
   }

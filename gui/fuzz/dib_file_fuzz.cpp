@@ -12,7 +12,7 @@ namespace {
 bool wellFormed(const BITMAPINFOHEADER& dib) {
   const unsigned int bits = dib.biBitCount;
   return dib.biSize == 40 && dib.biWidth > 0 && dib.biWidth <= 32767 && dib.biHeight > 0 &&
-         dib.biHeight <= 32767 && (bits == 8 || bits == 16 || bits == 24 || bits == 32) &&
+         dib.biHeight <= 32767 && (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32) &&
          dib.biSizeImage == dibRowStride(bits, dib.biWidth) * dib.biHeight;
 }
 
@@ -31,9 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   unsigned int sum = 0;
   for (std::size_t i = 0; i < blockSize; ++i) sum += block[i];
   pixelSum = sum;
-  // The top-right pixel, the last one in memory, lies inside the block.
-  const std::uint8_t* last = dibGetPixelAddress(dib, dib->biWidth - 1, 0);
-  if (last == nullptr || last + dib->biBitCount / 8 > block + blockSize) std::abort();
+  // The top-right pixel, the last one in memory, lies inside the block
+  // (pixels smaller than a byte have no address of their own).
+  if (dib->biBitCount >= 8) {
+    const std::uint8_t* last = dibGetPixelAddress(dib, dib->biWidth - 1, 0);
+    if (last == nullptr || last + dib->biBitCount / 8 > block + blockSize) std::abort();
+  }
   dibDelete(dib);
   return 0;
 }

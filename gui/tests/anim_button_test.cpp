@@ -203,11 +203,22 @@ TEST_F(AnimButtonTest, AnArchiveNameOutsideTheDataFolderOrTooLongNamesNoArchive)
 }
 
 TEST_F(AnimButtonTest, AButtonWithoutItsArchiveOrPatternIsInert) {
-  for (const char* caption : {"{n:orb%d.bmp d:missing}", "{n:orb%d.bmp}", "{d:tools}", ""}) {
+  // Items that are not bitmaps: text, and a bare header whose pixels the
+  // item does not hold.
+  std::vector<std::uint8_t> header(40);
+  const std::uint8_t fields[] = {40, 0, 0, 0, kSide, 0, 0, 0, kSide, 0, 0, 0, 1, 0, 24, 0};
+  std::copy(std::begin(fields), std::end(fields), header.begin());
+  const std::vector<std::uint8_t> text = {'t', 'e', 'x', 't'};
+  dattest::WriteArchive(Path("data/junk"),
+                        {{"orb0.bmp", header}, {"orb_off.bmp", text}, {"orb_click.bmp", header}, {"orb_mask.bmp", text}});
+  for (const char* caption : {"{n:orb%d.bmp d:missing}", "{n:orb%d.bmp}", "{d:tools}", "", "{n:orb%d.bmp d:junk}"}) {
     const HWND button = Make(caption, 502);
     const _ANIMBUTTON* record = abRecord(button);
     ASSERT_NE(record, nullptr) << caption;
     EXPECT_EQ(record->maskImage, nullptr) << caption;
+    EXPECT_EQ(record->currentImage, nullptr) << caption;
+    EXPECT_EQ(record->offImage, nullptr) << caption;
+    EXPECT_EQ(record->clickImage, nullptr) << caption;
     MoveTo(OnShape(button));
     Mouse(carbonhost::MouseAction::kDown, OnShape(button));
     Mouse(carbonhost::MouseAction::kUp, OnShape(button));

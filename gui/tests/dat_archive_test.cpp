@@ -188,21 +188,28 @@ TEST_F(DatArchiveTest, ABitmapItemBecomesAPackedDibWithItsPixelsInMemoryOrder) {
   const Bytes file = dattest::Bmp24(3, 2, [](int x, int y) { return 0x102030u + 0x010101u * (x + 3 * y); });
   const Bytes bare(file.begin() + 14, file.end());  // a DIB stored without its file header
   dattest::WriteArchive(Path("tools"), {{"pic.bmp", file}, {"bare.dib", bare}, {"text.bmp", Text("not a bitmap")}});
-  for (const char* name : {"pic.bmp", "bare.dib"}) {
-    _DATFILE_ITEM record{};
-    BITMAPINFOHEADER* dib = datLoadBitmap(".\\tools.idx", ".\\tools.dat", name, nullptr, &record);
-    ASSERT_NE(dib, nullptr) << name;
+  _DATFILE_ITEM record{};
+  BITMAPINFOHEADER* dib = datLoadBitmap(".\\tools.idx", ".\\tools.dat", "pic.bmp", nullptr, &record);
+  ASSERT_NE(dib, nullptr);
+  EXPECT_STREQ(record.name, "pic.bmp");
+  EXPECT_EQ(dib->biSize, 40u);
+  EXPECT_EQ(dib->biWidth, 3);
+  EXPECT_EQ(dib->biHeight, 2);
+  EXPECT_EQ(dib->biBitCount, 24);
+  const std::uint8_t* topRight = dibGetPixelAddress(dib, 2, 0);
+  EXPECT_EQ((std::vector<int>{topRight[0], topRight[1], topRight[2]}), (std::vector<int>{0x12, 0x22, 0x32}))
+      << "red, green, blue";
+  dibDelete(dib);
+  // Items that do not begin as a bitmap file come back as they are stored.
+  for (const auto& [name, stored] : {std::pair{"bare.dib", bare}, {"text.bmp", Text("not a bitmap")}}) {
+    void* item = datLoadBitmap(".\\tools.idx", ".\\tools.dat", name, nullptr, &record);
+    ASSERT_NE(item, nullptr) << name;
     EXPECT_STREQ(record.name, name);
-    EXPECT_EQ(dib->biSize, 40u);
-    EXPECT_EQ(dib->biWidth, 3);
-    EXPECT_EQ(dib->biHeight, 2);
-    EXPECT_EQ(dib->biBitCount, 24);
-    const std::uint8_t* topRight = dibGetPixelAddress(dib, 2, 0);
-    EXPECT_EQ((std::vector<int>{topRight[0], topRight[1], topRight[2]}), (std::vector<int>{0x12, 0x22, 0x32}))
-        << name << ": red, green, blue";
-    dibDelete(dib);
+    EXPECT_EQ(Bytes(static_cast<const std::uint8_t*>(item), static_cast<const std::uint8_t*>(item) + stored.size()),
+              stored)
+        << name;
+    datUnloadItem(item);
   }
-  EXPECT_EQ(datLoadBitmap(".\\tools.idx", ".\\tools.dat", "text.bmp", nullptr, nullptr), nullptr);
   EXPECT_EQ(datLoadBitmap(".\\tools.idx", ".\\tools.dat", "gone.bmp", nullptr, nullptr), nullptr);
 }
 

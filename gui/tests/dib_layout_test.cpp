@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DibLayout,
                                          LayoutCase{"Bits24Width1", 24, 1, 2, 4, 40, 8, 16777216},
                                          LayoutCase{"Bits16Width3", 16, 3, 2, 8, 52, 16, 32768},
                                          LayoutCase{"Bits32Width5", 32, 5, 2, 20, 52, 40, 0},
-                                         LayoutCase{"Bits1Width33", 1, 33, 2, 8, 52, 16, 2},
-                                         LayoutCase{"Bits4Width9", 4, 9, 1, 8, 52, 8, 16},
+                                         LayoutCase{"Bits1Width33", 1, 33, 2, 8, 48, 16, 2},
+                                         LayoutCase{"Bits4Width9", 4, 9, 1, 8, 104, 8, 16},
                                          LayoutCase{"EmptyWidth", 8, 0, 5, 0, 1064, 0, 256},
                                          LayoutCase{"EmptyHeight", 24, 7, 0, 24, 40, 0, 16777216}),
                          [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
@@ -180,7 +180,7 @@ TEST(DibCopyWhole, DimensionsAndPalettes) {
   Dib triples(dibCreateWithColors(2, 2, 24));
   dibCopyPalette(triples.get(), dib.get());
   EXPECT_EQ(pixelAt(triples.get(), 0, 0), 0u) << "no table to copy into";
-  // A 4-bit DIB's block has 12 table bytes: neither side of a copy.
+  // A 4-bit DIB's block has 64 table bytes: neither side of a copy.
   Dib nibbles(dibCreateWithColors(1, 1, 4));
   dibCopyPalette(nibbles.get(), dib.get());
   dibCopyPalette(other.get(), nibbles.get());

@@ -20,6 +20,7 @@
 #include "CFile.h"
 #include "CMacFilePath.h"
 #include "dib.h"
+#include "dib_file_reader.h"
 #include "dib_test_support.h"
 
 namespace {
@@ -110,14 +111,23 @@ std::vector<Pixels> referencePixels(const std::vector<std::string>& paths) {
   return files;
 }
 
+// The colour-table index of a pixel of a DIB of at most 8 bits, counting
+// rows from the top and the pixels of a byte from its high bits.
+unsigned int indexAt(BITMAPINFOHEADER* dib, int x, int y) {
+  const unsigned int bits = dib->biBitCount;
+  const std::uint8_t* row = dibPixelBase(dib) + (dib->biHeight - 1 - y) * dibRowStride(bits, dib->biWidth);
+  const unsigned int bit = static_cast<unsigned int>(x) * bits;
+  return row[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
+}
+
 // The DIB's pixel as red, green and blue of 8 bits (5 bits for 16-bit DIBs).
 Rgb colourOf(BITMAPINFOHEADER* dib, int x, int y) {
+  if (dib->biBitCount <= 8) {
+    const RGBQUAD& entry = dibColorTable(dib)[indexAt(dib, x, y)];
+    return Rgb{entry.rgbRed, entry.rgbGreen, entry.rgbBlue};
+  }
   const std::uint32_t value = dibtest::pixelAt(dib, x, y);
   switch (dib->biBitCount) {
-    case 8: {
-      const RGBQUAD& entry = dibColorTable(dib)[value];
-      return Rgb{entry.rgbRed, entry.rgbGreen, entry.rgbBlue};
-    }
     case 16: return Rgb{int(value >> 10 & 31), int(value >> 5 & 31), int(value & 31)};
     default: return Rgb{int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF)};
   }
@@ -177,6 +187,12 @@ const std::vector<MadeFile> kMadeFiles = {
     {"v5-16", "-type TrueColor -define bmp:subtype=RGB555 BMP:", 16, BI_BITFIELDS},
     {"bmp3-32", "-alpha on -define bmp3:alpha=true BMP3:", 32, BI_RGB},
     {"v5-32", "-alpha on -type TrueColorAlpha BMP:", 32, BI_BITFIELDS},
+    {"bmp3-4", "-colors 16 -compress none BMP3:", 4, BI_RGB},
+    {"bmp3-1", "-monochrome -compress none BMP3:", 1, BI_RGB},
+    {"core-1", "-monochrome BMP2:", 1, BI_RGB},
+    {"core-4", "-colors 16 BMP2:", 4, BI_RGB},
+    {"core-8", "BMP2:", 8, BI_RGB},
+    {"core-24", "-type TrueColor BMP2:", 24, BI_RGB},
 };
 
 // Every made file written by one run of ImageMagick.
@@ -233,7 +249,9 @@ TEST_F(DibReadFile, FilesImageMagickWrites) {
     bitCounts.push_back(made.bitCount);
     const Bytes bytes = bytesOf(names.back());
     ASSERT_GE(bytes.size(), 30u);
-    ASSERT_EQ(bytes[28], made.bitCount) << names.back() << " is written with the bit count asked for";
+    // The bit count lies 10 bytes into a 12-byte core header, 14 into others.
+    const std::size_t bitCountAt = bytes[14] == 12 ? 24 : 28;
+    ASSERT_EQ(bytes[bitCountAt], made.bitCount) << names.back() << " is written with the bit count asked for";
   }
   readAndCheck(names, bitCounts);
 }
@@ -344,7 +362,6 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"ImageSizeHuge", [](Bytes& b) { putLittle32(b, 34, 0xFFFFFFF0); }, true},
         HeaderCase{"TopDown", [](Bytes& b) { putLittle32(b, 22, static_cast<std::uint32_t>(-2)); }, true},
         HeaderCase{"HeaderOf39Bytes", [](Bytes& b) { putLittle32(b, 14, 39); }, false},
-        HeaderCase{"CoreHeader", [](Bytes& b) { putLittle32(b, 14, 12); }, false},
         HeaderCase{"HeaderBeyondTheFile", [](Bytes& b) { putLittle32(b, 14, 4000); }, false},
         HeaderCase{"WidthZero", [](Bytes& b) { putLittle32(b, 18, 0); }, false},
         HeaderCase{"WidthNegative", [](Bytes& b) { putLittle32(b, 18, static_cast<std::uint32_t>(-3)); }, false},
@@ -359,8 +376,6 @@ INSTANTIATE_TEST_SUITE_P(
                      putLittle32(b, 22, 8192);
                    },
                    false},
-        HeaderCase{"FourBits", [](Bytes& b) { putLittle16(b, 28, 4); }, false},
-        HeaderCase{"OneBit", [](Bytes& b) { putLittle16(b, 28, 1); }, false},
         HeaderCase{"FifteenBits", [](Bytes& b) { putLittle16(b, 28, 15); }, false},
         HeaderCase{"RunLengthCoded", [](Bytes& b) { putLittle32(b, 30, 1); }, false},
         HeaderCase{"MasksOnTwentyFourBits", [](Bytes& b) { putLittle32(b, 30, BI_BITFIELDS); }, false},
@@ -372,6 +387,136 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"Empty", [](Bytes& b) { b.clear(); }, false},
         HeaderCase{"NoFileHeaderButTooShort", [](Bytes& b) { b.erase(b.begin(), b.begin() + 40); }, false}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
+
+// An indexed 5 × 3 file of the bit count (1, 4 or 8) written here: file
+// header, a 40-byte information header or a 12-byte core header, the whole
+// table (4- or 3-byte entries), then the rows, pixel (x, y) from the bottom
+// holding index (x + 2y) mod colours, high bits first.
+constexpr int kIndexedWidth = 5;
+constexpr int kIndexedHeight = 3;
+
+RGBQUAD indexedEntry(unsigned int index) {
+  return RGBQUAD{static_cast<BYTE>(index), static_cast<BYTE>(255 - index), static_cast<BYTE>(index ^ 0x5A), 0};
+}
+
+unsigned int indexedPixel(int x, int yFromBottom, unsigned int colours) {
+  return static_cast<unsigned int>(x + 2 * yFromBottom) % colours;
+}
+
+Bytes indexedFile(unsigned int bits, bool core) {
+  const unsigned int colours = 1u << bits;
+  const std::size_t headerSize = core ? 12 : 40;
+  const std::size_t entrySize = core ? 3 : 4;
+  const std::size_t stride = dibRowStride(bits, kIndexedWidth);
+  const std::size_t pixelOffset = 14 + headerSize + entrySize * colours;
+  Bytes bytes(pixelOffset + stride * kIndexedHeight);
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  putLittle32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
+  putLittle32(bytes, 10, static_cast<std::uint32_t>(pixelOffset));
+  putLittle32(bytes, 14, static_cast<std::uint32_t>(headerSize));
+  if (core) {
+    putLittle16(bytes, 18, kIndexedWidth);
+    putLittle16(bytes, 20, kIndexedHeight);
+    putLittle16(bytes, 22, 1);
+    putLittle16(bytes, 24, static_cast<std::uint16_t>(bits));
+  } else {
+    putLittle32(bytes, 18, kIndexedWidth);
+    putLittle32(bytes, 22, kIndexedHeight);
+    putLittle16(bytes, 26, 1);
+    putLittle16(bytes, 28, static_cast<std::uint16_t>(bits));
+  }
+  for (unsigned int i = 0; i < colours; ++i) {
+    const RGBQUAD entry = indexedEntry(i);
+    std::uint8_t* at = bytes.data() + 14 + headerSize + entrySize * i;
+    at[0] = entry.rgbBlue;
+    at[1] = entry.rgbGreen;
+    at[2] = entry.rgbRed;
+  }
+  for (int y = 0; y < kIndexedHeight; ++y) {
+    for (int x = 0; x < kIndexedWidth; ++x) {
+      const unsigned int bit = static_cast<unsigned int>(x) * bits;
+      bytes[pixelOffset + y * stride + bit / 8] |=
+          static_cast<std::uint8_t>(indexedPixel(x, y, colours) << (8 - bits - bit % 8));
+    }
+  }
+  return bytes;
+}
+
+struct IndexedCase {
+  std::string name;
+  unsigned int bits;
+  bool core;
+  std::function<void(Bytes&)> change;
+  bool reads;
+  friend void PrintTo(const IndexedCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DibReadIndexed : public testing::TestWithParam<IndexedCase> {};
+
+TEST_P(DibReadIndexed, TablesAndPixelsOfEveryIndexedForm) {
+  const IndexedCase& c = GetParam();
+  Bytes bytes = indexedFile(c.bits, c.core);
+  if (c.change) c.change(bytes);
+  BitmapFileBytes file(bytes.data(), bytes.size());
+  Dib dib(dibReadBitmap(file));
+  ASSERT_EQ(dib != nullptr, c.reads);
+  if (!c.reads) return;
+  const unsigned int colours = 1u << c.bits;
+  EXPECT_EQ(dib->biSize, 40u);
+  EXPECT_EQ(dib->biWidth, kIndexedWidth);
+  EXPECT_EQ(dib->biHeight, kIndexedHeight);
+  EXPECT_EQ(dib->biPlanes, 1);
+  EXPECT_EQ(dib->biBitCount, c.bits);
+  EXPECT_EQ(dib->biCompression, static_cast<DWORD>(BI_RGB));
+  EXPECT_EQ(dib->biClrUsed, colours);
+  EXPECT_EQ(dib->biSizeImage, dibRowStride(c.bits, kIndexedWidth) * kIndexedHeight);
+  EXPECT_EQ(dibHeaderAndTableSize(c.bits), 40 + 4 * colours) << "the pixels follow the whole table";
+  for (unsigned int i = 0; i < colours; ++i) {
+    const RGBQUAD& entry = dibColorTable(dib.get())[i];
+    const RGBQUAD expected = indexedEntry(i);
+    ASSERT_EQ((Rgb{entry.rgbRed, entry.rgbGreen, entry.rgbBlue}),
+              (Rgb{expected.rgbRed, expected.rgbGreen, expected.rgbBlue}))
+        << "entry " << i;
+    ASSERT_EQ(entry.rgbReserved, 0) << "entry " << i;
+  }
+  for (int y = 0; y < kIndexedHeight; ++y) {
+    for (int x = 0; x < kIndexedWidth; ++x) {
+      ASSERT_EQ(indexAt(dib.get(), x, y), indexedPixel(x, kIndexedHeight - 1 - y, colours)) << x << "," << y;
+    }
+  }
+}
+
+// Cuts the file to the size.
+std::function<void(Bytes&)> cutTo(std::size_t size) {
+  return [size](Bytes& b) { b.resize(size); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DibReadIndexed,
+    testing::Values(
+        IndexedCase{"OneBit", 1, false, nullptr, true}, IndexedCase{"FourBits", 4, false, nullptr, true},
+        IndexedCase{"EightBits", 8, false, nullptr, true}, IndexedCase{"CoreOneBit", 1, true, nullptr, true},
+        IndexedCase{"CoreFourBits", 4, true, nullptr, true}, IndexedCase{"CoreEightBits", 8, true, nullptr, true},
+        IndexedCase{"FourBitsWithoutFileHeader", 4, false,
+                    [](Bytes& b) {
+                      b.erase(b.begin(), b.begin() + 14);
+                    },
+                    true},
+        IndexedCase{"CoreWithoutFileHeader", 4, true,
+                    [](Bytes& b) {
+                      b.erase(b.begin(), b.begin() + 14);
+                    },
+                    true},
+        IndexedCase{"FourBitsPixelsShortByOne", 4, false, [](Bytes& b) { b.pop_back(); }, false},
+        IndexedCase{"CorePixelsShortByOne", 4, true, [](Bytes& b) { b.pop_back(); }, false},
+        IndexedCase{"FourBitsTableCut", 4, false, cutTo(14 + 40 + 30), false},
+        IndexedCase{"CoreTableCut", 8, true, cutTo(14 + 12 + 400), false},
+        IndexedCase{"CoreHeaderCut", 4, true, cutTo(14 + 8), false},
+        IndexedCase{"CoreSixteenBits", 8, true, [](Bytes& b) { putLittle16(b, 24, 16); }, false},
+        IndexedCase{"CoreTwoBits", 8, true, [](Bytes& b) { putLittle16(b, 24, 2); }, false},
+        IndexedCase{"FourBitsRunLengthCoded", 4, false, [](Bytes& b) { putLittle32(b, 30, 2); }, false}),
+    [](const testing::TestParamInfo<IndexedCase>& info) { return info.param.name; });
 
 TEST(DibReadFileErrors, MissingFilesAndPaths) {
   TempFolder folder;
