@@ -1,4 +1,5 @@
-// Leak-checker suppressions shared by every test program. These system
+// Leak-checker suppressions shared by every test program and by the build
+// tools that draw text (make_skin). These system
 // libraries keep memory to the end of the process on purpose, which the leak
 // checker of sanitized runs would otherwise report as ours: D-Bus (opened by
 // SDL's X11 driver) its connection buffer, fontconfig (under cairo's and
