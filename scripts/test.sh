@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up (the Debian packages, and chess.js from npm in the build folder),
-# builds and runs every test. Extra arguments go to CMake
+# Sets up (the Debian packages, and chess.js and node-pkware from npm in
+# the build folder), builds and runs every test. Extra arguments go to CMake
 # (for example -DQUORVIN_SANITIZE=ON); BUILD_DIR names the build folder.
 # Without a display the tests run under a virtual X server, so that the
 # tests of real windows and OpenGL contexts run everywhere. With
@@ -12,9 +12,10 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-# chess.js from npm, against which several tests compare, once for the
-# build folder (kept while its pinned version stays the same).
+# chess.js and node-pkware from npm, against which several tests compare,
+# once for the build folder (kept while their pinned versions stay the same).
 bash chess/tests/chessjs/install_chessjs.sh "$build/chessjs"
+bash frame/tests/pkware/install_pkware.sh "$build/pkware"
 cmake --build "$build" --parallel
 run=()
 if [ -n "${QUORVIN_TRACE:-}" ]; then

@@ -6,19 +6,5 @@
 # there is kept. Fails when Node.js or npm is missing.
 #   install_chessjs.sh FOLDER
 set -euo pipefail
-pinned=$(cd "$(dirname "$0")" && pwd)
-work=$1
-for tool in node npm; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is missing: the chess.js comparison needs Node.js and npm" >&2
-    exit 1
-  fi
-done
-mkdir -p "$work"
-for file in package.json package-lock.json; do
-  cp "$pinned/$file" "$work/$file"
-done
-version=$(sed -n 's/.*"chess.js": "\(.*\)".*/\1/p' "$pinned/package.json" | head -n 1)
-if ! grep -qs "\"version\": \"$version\"" "$work/node_modules/chess.js/package.json"; then
-  (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+bash "$here/../../../tools/testing/install_pinned_npm_package.sh" "$here" chess.js "$1" "the chess.js comparison"
