@@ -14,7 +14,7 @@ namespace {
 
 using namespace Vexilon;
 
-constexpr DWORD kDecalVertexFormat = 0x102;  // position and one 2D texture coordinate set
+constexpr DWORD kDecalVertexFormat = D3DFVF_XYZ | D3DFVF_TEX1;  // position and one 2D texture coordinate set
 constexpr UINT kVertexBytes = 20;
 constexpr int kVerticesPerDecal = 6;
 constexpr DWORD kUsageWriteOnly = 8;

@@ -21,7 +21,8 @@ namespace {
 using namespace Vexilon;
 
 constexpr const char* kCheckerTexture = "checker.bmp";  // found as checker.dds
-constexpr DWORD kPlaneVertexFormat = 0x112;            // position, normal, one texture coordinate set
+// Position, normal and one texture coordinate set.
+constexpr DWORD kPlaneVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 
 // A GDI colour of this system: red in bits 16-23.
 constexpr COLORREF ColourRef(unsigned red, unsigned green, unsigned blue) { return red << 16 | green << 8 | blue; }
