@@ -10,6 +10,7 @@
 #include "game_memory.h"
 #include "game_services.h"
 #include "main_loop.h"
+#include "rooms.h"
 #include "startup_standins.h"
 #include "text_source.h"
 #include "win32_helpers.h"

@@ -40,4 +40,5 @@ struct _ROOM {
   int (*shortcutHandler)(HWND window, int command);
   std::int32_t runsScript;       // 1 while the tournament room runs a test script
   void* data;                    // the room's own state, owned by the room
+  BITMAPINFOHEADER* boardWallpaper;  // owned: the image made for the room's board
 };

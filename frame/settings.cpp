@@ -14,6 +14,7 @@
 #include "personality.h"
 #include "personality_list.h"
 #include "room_record.h"
+#include "rooms.h"
 #include "startup_standins.h"
 
 namespace {

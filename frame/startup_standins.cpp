@@ -12,6 +12,7 @@
 #include "environment.h"
 #include "main_loop.h"
 #include "room_record.h"
+#include "room_standins.h"
 #include "user_profile.h"
 #include "win32_helpers.h"
 #include "win_main.h"
@@ -39,9 +40,6 @@ int Record(const std::string& call) {
 std::string Named(const char* name, const char* text) { return std::string(name) + " " + (text != nullptr ? text : ""); }
 
 std::string Named(const char* name, long long number) { return std::string(name) + " " + std::to_string(number); }
-
-int gSelectedRoom = kNoRoom;
-bool gLoginShown = false;
 
 // Until the application window lands: closing asks nothing, stops the game
 // loop and ends the pump.
@@ -80,11 +78,12 @@ std::vector<std::string>& standinCalls() {
 
 void standinRefuse(const std::string& call) { RefusedCalls().insert(call); }
 
+int standinRecord(const std::string& call) { return Record(call); }
+
 void standinsReset() {
   standinCalls().clear();
   RefusedCalls().clear();
-  gSelectedRoom = kNoRoom;
-  gLoginShown = false;
+  roomStandinsReset();
 }
 
 // ---------------------------------------------------------------------------
@@ -153,30 +152,6 @@ int QVMessageBox(const char* text, UINT flags) {
 
 int IsQVOMsgboxMessage(const MSG*) { return 0; }
 int enableAppInterface(int enable) { return Record(Named("enableAppInterface", enable)); }
-
-// ---------------------------------------------------------------------------
-// Room window, rooms, room switch
-
-int registerRoomWindow() { return Record("registerRoomWindow"); }
-int unregisterRoomWindow() { return Record("unregisterRoomWindow"); }
-HWND createRoomWindow() {
-  Record("createRoomWindow");
-  return nullptr;
-}
-int initRoomData() { return Record("initRoomData"); }
-int destroyAllRoomData() { return Record("destroyAllRoomData"); }
-
-int selectRoom(int id) {
-  if (Record(Named("selectRoom", id)) == 0) return gSelectedRoom;
-  gSelectedRoom = id;
-  if (!gLoginShown) {
-    gLoginShown = true;
-    loginDialog(hWndApp);
-  }
-  return gSelectedRoom;
-}
-
-int roomGetMode() { return gSelectedRoom; }
 
 // ---------------------------------------------------------------------------
 // Users and login
@@ -281,7 +256,6 @@ int mentorLinesDestroy(HWND) { return Record("mentorLinesDestroy"); }
 int initLoadSets() { return Record("initLoadSets"); }
 int freeSets() { return Record("freeSets"); }
 RECT boardGetBoardRect(ChessBoard*) { return RECT{}; }
-HWND boardGetBoardWindow(ChessBoard*) { return nullptr; }
 bool boardIsTurned(ChessBoard*) { return false; }
 _BOARD_SETTINGS* boardGetSettings(ChessBoard*) { return nullptr; }
 

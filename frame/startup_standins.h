@@ -4,7 +4,6 @@
 // apart) and answers success; each goes when its owner lands. Owners:
 //   GUI set-up, cursors, application window, window manager, message boxes
 //                                                    ........ application window
-//   room window, rooms, room switch ................ room framework
 //   users, login ................................... users and login
 //   splash, sound, navigation bar, benchmark, intro movie, shortcut dialog
 //                                                    ........ navigation and splash
@@ -37,6 +36,9 @@ std::vector<std::string>& standinCalls();
 // makes every stand-in answer success again.
 void standinRefuse(const std::string& call);
 void standinsReset();
+// Records the call; 1, or 0 when it was refused (for the stand-ins of
+// other files).
+int standinRecord(const std::string& call);
 
 // Piece-set sounds.
 int unloadPieceSetSoundSet();
@@ -68,17 +70,6 @@ int QVMessageBox(const char* text, UINT flags);
 // No modeless game message box exists yet: 0.
 int IsQVOMsgboxMessage(const MSG* msg);
 int enableAppInterface(int enable);
-
-// The room window, the rooms and the room switch.
-int registerRoomWindow();
-int unregisterRoomWindow();
-HWND createRoomWindow();
-int initRoomData();
-int destroyAllRoomData();
-// Records the room selected; the first selection runs the login.
-int selectRoom(int id);
-// The room last selected; 9999 before the first.
-int roomGetMode();
 
 // Users and the login.
 int initUserData();

@@ -21,6 +21,7 @@
 #include "FileHandle.h"
 #include "FrameEntries.h"
 #include "GameEntries.h"
+#include "layout_files.h"
 #include "QuickDraw.h"
 #include "VxnSurfaceFormat.h"
 #include "WinClasses.h"

@@ -1,6 +1,6 @@
 // What the subclass's game services use of the game's frame, board and
 // skinned controls: the game's folders (the frame's environment), the
-// rooms' window layouts and their files, the pane sizes of the application
+// rooms' window layouts, the pane sizes of the application
 // window's status bar, and the game's Direct3D device. The game's frame,
 // board display and frame library own these; the definitions here are the
 // least the shell needs until each lands, and are replaced by them.
@@ -13,38 +13,7 @@
 #include "cwframe.h"
 #include "environment.h"
 #include "status_bar.h"
-
-// ---------------------------------------------------------------------------
-// Window layouts: for each of the eight rooms, the rectangle and visible
-// flag of each managed window.
-inline constexpr int kManagedWindowCount = 31;
-
-struct WindowLayoutRecord {
-  tagRECT rect;
-  std::int32_t word1;
-  std::int16_t visible;
-  std::int16_t temporarilyHidden;
-  std::int32_t word2;
-};
-static_assert(sizeof(WindowLayoutRecord) == 28);
-
-struct RoomLayout {
-  WindowLayoutRecord windows[kManagedWindowCount];
-};
-
-// The room's layout in the window-management table; null for a room out of
-// range.
-RoomLayout* mwGetRoomLayout(int room);
-// Reads the window entries of every room from the layout file into the
-// table; 0.
-int layoutLoadWindows(const char* file, int flag);
-// Writes the window entries of every room into the layout file; 0.
-int layoutSaveWindows(const char* file);
-// Makes the layout file the current one: its windows are loaded; 0 (also
-// for a null file).
-int layoutApplyFile(const char* file);
-// The layout file last applied; empty before any.
-const char* layoutCurrentFile();
+#include "window_manager_standins.h"
 
 // ---------------------------------------------------------------------------
 // The status bar of the application window's frame is the frame library's

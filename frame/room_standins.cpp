@@ -1,0 +1,197 @@
+#include "room_standins.h"
+
+#include <cstdio>
+#include <string>
+
+#include "dib.h"
+#include "room_record.h"
+#include "startup_standins.h"
+#include "win_main.h"
+
+namespace {
+
+bool gRoomEntered = false;
+bool gMakeBoards = false;
+HWND gBoardWindow = nullptr;
+HWND gDatabaseFrame = nullptr;
+
+std::string WithNumber(const char* name, long long number) { return std::string(name) + " " + std::to_string(number); }
+
+// A room's stand-in entry: set up the first time; the first entry of all
+// closes the stand-in login, so that quitting is allowed.
+int Enter(const char* name, _ROOM* room) {
+  standinRecord(WithNumber(name, room != nullptr ? room->id : -1));
+  if (room != nullptr && room->initialised == 0) {
+    standinRecord(WithNumber("setUpRoom", room->id));
+    room->initialised = 1;
+  }
+  if (!gRoomEntered) {
+    gRoomEntered = true;
+    loginDialog(hWndApp);
+  }
+  return 1;
+}
+
+int Leave(const char* name) { return standinRecord(name); }
+
+struct SetName {
+  const char* name;
+  long setClass;
+};
+constexpr SetName kBoardSets[] = {{"<S>M\xE9tal noir & blanc", 1}, {"<S>Bois", 1}};
+constexpr SetName kPieceSets[] = {{"<S>Figurines noires & blanches", 1}, {"<S>Staunton", 1}};
+
+template <std::size_t N>
+int FindSet(const SetName (&sets)[N], const char* name, long setClass) {
+  if (name == nullptr) return -1;
+  for (std::size_t index = 0; index < N; ++index) {
+    if (setClass == sets[index].setClass && std::string(name) == sets[index].name) return static_cast<int>(index);
+  }
+  return -1;
+}
+
+template <std::size_t N>
+const SetName* SetAt(const SetName (&sets)[N], int index) {
+  return index >= 0 && static_cast<std::size_t>(index) < N ? &sets[index] : nullptr;
+}
+
+// 0RRRRRGGGGGBBBBB of a 0x00RRGGBB colour.
+std::uint16_t Pixel16(std::uint32_t colour) {
+  return static_cast<std::uint16_t>(((colour >> 19) & 0x1F) << 10 | ((colour >> 11) & 0x1F) << 5 |
+                                    ((colour >> 3) & 0x1F));
+}
+
+std::uint32_t Blend(std::uint32_t top, std::uint32_t bottom, int row, int rows) {
+  std::uint32_t colour = 0;
+  for (int shift : {0, 8, 16}) {
+    const int a = static_cast<int>((top >> shift) & 0xFF);
+    const int b = static_cast<int>((bottom >> shift) & 0xFF);
+    colour |= static_cast<std::uint32_t>(a + (b - a) * row / (rows > 1 ? rows - 1 : 1)) << shift;
+  }
+  return colour;
+}
+
+}  // namespace
+
+void roomStandinsReset() {
+  gRoomEntered = false;
+  gMakeBoards = false;
+  gBoardWindow = nullptr;
+  gDatabaseFrame = nullptr;
+}
+
+int selectLobby(_ROOM* room) { return Enter("selectLobby", room); }
+int unselectLobby(_ROOM*) { return Leave("unselectLobby"); }
+int practiceRoomSelect(_ROOM* room) { return Enter("practiceRoomSelect", room); }
+int practiceRoomUnselect(_ROOM*) { return Leave("practiceRoomUnselect"); }
+int kidsRoomSelect(_ROOM* room) { return Enter("kidsRoomSelect", room); }
+int kidsRoomUnselect(_ROOM*) { return Leave("kidsRoomUnselect"); }
+int classRoomSelect(_ROOM* room) { return Enter("classRoomSelect", room); }
+int classRoomUnselect(_ROOM*) { return Leave("classRoomUnselect"); }
+int selectLibraryRoom(_ROOM* room) { return Enter("selectLibraryRoom", room); }
+int unselectLibraryRoom(_ROOM*) { return Leave("unselectLibraryRoom"); }
+int selectDatabaseRoom(_ROOM* room) { return Enter("selectDatabaseRoom", room); }
+int unselectDatabaseRoom(_ROOM*) { return Leave("unselectDatabaseRoom"); }
+int tournRoomSelect(_ROOM* room) { return Enter("tournRoomSelect", room); }
+int tournRoomUnselect(_ROOM*) { return Leave("tournRoomUnselect"); }
+int selectInternetRoom(_ROOM* room) { return Enter("selectInternetRoom", room); }
+int unselectInternetRoom(_ROOM*) { return Leave("unselectInternetRoom"); }
+
+void statClear() { standinRecord("statClear"); }
+void navCheckRoomButton(int id) { standinRecord(WithNumber("navCheckRoomButton", id)); }
+void shortcutDlgSetContents(int room, int contents, const char*) {
+  standinRecord("shortcutDlgSetContents " + std::to_string(room) + " " + std::to_string(contents));
+}
+
+void initRoomWallpaper(const char*, _ROOM* room) {
+  standinRecord(WithNumber("initRoomWallpaper", room != nullptr ? room->id : -1));
+}
+
+BITMAPINFOHEADER* makeRoomWallpaper(_ROOM* room, const RECT* rect) {
+  if (room == nullptr || rect == nullptr) return nullptr;
+  const int width = rect->right > rect->left ? static_cast<int>(rect->right - rect->left) : 0;
+  const int height = rect->bottom > rect->top ? static_cast<int>(rect->bottom - rect->top) : 0;
+  BITMAPINFOHEADER* image = dibCreateWithColors(width, height, 16);
+  if (image == nullptr || width == 0) return image;
+  for (int row = 0; row < height; ++row) {
+    const std::uint16_t pixel = Pixel16(Blend(room->gradientTop, room->gradientBottom, row, height));
+    auto* pixels = reinterpret_cast<std::uint16_t*>(dibGetPixelAddress(image, 0, row));
+    for (int x = 0; x < width; ++x) pixels[x] = pixel;
+  }
+  return image;
+}
+
+void lobbyHandleResize() { standinRecord("lobbyHandleResize"); }
+void databaseHandleResize() { standinRecord("databaseHandleResize"); }
+void internetRoomReceiveMsg(WPARAM wParam, LPARAM) { standinRecord(WithNumber("internetRoomReceiveMsg", wParam)); }
+void tournamentScriptHandler() { standinRecord("tournamentScriptHandler"); }
+void moviePlayKidsIntro(HWND, int flag) { standinRecord(WithNumber("moviePlayKidsIntro", flag)); }
+void mldUpdateClock(HWND, int) {}
+
+HWND databaseFrameWindow() { return gDatabaseFrame; }
+void DB_LoadLayout(const char*) { standinRecord("DB_LoadLayout"); }
+void DB_SaveLayout(const char*) { standinRecord("DB_SaveLayout"); }
+
+ChessBoard* boardCreate(int room) {
+  standinRecord(WithNumber("boardCreate", room));
+  return gMakeBoards ? reinterpret_cast<ChessBoard*>(new int(room)) : nullptr;
+}
+
+void boardDelete(ChessBoard* board) {
+  standinRecord("boardDelete");
+  delete reinterpret_cast<int*>(board);
+}
+
+HWND boardGetBoardWindow(ChessBoard*) { return gBoardWindow; }
+void boardSetCursor(ChessBoard*, int cursor) { standinRecord(WithNumber("boardSetCursor", cursor)); }
+void boardSettingsChanged(ChessBoard*, unsigned mask) { standinRecord(WithNumber("boardSettingsChanged", mask)); }
+void boardLoadSets(ChessBoard*, int boardSet, int pieceSet) {
+  standinRecord("boardLoadSets " + std::to_string(boardSet) + " " + std::to_string(pieceSet));
+}
+void boardSetView(ChessBoard*, int size, int angle, int rotation) {
+  standinRecord("boardSetView " + std::to_string(size) + " " + std::to_string(angle) + " " + std::to_string(rotation));
+}
+void boardSetBoardPos(ChessBoard*, POINT point) {
+  standinRecord("boardSetBoardPos " + std::to_string(point.x) + " " + std::to_string(point.y));
+}
+void boardSetHandCursor(ChessBoard*, int on) { standinRecord(WithNumber("boardSetHandCursor", on)); }
+void boardReloadSoundSet(ChessBoard*) { standinRecord("boardReloadSoundSet"); }
+void boardSetupBoard(ChessBoard*, const Board88Type*) { standinRecord("boardSetupBoard"); }
+void boardShow(ChessBoard*) { standinRecord("boardShow"); }
+void boardSizeToRoom(ChessBoard*, const RECT*) { standinRecord("boardSizeToRoom"); }
+void boardSetWallpaper(ChessBoard*, BITMAPINFOHEADER*, int isBitmap, const char*, const std::uint32_t*) {
+  standinRecord(WithNumber("boardSetWallpaper", isBitmap));
+}
+unsigned boardSetClass(ChessBoard*) { return 1; }
+int boardMovingState(ChessBoard*) { return 0; }
+int boardDragPiece(ChessBoard*) { return 255; }
+POINT boardGetBoardPos(ChessBoard*) { return POINT{}; }
+int boardGetBoardSize(ChessBoard*) { return 2720; }
+int boardGetBoardAngle(ChessBoard*) { return 0; }
+int boardGetBoardRotation(ChessBoard*) { return 0; }
+
+void selectSetChangeWholeSetFromLayout(_ROOM* room, const char*) {
+  standinRecord(WithNumber("selectSetChangeWholeSetFromLayout", room != nullptr ? room->id : -1));
+}
+
+int getBoardIndex(const char* name, long setClass) { return FindSet(kBoardSets, name, setClass); }
+int getPieceIndex(const char* name, long setClass) { return FindSet(kPieceSets, name, setClass); }
+
+bool getBoardSetName(int index, char* name, long* setClass) {
+  const SetName* set = SetAt(kBoardSets, index);
+  if (set == nullptr || name == nullptr) return false;
+  std::snprintf(name, 32, "%s", set->name);
+  if (setClass != nullptr) *setClass = set->setClass;
+  return true;
+}
+
+bool getPieceSetName(int index, char* name) {
+  const SetName* set = SetAt(kPieceSets, index);
+  if (set == nullptr || name == nullptr) return false;
+  std::snprintf(name, 32, "%s", set->name);
+  return true;
+}
+
+void standinMakeBoards(bool on) { gMakeBoards = on; }
+void standinBoardWindow(HWND window) { gBoardWindow = window; }
+void standinDatabaseFrame(HWND window) { gDatabaseFrame = window; }

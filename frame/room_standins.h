@@ -1,0 +1,117 @@
+// Stand-ins for what the room framework and the layout files call in parts
+// that are not built yet. Each is named as the game calls it, records its
+// call in standinCalls() (startup_standins.h) and answers as stated; each
+// goes when its owner lands. Owners:
+//   the rooms' enter and leave functions ............ each room
+//   status bar, navigation bar, shortcut dialog ..... navigation and status
+//   room wallpaper .................................. wallpaper
+//   the board and its sets (board*, set look-up) ..... board display
+//   database room ................................... database
+//   online room ..................................... online play
+//   tournament script, notation clock, kids movie ... their own windows
+//
+// A stand-in enter function sets its room up the first time (initialised
+// flag) without a board; the first entry into any room stands for the
+// login dialog closing, which allows quitting. A stand-in leave function
+// agrees unless refused with standinRefuse("<its name>").
+#pragma once
+
+#include <cstdint>
+
+#include "WinBitmap.h"
+#include "WinGeometry.h"
+#include "WinTypes.h"
+
+struct _ROOM;
+struct Board88Type;
+class ChessBoard;
+
+// The rooms' enter and leave functions: 1 (leave: 0 when refused).
+int selectLobby(_ROOM* room);
+int unselectLobby(_ROOM* room);
+int practiceRoomSelect(_ROOM* room);
+int practiceRoomUnselect(_ROOM* room);
+int kidsRoomSelect(_ROOM* room);
+int kidsRoomUnselect(_ROOM* room);
+int classRoomSelect(_ROOM* room);
+int classRoomUnselect(_ROOM* room);
+int selectLibraryRoom(_ROOM* room);
+int unselectLibraryRoom(_ROOM* room);
+int selectDatabaseRoom(_ROOM* room);
+int unselectDatabaseRoom(_ROOM* room);
+int tournRoomSelect(_ROOM* room);
+int tournRoomUnselect(_ROOM* room);
+int selectInternetRoom(_ROOM* room);
+int unselectInternetRoom(_ROOM* room);
+
+// Status bar, navigation bar, shortcut dialog.
+void statClear();
+void navCheckRoomButton(int id);
+void shortcutDlgSetContents(int room, int contents, const char* tile);
+
+// Room wallpaper. initRoomWallpaper records the call; makeRoomWallpaper
+// makes a 16-bit vertical gradient of the room's two colours at the
+// rectangle's size (null for a null argument), owned by the caller.
+void initRoomWallpaper(const char* defaultFile, _ROOM* room);
+BITMAPINFOHEADER* makeRoomWallpaper(_ROOM* room, const RECT* rect);
+
+// Rooms' own messages and movies.
+void lobbyHandleResize();
+void databaseHandleResize();
+void internetRoomReceiveMsg(WPARAM wParam, LPARAM lParam);
+void tournamentScriptHandler();
+void moviePlayKidsIntro(HWND window, int flag);
+// Runs every tick of the room timer: records nothing.
+void mldUpdateClock(HWND window, int flag);
+
+// The database room's window for managed id 4 (null until set) and its
+// layout entries.
+HWND databaseFrameWindow();
+void DB_LoadLayout(const char* file);
+void DB_SaveLayout(const char* file);
+
+// The board. boardCreate answers null (no board) unless a test asked for
+// boards with standinMakeBoards; such a board is a token that boardDelete
+// frees, whose window is the one standinBoardWindow gave.
+ChessBoard* boardCreate(int room);
+void boardDelete(ChessBoard* board);
+void boardSetCursor(ChessBoard* board, int cursor);
+void boardSettingsChanged(ChessBoard* board, unsigned mask);
+void boardLoadSets(ChessBoard* board, int boardSet, int pieceSet);
+void boardSetView(ChessBoard* board, int size, int angle, int rotation);
+void boardSetBoardPos(ChessBoard* board, POINT point);
+void boardSetHandCursor(ChessBoard* board, int on);
+void boardReloadSoundSet(ChessBoard* board);
+void boardSetupBoard(ChessBoard* board, const Board88Type* position);
+void boardShow(ChessBoard* board);
+void boardSizeToRoom(ChessBoard* board, const RECT* rect);
+void boardSetWallpaper(ChessBoard* board, BITMAPINFOHEADER* image, int isBitmap, const char* file,
+                       const std::uint32_t* colours);
+// The class word of the board's set (0x20: 3D); 1.
+unsigned boardSetClass(ChessBoard* board);
+// Non-zero while the board itself is dragged, resized or turned; 0.
+int boardMovingState(ChessBoard* board);
+// The piece being dragged, 255 for none; 255.
+int boardDragPiece(ChessBoard* board);
+POINT boardGetBoardPos(ChessBoard* board);
+int boardGetBoardSize(ChessBoard* board);
+int boardGetBoardAngle(ChessBoard* board);
+int boardGetBoardRotation(ChessBoard* board);
+// Takes the room's sets from the layout file.
+void selectSetChangeWholeSetFromLayout(_ROOM* room, const char* file);
+
+// The chess-set tables: the index of the set of that name and class, -1
+// for none; the name (and class) of an index, false for none. The stand-in
+// knows the default sets (index 0) and one more of each ("<S>Bois", class
+// 1; "<S>Staunton", class 1), at index 1.
+int getBoardIndex(const char* name, long setClass);
+int getPieceIndex(const char* name, long setClass);
+bool getBoardSetName(int index, char* name, long* setClass);
+bool getPieceSetName(int index, char* name);
+
+// Test controls; standinsReset (startup_standins.h) calls
+// roomStandinsReset: no room entered, no boards, no windows.
+void roomStandinsReset();
+void standinMakeBoards(bool on);
+void standinBoardWindow(HWND window);
+void standinDatabaseFrame(HWND window);
