@@ -138,7 +138,10 @@ int mwInitWindowManagement() { return Record("mwInitWindowManagement"); }
 HWND mwGetWindow(int) { return nullptr; }
 int mwWindowInfo(int operation, int id, LONG_PTR) { return Record(Named("mwWindowInfo", operation * 100 + id)); }
 int mwGetTempHiddenStatus(int) { return 0; }
-void mwSetTempHiddenStatus(int room, int hidden) { Record(Named("mwSetTempHiddenStatus", room * 10 + hidden)); }
+int mwSetTempHiddenStatus(int room, int hidden) {
+  Record(Named("mwSetTempHiddenStatus", room * 10 + hidden));
+  return hidden;
+}
 
 int mwNotifyWindows(UINT message, WPARAM wParam, LPARAM, int post) {
   return Record("mwNotifyWindows " + std::to_string(message) + " " + std::to_string(wParam) + " " +

@@ -63,7 +63,7 @@ int mwInitWindowManagement();
 HWND mwGetWindow(int id);
 int mwWindowInfo(int operation, int id, LONG_PTR value);
 int mwGetTempHiddenStatus(int room);
-void mwSetTempHiddenStatus(int room, int hidden);
+int mwSetTempHiddenStatus(int room, int hidden);
 int mwNotifyWindows(UINT message, WPARAM wParam, LPARAM lParam, int post);
 // The Win32 message box on the application window, titled string 1.
 int QVMessageBox(const char* text, UINT flags);

@@ -33,6 +33,7 @@ int mwApplyRoomLayout(int layout) {
   return previous;
 }
 
+int mwGetCurrentLayout() { return gCurrentLayout; }
 int mwGetSafe() { return 0; }
 int mwGetVisibility(int) { return 0; }
 int curSetCursor(HWND, int id) { return standinRecord("curSetCursor " + std::to_string(id)); }

@@ -13,7 +13,7 @@
 #include "cwframe.h"
 #include "environment.h"
 #include "status_bar.h"
-#include "window_manager_standins.h"
+#include "window_manager.h"
 
 // ---------------------------------------------------------------------------
 // The status bar of the application window's frame is the frame library's

@@ -17,7 +17,9 @@
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
+#include "environment.h"
 #include "main_loop.h"
+#include "rooms.h"
 #include "startup_standins.h"
 #include "task_lists.h"
 #include "win_main.h"
@@ -239,6 +241,12 @@ TEST_F(MainLoopTest, TheGameExecutionStateCountsAndIsSavedOnce) {
 TEST_F(MainLoopTest, AcceleratorsComeBackOnlyInTheRoomThatGaveThemUp) {
   const HACCEL table = reinterpret_cast<HACCEL>(0x51);
   const HACCEL roomTable = reinterpret_cast<HACCEL>(0x52);
+  // The rooms and their window, on the test's application window.
+  ASSERT_EQ(initAppEnvironment(), 1);
+  ASSERT_EQ(initRoomData(), 1);
+  hWndApp = app_;
+  ASSERT_TRUE(registerRoomWindow());
+  const HWND rooms = createRoomWindow();
   // Two offs, one on, in the same room.
   selectRoom(1);
   hAccelerator = table;
@@ -260,6 +268,10 @@ TEST_F(MainLoopTest, AcceleratorsComeBackOnlyInTheRoomThatGaveThemUp) {
   EXPECT_EQ(hAccelerator, table) << "back in the room that gave it up";
   enableAccelerators(1);
   EXPECT_EQ(hAccelerator, table);
+  destroyAllRoomData();
+  DestroyWindow(rooms);
+  unregisterRoomWindow();
+  terminateAppEnvironment();
 }
 
 TEST_F(MainLoopTest, TheModelessDialogIsInstalledClearedAndEnabled) {

@@ -271,11 +271,12 @@ class LayoutTest : public GameServicesTest {
 
 TEST_F(LayoutTest, TheDefaultIsCopiedCentredAndApplied) {
   WriteDefault("Default(1280x1024).LAY",
-               "[Desktop]\nwidth=1280\nheight=1024\n[gameroom]\nwindow0=0 0 1280 1024 1\nwindow1=10 20 30 40 1\n"
-               "window5=100 100 300 200 1\nwindow11=5 5 50 50 1\nwindow29=1 2 3 4 0\nwindow30=7 7 9 9 1\n");
+               "[Desktop]\nwidth=1280\nheight=1024\n[gameroom]\nApplication=0 0 1280 1024 1\nSalle=10 20 30 40 1\n"
+               "Conseils=100 100 300 200 1\nLeconClasse=5 5 50 50 1\nSousTitresEnfants=1 2 3 4 0\n"
+               "EtatDefis=7 7 9 9 1\n");
   std::filesystem::permissions(fixture_.Data() / "Quorvin" / "Dispositions" / "Default(1280x1024).LAY",
                                std::filesystem::perms::owner_read);
-  std::ofstream(user_ / "Alice.lay") << "[gameroom]\nwindow0=9 9 9 9 1\n";
+  std::ofstream(user_ / "Alice.lay") << "[gameroom]\nApplication=9 9 9 9 1\n";
   ASSERT_TRUE(CQuorvinGame::InitialiseLayout("Alice"));
 
   // The 1280 x 1024 layout on a 1600 x 1024 screen moves 160 to the right.
@@ -288,10 +289,10 @@ TEST_F(LayoutTest, TheDefaultIsCopiedCentredAndApplied) {
   EXPECT_EQ(game->windows[29].rect.left, 161);
   EXPECT_EQ(game->windows[30].rect.left, 7) << "window 30 stays";
   EXPECT_EQ(game->windows[11].visible, 0) << "the lesson windows are never shown from a layout";
-  EXPECT_NE(std::string(layoutCurrentFile()).find("Alice.lay"), std::string::npos);
+  EXPECT_NE(std::string(envGetCurrentLayoutFileName()).find("Alice.lay"), std::string::npos);
 
   const std::string saved = Read(user_ / "Alice.lay");
-  EXPECT_NE(saved.find("window0=160 0 1440 1024 1"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Application=160 0 1440 1024 1"), std::string::npos) << saved;
   EXPECT_NE(saved.find("width=1280"), std::string::npos) << "the default's other entries are kept";
   struct stat info {};
   ASSERT_EQ(stat((user_ / "Alice.lay").c_str(), &info), 0);
@@ -300,9 +301,9 @@ TEST_F(LayoutTest, TheDefaultIsCopiedCentredAndApplied) {
 }
 
 TEST_F(LayoutTest, AMissingDefaultKeepsTheUsersLayout) {
-  std::ofstream(user_ / "Alice.lay") << "[gameroom]\nwindow0=9 9 9 9 1\n";
+  std::ofstream(user_ / "Alice.lay") << "[gameroom]\nApplication=9 9 9 9 1\n";
   EXPECT_FALSE(CQuorvinGame::InitialiseLayout("Alice"));
-  EXPECT_EQ(Read(user_ / "Alice.lay"), "[gameroom]\nwindow0=9 9 9 9 1\n");
+  EXPECT_EQ(Read(user_ / "Alice.lay"), "[gameroom]\nApplication=9 9 9 9 1\n");
   EXPECT_FALSE(std::filesystem::exists(user_ / "Alice.lay.new"));
   EXPECT_FALSE(CQuorvinGame::InitialiseLayout(""));
 }
