@@ -1,6 +1,7 @@
 #include "child_windows.h"
 
 #include "startup_standins.h"
+#include "window_manager.h"
 #include "win_main.h"
 
 namespace {

@@ -12,6 +12,9 @@
 #include "game_list.h"
 #include "message_units.h"
 #include "startup_standins.h"
+#include "app_window.h"
+#include "cursors.h"
+#include "gui_setup.h"
 #include "step_trace.h"
 #include "win_main.h"
 

@@ -23,7 +23,6 @@ constexpr int kDatabaseRoom = 5;
 // windows and the curriculum.
 constexpr int kNeverShownWindows[] = {11, 12, 22};
 
-RoomLayout gRoomLayouts[kRoomCount];
 std::string gCurrentLayoutFile;
 
 // The key of a managed window in its room's section.
@@ -43,8 +42,6 @@ void HideNeverShownWindows(RoomLayout& layout) {
 
 }  // namespace
 
-RoomLayout* mwGetRoomLayout(int room) { return room >= 0 && room < kRoomCount ? &gRoomLayouts[room] : nullptr; }
-
 int layoutLoadWindows(const char* file, int) {
   if (file == nullptr) return 0;
   for (int room = 0; room < kRoomCount; ++room) {
@@ -56,11 +53,11 @@ int layoutLoadWindows(const char* file, int) {
       int left = 0, top = 0, right = 0, bottom = 0, visible = 0;
       if (std::sscanf(entry, "%d %d %d %d %d", &left, &top, &right, &bottom, &visible) == 5) {
         record.rect = tagRECT{left, top, right, bottom};
-        record.visible = static_cast<std::int16_t>(visible != 0 ? 1 : 0);
+        record.visible = visible != 0 ? 1 : 0;
       }
     }
     HideNeverShownWindows(layout);
-    gRoomLayouts[room] = layout;
+    *mwGetRoomLayout(room) = layout;
   }
   return 0;
 }
@@ -68,9 +65,10 @@ int layoutLoadWindows(const char* file, int) {
 int layoutSaveWindows(const char* file) {
   if (file == nullptr) return 0;
   for (int room = 0; room < kRoomCount; ++room) {
-    HideNeverShownWindows(gRoomLayouts[room]);
+    RoomLayout& layout = *mwGetRoomLayout(room);
+    HideNeverShownWindows(layout);
     for (int window = 0; window < StoredWindowCount(room); ++window) {
-      const WindowLayoutRecord& record = gRoomLayouts[room].windows[window];
+      const WindowLayoutRecord& record = layout.windows[window];
       char entry[128];
       std::snprintf(entry, sizeof entry, "%d %d %d %d %d", static_cast<int>(record.rect.left),
                     static_cast<int>(record.rect.top), static_cast<int>(record.rect.right),

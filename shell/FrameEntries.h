@@ -13,28 +13,11 @@
 #include "cwframe.h"
 #include "environment.h"
 #include "status_bar.h"
+#include "window_manager.h"
 
 // ---------------------------------------------------------------------------
-// Window layouts: for each of the eight rooms, the rectangle and visible
-// flag of each managed window.
-inline constexpr int kManagedWindowCount = 31;
-
-struct WindowLayoutRecord {
-  tagRECT rect;
-  std::int32_t word1;
-  std::int16_t visible;
-  std::int16_t temporarilyHidden;
-  std::int32_t word2;
-};
-static_assert(sizeof(WindowLayoutRecord) == 28);
-
-struct RoomLayout {
-  WindowLayoutRecord windows[kManagedWindowCount];
-};
-
-// The room's layout in the window-management table; null for a room out of
-// range.
-RoomLayout* mwGetRoomLayout(int room);
+// Window layouts: the rooms' layouts are the window manager's
+// (mwGetRoomLayout); the layout file of a user is read and written here.
 // Reads the window entries of every room from the layout file into the
 // table; 0.
 int layoutLoadWindows(const char* file, int flag);
