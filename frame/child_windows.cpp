@@ -2,6 +2,7 @@
 
 #include "rooms.h"
 #include "startup_standins.h"
+#include "window_manager.h"
 #include "win_main.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "CFileUtilities.h"
 #include "WinProfile.h"
 #include "egtb_probe.h"
+#include "game_flow.h"
 #include "game_list.h"
 #include "game_memory.h"
 #include "game_notation.h"
@@ -15,6 +16,7 @@
 #include "startup_standins.h"
 #include "user_profile.h"
 #include "win32_helpers.h"
+#include "window_manager.h"
 
 _APP_ENVIRONMENT* pAppEnv = nullptr;
 
@@ -265,4 +267,11 @@ const char* envGetUserAdjournPath() {
   const std::string base = pAppEnv != nullptr ? pAppEnv->userBase : "";
   return Joined(gPathBuffer,
                 {base, Text(folderstring::kUsers), envGetCurrentUserName(), Text(folderstring::kAdjournedGames)});
+}
+
+int envDeactivateCurrentGame() {
+  tag_GAME* game = getCurrentGame();
+  if (game == nullptr) return 0;
+  gameDeActivate(game);
+  return 1;
 }

@@ -86,6 +86,10 @@ void envSetAppActive(int active);
 int envIsAppActive();
 std::uint32_t envGetCPUBenchMark();
 
+// Deactivates the current game (its clocks stop, its engines are told):
+// 1, or 0 without one.
+int envDeactivateCurrentGame();
+
 // The visible room and its board.
 _ROOM* envGetCurrentRoom();
 ChessBoard* envGetCurrentBoard();

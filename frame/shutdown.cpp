@@ -13,6 +13,9 @@
 #include "message_units.h"
 #include "rooms.h"
 #include "startup_standins.h"
+#include "app_window.h"
+#include "cursors.h"
+#include "gui_setup.h"
 #include "step_trace.h"
 #include "win_main.h"
 

@@ -1,11 +1,13 @@
 #include "startup_standins.h"
 
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "CMacGame.h"
 #include "WinClasses.h"
 #include "WinDialogs.h"
+#include "WinFiles.h"
 #include "WinGDIObjects.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
@@ -19,12 +21,7 @@
 
 namespace {
 
-constexpr const char* kAppWindowClass = "QVXK_APP_CLASS";
 constexpr UINT kTitleString = 1;
-constexpr int kAppWindowWidth = 800;
-constexpr int kAppWindowHeight = 600;
-constexpr DWORD kAppWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr int kClosingGame = -1;
 
 std::set<std::string>& RefusedCalls() {
   static std::set<std::string> refused;
@@ -41,33 +38,6 @@ std::string Named(const char* name, const char* text) { return std::string(name)
 
 std::string Named(const char* name, long long number) { return std::string(name) + " " + std::to_string(number); }
 
-// Until the application window lands: closing asks nothing, stops the game
-// loop and ends the pump.
-LRESULT CALLBACK PlainAppWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CLOSE:
-      setGameExecution(kClosingGame);
-      DestroyWindow(window);
-      return 0;
-    case WM_DESTROY:
-      if (window == hWndApp) {
-        CMacGame::SetGameWindow(nullptr, false);
-        hWndApp = nullptr;
-      }
-      PostQuitMessage(0);
-      return 0;
-    case WM_COMMAND: {
-      // The application menu's About item asks the game for its about box.
-      CMacGame* game = CMacGame::GetMacGame();
-      if (game != nullptr && static_cast<long>(wParam & 0xFFFF) == game->GetPropertyNumber(ShellCode("abou"))) {
-        game->ShowAboutBox();
-        return 0;
-      }
-      return DefWindowProcA(window, message, wParam, lParam);
-    }
-    default: return DefWindowProcA(window, message, wParam, lParam);
-  }
-}
 
 }  // namespace
 
@@ -77,6 +47,7 @@ std::vector<std::string>& standinCalls() {
 }
 
 void standinRefuse(const std::string& call) { RefusedCalls().insert(call); }
+void standinAccept(const std::string& call) { RefusedCalls().erase(call); }
 
 int standinRecord(const std::string& call) { return Record(call); }
 
@@ -92,61 +63,7 @@ void standinsReset() {
 int unloadPieceSetSoundSet() { return Record("unloadPieceSetSoundSet"); }
 
 // ---------------------------------------------------------------------------
-// GUI set-up, cursors, application window, window manager, message boxes
-
-int initGUI() { return Record("initGUI"); }
-int shutdownGUI(HINSTANCE) { return Record("shutdownGUI"); }
-int curInit() { return Record("curInit"); }
-int curTerminate() { return Record("curTerminate"); }
-
-int registerAppWindow() {
-  if (Record("registerAppWindow") == 0) return 0;
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = &PlainAppWindowProc;
-  windowClass.hInstance = hInstApp;
-  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-  windowClass.lpszClassName = kAppWindowClass;
-  return RegisterClassA(&windowClass) != 0 ? 1 : 0;
-}
-
-int unregisterAppWindow() {
-  Record("unregisterAppWindow");
-  return UnregisterClassA(kAppWindowClass, hInstApp) ? 1 : 0;
-}
-
-HWND createAppWindow() {
-  if (Record("createAppWindow") == 0) return nullptr;
-  hWndApp = CreateWindowExA(0, kAppWindowClass, getStringResource(kTitleString), kAppWindowStyle, 0, 0,
-                            kAppWindowWidth, kAppWindowHeight, nullptr, nullptr, hInstApp, nullptr);
-  if (hWndApp != nullptr) CMacGame::SetGameWindow(Wyndle::GetWindowRef(hWndApp), false);
-  return hWndApp;
-}
-
-int displayApp(int show) {
-  Record(Named("displayApp", show));
-  if (hWndApp == nullptr) return 0;
-  Wyndle::ShowWindow(hWndApp, show != 0 ? SW_SHOW : SW_HIDE);
-  return 1;
-}
-
-HWND findAppWindow() {
-  Record("findAppWindow");
-  return nullptr;
-}
-
-int mwInitWindowManagement() { return Record("mwInitWindowManagement"); }
-HWND mwGetWindow(int) { return nullptr; }
-int mwWindowInfo(int operation, int id, LONG_PTR) { return Record(Named("mwWindowInfo", operation * 100 + id)); }
-int mwGetTempHiddenStatus(int) { return 0; }
-int mwSetTempHiddenStatus(int room, int hidden) {
-  Record(Named("mwSetTempHiddenStatus", room * 10 + hidden));
-  return hidden;
-}
-
-int mwNotifyWindows(UINT message, WPARAM wParam, LPARAM, int post) {
-  return Record("mwNotifyWindows " + std::to_string(message) + " " + std::to_string(wParam) + " " +
-                std::to_string(post));
-}
+// Game message boxes
 
 int QVMessageBox(const char* text, UINT flags) {
   Record(Named("QVMessageBox", text));
@@ -154,7 +71,30 @@ int QVMessageBox(const char* text, UINT flags) {
 }
 
 int IsQVOMsgboxMessage(const MSG*) { return 0; }
-int enableAppInterface(int enable) { return Record(Named("enableAppInterface", enable)); }
+
+// ---------------------------------------------------------------------------
+// Logout, voiced instructions, sound device, command dispatch, online room
+// and database room as the application window calls them
+
+int logoutUser(int flag) { return Record(Named("logoutUser", flag)); }
+void* getCurrentIVA() { return nullptr; }
+int forceFinishIVA(void*) { return Record("forceFinishIVA"); }
+int soundReleaseControl() { return Record("soundReleaseControl"); }
+int soundReacquireControl() { return Record("soundReacquireControl"); }
+
+int genericMenuHandler(HWND, WPARAM command, LPARAM) {
+  Record(Named("genericMenuHandler", static_cast<long long>(command & 0xFFFF)));
+  // The application menu's About item asks the game for its about box.
+  CMacGame* game = CMacGame::GetMacGame();
+  if (game != nullptr && static_cast<long>(command & 0xFFFF) == game->GetPropertyNumber(ShellCode("abou"))) {
+    game->ShowAboutBox();
+    return 1;
+  }
+  return 0;
+}
+
+int internetRoomDisconnect(int quiet) { return Record(Named("internetRoomDisconnect", quiet)); }
+int DB_ForwardMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 // ---------------------------------------------------------------------------
 // Users and login
@@ -261,6 +201,38 @@ int freeSets() { return Record("freeSets"); }
 RECT boardGetBoardRect(ChessBoard*) { return RECT{}; }
 bool boardIsTurned(ChessBoard*) { return false; }
 _BOARD_SETTINGS* boardGetSettings(ChessBoard*) { return nullptr; }
+
+namespace {
+struct BoardView {
+  int size = -1, angle = -1, rotation = -1;
+};
+std::map<ChessBoard*, BoardView>& BoardViews() {
+  static std::map<ChessBoard*, BoardView> views;
+  return views;
+}
+}  // namespace
+
+void boardSetView(ChessBoard* board, int size, int angle, int rotation) {
+  Record("boardSetView " + std::to_string(size) + " " + std::to_string(angle) + " " + std::to_string(rotation));
+  BoardViews()[board] = BoardView{size, angle, rotation};
+}
+
+void boardGetView(ChessBoard* board, int* size, int* angle, int* rotation) {
+  const BoardView view = BoardViews().count(board) != 0 ? BoardViews()[board] : BoardView{};
+  *size = view.size;
+  *angle = view.angle;
+  *rotation = view.rotation;
+}
+
+void boardSettingsChanged(ChessBoard*, unsigned mask) { Record(Named("boardSettingsChanged", mask)); }
+void boardUpdate(ChessBoard*) { Record("boardUpdate"); }
+
+// ---------------------------------------------------------------------------
+// Layout files
+
+void layoutGetUserLayoutFileName(char* buffer) {
+  std::snprintf(buffer, MAX_PATH, "%s\\%s.lay", envGetCurrentUserPath(), envGetCurrentUserName());
+}
 
 // ---------------------------------------------------------------------------
 // Game database

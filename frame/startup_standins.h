@@ -2,8 +2,8 @@
 // owners are not built yet. Each is named as the game calls it, records
 // its call (its name, and its first text or number where that tells calls
 // apart) and answers success; each goes when its owner lands. Owners:
-//   GUI set-up, cursors, application window, window manager, message boxes
-//                                                    ........ application window
+//   message boxes .................................. message boxes
+//   command dispatch ............................... menus
 //   users, login ................................... users and login
 //   splash, sound, navigation bar, benchmark, intro movie, shortcut dialog
 //                                                    ........ navigation and splash
@@ -13,10 +13,9 @@
 //   online play .................................... online play
 //   voiced instructions ............................ teaching
 //
-// Until the application window lands, the application window is a plain
-// window that closes without asking, and game message boxes are the Win32
-// message box. Until the login dialog lands, quitting is allowed once the
-// first room is selected.
+// Until the game message boxes land they are the Win32 message box. Until
+// the login dialog lands, quitting is allowed once the first room is
+// selected.
 #pragma once
 
 #include <string>
@@ -35,6 +34,8 @@ std::vector<std::string>& standinCalls();
 // ...) answers failure from now on; standinsReset forgets the calls and
 // makes every stand-in answer success again.
 void standinRefuse(const std::string& call);
+// The refused call answers success again.
+void standinAccept(const std::string& call);
 void standinsReset();
 // Records the call; 1, or 0 when it was refused (for the stand-ins of
 // other files).
@@ -43,33 +44,28 @@ int standinRecord(const std::string& call);
 // Piece-set sounds.
 int unloadPieceSetSoundSet();
 
-// GUI set-up, cursors, the application window, the window manager and the
-// game message boxes.
-int initGUI();
-int shutdownGUI(HINSTANCE module);
-int curInit();
-int curTerminate();
-int registerAppWindow();
-int unregisterAppWindow();
-// The plain application window (800 x 600, titled string 1), hidden, made
-// the shell's game window; null when it cannot be made.
-HWND createAppWindow();
-// Shows (non-zero) or hides the application window.
-int displayApp(int show);
-// The running copy's application window; always null.
-HWND findAppWindow();
-int mwInitWindowManagement();
-// No tool window is managed yet: null.
-HWND mwGetWindow(int id);
-int mwWindowInfo(int operation, int id, LONG_PTR value);
-int mwGetTempHiddenStatus(int room);
-int mwSetTempHiddenStatus(int room, int hidden);
-int mwNotifyWindows(UINT message, WPARAM wParam, LPARAM lParam, int post);
+// The game message boxes.
 // The Win32 message box on the application window, titled string 1.
 int QVMessageBox(const char* text, UINT flags);
 // No modeless game message box exists yet: 0.
 int IsQVOMsgboxMessage(const MSG* msg);
-int enableAppInterface(int enable);
+
+// What the application window calls of later owners: the user's logout
+// ("logoutUser N"), the voiced instruction running ("getCurrentIVA": none),
+// the sound device given up and taken back ("soundReleaseControl",
+// "soundReacquireControl": 1 unless refused), the command dispatch
+// ("genericMenuHandler N": the shell's About item shows the about box, other
+// commands are recorded and answer 0), the online room's disconnection
+// ("internetRoomDisconnect N") and the database room's message hook
+// ("DB_ForwardMessage": 0, not taken).
+int logoutUser(int flag);
+void* getCurrentIVA();
+int forceFinishIVA(void* instruction);
+int soundReleaseControl();
+int soundReacquireControl();
+int genericMenuHandler(HWND window, WPARAM command, LPARAM lParam);
+int internetRoomDisconnect(int quiet);
+int DB_ForwardMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Users and the login.
 int initUserData();
@@ -124,6 +120,18 @@ HWND boardGetBoardWindow(ChessBoard* board);
 bool boardIsTurned(ChessBoard* board);
 // The board's settings; null until the board display lands.
 _BOARD_SETTINGS* boardGetSettings(ChessBoard* board);
+// The board's view (ChessBoard's size, angle and rotation; -1 for a value
+// the board does not report): recorded as "boardSetView SIZE ANGLE
+// ROTATION"; boardGetView reads back what was set on that board (-1 before).
+void boardSetView(ChessBoard* board, int size, int angle, int rotation);
+void boardGetView(ChessBoard* board, int* size, int* angle, int* rotation);
+// "boardSettingsChanged MASK" and "boardUpdate".
+void boardSettingsChanged(ChessBoard* board, unsigned mask);
+void boardUpdate(ChessBoard* board);
+
+// Layout files: the current user's layout file, the user's name with
+// ".lay" in the user's folder.
+void layoutGetUserLayoutFileName(char* buffer);
 
 // The game database.
 int DB_Init(HWND window, HINSTANCE module);

@@ -36,10 +36,14 @@
 #include "pal.h"
 #include "rooms.h"
 #include "startup_standins.h"
+#include "app_window.h"
+#include "cursors.h"
+#include "gui_setup.h"
 #include "step_trace.h"
 #include "task_lists.h"
 #include "teaching_services.h"
 #include "win32_helpers.h"
+#include "window_manager.h"
 
 HINSTANCE hInstApp = nullptr;
 HWND hWndApp = nullptr;

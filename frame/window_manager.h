@@ -32,14 +32,14 @@ inline constexpr int kMwLastTool = 29;
 struct WindowLayoutRecord {
   tagRECT rect;
   std::int32_t visible;
-  std::int32_t hidden;
+  std::int32_t temporarilyHidden;
 };
 static_assert(sizeof(WindowLayoutRecord) == 24);
 
 // One room's layout: the flag set while the user hid all its tool windows
 // at once, and the 31 managed windows.
 struct RoomLayout {
-  std::int32_t temporarilyHidden;
+  std::int32_t toolWindowsHidden;
   WindowLayoutRecord windows[kManagedWindowCount];
 };
 
