@@ -16,7 +16,7 @@
 #include "settings.h"
 #include "startup_standins.h"
 #include "win32_helpers.h"
-#include "window_manager_standins.h"
+#include "window_manager.h"
 
 namespace {
 
@@ -141,8 +141,9 @@ void SaveRoomProfile(const char* file, _ROOM& room) {
   WritePrivateProfileStringA(section.c_str(), "gradient", colours, file);
   if (room.board == nullptr) return;
   layoutSaveBoardOffsetProfile(file, room.id, boardGetBoardPos(room.board));
-  layoutSaveBoard3DProfile(file, room.id, boardGetBoardSize(room.board), boardGetBoardAngle(room.board),
-                           boardGetBoardRotation(room.board));
+  int size = 0, angle = 0, rotation = 0;
+  boardGetView(room.board, &size, &angle, &rotation);
+  layoutSaveBoard3DProfile(file, room.id, size, angle, rotation);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 class ChessBoard;
 struct _ROOM;
+struct tag_CWMENU;
 
 // No room: the room window shows none yet, or does not exist.
 inline constexpr int kNoRoom = 9999;
@@ -28,7 +29,7 @@ struct _ROOM {
   int (*contextMenuHandler)(HWND window, WPARAM keys, LPARAM point);
   int (*saveSettingsHandler)(_ROOM* room, int isCurrent);
   int (*destroyHandler)(_ROOM* room, int isCurrent);
-  HMENU menu;
+  tag_CWMENU* menu;               // the toolkit's custom menu
   HACCEL accelerators;
   BITMAPINFOHEADER* wallpaper;  // owned packed DIB
   std::int32_t wallpaperIsBitmap;  // 0: a vertical gradient

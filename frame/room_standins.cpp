@@ -97,6 +97,7 @@ int tournRoomUnselect(_ROOM*) { return Leave("tournRoomUnselect"); }
 int selectInternetRoom(_ROOM* room) { return Enter("selectInternetRoom", room); }
 int unselectInternetRoom(_ROOM*) { return Leave("unselectInternetRoom"); }
 
+void syncWindowMenuChecks() { standinRecord("syncWindowMenuChecks"); }
 void statClear() { standinRecord("statClear"); }
 void navCheckRoomButton(int id) { standinRecord(WithNumber("navCheckRoomButton", id)); }
 void shortcutDlgSetContents(int room, int contents, const char*) {
@@ -144,12 +145,8 @@ void boardDelete(ChessBoard* board) {
 
 HWND boardGetBoardWindow(ChessBoard*) { return gBoardWindow; }
 void boardSetCursor(ChessBoard*, int cursor) { standinRecord(WithNumber("boardSetCursor", cursor)); }
-void boardSettingsChanged(ChessBoard*, unsigned mask) { standinRecord(WithNumber("boardSettingsChanged", mask)); }
 void boardLoadSets(ChessBoard*, int boardSet, int pieceSet) {
   standinRecord("boardLoadSets " + std::to_string(boardSet) + " " + std::to_string(pieceSet));
-}
-void boardSetView(ChessBoard*, int size, int angle, int rotation) {
-  standinRecord("boardSetView " + std::to_string(size) + " " + std::to_string(angle) + " " + std::to_string(rotation));
 }
 void boardSetBoardPos(ChessBoard*, POINT point) {
   standinRecord("boardSetBoardPos " + std::to_string(point.x) + " " + std::to_string(point.y));
@@ -166,9 +163,6 @@ unsigned boardSetClass(ChessBoard*) { return 1; }
 int boardMovingState(ChessBoard*) { return 0; }
 int boardDragPiece(ChessBoard*) { return 255; }
 POINT boardGetBoardPos(ChessBoard*) { return POINT{}; }
-int boardGetBoardSize(ChessBoard*) { return 2720; }
-int boardGetBoardAngle(ChessBoard*) { return 0; }
-int boardGetBoardRotation(ChessBoard*) { return 0; }
 
 void selectSetChangeWholeSetFromLayout(_ROOM* room, const char*) {
   standinRecord(WithNumber("selectSetChangeWholeSetFromLayout", room != nullptr ? room->id : -1));

@@ -3,6 +3,7 @@
 // call in standinCalls() (startup_standins.h) and answers as stated; each
 // goes when its owner lands. Owners:
 //   the rooms' enter and leave functions ............ each room
+//   window menu check marks ......................... menus
 //   status bar, navigation bar, shortcut dialog ..... navigation and status
 //   room wallpaper .................................. wallpaper
 //   the board and its sets (board*, set look-up) ..... board display
@@ -44,7 +45,9 @@ int tournRoomUnselect(_ROOM* room);
 int selectInternetRoom(_ROOM* room);
 int unselectInternetRoom(_ROOM* room);
 
-// Status bar, navigation bar, shortcut dialog.
+// The window menu's check marks (menus), status bar, navigation bar,
+// shortcut dialog.
+void syncWindowMenuChecks();
 void statClear();
 void navCheckRoomButton(int id);
 void shortcutDlgSetContents(int room, int contents, const char* tile);
@@ -70,15 +73,14 @@ HWND databaseFrameWindow();
 void DB_LoadLayout(const char* file);
 void DB_SaveLayout(const char* file);
 
-// The board. boardCreate answers null (no board) unless a test asked for
+// The board (with boardSetView, boardGetView and boardSettingsChanged of
+// startup_standins.h). boardCreate answers null (no board) unless a test asked for
 // boards with standinMakeBoards; such a board is a token that boardDelete
 // frees, whose window is the one standinBoardWindow gave.
 ChessBoard* boardCreate(int room);
 void boardDelete(ChessBoard* board);
 void boardSetCursor(ChessBoard* board, int cursor);
-void boardSettingsChanged(ChessBoard* board, unsigned mask);
 void boardLoadSets(ChessBoard* board, int boardSet, int pieceSet);
-void boardSetView(ChessBoard* board, int size, int angle, int rotation);
 void boardSetBoardPos(ChessBoard* board, POINT point);
 void boardSetHandCursor(ChessBoard* board, int on);
 void boardReloadSoundSet(ChessBoard* board);
@@ -94,9 +96,6 @@ int boardMovingState(ChessBoard* board);
 // The piece being dragged, 255 for none; 255.
 int boardDragPiece(ChessBoard* board);
 POINT boardGetBoardPos(ChessBoard* board);
-int boardGetBoardSize(ChessBoard* board);
-int boardGetBoardAngle(ChessBoard* board);
-int boardGetBoardRotation(ChessBoard* board);
 // Takes the room's sets from the layout file.
 void selectSetChangeWholeSetFromLayout(_ROOM* room, const char* file);
 

@@ -7,6 +7,7 @@
 #include "room_move_queue.h"
 #include "room_standins.h"
 #include "startup_standins.h"
+#include "window_manager.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "WinRegions.h"
 #include "WinDeviceContexts.h"
 #include "WinWindowCalls.h"
+#include "app_window.h"
+#include "cursors.h"
 #include "WinWindows.h"
 #include "dib.h"
 #include "dib_display.h"
@@ -26,7 +28,7 @@
 #include "startup_standins.h"
 #include "win32_helpers.h"
 #include "win_main.h"
-#include "window_manager_standins.h"
+#include "window_manager.h"
 
 namespace {
 
@@ -42,29 +44,11 @@ constexpr unsigned kAllBoardSettings = 0xFFFFFF;
 constexpr unsigned kThreeDSetClass = 0x20;
 constexpr std::uint8_t kNoPiece = 255;
 
-// Managed window ids and window-manager actions used here.
-namespace managed {
-constexpr int kApplication = 0;
-constexpr int kRoom = 1;
-constexpr int kNavigation = 2;
-constexpr int kDatabaseMain = 3;
-constexpr int kBoard = 4;
-constexpr int kNotation = 6;
-}  // namespace managed
-namespace action {
-constexpr int kRegister = 0;
-constexpr int kUnregister = 1;
-constexpr int kGetRect = 3;
-constexpr int kSetRect = 4;
-constexpr int kStoreWindowPos = 5;
-constexpr int kShow = 6;
-constexpr int kReassign = 9;
-}  // namespace action
-constexpr int kHide = 0;
-constexpr WORD kArrowCursor = 32512;
+// Managed windows of the frame beyond those the window manager names.
+constexpr int kMwDatabaseMain = 3;
+constexpr WORD kSystemArrowCursor = 32512;
 // The system-key character message, which the window layer does not name.
 constexpr UINT kSysCharMessage = 0x0106;
-constexpr int kStandardCursor = 2;
 
 struct RoomFunctions {
   int (*enter)(_ROOM*);
@@ -115,7 +99,7 @@ void SetWindowWallpaper(BITMAPINFOHEADER* image) {
 
 RECT ManagedRect(int id) {
   RECT rect{};
-  mwWindowInfo(action::kGetRect, id, reinterpret_cast<LONG_PTR>(&rect));
+  mwWindowInfo(kMwGetRectToo, id, reinterpret_cast<LONG_PTR>(&rect));
   return rect;
 }
 
@@ -129,7 +113,7 @@ long StatusBarHeight() {
 RECT DefaultRoomRect() {
   RECT rect{};
   GetClientRect(hWndApp, &rect);
-  if (HWND navigation = mwGetWindow(managed::kNavigation); navigation != nullptr) {
+  if (HWND navigation = mwGetWindow(kMwNavigation); navigation != nullptr) {
     RECT bar{};
     GetWindowRect(navigation, &bar);
     rect.left += bar.right - bar.left;
@@ -158,11 +142,11 @@ void SetBoardUpFromGame(_ROOM* room, HWND window) {
 // the room's board window (shown, except in the lobby).
 void AssignBoardWindow(_ROOM* room) {
   if (room->id == roomid::kDatabase) {
-    mwWindowInfo(action::kReassign, managed::kBoard, reinterpret_cast<LONG_PTR>(databaseFrameWindow()));
+    mwWindowInfo(kMwReplace, kMwBoard, reinterpret_cast<LONG_PTR>(databaseFrameWindow()));
     return;
   }
   if (room->board == nullptr) return;
-  mwWindowInfo(action::kReassign, managed::kBoard, reinterpret_cast<LONG_PTR>(boardGetBoardWindow(room->board)));
+  mwWindowInfo(kMwReplace, kMwBoard, reinterpret_cast<LONG_PTR>(boardGetBoardWindow(room->board)));
   if (room->id != roomid::kLobby) boardShow(room->board);
 }
 
@@ -186,7 +170,7 @@ LRESULT EraseBackground(HDC dc) {
 }
 
 void WindowPositionChanged(HWND window, LPARAM position) {
-  mwWindowInfo(action::kStoreWindowPos, managed::kRoom, position);
+  mwWindowInfo(kMwStorePosition, kMwRoom, position);
   if (IsIconic(window)) return;
   if (_ROOM* room = envGetCurrentRoom(); room != nullptr && room->initialised != 0) roomApplyWallpaper(room, 0);
   if (roomGetMode() == roomid::kLobby) lobbyHandleResize();
@@ -198,11 +182,11 @@ void ApplicationResized(HWND window, const RECT* client) {
   const int width = client->right - client->left;
   const int height = client->bottom - client->top;
   int place[4] = {0, 0, width, height};
-  mwWindowInfo(action::kSetRect, managed::kRoom, reinterpret_cast<LONG_PTR>(place));
+  mwWindowInfo(kMwSetRect, kMwRoom, reinterpret_cast<LONG_PTR>(place));
   SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  HWND navigation = mwGetWindow(managed::kNavigation);
-  HWND database = mwGetWindow(managed::kDatabaseMain);
-  if (navigation == nullptr || database == nullptr || !mwGetVisibility(managed::kNavigation) ||
+  HWND navigation = mwGetWindow(kMwNavigation);
+  HWND database = mwGetWindow(kMwDatabaseMain);
+  if (navigation == nullptr || database == nullptr || !mwGetVisibility(kMwNavigation) ||
       roomGetMode() != roomid::kDatabase) {
     return;
   }
@@ -302,7 +286,7 @@ bool registerRoomWindow() {
   windowClass.lpfnWndProc = &roomWndProc;
   windowClass.cbWndExtra = kRoomWindowExtraBytes;
   windowClass.hInstance = hInstApp;
-  windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(kArrowCursor));
+  windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(kSystemArrowCursor));
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   windowClass.lpszClassName = kRoomWindowClass;
   return RegisterClassA(&windowClass) != 0;
@@ -311,7 +295,7 @@ bool registerRoomWindow() {
 void unregisterRoomWindow() { UnregisterClassA(kRoomWindowClass, hInstApp); }
 
 HWND createRoomWindow() {
-  RECT rect = ManagedRect(managed::kRoom);
+  RECT rect = ManagedRect(kMwRoom);
   if (IsRectEmpty(&rect) || mwGetSafe() != 0) rect = DefaultRoomRect();
   HWND window = CreateWindowExA(0, kRoomWindowClass, "Room", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect.left,
                                 rect.top, rect.right - rect.left, rect.bottom - rect.top, hWndApp,
@@ -345,7 +329,7 @@ int selectRoom(int id) {
   mwApplyRoomLayout(id);
   roomApplyWallpaper(room, 0);
   AssignBoardWindow(room);
-  curSetCursor(mwGetWindow(managed::kNavigation), kStandardCursor);
+  curSetCursor(mwGetWindow(kMwNavigation), kArrowCursor);
   tag_GAME* game = getGameInRoom(static_cast<std::uint32_t>(id));
   mwNotifyWindows(kGameChangedToWindowsMessage, 0, reinterpret_cast<LPARAM>(game), 1);
   SetFocus(hWndApp);
@@ -362,7 +346,7 @@ int selectRoom(int id) {
 // command's "the room's image is already released") needs no special path.
 int roomApplyWallpaper(_ROOM* room, int /*keep*/) {
   if (room == nullptr) return 0;
-  RECT rect = ManagedRect(managed::kRoom);
+  RECT rect = ManagedRect(kMwRoom);
   BITMAPINFOHEADER* image = makeRoomWallpaper(room, &rect);
   if (image != nullptr && (image->biWidth == 0 || image->biHeight == 0)) {
     dibDelete(image);
@@ -386,7 +370,7 @@ LRESULT CALLBACK roomWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_CREATE:
       hWndRoom = window;
-      mwWindowInfo(action::kRegister, managed::kRoom, reinterpret_cast<LONG_PTR>(window));
+      mwWindowInfo(kMwRegister, kMwRoom, reinterpret_cast<LONG_PTR>(window));
       SetTimer(window, kRoomQueueTimer, kRoomQueueTimerMilliseconds, nullptr);
       return 0;
     case WM_DESTROY:
@@ -394,7 +378,7 @@ LRESULT CALLBACK roomWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       KillTimer(window, kRoomQueueTimer);
       dibDelete(WindowWallpaper());
       SetWindowWallpaper(nullptr);
-      mwWindowInfo(action::kUnregister, managed::kRoom, 0);
+      mwWindowInfo(kMwUnregister, kMwRoom, 0);
       if (hWndRoom == window) hWndRoom = nullptr;
       return 0;
     case WM_PAINT: {
@@ -408,14 +392,14 @@ LRESULT CALLBACK roomWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_KEYDOWN:
     case WM_CHAR:
     case WM_MOUSEWHEEL: {
-      HWND board = mwGetWindow(managed::kBoard);
+      HWND board = mwGetWindow(kMwBoard);
       return board != nullptr ? SendMessageA(board, message, wParam, lParam) : 0;
     }
     case WM_SYSKEYDOWN:
     case kSysCharMessage: PostMessageA(hWndApp, message, wParam, lParam); return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) != SC_CLOSE) break;
-      mwWindowInfo(action::kShow, managed::kRoom, kHide);
+      mwWindowInfo(kMwShow, kMwRoom, kMwShowHide);
       return 0;
     case WM_TIMER: return RoomTimer(window, wParam);
     case kAppResizedMessage: ApplicationResized(window, reinterpret_cast<const RECT*>(lParam)); return 0;

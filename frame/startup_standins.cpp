@@ -228,13 +228,6 @@ void boardSettingsChanged(ChessBoard*, unsigned mask) { Record(Named("boardSetti
 void boardUpdate(ChessBoard*) { Record("boardUpdate"); }
 
 // ---------------------------------------------------------------------------
-// Layout files
-
-void layoutGetUserLayoutFileName(char* buffer) {
-  std::snprintf(buffer, MAX_PATH, "%s\\%s.lay", envGetCurrentUserPath(), envGetCurrentUserName());
-}
-
-// ---------------------------------------------------------------------------
 // Game database
 
 int DB_Init(HWND, HINSTANCE) { return Record("DB_Init"); }

@@ -129,10 +129,6 @@ void boardGetView(ChessBoard* board, int* size, int* angle, int* rotation);
 void boardSettingsChanged(ChessBoard* board, unsigned mask);
 void boardUpdate(ChessBoard* board);
 
-// Layout files: the current user's layout file, the user's name with
-// ".lay" in the user's folder.
-void layoutGetUserLayoutFileName(char* buffer);
-
 // The game database.
 int DB_Init(HWND window, HINSTANCE module);
 int DB_Destroy();

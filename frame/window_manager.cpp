@@ -11,6 +11,7 @@
 #include "WinProfile.h"
 #include "WinWindowCalls.h"
 #include "environment.h"
+#include "layout_files.h"
 #include "startup_standins.h"
 
 int gMacHideFloaters = 0;

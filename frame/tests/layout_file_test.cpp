@@ -14,6 +14,8 @@
 #include "Displays.h"
 #include "WinFiles.h"
 #include "WinProfile.h"
+#include "WindowSystem.h"
+#include "alert_test_support.h"
 #include "environment.h"
 #include "frame_test_support.h"
 #include "layout_files.h"
@@ -153,7 +155,13 @@ TEST_F(LayoutFileTest, ALargerDesktopWarnsAndTheFileIsApplied) {
     Write("desk.lay", "[Desktop]\nwidth=" + std::to_string(c.width) + "\nheight=" + std::to_string(c.height) +
                           "\n[gameroom]\nNotation=700 10 1000 400 1\n");
     const std::string file = WindowsPath("desk.lay");
-    layoutApplyFile(file.c_str());
+    // The warning is answered with Return.
+    wshost::RouteInputToWindows(true);
+    {
+      alerttest::AlertScript answer({[](WindowRef) { alerttest::PressKey(alerttest::kKeyReturn); }});
+      layoutApplyFile(file.c_str());
+    }
+    wshost::RouteInputToWindows(false);
     const std::string warning = std::string("QVMessageBox ") + getStringResource(kLayoutLargerDesktopString);
     const auto& calls = standinCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), warning), c.warns ? 1 : 0) << c.width << "x" << c.height;

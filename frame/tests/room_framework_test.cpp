@@ -178,14 +178,17 @@ TEST_F(RoomFrameworkTest, TheSwitchRunsItsStepsInOrder) {
   const std::vector<Case> cases = {
       {kNoRoom, 0, false, false, false,
        {"stopIVAImmediately", "statClear", "navCheckRoomButton 0", "selectLobby 0", "setUpRoom 0",
-        "setRoomSpecificMenu", "syncWindowMenuChecks", "curSetCursor 2"}},
+        "syncWindowMenuChecks"}},
       {0, 1, true, true, true,
+       // The layout shown (step 12) resizes the room window, which applies
+       // the wallpaper before step 13 does.
        {"stopIVAImmediately", "unselectLobby", "statClear", "navCheckRoomButton 1", "practiceRoomSelect 1",
-        "setUpRoom 1", "setRoomSpecificMenu", "syncWindowMenuChecks", "boardReloadSoundSet", "boardSetupBoard",
-        "shortcutDlgSetContents 1 117", "boardSizeToRoom", "boardSetWallpaper 0", "boardShow", "curSetCursor 2"}},
+        "setUpRoom 1", "syncWindowMenuChecks", "boardReloadSoundSet", "boardSetupBoard",
+        "shortcutDlgSetContents 1 117", "boardSizeToRoom", "boardSetWallpaper 0", "boardSizeToRoom",
+        "boardSetWallpaper 0", "boardShow"}},
       {1, 5, false, false, false,
        {"stopIVAImmediately", "practiceRoomUnselect", "statClear", "navCheckRoomButton 5", "selectDatabaseRoom 5",
-        "setUpRoom 5", "setRoomSpecificMenu", "syncWindowMenuChecks", "curSetCursor 2"}},
+        "setUpRoom 5", "syncWindowMenuChecks"}},
   };
   for (const Case& c : cases) {
     if (c.from != kNoRoom && roomGetMode() != c.from) selectRoom(c.from);
@@ -291,6 +294,7 @@ TEST_F(RoomFrameworkTest, TheRoomWindowAnswersItsMessages) {
   mwWindowInfo(kMwUnregister, kMwBoard, 0);
   EXPECT_EQ(SendMessageA(room_, WM_KEYDOWN, 0x41, 0), 0);
   // Close hides the room window.
+  Wyndle::ShowWindow(hWndApp, SW_SHOW);
   mwWindowInfo(kMwShow, kMwRoom, kMwShowShow);
   EXPECT_TRUE(Wyndle::IsWindowVisible(room_));
   EXPECT_EQ(SendMessageA(room_, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
@@ -358,8 +362,8 @@ TEST_F(RoomFrameworkTest, EveryWallpaperImageHasOneOwner) {
 }
 
 TEST_F(RoomFrameworkTest, TheBoardIsSetUpFromTheLayout) {
-  standinMakeBoards(true);
   standinsReset();
+  standinMakeBoards(true);
   _ROOM* room = roomGetRoom(2);
   room->setChanged = 1;
   roomInitBoard(room);

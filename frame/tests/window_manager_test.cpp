@@ -18,6 +18,7 @@
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
 #include "environment.h"
+#include "layout_files.h"
 #include "frame_test_support.h"
 #include "room_record.h"
 #include "startup_standins.h"
