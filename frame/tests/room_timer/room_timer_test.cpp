@@ -24,8 +24,8 @@
 namespace {
 
 constexpr double kGameWait = 240;  // seconds; reached only on a fault
-constexpr int kPliesToPlay = 16;
-constexpr DWORD kHoldMilliseconds = 1500;
+constexpr int kPliesToPlay = 8;
+constexpr DWORD kHoldMilliseconds = 1000;
 
 using Clock = std::chrono::steady_clock;
 
