@@ -13,6 +13,7 @@
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
 #include "child_windows.h"
+#include "cmenu.h"
 #include "cwframe.h"
 #include "data_slots.h"
 #include "environment.h"
@@ -220,7 +221,9 @@ LRESULT OnClose(HWND window, LPARAM lParam) {
 
 LRESULT OnDestroy(HWND window) {
   logoutUser(0);
-  if (hCWStartupMenu != nullptr) cmDestroyMenu(hCWStartupMenu);
+  // The frame destroys the menu it shows; the start-up menu is destroyed here
+  // when a room's menu took its place.
+  if (hCWStartupMenu != nullptr && hCWStartupMenu != cmGetMenu(window)) cmDestroyMenu(hCWStartupMenu);
   hCWStartupMenu = nullptr;
   if (window == hWndApp) {
     CMacGame::SetGameWindow(nullptr, false);
@@ -265,6 +268,8 @@ HWND createAppWindow() {
   GetClientRect(hWndApp, &client);
   statSetPaneSizes(hWndApp, static_cast<int>(client.right - client.left));
   hCWStartupMenu = cmGetMenu(hWndApp);
+  // The menu bar is the desktop's: menu 27 joins the application's own menu.
+  if (hCWStartupMenu != nullptr) cmBuildNativeMenuBar(hCWStartupMenu, hWndApp, FALSE);
   cwSetAppMainWindow(hInstApp, hWndApp);
   CMacGame::SetGameWindow(Wyndle::GetWindowRef(hWndApp), false);
   return hWndApp;

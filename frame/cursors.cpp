@@ -7,7 +7,7 @@
 #include "WinGDIObjects.h"
 #include "WinResources.h"
 #include "WinWindowCalls.h"
-#include "environment.h"
+#include "gui_setup.h"
 #include "win_main.h"
 
 QVCursor* pQVCursor = nullptr;
@@ -72,7 +72,7 @@ constexpr CursorSource kCursorSources[kCursorCount] = {
 constexpr int kOpenHandKinds[3][2] = {{3, 4}, {5, 6}, {7, 8}};
 
 HCURSOR LoadFromFile(const char* name) {
-  const std::string path = std::string(envGetExePath()) + "\\" + name;
+  const std::string path = appModuleFolder() + name;
   return static_cast<HCURSOR>(LoadImageA(nullptr, path.c_str(), IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
 }
 

@@ -50,15 +50,6 @@ constexpr int kBorderWidth = 1;
 // The font file that registerAppFonts added, removed again by shutdownGUI.
 std::string gAddedFontPath;
 
-// The folder of a module's file, with its closing separator.
-std::string ModuleFolder(HINSTANCE module) {
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(module, path, sizeof path);
-  std::string folder = path;
-  const std::size_t cut = folder.find_last_of("\\/:");
-  return cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
-}
-
 void FillFrameDefaults(tag_CWINSTDATA* defaults) {
   cwFillSkinDefaults(defaults, hCGUIRes, hChessFont);
   defaults->palette = hPalApp;
@@ -71,7 +62,7 @@ void FillFrameDefaults(tag_CWINSTDATA* defaults) {
 
 void FillControlDefaults(CCDEFAULTDATA* defaults) {
   ccFillSkinDefaults(defaults, hCGUIRes);
-  std::snprintf(defaults->dataFolder, sizeof defaults->dataFolder, "%s", ModuleFolder(hInstApp).c_str());
+  std::snprintf(defaults->dataFolder, sizeof defaults->dataFolder, "%s", appModuleFolder().c_str());
   defaults->palette = hPalApp;
   defaults->controlFont = hChessFont;
   std::snprintf(defaults->button.faceName, sizeof defaults->button.faceName, "%s", kChessFontFace);
@@ -82,7 +73,15 @@ void FillControlDefaults(CCDEFAULTDATA* defaults) {
 
 }  // namespace
 
-std::string appFontPath() { return ModuleFolder(hInstApp) + kChessFontFile; }
+std::string appModuleFolder() {
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(hInstApp, path, sizeof path);
+  std::string folder = path;
+  const std::size_t cut = folder.find_last_of("\\/:");
+  return cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
+}
+
+std::string appFontPath() { return appModuleFolder() + kChessFontFile; }
 
 int registerAppFonts() {
   cguiFontInit();

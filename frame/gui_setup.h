@@ -40,6 +40,9 @@ int shutdownGUI(HINSTANCE module);
 // stock system font. 1 when the font file was added; without it the five
 // sizes are made of a plain face and the answer is 0.
 int registerAppFonts();
+// The folder of the application module's file (the data folder), with its
+// closing separator.
+std::string appModuleFolder();
 // The path registerAppFonts adds the font file from.
 std::string appFontPath();
 // The application frame's images.

@@ -32,6 +32,8 @@ inline constexpr IntResource RT_MENU{4};
 inline constexpr IntResource RT_DIALOG{5};
 inline constexpr IntResource RT_STRING{6};
 inline constexpr IntResource RT_RCDATA{10};
+inline constexpr IntResource RT_GROUP_CURSOR{12};
+inline constexpr IntResource RT_GROUP_ICON{14};
 
 // Image types and the load flags that are read.
 constexpr UINT IMAGE_BITMAP = 0;
@@ -67,10 +69,12 @@ HACCEL LoadAcceleratorsA(HINSTANCE module, LPCSTR name);
 int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size);
 
 // A bitmap (IMAGE_BITMAP), an empty icon or cursor object from the
-// module's resource; without a module, with LR_LOADFROMFILE, from the
-// bitmap file at the Windows path. NULL for any other type, a missing
-// resource or file, or malformed bytes. The size and the other flags are
-// not used.
+// module's resource (an icon or cursor group of that name, as resource
+// compilers store them, or a single image); without a module, with
+// LR_LOADFROMFILE, from the file at the Windows path: a bitmap file, an
+// icon or cursor file (".ico", ".cur") or an animated cursor (RIFF "ACON",
+// ".ani"). NULL for any other type, a missing resource or file, or
+// malformed bytes. The size and the other flags are not used.
 HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
 HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name);

@@ -89,7 +89,23 @@ HANDLE MakeImage(UINT type, const void* data, size_t size) {
   }
 }
 
+// The group resource of icon and cursor images, which resource compilers
+// make under the name the script gives; 0 for a bitmap.
+WORD GroupTypeOfImage(UINT type) {
+  switch (type) {
+    case IMAGE_ICON: return RT_GROUP_ICON.id;
+    case IMAGE_CURSOR: return RT_GROUP_CURSOR.id;
+    default: return 0;
+  }
+}
+
 HANDLE LoadImageFromModule(HINSTANCE module, LPCWSTR name, UINT type) {
+  if (const WORD group = GroupTypeOfImage(type); group != 0) {
+    if (const HRSRC found = FindResourceW(module, name, MAKEINTRESOURCE(group))) {
+      FreeResource(found);
+      return MakeImage(type, nullptr, 0);
+    }
+  }
   const HRSRC found = FindResourceW(module, name, MAKEINTRESOURCE(ResourceTypeOfImage(type)));
   CHResource* resource = CHResource::FromHandle(found);
   if (resource == nullptr) return nullptr;
@@ -99,8 +115,24 @@ HANDLE LoadImageFromModule(HINSTANCE module, LPCWSTR name, UINT type) {
   return made;
 }
 
+// Whether the bytes are an icon or cursor file of the kind (1 icon, 2
+// cursor) whose directory of images lies inside them, or an animated
+// cursor (RIFF "ACON").
+bool IsIconFile(const unsigned char* data, size_t size, UINT type) {
+  constexpr size_t kDirectoryBytes = 6, kEntryBytes = 16, kRiffHeaderBytes = 12;
+  if (type == IMAGE_CURSOR && size >= kRiffHeaderBytes && std::memcmp(data, "RIFF", 4) == 0 &&
+      std::memcmp(data + 8, "ACON", 4) == 0) {
+    return true;
+  }
+  if (size < kDirectoryBytes) return false;
+  const unsigned reserved = data[0] | (data[1] << 8), kind = data[2] | (data[3] << 8), count = data[4] | (data[5] << 8);
+  const unsigned wanted = type == IMAGE_CURSOR ? 2 : 1;
+  return reserved == 0 && kind == wanted && count > 0 && kDirectoryBytes + size_t{count} * kEntryBytes <= size;
+}
+
 // The bitmap file's bytes after its file header are converted in a
-// private mapping, so the file itself never changes.
+// private mapping, so the file itself never changes. Icon and cursor
+// files are checked, not converted: their objects carry no pixels.
 HANDLE LoadImageFromFile(LPCWSTR name, UINT type) {
   if (IS_INTRESOURCE(name)) return nullptr;
   const CFile file = CMacFilePath(CString(name), CMacFilePath::kLibraryDefault).GetFile();
@@ -111,6 +143,7 @@ HANDLE LoadImageFromFile(LPCWSTR name, UINT type) {
   auto* data = static_cast<unsigned char*>(map.Map(0, static_cast<unsigned long>(fileSize), CFileMap::kMapPrivateCopy));
   if (data == nullptr) return nullptr;
   size_t size = static_cast<size_t>(fileSize);
+  if (type != IMAGE_BITMAP) return IsIconFile(data, size, type) ? MakeImage(type, nullptr, 0) : nullptr;
   if (size > kBitmapFileHeaderBytes && std::memcmp(data, kBitmapFileSignature, sizeof kBitmapFileSignature) == 0) {
     data += kBitmapFileHeaderBytes;
     size -= kBitmapFileHeaderBytes;

@@ -188,6 +188,30 @@ TEST_F(ImagesTest, IconsAndCursorsAreEmptyObjectsAndOtherTypesNothing) {
   EXPECT_EQ(LoadIconA(module_, MAKEINTRESOURCE(2)), nullptr);
 }
 
+TEST_F(ImagesTest, IconsAndCursorsByTheirScriptsNamesAndFromTheirFiles) {
+  EXPECT_NE(CHObject::FromHandle(LoadIconA(module_, MAKEINTRESOURCE(7)), kHandleIcon), nullptr) << "the icon group";
+  EXPECT_NE(CHObject::FromHandle(LoadCursorA(module_, MAKEINTRESOURCE(8)), kHandleCursor), nullptr)
+      << "the cursor group";
+  std::string riff("RIFF\x04\0\0\0ACON", 12);
+  Write("busy.ani", riff);
+  Write("wave.ani", std::string("RIFF\x04\0\0\0WAVE", 12));
+  Write("short.cur", std::string("\0\0\2\0\1\0", 6));  // one image announced, no directory entry
+  const struct {
+    const char* file;
+    UINT type;
+    bool loads;
+  } cases[] = {{"icon.ico", IMAGE_ICON, true},   {"cursor.cur", IMAGE_CURSOR, true}, {"busy.ani", IMAGE_CURSOR, true},
+               {"icon.ico", IMAGE_CURSOR, false}, {"cursor.cur", IMAGE_ICON, false}, {"busy.ani", IMAGE_ICON, false},
+               {"wave.ani", IMAGE_CURSOR, false}, {"short.cur", IMAGE_CURSOR, false}, {"d24.bmp", IMAGE_CURSOR, false}};
+  for (const auto& c : cases) {
+    const std::string scratch = Path(c.file);
+    const std::u16string path = WidePath(std::filesystem::exists(scratch) ? scratch : SuitePath(c.file));
+    const HANDLE image = LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(path.c_str()), c.type, 0, 0, LR_LOADFROMFILE);
+    EXPECT_EQ(image != nullptr, c.loads) << c.file << " as " << c.type;
+    if (image != nullptr) DeleteObject(image);
+  }
+}
+
 TEST_F(ImagesTest, FilesNeedTheFlagAndAReadableBitmap) {
   const std::u16string good = WidePath(SuitePath("d24.bmp"));
   const auto* name = reinterpret_cast<LPCWSTR>(good.c_str());
