@@ -206,18 +206,23 @@ int FixupLocation(HWND window, RECT* rect, int toCorner) {
     bounds = ClientOnScreen(window);
     RectVisibleInClient(window, &bounds);
   }
-  const RECT original = *rect;
-  const auto [vertical, horizontal] = BringInside(*rect, bounds);
-  if (toCorner != 0 && vertical && horizontal) MoveTo(*rect, bounds.left, bounds.top);
   const RECT board = VisibleBoard(bounds);
-  if (!Covers(*rect, board)) return 1;
+  return FixupLocationWithin(rect, toCorner, &bounds, &board);
+}
+
+int FixupLocationWithin(RECT* rect, int toCorner, const RECT* bounds, const RECT* board) {
+  if (rect == nullptr || bounds == nullptr || board == nullptr) return 0;
+  const RECT original = *rect;
+  const auto [vertical, horizontal] = BringInside(*rect, *bounds);
+  if (toCorner != 0 && vertical && horizontal) MoveTo(*rect, bounds->left, bounds->top);
+  if (!Covers(*rect, *board)) return 1;
   *rect = original;
-  if (FitAround(rect, &board, &bounds)) return 1;
-  if (toCorner == 0) return MoveBesideBoard(*rect, board, bounds);
-  MoveTo(*rect, bounds.left, bounds.top);
-  if (FitAround(rect, &board, &bounds)) return 1;
+  if (FitAround(rect, board, bounds)) return 1;
+  if (toCorner == 0) return MoveBesideBoard(*rect, *board, *bounds);
+  MoveTo(*rect, bounds->left, bounds->top);
+  if (FitAround(rect, board, bounds)) return 1;
   *rect = original;
-  if (!Inside(*rect, bounds)) MoveTo(*rect, bounds.left, bounds.top);
+  if (!Inside(*rect, *bounds)) MoveTo(*rect, bounds->left, bounds->top);
   return 0;
 }
 

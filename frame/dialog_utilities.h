@@ -71,6 +71,9 @@ void resumeGameClocks(const PausedGameClocks& paused);
 // area's top-left corner. 1 when the final rectangle does not cover the
 // board, else 0.
 int FixupLocation(HWND window, RECT* rect, int toCorner);
+// The same placement within the bounds given, around the visible board
+// given (screen coordinates; an empty board is none).
+int FixupLocationWithin(RECT* rect, int toCorner, const RECT* bounds, const RECT* board);
 // Places the rectangle above, left of, right of or below the obstacle (in
 // that order of preference) within the bounds: 1 and the moved rectangle,
 // or 0 and the rectangle unchanged.
