@@ -7,6 +7,7 @@
 #include "WinWindowCalls.h"
 #include "room_record.h"
 #include "rooms.h"
+#include "message_boxes.h"
 #include "startup_standins.h"
 #include "task_lists.h"
 #include "win_main.h"

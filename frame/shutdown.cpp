@@ -10,6 +10,7 @@
 #include "data_slots.h"
 #include "environment.h"
 #include "game_list.h"
+#include "message_boxes.h"
 #include "message_units.h"
 #include "rooms.h"
 #include "startup_standins.h"
@@ -44,6 +45,7 @@ int shutdownApp() {
   traced("UnloadMessageUnits", UnloadMessageUnits);
   traced("unregisterAppWindow", unregisterAppWindow);
   traced("unregisterRoomWindow", unregisterRoomWindow);
+  msgboxShutdown();
   traced("curTerminate", curTerminate);
   traced("DeleteObject", [] { return DeleteObject(hPalApp); });
   hPalApp = nullptr;

@@ -63,14 +63,6 @@ void standinsReset() {
 int unloadPieceSetSoundSet() { return Record("unloadPieceSetSoundSet"); }
 
 // ---------------------------------------------------------------------------
-// Game message boxes
-
-int QVMessageBox(const char* text, UINT flags) {
-  Record(Named("QVMessageBox", text));
-  return MessageBoxA(hWndApp, text, getStringResource(kTitleString), flags);
-}
-
-int IsQVOMsgboxMessage(const MSG*) { return 0; }
 
 // ---------------------------------------------------------------------------
 // Logout, voiced instructions, sound device, command dispatch, online room

@@ -35,6 +35,7 @@
 #include "nla_globals.h"
 #include "pal.h"
 #include "rooms.h"
+#include "message_boxes.h"
 #include "startup_standins.h"
 #include "app_window.h"
 #include "cursors.h"
