@@ -21,6 +21,7 @@
 #include "gui_setup.h"
 #include "main_loop.h"
 #include "menu_bar.h"
+#include "message_boxes.h"
 #include "rooms.h"
 #include "startup_standins.h"
 #include "win32_helpers.h"

@@ -10,6 +10,7 @@
 #include "WinServices.h"
 #include "WinWindowCalls.h"
 #include "environment.h"
+#include "message_boxes.h"
 #include "room_record.h"
 #include "room_standins.h"
 #include "rooms.h"

@@ -19,6 +19,7 @@
 #include "cwframe.h"
 #include "dialog_utilities.h"
 #include "environment.h"
+#include "gui_setup.h"
 #include "game_memory.h"
 #include "startup_standins.h"
 #include "win32_helpers.h"

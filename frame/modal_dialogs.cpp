@@ -4,6 +4,7 @@
 // headers both name a GUID.)
 #include <cstring>
 
+#include "app_window.h"
 #include "dialog_utilities.h"
 #include "game_clock.h"
 #include "game_flow.h"
