@@ -209,7 +209,9 @@ int layoutApplyFile(const char* file) {
   const RECT desktop = DesktopRect();
   if (ReadInt(kDesktop, "width", 0, file) > desktop.right - desktop.left ||
       ReadInt(kDesktop, "height", 0, file) > desktop.bottom - desktop.top) {
-    QVMessageBox(getStringResource(kLayoutLargerDesktopString), 0);
+    // A copy: the box loads its caption into the same string buffer.
+    const std::string warning = getStringResource(kLayoutLargerDesktopString);
+    QVMessageBox(warning.c_str(), 0);
   }
   // The name is copied first: the file argument may be the environment's
   // own field.

@@ -14,9 +14,8 @@
 #include "Displays.h"
 #include "WinFiles.h"
 #include "WinProfile.h"
-#include "CarbonEvents.h"
-#include "WinDialogs.h"
-#include "WinWindowCalls.h"
+#include "WindowSystem.h"
+#include "alert_test_support.h"
 #include "environment.h"
 #include "frame_test_support.h"
 #include "layout_files.h"
@@ -32,30 +31,6 @@ constexpr int kLobby = 0;
 constexpr int kDatabaseRoom = 5;
 constexpr int kUnnamedWindows[] = {14, 23};
 constexpr int kNeverShown[] = {11, 12, 22};
-
-// Answers the first game message box that comes up with OK, keeping its
-// text.
-class BoxAnswer {
- public:
-  BoxAnswer() { InstallEventLoopTimer(GetCurrentEventLoop(), 0, 0, &Fire, this, &timer_); }
-  ~BoxAnswer() { RemoveEventLoopTimer(timer_); }
-  BoxAnswer(const BoxAnswer&) = delete;
-  BoxAnswer& operator=(const BoxAnswer&) = delete;
-  std::vector<std::string> texts;
-
- private:
-  static void Fire(EventLoopTimerRef timer, void* self) {
-    auto* answer = static_cast<BoxAnswer*>(self);
-    if (HWND box = FindWindowA("QVOMSGBOX", nullptr); box != nullptr) {
-      char text[512] = "";
-      GetDlgItemTextA(box, 301, text, sizeof text);
-      answer->texts.push_back(text);
-      SendMessageA(box, WM_COMMAND, IDOK, 0);
-    }
-    SetEventLoopTimerNextFireTime(timer, 0.01);
-  }
-  EventLoopTimerRef timer_ = nullptr;
-};
 
 bool Contains(std::initializer_list<int> ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
@@ -179,11 +154,24 @@ TEST_F(LayoutFileTest, ALargerDesktopWarnsAndTheFileIsApplied) {
     Write("desk.lay", "[Desktop]\nwidth=" + std::to_string(c.width) + "\nheight=" + std::to_string(c.height) +
                           "\n[gameroom]\nNotation=700 10 1000 400 1\n");
     const std::string file = WindowsPath("desk.lay");
-    // The warning is answered with OK.
-    BoxAnswer answer;
-    layoutApplyFile(file.c_str());
-    const std::vector<std::string> warning = {getStringResource(kLayoutLargerDesktopString)};
-    EXPECT_EQ(answer.texts, c.warns ? warning : std::vector<std::string>{}) << c.width << "x" << c.height;
+    // Without the skin the game's box is the system's alert: answered with
+    // Return, its text kept.
+    std::vector<std::string> texts;
+    wshost::RouteInputToWindows(true);
+    {
+      alerttest::AlertScript answer({[&](WindowRef alert) {
+        const std::vector<std::string> shown = alerttest::StaticTexts(alert);
+        texts.insert(texts.end(), shown.begin(), shown.end());
+        alerttest::PressKey(alerttest::kKeyReturn);
+      }});
+      layoutApplyFile(file.c_str());
+    }
+    wshost::RouteInputToWindows(false);
+    // String 48221 begins "Cette disposition".
+    const auto warnings = std::count_if(texts.begin(), texts.end(), [](const std::string& text) {
+      return text.rfind("Cette disposition", 0) == 0;
+    });
+    EXPECT_EQ(warnings, c.warns ? 1 : 0) << c.width << "x" << c.height;
     EXPECT_EQ(mwGetRoomLayout(1)->windows[6].rect.right, 1000) << "applied all the same";
     EXPECT_EQ(std::string(envGetCurrentLayoutFileName()), file);
   }
