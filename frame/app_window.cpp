@@ -21,6 +21,7 @@
 #include "gui_setup.h"
 #include "main_loop.h"
 #include "menu_bar.h"
+#include "message_boxes.h"
 #include "startup_standins.h"
 #include "win32_helpers.h"
 #include "win_main.h"
@@ -252,8 +253,12 @@ int unregisterAppWindow() { return UnregisterClassA(kAppWindowClass, hInstApp) ?
 HWND createAppWindow() {
   tag_CWCREATEDATA record{};
   record.flags = kCwCreateStatusBar | kCwCreateMenuBar;
-  SetMainFrameDibs(&record.style);
-  record.style.module = hCGUIRes;
+  // Without the GUI resource module the frame keeps the toolkit's style:
+  // the main frame's images would have nowhere to load from.
+  if (hCGUIRes != nullptr) {
+    SetMainFrameDibs(&record.style);
+    record.style.module = hCGUIRes;
+  }
   record.menus = tag_CWMENUDATA{kMenuBarResource, kSystemMenuResource, hInstApp};
   record.userParam = reinterpret_cast<LPVOID>(kFrameRecordMark);
   const RECT place = PlaceOnScreen();

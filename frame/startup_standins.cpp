@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr UINT kTitleString = 1;
 
 std::set<std::string>& RefusedCalls() {
   static std::set<std::string> refused;
@@ -61,16 +60,6 @@ void standinsReset() {
 // Piece-set sounds
 
 int unloadPieceSetSoundSet() { return Record("unloadPieceSetSoundSet"); }
-
-// ---------------------------------------------------------------------------
-// Game message boxes
-
-int QVMessageBox(const char* text, UINT flags) {
-  Record(Named("QVMessageBox", text));
-  return MessageBoxA(hWndApp, text, getStringResource(kTitleString), flags);
-}
-
-int IsQVOMsgboxMessage(const MSG*) { return 0; }
 
 // ---------------------------------------------------------------------------
 // Logout, voiced instructions, sound device, command dispatch, online room

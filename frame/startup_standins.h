@@ -2,7 +2,6 @@
 // owners are not built yet. Each is named as the game calls it, records
 // its call (its name, and its first text or number where that tells calls
 // apart) and answers success; each goes when its owner lands. Owners:
-//   message boxes .................................. message boxes
 //   command dispatch ............................... menus
 //   room window, rooms, room switch ................ room framework
 //   users, login ................................... users and login
@@ -14,8 +13,7 @@
 //   online play .................................... online play
 //   voiced instructions ............................ teaching
 //
-// Until the game message boxes land they are the Win32 message box. Until
-// the login dialog lands, quitting is allowed once the first room is
+// Until the login dialog lands, quitting is allowed once the first room is
 // selected.
 #pragma once
 
@@ -41,12 +39,6 @@ void standinsReset();
 
 // Piece-set sounds.
 int unloadPieceSetSoundSet();
-
-// The game message boxes.
-// The Win32 message box on the application window, titled string 1.
-int QVMessageBox(const char* text, UINT flags);
-// No modeless game message box exists yet: 0.
-int IsQVOMsgboxMessage(const MSG* msg);
 
 // What the application window calls of later owners: the user's logout
 // ("logoutUser N"), the voiced instruction running ("getCurrentIVA": none),
