@@ -254,8 +254,12 @@ int unregisterAppWindow() { return UnregisterClassA(kAppWindowClass, hInstApp) ?
 HWND createAppWindow() {
   tag_CWCREATEDATA record{};
   record.flags = kCwCreateStatusBar | kCwCreateMenuBar;
-  SetMainFrameDibs(&record.style);
-  record.style.module = hCGUIRes;
+  // Without the GUI resource module the frame keeps the toolkit's style:
+  // the main frame's images would have nowhere to load from.
+  if (hCGUIRes != nullptr) {
+    SetMainFrameDibs(&record.style);
+    record.style.module = hCGUIRes;
+  }
   record.menus = tag_CWMENUDATA{kMenuBarResource, kSystemMenuResource, hInstApp};
   record.userParam = reinterpret_cast<LPVOID>(kFrameRecordMark);
   const RECT place = PlaceOnScreen();

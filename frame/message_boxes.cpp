@@ -21,6 +21,7 @@
 #include "environment.h"
 #include "gui_setup.h"
 #include "game_memory.h"
+#include "gui_setup.h"
 #include "startup_standins.h"
 #include "win32_helpers.h"
 #include "win_main.h"

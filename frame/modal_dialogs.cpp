@@ -10,6 +10,7 @@
 #include "game_flow.h"
 #include "game_list.h"
 #include "room_move_queue.h"
+#include "app_window.h"
 #include "startup_standins.h"
 
 namespace {

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr UINT kTitleString = 1;
 
 std::set<std::string>& RefusedCalls() {
   static std::set<std::string> refused;

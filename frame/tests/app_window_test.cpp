@@ -1,8 +1,9 @@
 // The application window in the test's process, made as the start makes it
 // (GUI set-up, window manager, the skinned frame of menu 27 with its status
-// bar): its window procedure as a message table, the close sequence with
-// and without the question, the safe rectangle for a stored place that does
-// not fit, and the room menu switch.
+// bar): its window procedure as a message table, the close sequence asked
+// by the game, the safe rectangle for a stored place that does not fit, and
+// the room menu switch. The close question is answered on a real display
+// (display/app_window_close_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +17,6 @@
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
-#include "alert_test_support.h"
 #include "app_window.h"
 #include "cmenu.h"
 #include "cwframe.h"
@@ -235,43 +235,12 @@ TEST_F(AppWindowTest, AnEndAskedByTheGameClosesWithoutAQuestionAndQuits) {
   EXPECT_EQ(hWndApp, nullptr) << "destroyed";
   EXPECT_EQ(gShutdown, 1);
   EXPECT_EQ(nGameExecState, -1) << "the game loop stopped";
-  EXPECT_FALSE(Called("QVMessageBox Voulez-vous vraiment quitter Quorvin ?"));
-  EXPECT_EQ(std::count_if(standinCalls().begin(), standinCalls().end(),
-                          [](const std::string& call) { return call.rfind("QVMessageBox", 0) == 0; }),
-            0);
+  EXPECT_FALSE(Called("enableAppInterface 0")) << "no question";
   EXPECT_TRUE(Called("stopIVAImmediately"));
   EXPECT_TRUE(Called("internetRoomDisconnect 1"));
   EXPECT_TRUE(Called("logoutUser 0"));
   const std::vector<UINT> queued = DrainQueue();
   EXPECT_NE(std::find(queued.begin(), queued.end(), WM_QUIT), queued.end()) << "WM_DESTROY posted WM_QUIT";
-}
-
-TEST_F(AppWindowTest, TheCloseQuestionNoLeavesEverythingAndASecondCloseAsksNothing) {
-  ASSERT_NE(createAppWindow(), nullptr);
-  HWND window = hWndApp;
-  int nested = -1;
-  std::vector<alerttest::AlertScript::Action> answers{[&](WindowRef alert) {
-    // A second close while the question is open is ignored.
-    nested = static_cast<int>(SendMessageA(window, WM_CLOSE, 0, 0));
-    alerttest::ClickButton(alert, "No");
-  }};
-  alerttest::AlertScript script(answers);
-  EXPECT_EQ(SendMessageA(window, WM_CLOSE, 0, 0), 0);
-  EXPECT_EQ(script.ActionsRun(), 1u);
-  EXPECT_EQ(nested, 0);
-  EXPECT_EQ(std::count_if(standinCalls().begin(), standinCalls().end(),
-                          [](const std::string& call) { return call.rfind("QVMessageBox", 0) == 0; }),
-            1)
-      << "one question";
-  EXPECT_TRUE(IsWindow(window)) << "No leaves the program";
-  EXPECT_EQ(gShutdown, 0);
-  EXPECT_EQ(sbWaitingForExitResponces, 0);
-
-  std::vector<alerttest::AlertScript::Action> yes{[](WindowRef alert) { alerttest::ClickButton(alert, "Yes"); }};
-  alerttest::AlertScript second(yes);
-  SendMessageA(window, WM_COMMAND, 40011, 0);
-  EXPECT_FALSE(IsWindow(window)) << "Quit, then Yes";
-  EXPECT_EQ(gShutdown, 1);
 }
 
 TEST_F(AppWindowTest, ARoomMenuNeedsAHandler) {

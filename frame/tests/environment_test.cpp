@@ -10,7 +10,11 @@
 
 #include "WinProfile.h"
 #include "environment.h"
+#include "WinClasses.h"
+#include "WinWindowCalls.h"
+#include "WinWindows.h"
 #include "frame_test_support.h"
+#include "window_manager.h"
 #include "game_list.h"
 #include "game_moves.h"
 #include "game_record.h"
@@ -178,8 +182,23 @@ TEST(EnvironmentTest, TheCurrentRoomsBoardAndTheEndgamePath) {
   terminateAppEnvironment();
 }
 
+// What the notation change tells a managed window: "message wParam lParam".
+std::vector<std::string> gToldWindow;
+LRESULT CALLBACK TellingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= 0x8000) gToldWindow.push_back(std::to_string(message) + " " + std::to_string(wParam));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 TEST(EnvironmentTest, ANewNotationReNotatesTheCurrentGameAndTellsTheWindows) {
   frametest::AppFolder folder;
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = &TellingProc;
+  windowClass.lpszClassName = "EnvironmentTestWindow";
+  ASSERT_NE(RegisterClassA(&windowClass), 0);
+  HWND moveList = CreateWindowExA(0, "EnvironmentTestWindow", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+  mwInitWindowManagement();
+  mwWindowInfo(kMwRegister, 6, reinterpret_cast<LONG_PTR>(moveList));
   ASSERT_EQ(initAppEnvironment(), 1);
   tag_GAME* game = gameCreate(0x100, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x10, 1, 0);
   ASSERT_NE(game, nullptr);
@@ -197,10 +216,14 @@ TEST(EnvironmentTest, ANewNotationReNotatesTheCurrentGameAndTellsTheWindows) {
   EXPECT_EQ(game->notation, 3u);
   EXPECT_STREQ(gameMoveNotationString(game, 1, static_cast<int>(game->notation), text), "g1-f3");
   EXPECT_STREQ(gameMoveNotationString(game, 2, static_cast<int>(game->notation), text), "d7-d5");
-  EXPECT_EQ(standinCalls(), (std::vector<std::string>{"mwNotifyWindows 33027 16 0"}))
-      << "message 0x8103, kind 16, sent to every managed window";
+  // Message 0x8103, kind 16: the game model tells the move list (6), the
+  // environment every managed window.
+  EXPECT_EQ(gToldWindow, (std::vector<std::string>{"33027 16", "33027 16"}));
   clearGameList();
   terminateAppEnvironment();
+  DestroyWindow(moveList);
+  mwInitWindowManagement();
+  UnregisterClassA("EnvironmentTestWindow", nullptr);
 }
 
 }  // namespace

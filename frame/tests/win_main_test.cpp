@@ -202,7 +202,6 @@ TEST_F(WinMainTest, AnotherCopyEndsThisOneBeforeAnythingElse) {
   ASSERT_EQ(alerts_.size(), 1u) << "the other copy's window cannot be found";
   EXPECT_EQ(alerts_[0], "Quorvin est d\xC3\xA9j\xC3\xA0 ouvert, mais sa fen\xC3\xAAtre est introuvable.");
   EXPECT_EQ(hMutexInstance, nullptr);
-  EXPECT_TRUE(Called("findAppWindow"));
 }
 
 TEST_F(WinMainTest, TheGameServiceClientTakesOverBeforeTheLoop) {

@@ -17,6 +17,7 @@
 #include "WinWindows.h"
 #include "environment.h"
 #include "message_boxes.h"
+#include "window_manager.h"
 #include "on_screen_frame.h"
 #include "startup_standins.h"
 
@@ -60,11 +61,17 @@ class GameMessageBoxTest : public frametest::OnScreenFrame {
   void SetUp() override {
     OnScreenFrame::SetUp();
     gAnswers.clear();
+    // A navigation bar, which the interface's switch enables and disables.
+    mwInitWindowManagement();
+    navigation_ = CreateWindowExA(0, "cguiDialogClass", "", WS_CHILD, 0, 0, 10, 10, appWindow_, nullptr, nullptr, nullptr);
+    mwWindowInfo(kMwRegister, kMwNavigation, reinterpret_cast<LONG_PTR>(navigation_));
   }
   void TearDown() override {
     msgboxSetOnlineAutoplayQuery(nullptr);
+    mwInitWindowManagement();
     OnScreenFrame::TearDown();
   }
+  HWND navigation_ = nullptr;
   HWND Modeless(const std::string& text, UINT flags, int seconds = kMsgBoxNoTimeout) {
     const HWND box = QVOModelessMessageBoxTimeout(Latin1(text).c_str(), flags, &RecordAnswer, nullptr, seconds);
     EXPECT_NE(box, nullptr);
@@ -148,19 +155,19 @@ TEST_F(GameMessageBoxTest, TheSpreadButtonsSitSideBySideUnderTheText) {
 
 TEST_F(GameMessageBoxTest, AModalBoxAnswersTheButtonAndFreezesTheInterfaceMeanwhile) {
   bool appDisabled = false;
-  std::vector<std::string> callsInside;
+  bool navigationDisabled = false;
   WhileInsideTheLoop([&] {
     const HWND box = ModalBox();
     if (box == nullptr) return false;
     appDisabled = IsWindowEnabled(appWindow_) == FALSE;
-    callsInside = standinCalls();
+    navigationDisabled = IsWindowEnabled(navigation_) == FALSE;
     Click(GetDlgItem(box, 300));
     return true;
   });
   EXPECT_EQ(QVMessageBox("Voulez-vous vraiment quitter Quorvin ?", 4), 6);
   EXPECT_TRUE(appDisabled);
-  EXPECT_EQ(callsInside, std::vector<std::string>{"enableAppInterface 0"});
-  EXPECT_EQ(standinCalls().back(), "enableAppInterface 1");
+  EXPECT_TRUE(navigationDisabled) << "the whole interface is off meanwhile";
+  EXPECT_TRUE(IsWindowEnabled(navigation_));
   EXPECT_TRUE(IsWindowEnabled(appWindow_));
 }
 
@@ -280,7 +287,7 @@ TEST_F(GameMessageBoxTest, ATenKilobyteTextStaysOnTheScreen) {
 // Each box of the chain opens the next from inside its own loop; the
 // innermost answers.
 int gDepth = 0;
-std::vector<std::string> gCallsAtTheInnermost;
+bool gInterfaceOffAtTheInnermost = false;
 constexpr UINT kOpenNext = 0x8400;
 
 INT_PTR CALLBACK NestingProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -289,7 +296,7 @@ INT_PTR CALLBACK NestingProcedure(HWND box, UINT message, WPARAM wParam, LPARAM 
   if (++gDepth < 5) {
     QVOModalMessageBoxCustom("Encore une", 0, nullptr, nullptr, &NestingProcedure, box);
   } else {
-    gCallsAtTheInnermost = standinCalls();
+    gInterfaceOffAtTheInnermost = IsWindowEnabled(mwGetWindow(kMwNavigation)) == FALSE;
   }
   EndMsgbox(box, 1);
   return TRUE;
@@ -298,8 +305,8 @@ INT_PTR CALLBACK NestingProcedure(HWND box, UINT message, WPARAM wParam, LPARAM 
 TEST_F(GameMessageBoxTest, FiveNestedModalBoxesKeepTheInterfaceFrozenUntilTheOutermostCloses) {
   EXPECT_EQ(QVOModalMessageBoxCustom(Latin1("La première").c_str(), 0, nullptr, nullptr, &NestingProcedure, appWindow_), 1);
   EXPECT_EQ(gDepth, 5);
-  EXPECT_EQ(gCallsAtTheInnermost, std::vector<std::string>{"enableAppInterface 0"});
-  EXPECT_EQ(standinCalls(), (std::vector<std::string>{"enableAppInterface 0", "enableAppInterface 1"}));
+  EXPECT_TRUE(gInterfaceOffAtTheInnermost);
+  EXPECT_TRUE(IsWindowEnabled(navigation_)) << "on again once the outermost closed";
   EXPECT_TRUE(IsWindowEnabled(appWindow_));
 }
 

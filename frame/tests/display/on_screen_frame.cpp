@@ -19,6 +19,7 @@
 #include "cw_skin.h"
 #include "cwframe.h"
 #include "golden_frames.h"
+#include "gui_setup.h"
 #include "message_boxes.h"
 #include "pal.h"
 #include "startup_standins.h"
