@@ -105,15 +105,8 @@ bool ReadNumbers(const std::string& text, long long (&numbers)[N]) {
   return at == end;
 }
 
-// One window's entry: an empty record for a missing, malformed or inverted
-// rectangle.
 void ReadWindow(const char* section, const std::string& key, const char* file, WindowLayoutRecord& record) {
-  long long numbers[5] = {};
-  if (!ReadNumbers(ReadText(section, key.c_str(), "", file), numbers)) return;
-  if (numbers[2] < numbers[0] || numbers[3] < numbers[1]) return;
-  record.rect = RECT{static_cast<LONG>(numbers[0]), static_cast<LONG>(numbers[1]), static_cast<LONG>(numbers[2]),
-                     static_cast<LONG>(numbers[3])};
-  record.visible = numbers[4] != 0 ? 1 : 0;
+  layoutParseWindowEntry(ReadText(section, key.c_str(), "", file).c_str(), &record);
 }
 
 RECT DesktopRect() {
@@ -148,6 +141,16 @@ void SaveRoomProfile(const char* file, _ROOM& room) {
 }
 
 }  // namespace
+
+bool layoutParseWindowEntry(const char* text, WindowLayoutRecord* record) {
+  long long numbers[5] = {};
+  if (text == nullptr || record == nullptr || !ReadNumbers(text, numbers)) return false;
+  if (numbers[2] < numbers[0] || numbers[3] < numbers[1]) return false;
+  record->rect = RECT{static_cast<LONG>(numbers[0]), static_cast<LONG>(numbers[1]), static_cast<LONG>(numbers[2]),
+                      static_cast<LONG>(numbers[3])};
+  record->visible = numbers[4] != 0 ? 1 : 0;
+  return true;
+}
 
 char* layoutGetUserLayoutFileName(char* buffer) {
   if (buffer == nullptr) return nullptr;

@@ -19,6 +19,7 @@
 #include "WinTypes.h"
 
 struct RoomLayout;
+struct WindowLayoutRecord;
 
 // The desktop-size warning shown when a file made on a larger desktop is
 // applied.
@@ -36,6 +37,12 @@ inline constexpr int kLayoutDefaultBoardSize = 2720;
 // characters); the buffer, null for a null buffer.
 char* layoutGetUserLayoutFileName(char* buffer);
 char* layoutGetUserBackupLayoutFileName(char* buffer);
+
+// Reads a window entry "left top right bottom visible" into the record's
+// rectangle and visible flag: false, the record untouched, for a missing
+// or extra field, text for a number, a coordinate beyond 100,000 pixels
+// or an inverted rectangle.
+bool layoutParseWindowEntry(const char* text, WindowLayoutRecord* record);
 
 // Writes the window entries of the eight rooms; 0.
 int layoutSaveWindows(const char* file);
