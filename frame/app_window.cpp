@@ -30,6 +30,12 @@
 
 RoomMenuHandler pfnRoomMenuHandler = nullptr;
 HCWMENU hCWStartupMenu = nullptr;
+
+namespace {
+// Set while a room's menu has the start-up menu's place in the frame.
+bool bStartupMenuReplaced = false;
+}  // namespace
+
 int sbWaitingForExitResponces = 0;
 int gShutdown = 0;
 
@@ -224,7 +230,10 @@ LRESULT OnDestroy(HWND window) {
   logoutUser(0);
   // The frame destroys the menu it shows; the start-up menu is destroyed here
   // when a room's menu took its place.
-  if (hCWStartupMenu != nullptr && hCWStartupMenu != cmGetMenu(window)) cmDestroyMenu(hCWStartupMenu);
+  // (The frame's record cannot be asked for while the window is being
+  // destroyed: whether a room's menu replaced it is kept instead.)
+  if (hCWStartupMenu != nullptr && bStartupMenuReplaced) cmDestroyMenu(hCWStartupMenu);
+  bStartupMenuReplaced = false;
   hCWStartupMenu = nullptr;
   if (window == hWndApp) {
     CMacGame::SetGameWindow(nullptr, false);
@@ -305,6 +314,7 @@ int enableAppInterface(int on) {
 int setRoomSpecificMenu(HCWMENU menu, RoomMenuHandler handler) {
   if (handler == nullptr) return 0;
   cmSetMenu(hWndApp, menu);
+  bStartupMenuReplaced = menu != hCWStartupMenu;
   pfnRoomMenuHandler = handler;
   return 1;
 }
