@@ -115,7 +115,7 @@ TEST_F(WinMainTest, AWholeRunTakesTheStepsInOrderAndEndsWithTheTaskLists) {
   EXPECT_EQ(envGetEnvironment(), nullptr);
   EXPECT_EQ(MessageUnitCount(), 0u);
   EXPECT_EQ(taskListExecute(0), 0) << "the task lists are gone";
-  EXPECT_TRUE(Called("selectRoom 0")) << "the lobby";
+  EXPECT_TRUE(Called("navCheckRoomButton 0")) << "the lobby";
   EXPECT_TRUE(Called("loginDialog"));
   EXPECT_TRUE(alerts_.empty());
   EXPECT_TRUE(Called("regInitKeys Brevane Quorvin"));
@@ -139,7 +139,6 @@ TEST_F(WinMainTest, FailedStartsShowWhyTearDownWhatStartedAndAnswerAFailure) {
   } cases[] = {
       {"sound", "soundInit", nullptr, "Le son ne peut pas d\xC3\xA9marrer", "soundInit"},
       {"users", "initUserData", nullptr, "Des fichiers de donn\xC3\xA9" "es", "initUserData"},
-      {"rooms", "initRoomData", nullptr, "Des fichiers de donn\xC3\xA9" "es", "initRoomData"},
       {"faces", nullptr, "faces.idx", "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
       {"sets archive", nullptr, "fr_qvsets.idx", "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
       {"sets data, the disc request cancelled", nullptr, "fr_qvsets.dat", "Des fichiers de donn\xC3\xA9" "es",
@@ -249,27 +248,27 @@ TEST_F(WinMainTest, LoginsOfTheCommandLineAndOfTheApplicationIni) {
     std::string ini;
     std::vector<std::string> calls;  // the login calls and the room, in order
   } cases[] = {
-      {"no login", "", "", {"selectRoom 0"}},
+      {"no login", "", "", {"navCheckRoomButton 0"}},
       {"online name cut at its blank",
        "-server playername=Ada Lovelace",
        "",
-       {"userExists Ada", "createUser Ada", "loginUserFromName Ada", "selectRoom 7"}},
+       {"userExists Ada", "createUser Ada", "loginUserFromName Ada", "navCheckRoomButton 7"}},
       {"online name of 40 characters",
        "-client playername=" + forty,
        "",
        {"userExists " + forty.substr(0, 31), "createUser " + forty.substr(0, 31),
-        "loginUserFromName " + forty.substr(0, 31), "selectRoom 7"}},
-      {"online name without -server or -client", "playername=Ada", "", {"selectRoom 0"}},
-      {"an empty online name", "-server playername=", "", {"selectRoom 7"}},
+        "loginUserFromName " + forty.substr(0, 31), "navCheckRoomButton 7"}},
+      {"online name without -server or -client", "playername=Ada", "", {"navCheckRoomButton 0"}},
+      {"an empty online name", "-server playername=", "", {"navCheckRoomButton 7"}},
       {"auto-login user and room",
        "",
        "[debug]\nauto_login=1\nauto_login_user=Ada Lovelace\nauto_room_select=4\n",
-       {"userExists Ada", "createUser Ada", "loginUserFromName Ada", "selectRoom 4"}},
+       {"userExists Ada", "createUser Ada", "loginUserFromName Ada", "navCheckRoomButton 4"}},
       {"auto-login with the default user", "", "[debug]\nauto_login=1\n",
-       {"userExists TestUser", "createUser TestUser", "loginUserFromName TestUser", "selectRoom 0"}},
+       {"userExists TestUser", "createUser TestUser", "loginUserFromName TestUser", "navCheckRoomButton 0"}},
       {"auto-login of an empty name logs nobody in", "", "[debug]\nauto_login=1\nauto_login_user=\nauto_room_select=2\n",
-       {"selectRoom 2"}},
-      {"a room that does not exist", "", "[debug]\nauto_room_select=42\n", {"selectRoom 0"}},
+       {"navCheckRoomButton 2"}},
+      {"a room that does not exist", "", "[debug]\nauto_room_select=42\n", {"navCheckRoomButton 0"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -282,12 +281,12 @@ TEST_F(WinMainTest, LoginsOfTheCommandLineAndOfTheApplicationIni) {
     EXPECT_EQ(Run(c.commandLine), 0);
     std::vector<std::string> logins;
     for (const std::string& call : standinCalls()) {
-      for (const char* prefix : {"userExists", "createUser", "loginUserFromName", "selectRoom"}) {
+      for (const char* prefix : {"userExists", "createUser", "loginUserFromName", "navCheckRoomButton"}) {
         if (call.rfind(prefix, 0) == 0) logins.push_back(call);
       }
     }
     EXPECT_EQ(logins, c.calls);
-    EXPECT_EQ(Called("moviePlayIntroMovie"), c.calls.back() != "selectRoom 7") << "no intro before an online login";
+    EXPECT_EQ(Called("moviePlayIntroMovie"), c.calls.back() != "navCheckRoomButton 7") << "no intro before an online login";
   }
   EXPECT_NE(stderr_.find("auto_room_select=42"), std::string::npos) << stderr_;
 }
