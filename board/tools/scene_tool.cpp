@@ -1,7 +1,12 @@
 // scene_tool: the 3D scene layer from the command line.
 //   scene_tool caps             prints the eight words of the capability block
 //   scene_tool frame --png FILE draws the reference scene and writes it as PNG
-// Both make the device on a window of their own (an X display is needed).
+//   scene_tool scene [--png FILE] [--shadows 0|1|2] [--mirror]
+//                    [--background solid|gradient|picture:FILE] [--decals]
+//                               draws the vase scene; without --png the
+//                               window stays, the arrow keys turn the light
+//                               and Escape ends
+// Each makes the device on a window of its own (an X display is needed).
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,13 +19,18 @@
 #include <vector>
 
 #include "COpenGLUtilities.h"
+#include "CQuorvinGame.h"
 #include "D3D8DeviceInterface.h"
 #include "VxnDirect3DDevice8.h"
 #include "Display3D.h"
 #include "Display3DInternal.h"
 #include "ScreenshotExport.h"
+#include "WinInput.h"
+#include "WinMessages.h"
+#include "WinWindowCalls.h"
 #include "reference_scene.h"
 #include "scene_window.h"
+#include "vase_scene.h"
 
 namespace {
 
@@ -28,7 +38,10 @@ constexpr int kOuterWidth = 480;
 constexpr int kOuterHeight = 360;
 
 int Usage() {
-  std::fprintf(stderr, "usage: scene_tool caps\n       scene_tool frame --png FILE\n");
+  std::fprintf(stderr,
+               "usage: scene_tool caps\n       scene_tool frame --png FILE\n"
+               "       scene_tool scene [--png FILE] [--shadows 0|1|2] [--mirror]\n"
+               "                        [--background solid|gradient|picture:FILE] [--decals]\n");
   return 2;
 }
 
@@ -63,10 +76,16 @@ int WriteBackBuffer(const std::string& path) {
   return ExportScreenshotPng(upright, path, "scene_tool frame") == 0 ? 0 : 1;
 }
 
+// A new scratch folder, or an empty string.
+std::string MakeScratch() {
+  std::string scratch = (std::filesystem::temp_directory_path() / "scene-tool-XXXXXX").string();
+  return mkdtemp(scratch.data()) != nullptr ? scratch : std::string();
+}
+
 int DrawFrame(const std::string& pngPath) {
   const std::string png = std::filesystem::absolute(pngPath).string();
-  std::string scratch = (std::filesystem::temp_directory_path() / "scene-tool-XXXXXX").string();
-  if (mkdtemp(scratch.data()) == nullptr || !scene::WriteSceneTextures(scratch)) {
+  std::string scratch = MakeScratch();
+  if (scratch.empty() || !scene::WriteSceneTextures(scratch)) {
     std::fprintf(stderr, "scene_tool: cannot write the scene's textures\n");
     return 1;
   }
@@ -90,10 +109,116 @@ int DrawFrame(const std::string& pngPath) {
   return result;
 }
 
+struct SceneCommand {
+  scene::VaseSceneOptions options;
+  std::string png;         // empty: the window stays
+  std::string pictureFile;  // the background picture as given
+};
+
+// The options of "scene"; false on anything else.
+bool ParseScene(int argc, char** argv, SceneCommand& command) {
+  for (int i = 2; i < argc; ++i) {
+    const std::string option = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (option == "--mirror") {
+      command.options.mirror = true;
+    } else if (option == "--decals") {
+      command.options.decals = true;
+    } else if (option == "--png" && hasValue) {
+      command.png = argv[++i];
+    } else if (option == "--shadows" && hasValue) {
+      const std::string kind = argv[++i];
+      if (kind != "0" && kind != "1" && kind != "2") return false;
+      command.options.shadows = kind[0] - '0';
+    } else if (option == "--background" && hasValue) {
+      const std::string value = argv[++i];
+      using Kind = scene::VaseSceneOptions::Background;
+      if (value == "solid") {
+        command.options.background = Kind::kSolid;
+      } else if (value == "gradient") {
+        command.options.background = Kind::kGradient;
+      } else if (value.rfind("picture:", 0) == 0 && value.size() > 8) {
+        command.options.background = Kind::kPicture;
+        command.pictureFile = value.substr(8);
+      } else {
+        return false;
+      }
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Redraws on the arrow keys (the light turns by a twelfth of a turn) until
+// Escape or the window's end; the loop sleeps between messages.
+void RunSceneWindow(scene::VaseScene& vases, HWND window) {
+  float angle = 0;
+  vases.Draw(window, angle);
+  Display3D::Present(window, nullptr);
+  MSG message{};
+  while (IsWindow(window) && GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) break;
+    if (message.message == WM_KEYDOWN && (message.wParam == VK_LEFT || message.wParam == VK_RIGHT)) {
+      angle += (message.wParam == VK_LEFT ? 1.0f : -1.0f) * 3.14159265f / 6;
+      vases.Draw(window, angle);
+      Display3D::Present(window, nullptr);
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+int DrawScene(SceneCommand command) {
+  const std::string png = command.png.empty() ? std::string() : std::filesystem::absolute(command.png).string();
+  const std::string scratch = MakeScratch();
+  if (scratch.empty() || !scene::WriteVaseSceneFiles(scratch)) {
+    std::fprintf(stderr, "scene_tool: cannot write the scene's files\n");
+    return 1;
+  }
+  std::error_code error;
+  if (!command.pictureFile.empty()) {
+    // The picture is read by its Windows name in the scene's folder.
+    const std::string copied = "wallpaper" + std::filesystem::path(command.pictureFile).extension().string();
+    std::filesystem::copy_file(command.pictureFile, std::filesystem::path(scratch) / copied, error);
+    command.options.picture = copied;
+  }
+  int result = 1;
+  if (error) {
+    std::fprintf(stderr, "scene_tool: cannot read %s\n", command.pictureFile.c_str());
+  } else {
+    scene::SceneWindow window(kOuterWidth, kOuterHeight);
+    scene::SceneWindow::UseDataFolder(scratch);
+    if (Display3D::Init() == 0) {
+      std::fprintf(stderr, "scene_tool: no 3D device\n");
+    } else {
+      const auto& parameters = Display3D::PresentationParameters();
+      CQuorvinGame::SetBoardDisplayRect(RECT{0, 0, static_cast<LONG>(parameters.BackBufferWidth),
+                                             static_cast<LONG>(parameters.BackBufferHeight)});
+      {
+        scene::VaseScene vases(command.options);
+        if (!png.empty()) {
+          result = vases.Draw(window.Window(), 0) ? WriteBackBuffer(png) : 1;
+          if (result != 0) std::fprintf(stderr, "scene_tool: cannot write %s\n", png.c_str());
+        } else {
+          RunSceneWindow(vases, window.Window());
+          result = 0;
+        }
+      }
+    }
+    Display3D::Quit();
+  }
+  std::filesystem::remove_all(scratch, error);
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "caps") == 0) return PrintCaps();
   if (argc == 4 && std::strcmp(argv[1], "frame") == 0 && std::strcmp(argv[2], "--png") == 0) return DrawFrame(argv[3]);
+  SceneCommand command;
+  if (argc >= 2 && std::strcmp(argv[1], "scene") == 0 && ParseScene(argc, argv, command)) return DrawScene(command);
   return Usage();
 }
