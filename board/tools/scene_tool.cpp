@@ -24,7 +24,10 @@
 #include "VxnDirect3DDevice8.h"
 #include "Display3D.h"
 #include "Display3DInternal.h"
+#include "ScreenSession.h"
 #include "ScreenshotExport.h"
+#include "WinDeviceContexts.h"
+#include "WinDrawing.h"
 #include "WinInput.h"
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
@@ -55,31 +58,61 @@ int PrintCaps() {
   return 0;
 }
 
-// The back buffer as a PNG file (read from the device's OpenGL context);
-// 0 or an error code.
-int WriteBackBuffer(const std::string& path) {
+// The device's frame, rows top first, each pixel 0x00RRGGBB (read from the
+// device's OpenGL context).
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+Frame ReadFrame() {
   auto* device = static_cast<Vexilon::VxnDirect3DDevice8*>(Display3D::CurrentDevice());
-  const auto width = static_cast<GLsizei>(device->GetDeviceWidth());
-  const auto height = static_cast<GLsizei>(device->GetDeviceHeight());
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  Frame frame;
+  frame.width = static_cast<int>(device->GetDeviceWidth());
+  frame.height = static_cast<int>(device->GetDeviceHeight());
+  std::vector<std::uint32_t> bottomUp(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
   COpenGLUtilities::SetCurrentContext(device->GetContext());
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+  glReadPixels(0, 0, frame.width, frame.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
   // OpenGL's rows run from the bottom: the image starts at the last row.
-  const std::uint32_t rowBytes = static_cast<std::uint32_t>(width) * 4;
-  std::vector<std::uint32_t> topDown(pixels.size());
-  for (GLsizei y = 0; y < height; ++y)
-    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(height - 1 - y) * width, width,
-                topDown.begin() + static_cast<std::ptrdiff_t>(y) * width);
-  const CImageBuffer upright(static_cast<uint32_t>(width), static_cast<uint32_t>(height), kIBFormatXRGB8888, rowBytes,
-                             static_cast<const void*>(topDown.data()));
-  return ExportScreenshotPng(upright, path, "scene_tool frame") == 0 ? 0 : 1;
+  frame.pixels.resize(bottomUp.size());
+  for (int y = 0; y < frame.height; ++y)
+    std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(frame.height - 1 - y) * frame.width, frame.width,
+                frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width);
+  return frame;
 }
 
 // A new scratch folder, or an empty string.
 std::string MakeScratch() {
   std::string scratch = (std::filesystem::temp_directory_path() / "scene-tool-XXXXXX").string();
   return mkdtemp(scratch.data()) != nullptr ? scratch : std::string();
+}
+
+// The back buffer as a PNG file; 0 or an error code.
+int WriteBackBuffer(const std::string& path) {
+  const Frame frame = ReadFrame();
+  const CImageBuffer upright(static_cast<uint32_t>(frame.width), static_cast<uint32_t>(frame.height), kIBFormatXRGB8888,
+                             static_cast<std::uint32_t>(frame.width) * 4, static_cast<const void*>(frame.pixels.data()));
+  return ExportScreenshotPng(upright, path, "scene_tool frame") == 0 ? 0 : 1;
+}
+
+// Paints the frame into the window through GDI, for the window system's
+// screen to show it.
+void PaintFrame(HWND window, const Frame& frame) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = frame.width;
+  info.bmiHeader.biHeight = -frame.height;  // rows top first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+  if (dc != nullptr && !frame.pixels.empty())
+    StretchDIBits(dc, 0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height, frame.pixels.data(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
+  EndPaint(window, &paint);
 }
 
 int DrawFrame(const std::string& pngPath) {
@@ -154,20 +187,26 @@ bool ParseScene(int argc, char** argv, SceneCommand& command) {
 // Escape or the window's end; the loop sleeps between messages.
 void RunSceneWindow(scene::VaseScene& vases, HWND window) {
   float angle = 0;
-  vases.Draw(window, angle);
-  Display3D::Present(window, nullptr);
+  Frame shown;
+  scene::SceneWindow::SetPainter([&shown](HWND painted) { PaintFrame(painted, shown); });
+  auto draw = [&] {
+    if (!vases.Draw(window, angle)) return;
+    shown = ReadFrame();
+    InvalidateRect(window, nullptr, FALSE);
+  };
+  draw();
   MSG message{};
   while (IsWindow(window) && GetMessageA(&message, nullptr, 0, 0) > 0) {
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) break;
     if (message.message == WM_KEYDOWN && (message.wParam == VK_LEFT || message.wParam == VK_RIGHT)) {
       angle += (message.wParam == VK_LEFT ? 1.0f : -1.0f) * 3.14159265f / 6;
-      vases.Draw(window, angle);
-      Display3D::Present(window, nullptr);
+      draw();
       continue;
     }
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  scene::SceneWindow::SetPainter(nullptr);
 }
 
 int DrawScene(SceneCommand command) {
@@ -202,8 +241,11 @@ int DrawScene(SceneCommand command) {
           result = vases.Draw(window.Window(), 0) ? WriteBackBuffer(png) : 1;
           if (result != 0) std::fprintf(stderr, "scene_tool: cannot write %s\n", png.c_str());
         } else {
+          // The window system's screen shown on the X display.
+          const std::unique_ptr<sdlhost::ScreenSession> screen = sdlhost::ScreenSession::Open("scene_tool");
+          if (screen == nullptr) std::fprintf(stderr, "scene_tool: no display can be opened\n");
           RunSceneWindow(vases, window.Window());
-          result = 0;
+          result = screen != nullptr ? 0 : 1;
         }
       }
     }
