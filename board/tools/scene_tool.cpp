@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <algorithm>
@@ -115,6 +116,24 @@ void PaintFrame(HWND window, const Frame& frame) {
   EndPaint(window, &paint);
 }
 
+// Runs the drawing (given the window and the back buffer's size) on the
+// layer's device made on a window of its own, the chess sets' files found
+// in the folder; its result, or 1 without a device.
+int WithDevice(const std::string& folder, const std::function<int(HWND, int, int)>& draw) {
+  int result = 1;
+  scene::SceneWindow window(kOuterWidth, kOuterHeight);
+  scene::SceneWindow::UseDataFolder(folder);
+  if (Display3D::Init() == 0) {
+    std::fprintf(stderr, "scene_tool: no 3D device\n");
+  } else {
+    const auto& parameters = Display3D::PresentationParameters();
+    result = draw(window.Window(), static_cast<int>(parameters.BackBufferWidth),
+                  static_cast<int>(parameters.BackBufferHeight));
+  }
+  Display3D::Quit();
+  return result;
+}
+
 int DrawFrame(const std::string& pngPath) {
   const std::string png = std::filesystem::absolute(pngPath).string();
   std::string scratch = MakeScratch();
@@ -122,21 +141,11 @@ int DrawFrame(const std::string& pngPath) {
     std::fprintf(stderr, "scene_tool: cannot write the scene's textures\n");
     return 1;
   }
-  int result = 1;
-  {
-    scene::SceneWindow window(kOuterWidth, kOuterHeight);
-    scene::SceneWindow::UseDataFolder(scratch);
-    if (Display3D::Init() == 0) {
-      std::fprintf(stderr, "scene_tool: no 3D device\n");
-    } else {
-      const auto& parameters = Display3D::PresentationParameters();
-      if (scene::DrawReferenceScene(window.Window(), static_cast<int>(parameters.BackBufferWidth),
-                                    static_cast<int>(parameters.BackBufferHeight)))
-        result = WriteBackBuffer(png);
-      if (result != 0) std::fprintf(stderr, "scene_tool: cannot write %s\n", png.c_str());
-    }
-    Display3D::Quit();
-  }
+  const int result = WithDevice(scratch, [&png](HWND window, int width, int height) {
+    const int written = scene::DrawReferenceScene(window, width, height) ? WriteBackBuffer(png) : 1;
+    if (written != 0) std::fprintf(stderr, "scene_tool: cannot write %s\n", png.c_str());
+    return written;
+  });
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);
   return result;
@@ -227,29 +236,20 @@ int DrawScene(SceneCommand command) {
   if (error) {
     std::fprintf(stderr, "scene_tool: cannot read %s\n", command.pictureFile.c_str());
   } else {
-    scene::SceneWindow window(kOuterWidth, kOuterHeight);
-    scene::SceneWindow::UseDataFolder(scratch);
-    if (Display3D::Init() == 0) {
-      std::fprintf(stderr, "scene_tool: no 3D device\n");
-    } else {
-      const auto& parameters = Display3D::PresentationParameters();
-      CQuorvinGame::SetBoardDisplayRect(RECT{0, 0, static_cast<LONG>(parameters.BackBufferWidth),
-                                             static_cast<LONG>(parameters.BackBufferHeight)});
-      {
-        scene::VaseScene vases(command.options);
-        if (!png.empty()) {
-          result = vases.Draw(window.Window(), 0) ? WriteBackBuffer(png) : 1;
-          if (result != 0) std::fprintf(stderr, "scene_tool: cannot write %s\n", png.c_str());
-        } else {
-          // The window system's screen shown on the X display.
-          const std::unique_ptr<sdlhost::ScreenSession> screen = sdlhost::ScreenSession::Open("scene_tool");
-          if (screen == nullptr) std::fprintf(stderr, "scene_tool: no display can be opened\n");
-          RunSceneWindow(vases, window.Window());
-          result = screen != nullptr ? 0 : 1;
-        }
+    result = WithDevice(scratch, [&](HWND window, int width, int height) {
+      CQuorvinGame::SetBoardDisplayRect(RECT{0, 0, width, height});
+      scene::VaseScene vases(command.options);
+      if (png.empty()) {
+        // The window system's screen shown on the X display.
+        const std::unique_ptr<sdlhost::ScreenSession> screen = sdlhost::ScreenSession::Open("scene_tool");
+        if (screen == nullptr) std::fprintf(stderr, "scene_tool: no display can be opened\n");
+        RunSceneWindow(vases, window);
+        return screen != nullptr ? 0 : 1;
       }
-    }
-    Display3D::Quit();
+      const int written = vases.Draw(window, 0) ? WriteBackBuffer(png) : 1;
+      if (written != 0) std::fprintf(stderr, "scene_tool: cannot write %s\n", png.c_str());
+      return written;
+    });
   }
   std::filesystem::remove_all(scratch, error);
   return result;

@@ -54,14 +54,6 @@ XModel TwoMaterialQuad() {
 
 class MeshTest : public scenetest::SceneFilesTest {
  protected:
-  // The mesh of the model, written under the name.
-  std::unique_ptr<Display3D::Mesh_IMP> Mesh(const std::string& name, const XModel& model,
-                                            Display3D::Material* material = nullptr) {
-    WriteMesh(name, scene::ToXText(model));
-    Display3D::Mesh* mesh = material != nullptr ? Display3D::CreateMesh(const_cast<char*>(name.c_str()), *material)
-                                                : Display3D::CreateMesh(const_cast<char*>(name.c_str()));
-    return std::unique_ptr<Display3D::Mesh_IMP>(static_cast<Display3D::Mesh_IMP*>(mesh));
-  }
   static DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) {
     DWORD value = 0;
     Device().GetTextureStageState(stage, type, &value);

@@ -46,13 +46,6 @@ class ShadowTest : public scenetest::SceneFilesTest {
     SceneFilesTest::SetUp();
     ASSERT_EQ(Display3D::Init(), 1);
   }
-  std::unique_ptr<Display3D::Mesh_IMP> Mesh(const std::string& name, const XModel& model,
-                                            Display3D::Material* material = nullptr) {
-    WriteMesh(name, scene::ToXText(model));
-    Display3D::Mesh* mesh = material != nullptr ? Display3D::CreateMesh(const_cast<char*>(name.c_str()), *material)
-                                                : Display3D::CreateMesh(const_cast<char*>(name.c_str()));
-    return std::unique_ptr<Display3D::Mesh_IMP>(static_cast<Display3D::Mesh_IMP*>(mesh));
-  }
   static int VolumeVertices(const Display3D::Mesh_IMP& mesh) {
     const auto* volume = dynamic_cast<const Display3D::ShadowVolume*>(mesh.Shadow());
     return volume != nullptr ? volume->VertexCount() : -1;

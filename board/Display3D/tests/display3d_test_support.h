@@ -187,6 +187,15 @@ class SceneFilesTest : public Display3DTest {
     ASSERT_TRUE(scene::WriteMesh(folder_.string(), name, text));
   }
   std::string MeshPath(const std::string& name) const { return (folder_ / "QVSets" / "Meshes" / name).string(); }
+  // The mesh of the model, written under the name, with the file's
+  // materials or the given one.
+  std::unique_ptr<Display3D::Mesh_IMP> Mesh(const std::string& name, const scene::XModel& model,
+                                            Display3D::Material* material = nullptr) {
+    WriteMesh(name, scene::ToXText(model));
+    Display3D::Mesh* mesh = material != nullptr ? Display3D::CreateMesh(const_cast<char*>(name.c_str()), *material)
+                                                : Display3D::CreateMesh(const_cast<char*>(name.c_str()));
+    return std::unique_ptr<Display3D::Mesh_IMP>(static_cast<Display3D::Mesh_IMP*>(mesh));
+  }
 
   std::filesystem::path folder_;
   std::filesystem::path textures_;
