@@ -131,6 +131,10 @@ TEST_F(SceneToolProgramTest, WithoutAPictureFileTheWindowStaysAndTheArrowKeysTur
   const pid_t tool = fork();
   ASSERT_GE(tool, 0);
   if (tool == 0) {
+#ifdef QUORVIN_SANITIZED
+    // As above: the tool's leak checker is not run from a sanitized test.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#endif
     execl(QUORVIN_SCENE_TOOL, QUORVIN_SCENE_TOOL, "scene", "--shadows", "2", static_cast<char*>(nullptr));
     _exit(127);
   }
