@@ -93,7 +93,7 @@ TEST_F(CompositeTest, OneEntryPerIdTheFirstTakingTheLastEntryAndNoneBeyondTheCap
   composite->AddMesh(10, pawn, 0, Identity());
   EXPECT_EQ(EntriesWithId(*composite, 10), 0);
   for (int id : {7, 8, 9}) EXPECT_EQ(EntriesWithId(*composite, id), 1) << id;
-  EXPECT_EQ(Display3D::CreateComposite(0) != nullptr, true);
+  EXPECT_NE(NewComposite(0), nullptr) << "an empty composite";
 }
 
 TEST_F(CompositeTest, RemoveLeavesTheMeshToItsOwnerAndDeleteDestroysIt) {
