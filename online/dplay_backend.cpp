@@ -1,5 +1,6 @@
 #include "dplay_backend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -271,15 +272,17 @@ void HandleSystemMessage(const DPLAY_CONTEXT* context, DPID to, const uint8_t* d
   }
 }
 
-// Takes every waiting message, growing one buffer as they need.
+// Takes every waiting message, growing one buffer as they need. The
+// buffer is never empty: an empty message asks for none, and without one
+// it would be refused as too small for ever.
 void DrainSession(DPLAY_CONTEXT* context) {
-  std::vector<uint8_t> buffer;
+  std::vector<uint8_t> buffer(256);
   for (;;) {
     DPID from = 0, to = 0;
     DWORD size = static_cast<DWORD>(buffer.size());
-    HRESULT result = context->player->Receive(&from, &to, 0, buffer.empty() ? nullptr : buffer.data(), &size);
+    HRESULT result = context->player->Receive(&from, &to, 0, buffer.data(), &size);
     if (result == DPERR_BUFFERTOOSMALL) {
-      buffer.resize(size);
+      buffer.resize(std::max<std::size_t>(size, buffer.size() + 1));
       continue;
     }
     if (result != S_OK) return;

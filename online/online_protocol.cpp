@@ -226,6 +226,8 @@ const char* CheckSender(QVLDATA* data, const Rule& rule, const Incoming& message
   if (rule.sender == Sender::kAnyone) return nullptr;
   if (rule.sender == Sender::kHelloAnswer) {
     if (!data->peerChecks->helloSent) return "unasked";
+    // An answer adds a user not known yet, once per player.
+    if (qvlulGetUserRecFromID(message.sender) != nullptr) return "repeated";
     return data->peerChecks->answeredHello.insert(message.sender).second ? nullptr : "repeated";
   }
   if (user == nullptr) return "unknown-sender";

@@ -2,8 +2,10 @@
 // single handling pass, its bounds, the teardown, and the GUID helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "dplay_backend.h"
 #include "online_inprocess_support.h"
 #include "online_protocol.h"
 #include "online_users.h"
@@ -99,7 +101,7 @@ TEST_F(OnlineClientCoreTest, TheQueueHoldsAtMostItsBoundAndASenderOnlyItsRate) {
   };
   qvlRecvMsg(0, ChatBlock(3, "first"));
   EXPECT_EQ(refusedBefore, 10u);
-  EXPECT_EQ(mSink.refusals.back(), "27 queue-full");
+  EXPECT_EQ(std::count(mSink.refusals.begin(), mSink.refusals.end(), "27 queue-full"), 10);
   mSink.refusals.clear();
   for (uint32_t i = 0; i < kQvlMaxMessagesPerSecond + 50; ++i) qvlRecvMsg(0, ChatBlock(3, "flood"));
   EXPECT_GE(mSink.refusals.size(), 50u);
@@ -112,13 +114,11 @@ TEST_F(OnlineClientCoreTest, AFatalSendErrorShowsTheErrorNameAndAsksTheOwnerToEn
   EXPECT_EQ(qvlmpSendLogoffMsg(), DPERR_GENERIC);
   ASSERT_EQ(mSink.boxes.size(), 1u);
   EXPECT_EQ(mSink.boxes[0], "modal 0 DPERR_GENERIC");
-  MSG notice{};
-  ASSERT_TRUE(PeekMessageA(&notice, mOwner.Handle(), kQvlOwnerMessage, kQvlOwnerMessage, PM_REMOVE));
-  EXPECT_EQ(notice.wParam, kQvlFatalErrorNotice);
-  EXPECT_EQ(notice.lParam, 0);
+  // Besides the blocks of the transport, the owner gets the notice alone.
+  ASSERT_TRUE(mOwner.PumpUntil([&] { return std::find(mOwner.notices.begin(), mOwner.notices.end(), kQvlFatalErrorNotice) != mOwner.notices.end(); }));
 }
 
-TEST(OnlineGuidTest, NullAndEqualGuids) {
+TEST_F(OnlineClientCoreTest, NullAndEqualGuids) {
   GUID zero{}, first{}, second{};
   EXPECT_TRUE(IsNullGuid(nullptr));
   EXPECT_TRUE(IsNullGuid(&zero));

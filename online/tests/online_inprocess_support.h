@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MainThreadIdle.h"
+#include "CarbonEvents.h"
 #include "WinClasses.h"
 #include "WinMemory.h"
 #include "WinMessages.h"
@@ -42,10 +42,14 @@ class OwnerWindow {
       if (std::chrono::steady_clock::now() > deadline) return false;
       MSG message{};
       if (PeekMessageA(&message, mWindow, kQvlOwnerMessage, kQvlOwnerMessage, PM_REMOVE)) {
-        if (message.lParam != 0) blocks.push_back(reinterpret_cast<MPG_HDR*>(message.lParam));
+        if (message.lParam != 0) {
+          blocks.push_back(reinterpret_cast<MPG_HDR*>(message.lParam));
+        } else {
+          notices.push_back(message.wParam);
+        }
         continue;
       }
-      Wyndle::IdleMainThread(0.01);
+      RunCurrentEventLoop(0.01);
     }
     return true;
   }
@@ -57,12 +61,19 @@ class OwnerWindow {
     }
     return found;
   }
+  // The kinds of the blocks so far, for messages.
+  std::string Kinds() const {
+    std::string text;
+    for (const MPG_HDR* block : blocks) text += std::to_string(block->kind) + " ";
+    return text;
+  }
   void FreeBlocks() {
     for (MPG_HDR* block : blocks) GlobalFree(block);
     blocks.clear();
   }
 
   std::vector<MPG_HDR*> blocks;
+  std::vector<WPARAM> notices;  // the owner message without a block
 
  private:
   HWND mWindow = nullptr;

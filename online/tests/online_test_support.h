@@ -75,10 +75,10 @@ class ToolProcess {
       sent += static_cast<size_t>(wrote);
     }
   }
-  // Waits (a generous minute) until a line satisfies the test; the lines
-  // read so far stay in Lines().
-  bool WaitFor(const std::function<bool(const std::string&)>& test) {
-    size_t checked = 0;
+  // Waits (a generous minute) until a line from the index on satisfies
+  // the test; the lines read so far stay in Lines().
+  bool WaitFor(const std::function<bool(const std::string&)>& test, size_t from = 0) {
+    size_t checked = from;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
       for (; checked < mLines.size(); ++checked) {
@@ -91,8 +91,19 @@ class ToolProcess {
   bool WaitForLine(const std::string& line) {
     return WaitFor([&](const std::string& text) { return text == line; });
   }
-  bool WaitForPrefix(const std::string& prefix) {
-    return WaitFor([&](const std::string& text) { return text.rfind(prefix, 0) == 0; });
+  bool WaitForPrefix(const std::string& prefix, size_t from = 0) {
+    return WaitFor([&](const std::string& text) { return text.rfind(prefix, 0) == 0; }, from);
+  }
+  // Sends the command and returns the first line of its answer, which
+  // begins with the prefix ("" when none comes).
+  std::string Ask(const std::string& command, const std::string& prefix) {
+    const size_t from = mLines.size();
+    Send(command);
+    if (!WaitForPrefix(prefix, from)) return "";
+    for (size_t i = from; i < mLines.size(); ++i) {
+      if (mLines[i].rfind(prefix, 0) == 0) return mLines[i];
+    }
+    return "";
   }
   // The lines seen so far that begin with the prefix.
   std::vector<std::string> LinesWith(const std::string& prefix) const {
@@ -103,13 +114,7 @@ class ToolProcess {
     return found;
   }
   // Asks for the user list and returns its line.
-  std::string Users() {
-    const size_t before = LinesWith("users").size();
-    Send("users");
-    WaitFor([&](const std::string&) { return LinesWith("users").size() > before; });
-    const std::vector<std::string> lines = LinesWith("users");
-    return lines.size() > before ? lines.back() : std::string();
-  }
+  std::string Users() { return Ask("users", "users"); }
   void Kill() {
     if (mPid <= 0) return;
     kill(mPid, SIGKILL);

@@ -16,6 +16,7 @@
 
 #include "CFRunLoopDescriptorSource.h"
 #include "DirectPlay4Interfaces.h"
+#include "Folders.h"
 #include "WinClasses.h"
 #include "WinMessages.h"
 #include "WinModules.h"
@@ -126,7 +127,10 @@ void EnterHome(const std::string& home, char** argv) {
 
 bool IsLoopback(const std::string& address) { return address.rfind("127.", 0) == 0 || address.rfind("localhost", 0) == 0; }
 
+// The tool's own registry file in the home's preferences folder, holding
+// the session settings.
 void StorePortSettings(const Options& options) {
+  Wyndle::InitialiseRegistry("Quorvin Online:Registry", kOnSystemDisk, kPreferencesFolderType);
   using Wyndle::SetRegistryDWord;
   using Wyndle::SetRegistryFlag;
   using namespace Vexilon;

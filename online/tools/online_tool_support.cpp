@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -25,7 +26,11 @@ class PrintingSink : public OnlineEventSink {
   void HandlerCalled(const char* name, uint32_t type, uint32_t sender) override {
     std::printf("handler %s %u %u\n", name, type, sender);
   }
+  // Of the blocks dropped at the queue only the first of each sender is
+  // told; "stats" counts them all.
   void Refused(uint32_t type, uint32_t sender, const char* reason) override {
+    const bool dropped = std::strcmp(reason, "flood") == 0 || std::strcmp(reason, "queue-full") == 0;
+    if (dropped && !mToldDropped.insert({sender, reason}).second) return;
     std::printf("refused %u %u %s\n", type, sender, reason);
   }
   void LoggedIn(uint32_t id) override { std::printf("logged-in %u\n", id); }
@@ -43,6 +48,9 @@ class PrintingSink : public OnlineEventSink {
   void Box(UINT stringId, const char* text, bool modal) override {
     std::printf("box %s %u %s\n", modal ? "modal" : "modeless", stringId, text);
   }
+
+ private:
+  std::set<std::pair<uint32_t, std::string>> mToldDropped;
 };
 
 PrintingSink gSink;
@@ -153,6 +161,8 @@ void ClientCommand(const std::string& line) {
     words >> type >> hex;
     const HRESULT result = qvlmpSendToSession(qvlmpBuildMessage(type, FromHex(hex)));
     std::printf("sent %d\n", static_cast<int>(result));
+  } else if (command == "stats") {
+    std::printf("dropped %zu\n", qvlDroppedBlocks());
   } else if (command == "quit") {
     qvlClose();
     PostQuitMessage(0);

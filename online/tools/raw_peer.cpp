@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "CarbonEvents.h"
 #include "DirectPlay4Interfaces.h"
 #include "DirectPlayIdentifiers.h"
 #include "WinKernel.h"
@@ -112,6 +113,15 @@ void SendFlood(std::size_t size, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) Send(bytes);
 }
 
+// Serves the session until nothing waits to leave, so that "done" means
+// sent.
+void FlushSends() {
+  DWORD messages = 0, bytes = 0;
+  while (gPeer.session->GetMessageQueue(gPeer.self, 0, 0, &messages, &bytes) == S_OK && bytes > 0) {
+    RunCurrentEventLoop(0.01);
+  }
+}
+
 std::vector<uint8_t> FromHex(const std::string& hex) {
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i + 1 < hex.size(); i += 2) {
@@ -149,6 +159,8 @@ void RawPeerCommand(const std::string& line) {
   std::string command;
   words >> command;
   if (command == "quit") {
+    // Leaving the session first sends what still waits.
+    if (gPeer.session != nullptr) gPeer.session->Close();
     PostQuitMessage(0);
     return;
   }
@@ -172,6 +184,7 @@ void RawPeerCommand(const std::string& line) {
     words >> size >> count;
     SendFlood(size, count);
   }
+  FlushSends();
   std::printf("done %s\n", command.c_str());
 }
 
