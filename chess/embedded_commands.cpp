@@ -1,5 +1,6 @@
 #include "embedded_commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -24,7 +25,9 @@ int filterInto(const char* text, char* out, bool keepGroups) {
   if (text == nullptr || out == nullptr) return 0;
   std::string kept;
   const bool found = split(text, keepGroups, kept);
-  std::memcpy(out, kept.c_str(), kept.size() + 1);
+  const std::size_t length = std::min(kept.size(), kFilteredTextSize - 1);
+  std::memcpy(out, kept.c_str(), length);
+  out[length] = '\0';
   return found ? 1 : 0;
 }
 

@@ -5,13 +5,19 @@
 // left open ends with the text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-// The text without its brace groups into out (room for the text and its
-// NUL); 1 when a group was removed, else 0. Nothing for a null argument.
+// The room of the filters' output buffer: annotations come from PGN files
+// of any length, so what does not fit is cut.
+inline constexpr std::size_t kFilteredTextSize = 256;
+
+// The text without its brace groups into out (kFilteredTextSize bytes,
+// cut there with its NUL); 1 when a group was removed, else 0. Nothing for
+// a null argument.
 int FilterAnnotation(const char* text, char* out);
 // Only the brace groups, braces included, one after another, into out
-// (room for the text and its NUL); 1 when a group was found, else 0.
+// (kFilteredTextSize bytes, cut there); 1 when a group was found, else 0.
 int FilterEmbeddedCommands(const char* text, char* out);
 
 std::string annotationWithoutCommands(const std::string& text);

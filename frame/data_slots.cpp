@@ -14,6 +14,7 @@
 #include "dat_archive.h"
 #include "environment.h"
 #include "game_memory.h"
+#include "message_boxes.h"
 #include "startup_standins.h"
 #include "win32_helpers.h"
 

@@ -10,6 +10,7 @@
 #include "game_memory.h"
 #include "game_services.h"
 #include "main_loop.h"
+#include "message_boxes.h"
 #include "startup_standins.h"
 #include "text_source.h"
 #include "win32_helpers.h"
@@ -38,6 +39,9 @@ class FrameServices : public GameServices, public StringResourceService {
   int roomMode() override;
   void notifyGameChanged(int code, tag_GAME* game, int windowId) override;
   int messageBox(const std::string& text, int style) override;
+  void modelessMessageBox(const std::string& text, int style, ModelessBoxCallback callback, tag_GAME* game,
+                          int timeout) override;
+  void closeModelessMessageBox() override;
   void pauseGameExecution(bool pause) override;
   int mentorHashSizeMegabytes() override;
   bool blunderAlertsOn() override;
@@ -96,6 +100,30 @@ void FrameServices::notifyGameChanged(int code, tag_GAME* game, int windowId) {
 int FrameServices::messageBox(const std::string& text, int style) {
   return QVMessageBox(text.c_str(), static_cast<UINT>(style));
 }
+
+namespace {
+
+// One modeless box is shown at a time, so the game's callback of the shown
+// box waits here; a box replaced before it answered never calls it.
+ModelessBoxCallback gModelessGameCallback = nullptr;
+
+void AnswerModelessGameBox(int answer, void* game) {
+  const ModelessBoxCallback callback = gModelessGameCallback;
+  gModelessGameCallback = nullptr;
+  if (callback != nullptr) callback(answer, static_cast<tag_GAME*>(game));
+}
+
+}  // namespace
+
+void FrameServices::modelessMessageBox(const std::string& text, int style, ModelessBoxCallback callback,
+                                       tag_GAME* game, int timeout) {
+  gModelessGameCallback = callback;
+  // The game's time-outs count seconds; 0 is none.
+  QVOModelessMessageBoxTimeout(text.c_str(), static_cast<UINT>(style), &AnswerModelessGameBox, game,
+                               timeout > 0 ? timeout : kMsgBoxNoTimeout);
+}
+
+void FrameServices::closeModelessMessageBox() { QVOModelessMessageBoxDestroy(); }
 
 void FrameServices::pauseGameExecution(bool pause) { setGameExecution(pause ? kStopGameLoop : kRestoreGameLoop); }
 

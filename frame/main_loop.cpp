@@ -6,6 +6,7 @@
 #include "WinServices.h"
 #include "WinWindowCalls.h"
 #include "room_record.h"
+#include "message_boxes.h"
 #include "startup_standins.h"
 #include "task_lists.h"
 #include "win_main.h"

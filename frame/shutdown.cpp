@@ -10,6 +10,7 @@
 #include "data_slots.h"
 #include "environment.h"
 #include "game_list.h"
+#include "message_boxes.h"
 #include "message_units.h"
 #include "startup_standins.h"
 #include "step_trace.h"
@@ -40,6 +41,7 @@ int shutdownApp() {
   traced("UnloadMessageUnits", UnloadMessageUnits);
   traced("unregisterAppWindow", unregisterAppWindow);
   traced("unregisterRoomWindow", unregisterRoomWindow);
+  msgboxShutdown();
   traced("curTerminate", curTerminate);
   traced("DeleteObject", [] { return DeleteObject(hPalApp); });
   hPalApp = nullptr;

@@ -93,7 +93,9 @@ void standinsReset() {
 int unloadPieceSetSoundSet() { return Record("unloadPieceSetSoundSet"); }
 
 // ---------------------------------------------------------------------------
-// GUI set-up, cursors, application window, window manager, message boxes
+// GUI set-up, cursors, application window, window manager
+
+HFONT hChessFont = nullptr;
 
 int initGUI() { return Record("initGUI"); }
 int shutdownGUI(HINSTANCE) { return Record("shutdownGUI"); }
@@ -146,12 +148,6 @@ int mwNotifyWindows(UINT message, WPARAM wParam, LPARAM, int post) {
                 std::to_string(post));
 }
 
-int QVMessageBox(const char* text, UINT flags) {
-  Record(Named("QVMessageBox", text));
-  return MessageBoxA(hWndApp, text, getStringResource(kTitleString), flags);
-}
-
-int IsQVOMsgboxMessage(const MSG*) { return 0; }
 int enableAppInterface(int enable) { return Record(Named("enableAppInterface", enable)); }
 
 // ---------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // owners are not built yet. Each is named as the game calls it, records
 // its call (its name, and its first text or number where that tells calls
 // apart) and answers success; each goes when its owner lands. Owners:
-//   GUI set-up, cursors, application window, window manager, message boxes
+//   GUI set-up, cursors, application window, window manager
 //                                                    ........ application window
 //   room window, rooms, room switch ................ room framework
 //   users, login ................................... users and login
@@ -15,8 +15,7 @@
 //   voiced instructions ............................ teaching
 //
 // Until the application window lands, the application window is a plain
-// window that closes without asking, and game message boxes are the Win32
-// message box. Until the login dialog lands, quitting is allowed once the
+// window that closes without asking. Until the login dialog lands, quitting is allowed once the
 // first room is selected.
 #pragma once
 
@@ -41,8 +40,7 @@ void standinsReset();
 // Piece-set sounds.
 int unloadPieceSetSoundSet();
 
-// GUI set-up, cursors, the application window, the window manager and the
-// game message boxes.
+// GUI set-up, cursors, the application window and the window manager.
 int initGUI();
 int shutdownGUI(HINSTANCE module);
 int curInit();
@@ -63,11 +61,9 @@ int mwWindowInfo(int operation, int id, LONG_PTR value);
 int mwGetTempHiddenStatus(int room);
 void mwSetTempHiddenStatus(int room, int hidden);
 int mwNotifyWindows(UINT message, WPARAM wParam, LPARAM lParam, int post);
-// The Win32 message box on the application window, titled string 1.
-int QVMessageBox(const char* text, UINT flags);
-// No modeless game message box exists yet: 0.
-int IsQVOMsgboxMessage(const MSG* msg);
 int enableAppInterface(int enable);
+// The game's font (size 10, weight 800); null until GUI set-up makes it.
+extern HFONT hChessFont;
 
 // The room window, the rooms and the room switch.
 int registerRoomWindow();

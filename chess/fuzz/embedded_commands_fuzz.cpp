@@ -1,5 +1,6 @@
-// The brace-group filters on any annotation text: the two parts together
-// hold every character of the text, and each filter fits the text's room.
+// The brace-group filters on any annotation text: each stays within its
+// buffer, and the two parts of a text short enough to fit hold every
+// character of it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,10 +12,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   text = text.substr(0, text.find('\0'));
-  std::vector<char> words(text.size() + 1);
-  std::vector<char> commands(text.size() + 1);
+  std::vector<char> words(kFilteredTextSize);
+  std::vector<char> commands(kFilteredTextSize);
   FilterAnnotation(text.c_str(), words.data());
   FilterEmbeddedCommands(text.c_str(), commands.data());
-  if (std::string(words.data()).size() + std::string(commands.data()).size() != text.size()) std::abort();
+  const std::size_t shown = std::string(words.data()).size() + std::string(commands.data()).size();
+  if (text.size() < kFilteredTextSize && shown != text.size()) std::abort();
   return 0;
 }

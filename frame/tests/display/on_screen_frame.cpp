@@ -1,0 +1,208 @@
+#include "on_screen_frame.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "CDMModuleCG.h"
+#include "CDisplayManager.h"
+#include "CFRunLoop.h"
+#include "MacWindows.h"
+#include "ScreenSession.h"
+#include "WinGDIObjects.h"
+#include "WinKernel.h"
+#include "WinWindowCalls.h"
+#include "WindowSystem.h"
+#include "cc_skin.h"
+#include "ccdefaults.h"
+#include "cgui.h"
+#include "cw_skin.h"
+#include "cwframe.h"
+#include "golden_frames.h"
+#include "message_boxes.h"
+#include "pal.h"
+#include "startup_standins.h"
+#include "win32_helpers.h"
+#include "win_main.h"
+
+namespace frametest {
+
+namespace {
+
+constexpr const char* kAppClass = "FrameTestApplication";
+
+LRESULT CALLBACK AppProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+struct OnScreenFrame::Toolkit {
+  HPALETTE palette = nullptr;
+  HINSTANCE instance = nullptr;
+};
+
+void OnScreenFrame::SetUp() {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  std::unique_ptr<sdlhost::ScreenSession> session = sdlhost::ScreenSession::Open("Quorvin");
+  if (session == nullptr) GTEST_SKIP() << "the X display cannot be opened";
+  session_ = std::shared_ptr<sdlhost::ScreenSession>(std::move(session));
+  ASSERT_TRUE(x_.IsOpen());
+  // The work area is the display manager's screen's.
+  CDisplayManager::AddDMModule(kCDMModuleTypeCoreGraphics, new CDMModuleCG);
+  CDisplayManager::SetScreenDevice(CDisplayRef(GetMainDevice()));
+  app_ = std::make_unique<AppFolder>();
+  // Each case is a fresh start: the boxes read their position again.
+  msgboxResetPlacement();
+  app_->LinkBuilt(kGUIResourceModuleName);
+  skin_ = LoadLibraryA(kGUIResourceModuleName);
+  ASSERT_NE(skin_, nullptr);
+  toolkit_ = std::make_shared<Toolkit>();
+  CCDEFAULTDATA* controls = ccInit(nullptr);
+  ccFillSkinDefaults(controls, skin_);
+  toolkit_->palette = palCreateGamePaletteFromModule(skin_);
+  ASSERT_NE(toolkit_->palette, nullptr);
+  controls->palette = toolkit_->palette;
+  ccSetControlData(nullptr, controls);
+  toolkit_->instance = GetModuleHandleA(nullptr);
+  ASSERT_NE(CustomControlsLibraryInit(toolkit_->instance), 0);
+  tag_CWINSTDATA* frames = cwInit();
+  ASSERT_NE(frames, nullptr);
+  cwFillSkinDefaults(frames, skin_, nullptr);
+  ASSERT_EQ(cwSetDefaults(skin_, frames), 1);
+  ASSERT_NE(CustomWindowsLibraryInit(toolkit_->instance), 0);
+  // The game's font as GUI set-up makes it.
+  hChessFont = createSimpleFont("Quorvin", 10, 800, 0);
+  ASSERT_NE(hChessFont, nullptr);
+  WNDCLASSA record{};
+  record.lpfnWndProc = &AppProcedure;
+  record.lpszClassName = kAppClass;
+  record.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+  ASSERT_NE(RegisterClassA(&record), 0);
+  appWindow_ = CreateWindowExA(0, kAppClass, "Quorvin", WS_CAPTION | WS_VISIBLE, 20, 40, 900, 700, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(appWindow_, nullptr);
+  hWndApp = appWindow_;
+  cwSetAppMainWindow(nullptr, appWindow_);
+  SelectWindow(Wyndle::GetWindowRef(appWindow_));
+  PumpFor(std::chrono::milliseconds(100));
+}
+
+void OnScreenFrame::TearDown() {
+  if (session_ == nullptr) return;
+  msgboxShutdown();
+  if (appWindow_ != nullptr && IsWindow(appWindow_)) DestroyWindow(appWindow_);
+  hWndApp = nullptr;
+  if (hChessFont != nullptr) DeleteObject(hChessFont);
+  hChessFont = nullptr;
+  UnregisterClassA(kAppClass, nullptr);
+  UnregisterClassA("QVOMSGBOX", nullptr);
+  UnregisterClassA(kCwDialogClassName, nullptr);
+  cwFree();
+  if (toolkit_ != nullptr) {
+    CustomControlsLibraryTerminate(toolkit_->instance);
+    if (toolkit_->palette != nullptr) DeleteObject(toolkit_->palette);
+  }
+  cguiClientDetach(GetCurrentProcessId(), kCguiControlData);
+  if (skin_ != nullptr) FreeLibrary(skin_);
+  app_.reset();
+  CDisplayManager::RemoveDMModule(kCDMModuleTypeCoreGraphics);
+  MSG msg{};
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  session_.reset();
+}
+
+namespace {
+
+// One turn of the main loop: waiting messages through the modeless boxes'
+// filter, then the event loop.
+void DispatchWaiting(double seconds) {
+  MSG msg{};
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (IsQVOMsgboxMessage(&msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  RunCurrentEventLoop(seconds);
+}
+
+std::function<bool()> gInsideStep;
+UINT_PTR gInsideTimer = 0;
+
+void CALLBACK RunInsideStep(HWND, UINT, UINT_PTR, DWORD) {
+  if (!gInsideStep || gInsideStep()) {
+    KillTimer(nullptr, gInsideTimer);
+    gInsideTimer = 0;
+    gInsideStep = nullptr;
+  }
+}
+
+}  // namespace
+
+bool OnScreenFrame::PumpUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done() && std::chrono::steady_clock::now() < deadline) DispatchWaiting(0.02);
+  return done();
+}
+
+void OnScreenFrame::PumpFor(std::chrono::milliseconds time) {
+  x_.Sync();
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (std::chrono::steady_clock::now() < end) DispatchWaiting(0.01);
+}
+
+void OnScreenFrame::WhileInsideTheLoop(std::function<bool()> step) {
+  constexpr UINT kStepMilliseconds = 20;
+  gInsideStep = std::move(step);
+  if (gInsideTimer == 0) gInsideTimer = SetTimer(nullptr, 0, kStepMilliseconds, &RunInsideStep);
+}
+
+RECT OnScreenFrame::ScreenRect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+void OnScreenFrame::Click(HWND window) {
+  const RECT rect = ScreenRect(window);
+  x_.Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+std::vector<std::uint32_t> OnScreenFrame::SettledPixels(HWND window) {
+  const auto shown = [&] {
+    const RECT rect = ScreenRect(window);
+    return x_.ShownPixels(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  };
+  std::vector<std::uint32_t> before = shown();
+  for (int look = 0; look < 50; ++look) {
+    DispatchWaiting(0.06);
+    std::vector<std::uint32_t> now = shown();
+    if (now == before) return now;
+    before = std::move(now);
+  }
+  return before;
+}
+
+void OnScreenFrame::ExpectMatchesGolden(HWND window, const std::string& name) {
+  SettledPixels(window);
+  // The whole window as the user sees it: its content and the frame the
+  // window system draws around it (a 22-pixel title bar, 1-pixel borders).
+  constexpr LONG kTitleBar = 22, kBorder = 1;
+  RECT rect = ScreenRect(window);
+  rect = RECT{rect.left - kBorder, rect.top - kTitleBar, rect.right + kBorder, rect.bottom + kBorder};
+  const std::filesystem::path shot = app_->Root() / (name + ".png");
+  ASSERT_TRUE(x_.SavePng(shot.string(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+  if (const char* out = std::getenv("QUORVIN_GOLDEN_OUT")) {
+    std::filesystem::copy_file(shot, std::filesystem::path(out) / (name + ".png"),
+                               std::filesystem::copy_options::overwrite_existing);
+    return;
+  }
+  const std::filesystem::path golden = std::filesystem::path(QUORVIN_MESSAGE_BOX_GOLDEN) / (name + ".png");
+  ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
+  const long differing = d3dtest::DifferingPixels(golden, shot);
+  EXPECT_GE(differing, 0) << "compare could not compare " << golden;
+  EXPECT_LE(differing, (rect.right - rect.left) * (rect.bottom - rect.top) / 200) << name;
+}
+
+}  // namespace frametest

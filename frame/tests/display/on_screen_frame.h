@@ -1,0 +1,61 @@
+// The frame's windows on a real X display, as the game shows them: a
+// scratch application folder with the built application module, the
+// skinned toolkit set up over the GUI resource module (control defaults,
+// frame defaults, the game palette), an application window, the X server's
+// test extension for input and its pixels read back. The toolkit's headers
+// stay in the fixture's own source: the tests that include the game's
+// records would meet a second GUID there.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WinDialogs.h"
+#include "WinMessages.h"
+#include "WinTypes.h"
+#include "frame_test_support.h"
+#include "x_display.h"
+
+namespace frametest {
+
+class OnScreenFrame : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The loop runs the main loop's filters (the modeless boxes) until done
+  // holds, for at most a generous minute.
+  bool PumpUntil(const std::function<bool()>& done);
+  // The loop runs a while.
+  void PumpFor(std::chrono::milliseconds time);
+
+  // Runs `step` from inside whatever loop runs (a modal box's), every few
+  // milliseconds until it answers true.
+  void WhileInsideTheLoop(std::function<bool()> step);
+
+  static RECT ScreenRect(HWND window);
+  void Click(HWND window);
+  // The pixels of the window once they have stopped changing.
+  std::vector<std::uint32_t> SettledPixels(HWND window);
+  // The window's picture against the golden picture of that name (with
+  // QUORVIN_GOLDEN_OUT naming a folder: written there instead).
+  void ExpectMatchesGolden(HWND window, const std::string& name);
+
+  std::unique_ptr<AppFolder> app_;
+  xtest::XDisplay x_;
+  HWND appWindow_ = nullptr;
+  HMODULE skin_ = nullptr;
+
+ private:
+  struct Toolkit;
+  std::shared_ptr<void> session_;
+  std::shared_ptr<Toolkit> toolkit_;
+};
+
+}  // namespace frametest
