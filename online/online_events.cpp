@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "message_boxes.h"
 #include "win32_helpers.h"
 
 namespace {
@@ -15,11 +16,13 @@ OnlineEventSink& qvlEvents() { return *gSink; }
 
 void qvlSetEventSink(OnlineEventSink* sink) { gSink = sink != nullptr ? sink : &gQuietSink; }
 
-// The game's message boxes join here once they are built; until then the
-// sink is told, which is what the tools and tests read.
-void qvlShowModalBox(UINT stringId, const char* text, UINT) { qvlEvents().Box(stringId, text, true); }
+void qvlShowModalBox(UINT stringId, const char* text, UINT flags) {
+  if (!qvlEvents().Box(stringId, text, true)) QVMessageBox(text, flags);
+}
 
-void qvlShowModelessBox(UINT stringId, const char* text, int) { qvlEvents().Box(stringId, text, false); }
+void qvlShowModelessBox(UINT stringId, const char* text, int seconds) {
+  if (!qvlEvents().Box(stringId, text, false)) QVOModelessMessageBoxTimeout(text, 0, nullptr, nullptr, seconds);
+}
 
 const char* qvlString(UINT id) {
   static char text[kStringResourceBufferSize];

@@ -29,8 +29,9 @@ class OnlineEventSink {
   // After a fatal send error the owner asks for the session to end.
   virtual void FatalError() {}
   // A box the client shows: the string id when the text is a resource's
-  // (else 0), the text, and whether the box is modal.
-  virtual void Box(UINT /*stringId*/, const char* /*text*/, bool /*modal*/) {}
+  // (else 0), the text, and whether the box is modal. True when the sink
+  // shows it itself (a headless tool, a test); else the game's box shows.
+  virtual bool Box(UINT /*stringId*/, const char* /*text*/, bool /*modal*/) { return false; }
 };
 
 OnlineEventSink& qvlEvents();
@@ -39,7 +40,7 @@ void qvlSetEventSink(OnlineEventSink* sink);
 
 // The boxes of the online client: a modal box (with the caller's Win32
 // box flags), and the modeless online box with its time-out in seconds
-// (-60 none). Both report to the sink and then show the game's box.
+// (-60 none): the game's message boxes, unless the sink shows them.
 void qvlShowModalBox(UINT stringId, const char* text, UINT flags);
 void qvlShowModelessBox(UINT stringId, const char* text, int seconds);
 // The text of a string resource of the application module ("#id" when it

@@ -96,8 +96,9 @@ struct RecordingSink : OnlineEventSink {
     chats.push_back(std::string(nick) + " " + std::to_string(kind) + " " + text);
   }
   void FatalError() override { ++fatal; }
-  void Box(UINT stringId, const char* text, bool modal) override {
+  bool Box(UINT stringId, const char* text, bool modal) override {
     boxes.push_back((modal ? "modal " : "modeless ") + std::to_string(stringId) + " " + text);
+    return true;
   }
   std::vector<std::string> handlers, refusals, added, chats, boxes;
   std::vector<uint32_t> changes;

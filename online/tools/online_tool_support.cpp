@@ -45,8 +45,9 @@ class PrintingSink : public OnlineEventSink {
   void HostLeft() override { std::printf("host-left\n"); }
   void SessionLost() override { std::printf("session-lost\n"); }
   void FatalError() override { std::printf("fatal-error\n"); }
-  void Box(UINT stringId, const char* text, bool modal) override {
+  bool Box(UINT stringId, const char* text, bool modal) override {
     std::printf("box %s %u %s\n", modal ? "modal" : "modeless", stringId, text);
+    return true;
   }
 
  private:
