@@ -7,10 +7,17 @@
 
 #include "WinMemory.h"
 #include "online_client.h"
+#include "online_events.h"
 #include "online_protocol.h"
 #include "online_users.h"
 
 namespace {
+
+// Boxes are taken here instead of being shown (a box would wait for a
+// user).
+struct QuietSink : OnlineEventSink {
+  bool Box(UINT, const char*, bool) override { return true; }
+};
 
 _USERINFO User(const char* nick) {
   _USERINFO info;
@@ -20,6 +27,8 @@ _USERINFO User(const char* nick) {
 }
 
 void ResetClient() {
+  static QuietSink sink;
+  qvlSetEventSink(&sink);
   QVLDATA* data = qvlGetData();
   qvlulDestroy(data);
   delete data->peerChecks;
