@@ -265,18 +265,19 @@ HRESULT ReportSendResult(QVLDATA* data, UINT caption, HRESULT result) {
   return result;
 }
 
-HRESULT SendToList(QVLDATA* data, const MPG_RECIPIENTS* list, std::span<const uint8_t> message) {
+HRESULT SendToList(QVLDATA* data, const MPG_RECIPIENTS* list, std::span<const uint8_t> message,
+                   UINT caption = kCaptionToList) {
   const HRESULT result =
       MPG_UserSendData(data->transport, list, message.data(), static_cast<DWORD>(message.size()));
-  return ReportSendResult(data, kCaptionToList, result);
+  return ReportSendResult(data, caption, result);
 }
 
-HRESULT SendToId(QVLDATA* data, uint32_t id, std::span<const uint8_t> message) {
+HRESULT SendToId(QVLDATA* data, uint32_t id, std::span<const uint8_t> message, UINT caption = kCaptionToList) {
   struct {
     MPG_RECIPIENTS head;
     uint32_t id;
   } list{{1}, id};
-  return SendToList(data, &list.head, message);
+  return SendToList(data, &list.head, message, caption);
 }
 
 void AnswerHello(QVLDATA* data, uint32_t sender, uint32_t answerType) {
@@ -458,13 +459,7 @@ HRESULT qvlmpSendMsgToNick(std::span<const uint8_t> message, const char* nick) {
   QVLDATA* data = qvlGetData();
   const _USERDATA* user = qvlulGetUserRecFromNick(nick);
   if (data->transport == nullptr || user == nullptr) return -1;
-  struct {
-    MPG_RECIPIENTS head;
-    uint32_t id;
-  } list{{1}, user->id};
-  const HRESULT result =
-      MPG_UserSendData(data->transport, &list.head, message.data(), static_cast<DWORD>(message.size()));
-  return ReportSendResult(data, kCaptionToNick, result);
+  return SendToId(data, user->id, message, kCaptionToNick);
 }
 
 HRESULT qvlmpSendUserDataInit() {

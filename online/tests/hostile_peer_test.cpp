@@ -14,8 +14,6 @@ namespace {
 
 using namespace onlinetest;
 
-std::string HexOf(const std::vector<uint8_t>& bytes) { return Hex(bytes); }
-
 class OnlineHostilePeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,7 +51,7 @@ TEST_F(OnlineHostilePeerTest, RandomAndMisSizedMessagesAreRefusedWithTheirReason
     for (size_t size : {7u, 8u, 9u, 67u, 69u, 83u, 85u, 151u, 153u, 219u, 221u, 983u, 985u, 1251u, 1253u}) {
       std::vector<uint8_t> message = qvlmpBuildMessage(type, std::vector<uint8_t>(size > 8 ? size - 8 : 0, 0x41));
       message.resize(size);
-      mRaw.Send("bytes " + HexOf(message));
+      mRaw.Send("bytes " + Hex(message));
     }
   }
   mRaw.Send("flood 1048576 1");
@@ -70,7 +68,7 @@ TEST_F(OnlineHostilePeerTest, RandomAndMisSizedMessagesAreRefusedWithTheirReason
 }
 
 TEST_F(OnlineHostilePeerTest, AFloodOfChatsIsCutAndCounted) {
-  mRaw.Send("bytes " + HexOf(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody([] {
+  mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody([] {
                                 _USERINFO info;
                                 info.version = kQvlVersion;
                                 info.nick = NickFromName("Rex");
@@ -93,17 +91,17 @@ TEST_F(OnlineHostilePeerTest, ForgedNamesAreRefused) {
   _USERINFO rex;
   rex.version = kQvlVersion;
   rex.nick = NickFromName("Rex");
-  mRaw.Send("bytes " + HexOf(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody(rex))));
+  mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody(rex))));
   ASSERT_TRUE(mAnn.WaitForPrefix("user-added Rex "));
   _GAMESTATE game;
   game.white = NickFromName("Ann");
   game.black = NickFromName("Ben");
   game.writer = NickFromName("Ben");
-  mRaw.Send("bytes " + HexOf(qvlmpBuildMessage(9, qvlmpGameStateBody(game))));
+  mRaw.Send("bytes " + Hex(qvlmpBuildMessage(9, qvlmpGameStateBody(game))));
   // A user message with Ben's own name would end Ben's session.
   _USERINFO asBen = rex;
   asBen.nick = NickFromName("Ben");
-  mRaw.Send("bytes " + HexOf(qvlmpBuildMessage(kMsgUser, qvlmpUserInfoBody(asBen))));
+  mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgUser, qvlmpUserInfoBody(asBen))));
   ASSERT_TRUE(mAnn.WaitForLine("refused 9 " + std::to_string(mRawId) + " forged-writer"));
   ASSERT_TRUE(mBen.WaitForLine("refused 24 " + std::to_string(mRawId) + " repeated"));
   ASSERT_TRUE(mAnn.WaitForLine("refused 24 " + std::to_string(mRawId) + " unasked"));
@@ -116,7 +114,7 @@ TEST_F(OnlineHostilePeerTest, APeerKilledMidMessageLeavesNoTrace) {
   _USERINFO rex;
   rex.version = kQvlVersion;
   rex.nick = NickFromName("Rex");
-  mRaw.Send("bytes " + HexOf(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody(rex))));
+  mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody(rex))));
   ASSERT_TRUE(mBen.WaitForPrefix("user-added Rex "));
   mRaw.Send("flood 1048576 20");
   mRaw.Kill();

@@ -58,14 +58,6 @@ PrintingSink gSink;
 bool gJoining = false;
 std::string gPassword;
 
-std::vector<uint8_t> FromHex(const std::string& hex) {
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes.push_back(static_cast<uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
-  }
-  return bytes;
-}
-
 // The first session found is joined; later reports are not looked at.
 void JoinFoundSession(HWND owner, const MPG_HDR* block) {
   if (gJoining || block->size < kMpgSessionFoundSize) return;
@@ -114,6 +106,14 @@ void SendChat(std::istringstream& words) {
 
 }  // namespace
 
+std::vector<uint8_t> BytesFromHex(const std::string& hex) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+  }
+  return bytes;
+}
+
 LRESULT OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != kQvlOwnerMessage) return DefWindowProcA(window, message, wParam, lParam);
   auto* block = reinterpret_cast<MPG_HDR*>(lParam);
@@ -160,7 +160,7 @@ void ClientCommand(const std::string& line) {
     uint32_t type = 0;
     std::string hex;
     words >> type >> hex;
-    const HRESULT result = qvlmpSendToSession(qvlmpBuildMessage(type, FromHex(hex)));
+    const HRESULT result = qvlmpSendToSession(qvlmpBuildMessage(type, BytesFromHex(hex)));
     std::printf("sent %d\n", static_cast<int>(result));
   } else if (command == "stats") {
     std::printf("dropped %zu\n", qvlDroppedBlocks());

@@ -2,13 +2,18 @@
 // printed) and the raw peer (a bare DirectPlay player sending bytes).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "WinClasses.h"
 #include "WinWindowCalls.h"
 #include "WinTypes.h"
 
 namespace onlinetool {
+
+// The bytes a text of hexadecimal digit pairs names.
+std::vector<uint8_t> BytesFromHex(const std::string& hex);
 
 // The owner window's procedure: transport blocks reach the client here.
 LRESULT OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

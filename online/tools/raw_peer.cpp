@@ -122,14 +122,6 @@ void FlushSends() {
   }
 }
 
-std::vector<uint8_t> FromHex(const std::string& hex) {
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes.push_back(static_cast<uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
-  }
-  return bytes;
-}
-
 LRESULT RawPeerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kJoinMessage) {
     Join();
@@ -173,7 +165,7 @@ void RawPeerCommand(const std::string& line) {
   } else if (command == "bytes") {
     std::string hex;
     words >> hex;
-    Send(FromHex(hex));
+    Send(BytesFromHex(hex));
   } else if (command == "random") {
     uint32_t count = 0, seed = 0;
     words >> count >> seed;
