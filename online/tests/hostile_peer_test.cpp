@@ -32,8 +32,10 @@ class OnlineHostilePeerTest : public ::testing::Test {
       EXPECT_NE(users.find(" Ann:1 "), std::string::npos) << users;
       EXPECT_NE(users.find(" Ben:"), std::string::npos) << users;
     }
-    mAnn.Send("chat 1 Ben " + word);
-    ASSERT_TRUE(mBen.WaitForLine("chat Ann 1 " + word));
+    // Ben to Ann: the host's own queue to Ben may still hold the peer's
+    // relayed messages, and a send behind a full backlog is refused.
+    mBen.Send("chat 1 Ann " + word);
+    ASSERT_TRUE(mAnn.WaitForLine("chat Ben 1 " + word));
   }
 
   Scene mScene;

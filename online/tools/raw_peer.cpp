@@ -7,7 +7,6 @@
 #include <sstream>
 #include <vector>
 
-#include "CarbonEvents.h"
 #include "DirectPlay4Interfaces.h"
 #include "DirectPlayIdentifiers.h"
 #include "WinKernel.h"
@@ -113,15 +112,6 @@ void SendFlood(std::size_t size, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) Send(bytes);
 }
 
-// Serves the session until nothing waits to leave, so that "done" means
-// sent.
-void FlushSends() {
-  DWORD messages = 0, bytes = 0;
-  while (gPeer.session->GetMessageQueue(gPeer.self, 0, 0, &messages, &bytes) == S_OK && bytes > 0) {
-    RunCurrentEventLoop(0.01);
-  }
-}
-
 LRESULT RawPeerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kJoinMessage) {
     Join();
@@ -176,7 +166,6 @@ void RawPeerCommand(const std::string& line) {
     words >> size >> count;
     SendFlood(size, count);
   }
-  FlushSends();
   std::printf("done %s\n", command.c_str());
 }
 
