@@ -84,7 +84,7 @@ void Send(const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> Headed(uint32_t type, std::size_t size) {
   std::vector<uint8_t> bytes(size);
   const uint32_t head[2] = {kQvlVersion, type};
-  std::memcpy(bytes.data(), head, std::min(size, sizeof head));
+  if (size > 0) std::memcpy(bytes.data(), head, std::min(size, sizeof head));
   return bytes;
 }
 
