@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "CFRunLoopDescriptorSource.h"
+#include "CFile.h"
+#include "CMacFilePath.h"
+#include "CTextUtilities.h"
 #include "DirectPlay4Interfaces.h"
 #include "Folders.h"
 #include "WinClasses.h"
@@ -145,10 +148,15 @@ void StorePortSettings(const Options& options) {
                   options.address.empty() || IsLoopback(options.address));
 }
 
-// The strings of the program's main resource module, when it is built.
+// The strings of the program's main resource module, when it is built:
+// its texts are Windows Latin 1, and the game names modules from its data
+// folder, as the program does.
 void LoadStrings() {
-  const std::string module = std::string(QUORVIN_DATA_FOLDER) + "/QuorvinFR.dll";
-  if (HMODULE loaded = LoadLibraryA(module.c_str())) hInstApp = loaded;
+  CTextUtilities::SetDefaultTextEncoding(kCFStringEncodingWindowsLatin1);
+  CMacFilePath::SetLibraryConvertsPaths(true);
+  const CString data(QUORVIN_DATA_FOLDER, -1, kCFStringEncodingUTF8);
+  CMacFilePath::SetCurrentDir(CFile(data, kCFURLPOSIXPathStyle).GetFullPath(kCFURLHFSPathStyle), false);
+  if (HMODULE loaded = LoadLibraryA("QuorvinFR.dll")) hInstApp = loaded;
 }
 
 HWND CreateOwnerWindow(WNDPROC procedure) {
