@@ -3,11 +3,30 @@
 #include <cstring>
 #include <string>
 
+#include "OpenPlay.h"
+#include "WinRegistry.h"
+
 namespace Vexilon {
 
 namespace {
 
 constexpr DWORD kDefaultPort = 2302;
+
+// The session port of addresses that name none: the setting, else 2302.
+DWORD SessionPort() {
+  DWORD port = kDefaultPort;
+  Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, kDirectPlayConfigKey, kConfigSessionPort, port);
+  return port;
+}
+
+// Discovery follows the settings when they are made; without them it
+// stays where the networking kit has it (port 42117, the whole network).
+void ApplyDiscoverySettings() {
+  DWORD port = 0;
+  if (!Wyndle::GetRegistryDWord(HKEY_CURRENT_USER, kDirectPlayConfigKey, kConfigDiscoveryPort, port)) return;
+  const bool loopbackOnly = Wyndle::GetRegistryFlag(HKEY_CURRENT_USER, kDirectPlayConfigKey, kConfigDiscoveryLoopbackOnly);
+  NMSetDiscoveryScope(static_cast<uint16_t>(port), loopbackOnly);
+}
 
 }  // namespace
 
@@ -28,13 +47,15 @@ HRESULT VxnDirectPlayLobby::CreateCompoundAddress(const DPCOMPOUNDADDRESSELEMENT
                                                   void* address, DWORD* size) {
   if (elements == nullptr && count > 0) return DPERR_INVALIDPARAMS;
   std::string host = LocalAddressText();
-  DWORD port = kDefaultPort;
+  DWORD port = SessionPort();
   for (DWORD i = 0; i < count; ++i) {
     const DPCOMPOUNDADDRESSELEMENT& element = elements[i];
     if (element.lpData == nullptr) continue;
     if (element.guidDataType == DPAID_INet) {
       const std::string text(static_cast<const char*>(element.lpData), element.dwDataSize);
       host = text.substr(0, text.find('\0'));
+      // A host address that names its port keeps it.
+      if (host.find(':') != std::string::npos) return CopyAddressText(host, address, size);
     } else if (element.guidDataType == DPAID_INetPort && element.dwDataSize >= sizeof(uint16_t)) {
       uint16_t value = 0;
       std::memcpy(&value, element.lpData, sizeof value);
@@ -70,7 +91,10 @@ HRESULT ImpDirectPlayLobby::QueryInterface(const GUID& interfaceId, void** objec
   return S_OK;
 }
 
-Wyndle::IUnknown* MakeDirectPlay(const GUID&) { return new ImpDirectPlay; }
+Wyndle::IUnknown* MakeDirectPlay(const GUID&) {
+  ApplyDiscoverySettings();
+  return new ImpDirectPlay;
+}
 Wyndle::IUnknown* MakeDirectPlayLobby(const GUID&) { return new ImpDirectPlayLobby; }
 
 }  // namespace Vexilon

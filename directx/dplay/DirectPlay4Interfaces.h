@@ -10,6 +10,15 @@
 
 namespace Vexilon {
 
+// The settings of DirectPlay 4 sessions (HKEY_CURRENT_USER): the port of
+// hosted sessions (DWORD, 2302 when absent) and where sessions are
+// advertised and looked for (DWORD port, 42117 when absent; flag: on this
+// machine only).
+inline constexpr const char* kDirectPlayConfigKey = "Software\\Vexilon\\DirectPlay\\Config";
+inline constexpr const char* kConfigSessionPort = "SessionPort";
+inline constexpr const char* kConfigDiscoveryPort = "DiscoveryPort";
+inline constexpr const char* kConfigDiscoveryLoopbackOnly = "DiscoveryLoopbackOnly";
+
 // The lobby turns host names and ports into DirectPlay 4 addresses; it
 // keeps no state.
 class VxnDirectPlayLobby {
@@ -85,7 +94,9 @@ class ImpDirectPlay : public IDirectPlay4 {
   HRESULT SendEx(DPID from, DPID to, DWORD flags, void* data, DWORD size, DWORD, DWORD, void*, DWORD_PTR*) override {
     return mWorker->SendEx(from, to, flags, data, size);
   }
-  HRESULT GetMessageQueue(DPID, DPID, DWORD, DWORD*, DWORD*) override { return DPERR_UNSUPPORTED; }
+  HRESULT GetMessageQueue(DPID, DPID to, DWORD, DWORD* messages, DWORD* bytes) override {
+    return mWorker->GetMessageQueue(to, messages, bytes);
+  }
   HRESULT CancelMessage(DWORD, DWORD) override { return DPERR_UNSUPPORTED; }
   HRESULT CancelPriority(DWORD, DWORD, DWORD) override { return DPERR_UNSUPPORTED; }
 

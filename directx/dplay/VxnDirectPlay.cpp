@@ -1,5 +1,6 @@
 #include "VxnDirectPlay.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -321,6 +322,24 @@ HRESULT VxnDirectPlay::SendEx(DPID, DPID to, DWORD flags, const void* data, DWOR
   DWORD sendFlags = DPNSEND_NOLOOPBACK;
   if ((flags & DPSEND_GUARANTEED) != 0) sendFlags |= DPNSEND_GUARANTEED;
   return mHosting ? mServer.SendTo(target, sendFlags, size, data) : mClient.SendTo(target, sendFlags, size, data);
+}
+
+HRESULT VxnDirectPlay::GetMessageQueue(DPID to, DWORD* messages, DWORD* bytes) {
+  if (!mHosting) return mClient.GetSendQueueInfo(messages, bytes);
+  if (to != 0) return mServer.GetSendQueueInfo(static_cast<DPNID>(to), messages, bytes);
+  DWORD mostMessages = 0, mostBytes = 0;
+  for (const Player& player : mPlayers) {
+    DWORD waitingMessages = 0, waitingBytes = 0;
+    if ((player.flags & DPPLAYER_LOCAL) != 0 ||
+        mServer.GetSendQueueInfo(static_cast<DPNID>(player.id), &waitingMessages, &waitingBytes) != S_OK) {
+      continue;
+    }
+    mostMessages = std::max(mostMessages, waitingMessages);
+    mostBytes = std::max(mostBytes, waitingBytes);
+  }
+  if (messages != nullptr) *messages = mostMessages;
+  if (bytes != nullptr) *bytes = mostBytes;
+  return S_OK;
 }
 
 HRESULT VxnDirectPlay::Receive(DPID* from, DPID* to, void* buffer, DWORD* size) {

@@ -57,6 +57,9 @@ class VxnDirectPlay {
   static HRESULT EnumConnections(LPDPENUMCONNECTIONSCALLBACK callback, void* context);
   HRESULT InitializeConnection(const void* connection);
   HRESULT SendEx(DPID from, DPID to, DWORD flags, const void* data, DWORD size);
+  // The messages and bytes that wait to leave for the player (0: the most
+  // that waits for any one player); a joiner's all leave through the host.
+  HRESULT GetMessageQueue(DPID to, DWORD* messages, DWORD* bytes);
 
   bool IsHosting() const { return mHosting; }
   // Acts on one message of the embedded server's or client's message

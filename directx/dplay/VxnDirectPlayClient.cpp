@@ -12,6 +12,7 @@ namespace Vexilon {
 namespace {
 
 constexpr double kBrowseInterval = 1.0;
+constexpr EntityID kHostOnly = -1;
 
 }  // namespace
 
@@ -175,6 +176,16 @@ HRESULT VxnDirectPlayClient::SendTo(DPNID to, DWORD flags, DWORD size, const voi
   if ((flags & DPNSEND_GUARANTEED) != 0) delivery |= kSendFlagGuaranteed;
   if ((flags & DPNSEND_NOLOOPBACK) != 0) delivery |= kSendFlagNotToSelf;
   return mServer.SendMessageTo(to, delivery, kMsgIdApplicationData, size, data) == 0 ? S_OK : DPNERR_NOCONNECTION;
+}
+
+HRESULT VxnDirectPlayClient::GetSendQueueInfo(DWORD* messages, DWORD* bytes) const {
+  uint32_t waitingMessages = 0, waitingBytes = 0;
+  if (mState != kConnected || mServer.GetSendQueue(kHostOnly, waitingMessages, waitingBytes) != 0) {
+    return DPNERR_NOCONNECTION;
+  }
+  if (messages != nullptr) *messages = waitingMessages;
+  if (bytes != nullptr) *bytes = waitingBytes;
+  return S_OK;
 }
 
 HRESULT VxnDirectPlayClient::SetClientInfo(const DPN_PLAYER_INFO& info) {

@@ -32,6 +32,8 @@ class VxnDirectPlayClient : public CTimerTask {
                   void* context);
   HRESULT StopConnect();
   HRESULT SendTo(DPNID to, DWORD flags, DWORD size, const void* data);
+  // What waits to leave for the host, through whom every message goes.
+  HRESULT GetSendQueueInfo(DWORD* messages, DWORD* bytes) const;
   HRESULT SetClientInfo(const DPN_PLAYER_INFO& info);
   HRESULT ReturnBuffer(void* handle) { return VxnDirectPlayMsgHandler::ReturnBuffer(handle); }
   HRESULT Close();

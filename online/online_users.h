@@ -1,0 +1,47 @@
+// The list of the users in the session, the user himself included: one
+// entry per player id, built from hellos, their answers and changes, and
+// shrunk by logoffs and departures. The list keeps the entries it is given
+// (game allocator blocks) in arrival order and frees them.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "online_client.h"
+
+class OnlineUserList {
+ public:
+  OnlineUserList() = default;
+  ~OnlineUserList();
+  OnlineUserList(const OnlineUserList&) = delete;
+  OnlineUserList& operator=(const OnlineUserList&) = delete;
+
+  _USERDATA* FindNick(const char* nick) const;
+  _USERDATA* FindId(uint32_t id) const;
+  // Takes the entry over.
+  void Append(_USERDATA* entry) { mEntries.push_back(entry); }
+  // Removes the entry and frees it.
+  void Remove(_USERDATA* entry);
+  const std::list<_USERDATA*>& Entries() const { return mEntries; }
+
+ private:
+  std::list<_USERDATA*> mEntries;
+};
+
+bool qvlulInit(QVLDATA* data);
+void qvlulDestroy(QVLDATA* data);
+_USERDATA* qvlulGetUserRecFromNick(const char* nick);
+_USERDATA* qvlulGetUserRecFromID(uint32_t id);
+// 1 when the user was added: not for a second entry with the same nick or
+// the same id; the user's own name from another player is fatal (1205).
+int qvlulUserAdd(const _USERINFO& info, uint32_t id);
+// Applies the first change bit of the info's change kind to the entry of
+// that id.
+void qvlulUserChange(const _USERINFO& info, uint32_t id);
+void qvlulUserDelete(uint32_t id);
+// The opponent's nick while the user plays, else null.
+const char* qvludGetOppNick();
+// A recipient list for a game message: the opponent first when asked for,
+// then every viewer of the game; null when the opponent is not in the list.
+MPG_RECIPIENTS* qvlulGetGameMsgRecipientList(const _GAMESTATE& game, bool withOpponent);
+void qvlulFreeGameMsgRecipientList(MPG_RECIPIENTS* list);

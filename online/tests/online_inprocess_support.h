@@ -1,0 +1,136 @@
+// The online tests that run the client in their own process: an owner
+// window whose transport blocks are collected, a sink that records the
+// client's events, and a send that records instead of sending.
+#pragma once
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CarbonEvents.h"
+#include "WinClasses.h"
+#include "WinMemory.h"
+#include "WinMessages.h"
+#include "WinWindowCalls.h"
+#include "online_client.h"
+#include "online_events.h"
+
+namespace onlinetest {
+
+// A hidden window; PumpUntil collects the transport blocks posted to it.
+class OwnerWindow {
+ public:
+  OwnerWindow() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &DefWindowProcA;
+    windowClass.lpszClassName = "OnlineTestOwner";
+    RegisterClassA(&windowClass);
+    mWindow = CreateWindowExA(0, "OnlineTestOwner", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  }
+  ~OwnerWindow() {
+    FreeBlocks();
+    DestroyWindow(mWindow);
+  }
+  HWND Handle() const { return mWindow; }
+
+  // Takes the posted blocks until `done` holds (a generous minute).
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      MSG message{};
+      if (PeekMessageA(&message, mWindow, kQvlOwnerMessage, kQvlOwnerMessage, PM_REMOVE)) {
+        if (message.lParam != 0) {
+          blocks.push_back(reinterpret_cast<MPG_HDR*>(message.lParam));
+        } else {
+          notices.push_back(message.wParam);
+        }
+        continue;
+      }
+      RunCurrentEventLoop(0.01);
+    }
+    return true;
+  }
+  // The blocks of that kind so far.
+  std::vector<MPG_HDR*> OfKind(uint32_t kind) const {
+    std::vector<MPG_HDR*> found;
+    for (MPG_HDR* block : blocks) {
+      if (block->kind == kind) found.push_back(block);
+    }
+    return found;
+  }
+  // The kinds of the blocks so far, for messages.
+  std::string Kinds() const {
+    std::string text;
+    for (const MPG_HDR* block : blocks) text += std::to_string(block->kind) + " ";
+    return text;
+  }
+  void FreeBlocks() {
+    for (MPG_HDR* block : blocks) GlobalFree(block);
+    blocks.clear();
+  }
+
+  std::vector<MPG_HDR*> blocks;
+  std::vector<WPARAM> notices;  // the owner message without a block
+
+ private:
+  HWND mWindow = nullptr;
+};
+
+// Records what the client reports.
+struct RecordingSink : OnlineEventSink {
+  RecordingSink() { qvlSetEventSink(this); }
+  ~RecordingSink() override { qvlSetEventSink(nullptr); }
+  void HandlerCalled(const char* name, uint32_t type, uint32_t sender) override {
+    handlers.push_back(std::string(name) + " " + std::to_string(type) + " " + std::to_string(sender));
+    if (onHandler) onHandler();
+  }
+  void Refused(uint32_t type, uint32_t, const char* reason) override {
+    refusals.push_back(std::to_string(type) + " " + reason);
+  }
+  void UserAdded(const _USERDATA& user) override { added.push_back(user.info.nick.data()); }
+  void UserChanged(const _USERDATA&, uint32_t kind) override { changes.push_back(kind); }
+  void Chat(const char* nick, uint32_t kind, const char* text) override {
+    chats.push_back(std::string(nick) + " " + std::to_string(kind) + " " + text);
+  }
+  void FatalError() override { ++fatal; }
+  bool Box(UINT stringId, const char* text, bool modal) override {
+    boxes.push_back((modal ? "modal " : "modeless ") + std::to_string(stringId) + " " + text);
+    return true;
+  }
+  std::vector<std::string> handlers, refusals, added, chats, boxes;
+  std::vector<uint32_t> changes;
+  int fatal = 0;
+  std::function<void()> onHandler;
+};
+
+// Every message the transport would send: receiver and bytes.
+struct SentMessage {
+  DWORD receiver;
+  std::vector<uint8_t> bytes;
+};
+inline std::vector<SentMessage> gSent;
+inline std::vector<HRESULT> gSendResults;  // answered in turn, then S_OK
+
+inline HRESULT RecordSend(void*, DWORD receiver, const void* data, DWORD size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  gSent.push_back({receiver, {bytes, bytes + size}});
+  if (gSendResults.empty()) return S_OK;
+  const HRESULT result = gSendResults.front();
+  gSendResults.erase(gSendResults.begin());
+  return result;
+}
+
+inline std::string Hex(const std::vector<uint8_t>& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+}  // namespace onlinetest

@@ -1,0 +1,201 @@
+// online_tool: a headless online client. It hosts a session or joins one,
+// takes commands on standard input and prints one event a line on
+// standard output; "rawpeer" instead joins a session as a bare DirectPlay
+// player that sends whatever its input says.
+//
+//   online_tool --home DIR --name NICK [--port P] [--discovery P]
+//               host --session NAME [--password W] | join --address HOST[:PORT]
+//   online_tool --home DIR [--port P] [--discovery P] rawpeer --address A
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CFRunLoopDescriptorSource.h"
+#include "CFile.h"
+#include "CMacFilePath.h"
+#include "CTextUtilities.h"
+#include "DirectPlay4Interfaces.h"
+#include "Folders.h"
+#include "WinClasses.h"
+#include "WinMessages.h"
+#include "WinModules.h"
+#include "WinRegistry.h"
+#include "WinWindowCalls.h"
+#include "online_tool_support.h"
+#include "win_main.h"
+
+namespace {
+
+// The run-loop source over standard input: complete lines go to the
+// handler; the end of input ends the program.
+class InputLines {
+ public:
+  using Handler = void (*)(const std::string& line);
+  explicit InputLines(Handler handler) : mHandler(handler) {
+    mSource = CFRunLoopDescriptorSourceCreate({this, &Watch, &Perform});
+    CFRunLoopAddSource(CFRunLoopGetCurrent(), mSource);
+  }
+  ~InputLines() {
+    CFRunLoopRemoveSource(CFRunLoopGetCurrent(), mSource);
+    CFRelease(mSource);
+  }
+
+ private:
+  // While a line is being handled (its command may wait in a nested run of
+  // the loop) and after the end of input, the input is not watched.
+  static void Watch(void* info, std::vector<pollfd>& fds, CFTimeInterval&) {
+    const auto* self = static_cast<InputLines*>(info);
+    if (!self->mBusy && !self->mEnded) fds.push_back({STDIN_FILENO, POLLIN, 0});
+  }
+  static void Perform(void* info) { static_cast<InputLines*>(info)->Read(); }
+  void Read() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (mBusy || mEnded || poll(&input, 1, 0) <= 0) return;
+    mBusy = true;
+    char buffer[65536];
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) {
+      mEnded = true;
+      mHandler("quit");
+      return;
+    }
+    mPending.append(buffer, static_cast<size_t>(got));
+    for (size_t end = mPending.find('\n'); end != std::string::npos; end = mPending.find('\n')) {
+      const std::string line = mPending.substr(0, end);
+      mPending.erase(0, end + 1);
+      mHandler(line);
+    }
+    mBusy = false;
+  }
+
+  Handler mHandler;
+  CFRunLoopSourceRef mSource = nullptr;
+  std::string mPending;
+  bool mBusy = false;
+  bool mEnded = false;
+};
+
+struct Options {
+  std::string home, name, session, password, address, command;
+  long port = -1, discovery = -1;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (word == "host" || word == "join" || word == "rawpeer") {
+      options.command = word;
+    } else if (hasValue && word == "--home") {
+      options.home = argv[++i];
+    } else if (hasValue && word == "--name") {
+      options.name = argv[++i];
+    } else if (hasValue && word == "--port") {
+      options.port = std::strtol(argv[++i], nullptr, 10);
+    } else if (hasValue && word == "--discovery") {
+      options.discovery = std::strtol(argv[++i], nullptr, 10);
+    } else if (hasValue && word == "--session") {
+      options.session = argv[++i];
+    } else if (hasValue && word == "--password") {
+      options.password = argv[++i];
+    } else if (hasValue && word == "--address") {
+      options.address = argv[++i];
+    } else {
+      return false;
+    }
+  }
+  if (options.home.empty() || options.command.empty()) return false;
+  if (options.command != "rawpeer" && options.name.empty()) return false;
+  if (options.command == "host") return !options.session.empty();
+  return !options.address.empty();
+}
+
+// The registry file lies in the home's preferences folder, which must be
+// named before the first static initialiser opens the registry: the
+// program starts again with it when the environment does not name it.
+void EnterHome(const std::string& home, char** argv) {
+  const std::string preferences = home + "/Preferences";
+  const char* current = std::getenv("XDG_CONFIG_HOME");
+  if (current != nullptr && preferences == current) return;
+  setenv("XDG_CONFIG_HOME", preferences.c_str(), 1);
+  setenv("HOME", home.c_str(), 1);
+  execv("/proc/self/exe", argv);
+  std::perror("online_tool: restart");
+  std::exit(2);
+}
+
+bool IsLoopback(const std::string& address) { return address.rfind("127.", 0) == 0 || address.rfind("localhost", 0) == 0; }
+
+// The tool's own registry file in the home's preferences folder, holding
+// the session settings.
+void StorePortSettings(const Options& options) {
+  Wyndle::InitialiseRegistry("Quorvin Online:Registry", kOnSystemDisk, kPreferencesFolderType);
+  using Wyndle::SetRegistryDWord;
+  using Wyndle::SetRegistryFlag;
+  using namespace Vexilon;
+  if (options.port > 0) {
+    SetRegistryDWord(HKEY_CURRENT_USER, kDirectPlayConfigKey, kConfigSessionPort, static_cast<DWORD>(options.port));
+  }
+  if (options.discovery > 0) {
+    SetRegistryDWord(HKEY_CURRENT_USER, kDirectPlayConfigKey, kConfigDiscoveryPort,
+                     static_cast<DWORD>(options.discovery));
+  }
+  SetRegistryFlag(HKEY_CURRENT_USER, kDirectPlayConfigKey, kConfigDiscoveryLoopbackOnly,
+                  options.address.empty() || IsLoopback(options.address));
+}
+
+// The strings of the program's main resource module, when it is built:
+// its texts are Windows Latin 1, and the game names modules from its data
+// folder, as the program does.
+void LoadStrings() {
+  CTextUtilities::SetDefaultTextEncoding(kCFStringEncodingWindowsLatin1);
+  CMacFilePath::SetLibraryConvertsPaths(true);
+  const CString data(QUORVIN_DATA_FOLDER, -1, kCFStringEncodingUTF8);
+  CMacFilePath::SetCurrentDir(CFile(data, kCFURLPOSIXPathStyle).GetFullPath(kCFURLHFSPathStyle), false);
+  if (HMODULE loaded = LoadLibraryA("QuorvinFR.dll")) hInstApp = loaded;
+}
+
+HWND CreateOwnerWindow(WNDPROC procedure) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.lpszClassName = "QvOnlineTool";
+  RegisterClassA(&windowClass);
+  return CreateWindowExA(0, "QvOnlineTool", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+}
+
+int RunMessageLoop() {
+  MSG message{};
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: online_tool --home DIR --name NICK [--port P] [--discovery P]\n"
+                 "         host --session NAME [--password W] | join --address HOST[:PORT]\n"
+                 "       online_tool --home DIR [--port P] [--discovery P] rawpeer --address A\n");
+    return 2;
+  }
+  EnterHome(options.home, argv);
+  StorePortSettings(options);
+  LoadStrings();
+  const bool rawPeer = options.command == "rawpeer";
+  const HWND owner = CreateOwnerWindow(rawPeer ? onlinetool::RawPeerProcedure() : &onlinetool::OwnerWindowProc);
+  if (owner == nullptr) return 3;
+  const bool started = rawPeer
+                           ? onlinetool::StartRawPeer(owner, options.address)
+                           : onlinetool::StartClient(owner, options.command == "host", options.name, options.session,
+                                                     options.password, options.address);
+  if (!started) return 4;
+  InputLines input(rawPeer ? &onlinetool::RawPeerCommand : &onlinetool::ClientCommand);
+  return RunMessageLoop();
+}

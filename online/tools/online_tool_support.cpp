@@ -1,0 +1,175 @@
+#include "online_tool_support.h"
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "WinMemory.h"
+#include "WinMessages.h"
+#include "online_client.h"
+#include "online_events.h"
+#include "online_protocol.h"
+#include "online_users.h"
+
+namespace onlinetool {
+
+namespace {
+
+constexpr uint32_t kConnectTcpIp = 2;
+
+// Prints every event of the client, one a line.
+class PrintingSink : public OnlineEventSink {
+ public:
+  void HandlerCalled(const char* name, uint32_t type, uint32_t sender) override {
+    std::printf("handler %s %u %u\n", name, type, sender);
+  }
+  // Of the blocks dropped at the queue only the first of each sender is
+  // told; "stats" counts them all.
+  void Refused(uint32_t type, uint32_t sender, const char* reason) override {
+    const bool dropped = std::strcmp(reason, "flood") == 0 || std::strcmp(reason, "queue-full") == 0;
+    if (dropped && !mToldDropped.insert({sender, reason}).second) return;
+    std::printf("refused %u %u %s\n", type, sender, reason);
+  }
+  void LoggedIn(uint32_t id) override { std::printf("logged-in %u\n", id); }
+  void UserAdded(const _USERDATA& user) override { std::printf("user-added %s %u\n", user.info.nick.data(), user.id); }
+  void UserRemoved(const _USERDATA& user) override { std::printf("user-removed %s\n", user.info.nick.data()); }
+  void UserChanged(const _USERDATA& user, uint32_t kind) override {
+    std::printf("user-changed %s %u\n", user.info.nick.data(), kind);
+  }
+  void Chat(const char* nick, uint32_t kind, const char* text) override {
+    std::printf("chat %s %u %s\n", nick, kind, text);
+  }
+  void HostLeft() override { std::printf("host-left\n"); }
+  void SessionLost() override { std::printf("session-lost\n"); }
+  void FatalError() override { std::printf("fatal-error\n"); }
+  bool Box(UINT stringId, const char* text, bool modal) override {
+    std::printf("box %s %u %s\n", modal ? "modal" : "modeless", stringId, text);
+    return true;
+  }
+
+ private:
+  std::set<std::pair<uint32_t, std::string>> mToldDropped;
+};
+
+PrintingSink gSink;
+bool gJoining = false;
+std::string gPassword;
+
+// The first session found is joined; later reports are not looked at.
+void JoinFoundSession(HWND owner, const MPG_HDR* block) {
+  if (gJoining || block->size < kMpgSessionFoundSize) return;
+  gJoining = true;
+  GUID session{};
+  std::memcpy(&session, MPG_Data(block), sizeof session);
+  const HRESULT result = qvlLogin(owner, kQvlOwnerMessage, &session, FALSE, nullptr, gPassword.c_str(), 0);
+  if (result != 0) {
+    std::printf("join-failed 0x%08X\n", static_cast<unsigned>(result));
+    PostQuitMessage(1);
+  }
+}
+
+void PrintUsers() {
+  std::string line = "users";
+  if (const OnlineUserList* users = qvlGetData()->users) {
+    for (const _USERDATA* user : users->Entries()) line += " " + std::string(user->info.nick.data()) + ":" + std::to_string(user->id);
+  }
+  std::printf("%s\n", line.c_str());
+}
+
+// "chat KIND NICKS|*|- TEXT": to the nicks (comma-separated), to every
+// other user, or with no list.
+void SendChat(std::istringstream& words) {
+  uint32_t kind = 0;
+  std::string to, text;
+  words >> kind >> to;
+  std::getline(words >> std::ws, text);
+  std::vector<uint32_t> ids;
+  const QVLDATA* data = qvlGetData();
+  if (to == "*" && data->users != nullptr) {
+    for (const _USERDATA* user : data->users->Entries()) {
+      if (user->id != data->own.id) ids.push_back(user->id);
+    }
+  } else if (to != "-") {
+    std::istringstream nicks(to);
+    for (std::string nick; std::getline(nicks, nick, ',');) {
+      if (const _USERDATA* user = qvlulGetUserRecFromNick(nick.c_str())) ids.push_back(user->id);
+    }
+  }
+  std::vector<uint32_t> list{static_cast<uint32_t>(ids.size())};
+  list.insert(list.end(), ids.begin(), ids.end());
+  const HRESULT result = qvlmpSendChat(text.c_str(), reinterpret_cast<const MPG_RECIPIENTS*>(list.data()), kind);
+  std::printf("sent %d\n", static_cast<int>(result));
+}
+
+}  // namespace
+
+std::vector<uint8_t> BytesFromHex(const std::string& hex) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+  }
+  return bytes;
+}
+
+LRESULT OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kQvlOwnerMessage) return DefWindowProcA(window, message, wParam, lParam);
+  auto* block = reinterpret_cast<MPG_HDR*>(lParam);
+  if (block == nullptr) {
+    if (wParam == kQvlFatalErrorNotice) gSink.FatalError();
+    return 0;
+  }
+  if (block->kind == kMpgSessionFound) JoinFoundSession(window, block);
+  if (qvlRecvMsg(wParam, block) != 0) GlobalFree(block);
+  return 0;
+}
+
+bool StartClient(HWND owner, bool host, const std::string& name, const std::string& session,
+                 const std::string& password, const std::string& address) {
+  qvlSetEventSink(&gSink);
+  gPassword = password;
+  const int status = qvlInit(owner, kQvlOwnerMessage, 0, name.c_str(), 0);
+  if (status != 0) {
+    std::printf("init-failed %d\n", status);
+    return false;
+  }
+  HRESULT result = qvlConnect(owner, kQvlOwnerMessage, kConnectTcpIp, host ? 1 : 0, host ? nullptr : address.c_str(),
+                              nullptr, nullptr);
+  if (result == 0 && host) {
+    result = qvlLogin(owner, kQvlOwnerMessage, nullptr, TRUE, session.c_str(), password.c_str(), 0);
+  }
+  if (result != 0) {
+    std::printf("connect-failed 0x%08X\n", static_cast<unsigned>(result));
+    qvlClose();
+    return false;
+  }
+  return true;
+}
+
+void ClientCommand(const std::string& line) {
+  std::istringstream words(line);
+  std::string command;
+  words >> command;
+  if (command == "users") {
+    PrintUsers();
+  } else if (command == "chat") {
+    SendChat(words);
+  } else if (command == "send") {
+    uint32_t type = 0;
+    std::string hex;
+    words >> type >> hex;
+    const HRESULT result = qvlmpSendToSession(qvlmpBuildMessage(type, BytesFromHex(hex)));
+    std::printf("sent %d\n", static_cast<int>(result));
+  } else if (command == "stats") {
+    std::printf("dropped %zu\n", qvlDroppedBlocks());
+  } else if (command == "quit") {
+    qvlClose();
+    PostQuitMessage(0);
+  } else if (!command.empty()) {
+    std::printf("unknown-command %s\n", command.c_str());
+  }
+}
+
+}  // namespace onlinetool

@@ -1,0 +1,31 @@
+// What online_tool runs: the client (an online client whose events are
+// printed) and the raw peer (a bare DirectPlay player sending bytes).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "WinClasses.h"
+#include "WinWindowCalls.h"
+#include "WinTypes.h"
+
+namespace onlinetool {
+
+// The bytes a text of hexadecimal digit pairs names.
+std::vector<uint8_t> BytesFromHex(const std::string& hex);
+
+// The owner window's procedure: transport blocks reach the client here.
+LRESULT OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Hosts or joins; false when the client cannot start.
+bool StartClient(HWND owner, bool host, const std::string& name, const std::string& session,
+                 const std::string& password, const std::string& address);
+void ClientCommand(const std::string& line);
+
+// The raw peer's owner window procedure (it joins from there).
+WNDPROC RawPeerProcedure();
+bool StartRawPeer(HWND owner, const std::string& address);
+void RawPeerCommand(const std::string& line);
+
+}  // namespace onlinetool
