@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,41 @@ std::vector<int> RunStarts(const Page& page, const Band& band, int gap) {
     blank = ink ? 0 : blank + 1;
   }
   return starts;
+}
+
+// The words of a text, in order: what a reader sees whatever the spacing.
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The fonts of a PDF as pdffonts lists them: the name, and whether the
+// file embeds it.
+struct PdfFont {
+  std::string name;
+  bool embedded = false;
+};
+
+std::vector<PdfFont> Fonts(const std::string& listing) {
+  std::vector<PdfFont> fonts;
+  std::istringstream lines(listing);
+  std::string line;
+  for (int header = 0; header < 2 && std::getline(lines, line); ++header) {
+  }
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> columns = Words(line);
+    // name, type (one or more words), encoding, emb, sub, uni, object, id
+    if (columns.size() < 8) continue;
+    fonts.push_back(PdfFont{columns.front(), columns[columns.size() - 5] == "yes"});
+  }
+  return fonts;
+}
+
+// The number of images pdfimages lists (two header lines, one line each).
+int ImageCount(const std::string& listing) {
+  return std::max(0, static_cast<int>(std::count(listing.begin(), listing.end(), '\n')) - 2);
 }
 
 // Services whose string resources name the move list's title and the
@@ -245,10 +281,37 @@ TEST_F(PrintJobTest, AMoveListPrintsItsTitleCentredAndItsMovesAtTheTabStops) {
   EXPECT_NE(firstMove, nullptr) << "no line of a number and two moves";
 }
 
-TEST_F(PrintJobTest, APositionPrintsAsEightBandsOfEightGlyphs) {
+// The move list is text in the PDF, in embedded fonts and without
+// pictures: read back, it gives the title and the game's move list word for
+// word, and a game of a hundred moves stays a small file.
+TEST_F(PrintJobTest, AMoveListPrintsAsTextThatReadsBackAsItsMoves) {
+  tag_GAME* game = KnightGame(100);
+  ChoosePaper(2);
+  PrintToPdf("hundred.pdf", [&] { PrintMoveList(nullptr, game); });
+  const fs::path pdf = Pdf("hundred.pdf");
+  ASSERT_TRUE(fs::exists(pdf));
+  std::string moves;
+  ASSERT_TRUE(GenerateASCIIMoveList(game, moves, 1, 0, services_.askAnnotationType()));
+  std::vector<std::string> expected = Words("Quorvin Chess");
+  for (const std::string& word : Words(moves)) expected.push_back(word);
+  EXPECT_EQ(Words(Run({"pdftotext", "-layout", pdf.string(), "-"})), expected);
+  const std::vector<PdfFont> fonts = Fonts(Run({"pdffonts", pdf.string()}));
+  ASSERT_FALSE(fonts.empty()) << "no font: the text was drawn as pixels";
+  for (const PdfFont& font : fonts) EXPECT_TRUE(font.embedded) << font.name;
+  EXPECT_EQ(ImageCount(Run({"pdfimages", "-list", pdf.string()})), 0);
+  EXPECT_LT(fs::file_size(pdf), 50u * 1024u);
+}
+
+// The diagram is drawn in the chess font "Quorvin", embedded in the PDF,
+// as eight lines of eight glyphs.
+TEST_F(PrintJobTest, APositionPrintsInTheChessFontAsEightLinesOfEightGlyphs) {
   tag_GAME* game = games_.keep(gametext::gameFromFen(""));
   PrintToPdf("position.pdf", [&] { PrintBoardPosition(nullptr, game); });
   ASSERT_EQ(PageCount(Pdf("position.pdf")), 1);
+  const std::vector<PdfFont> fonts = Fonts(Run({"pdffonts", Pdf("position.pdf").string()}));
+  ASSERT_EQ(fonts.size(), 1u);
+  ASSERT_NE(fonts[0].name.find("Quorvin"), std::string::npos) << fonts[0].name << " is not the chess font";
+  EXPECT_TRUE(fonts[0].embedded);
   const Page page = Read(Pdf("position.pdf"), 1);
   const TEXTMETRICA metrics = PrinterMetrics(24);
   ASSERT_GT(metrics.tmHeight, 0);
@@ -375,6 +438,9 @@ TEST_F(PrintJobTest, TheAdultCertificateIsLandscapeWithItsBackgroundAndTexts) {
   EXPECT_EQ(page.Colour(150, 150), 0xFFFFFFu) << "the margin";
   EXPECT_EQ(page.Colour(3100, 1200), 0xFFFFFFu) << "right of the fitted picture";
   ExpectTextsInBoxes(page, area, {RECT{160, 366, 900, 416}, RECT{160, 468, 600, 500}});
+  // The background is the one picture; the texts stay text.
+  EXPECT_EQ(ImageCount(Run({"pdfimages", "-list", pdf.string()})), 1);
+  EXPECT_NE(Run({"pdftotext", pdf.string(), "-"}).find("Anna Schmidt"), std::string::npos);
 }
 
 TEST_F(PrintJobTest, TheKidsCertificateShowsNameScoreAndDate) {
