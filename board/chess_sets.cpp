@@ -71,7 +71,7 @@ void EndNames(tag_SOUNDSET& sounds) {
 
 // An archive item copied into a new game-allocator block of at least
 // `least` bytes; null when it is missing or shorter.
-void* LoadTable(const char* name, std::size_t least, std::size_t& size) {
+void* LoadTable(const char* name, std::size_t least) {
   void* item = nullptr;
   std::uint32_t unpacked = 0;
   if (!loadDataFileItem(name, dataslot::kSets, &item, nullptr, nullptr, &unpacked, 0) || item == nullptr) return nullptr;
@@ -80,16 +80,14 @@ void* LoadTable(const char* name, std::size_t least, std::size_t& size) {
     block = memAlloc_rel(least > 0 ? least : 1, kZeroedBlock);
     if (block != nullptr) std::memcpy(block, item, least);
   }
-  size = unpacked;
   datUnloadItem(item);
   return block;
 }
 
 bool LoadArchiveTables() {
-  std::size_t size = 0;
   auto* header = static_cast<_CHESS_SET_HEADER*>(memAlloc_rel(sizeof(_CHESS_SET_HEADER), kZeroedBlock));
   if (header == nullptr) return false;
-  void* stored = LoadTable("ChessSetHeader.bin", kStoredChessSetHeaderSize, size);
+  void* stored = LoadTable("ChessSetHeader.bin", kStoredChessSetHeaderSize);
   if (stored == nullptr) {
     memFree_rel(header);
     return false;
@@ -107,7 +105,7 @@ bool LoadArchiveTables() {
   for (int t = 0; t < 3; ++t) {
     // A table that does not hold its count of records refuses the archive.
     if (counts[t] > kMostSetFileSize / sizes[t]) return false;
-    *tables[t] = LoadTable(items[t], counts[t] * sizes[t], size);
+    *tables[t] = LoadTable(items[t], counts[t] * sizes[t]);
     if (*tables[t] == nullptr) return false;
   }
   _CHESS_SET_HEADER_ByteSwapFunc(header, 1);
