@@ -17,6 +17,7 @@
 #include "WinModules.h"
 #include "WinResources.h"
 #include "WinWindowCalls.h"
+#include "WinWindows.h"
 #include "cc_skin.h"
 #include "ccdefaults.h"
 #include "cwframe.h"
@@ -112,7 +113,7 @@ void BM_DemoRedraw(benchmark::State& state) {
     state.SkipWithError("no dialog was made");
     return;
   }
-  ShowWindow(dialog, SW_SHOW);
+  Wyndle::ShowWindow(dialog, SW_SHOW);
   for (auto _ : state) {
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
