@@ -13,6 +13,7 @@
 #include "message_boxes.h"
 #include "message_units.h"
 #include "rooms.h"
+#include "chess_sets.h"
 #include "startup_standins.h"
 #include "app_window.h"
 #include "cursors.h"

@@ -57,11 +57,6 @@ void standinsReset() {
 }
 
 // ---------------------------------------------------------------------------
-// Piece-set sounds
-
-int unloadPieceSetSoundSet() { return Record("unloadPieceSetSoundSet"); }
-
-// ---------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------
 // Logout, voiced instructions, sound device, command dispatch, online room
@@ -187,8 +182,6 @@ int mentorLinesDestroy(HWND) { return Record("mentorLinesDestroy"); }
 // ---------------------------------------------------------------------------
 // Chess sets and the board
 
-int initLoadSets() { return Record("initLoadSets"); }
-int freeSets() { return Record("freeSets"); }
 RECT boardGetBoardRect(ChessBoard*) { return RECT{}; }
 bool boardIsTurned(ChessBoard*) { return false; }
 _BOARD_SETTINGS* boardGetSettings(ChessBoard*) { return nullptr; }

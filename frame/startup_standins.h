@@ -39,9 +39,6 @@ void standinsReset();
 // other files).
 int standinRecord(const std::string& call);
 
-// Piece-set sounds.
-int unloadPieceSetSoundSet();
-
 
 // What the application window calls of later owners: the user's logout
 // ("logoutUser N"), the voiced instruction running ("getCurrentIVA": none),
@@ -104,10 +101,8 @@ int curriculumDlgDestroy(HWND window);
 int mentorLinesCreate(HWND parent, HINSTANCE module);
 int mentorLinesDestroy(HWND window);
 
-// Chess sets and the board (ChessBoard::GetBoardRect, GetBoardWindow and
-// the turned flag of GetSettings).
-int initLoadSets();
-int freeSets();
+// The board (ChessBoard::GetBoardRect, GetBoardWindow and the turned flag
+// of GetSettings).
 RECT boardGetBoardRect(ChessBoard* board);
 HWND boardGetBoardWindow(ChessBoard* board);
 bool boardIsTurned(ChessBoard* board);

@@ -241,7 +241,10 @@ void MakeDefaultBitmaps(HWND window, BUTTONRECORD* record, int width, int height
   const tag_BUTTONDATA& button = defaults->button;
   const LONG type = style & BS_TYPEMASK;
   const bool pushFace = IsPushType(type) || ((IsCheckType(type) || IsRadioType(type)) && (style & BS_PUSHLIKE) != 0);
-  if (IsPushType(type) && Image(button.middles[0]) != nullptr) height = Image(button.middles[0])->biHeight;
+  // Every face is as high as the skin's pieces: a taller face would keep
+  // black rows under them and lose its right cap, which is only copied when
+  // it spans the face's height.
+  if (pushFace && Image(button.middles[0]) != nullptr) height = Image(button.middles[0])->biHeight;
   const int lastState = (style & kFocusedImageStyle) != 0 ? kBtnImageFocused : kBtnImageDisabled;
   const HDC dc = GetDC(window);
   const HPALETTE oldPalette = defaults->palette != nullptr ? SelectPalette(dc, defaults->palette, FALSE) : nullptr;

@@ -1,8 +1,9 @@
 // Making the demo dialog of the template rewriting: through
 // DoCreateDialogParam from the template written with the standard classes
 // (the resource found, rewritten and made), beside CreateDialogIndirectParamA
-// of the template written with the skinned classes (aim: within 1.2 times).
-// Each dialog is destroyed outside the timing.
+// of the template written with the skinned classes (aim: within 1.2 times),
+// each dialog destroyed outside the timing; and a full redraw of the
+// skinned dialog.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "WinModules.h"
 #include "WinResources.h"
 #include "WinWindowCalls.h"
+#include "WinWindows.h"
 #include "cc_skin.h"
 #include "ccdefaults.h"
 #include "cwframe.h"
@@ -98,6 +100,28 @@ void BM_DemoDirect(benchmark::State& state) {
   FreeResource(reinterpret_cast<HGLOBAL>(found));
 }
 BENCHMARK(BM_DemoDirect)->Unit(benchmark::kMillisecond);
+
+// A full redraw of the shown demo dialog made from the skinned template:
+// every control erased and painted again under the game palette.
+void BM_DemoRedraw(benchmark::State& state) {
+  const HMODULE demo = DemoModule();
+  const HRSRC found = demo != nullptr ? FindResourceA(demo, MAKEINTRESOURCEA(kSkinnedTemplate), RT_DIALOG) : nullptr;
+  const HGLOBAL loaded = found != nullptr ? LoadResource(demo, found) : nullptr;
+  const void* skinned = loaded != nullptr ? LockResource(loaded) : nullptr;
+  const HWND dialog = skinned != nullptr ? CreateDialogIndirectParamA(demo, skinned, nullptr, QuietDialog, 0) : nullptr;
+  if (dialog == nullptr) {
+    state.SkipWithError("no dialog was made");
+    return;
+  }
+  Wyndle::ShowWindow(dialog, SW_SHOW);
+  for (auto _ : state) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
+  DestroyWindow(dialog);
+  FreeResource(loaded);
+  FreeResource(reinterpret_cast<HGLOBAL>(found));
+}
+BENCHMARK(BM_DemoRedraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

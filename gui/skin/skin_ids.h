@@ -52,6 +52,10 @@ inline constexpr std::uint16_t SKIN_TAB_LEFT_SELECTED = 30375;
 inline constexpr std::uint16_t SKIN_TAB_RIGHT_SELECTED = 30376;
 inline constexpr std::uint16_t SKIN_SPIN_UP = 30390;
 inline constexpr std::uint16_t SKIN_SPIN_DOWN = 30395;
+// The spin list's arrow buttons: bitmap buttons whose images are those of
+// their control ids.
+inline constexpr std::uint16_t SKIN_SPIN_LIST_LEFT = 15;
+inline constexpr std::uint16_t SKIN_SPIN_LIST_RIGHT = 16;
 // The demo dialog's bitmap button: its control id, its images at offsets
 // 0-5.
 inline constexpr std::uint16_t DEMO_BITMAP_BUTTON = 20000;

@@ -167,20 +167,34 @@ TEST_F(ButtonTest, ABitmapButtonWithoutItsResourcesKeepsEmptySlotsAndTheHotOneLe
   DestroyWindow(button);
 }
 
-TEST_F(ButtonTest, PushButtonsMakeTheirFacesAtTheHeightOfTheSkin) {
-  const HWND button = Make("CGUIBMPButton", "OK", BS_PUSHBUTTON, IDOK, 10, 10, 80, 40);
-  const BUTTONRECORD* record = btnRecord(button);
-  for (int state = kBtnImageNormal; state <= kBtnImageDisabled; ++state) {
-    ASSERT_NE(record->images[state], nullptr) << state;
-    EXPECT_EQ(record->images[state]->biWidth, 80);
-    EXPECT_EQ(record->images[state]->biHeight, 22) << "the middle piece's height";
-    EXPECT_EQ(record->images[state]->biBitCount, 24);
+// Push buttons and push-like check boxes and radio buttons alike: faces as
+// high as the skin's pieces whatever the window's height, and ending in the
+// right cap (its rounded edge, not the middle's face colour).
+TEST_F(ButtonTest, PushFacesAreAsHighAsTheSkinAndEndInTheRightCap) {
+  struct Case {
+    const char* text;
+    LONG style;
+  };
+  for (const Case& kind : {Case{"OK", BS_PUSHBUTTON}, Case{"+", BS_CHECKBOX | BS_PUSHLIKE},
+                           Case{"-", BS_AUTORADIOBUTTON | BS_PUSHLIKE}}) {
+    const HWND button = Make("CGUIBMPButton", kind.text, kind.style, IDOK, 10, 10, 80, 40);
+    const BUTTONRECORD* record = btnRecord(button);
+    for (int state = kBtnImageNormal; state <= kBtnImageDisabled; ++state) {
+      BITMAPINFOHEADER* face = record->images[state];
+      ASSERT_NE(face, nullptr) << kind.text << " " << state;
+      EXPECT_EQ(face->biWidth, 80);
+      EXPECT_EQ(face->biHeight, 22) << kind.text << ": the middle piece's height";
+      EXPECT_EQ(face->biBitCount, 24);
+      const std::uint8_t* edge = dibGetPixelAddress(face, 79, 11);
+      const std::uint8_t* middle = dibGetPixelAddress(face, 12, 11);
+      EXPECT_NE(std::memcmp(edge, middle, 3), 0) << kind.text << " " << state << ": no right cap";
+    }
+    EXPECT_EQ(record->images[kBtnImageFocused], nullptr) << "only with style 0x80000";
+    EXPECT_EQ(record->ownedImages, 0x7u);
+    SetWindowTextA(button, "Cancel");
+    EXPECT_EQ(btnRecord(button)->ownedImages, 0x7u) << "the faces are made again";
+    DestroyWindow(button);
   }
-  EXPECT_EQ(record->images[kBtnImageFocused], nullptr) << "only with style 0x80000";
-  EXPECT_EQ(record->ownedImages, 0x7u);
-  SetWindowTextA(button, "Cancel");
-  EXPECT_EQ(btnRecord(button)->ownedImages, 0x7u) << "the faces are made again";
-  DestroyWindow(button);
 }
 
 TEST_F(ButtonTest, ChecksFollowClicksAndStayInStepWithTheSystemButton) {

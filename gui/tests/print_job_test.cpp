@@ -7,14 +7,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CFString.h"
+#include "CTextUtilities.h"
 #include "WinDrawing.h"
 #include "WinFonts.h"
 #include "WinText.h"
 #include "game_text_test_support.h"
 #include "print_dialog_driver.h"
+#include "print_client.h"
 #include "print_module_test_support.h"
 #include "text_move_list.h"
 
@@ -88,6 +92,41 @@ std::vector<int> RunStarts(const Page& page, const Band& band, int gap) {
     blank = ink ? 0 : blank + 1;
   }
   return starts;
+}
+
+// The words of a text, in order: what a reader sees whatever the spacing.
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The fonts of a PDF as pdffonts lists them: the name, and whether the
+// file embeds it.
+struct PdfFont {
+  std::string name;
+  bool embedded = false;
+};
+
+std::vector<PdfFont> Fonts(const std::string& listing) {
+  std::vector<PdfFont> fonts;
+  std::istringstream lines(listing);
+  std::string line;
+  for (int header = 0; header < 2 && std::getline(lines, line); ++header) {
+  }
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> columns = Words(line);
+    // name, type (one or more words), encoding, emb, sub, uni, object, id
+    if (columns.size() < 8) continue;
+    fonts.push_back(PdfFont{columns.front(), columns[columns.size() - 5] == "yes"});
+  }
+  return fonts;
+}
+
+// The number of images pdfimages lists (two header lines, one line each).
+int ImageCount(const std::string& listing) {
+  return std::max(0, static_cast<int>(std::count(listing.begin(), listing.end(), '\n')) - 2);
 }
 
 // Services whose string resources name the move list's title and the
@@ -245,28 +284,97 @@ TEST_F(PrintJobTest, AMoveListPrintsItsTitleCentredAndItsMovesAtTheTabStops) {
   EXPECT_NE(firstMove, nullptr) << "no line of a number and two moves";
 }
 
-TEST_F(PrintJobTest, APositionPrintsAsEightBandsOfEightGlyphs) {
+// The text of Windows Latin 1 bytes in UTF-8.
+std::string Utf8OfWindowsLatin1(const std::string& bytes) {
+  CFStringRef text = CFStringCreateWithBytes(reinterpret_cast<const UInt8*>(bytes.data()),
+                                             static_cast<CFIndex>(bytes.size()), kCFStringEncodingWindowsLatin1, false);
+  const CFRange all{0, CFStringGetLength(text)};
+  CFIndex size = 0;
+  CFStringGetBytes(text, all, kCFStringEncodingUTF8, '?', false, nullptr, 0, &size);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  CFStringGetBytes(text, all, kCFStringEncodingUTF8, '?', false, reinterpret_cast<UInt8*>(utf8.data()), size, nullptr);
+  CFRelease(text);
+  return utf8;
+}
+
+// The chess font added from the current folder, and 8-bit text read as
+// Windows Latin 1, for as long as it lives.
+struct ChessFont {
+  ChessFont() : added(AddFontResourceA("qvxk.ttf") == 1), savedEncoding(CTextUtilities::GetDefaultTextEncoding()) {
+    CTextUtilities::SetDefaultTextEncoding(kCFStringEncodingWindowsLatin1);
+  }
+  ~ChessFont() {
+    CTextUtilities::SetDefaultTextEncoding(savedEncoding);
+    if (added) RemoveFontResourceA("qvxk.ttf");
+  }
+  ChessFont(const ChessFont&) = delete;
+  ChessFont& operator=(const ChessFont&) = delete;
+  bool added;
+  unsigned long savedEncoding;
+};
+
+// The move list is text in the PDF, in embedded fonts and without
+// pictures: read back, it gives the title and the game's move list word for
+// word, and a game of a hundred moves stays a small file.
+TEST_F(PrintJobTest, AMoveListPrintsAsTextThatReadsBackAsItsMoves) {
+  tag_GAME* game = KnightGame(100);
+  ChoosePaper(2);
+  PrintToPdf("hundred.pdf", [&] { PrintMoveList(nullptr, game); });
+  const fs::path pdf = Pdf("hundred.pdf");
+  ASSERT_TRUE(fs::exists(pdf));
+  std::string moves;
+  ASSERT_TRUE(GenerateASCIIMoveList(game, moves, 1, 0, services_.askAnnotationType()));
+  std::vector<std::string> expected = Words("Quorvin Chess");
+  for (const std::string& word : Words(moves)) expected.push_back(word);
+  EXPECT_EQ(Words(Run({"pdftotext", "-layout", pdf.string(), "-"})), expected);
+  const std::vector<PdfFont> fonts = Fonts(Run({"pdffonts", pdf.string()}));
+  ASSERT_FALSE(fonts.empty()) << "no font: the text was drawn as pixels";
+  for (const PdfFont& font : fonts) EXPECT_TRUE(font.embedded) << font.name;
+  EXPECT_EQ(ImageCount(Run({"pdfimages", "-list", pdf.string()})), 0);
+  EXPECT_LT(fs::file_size(pdf), 50u * 1024u);
+}
+
+// The diagram is drawn in the chess font "Quorvin", embedded in the PDF,
+// as eight lines of eight glyphs: the font added as the GUI set-up adds
+// it, and 8-bit text read as Windows Latin 1, as the game reads it.
+TEST_F(PrintJobTest, APositionPrintsInTheChessFontAsEightLinesOfEightGlyphs) {
+  fs::copy_file(QUORVIN_CHESS_FONT, folder_ / "qvxk.ttf");
+  const ChessFont font;
+  ASSERT_TRUE(font.added);
   tag_GAME* game = games_.keep(gametext::gameFromFen(""));
   PrintToPdf("position.pdf", [&] { PrintBoardPosition(nullptr, game); });
   ASSERT_EQ(PageCount(Pdf("position.pdf")), 1);
+  const std::vector<PdfFont> fonts = Fonts(Run({"pdffonts", Pdf("position.pdf").string()}));
+  ASSERT_EQ(fonts.size(), 1u);
+  ASSERT_NE(fonts[0].name.find("Quorvin"), std::string::npos) << fonts[0].name << " is not the chess font";
+  EXPECT_TRUE(fonts[0].embedded);
+  // The text layer holds the diagram's codes, a line a rank, as the font
+  // names them (their Windows Latin 1 characters).
+  std::vector<std::string> expected;
+  std::istringstream job(DiagramJobText(game->board));
+  for (std::string line; std::getline(job, line);) {
+    if (line.size() == 8 && static_cast<unsigned char>(line[0]) >= 0x80) expected.push_back(Utf8OfWindowsLatin1(line));
+  }
+  ASSERT_EQ(expected.size(), 8u);
+  EXPECT_EQ(Words(Run({"pdftotext", "-layout", Pdf("position.pdf").string(), "-"})), expected);
+  // The cells tile a square board from the margins' corner.
   const Page page = Read(Pdf("position.pdf"), 1);
   const TEXTMETRICA metrics = PrinterMetrics(24);
-  ASSERT_GT(metrics.tmHeight, 0);
-  // Glyphs of a line may leave rows without ink: bands are grouped into
-  // lines by where they lie from the top of the first.
-  std::vector<Band> lines;
-  for (const Band& band : InkBands(page)) {
-    const std::size_t line = static_cast<std::size_t>((band.top - kMargin) / metrics.tmHeight);
-    if (line >= lines.size()) lines.resize(line + 1, Band{band.top, band.bottom, page.width, 0});
-    lines[line].left = std::min(lines[line].left, band.left);
-    lines[line].right = std::max(lines[line].right, band.right);
+  ASSERT_GT(metrics.tmAveCharWidth, 0);
+  const std::vector<Band> bands = InkBands(page);
+  ASSERT_FALSE(bands.empty());
+  Band board = bands.front();
+  for (const Band& band : bands) {
+    board.bottom = band.bottom;
+    board.left = std::min(board.left, band.left);
+    board.right = std::max(board.right, band.right);
   }
-  ASSERT_EQ(lines.size(), 8u);
-  for (const Band& line : lines) {
-    EXPECT_NEAR(line.left, kMargin, 20) << "row " << line.top;
-    EXPECT_GT(line.right - line.left, 6 * metrics.tmAveCharWidth) << "eight glyphs at row " << line.top;
-    EXPECT_LT(line.right - line.left, 8 * metrics.tmMaxCharWidth) << "row " << line.top;
-  }
+  EXPECT_NEAR(board.left, kMargin, 20);
+  EXPECT_NEAR(board.top, kMargin, 40);
+  const int side = board.right - board.left;
+  EXPECT_NEAR(board.bottom - board.top, side, side / 30) << "a square board";
+  EXPECT_GT(side, 6 * metrics.tmAveCharWidth);
+  EXPECT_LT(side, 8 * metrics.tmMaxCharWidth);
 }
 
 // The first line ends without a line break, so the second line, after a
@@ -375,6 +483,9 @@ TEST_F(PrintJobTest, TheAdultCertificateIsLandscapeWithItsBackgroundAndTexts) {
   EXPECT_EQ(page.Colour(150, 150), 0xFFFFFFu) << "the margin";
   EXPECT_EQ(page.Colour(3100, 1200), 0xFFFFFFu) << "right of the fitted picture";
   ExpectTextsInBoxes(page, area, {RECT{160, 366, 900, 416}, RECT{160, 468, 600, 500}});
+  // The background is the one picture; the texts stay text.
+  EXPECT_EQ(ImageCount(Run({"pdfimages", "-list", pdf.string()})), 1);
+  EXPECT_NE(Run({"pdftotext", pdf.string(), "-"}).find("Anna Schmidt"), std::string::npos);
 }
 
 TEST_F(PrintJobTest, TheKidsCertificateShowsNameScoreAndDate) {

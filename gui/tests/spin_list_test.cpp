@@ -18,6 +18,7 @@
 #include "WinGDIObjects.h"
 #include "WinInput.h"
 #include "WinMemory.h"
+#include "bmp_button.h"
 #include "ctt_main.h"
 #include "dib.h"
 #include "skinned_controls_test_support.h"
@@ -347,6 +348,21 @@ INSTANTIATE_TEST_SUITE_P(
                     MoveCase{"EndOnTheLastDoesNothing", 5, 4, kKeyEnd, 4, Animation::kNone},
                     MoveCase{"OneItemDoesNotMove", 1, 0, VK_RIGHT, 0, Animation::kNone}),
     [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+// The arrow buttons are bitmap buttons showing the skin's images of their
+// ids: a left and a right arrow as wide as the buttons.
+TEST_F(SpinListTest, TheArrowButtonsShowTheSkinsArrows) {
+  const HWND list = MakeList(0);
+  BITMAPINFOHEADER* arrows[2] = {};
+  for (int side = 0; side < 2; ++side) {
+    const HWND button = GetDlgItem(list, 15 + side);
+    ASSERT_NE(button, nullptr) << side;
+    arrows[side] = btnRecord(button)->images[kBtnImageNormal];
+    ASSERT_NE(arrows[side], nullptr) << "no image for button " << 15 + side;
+    EXPECT_EQ(arrows[side]->biWidth, kSpinListButtonWidth);
+  }
+  EXPECT_NE(arrows[0], arrows[1]);
+}
 
 TEST_F(SpinListTest, AnEmptyListDoesNotMove) {
   const HWND list = MakeList(0);

@@ -55,6 +55,20 @@ void CGContextFillRect(CGContextRef context, CGRect rect);
 void CGContextStrokeRect(CGContextRef context, CGRect rect);
 void CGContextStrokeRectWithWidth(CGContextRef context, CGRect rect, CGFloat width);
 void CGContextFillEllipseInRect(CGContextRef context, CGRect rect);
+// Paths: begun empty, built of lines and arcs, and used up by filling,
+// stroking or clipping to them. An arc runs round the centre from the
+// start angle to the end angle (radians), clockwise as the user space is
+// seen with y running up when asked.
+void CGContextBeginPath(CGContextRef context);
+void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y);
+void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y);
+void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+                     int clockwise);
+void CGContextClosePath(CGContextRef context);
+void CGContextFillPath(CGContextRef context);
+void CGContextStrokePath(CGContextRef context);
+// Cuts the clip to the path.
+void CGContextClip(CGContextRef context);
 void CGContextClipToRect(CGContextRef context, CGRect rect);
 // Clips to the union of the rectangles.
 void CGContextClipToRects(CGContextRef context, const CGRect* rects, size_t count);

@@ -2,6 +2,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <cstdint>
@@ -81,14 +82,19 @@ void ForEachFontRun(cairo_t* cr, const std::string& text, PerRun perRun) {
   cairo_font_face_destroy(face);
 }
 
-// Text is drawn upright whichever way the user space runs.
+// Text is drawn upright whichever way the user space runs, at the size the
+// user space's scale gives it (a page context counting in printer dots
+// draws the font's pixels as points).
 void ShowUprightText(CGContextRef context, CGFloat x, CGFloat y, const std::string& text) {
   cairo_t* cr = context->cairo;
   cairo_save(cr);
   double deviceX = x, deviceY = y;
   cairo_user_to_device(cr, &deviceX, &deviceY);
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
   cairo_matrix_t fontMatrix;
   cairo_get_font_matrix(cr, &fontMatrix);
+  cairo_matrix_scale(&fontMatrix, std::hypot(user.xx, user.yx), std::hypot(user.xy, user.yy));
   cairo_identity_matrix(cr);
   cairo_set_font_matrix(cr, &fontMatrix);
   cairo_move_to(cr, deviceX, deviceY);
@@ -212,6 +218,50 @@ void CGContextFillEllipseInRect(CGContextRef context, CGRect rect) {
   cairo_restore(cr);
   SetSource(context, context->colours.fill);
   cairo_fill(cr);
+}
+
+void CGContextBeginPath(CGContextRef context) {
+  if (context != nullptr) cairo_new_path(context->cairo);
+}
+
+void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y) {
+  if (context != nullptr) cairo_move_to(context->cairo, x, y);
+}
+
+void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y) {
+  if (context != nullptr) cairo_line_to(context->cairo, x, y);
+}
+
+// Angles grow from the x axis towards the y axis, counterclockwise when y
+// runs up: cairo's direction of growing angles.
+void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+                     int clockwise) {
+  if (context == nullptr || radius < 0) return;
+  if (clockwise != 0) {
+    cairo_arc_negative(context->cairo, x, y, radius, startAngle, endAngle);
+  } else {
+    cairo_arc(context->cairo, x, y, radius, startAngle, endAngle);
+  }
+}
+
+void CGContextClosePath(CGContextRef context) {
+  if (context != nullptr) cairo_close_path(context->cairo);
+}
+
+void CGContextFillPath(CGContextRef context) {
+  if (context == nullptr) return;
+  SetSource(context, context->colours.fill);
+  cairo_fill(context->cairo);
+}
+
+void CGContextStrokePath(CGContextRef context) {
+  if (context == nullptr) return;
+  SetSource(context, context->colours.stroke);
+  cairo_stroke(context->cairo);
+}
+
+void CGContextClip(CGContextRef context) {
+  if (context != nullptr) cairo_clip(context->cairo);
 }
 
 void CGContextClipToRect(CGContextRef context, CGRect rect) {

@@ -21,6 +21,72 @@ constexpr Colour Rgb(unsigned rgb) {
 constexpr Colour kFace = Rgb(0xE2F8F8), kPressedFace = Rgb(0xC6DFE6), kFrame = Rgb(0x7E98A2), kText = Rgb(0x010101),
                  kDisabledText = Rgb(0x6A6A6A), kMark = Rgb(0x3E4C52), kWhite = Rgb(0xFFFFFF),
                  kSelection = Rgb(0xB5D5FF), kTrack = Rgb(0xD5E5EA), kFocusRing = Rgb(0x3D7FC4);
+// The skin's "facelight" and "pale": the light top of a raised face and the
+// dark bottom of a pressed one.
+constexpr Colour kLightFace = Rgb(0xF6FDFD), kPaleFace = Rgb(0xAFCAD5);
+constexpr double kCornerRadius = 3;
+constexpr double kPi = 3.14159265358979323846;
+
+// The outline of the rectangle with rounded corners as the path.
+void RoundedPath(CGContextRef context, CGRect rect, double radius) {
+  const double left = rect.origin.x, top = rect.origin.y;
+  const double right = left + rect.size.width, bottom = top + rect.size.height;
+  const double r = std::max(0.0, std::min({radius, double(rect.size.width) / 2, double(rect.size.height) / 2}));
+  CGContextBeginPath(context);
+  CGContextMoveToPoint(context, left + r, top);
+  CGContextAddArc(context, right - r, top + r, r, -kPi / 2, 0, 0);
+  CGContextAddArc(context, right - r, bottom - r, r, 0, kPi / 2, 0);
+  CGContextAddArc(context, left + r, bottom - r, r, kPi / 2, kPi, 0);
+  CGContextAddArc(context, left + r, top + r, r, kPi, 3 * kPi / 2, 0);
+  CGContextClosePath(context);
+}
+
+// The colour between the two at t (0 the first, 1 the second).
+void Blend(void* info, const CGFloat* in, CGFloat* out) {
+  const auto* ends = static_cast<const Colour*>(info);
+  const double t = in[0];
+  out[0] = ends[0].r + (ends[1].r - ends[0].r) * t;
+  out[1] = ends[0].g + (ends[1].g - ends[0].g) * t;
+  out[2] = ends[0].b + (ends[1].b - ends[0].b) * t;
+  out[3] = 1;
+}
+
+// A raised face as the skinned buttons have it: rounded, a gentle gradient
+// from top to bottom and a frame of the given colour and width.
+void RoundedFace(CGContextRef context, CGRect rect, const Colour& top, const Colour& bottom, const Colour& frame,
+                 double frameWidth = 1) {
+  const double half = frameWidth / 2;
+  const CGRect outline = CGRectMake(rect.origin.x + half, rect.origin.y + half, double(rect.size.width) - frameWidth,
+                                    double(rect.size.height) - frameWidth);
+  Colour ends[2] = {top, bottom};
+  const CGFunctionCallbacks callbacks{0, &Blend, nullptr};
+  const CGFloat domain[2] = {0, 1};
+  const CGFloat range[8] = {0, 1, 0, 1, 0, 1, 0, 1};
+  CGFunctionRef function = CGFunctionCreate(ends, 1, domain, 4, range, &callbacks);
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  CGShadingRef shading = CGShadingCreateAxial(space, rect.origin,
+                                              CGPoint{rect.origin.x, rect.origin.y + rect.size.height}, function,
+                                              true, true);
+  CGContextSaveGState(context);
+  RoundedPath(context, outline, kCornerRadius);
+  CGContextClip(context);
+  CGContextDrawShading(context, shading);
+  CGContextRestoreGState(context);
+  CGShadingRelease(shading);
+  CGColorSpaceRelease(space);
+  CGFunctionRelease(function);
+  CGContextSaveGState(context);
+  CGContextSetLineWidth(context, frameWidth);
+  CGContextSetRGBStrokeColor(context, frame.r, frame.g, frame.b, 1);
+  RoundedPath(context, outline, kCornerRadius);
+  CGContextStrokePath(context);
+  CGContextRestoreGState(context);
+}
+
+// A button's face, raised or pressed.
+void ButtonFace(CGContextRef context, CGRect rect, bool pressed, const Colour& frame, double frameWidth = 1) {
+  RoundedFace(context, rect, pressed ? kPressedFace : kLightFace, pressed ? kPaleFace : kFace, frame, frameWidth);
+}
 
 void Fill(CGContextRef context, const Colour& colour, CGRect rect) {
   CGContextSetRGBFillColor(context, colour.r, colour.g, colour.b, 1);
@@ -66,8 +132,7 @@ bool HasFocus(ControlRef control) {
 void DrawPushButton(ControlRef control, wshost::ControlKindState& state, CGContextRef context) {
   const CGRect bounds = Bounds(control);
   const bool isDefault = IsDefaultButton(control, state);
-  Fill(context, control->hilite != 0 ? kPressedFace : kFace, bounds);
-  Frame(context, isDefault ? kFocusRing : kFrame, bounds, isDefault ? 2 : 1);
+  ButtonFace(context, bounds, control->hilite != 0, isDefault ? kFocusRing : kFrame, isDefault ? 2 : 1);
   const std::u16string title = TitleOf(control);
   const double x = (double(bounds.size.width) - wshost::TextWidth(title)) / 2;
   Text(context, title, std::max(2.0, x), CentredBaseline(0, double(bounds.size.height)), Enabled(control));
@@ -76,8 +141,8 @@ void DrawPushButton(ControlRef control, wshost::ControlKindState& state, CGConte
 // A 14-pixel box at the left, centred, with the title after it.
 void DrawCheckBox(ControlRef control, CGContextRef context, double top, double height) {
   const CGRect box = CGRectMake(1, top + std::max(0.0, (height - 14) / 2), 14, 14);
-  Fill(context, control->hilite != 0 ? kPressedFace : kWhite, box);
-  Frame(context, kFrame, box);
+  RoundedFace(context, box, control->hilite != 0 ? kPressedFace : kWhite, control->hilite != 0 ? kPaleFace : kFace,
+              kFrame);
   if (control->value == 1) Fill(context, kMark, CGRectMake(box.origin.x + 3, box.origin.y + 3, 8, 8));
   if (control->value == 2) Fill(context, kMark, CGRectMake(box.origin.x + 3, box.origin.y + 6, 8, 2));
   Text(context, TitleOf(control), 20, CentredBaseline(top, height), Enabled(control));
@@ -153,8 +218,7 @@ void DrawEditText(ControlRef control, wshost::ControlKindState& state, CGContext
 // The button, the chosen item's text and an arrow at the right.
 void DrawPopupButton(ControlRef control, wshost::ControlKindState& state, CGContextRef context) {
   const CGRect bounds = Bounds(control);
-  Fill(context, control->hilite != 0 ? kPressedFace : kFace, bounds);
-  Frame(context, kFrame, bounds);
+  ButtonFace(context, bounds, control->hilite != 0, kFrame);
   CFStringRef item = nullptr;
   std::u16string text;
   if (state.menu != nullptr && CopyMenuItemTextAsCFString(state.menu, static_cast<MenuItemIndex>(control->value), &item) == noErr) {
@@ -191,9 +255,18 @@ void DrawTabs(ControlRef control, wshost::ControlKindState& state, CGContextRef 
   for (size_t i = 0; i < rects.size(); ++i) {
     const bool chosen = static_cast<std::int32_t>(i + 1) == control->value;
     const bool pressed = control->hilite == static_cast<ControlPartCode>(i + 1);
-    Fill(context, chosen ? kWhite : (pressed ? kPressedFace : kFace), rects[i]);
-    Frame(context, kFrame, rects[i]);
-    if (chosen) Fill(context, kWhite, CGRectMake(double(rects[i].origin.x) + 1, 21, double(rects[i].size.width) - 2, 1));
+    // Rounded at the top only: the face reaches below the pane's top line,
+    // which the chosen tab then covers.
+    const CGRect tab = CGRectMake(rects[i].origin.x, rects[i].origin.y, rects[i].size.width, 26);
+    CGContextSaveGState(context);
+    CGContextClipToRect(context, CGRectMake(tab.origin.x, 0, tab.size.width, chosen ? 22 : 21));
+    if (chosen) {
+      RoundedFace(context, tab, kWhite, kWhite, kFrame);
+    } else {
+      ButtonFace(context, tab, pressed, kFrame);
+    }
+    CGContextRestoreGState(context);
+    if (!chosen) Fill(context, kFrame, CGRectMake(rects[i].origin.x, 21, rects[i].size.width, 1));
     Text(context, state.tabNames[i], double(rects[i].origin.x) + 10, CentredBaseline(0, 22), Enabled(control));
   }
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 #include "CGImage.h"
@@ -55,6 +56,28 @@ int CreatePrivateTemporary(std::string* temporaryPath) {
   const char* folder = std::getenv("TMPDIR");
   *temporaryPath = std::string(folder != nullptr && folder[0] == '/' ? folder : "/tmp") + "/print-XXXXXX.pdf";
   return mkostemps(temporaryPath->data(), 4, O_CLOEXEC);
+}
+
+// The smallest rectangle holding every pixel of the port's raster that is
+// not the paper's white; none when the raster is blank.
+std::optional<Rect> InkedArea(const unsigned char* base, std::size_t rowBytes, int width, int height) {
+  constexpr std::uint32_t kColourBits = 0x00FFFFFFu;
+  int top = height, left = width, bottom = 0, right = 0;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(base + static_cast<std::size_t>(y) * rowBytes);
+    int x = 0;
+    while (x < width && (row[x] & kColourBits) == kColourBits) ++x;
+    if (x == width) continue;
+    int last = width - 1;
+    while ((row[last] & kColourBits) == kColourBits) --last;
+    top = std::min(top, y);
+    bottom = y + 1;
+    left = std::min(left, x);
+    right = std::max(right, last + 1);
+  }
+  if (top >= bottom) return std::nullopt;
+  return Rect{static_cast<std::int16_t>(top), static_cast<std::int16_t>(left), static_cast<std::int16_t>(bottom),
+              static_cast<std::int16_t>(right)};
 }
 
 CGRect MediaBox(const OpaquePMPageFormat& format) {
@@ -132,25 +155,44 @@ OSStatus Document::PagePort(CGrafPtr* port) {
   return kPMNoError;
 }
 
+CGContextRef Document::PageContext() {
+  if (!pageOpen_) return nullptr;
+  // What was drawn through the page's port goes on the page first, so that
+  // what is drawn through the context next lies over it.
+  PlacePagePort();
+  return context_;
+}
+
 void Document::PlacePagePort() {
   if (pagePort_ == nullptr) return;
   const PixMapHandle pixels = GetGWorldPixMap(pagePort_);
   Rect bounds{};
   GetPixBounds(pixels, &bounds);
-  const std::size_t width = static_cast<std::size_t>(bounds.right - bounds.left);
-  const std::size_t height = static_cast<std::size_t>(bounds.bottom - bounds.top);
   const std::size_t rowBytes = GetPixRowBytes(pixels);
-  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, GetPixBaseAddr(pixels), rowBytes * height, nullptr);
-  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-  CGImageRef image = CGImageCreate(width, height, 8, 32, rowBytes, space,
-                                   kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Host, provider, nullptr, false,
-                                   kCGRenderingIntentDefault);
-  if (image != nullptr) {
-    CGContextDrawImage(context_, pageBox_, image);
-    CGImageRelease(image);
+  const auto* base = static_cast<const unsigned char*>(static_cast<void*>(GetPixBaseAddr(pixels)));
+  const std::optional<Rect> inked = InkedArea(base, rowBytes, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  if (inked) {
+    const std::size_t width = static_cast<std::size_t>(inked->right - inked->left);
+    const std::size_t height = static_cast<std::size_t>(inked->bottom - inked->top);
+    const unsigned char* first = base + static_cast<std::size_t>(inked->top) * rowBytes + inked->left * 4u;
+    const std::size_t bytes = rowBytes * (height - 1) + width * 4;
+    CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, first, bytes, nullptr);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGImageRef image = CGImageCreate(width, height, 8, 32, rowBytes, space,
+                                     kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Host, provider, nullptr, false,
+                                     kCGRenderingIntentDefault);
+    if (image != nullptr) {
+      // Dots to page units; the page's y runs up from its bottom.
+      const CGFloat across = pageBox_.size.width / static_cast<CGFloat>(bounds.right - bounds.left);
+      const CGFloat down = pageBox_.size.height / static_cast<CGFloat>(bounds.bottom - bounds.top);
+      const CGRect placed = CGRectMake(inked->left * across, pageBox_.size.height - inked->bottom * down,
+                                       static_cast<CGFloat>(width) * across, static_cast<CGFloat>(height) * down);
+      CGContextDrawImage(context_, placed, image);
+      CGImageRelease(image);
+    }
+    CGColorSpaceRelease(space);
+    CGDataProviderRelease(provider);
   }
-  CGColorSpaceRelease(space);
-  CGDataProviderRelease(provider);
   DisposeGWorld(pagePort_);
   pagePort_ = nullptr;
 }

@@ -20,8 +20,12 @@ class Document {
   Document& operator=(const Document&) = delete;
 
   OSStatus BeginPage(const OpaquePMPageFormat& format);
-  CGContextRef PageContext() const { return pageOpen_ ? context_ : nullptr; }
-  // The open page's raster port, made on first request.
+  // The open page's context, in the page's points from its bottom-left
+  // corner; what was drawn through the page's port is placed on the page
+  // first, as an image of the part that is not blank.
+  CGContextRef PageContext();
+  // The open page's raster port (white, at the page format's resolution),
+  // made on first request.
   OSStatus PagePort(CGrafPtr* port);
   OSStatus EndPage();
   // Writes the rest of the document and delivers it.
@@ -30,7 +34,7 @@ class Document {
  private:
   Document() = default;
   OSStatus Deliver();
-  // Draws the raster over the page and disposes of it.
+  // Draws the raster's inked part on the page and disposes of the raster.
   void PlacePagePort();
 
   int fd_ = -1;

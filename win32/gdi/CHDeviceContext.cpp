@@ -385,6 +385,25 @@ bool CHDeviceContext::BeginPrinterDrawing() {
   return true;
 }
 
+CGContextRef CHDeviceContext::BeginPageContext() {
+  CPrintDialog& dialog = GetPrintDialog();
+  const PMResolution resolution = dialog.GetResolution();
+  PMRect paper{};
+  CGContextRef page = nullptr;
+  if (resolution.hRes <= 0 || resolution.vRes <= 0 || PMGetAdjustedPaperRect(dialog.GetPageFormat(), &paper) != 0 ||
+      PMSessionGetCGGraphicsContext(dialog.GetPrintSession(), &page) != 0 || page == nullptr) {
+    return nullptr;
+  }
+  CGContextSaveGState(page);
+  CGContextTranslateCTM(page, 0, static_cast<CGFloat>(paper.bottom - paper.top));
+  CGContextScaleCTM(page, static_cast<CGFloat>(kPointsPerInch / resolution.hRes),
+                    static_cast<CGFloat>(-kPointsPerInch / resolution.vRes));
+  RECT clip{};
+  Current().clip->GetBounds(clip);
+  CGContextClipToRect(page, CGRectMake(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+  return page;
+}
+
 // The clip is in device coordinates: the window origin does not move it.
 void CHDeviceContext::ClipPort(const CGPoint& offset) {
   StRegion clip;

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "CDisplayRef.h"
+#include "CGContext.h"
 #include "CGGeometry.h"
 #include "CHObject.h"
 #include "CMsgListener.h"
@@ -249,6 +250,11 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   // Begins drawing into a window's root port; false when it reaches nothing.
   bool BeginWindowDrawing(CGPoint& offset);
   bool BeginPrinterDrawing();
+  // The open page's PDF context, its state saved, counting in the page's
+  // dots from the top-left corner and cut to the clip's bounds; null when
+  // no page is open. CGContextRestoreGState ends it.
+  CGContextRef BeginPageContext();
+  void DrawStringOnPage(const CHFont& font, const CString& text, const CGRect& rect, unsigned long format);
   struct FramePen {
     COLORREF colour;
     int width;

@@ -1,12 +1,15 @@
 // Drawing and measuring text through a device context: the text is laid
 // out by the theme text in the current port's font, which the selected
-// font has been made first.
+// font has been made first. A printer DC draws its text into the page's
+// PDF context, where it stays text.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "CHDeviceContext.h"
 #include "CHFont.h"
 #include "CTextUtilities.h"
+#include "StScratchPort.h"
 #include "WinDeviceContexts.h"
 #include "WinText.h"
 
@@ -67,32 +70,68 @@ unsigned long CountFitting(const CString& text, double width) {
 
 }  // namespace
 
+namespace {
+
+// Draws the text in the box as the format places it, in the font selected
+// into the current port: into the port, or into the context when one is
+// given.
+void DrawTextInBox(const CHFont& font, const CString& text, Rect box, unsigned long format, CGContextRef context,
+                   bool eraseFirst) {
+  // The font is the port's before the text is shortened to the box, so that
+  // it is shortened in the font it is drawn in.
+  font.Select();
+  CString shown = text;
+  if (format & kEllipsisFlags) {
+    CTextUtilities::TruncateString(shown, kCurrentPortFont, static_cast<short>(box.right - box.left),
+                                   (format & DT_END_ELLIPSIS) ? kTruncateAtEnd : kTruncateInMiddle);
+  }
+  if ((format & DT_SINGLELINE) && (format & DT_VCENTER)) {
+    TEXTMETRICW metrics{};
+    font.GetMetrics(metrics);
+    box.top = static_cast<short>(box.top + metrics.tmDescent / 2);
+    box.bottom = static_cast<short>(box.bottom + metrics.tmDescent / 2);
+  }
+  const Placement placement = PlacementOf(format);
+  CTextUtilities::DrawTextBox(shown, kCurrentPortFont, box, placement.horizontal, placement.vertical, placement.wrap,
+                              context, eraseFirst);
+}
+
+}  // namespace
+
 void CHDeviceContext::DrawString(const CString& text, const CGRect& rect, unsigned long format) {
   if (!CanDraw() || text.IsEmpty()) return;
+  const CHFont* font = Current().font;
+  if (mPrinter) {
+    if (font != nullptr) DrawStringOnPage(*font, text, rect, format);
+    return;
+  }
   CGPoint offset{};
   BeginDrawing(offset, Current().textColour, Current().backgroundColour, true);
-  const CHFont* font = Current().font;
   if (font != nullptr) {
-    // The font is the port's before the text is shortened to the box, so
-    // that it is shortened in the font it is drawn in.
-    font->Select();
-    Rect box = QuickDrawBox(CGRect{{rect.origin.x + offset.x, rect.origin.y + offset.y}, rect.size});
-    CString shown = text;
-    if (format & kEllipsisFlags) {
-      CTextUtilities::TruncateString(shown, kCurrentPortFont, static_cast<short>(box.right - box.left),
-                                     (format & DT_END_ELLIPSIS) ? kTruncateAtEnd : kTruncateInMiddle);
-    }
-    if ((format & DT_SINGLELINE) && (format & DT_VCENTER)) {
-      TEXTMETRICW metrics{};
-      font->GetMetrics(metrics);
-      box.top = static_cast<short>(box.top + metrics.tmDescent / 2);
-      box.bottom = static_cast<short>(box.bottom + metrics.tmDescent / 2);
-    }
-    const Placement placement = PlacementOf(format);
-    CTextUtilities::DrawTextBox(shown, kCurrentPortFont, box, placement.horizontal, placement.vertical, placement.wrap,
-                                nullptr, Current().backgroundMode == OPAQUE);
+    DrawTextInBox(*font, text, QuickDrawBox(CGRect{{rect.origin.x + offset.x, rect.origin.y + offset.y}, rect.size}),
+                  format, nullptr, Current().backgroundMode == OPAQUE);
   }
   EndDrawing();
+}
+
+// A printed page gets the text as text: it is laid out in a scratch port
+// holding the font and drawn into the page's PDF context in the page's
+// dots. The paper shows through around the glyphs, whatever the background
+// mode.
+void CHDeviceContext::DrawStringOnPage(const CHFont& font, const CString& text, const CGRect& rect,
+                                       unsigned long format) {
+  const CGContextRef page = BeginPageContext();
+  if (page == nullptr) return;
+  const StScratchPort port;
+  if (port.IsReady()) {
+    const COLORREF colour = Current().textColour;
+    CGContextSetRGBFillColor(page, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                             ((colour >> 16) & 0xFF) / 255.0, 1);
+    DrawTextInBox(font, text,
+                  QuickDrawBox(CGRect{{rect.origin.x - mWindowOrigin.x, rect.origin.y - mWindowOrigin.y}, rect.size}),
+                  format, page, false);
+  }
+  CGContextRestoreGState(page);
 }
 
 void CHDeviceContext::MeasureString(const CString& text, bool wrap, CGSize& size, unsigned long* fitCount) {
@@ -101,8 +140,15 @@ void CHDeviceContext::MeasureString(const CString& text, bool wrap, CGSize& size
     size = CGSize{0, 0};
     return;
   }
+  // A printer's text is measured in a scratch port: its page's port is
+  // made only for what is drawn as pixels.
+  std::optional<StScratchPort> scratch;
   CGPoint offset{};
-  BeginDrawing(offset, Current().textColour, Current().backgroundColour, true);
+  if (mPrinter) {
+    scratch.emplace();
+  } else {
+    BeginDrawing(offset, Current().textColour, Current().backgroundColour, true);
+  }
   const CHFont* font = Current().font;
   if (font == nullptr) {
     size = CGSize{0, 0};
@@ -116,5 +162,5 @@ void CHDeviceContext::MeasureString(const CString& text, bool wrap, CGSize& size
       size = CGSize{static_cast<CGFloat>(Clamp16(measured.width)), static_cast<CGFloat>(Clamp16(measured.height))};
     }
   }
-  EndDrawing();
+  if (!mPrinter) EndDrawing();
 }

@@ -7,6 +7,7 @@
 
 #include "CTextUtilities.h"
 #include "Fonts.h"
+#include "StScratchPort.h"
 #include "WinMemory.h"
 
 namespace {
@@ -15,27 +16,6 @@ constexpr int32_t kDefaultSize = 14;
 constexpr int32_t kItalicStyle = italic;
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr int16_t kAlphabetLength = 52;
-
-// Makes a new port current while measuring, and restores the old one.
-class MeasuringPort {
- public:
-  MeasuringPort() : mPort(CreateNewPort()) {
-    GetGWorld(&mOldPort, &mOldDevice);
-    if (mPort != nullptr) SetGWorld(mPort, nullptr);
-  }
-  ~MeasuringPort() {
-    SetGWorld(mOldPort, mOldDevice);
-    DisposePort(mPort);
-  }
-  MeasuringPort(const MeasuringPort&) = delete;
-  MeasuringPort& operator=(const MeasuringPort&) = delete;
-  bool IsReady() const { return mPort != nullptr; }
-
- private:
-  CGrafPtr mPort;
-  CGrafPtr mOldPort = nullptr;
-  GDHandle mOldDevice = nullptr;
-};
 
 // The name in the default text encoding as a Pascal string; false when it
 // does not fit.
@@ -70,7 +50,7 @@ void CHFont::TakeThemeFont() {
 void CHFont::MeasureFont() {
   if (mThemeFont) TakeThemeFont();
   mFamily = FindFontFamily(CString(mLogicalFont.lfFaceName));
-  MeasuringPort port;
+  StScratchPort port;
   if (!port.IsReady()) return;
   const long height = std::labs(static_cast<long>(mLogicalFont.lfHeight));
   mSize = height != 0 ? static_cast<int32_t>(static_cast<float>(height) * 1.3333334f) : kDefaultSize;

@@ -1,6 +1,8 @@
 // Printing pages: the PDF that reaches a file or `lp`, read back with
 // poppler-utils, and the errors of printing out of order or to a place
 // that cannot take the file.
+#include <sstream>
+
 #include "print_test_support.h"
 
 namespace printtest {
@@ -42,6 +44,66 @@ TEST_F(PrintTest, LandscapeTurnsThePageAndScaleShrinksTheDrawing) {
   const Raster raster = Rasterise(pdf);
   EXPECT_EQ(raster.At(75, 612 - 75), kRed);    // the square at half size: 50 to 100 points
   EXPECT_EQ(raster.At(125, 612 - 75), kWhite);
+}
+
+// What is drawn through the page's port reaches the page as an image of
+// its inked part, under what is drawn through the context afterwards; text
+// in a scaled context is drawn at the scaled size, as text.
+TEST_F(PrintTest, PortPixelsLieUnderLaterContextDrawingAndTextFollowsTheScale) {
+  MakeSession();
+  const fs::path pdf = folder_ / "layers.pdf";
+  ASSERT_EQ(SetFileDestination(pdf), noErr);
+  ASSERT_EQ(PMSessionBeginCGDocument(session_, settings_, format_), noErr);
+  ASSERT_EQ(PMSessionBeginPage(session_, format_, nullptr), noErr);
+  CGrafPtr port = nullptr;
+  ASSERT_EQ(PMSessionGetQuickDrawPort(session_, &port), noErr);
+  CGrafPtr saved = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&saved, &savedDevice);
+  SetGWorld(port, nullptr);
+  const RGBColor blue{0, 0, 0xFFFF};
+  RGBForeColor(&blue);
+  const Rect band{100, 100, 200, 300};  // points from the top-left corner
+  PaintRect(&band);
+  SetGWorld(saved, savedDevice);
+  CGContextRef context = nullptr;
+  ASSERT_EQ(PMSessionGetCGGraphicsContext(session_, &context), noErr);
+  CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+  CGContextFillRect(context, CGRectMake(200, 842 - 200, 200, 100));
+  CGContextSaveGState(context);
+  CGContextScaleCTM(context, 0.5, 0.5);
+  CGContextSelectFont(context, "Liberation Sans", 48, kCGEncodingMacRoman);
+  CGContextSetRGBFillColor(context, 0, 0, 0, 1);
+  CGContextShowTextAtPoint(context, 144, 200, "Half", 4);
+  CGContextRestoreGState(context);
+  ASSERT_EQ(PMSessionEndPage(session_), noErr);
+  ASSERT_EQ(PMSessionEndDocument(session_), noErr);
+
+  const Raster page = Rasterise(pdf);
+  EXPECT_EQ(page.At(150, 150), 0x0000FFu);
+  EXPECT_EQ(page.At(250, 150), kRed) << "the context's drawing lies over the port's";
+  EXPECT_EQ(page.At(350, 150), kRed);
+  EXPECT_EQ(page.At(50, 50), kWhite);
+  // One image, of the blue band only.
+  std::istringstream images(Run({"pdfimages", "-list", pdf.string()}));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(images, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  std::istringstream first(lines[2]);
+  std::string pageNumber, number, type;
+  int width = 0, height = 0;
+  first >> pageNumber >> number >> type >> width >> height;
+  EXPECT_EQ(width, 200);
+  EXPECT_EQ(height, 100);
+  // The word at 24 points: its box about as high as the font's line.
+  const std::string boxes = Run({"pdftotext", "-bbox", pdf.string(), "-"});
+  const std::size_t word = boxes.find(">Half<");
+  ASSERT_NE(word, std::string::npos) << boxes;
+  const std::size_t tag = boxes.rfind("<word", word);
+  double yMin = 0, yMax = 0;
+  const char* box = boxes.c_str() + boxes.find("yMin=", tag);
+  ASSERT_EQ(std::sscanf(box, "yMin=\"%lf\" xMax=\"%*f\" yMax=\"%lf\"", &yMin, &yMax), 2);
+  EXPECT_NEAR(yMax - yMin, 27.6, 3);
 }
 
 TEST_F(PrintTest, DocumentGoesToTheDefaultPrinterThroughLp) {
