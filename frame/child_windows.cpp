@@ -1,8 +1,8 @@
 #include "child_windows.h"
 
 #include "startup_standins.h"
-#include "window_manager.h"
 #include "win_main.h"
+#include "window_manager.h"
 
 namespace {
 
