@@ -1,9 +1,8 @@
 #include "app_window.h"
 
-#include <cstring>
+#include <string>
 
 #include "CMacGame.h"
-#include "CQuorvinGame.h"
 #include "CWindowManager.h"
 #include "FrameEntries.h"
 #include "WinClasses.h"

@@ -2,8 +2,8 @@
 
 #include "rooms.h"
 #include "startup_standins.h"
-#include "window_manager.h"
 #include "win_main.h"
+#include "window_manager.h"
 
 namespace {
 

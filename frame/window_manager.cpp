@@ -9,6 +9,7 @@
 #include "WinInput.h"
 #include "WinMessages.h"
 #include "WinProfile.h"
+#include "WinRegions.h"
 #include "WinWindowCalls.h"
 #include "environment.h"
 #include "layout_files.h"
@@ -118,10 +119,14 @@ RECT& WithFallback(RoomLayout& layout, const RoomLayout& old, int id) {
 }
 
 // Keeps the application rectangle inside the main screen's available
-// window-positioning bounds: no wider than them, its bottom no lower.
+// window-positioning bounds: no wider than them, its bottom no lower. A
+// rectangle wholly beside or below the bounds (a layout of another screen)
+// is first moved to their edge, so that the window can be seen.
 void FitToScreen(RECT& rect) {
   Rect bounds{};
   if (GetAvailableWindowPositioningBounds(GetMainDevice(), &bounds) != noErr) return;
+  if (rect.left >= bounds.right || rect.right <= bounds.left) Wyndle::OffsetRect(&rect, bounds.left - rect.left, 0);
+  if (rect.top >= bounds.bottom || rect.bottom <= bounds.top) Wyndle::OffsetRect(&rect, 0, bounds.top - rect.top);
   const int boundsWidth = bounds.right - bounds.left;
   if (Width(rect) > boundsWidth) rect.right = rect.left + boundsWidth;
   if (rect.bottom > bounds.bottom) rect.bottom = bounds.bottom;

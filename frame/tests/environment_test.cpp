@@ -8,19 +8,19 @@
 #include <cstring>
 #include <string>
 
-#include "WinProfile.h"
-#include "environment.h"
 #include "WinClasses.h"
+#include "WinProfile.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
+#include "environment.h"
 #include "frame_test_support.h"
-#include "window_manager.h"
 #include "game_list.h"
 #include "game_moves.h"
 #include "game_record.h"
 #include "game_test_support.h"
 #include "room_record.h"
 #include "user_profile.h"
+#include "window_manager.h"
 
 namespace {
 

@@ -277,6 +277,9 @@ TEST_F(WindowManagerTest, TheApplicationWindowIsFittedToTheScreen) {
       {{100, 100, 3000, 2000}, {100, 100, 1380, bottom}},  // wider and taller than the screen
       {{0, 500, 900, 1400}, {0, 500, 900, bottom}},         // its bottom below the screen
       {{20, 30, 820, 630}, {20, 30, 820, 630}},             // fits
+      {{5000, 40, 5800, 640}, {0, 40, 800, 640}},           // wholly beside the screen
+      {{-900, 40, -100, 640}, {0, 40, 800, 640}},
+      {{30, 3000, 830, 3600}, {30, bounds.top, 830, bounds.top + 600}},  // wholly below
   };
   for (const auto& c : cases) {
     RoomLayout layout{};

@@ -45,8 +45,8 @@ class AppWindowProgramTest : public testing::Test {
     // What the window draws after it is shown settles within a moment.
     std::this_thread::sleep_for(1s);
   }
-  // The window's close box, at the right end of its caption.
-  void ClickCloseBox() { screen_.Display().Click(kLeft + kWidth - 16, kTop + 12); }
+  // The window's close box, at the left end of the desktop's caption.
+  void ClickCloseBox() { screen_.Display().Click(kLeft + 12, kTop + 10); }
 
   programtest::Screen screen_;
   programtest::ProgramScreen shown_{screen_};
@@ -72,14 +72,16 @@ TEST_F(AppWindowProgramTest, TheSkinnedWindowMatchesItsGoldenPicture) {
 
 TEST_F(AppWindowProgramTest, TheCloseBoxAsksAndOnlyYesEnds) {
   ClickCloseBox();
-  // The question's buttons: No leaves the program running.
+  // Escape answers No, which leaves the program running.
   std::this_thread::sleep_for(1s);
   screen_.Display().Key("Escape");
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(program_.WaitForExit(std::chrono::seconds(2)), -1) << "No ends nothing";
+  // Yes: the question stands in the middle of the window (and of the
+  // screen), "Oui" left of its middle, below the text.
   ClickCloseBox();
   std::this_thread::sleep_for(1s);
-  screen_.Display().Key("Return");
+  screen_.Display().Click(screen_.Width() / 2 - 73, screen_.Height() / 2 + 40);
   EXPECT_EQ(program_.WaitForExit(120s), 0);
 }
 

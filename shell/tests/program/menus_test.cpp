@@ -88,6 +88,12 @@ TEST_F(ProgramMenusTest, QuitByTheMenuOrCtrlQEndsTheProgram) {
     } else {
       Choose(kApplicationMenuX, kThirdItemY);
     }
+    if (c.inTheWindow) {
+      // The game asks first; "Oui" stands left of the middle of the question,
+      // which stands in the middle of the window and of the screen.
+      std::this_thread::sleep_for(1s);
+      screen_.Display().Click(screen_.Width() / 2 - 73, screen_.Height() / 2 + 40);
+    }
     EXPECT_EQ(program->WaitForExit(120s), 0);
   }
 }
