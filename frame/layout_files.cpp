@@ -9,6 +9,7 @@
 #include "WinProfile.h"
 #include "WinServices.h"
 #include "WinWindowCalls.h"
+#include "chess_sets.h"
 #include "environment.h"
 #include "message_boxes.h"
 #include "room_record.h"
@@ -34,7 +35,6 @@ constexpr int kGetRectangle = 3;
 // A coordinate beyond this many pixels is no place on any desktop: the
 // entry reads as empty.
 constexpr long long kFarthestCoordinate = 100000;
-constexpr std::size_t kSetNameSize = 32;
 constexpr std::size_t kEntrySize = 128;
 constexpr DWORD kReadOnly = FILE_ATTRIBUTE_READONLY;
 constexpr const char* kDesktop = "Desktop";
@@ -293,16 +293,36 @@ int layoutLoadChessSetProfile(const char* file, int room, int* boardSet, int* pi
   return piece;
 }
 
+namespace {
+
+// The name (and class word) of a board set of the tables; false for none.
+bool BoardSetName(int index, char* name, long* setClass) {
+  tag_BOARD board{};
+  if (getBoardData(&board, index) == 0) return false;
+  std::snprintf(name, kSetNameSize, "%.*s", static_cast<int>(kSetNameSize - 1), board.name);
+  *setClass = static_cast<long>(board.flags >> 16);
+  return true;
+}
+
+bool PieceSetName(int index, char* name) {
+  tag_PIECE_SET pieces{};
+  if (getPieceSetData(&pieces, index) == 0) return false;
+  std::snprintf(name, kSetNameSize, "%.*s", static_cast<int>(kSetNameSize - 1), pieces.name);
+  return true;
+}
+
+}  // namespace
+
 void layoutSaveChessSetProfile(const char* file, int room, int boardSet, int pieceSet) {
   file = FileOrUser(file);
   const std::string section = Section(room);
   char name[kSetNameSize] = "";
   long setClass = 0;
-  if (getBoardSetName(boardSet, name, &setClass)) {
+  if (BoardSetName(boardSet, name, &setClass)) {
     WritePrivateProfileStringA(section.c_str(), "board_set", name, file);
     WriteInt(section.c_str(), "set_class", setClass, file);
   }
-  if (getPieceSetName(pieceSet, name)) WritePrivateProfileStringA(section.c_str(), "piece_set", name, file);
+  if (PieceSetName(pieceSet, name)) WritePrivateProfileStringA(section.c_str(), "piece_set", name, file);
 }
 
 void layoutLoadBoardOffsetProfile(const char* file, int room, POINT* point) {

@@ -34,27 +34,6 @@ int Enter(const char* name, _ROOM* room) {
 
 int Leave(const char* name) { return standinRecord(name); }
 
-struct SetName {
-  const char* name;
-  long setClass;
-};
-constexpr SetName kBoardSets[] = {{"<S>M\xE9tal noir & blanc", 1}, {"<S>Bois", 1}};
-constexpr SetName kPieceSets[] = {{"<S>Figurines noires & blanches", 1}, {"<S>Staunton", 1}};
-
-template <std::size_t N>
-int FindSet(const SetName (&sets)[N], const char* name, long setClass) {
-  if (name == nullptr) return -1;
-  for (std::size_t index = 0; index < N; ++index) {
-    if (setClass == sets[index].setClass && std::string(name) == sets[index].name) return static_cast<int>(index);
-  }
-  return -1;
-}
-
-template <std::size_t N>
-const SetName* SetAt(const SetName (&sets)[N], int index) {
-  return index >= 0 && static_cast<std::size_t>(index) < N ? &sets[index] : nullptr;
-}
-
 // 0RRRRRGGGGGBBBBB of a 0x00RRGGBB colour.
 std::uint16_t Pixel16(std::uint32_t colour) {
   return static_cast<std::uint16_t>(((colour >> 19) & 0x1F) << 10 | ((colour >> 11) & 0x1F) << 5 |
@@ -166,24 +145,6 @@ POINT boardGetBoardPos(ChessBoard*) { return POINT{}; }
 
 void selectSetChangeWholeSetFromLayout(_ROOM* room, const char*) {
   standinRecord(WithNumber("selectSetChangeWholeSetFromLayout", room != nullptr ? room->id : -1));
-}
-
-int getBoardIndex(const char* name, long setClass) { return FindSet(kBoardSets, name, setClass); }
-int getPieceIndex(const char* name, long setClass) { return FindSet(kPieceSets, name, setClass); }
-
-bool getBoardSetName(int index, char* name, long* setClass) {
-  const SetName* set = SetAt(kBoardSets, index);
-  if (set == nullptr || name == nullptr) return false;
-  std::snprintf(name, 32, "%s", set->name);
-  if (setClass != nullptr) *setClass = set->setClass;
-  return true;
-}
-
-bool getPieceSetName(int index, char* name) {
-  const SetName* set = SetAt(kPieceSets, index);
-  if (set == nullptr || name == nullptr) return false;
-  std::snprintf(name, 32, "%s", set->name);
-  return true;
 }
 
 void standinMakeBoards(bool on) { gMakeBoards = on; }

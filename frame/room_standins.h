@@ -99,14 +99,6 @@ POINT boardGetBoardPos(ChessBoard* board);
 // Takes the room's sets from the layout file.
 void selectSetChangeWholeSetFromLayout(_ROOM* room, const char* file);
 
-// The chess-set tables: the index of the set of that name and class, -1
-// for none; the name (and class) of an index, false for none. The stand-in
-// knows the default sets (index 0) and one more of each ("<S>Bois", class
-// 1; "<S>Staunton", class 1), at index 1.
-int getBoardIndex(const char* name, long setClass);
-int getPieceIndex(const char* name, long setClass);
-bool getBoardSetName(int index, char* name, long* setClass);
-bool getPieceSetName(int index, char* name);
 
 // Test controls; standinsReset (startup_standins.h) calls
 // roomStandinsReset: no room entered, no boards, no windows.
