@@ -35,8 +35,11 @@ class ChessFontTest : public ::testing::Test {
   void SetUp() override {
     savedEncoding_ = CTextUtilities::GetDefaultTextEncoding();
     CTextUtilities::SetDefaultTextEncoding(kCFStringEncodingWindowsLatin1);
+    // The font is added as the game adds it: by a path in its folder.
+    folder_.Write("Data/keep", "");
+    std::filesystem::create_symlink(kFont, folder_.Root() / "Data" / "qvxk.ttf");
     CMacFilePath::SetLibraryConvertsPaths(true);
-    CMacFilePath::SetCurrentDir(CFile(CString(kFont.parent_path().c_str(), -1, kCFStringEncodingUTF8),
+    CMacFilePath::SetCurrentDir(CFile(CString((folder_.Root() / "Data").c_str(), -1, kCFStringEncodingUTF8),
                                       kCFURLPOSIXPathStyle)
                                     .GetFullPath(kCFURLHFSPathStyle),
                                 false);
@@ -81,6 +84,7 @@ class ChessFontTest : public ::testing::Test {
     return ink;
   }
 
+  settest::SetFolder folder_;
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   std::uint32_t* pixels_ = nullptr;
@@ -148,10 +152,10 @@ TEST_F(ChessFontTest, BoldAsksForTheHeavierFace) {
   std::string file;
   int index = -1;
   ASSERT_TRUE(fonthost::FontFileOfFamilyName("Quorvin", normal, file, index));
-  EXPECT_EQ(std::filesystem::path(file), kFont);
+  EXPECT_TRUE(std::filesystem::equivalent(file, kFont)) << file;
   EXPECT_EQ(index, 0);
   ASSERT_TRUE(fonthost::FontFileOfFamilyName("Quorvin", bold, file, index));
-  EXPECT_EQ(std::filesystem::path(file), kFont);
+  EXPECT_TRUE(std::filesystem::equivalent(file, kFont)) << file;
   EXPECT_EQ(index, 1);
   const auto ink = [](int face) {
     FT_Library library = nullptr;

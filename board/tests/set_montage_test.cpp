@@ -1,7 +1,8 @@
 // A montage of every board set with its preferred pieces in the initial
 // position, its coordinates and its first turn light, composed from the
 // bitmaps as the sets load them (key 0xFF00FF transparent), written beside
-// the test program as "set_montage.bmp" (and ".png") for review.
+// the test program as "set_montage.png" for review (as "set_montage.bmp"
+// where Pillow cannot convert it).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -113,7 +114,8 @@ TEST(ChessSetMontageTest, EverySetsInitialPositionForReview) {
   }
   montage.SaveBmp("set_montage.bmp");
   settest::CommandOutput("/usr/bin/python3 -c 'from PIL import Image; Image.open(\"set_montage.bmp\").save(\"set_montage.png\")'");
-  EXPECT_TRUE(std::filesystem::exists("set_montage.bmp"));
+  if (std::filesystem::exists("set_montage.png")) std::filesystem::remove("set_montage.bmp");
+  EXPECT_TRUE(std::filesystem::exists("set_montage.png") || std::filesystem::exists("set_montage.bmp"));
 }
 
 }  // namespace

@@ -6,19 +6,20 @@ and 44 pixels inside a frame; their file and rank coordinates and their four
 turn lights, antialiased against the frame colour and keyed with magenta
 (0xFF00FF) around; 140 x 140 previews.
 
-Pieces: the SVG pieces of xboard rendered with rsvg-convert ("Staunton"), and
+Pieces: our own drawings in pieces/*.svg rendered with rsvg-convert
+("Staunton", each drawn white and recoloured for black), and
 FreeSerif's chess figures ("Figurines"), in the flat template of the 2D
 renderer: six cells across (pawn, rook, knight, bishop, queen, king), white
 above black, one-pixel separators. Pixels under 1/8 coverage are the key;
 the others are blended with the mid-tone of the set's preferred board, so no
 fringe shows on it.
 
-usage: make_set_pictures.py OUT XBOARD_SVG_FOLDER FREESERIF FREESANSBOLD
+usage: make_set_pictures.py OUT PIECE_SVG_FOLDER FREESERIF FREESANSBOLD
 """
+import io
 import os
 import subprocess
 import sys
-import tempfile
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
@@ -37,6 +38,13 @@ KINDS = ["Pawn", "Rook", "Knight", "Bishop", "Queen", "King"]  # template order
 SERIF_FIGURES = {"King": 0x2654, "Queen": 0x2655, "Rook": 0x2656, "Bishop": 0x2657, "Knight": 0x2658, "Pawn": 0x2659}
 # piece set: (source, board whose mid-tone edges blend with)
 PIECE_SETS = {"staunton": ("svg", "noyer"), "figurines": ("serif", "ardoise")}
+# The piece drawings are white: ivory shaded to the right, dark outline and
+# lines. Black pieces are near-black with light inner lines, so they read on
+# dark squares.
+BLACK_COLOURS = {"#fffbf0": "#4a4540", "#f3e9d2": "#2e2a27", "#d9c8a4": "#1a1816",
+                 "#141210": "#080706"}
+BLACK_LINES = {".detail { fill: none; stroke: #141210;": ".detail { fill: none; stroke: #e4dac4;",
+               ".dot { fill: #141210;": ".dot { fill: #e4dac4;"}
 
 
 def save(image, folder, name):
@@ -134,10 +142,21 @@ def mid_tone(style):
     return tuple((a + b) // 2 for a, b in zip(light, dark))
 
 
-def render_svg(path, size):
-    with tempfile.NamedTemporaryFile(suffix=".png") as png:
-        subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o", png.name, path], check=True)
-        return Image.open(png.name).convert("RGBA").copy()
+def piece_svg(folder, kind, colour):
+    with open(os.path.join(folder, kind.lower() + ".svg"), encoding="utf-8") as source:
+        svg = source.read()
+    if colour == "Black":
+        for white, black in list(BLACK_LINES.items()) + list(BLACK_COLOURS.items()):
+            if white not in svg:
+                raise ValueError("%s.svg lacks %s" % (kind.lower(), white))
+            svg = svg.replace(white, black)
+    return svg
+
+
+def render_svg(svg, size):
+    png = subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size)], input=svg.encode("utf-8"),
+                         stdout=subprocess.PIPE, check=True).stdout
+    return Image.open(io.BytesIO(png)).convert("RGBA")
 
 
 def render_figure(font_path, kind, colour, size):
@@ -165,7 +184,7 @@ def piece_template(source, svg_folder, serif, cell, background):
     for row, colour in enumerate(("White", "Black")):
         for slot, kind in enumerate(KINDS):
             if source == "svg":
-                piece = render_svg(os.path.join(svg_folder, colour + kind + ".svg"), cell)
+                piece = render_svg(piece_svg(svg_folder, kind, colour), cell)
             else:
                 piece = render_figure(serif, kind, colour, cell)
             rgba = np.asarray(piece, dtype=np.float64)
@@ -187,7 +206,7 @@ def piece_preview(source, svg_folder, serif, style):
     for (x, y), (colour, kind) in zip(((0, 0), (half, 0), (0, half), (half, half)),
                                       (("Black", "King"), ("Black", "Knight"), ("White", "Queen"), ("White", "Rook"))):
         if source == "svg":
-            piece = render_svg(os.path.join(svg_folder, colour + kind + ".svg"), half)
+            piece = render_svg(piece_svg(svg_folder, kind, colour), half)
         else:
             piece = render_figure(serif, kind, colour, half)
         image.paste(piece, (x, y), piece)
