@@ -165,8 +165,13 @@ RECT OnScreenFrame::ScreenRect(HWND window) {
 }
 
 void OnScreenFrame::Click(HWND window) {
+  // Clicks alternate a little left and right of the middle: two quick
+  // clicks at one place would make a double click.
+  static int side = 1;
+  side = -side;
+  constexpr int kAside = 6;
   const RECT rect = ScreenRect(window);
-  x_.Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  x_.Click((rect.left + rect.right) / 2 + side * kAside, (rect.top + rect.bottom) / 2);
 }
 
 std::vector<std::uint32_t> OnScreenFrame::SettledPixels(HWND window) {
