@@ -14,13 +14,10 @@
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
 #include "cc_skin.h"
-#include "ccdefaults.h"
-#include "cgui.h"
-#include "cw_skin.h"
 #include "cwframe.h"
+#include "skinned_toolkit.h"
 #include "golden_frames.h"
 #include "message_boxes.h"
-#include "pal.h"
 #include "startup_standins.h"
 #include "win32_helpers.h"
 #include "win_main.h"
@@ -37,11 +34,6 @@ LRESULT CALLBACK AppProcedure(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-struct OnScreenFrame::Toolkit {
-  HPALETTE palette = nullptr;
-  HINSTANCE instance = nullptr;
-};
-
 void OnScreenFrame::SetUp() {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
   std::unique_ptr<sdlhost::ScreenSession> session = sdlhost::ScreenSession::Open("Quorvin");
@@ -57,20 +49,8 @@ void OnScreenFrame::SetUp() {
   app_->LinkBuilt(kGUIResourceModuleName);
   skin_ = LoadLibraryA(kGUIResourceModuleName);
   ASSERT_NE(skin_, nullptr);
-  toolkit_ = std::make_shared<Toolkit>();
-  CCDEFAULTDATA* controls = ccInit(nullptr);
-  ccFillSkinDefaults(controls, skin_);
-  toolkit_->palette = palCreateGamePaletteFromModule(skin_);
-  ASSERT_NE(toolkit_->palette, nullptr);
-  controls->palette = toolkit_->palette;
-  ccSetControlData(nullptr, controls);
-  toolkit_->instance = GetModuleHandleA(nullptr);
-  ASSERT_NE(CustomControlsLibraryInit(toolkit_->instance), 0);
-  tag_CWINSTDATA* frames = cwInit();
-  ASSERT_NE(frames, nullptr);
-  cwFillSkinDefaults(frames, skin_, nullptr);
-  ASSERT_EQ(cwSetDefaults(skin_, frames), 1);
-  ASSERT_NE(CustomWindowsLibraryInit(toolkit_->instance), 0);
+  toolkit_ = std::make_shared<SkinnedToolkit>();
+  ASSERT_TRUE(toolkit_->Up(skin_));
   // The game's font as GUI set-up makes it.
   hChessFont = createSimpleFont("Quorvin", 10, 800, 0);
   ASSERT_NE(hChessFont, nullptr);
@@ -96,14 +76,7 @@ void OnScreenFrame::TearDown() {
   if (hChessFont != nullptr) DeleteObject(hChessFont);
   hChessFont = nullptr;
   UnregisterClassA(kAppClass, nullptr);
-  UnregisterClassA("QVOMSGBOX", nullptr);
-  UnregisterClassA(kCwDialogClassName, nullptr);
-  cwFree();
-  if (toolkit_ != nullptr) {
-    CustomControlsLibraryTerminate(toolkit_->instance);
-    if (toolkit_->palette != nullptr) DeleteObject(toolkit_->palette);
-  }
-  cguiClientDetach(GetCurrentProcessId(), kCguiControlData);
+  if (toolkit_ != nullptr) toolkit_->Down();
   if (skin_ != nullptr) FreeLibrary(skin_);
   app_.reset();
   CDisplayManager::RemoveDMModule(kCDMModuleTypeCoreGraphics);
