@@ -3,6 +3,7 @@
 // online game's clocks run on, and nested dialogs pause the game once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "game_flow.h"
 #include "game_list.h"
 #include "game_record.h"
+#include "frame_services.h"
 #include "game_services.h"
 #include "message_boxes.h"
 #include "display_suites.h"
@@ -175,6 +177,43 @@ TEST_F(DialogUtilitiesTest, AGameDestroyedUnderItsDialogIsNotResumedAndTheQueueI
   gDestroyInside = nullptr;
   EXPECT_EQ(running.Game(), nullptr);
   EXPECT_FALSE(roomMoveQueueHeld());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<int, tag_GAME*>> gGameAnswers;
+void GameAnswer(int answer, tag_GAME* game) { gGameAnswers.emplace_back(answer, game); }
+
+TEST_F(GameMessageBoxTest, TheGameModelsQuestionsAndModelessBoxesAreGameMessageBoxes) {
+  installFrameServices();
+  GameOnTheClock running;
+  ASSERT_NE(running.Game(), nullptr);
+  // A question of the game model is a modal game box.
+  std::string asked;
+  WhileInsideTheLoop([&] {
+    const HWND box = frametest::ModalBox();
+    if (box == nullptr) return false;
+    asked = frametest::TextOf(GetDlgItem(box, kMsgBoxTextControl));
+    Click(GetDlgItem(box, kMsgBoxFirstButton));
+    return true;
+  });
+  EXPECT_TRUE(gameServices().askYesNo("Abandonner la partie ?"));
+  EXPECT_EQ(asked, "Abandonner la partie ?");
+  // Its modeless box (an engine's draw offer) answers the game's callback
+  // with the game.
+  gameServices().modelessMessageBox("Nulle ?", kBoxYesNo, &GameAnswer, running.Game(), 0);
+  ASSERT_NE(hModelessWnd, nullptr);
+  Click(GetDlgItem(hModelessWnd, kMsgBoxSecondButton));
+  ASSERT_TRUE(PumpUntil([] { return !gGameAnswers.empty(); }));
+  EXPECT_EQ(gGameAnswers.front(), std::make_pair(kAnswerNo, running.Game()));
+  // A replaced or closed box calls nobody.
+  gameServices().modelessMessageBox("Temps écoulé", kBoxOk, &GameAnswer, running.Game(), 120);
+  gameServices().closeModelessMessageBox();
+  PumpFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(hModelessWnd, nullptr);
+  EXPECT_EQ(gGameAnswers.size(), 1u);
 }
 
 }  // namespace
