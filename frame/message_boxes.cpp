@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "WinClasses.h"
+#include "WinControls.h"
 #include "WinDeviceContexts.h"
 #include "WinGDIObjects.h"
 #include "WinKernel.h"
 #include "WinProfile.h"
 #include "WinServices.h"
-#include "WinControls.h"
 #include "WinText.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"

@@ -68,7 +68,9 @@ INT_PTR qvDialogBoxParam(HINSTANCE module, LPCSTR dialogTemplate, HWND parent, D
     ModalInterfaceHold interfaceHold;
     result = DialogBoxParamA(module, dialogTemplate, parent, procedure, lParam);
   }
-  if (paused.paused && GameOf(paused) != nullptr) {
+  // The queue this call held is released even when the game went while
+  // the dialog was up: a queue left held would stop every later game.
+  if (paused.paused) {
     resumeGameClocks(paused);
     roomMoveQueueHold(0);
   }

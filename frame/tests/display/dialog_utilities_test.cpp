@@ -24,7 +24,7 @@
 #include "linked_list.h"
 #include "list_view.h"
 #include "message_boxes.h"
-#include "on_screen_frame.h"
+#include "display_suites.h"
 #include "teaching_services.h"
 #include "web_pages.h"
 #include "win32_helpers.h"
@@ -32,24 +32,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-class DialogUtilitiesTest : public frametest::OnScreenFrame {
- protected:
-  HWND Child(const char* className, HWND parent, int id, RECT place, DWORD style = 0) {
-    const HWND window = CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | style, place.left, place.top,
-                                        place.right - place.left, place.bottom - place.top, parent,
-                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    EXPECT_NE(window, nullptr);
-    return window;
-  }
-  static LONG LeftIn(HWND parent, int id) {
-    RECT rect = ScreenRect(GetDlgItem(parent, id));
-    POINT corner{rect.left, rect.top};
-    ScreenToClient(parent, &corner);
-    return corner.x;
-  }
-  std::string IniText(const char* name) const { return frametest::ReadFile(app_->Data() / name); }
-};
 
 // ---- Ini lists
 

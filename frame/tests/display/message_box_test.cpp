@@ -17,76 +17,13 @@
 #include "WinWindows.h"
 #include "environment.h"
 #include "message_boxes.h"
-#include "window_manager.h"
-#include "on_screen_frame.h"
+#include "display_suites.h"
 #include "startup_standins.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<int> gAnswers;
-void RecordAnswer(int result, void* context) {
-  gAnswers.push_back(result);
-  if (context != nullptr) *static_cast<int*>(context) += 1;
-}
-
-std::string TextOf(HWND window) {
-  char text[16384] = {};
-  return std::string(text, static_cast<std::size_t>(GetWindowTextA(window, text, sizeof text)));
-}
-
-// The program's 8-bit texts are Windows Latin 1; this file is UTF-8.
-std::string Latin1(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c == 0xC3 && i + 1 < utf8.size()) {
-      out.push_back(static_cast<char>(static_cast<unsigned char>(utf8[++i]) + 0x40));
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
-}
-
-RECT WorkArea() {
-  RECT area{};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-  return area;
-}
-
-class GameMessageBoxTest : public frametest::OnScreenFrame {
- protected:
-  void SetUp() override {
-    OnScreenFrame::SetUp();
-    gAnswers.clear();
-    // A navigation bar, which the interface's switch enables and disables.
-    mwInitWindowManagement();
-    navigation_ = CreateWindowExA(0, "cguiDialogClass", "", WS_CHILD, 0, 0, 10, 10, appWindow_, nullptr, nullptr, nullptr);
-    mwWindowInfo(kMwRegister, kMwNavigation, reinterpret_cast<LONG_PTR>(navigation_));
-  }
-  void TearDown() override {
-    msgboxSetOnlineAutoplayQuery(nullptr);
-    mwInitWindowManagement();
-    OnScreenFrame::TearDown();
-  }
-  HWND navigation_ = nullptr;
-  HWND Modeless(const std::string& text, UINT flags, int seconds = kMsgBoxNoTimeout) {
-    const HWND box = QVOModelessMessageBoxTimeout(Latin1(text).c_str(), flags, &RecordAnswer, nullptr, seconds);
-    EXPECT_NE(box, nullptr);
-    PumpFor(50ms);
-    return box;
-  }
-  static bool Shown(HWND box, int id) { return Wyndle::IsWindowVisible(GetDlgItem(box, id)) != FALSE; }
-  // The box the modal loop shows now (the foreground box of the class).
-  static HWND ModalBox() {
-    const HWND box = GetActiveWindow();
-    char name[32] = {};
-    if (box == nullptr || GetClassNameA(box, name, sizeof name) == 0) return nullptr;
-    return std::strcmp(name, "QVOMSGBOX") == 0 && box != hModelessWnd ? box : nullptr;
-  }
-};
+using frametest::Answers;
 
 struct ButtonCase {
   UINT type;
@@ -107,32 +44,26 @@ const ButtonCase kButtonCases[] = {
 };
 
 TEST_F(GameMessageBoxTest, EveryTypeShowsItsButtonsAndAnswersPerButtonClickedAndEscape) {
-  RECT lastClicked{};
   for (const ButtonCase& c : kButtonCases) {
     SCOPED_TRACE("type " + std::to_string(c.type));
     for (std::size_t pressed = 0; pressed <= c.buttons.size(); ++pressed) {
       SCOPED_TRACE(pressed < c.buttons.size() ? "button " + c.buttons[pressed].second : "escape");
-      gAnswers.clear();
+      Answers().clear();
       const HWND box = Modeless("Une question ?", c.type);
       for (int id : {300, 1, 2}) {
         const auto shown = std::find_if(c.buttons.begin(), c.buttons.end(), [&](const auto& b) { return b.first == id; });
         EXPECT_EQ(Shown(box, id), shown != c.buttons.end()) << "control " << id;
         if (shown != c.buttons.end()) {
-          EXPECT_EQ(TextOf(GetDlgItem(box, id)), Latin1(shown->second));
+          EXPECT_EQ(frametest::TextOf(GetDlgItem(box, id)), frametest::Latin1(shown->second));
         }
       }
       if (pressed < c.buttons.size()) {
-        // Two clicks at one place in quick succession would be a double
-        // click.
-        const RECT button = ScreenRect(GetDlgItem(box, c.buttons[pressed].first));
-        if (button.left == lastClicked.left && button.top == lastClicked.top) PumpFor(600ms);
-        lastClicked = button;
         Click(GetDlgItem(box, c.buttons[pressed].first));
       } else {
         x_.Key("Escape");
       }
-      ASSERT_TRUE(PumpUntil([] { return !gAnswers.empty(); }));
-      EXPECT_EQ(gAnswers.front(), pressed < c.buttons.size() ? c.answers[pressed] : c.escapeAnswer);
+      ASSERT_TRUE(PumpUntil([] { return !Answers().empty(); }));
+      EXPECT_EQ(Answers().front(), pressed < c.buttons.size() ? c.answers[pressed] : c.escapeAnswer);
       EXPECT_FALSE(IsWindow(box));
     }
   }
@@ -155,19 +86,19 @@ TEST_F(GameMessageBoxTest, TheSpreadButtonsSitSideBySideUnderTheText) {
 
 TEST_F(GameMessageBoxTest, AModalBoxAnswersTheButtonAndFreezesTheInterfaceMeanwhile) {
   bool appDisabled = false;
-  bool navigationDisabled = false;
+  bool frozenInside = false;
   WhileInsideTheLoop([&] {
-    const HWND box = ModalBox();
+    const HWND box = frametest::ModalBox();
     if (box == nullptr) return false;
     appDisabled = IsWindowEnabled(appWindow_) == FALSE;
-    navigationDisabled = IsWindowEnabled(navigation_) == FALSE;
+    frozenInside = InterfaceFrozen();
     Click(GetDlgItem(box, 300));
     return true;
   });
   EXPECT_EQ(QVMessageBox("Voulez-vous vraiment quitter Quorvin ?", 4), 6);
   EXPECT_TRUE(appDisabled);
-  EXPECT_TRUE(navigationDisabled) << "the whole interface is off meanwhile";
-  EXPECT_TRUE(IsWindowEnabled(navigation_));
+  EXPECT_TRUE(frozenInside) << "the whole interface is off meanwhile";
+  EXPECT_FALSE(InterfaceFrozen());
   EXPECT_TRUE(IsWindowEnabled(appWindow_));
 }
 
@@ -178,12 +109,12 @@ TEST_F(GameMessageBoxTest, CloseAnswersCancelOnlyWhereThereIsACancelButton) {
   } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}, {4, false}, {5, true}, {15, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type));
-    gAnswers.clear();
+    Answers().clear();
     const HWND box = Modeless("Fermer ?", c.type);
     SendMessageA(box, WM_CLOSE, 0, 0);
     PumpFor(30ms);
     EXPECT_EQ(IsWindow(box) == FALSE, c.closes);
-    EXPECT_EQ(gAnswers, c.closes ? std::vector<int>{2} : std::vector<int>{});
+    EXPECT_EQ(Answers(), c.closes ? std::vector<int>{2} : std::vector<int>{});
   }
 }
 
@@ -192,7 +123,7 @@ TEST_F(GameMessageBoxTest, ABoxOpenedWhileAnotherIsShownCascadesFromIt) {
   const RECT under = ScreenRect(first);
   RECT over{};
   WhileInsideTheLoop([&] {
-    const HWND box = ModalBox();
+    const HWND box = frametest::ModalBox();
     if (box == nullptr) return false;
     over = ScreenRect(box);
     Click(GetDlgItem(box, 1));
@@ -215,7 +146,7 @@ TEST_F(GameMessageBoxTest, TheFirstBoxGoesWhereTheUserLeftOneEvenAfterARestart) 
   const RECT moved = ScreenRect(first);
   ASSERT_EQ(moved.left - before.left, 120);
   Click(GetDlgItem(first, 1));
-  ASSERT_TRUE(PumpUntil([] { return !gAnswers.empty(); }));
+  ASSERT_TRUE(PumpUntil([] { return !Answers().empty(); }));
   // Written to [layout], where it is read.
   EXPECT_EQ(GetPrivateProfileIntA("layout", "messagebox_x1", -1, ini.c_str()), static_cast<UINT>(moved.left));
   EXPECT_EQ(GetPrivateProfileIntA("layout", "messagebox_y1", -1, ini.c_str()), static_cast<UINT>(moved.top));
@@ -229,22 +160,22 @@ TEST_F(GameMessageBoxTest, TheFirstBoxGoesWhereTheUserLeftOneEvenAfterARestart) 
 TEST_F(GameMessageBoxTest, AFiveSecondBoxAnswersTimedOutAfterFiveToSixSecondsAndANoTimeoutBoxNever) {
   const auto start = std::chrono::steady_clock::now();
   Modeless("Cinq secondes", 0, 5);
-  ASSERT_TRUE(PumpUntil([] { return !gAnswers.empty(); }));
+  ASSERT_TRUE(PumpUntil([] { return !Answers().empty(); }));
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(gAnswers, std::vector<int>{kMsgBoxTimedOut});
+  EXPECT_EQ(Answers(), std::vector<int>{kMsgBoxTimedOut});
   EXPECT_GE(elapsed, 5s);
   EXPECT_LE(elapsed, 6s + 200ms);
-  gAnswers.clear();
+  Answers().clear();
   const HWND forever = Modeless("Jamais", 0, kMsgBoxNoTimeout);
   PumpFor(2500ms);
   EXPECT_TRUE(IsWindow(forever));
-  EXPECT_TRUE(gAnswers.empty());
+  EXPECT_TRUE(Answers().empty());
 }
 
 TEST_F(GameMessageBoxTest, ANewModelessBoxReplacesTheShownOneWithoutItsCallback) {
   int firstCalls = 0, secondCalls = 0;
-  const HWND first = QVOModelessMessageBox(Latin1("La première").c_str(), 0, &RecordAnswer, &firstCalls);
-  const HWND second = QVOModelessMessageBox("La seconde", 0, &RecordAnswer, &secondCalls);
+  const HWND first = QVOModelessMessageBox(frametest::Latin1("La première").c_str(), 0, &frametest::RecordAnswer, &firstCalls);
+  const HWND second = QVOModelessMessageBox("La seconde", 0, &frametest::RecordAnswer, &secondCalls);
   PumpFor(50ms);
   EXPECT_FALSE(IsWindow(first));
   EXPECT_EQ(hModelessWnd, second);
@@ -275,19 +206,19 @@ TEST_F(GameMessageBoxTest, ATenKilobyteTextStaysOnTheScreen) {
   std::string text;
   while (text.size() < 10240) text += "Un mot après l'autre. ";
   const HWND box = Modeless(text, 4);
-  const RECT rect = ScreenRect(box), area = WorkArea();
+  const RECT rect = ScreenRect(box), area = frametest::WorkArea();
   EXPECT_GE(rect.top, area.top);
   EXPECT_LE(rect.bottom, area.bottom);
   EXPECT_LE(ScreenRect(GetDlgItem(box, 300)).bottom, rect.bottom) << "the buttons stay in the box";
   Click(GetDlgItem(box, 300));
-  ASSERT_TRUE(PumpUntil([] { return !gAnswers.empty(); }));
-  EXPECT_EQ(gAnswers.front(), 6);
+  ASSERT_TRUE(PumpUntil([] { return !Answers().empty(); }));
+  EXPECT_EQ(Answers().front(), 6);
 }
 
 // Each box of the chain opens the next from inside its own loop; the
 // innermost answers.
 int gDepth = 0;
-bool gInterfaceOffAtTheInnermost = false;
+bool gFrozenAtTheInnermost = false;
 constexpr UINT kOpenNext = 0x8400;
 
 INT_PTR CALLBACK NestingProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -296,17 +227,17 @@ INT_PTR CALLBACK NestingProcedure(HWND box, UINT message, WPARAM wParam, LPARAM 
   if (++gDepth < 5) {
     QVOModalMessageBoxCustom("Encore une", 0, nullptr, nullptr, &NestingProcedure, box);
   } else {
-    gInterfaceOffAtTheInnermost = IsWindowEnabled(mwGetWindow(kMwNavigation)) == FALSE;
+    gFrozenAtTheInnermost = IsWindowEnabled(mwGetWindow(kMwNavigation)) == FALSE;
   }
   EndMsgbox(box, 1);
   return TRUE;
 }
 
 TEST_F(GameMessageBoxTest, FiveNestedModalBoxesKeepTheInterfaceFrozenUntilTheOutermostCloses) {
-  EXPECT_EQ(QVOModalMessageBoxCustom(Latin1("La première").c_str(), 0, nullptr, nullptr, &NestingProcedure, appWindow_), 1);
+  EXPECT_EQ(QVOModalMessageBoxCustom(frametest::Latin1("La première").c_str(), 0, nullptr, nullptr, &NestingProcedure, appWindow_), 1);
   EXPECT_EQ(gDepth, 5);
-  EXPECT_TRUE(gInterfaceOffAtTheInnermost);
-  EXPECT_TRUE(IsWindowEnabled(navigation_)) << "on again once the outermost closed";
+  EXPECT_TRUE(gFrozenAtTheInnermost);
+  EXPECT_FALSE(InterfaceFrozen()) << "on again once the outermost closed";
   EXPECT_TRUE(IsWindowEnabled(appWindow_));
 }
 
@@ -315,14 +246,14 @@ bool gAutoplayConnected = true;
 TEST_F(GameMessageBoxTest, TheOnlineRoomsAutoplaySilencesPlainMessagesOnly) {
   msgboxSetOnlineAutoplayQuery([] { return gAutoplayConnected; });
   EXPECT_EQ(QVMessageBox("Personne ne lira ceci", 0), 0);
-  EXPECT_TRUE(standinCalls().empty()) << "nothing was shown";
+  EXPECT_EQ(frametest::ModalBox(), nullptr) << "nothing was shown";
   WhileInsideTheLoop([&] {
-    const HWND box = ModalBox();
+    const HWND box = frametest::ModalBox();
     if (box == nullptr) return false;
     Click(GetDlgItem(box, 1));
     return true;
   });
-  EXPECT_EQ(QVMessageBox(Latin1("Une question tout de même ?").c_str(), 4), 7);
+  EXPECT_EQ(QVMessageBox(frametest::Latin1("Une question tout de même ?").c_str(), 4), 7);
 }
 
 TEST_F(GameMessageBoxTest, EachTypeLooksFinished) {

@@ -14,14 +14,11 @@
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
 #include "cc_skin.h"
-#include "ccdefaults.h"
-#include "cgui.h"
-#include "cw_skin.h"
 #include "cwframe.h"
+#include "skinned_toolkit.h"
 #include "golden_frames.h"
 #include "gui_setup.h"
 #include "message_boxes.h"
-#include "pal.h"
 #include "startup_standins.h"
 #include "win32_helpers.h"
 #include "win_main.h"
@@ -38,11 +35,6 @@ LRESULT CALLBACK AppProcedure(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-struct OnScreenFrame::Toolkit {
-  HPALETTE palette = nullptr;
-  HINSTANCE instance = nullptr;
-};
-
 void OnScreenFrame::SetUp() {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
   std::unique_ptr<sdlhost::ScreenSession> session = sdlhost::ScreenSession::Open("Quorvin");
@@ -58,20 +50,8 @@ void OnScreenFrame::SetUp() {
   app_->LinkBuilt(kGUIResourceModuleName);
   skin_ = LoadLibraryA(kGUIResourceModuleName);
   ASSERT_NE(skin_, nullptr);
-  toolkit_ = std::make_shared<Toolkit>();
-  CCDEFAULTDATA* controls = ccInit(nullptr);
-  ccFillSkinDefaults(controls, skin_);
-  toolkit_->palette = palCreateGamePaletteFromModule(skin_);
-  ASSERT_NE(toolkit_->palette, nullptr);
-  controls->palette = toolkit_->palette;
-  ccSetControlData(nullptr, controls);
-  toolkit_->instance = GetModuleHandleA(nullptr);
-  ASSERT_NE(CustomControlsLibraryInit(toolkit_->instance), 0);
-  tag_CWINSTDATA* frames = cwInit();
-  ASSERT_NE(frames, nullptr);
-  cwFillSkinDefaults(frames, skin_, nullptr);
-  ASSERT_EQ(cwSetDefaults(skin_, frames), 1);
-  ASSERT_NE(CustomWindowsLibraryInit(toolkit_->instance), 0);
+  toolkit_ = std::make_shared<SkinnedToolkit>();
+  ASSERT_TRUE(toolkit_->Up(skin_));
   // The game's font as GUI set-up makes it.
   hChessFont = createSimpleFont("Quorvin", 10, 800, 0);
   ASSERT_NE(hChessFont, nullptr);
@@ -97,14 +77,7 @@ void OnScreenFrame::TearDown() {
   if (hChessFont != nullptr) DeleteObject(hChessFont);
   hChessFont = nullptr;
   UnregisterClassA(kAppClass, nullptr);
-  UnregisterClassA("QVOMSGBOX", nullptr);
-  UnregisterClassA(kCwDialogClassName, nullptr);
-  cwFree();
-  if (toolkit_ != nullptr) {
-    CustomControlsLibraryTerminate(toolkit_->instance);
-    if (toolkit_->palette != nullptr) DeleteObject(toolkit_->palette);
-  }
-  cguiClientDetach(GetCurrentProcessId(), kCguiControlData);
+  if (toolkit_ != nullptr) toolkit_->Down();
   if (skin_ != nullptr) FreeLibrary(skin_);
   app_.reset();
   CDisplayManager::RemoveDMModule(kCDMModuleTypeCoreGraphics);
@@ -166,8 +139,13 @@ RECT OnScreenFrame::ScreenRect(HWND window) {
 }
 
 void OnScreenFrame::Click(HWND window) {
+  // Clicks alternate a little left and right of the middle: two quick
+  // clicks at one place would make a double click.
+  static int side = 1;
+  side = -side;
+  constexpr int kAside = 6;
   const RECT rect = ScreenRect(window);
-  x_.Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  x_.Click((rect.left + rect.right) / 2 + side * kAside, (rect.top + rect.bottom) / 2);
 }
 
 std::vector<std::uint32_t> OnScreenFrame::SettledPixels(HWND window) {

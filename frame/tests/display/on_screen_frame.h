@@ -53,9 +53,8 @@ class OnScreenFrame : public testing::Test {
   HMODULE skin_ = nullptr;
 
  private:
-  struct Toolkit;
   std::shared_ptr<void> session_;
-  std::shared_ptr<Toolkit> toolkit_;
+  std::shared_ptr<class SkinnedToolkit> toolkit_;
 };
 
 }  // namespace frametest
