@@ -143,29 +143,40 @@ void CwFrameComposite::LayInBand(Band& band, const RECT& at, const BITMAPINFOHEA
   }
 }
 
-// The piece that tiling puts at the position along the strip, and which
-// of its rows (along the strip) lands there: the last piece over
-// everything from its place on, the first before the middle's copies.
-const BITMAPINFOHEADER* CwFrameComposite::PieceAt(const Laid& strip, LONG position, LONG& pieceRow) const {
+// A vertical strip's rows within the part: the first piece's from the
+// top, then the middle piece's rows (converted once) over and over, and
+// the last piece's over everything from its place on, as tiling lays them.
+void CwFrameComposite::LayVerticalInBand(Band& band, const RECT& part, const Laid& strip) {
   const auto [first, middle, last] = strip.pieces;
-  const LONG total = strip.vertical ? strip.at.bottom - strip.at.top : strip.at.right - strip.at.left;
-  const LONG lastStart = last != nullptr ? total - Length(last, strip.vertical) : 0;
-  if (last != nullptr && lastStart > 0 && position >= lastStart) {
-    pieceRow = position - lastStart;
-    return last;
+  const LONG total = strip.at.bottom - strip.at.top, column = part.left - strip.at.left;
+  const LONG width = part.right - part.left, bandWidth = band.rect.right - band.rect.left;
+  const LONG lastStart = last != nullptr && total - last->biHeight > 0 ? total - last->biHeight : total;
+  const LONG firstEnd = std::min(first != nullptr ? std::min<LONG>(first->biHeight, total) : 0, lastStart);
+  const auto to = [&](LONG position) {
+    return &band.pixels[static_cast<std::size_t>(strip.at.top + position - band.rect.top) * bandWidth +
+                        (part.left - band.rect.left)];
+  };
+  const LONG from = part.top - strip.at.top, until = part.bottom - strip.at.top;
+  for (LONG position = from; position < std::min(until, firstEnd); ++position) {
+    ConvertRun(dibGeometryOf(first)->at(column, position), width, to(position));
   }
-  const LONG firstLength = first != nullptr ? std::min(Length(first, strip.vertical), total) : 0;
-  if (position < firstLength) {
-    pieceRow = position;
-    return first;
+  const LONG middleLength = middle->biHeight;
+  const DibGeometry middleRows = *dibGeometryOf(middle);
+  row_.resize(static_cast<std::size_t>(middleLength) * width);
+  for (LONG row = 0; row < middleLength; ++row) ConvertRun(middleRows.at(column, row), width, &row_[row * width]);
+  const LONG middleFrom = std::max(from, firstEnd);
+  LONG row = middleFrom > firstEnd ? (middleFrom - firstEnd) % middleLength : 0;
+  for (LONG position = middleFrom; position < std::min(until, lastStart); ++position) {
+    std::memcpy(to(position), &row_[static_cast<std::size_t>(row) * width], static_cast<std::size_t>(width) * 4);
+    if (++row == middleLength) row = 0;
   }
-  pieceRow = (position - firstLength) % Length(middle, strip.vertical);
-  return middle;
+  for (LONG position = std::max(from, lastStart); position < until; ++position) {
+    ConvertRun(dibGeometryOf(last)->at(column, position - lastStart), width, to(position));
+  }
 }
 
 // Horizontal strips are made a row at a time: the middle piece's row is
-// converted once and doubled along the row; vertical strips take each row
-// from the piece that tiling puts there.
+// converted once and doubled along the row.
 void CwFrameComposite::LayTiledInBand(Band& band, const Laid& strip) {
   const RECT part = Intersection(strip.at, band.rect);
   if (IsEmpty(part)) return;
@@ -175,20 +186,7 @@ void CwFrameComposite::LayTiledInBand(Band& band, const Laid& strip) {
   };
   const LONG width = part.right - part.left;
   if (strip.vertical) {
-    // The middle piece's rows are converted once; its copies are copied.
-    const LONG column = part.left - strip.at.left, middleLength = strip.pieces[1]->biHeight;
-    const DibGeometry middle = *dibGeometryOf(strip.pieces[1]);
-    row_.resize(static_cast<std::size_t>(middleLength) * width);
-    for (LONG row = 0; row < middleLength; ++row) ConvertRun(middle.at(column, row), width, &row_[row * width]);
-    for (LONG y = part.top; y < part.bottom; ++y) {
-      LONG row = 0;
-      const BITMAPINFOHEADER* piece = PieceAt(strip, y - strip.at.top, row);
-      if (piece == strip.pieces[1]) {
-        std::memcpy(bandRow(y), &row_[static_cast<std::size_t>(row) * width], static_cast<std::size_t>(width) * 4);
-      } else {
-        ConvertRun(dibGeometryOf(piece)->at(column, row), width, bandRow(y));
-      }
-    }
+    LayVerticalInBand(band, part, strip);
     return;
   }
   const auto [first, middle, last] = strip.pieces;

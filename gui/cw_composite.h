@@ -50,7 +50,7 @@ class CwFrameComposite {
     bool vertical;
   };
   void LayTiledInBand(Band& band, const Laid& strip);
-  const BITMAPINFOHEADER* PieceAt(const Laid& strip, LONG position, LONG& pieceRow) const;
+  void LayVerticalInBand(Band& band, const RECT& part, const Laid& strip);
   RECT InnerRectangle() const;
 
   Band bands_[4]{};
