@@ -106,11 +106,19 @@ bool CwFrameComposite::Compose() {
   for (const RECT& at : laid_) {
     if (!IsEmpty(Intersection(at, inner))) return false;
   }
+  // Bands across the whole width above and below the inner rectangle, or
+  // down the whole height beside it: whichever cuts what the images cover
+  // into fewer rectangles, each a blit.
   const LONG width = frame_.right, height = frame_.bottom;
-  const RECT rects[4] = {{0, 0, width, inner.top},
-                         {0, inner.bottom, width, height},
-                         {0, inner.top, inner.left, inner.bottom},
-                         {inner.right, inner.top, width, inner.bottom}};
+  const RECT across[4] = {{0, 0, width, inner.top},
+                          {0, inner.bottom, width, height},
+                          {0, inner.top, inner.left, inner.bottom},
+                          {inner.right, inner.top, width, inner.bottom}};
+  const RECT down[4] = {{0, 0, inner.left, height},
+                        {inner.right, 0, width, height},
+                        {inner.left, 0, inner.right, inner.top},
+                        {inner.left, inner.bottom, inner.right, height}};
+  const RECT(&rects)[4] = CountCovered(down) < CountCovered(across) ? down : across;
   for (int index = 0; index < 4; ++index) {
     Band& band = bands_[index];
     band.rect = rects[index];
@@ -191,25 +199,29 @@ void CwFrameComposite::LayTiledInBand(Band& band, const Laid& strip) {
   }
   const auto [first, middle, last] = strip.pieces;
   const LONG total = strip.at.right - strip.at.left;
-  row_.resize(static_cast<std::size_t>(total));
+  // A strip wholly in the band is made in the band's rows, one cut by the
+  // band in a row of its own first.
+  const bool whole = width == total;
+  if (!whole) row_.resize(static_cast<std::size_t>(total));
   for (LONG y = part.top; y < part.bottom; ++y) {
     const LONG across = y - strip.at.top;
+    std::uint32_t* row = whole ? bandRow(y) : row_.data();
     LONG position = 0;
     if (first != nullptr) {
       position = std::min<LONG>(first->biWidth, total);
-      ConvertRun(dibGeometryOf(first)->at(0, across), position, row_.data());
+      ConvertRun(dibGeometryOf(first)->at(0, across), position, row);
     }
     if (position < total) {
       LONG laid = std::min<LONG>(middle->biWidth, total - position);
-      ConvertRun(dibGeometryOf(middle)->at(0, across), laid, &row_[position]);
+      ConvertRun(dibGeometryOf(middle)->at(0, across), laid, &row[position]);
       for (; laid < total - position; laid += std::min(laid, total - position - laid)) {
-        std::memcpy(&row_[position + laid], &row_[position], std::min(laid, total - position - laid) * 4ul);
+        std::memcpy(&row[position + laid], &row[position], std::min(laid, total - position - laid) * 4ul);
       }
     }
     if (last != nullptr && total - last->biWidth > 0) {
-      ConvertRun(dibGeometryOf(last)->at(0, across), last->biWidth, &row_[total - last->biWidth]);
+      ConvertRun(dibGeometryOf(last)->at(0, across), last->biWidth, &row[total - last->biWidth]);
     }
-    std::memcpy(bandRow(y), &row_[part.left - strip.at.left], static_cast<std::size_t>(width) * 4);
+    if (!whole) std::memcpy(bandRow(y), &row_[part.left - strip.at.left], static_cast<std::size_t>(width) * 4);
   }
 }
 
@@ -257,6 +269,15 @@ void CwFrameComposite::FindCovered(const RECT& band) {
     previous = covered_.size();
     covered_.insert(covered_.end(), runs_.begin(), runs_.end());
   }
+}
+
+std::size_t CwFrameComposite::CountCovered(const RECT (&bands)[4]) {
+  std::size_t count = 0;
+  for (const RECT& band : bands) {
+    FindCovered(band);
+    count += covered_.size();
+  }
+  return count;
 }
 
 void CwFrameComposite::Draw(HDC dc) {

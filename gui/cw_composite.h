@@ -1,11 +1,12 @@
-// A skinned frame's images composed in memory into the four bands around
-// the client area (top, bottom, left and right) and drawn with one blit a
+// A skinned frame's images composed in memory into four bands around the
+// client area (top, bottom, left and right) and drawn with one blit a
 // rectangle the images cover: the pixels that drawing each image in turn
 // leaves, in a few blits instead of one an image. Pixels of the bands that
 // no image covers are left as they are, as drawing image by image leaves
 // them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,8 @@ class CwFrameComposite {
   };
   void LayInBand(Band& band, const RECT& at, const BITMAPINFOHEADER* image);
   void FindCovered(const RECT& band);
+  // The rectangles drawing the bands would take.
+  std::size_t CountCovered(const RECT (&bands)[4]);
   void DrawCovered(HDC dc, const Band& band) const;
 
   struct Laid {
