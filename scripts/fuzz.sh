@@ -36,6 +36,7 @@ run_one() {
   fi
 }
 export -f run_one
-jobs=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
+# One fuzzer a core: each runs a single thread.
+jobs=$(nproc)
 tr '\t' '\n' <"$build/fuzzers.tsv" | grep -v '^$' |
   xargs -d '\n' -n 4 -P "$jobs" bash -c 'run_one "$0" "$1" "$2" "$3" '"$seconds"' '"$build"

@@ -17,6 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 bash chess/tests/chessjs/install_chessjs.sh "$build/chessjs"
 bash frame/tests/pkware/install_pkware.sh "$build/pkware"
 cmake --build "$build" --parallel
+echo "test.sh: set up and built in ${SECONDS} s"
 run=()
 if [ -n "${QUORVIN_TRACE:-}" ]; then
   run=(strace -f --seccomp-bpf -qq -e trace=execve,execveat,openat,open -e status=successful
@@ -27,4 +28,6 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   # leaves, and a test connecting at that moment loses its connection.
   run+=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 fi
+tests_begun=$SECONDS
 "${run[@]}" ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+echo "test.sh: tests ran in $((SECONDS - tests_begun)) s"
