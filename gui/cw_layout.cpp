@@ -257,11 +257,11 @@ int SetNCHotspotDibs(HWND window, tag_CWDATA* data) {
   RebuildEdgePair(data->hotSpots[kHitLeft], data->tiled[1], style.edges[1], true);
   RebuildEdgePair(data->hotSpots[kHitRight], data->tiled[2], style.edges[2], true);
   if ((data->flags & kCwFrameCaption) != 0) {
-    // A title written into the caption may have changed with the text: the
-    // caption is tiled anew for it.
-    if (style.titleMode == 2 || style.titleMode == 3) data->tiled[0] = CWTILING{};
     RebuildEdgePair(data->hotSpots[kHitCaption], data->tiled[0], style.edges[0], false);
     DrawTitleIntoCaption(window, data->hotSpots[kHitCaption], style);
+    // With the title written in, the caption images are no longer the
+    // tiling: the next layout tiles them anew (the text may change too).
+    if (style.titleMode == 2 || style.titleMode == 3) data->tiled[0] = CWTILING{};
   }
   if ((data->flags & kCwFrameSysMenu) != 0) FillEmptyPair(data->hotSpots[kHitSysMenu], style.buttons[0]);
   if ((data->flags & kCwFrameClose) != 0) FillEmptyPair(data->hotSpots[kHitClose], style.buttons[3]);

@@ -69,15 +69,15 @@ bool LaySpot(CwFrameComposite& composite, const tag_CWDATA& data, LRESULT code, 
 }
 
 // Lays an edge spot's image, or, when the image is as tiled from the
-// style's pieces (not a caption with the title written in), the tiling
-// itself, which needs no conversion of the image's pixels.
+// style's pieces (the layout's record says so; not a caption with the
+// title written in), the tiling itself, which needs no conversion of the
+// image's pixels.
 bool LayEdge(CwFrameComposite& composite, const tag_CWDATA& data, LRESULT code, int state) {
   const int edge = code == kHitCaption ? 0 : code == kHitLeft ? 1 : code == kHitRight ? 2 : code == kHitTop ? 3 : 4;
   const CWHOTSPOT& spot = data.hotSpots[code];
   const CWTILING& tiled = data.tiled[edge];
   const BITMAPINFOHEADER* image = spot.image[state];
-  const bool titled = edge == 0 && (data.styleImages->titleMode == 2 || data.styleImages->titleMode == 3);
-  if (image != nullptr && !titled && image->biWidth == tiled.width && image->biHeight == tiled.height) {
+  if (image != nullptr && image->biWidth == tiled.width && image->biHeight == tiled.height) {
     const RECT at{spot.rect.left, spot.rect.top, spot.rect.left + tiled.width, spot.rect.top + tiled.height};
     if (composite.LayTiled(at, tiled.pieces[state], edge == 1 || edge == 2)) return true;
   }

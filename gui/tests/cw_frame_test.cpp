@@ -549,7 +549,8 @@ int DifferingPixels(HWND first, HWND second) {
 // Painting the frame leaves every pixel as drawing its images one by one in
 // painting order does, over whatever the window held, for styles whose
 // images leave gaps, reach into the client area, differ in size between
-// the states or leave pixels of the window's images unset.
+// the states or leave pixels of the window's images unset, and with the
+// title written into the caption.
 TEST_F(FrameTest, PaintingLeavesThePixelsOfDrawingTheImagesOneByOne) {
   tag_CWPAINTDATA& sizing = defaults_->styles[0];
   const auto patterned = [&](int seed) {
@@ -590,6 +591,14 @@ TEST_F(FrameTest, PaintingLeavesThePixelsOfDrawingTheImagesOneByOne) {
          patterned(6);
          sizing.corners[3][0] = sizing.corners[3][1] = dibCreateWithColors(9, 9, 8);
          images_.push_back(sizing.corners[3][0]);
+       }},
+      {"the title's images written into the caption", [&] {
+         patterned(7);
+         sizing.titleMode = 2;
+         sizing.titleX = 3;
+         for (std::uintptr_t& title : sizing.titleColour) {
+           title = reinterpret_cast<std::uintptr_t>(Patterned(images_, 11, 7, 8));
+         }
        }}};
   const HBRUSH brush = CreateSolidBrush(0x123456);
   for (const auto& [name, arrange] : cases) {
@@ -597,8 +606,8 @@ TEST_F(FrameTest, PaintingLeavesThePixelsOfDrawingTheImagesOneByOne) {
     for (BOOL active : {TRUE, FALSE}) {
       const DWORD style = static_cast<DWORD>(kCwWsOverlappedWindow);
       const auto frame = [&](int x) {
-        return CreateWindowExA(0, "FrameTestFrame", "", WS_CHILD | WS_VISIBLE | style, x, 10, 97, 63, host_, nullptr,
-                               nullptr, nullptr);
+        return CreateWindowExA(0, "FrameTestFrame", "Title", WS_CHILD | WS_VISIBLE | style, x, 10, 97, 63, host_,
+                               nullptr, nullptr, nullptr);
       };
       const HWND painted = frame(10), drawn = frame(150);
       Pump();
