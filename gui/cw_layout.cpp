@@ -3,6 +3,7 @@
 // tiled to its size with the title rendered in, and hit testing.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "WinControls.h"
 #include "WinDeviceContexts.h"
@@ -93,19 +94,62 @@ tag_CWPAINTDATA* ProcessStyle(tag_CWINSTDATA* defaults, int kind) {
   return &defaults->styles[1];
 }
 
-// The pair (active, inactive) tiled from one edge's pieces to the size.
-void RebuildEdgePair(CWHOTSPOT& spot, BITMAPINFOHEADER* const (&pieces)[2][3], bool vertical) {
-  for (BITMAPINFOHEADER*& image : spot.image) {
-    dibDelete(image);
-    image = nullptr;
+// Whether linear tiling from the pieces sets every pixel of a 24-bit
+// target of the breadth: a middle piece fills the strip, and every piece
+// is copied as it is (24 bits) and no narrower across the strip.
+bool TilingCovers(BITMAPINFOHEADER* const (&pieces)[3], LONG breadth, bool vertical) {
+  const BITMAPINFOHEADER* middle = pieces[1];
+  if (middle == nullptr || (vertical ? middle->biHeight : middle->biWidth) <= 0) return false;
+  return std::all_of(std::begin(pieces), std::end(pieces), [breadth, vertical](const BITMAPINFOHEADER* piece) {
+    return piece == nullptr || (piece->biBitCount == 24 && (vertical ? piece->biWidth : piece->biHeight) >= breadth);
+  });
+}
+
+// A 24-bit image of the size, zero-filled unless tiling will set every
+// pixel: the old image made over in its own memory when that holds the new
+// one (tiling a window's edges anew at every step of a resize then
+// allocates nothing), else a new image in place of the old.
+BITMAPINFOHEADER* ImageForTiling(BITMAPINFOHEADER* old, LONG width, LONG height, bool covered) {
+  const std::uint64_t bytes = dibRowStride(24, width) * static_cast<std::uint64_t>(height);
+  if (old == nullptr || old->biBitCount != 24 || bytes > old->biSizeImage) {
+    dibDelete(old);
+    return dibCreateWithColors(width, height, 24);
   }
+  old->biWidth = width;
+  old->biHeight = height;
+  old->biSizeImage = static_cast<DWORD>(bytes);
+  if (!covered) std::memset(dibPixelBase(old), 0, bytes);
+  return old;
+}
+
+// The pair (active, inactive) tiled from one edge's pieces to the size;
+// kept as it is when its pieces and size are those it was tiled with.
+void RebuildEdgePair(CWHOTSPOT& spot, CWTILING& tiled, BITMAPINFOHEADER* const (&pieces)[2][3], bool vertical) {
   const LONG width = spot.rect.right - spot.rect.left, height = spot.rect.bottom - spot.rect.top;
-  if (width <= 0 || height <= 0) return;
-  for (int state = 0; state < 2; ++state) {
-    if (pieces[state][0] == nullptr && pieces[state][1] == nullptr && pieces[state][2] == nullptr) continue;
-    spot.image[state] = dibCreateWithColors(width, height, 24);
-    guiLinearTileDib(spot.image[state], pieces[state][0], pieces[state][1], pieces[state][2], vertical);
+  const bool same = tiled.width == width && tiled.height == height &&
+                    std::equal(&pieces[0][0], &pieces[0][0] + 6, &tiled.pieces[0][0]);
+  if (same && (spot.image[0] != nullptr || spot.image[1] != nullptr)) return;
+  tiled = CWTILING{};
+  if (width <= 0 || height <= 0) {
+    for (BITMAPINFOHEADER*& image : spot.image) {
+      dibDelete(image);
+      image = nullptr;
+    }
+    return;
   }
+  for (int state = 0; state < 2; ++state) {
+    BITMAPINFOHEADER*& image = spot.image[state];
+    if (pieces[state][0] == nullptr && pieces[state][1] == nullptr && pieces[state][2] == nullptr) {
+      dibDelete(image);
+      image = nullptr;
+      continue;
+    }
+    image = ImageForTiling(image, width, height, TilingCovers(pieces[state], vertical ? width : height, vertical));
+    guiLinearTileDib(image, pieces[state][0], pieces[state][1], pieces[state][2], vertical);
+  }
+  std::copy(&pieces[0][0], &pieces[0][0] + 6, &tiled.pieces[0][0]);
+  tiled.width = width;
+  tiled.height = height;
 }
 
 // The state's title as an image: rendered from the text in mode 3, the
@@ -208,13 +252,16 @@ int SetNCHotspotDibs(HWND window, tag_CWDATA* data) {
   for (int corner = 0; corner < 4; ++corner) {
     FillEmptyPair(data->hotSpots[kHitTopLeft + (corner < 2 ? corner : corner + 1)], style.corners[corner]);
   }
-  RebuildEdgePair(data->hotSpots[kHitTop], style.edges[3], false);
-  RebuildEdgePair(data->hotSpots[kHitBottom], style.edges[4], false);
-  RebuildEdgePair(data->hotSpots[kHitLeft], style.edges[1], true);
-  RebuildEdgePair(data->hotSpots[kHitRight], style.edges[2], true);
+  RebuildEdgePair(data->hotSpots[kHitTop], data->tiled[3], style.edges[3], false);
+  RebuildEdgePair(data->hotSpots[kHitBottom], data->tiled[4], style.edges[4], false);
+  RebuildEdgePair(data->hotSpots[kHitLeft], data->tiled[1], style.edges[1], true);
+  RebuildEdgePair(data->hotSpots[kHitRight], data->tiled[2], style.edges[2], true);
   if ((data->flags & kCwFrameCaption) != 0) {
-    RebuildEdgePair(data->hotSpots[kHitCaption], style.edges[0], false);
+    RebuildEdgePair(data->hotSpots[kHitCaption], data->tiled[0], style.edges[0], false);
     DrawTitleIntoCaption(window, data->hotSpots[kHitCaption], style);
+    // With the title written in, the caption images are no longer the
+    // tiling: the next layout tiles them anew (the text may change too).
+    if (style.titleMode == 2 || style.titleMode == 3) data->tiled[0] = CWTILING{};
   }
   if ((data->flags & kCwFrameSysMenu) != 0) FillEmptyPair(data->hotSpots[kHitSysMenu], style.buttons[0]);
   if ((data->flags & kCwFrameClose) != 0) FillEmptyPair(data->hotSpots[kHitClose], style.buttons[3]);

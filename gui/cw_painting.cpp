@@ -1,6 +1,7 @@
 // Painting a skinned frame from its per-window and style images, and the
 // caption buttons driven by the mouse: pressed while held over them,
 // turned into system commands on release.
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "WinText.h"
 #include "WinWindowCalls.h"
 #include "cgui.h"
+#include "cw_composite.h"
 #include "cw_links.h"
 #include "cwframe.h"
 #include "dib_display.h"
@@ -43,6 +45,74 @@ void DrawTitleText(HWND window, HDC dc, const tag_CWDATA& data, int state) {
   const int x = style->titleX + (corner != nullptr ? corner->biWidth : 0) + (sysMenu != nullptr ? sysMenu->biWidth : 0);
   const int y = style->titleY + (top != nullptr ? top->biHeight : 0);
   TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text)));
+}
+
+constexpr LRESULT kEdgeSpots[] = {kHitTop, kHitLeft, kHitRight, kHitBottom};
+constexpr LRESULT kCornerSpots[] = {kHitTopLeft, kHitTopRight, kHitBottomLeft, kHitBottomRight};
+// The caption buttons in painting order, each with the frame flag that
+// gives the window the button.
+constexpr std::pair<std::uint32_t, LRESULT> kButtons[] = {{kCwFrameClose, kHitClose},
+                                                          {kCwFrameMaximize, kHitMaxButton},
+                                                          {kCwFrameMinimize, kHitMinButton},
+                                                          {kCwFrameHelp, kHitHelp},
+                                                          {kCwFrameSysMenu, kHitSysMenu}};
+
+// Whether anything but images is painted between the caption and the
+// buttons: the title in text mode, or the menu bar.
+bool PaintsOverCaption(const tag_CWDATA& data) {
+  return data.menuBar != nullptr || (data.styleImages != nullptr && data.styleImages->titleMode == 1);
+}
+
+bool LaySpot(CwFrameComposite& composite, const tag_CWDATA& data, LRESULT code, int state) {
+  const RECT& at = data.hotSpots[code].rect;
+  return composite.Lay(at.left, at.top, data.hotSpots[code].image[state]);
+}
+
+// Lays an edge spot's image, or, when the image is as tiled from the
+// style's pieces (the layout's record says so; not a caption with the
+// title written in), the tiling itself, which needs no conversion of the
+// image's pixels.
+bool LayEdge(CwFrameComposite& composite, const tag_CWDATA& data, LRESULT code, int state) {
+  const int edge = code == kHitCaption ? 0 : code == kHitLeft ? 1 : code == kHitRight ? 2 : code == kHitTop ? 3 : 4;
+  const CWHOTSPOT& spot = data.hotSpots[code];
+  const CWTILING& tiled = data.tiled[edge];
+  const BITMAPINFOHEADER* image = spot.image[state];
+  if (image != nullptr && image->biWidth == tiled.width && image->biHeight == tiled.height) {
+    const RECT at{spot.rect.left, spot.rect.top, spot.rect.left + tiled.width, spot.rect.top + tiled.height};
+    if (composite.LayTiled(at, tiled.pieces[state], edge == 1 || edge == 2)) return true;
+  }
+  return LaySpot(composite, data, code, state);
+}
+
+// Lays the frame's images in painting order: borders, corners, caption
+// and, when nothing is painted between, the buttons.
+bool LayFrame(CwFrameComposite& composite, const tag_CWDATA& data, int state, bool withButtons) {
+  for (LRESULT code : kEdgeSpots) {
+    if (!LayEdge(composite, data, code, state)) return false;
+  }
+  for (LRESULT code : kCornerSpots) {
+    if (!LaySpot(composite, data, code, state)) return false;
+  }
+  if ((data.flags & kCwFrameCaption) != 0 && !LayEdge(composite, data, kHitCaption, state)) return false;
+  if (!withButtons) return true;
+  for (auto [flag, code] : kButtons) {
+    if ((data.flags & flag) != 0 && !LaySpot(composite, data, code, 0)) return false;
+  }
+  return true;
+}
+
+// The frame's images composed and drawn in a blit for each rectangle they
+// cover, when they lie in bands around the client area; false, having
+// drawn nothing, otherwise. The composition's memory is kept from one painting to
+// the next (frames are painted on the main thread only).
+bool PaintComposed(HDC dc, const tag_CWDATA& data, int state, bool withButtons) {
+  static CwFrameComposite composite;
+  if (data.frameKind == kCwKindNone || data.styleImages == nullptr) return false;
+  const RECT& corner = data.hotSpots[kHitBottomRight].rect;
+  composite.Start(corner.right, corner.bottom, data.hotSpots[kHitClient].rect);
+  if (!LayFrame(composite, data, state, withButtons) || !composite.Compose()) return false;
+  composite.Draw(dc);
+  return true;
 }
 
 // The bit of a hot spot in the pressed mask.
@@ -90,18 +160,26 @@ void OnNCPaint(HWND window, BOOL active, tag_CWDATA* data) {
   const HPALETTE previous = SelectPalette(dc, ProcessPalette(*data), FALSE);
   if (RealizePalette(dc) > 0) guiInvalidateWholeApp(window);
   const int state = active != 0 ? 0 : 1;
-  for (LRESULT code : {kHitTop, kHitLeft, kHitRight, kHitBottom}) DrawSpot(dc, *data, code, state);
+  // The status bar's painting hook draws nothing, so the corners may be
+  // composed with the borders before it.
+  const bool buttonsComposed = !PaintsOverCaption(*data);
+  const bool composed = PaintComposed(dc, *data, state, buttonsComposed);
+  if (!composed) {
+    for (LRESULT code : kEdgeSpots) DrawSpot(dc, *data, code, state);
+  }
   cwPaintStatusBar(dc, *data);
-  for (LRESULT code : {kHitTopLeft, kHitTopRight, kHitBottomLeft, kHitBottomRight}) DrawSpot(dc, *data, code, state);
+  if (!composed) {
+    for (LRESULT code : kCornerSpots) DrawSpot(dc, *data, code, state);
+  }
   if ((data->flags & kCwFrameCaption) != 0) {
-    DrawSpot(dc, *data, kHitCaption, state);
+    if (!composed) DrawSpot(dc, *data, kHitCaption, state);
     DrawTitleText(window, dc, *data, state);
   }
   cwPaintMenuBar(dc, *data);
-  for (auto [flag, code] : {std::pair{kCwFrameClose, kHitClose}, std::pair{kCwFrameMaximize, kHitMaxButton},
-                            std::pair{kCwFrameMinimize, kHitMinButton}, std::pair{kCwFrameHelp, kHitHelp},
-                            std::pair{kCwFrameSysMenu, kHitSysMenu}}) {
-    if ((data->flags & flag) != 0) DrawSpot(dc, *data, code, 0);
+  if (!composed || !buttonsComposed) {
+    for (auto [flag, code] : kButtons) {
+      if ((data->flags & flag) != 0) DrawSpot(dc, *data, code, 0);
+    }
   }
   if (previous != nullptr) SelectPalette(dc, previous, FALSE);
   RestoreDC(dc, saved);

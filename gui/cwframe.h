@@ -135,6 +135,13 @@ struct CWHOTSPOT {
 
 constexpr int kCwHotSpotCount = 22;
 
+// What a window's edge images were last tiled from: the pieces and the
+// size, so that a layout keeping both keeps the images.
+struct CWTILING {
+  BITMAPINFOHEADER* pieces[2][3];
+  LONG width, height;
+};
+
 // Frame kinds.
 enum : std::int32_t { kCwKindNone = 0, kCwKindBorder = 1, kCwKindDialog = 2, kCwKindSizing = 3 };
 
@@ -156,6 +163,7 @@ struct tag_CWDATA {
   HCWMENU systemMenu;
   tag_CWINSTDATA* defaults;
   tag_STATUSBAR* statusBar;
+  CWTILING tiled[5];  // caption, left, right, top, bottom, as the style's edges
 };
 
 // ---- Frame constants the Win32 headers here do not carry -----------------

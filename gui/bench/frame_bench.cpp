@@ -3,6 +3,8 @@
 // beside the same step of a plain window of the window layer.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "WinMessages.h"
@@ -76,9 +78,12 @@ HWND MakeHost() {
                          GetModuleHandleA(nullptr), nullptr);
 }
 
+// What one step does.
+enum class Step { kResizeAndPaint, kResizeOnly, kPaintOnly };
+
 // The window is sized one pixel narrower or wider each step and its frame
-// painted.
-void ResizeSteps(benchmark::State& state, const char* className, DWORD style) {
+// painted (or only one of the two).
+void ResizeSteps(benchmark::State& state, const char* className, DWORD style, Step what = Step::kResizeAndPaint) {
   BenchStyle frameStyle;
   const HWND host = MakeHost();
   const HWND window = CreateWindowExA(0, className, "Resized", WS_CHILD | WS_VISIBLE | style, 0, 0, kWidth, kHeight,
@@ -89,8 +94,8 @@ void ResizeSteps(benchmark::State& state, const char* className, DWORD style) {
   }
   int step = 0;
   for (auto _ : state) {
-    Wyndle::MoveWindow(window, 0, 0, kWidth - (step++ & 1), kHeight, FALSE);
-    SendMessageA(window, WM_NCPAINT, 1, 0);
+    if (what != Step::kPaintOnly) Wyndle::MoveWindow(window, 0, 0, kWidth - (step++ & 1), kHeight, FALSE);
+    if (what != Step::kResizeOnly) SendMessageA(window, WM_NCPAINT, 1, 0);
   }
   DestroyWindow(window);
   DestroyWindow(host);
@@ -100,6 +105,41 @@ void BM_FrameResizeStep(benchmark::State& state) {
   ResizeSteps(state, "FrameBenchFrame", static_cast<DWORD>(kCwWsOverlappedWindow));
 }
 BENCHMARK(BM_FrameResizeStep);
+
+// The two halves of the frame's step: the move with its layout and images
+// tiled anew, and the painting of the frame.
+void BM_FrameResizeOnly(benchmark::State& state) {
+  ResizeSteps(state, "FrameBenchFrame", static_cast<DWORD>(kCwWsOverlappedWindow), Step::kResizeOnly);
+}
+BENCHMARK(BM_FrameResizeOnly);
+
+void BM_FramePaintOnly(benchmark::State& state) {
+  ResizeSteps(state, "FrameBenchFrame", static_cast<DWORD>(kCwWsOverlappedWindow), Step::kPaintOnly);
+}
+BENCHMARK(BM_FramePaintOnly);
+
+// The least any painting of the frame costs: its pixels (the top 24 rows,
+// 4-pixel sides and the bottom 8 rows) copied as 32-bit words into a
+// buffer of the host window's size, as the window's backing store holds
+// them.
+void BM_FramePixelsCopied(benchmark::State& state) {
+  constexpr int kStoreWidth = kWidth + 40, kStoreHeight = kHeight + 40, kTop = 24, kBottom = 8, kSide = 4;
+  std::vector<std::uint32_t> store(static_cast<std::size_t>(kStoreWidth) * kStoreHeight);
+  const std::vector<std::uint32_t> frame(static_cast<std::size_t>(kWidth) * kTop, 0xFF6080A0u);
+  const auto copy = [&](int y, int x, int count) {
+    std::memcpy(&store[static_cast<std::size_t>(y) * kStoreWidth + x], frame.data(), count * sizeof(std::uint32_t));
+  };
+  for (auto _ : state) {
+    for (int y = 0; y < kTop; ++y) copy(y, 0, kWidth);
+    for (int y = kTop; y < kHeight - kBottom; ++y) {
+      copy(y, 0, kSide);
+      copy(y, kWidth - kSide, kSide);
+    }
+    for (int y = kHeight - kBottom; y < kHeight; ++y) copy(y, 0, kWidth);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FramePixelsCopied);
 
 void BM_PlainResizeStep(benchmark::State& state) {
   ResizeSteps(state, "FrameBenchPlain", static_cast<DWORD>(kCwWsOverlappedWindow));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -511,6 +512,127 @@ TEST_F(FrameTest, EdgesAndCaptionAreTiledToTheWindow) {
                                                                data->hotSpots[kHitCaption].rect.left);
   EXPECT_EQ(data->hotSpots[kHitClient].rect.right, 300 - kRight);
   DestroyWindow(frame);
+}
+
+// A 24-bit image whose pixels all differ, so that a pixel drawn from the
+// wrong place shows.
+BITMAPINFOHEADER* Patterned(std::vector<BITMAPINFOHEADER*>& owned, LONG width, LONG height, int seed) {
+  BITMAPINFOHEADER* image = dibCreateWithColors(width, height, 24);
+  owned.push_back(image);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* pixel = dibGetPixelAddress(image, x, y);
+      pixel[0] = static_cast<std::uint8_t>(seed * 40 + x * 7);
+      pixel[1] = static_cast<std::uint8_t>(y * 11 + seed);
+      pixel[2] = static_cast<std::uint8_t>(x * 3 + y * 5 + 90);
+    }
+  }
+  return image;
+}
+
+// How many pixels of two windows of one size differ.
+int DifferingPixels(HWND first, HWND second) {
+  RECT rect{};
+  GetWindowRect(first, &rect);
+  const HDC one = GetWindowDC(first), other = GetWindowDC(second);
+  int differing = 0;
+  for (int y = 0; y < rect.bottom - rect.top; ++y) {
+    for (int x = 0; x < rect.right - rect.left; ++x) {
+      differing += Wyndle::GetPixel(one, x, y) != Wyndle::GetPixel(other, x, y) ? 1 : 0;
+    }
+  }
+  ReleaseDC(first, one);
+  ReleaseDC(second, other);
+  return differing;
+}
+
+// Painting the frame leaves every pixel as drawing its images one by one in
+// painting order does, over whatever the window held, for styles whose
+// images leave gaps, reach into the client area, differ in size between
+// the states or leave pixels of the window's images unset, and with the
+// title written into the caption.
+TEST_F(FrameTest, PaintingLeavesThePixelsOfDrawingTheImagesOneByOne) {
+  tag_CWPAINTDATA& sizing = defaults_->styles[0];
+  const auto patterned = [&](int seed) {
+    for (int state = 0; state < 2; ++state) {
+      for (int corner = 0; corner < 4; ++corner) sizing.corners[corner][state] = Patterned(images_, 9, 9, seed + corner);
+      for (int edge = 0; edge < 5; ++edge) {
+        const bool vertical = edge == 1 || edge == 2;
+        const LONG across = edge == 0 ? kCaption : 4 + edge % 2;
+        for (int piece = 0; piece < 3; ++piece) {
+          const LONG along = 3 + piece * 2 + state;
+          sizing.edges[edge][state][piece] = vertical ? Patterned(images_, across, along, seed + piece)
+                                                      : Patterned(images_, along, across, seed + piece + edge);
+        }
+      }
+      for (auto& button : sizing.buttons) button[state] = Patterned(images_, kButton.cx, kButton.cy, seed + 3);
+    }
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> cases{
+      {"patterned pieces, corners into the client area", [&] { patterned(1); }},
+      {"inactive corners smaller, leaving gaps",
+       [&] {
+         patterned(2);
+         for (auto& corner : sizing.corners) corner[1] = Patterned(images_, 2, 2, 5);
+       }},
+      {"a corner as tall as edge and caption", [&] {
+         patterned(3);
+         sizing.corners[0][0] = Patterned(images_, 12, 30, 4);
+       }},
+      {"no middle piece for the top edge", [&] {
+         patterned(4);
+         sizing.edges[3][0][1] = sizing.edges[3][1][1] = nullptr;
+       }},
+      {"a caption piece shorter than the caption", [&] {
+         patterned(5);
+         sizing.edges[0][0][2] = Patterned(images_, 5, kCaption - 6, 9);
+       }},
+      {"an 8-bit corner", [&] {
+         patterned(6);
+         sizing.corners[3][0] = sizing.corners[3][1] = dibCreateWithColors(9, 9, 8);
+         images_.push_back(sizing.corners[3][0]);
+       }},
+      {"the title's images written into the caption", [&] {
+         patterned(7);
+         sizing.titleMode = 2;
+         sizing.titleX = 3;
+         for (std::uintptr_t& title : sizing.titleColour) {
+           title = reinterpret_cast<std::uintptr_t>(Patterned(images_, 11, 7, 8));
+         }
+       }}};
+  const HBRUSH brush = CreateSolidBrush(0x123456);
+  for (const auto& [name, arrange] : cases) {
+    arrange();
+    for (BOOL active : {TRUE, FALSE}) {
+      const DWORD style = static_cast<DWORD>(kCwWsOverlappedWindow);
+      const auto frame = [&](int x) {
+        return CreateWindowExA(0, "FrameTestFrame", "Title", WS_CHILD | WS_VISIBLE | style, x, 10, 97, 63, host_,
+                               nullptr, nullptr, nullptr);
+      };
+      const HWND painted = frame(10), drawn = frame(150);
+      Pump();
+      for (HWND window : {painted, drawn}) {
+        const HDC dc = GetWindowDC(window);
+        const RECT whole{0, 0, 97, 63};
+        Wyndle::FillRect(dc, &whole, brush);
+        ReleaseDC(window, dc);
+      }
+      SendMessageA(painted, 0x0086, active, 0);
+      tag_CWDATA* data = DataOf(drawn);
+      const int state = active ? 0 : 1;
+      for (LRESULT code : {kHitTop, kHitLeft, kHitRight, kHitBottom, kHitTopLeft, kHitTopRight, kHitBottomLeft,
+                           kHitBottomRight, kHitCaption}) {
+        PaintNCComponent(drawn, data, nullptr, static_cast<int>(code), state);
+      }
+      for (LRESULT code : {kHitClose, kHitMaxButton, kHitMinButton, kHitSysMenu}) {
+        PaintNCComponent(drawn, data, nullptr, static_cast<int>(code), 0);
+      }
+      EXPECT_EQ(DifferingPixels(painted, drawn), 0) << name << (active ? ", active" : ", inactive");
+      DestroyWindow(painted);
+      DestroyWindow(drawn);
+    }
+  }
+  DeleteObject(brush);
 }
 
 // The number of the caption image's pixels of the colour.
