@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t kMaxPath = 260;
 constexpr const char* kTexturesFolder = "\\QVSets\\Textures\\";
+constexpr const char* kMeshesFolder = "\\QVSets\\Meshes\\";
 
 // The game's unshared, write-through, sequential-scan open.
 constexpr DWORD kGameFileFlags = 0x88000080;
@@ -47,3 +48,5 @@ tRawData* loadRawData(const char* name, const char* folder) {
 }
 
 tRawData* loadTextureData(const char* name) { return loadRawData(name, kTexturesFolder); }
+
+tRawData* loadMeshData(const char* name) { return loadRawData(name, kMeshesFolder); }

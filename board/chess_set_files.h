@@ -24,3 +24,5 @@ class tRawData {
 tRawData* loadRawData(const char* name, const char* folder);
 // A texture file from "\QVSets\Textures\".
 tRawData* loadTextureData(const char* name);
+// A DirectX .x mesh file from "\QVSets\Meshes\".
+tRawData* loadMeshData(const char* name);

@@ -146,6 +146,69 @@ class RenderTarget {
   virtual BITMAPINFOHEADER* GetBitmap() = 0;
 };
 
+// The look of a mesh given by its caller in place of the file's materials:
+// the first five fields have the layout of D3DMATERIAL8.
+struct Material {
+  Color diffuse;
+  Color ambient;
+  Color specular;
+  Color emissive;
+  float power;
+  char* textureName;  // null for none
+};
+
+// One .x model with its materials and textures: drawn opaque, bump-mapped
+// or see-through, used as a stencil mirror, picked by rays, and casting a
+// shadow volume.
+class Mesh {
+ public:
+  virtual ~Mesh() {}
+  virtual void UseAlphaChannel(bool use) = 0;
+  // The box of the vertices, computed at load (empty without a model).
+  virtual AABoundingBox* ComputeBoungingBox() = 0;
+  // Whether the ray, in the mesh's own coordinates, meets a face.
+  virtual bool Pick(const Vector3& origin, const Vector3& direction) = 0;
+  // Transparency 0.0 is opaque; t draws with alpha 1 - t.
+  virtual void Render(float transparency) = 0;
+  // Draws the mesh as a mirror into the stencil buffer; true when a
+  // reflection may now be drawn (only inside the mirror).
+  virtual bool SetupMirror() = 0;
+  // Draws the mirror over the reflection and ends the mirror's stencil use.
+  virtual void DrawMirror(float transparency) = 0;
+  // Shadow kind 2 builds (or keeps) the volume cast along the light; 0 and
+  // 1 remove it.
+  virtual void BuildShadow(int kind, const Vector3& light, const Color& colour) = 0;
+  virtual void RenderShadow() = 0;
+};
+
+// Placements of meshes, each under a caller-chosen id, drawn under one
+// common transform: opaque ones first, see-through ones back to front.
+class Composite {
+ public:
+  virtual ~Composite() {}
+  // Destroys every placed mesh and frees every entry.
+  virtual void Delete() = 0;
+  virtual void AddMesh(int id, Mesh* mesh, float transparency, const Matrix& matrix) = 0;
+  virtual void Move(int id, const Matrix& matrix) = 0;
+  // Frees the entry; the mesh stays with its owner.
+  virtual void Remove(int id) = 0;
+  // The id of the first placement (in drawing order) the ray meets whose
+  // transparency is at most the maximum, or -1.
+  virtual int Pick(const Vector3& origin, const Vector3& direction, float maxTransparency) = 0;
+  virtual void Render(const Matrix& matrix, bool withShadows) = 0;
+  virtual void SetupShadows(int kind, const Vector3& light, const Color& colour) = 0;
+  // The shadow volumes of the opaque placements.
+  virtual void RenderShadows() = 0;
+};
+
+// What the 3D board shows behind itself: a colour, a vertical gradient or
+// a tiled picture.
+class Background {
+ public:
+  virtual ~Background() {}
+  virtual void Render() = 0;
+};
+
 // ---------------------------------------------------------------------------
 // The device and the frame.
 
@@ -197,6 +260,14 @@ void DeactivateAllLights();
 // Factories: null without a ready device.
 
 DecalSet* CreateDecalSet(char* textureName, int maxDecals);
+// A mesh of the file in "QVSets\Meshes"; it holds no model when the file
+// cannot be read. Null for a null name.
+Mesh* CreateMesh(char* name);
+Mesh* CreateMesh(char* name, Material& material);
+Composite* CreateComposite(int capacity);
+Background* CreateBackground(Color colour);
+Background* CreateBackground(Color top, Color bottom);
+Background* CreateBackground(char* file);
 GDISurface* CreateGDISurface(int width, int height, int maxDecals);
 RenderTarget* CreateRenderTarget(int width, int height);
 Light* CreateAmbientLight(Color colour);

@@ -148,6 +148,8 @@ D3DVIEWPORT8 ViewportOf(const RECT& rect) {
 }
 
 IDirect3DDevice8* CurrentDevice() { return gDevice; }
+const RECT& ViewportRect() { return gViewportRect; }
+const RECT* DrawRect() { return gDrawRect; }
 const D3DPRESENT_PARAMETERS& PresentationParameters() { return gPresentation; }
 const D3DCAPS8& DeviceCaps() { return gDeviceCaps; }
 std::uint32_t BumpFactor() { return gBumpFactor; }

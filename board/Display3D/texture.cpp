@@ -64,33 +64,52 @@ void Unlink(CacheEntry* entry) {
   }
 }
 
-}  // namespace
-
-Texture_IMP::Texture_IMP(const char* name) {
-  if (name == nullptr) return;
+// The cached texture of the name with one more reference for the caller,
+// or the loader's new texture put at the head of the cache.
+IDirect3DTexture8* Shared(const char* name, IDirect3DTexture8* (*load)(const char*)) {
   for (CacheEntry* entry = gTextureList; entry != nullptr; entry = entry->next) {
     if (entry->name == nullptr || !SameName(entry->name, name)) continue;
     ++entry->references;
-    texture_ = entry->texture;
-    texture_->AddRef();
-    return;
+    entry->texture->AddRef();
+    return entry->texture;
   }
-  texture_ = LoadTexture(name);
-  if (texture_ == nullptr) return;
-  auto* entry = new (std::nothrow) CacheEntry{memStrdup_rel(name, kTextureNameTag), texture_, 1, gTextureList};
-  if (entry == nullptr) return;
+  IDirect3DTexture8* texture = load(name);
+  if (texture == nullptr) return nullptr;
+  auto* entry = new (std::nothrow) CacheEntry{memStrdup_rel(name, kTextureNameTag), texture, 1, gTextureList};
+  if (entry == nullptr) return texture;
   gTextureList = entry;
-  texture_->AddRef();
+  texture->AddRef();
+  return texture;
+}
+
+IDirect3DTexture8* PictureFromFile(const char* file) {
+  IDirect3DTexture8* texture = nullptr;
+  if (CurrentDevice() == nullptr ||
+      Vexilon::D3DXCreateTextureFromFileA(CurrentDevice(), file, &texture) != Vexilon::D3D_OK)
+    return nullptr;
+  return texture;
+}
+
+}  // namespace
+
+Texture_IMP::Texture_IMP(const char* name) {
+  if (name != nullptr) texture_ = Shared(name, &Texture_IMP::LoadTexture);
+}
+
+IDirect3DTexture8* Texture_IMP::SharedFromFile(const char* file) {
+  return file != nullptr ? Shared(file, &PictureFromFile) : nullptr;
 }
 
 Texture_IMP::Texture_IMP(IDirect3DTexture8* texture) : texture_(texture) {
   if (texture_ != nullptr) texture_->AddRef();
 }
 
-Texture_IMP::~Texture_IMP() {
-  if (texture_ == nullptr) return;
+Texture_IMP::~Texture_IMP() { ReleaseShared(texture_); }
+
+void Texture_IMP::ReleaseShared(IDirect3DTexture8* texture) {
+  if (texture == nullptr) return;
   for (CacheEntry* entry = gTextureList; entry != nullptr; entry = entry->next) {
-    if (entry->texture != texture_) continue;
+    if (entry->texture != texture) continue;
     if (--entry->references == 0) {
       memFree_rel(entry->name);
       entry->texture->Release();
@@ -99,7 +118,7 @@ Texture_IMP::~Texture_IMP() {
     }
     break;
   }
-  texture_->Release();
+  texture->Release();
 }
 
 IDirect3DTexture8* Texture_IMP::LoadTexture(const char* name) {

@@ -3,6 +3,7 @@
 // its device (for the scene tool, the layer's tests and benchmarks).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "CDMModuleCG.h"
@@ -41,6 +42,9 @@ class SceneWindow {
   SceneWindow& operator=(const SceneWindow&) = delete;
 
   HWND Window() const { return window_; }
+  // What paints the window when the window system asks (nothing but the
+  // default handling without one).
+  static void SetPainter(std::function<void(HWND)> painter) { Painter() = std::move(painter); }
 
   // Relative Windows paths (the chess sets' files without an application
   // environment) are found in the folder from now on.
@@ -53,7 +57,15 @@ class SceneWindow {
 
  private:
   static constexpr char kClassName[] = "QuorvinSceneWindow";
+  static std::function<void(HWND)>& Painter() {
+    static std::function<void(HWND)> painter;
+    return painter;
+  }
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT && Painter()) {
+      Painter()(window);
+      return 0;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
   }
 

@@ -268,8 +268,15 @@ void VxnDirect3DDevice8::SendLight(unsigned index) {
   const GLenum name = GL_LIGHT0 + index;
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-  // Positions and directions are given in world space.
-  glLoadMatrixf(&mView.m[0][0]);
+  // Positions and directions are given in world space. With the view in
+  // the model-view, GL lights in eye space: the view places the light
+  // there. Otherwise the view lives in the projection, GL lights in world
+  // space, and the light must not be moved by the view.
+  if (GetUseCorrectTransformations()) {
+    glLoadMatrixf(&mView.m[0][0]);
+  } else {
+    glLoadIdentity();
+  }
   const bool known = light.Type == D3DLIGHT_POINT || light.Type == D3DLIGHT_SPOT || light.Type == D3DLIGHT_DIRECTIONAL;
   if (light.Type == D3DLIGHT_POINT || light.Type == D3DLIGHT_SPOT) {
     const GLfloat position[] = {light.Position.x, light.Position.y, light.Position.z, 1};

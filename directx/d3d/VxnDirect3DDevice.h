@@ -115,6 +115,11 @@ class VxnDirect3DDevice : public Wyndle::IUnknown, public CMsgListener {
   static bool GetForceNoFog() { return InitConfigFlags(), mConfigForceNoFog; }
   static bool GetForceWireframe() { return InitConfigFlags(), mConfigForceWireframe; }
   static bool GetUseCorrectTransformations() { return InitConfigFlags(), mConfigUseCorrectTransformations; }
+  // Tests set the switch the game writes to its registry at start-up.
+  static void SetUseCorrectTransformationsForTesting(bool on) {
+    InitConfigFlags();
+    mConfigUseCorrectTransformations = on;
+  }
   static DWORD GetDrawPrimitiveColourFormat() { return InitConfigFlags(), mConfigDrawPrimitiveColourFormat; }
   static DWORD GetAGLSwapInterval() { return InitConfigFlags(), mConfigAGLSwapInterval; }
   static bool GetDontFSAAMainContext() { return InitConfigFlags(), mConfigDontFSAAMainContext; }

@@ -84,8 +84,13 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8An
   HRESULT TestCooperativeLevel() override { return mCooperativeLevel; }
   void SetCooperativeLevelForTesting(HRESULT level) { mCooperativeLevel = level; }
   UINT GetAvailableTextureMem() override { return static_cast<UINT>(GetAvailableTexRAM()); }
-  // Every state combination draws in one pass.
+  // Every state combination draws in one pass, unless a test has set
+  // another answer with SetValidationForTesting.
   HRESULT ValidateDevice(DWORD* passes) override;
+  void SetValidationForTesting(HRESULT result, DWORD passes) {
+    mValidationResult = result;
+    mValidationPasses = passes;
+  }
   // The screen device's gamma ramp; the flags are not looked at.
   void SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) override;
   void GetGammaRamp(D3DGAMMARAMP* ramp) override;
@@ -113,6 +118,8 @@ class VxnDirect3DDevice8 : public VxnDirect3DDevice, public VxnDirect3DDevice8An
   void ClearRectangles(DWORD count, const D3DRECT* rects, GLbitfield mask);
 
   VxnDirect3D8* mRoot;
+  HRESULT mValidationResult = D3D_OK;
+  DWORD mValidationPasses = 1;
   HRESULT mCooperativeLevel = D3D_OK;
   D3DPRESENT_PARAMETERS mPresentParameters{};
   D3DCAPS8 mCaps{};

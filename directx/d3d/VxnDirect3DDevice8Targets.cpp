@@ -92,8 +92,8 @@ void VxnDirect3DDevice8::ResendLights() {
 
 HRESULT VxnDirect3DDevice8::ValidateDevice(DWORD* passes) {
   if (passes == nullptr) return D3DERR_INVALIDCALL;
-  *passes = 1;
-  return D3D_OK;
+  *passes = mValidationPasses;
+  return mValidationResult;
 }
 
 void VxnDirect3DDevice8::SetGammaRamp(DWORD, const D3DGAMMARAMP* ramp) { SetDeviceGammaRamp(nullptr, ramp); }

@@ -2,13 +2,13 @@
 // importers.
 #pragma once
 
+#include "D3D8Interfaces.h"
 #include "Direct3DTypes.h"
 #include "DirectXResults.h"
 
 namespace Vexilon {
 
 inline constexpr uint32_t kD3DImageInfoFormatA8R8G8B8 = 21;  // D3DFMT_A8R8G8B8
-inline constexpr uint32_t D3DRTYPE_TEXTURE = 3;
 inline constexpr uint32_t D3DXIFF_BMP = 0;
 inline constexpr uint32_t D3DXIFF_JPG = 1;
 

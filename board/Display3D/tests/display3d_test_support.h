@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "COpenGLUtilities.h"
 #include "Display3D.h"
@@ -16,6 +20,9 @@
 #include "VxnDirect3DDevice8.h"
 #include "d3d_test_support.h"
 #include "gl_test_support.h"
+#include "image_test_support.h"
+#include "reference_scene.h"
+#include "scene_meshes.h"
 #include "scene_window.h"
 
 namespace scenetest {
@@ -143,6 +150,55 @@ class Display3DTest : public ::testing::Test {
 
   d3dtest::TestRegistry registry_;
   std::unique_ptr<scene::SceneWindow> window_;
+};
+
+// A case with its own folder of chess-set files ("QVSets\Textures" and
+// "QVSets\Meshes"), found by relative Windows names.
+class SceneFilesTest : public Display3DTest {
+ protected:
+  void SetUp() override {
+    Display3DTest::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "scene-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    textures_ = folder_ / "QVSets" / "Textures";
+    std::filesystem::create_directories(textures_);
+    std::filesystem::create_directories(folder_ / "QVSets" / "Meshes");
+    ASSERT_TRUE(scene::SceneWindow::UseDataFolder(folder_.string()));
+  }
+  void TearDown() override {
+    Display3DTest::TearDown();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  void Write(const std::string& name, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(textures_ / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // A 4 x 4 texture file of one colour.
+  void WriteDDS(const std::string& name, std::uint32_t colour) {
+    Write(name, scene::MakeDDS(4, 4, std::vector<std::uint32_t>(16, colour)));
+  }
+  // A file ImageMagick makes in the textures folder.
+  void Magick(const std::string& arguments, const std::string& name) {
+    ASSERT_TRUE(imagetest::Convert(arguments + " '" + (textures_ / name).string() + "'")) << arguments;
+  }
+  void WriteMesh(const std::string& name, const std::string& text) {
+    ASSERT_TRUE(scene::WriteMesh(folder_.string(), name, text));
+  }
+  std::string MeshPath(const std::string& name) const { return (folder_ / "QVSets" / "Meshes" / name).string(); }
+  // The mesh of the model, written under the name, with the file's
+  // materials or the given one.
+  std::unique_ptr<Display3D::Mesh_IMP> Mesh(const std::string& name, const scene::XModel& model,
+                                            Display3D::Material* material = nullptr) {
+    WriteMesh(name, scene::ToXText(model));
+    Display3D::Mesh* mesh = material != nullptr ? Display3D::CreateMesh(const_cast<char*>(name.c_str()), *material)
+                                                : Display3D::CreateMesh(const_cast<char*>(name.c_str()));
+    return std::unique_ptr<Display3D::Mesh_IMP>(static_cast<Display3D::Mesh_IMP*>(mesh));
+  }
+
+  std::filesystem::path folder_;
+  std::filesystem::path textures_;
 };
 
 }  // namespace scenetest

@@ -47,38 +47,7 @@ std::uint32_t Texel(IDirect3DTexture8* texture, int x, int y) {
   return texel;
 }
 
-class TextureTest : public Display3DTest {
- protected:
-  void SetUp() override {
-    Display3DTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "textures-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    textures_ = folder_ / "QVSets" / "Textures";
-    std::filesystem::create_directories(textures_);
-    ASSERT_TRUE(scene::SceneWindow::UseDataFolder(folder_.string()));
-  }
-  void TearDown() override {
-    Display3DTest::TearDown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  void Write(const std::string& name, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(textures_ / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  // A 4 x 4 texture file of one colour.
-  void WriteDDS(const std::string& name, std::uint32_t colour) {
-    Write(name, scene::MakeDDS(4, 4, std::vector<std::uint32_t>(16, colour)));
-  }
-  // A file ImageMagick makes in the textures folder.
-  void Magick(const std::string& arguments, const std::string& name) {
-    ASSERT_TRUE(imagetest::Convert(arguments + " '" + (textures_ / name).string() + "'")) << arguments;
-  }
-
-  std::filesystem::path folder_;
-  std::filesystem::path textures_;
-};
+class TextureTest : public scenetest::SceneFilesTest {};
 
 TEST_F(TextureTest, NamesThatDifferOnlyInCaseShareOneCacheEntryFreedWithTheLastObject) {
   QUORVIN_REQUIRE_OPENGL();

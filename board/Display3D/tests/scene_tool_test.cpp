@@ -7,7 +7,16 @@
 #include <filesystem>
 #include <string>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "display3d_test_support.h"
+#include "x_display.h"
 #include "gl_test_support.h"
 #include "reference_scene.h"
 
@@ -64,6 +73,99 @@ TEST_F(SceneToolProgramTest, TheReferenceFrameMatchesItsGoldenPicture) {
   const double apart = std::atof(different.c_str());
   EXPECT_LE(apart, 0.005 * width * height) << different << " pixels apart; the frame stays in " << folder;
   if (apart <= 0.005 * width * height) std::filesystem::remove_all(folder);
+}
+
+// The vase scene for each option, drawn by the tool as a user runs it,
+// beside its golden picture (looked at when it was made).
+TEST_F(SceneToolProgramTest, TheVaseSceneMatchesItsGoldenPictureForEachOption) {
+  QUORVIN_REQUIRE_OPENGL();
+  if (std::system("compare -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  std::string folder = (std::filesystem::temp_directory_path() / "vase-scene-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string golden = std::filesystem::path(QUORVIN_SCENE_GOLDEN).parent_path().string();
+  std::filesystem::copy_file(golden + "/wallpaper.png", folder + "/bricks.png");
+#ifdef QUORVIN_SANITIZED
+  const std::string checker = "ASAN_OPTIONS=detect_leaks=0 ";
+#else
+  const std::string checker;
+#endif
+  const struct {
+    const char* arguments;
+    const char* golden;
+  } cases[] = {{"", "scene_gradient.png"},
+               {"--shadows 1", "scene_gradient.png"},
+               {"--shadows 2", "scene_shadows.png"},
+               {"--mirror", "scene_mirror.png"},
+               {"--decals", "scene_decals.png"},
+               {"--background solid", "scene_solid.png"},
+               {"--background picture:bricks.png", "scene_picture.png"},
+               {"--mirror --shadows 2 --decals --background picture:bricks.png", "scene_all.png"}};
+  bool allClose = true;
+  int drawn = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string png = "scene" + std::to_string(++drawn) + ".png";
+    const std::string command = "cd '" + folder + "' && " + checker + std::string(QUORVIN_SCENE_TOOL) + " scene --png " +
+                                png + " " + c.arguments;
+    ASSERT_EQ(RunCommand(command).second, 0);
+    const auto [different, status] = RunCommand("compare -metric AE -fuzz 1.6% '" + folder + "/" + png + "' '" + golden +
+                                                "/" + c.golden + "' null: 2>&1");
+    const double apart = std::atof(different.c_str());
+    EXPECT_LE(apart, 0.005 * 480 * 360) << different << " pixels apart; the picture stays in " << folder;
+    allClose = allClose && apart <= 0.005 * 480 * 360;
+  }
+  EXPECT_EQ(RunCommand(std::string(QUORVIN_SCENE_TOOL) + " scene --shadows 3 2>/dev/null").second, 2) << "usage";
+  EXPECT_EQ(RunCommand(std::string(QUORVIN_SCENE_TOOL) + " scene --background tiles 2>/dev/null").second, 2);
+  if (allClose) std::filesystem::remove_all(folder);
+}
+
+// The vase scene without --png: its window stays on the screen; a click
+// gives it the keyboard, Left turns the light (the shadows move) and Escape
+// ends the tool.
+TEST_F(SceneToolProgramTest, WithoutAPictureFileTheWindowStaysAndTheArrowKeysTurnTheLight) {
+  QUORVIN_REQUIRE_OPENGL();
+  xtest::XDisplay display;
+  if (!display.IsOpen()) GTEST_SKIP() << "no X display";
+  constexpr int kLeft = 0, kTop = 0, kWidth = 520, kHeight = 400;  // around the window at (20, 20)
+  const std::vector<std::uint32_t> before = display.ShownPixels(kLeft, kTop, kWidth, kHeight);
+  const pid_t tool = fork();
+  ASSERT_GE(tool, 0);
+  if (tool == 0) {
+#ifdef QUORVIN_SANITIZED
+    // As above: the tool's leak checker is not run from a sanitized test.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#endif
+    execl(QUORVIN_SCENE_TOOL, QUORVIN_SCENE_TOOL, "scene", "--shadows", "2", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto waitFor = [](auto check) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!check()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  };
+  // Shown, and drawn: two looks a moment apart agree and differ from before.
+  std::vector<std::uint32_t> shown;
+  EXPECT_TRUE(waitFor([&] {
+    std::vector<std::uint32_t> now = display.ShownPixels(kLeft, kTop, kWidth, kHeight);
+    const bool settled = now != before && now == shown;
+    shown = std::move(now);
+    return settled;
+  }));
+  display.Click(260, 80);
+  display.Key("Left");
+  EXPECT_TRUE(waitFor([&] { return display.ShownPixels(kLeft, kTop, kWidth, kHeight) != shown; })) << "the light turned";
+  display.Click(260, 80);
+  display.Key("Escape");
+  int status = -1;
+  EXPECT_TRUE(waitFor([&] { return waitpid(tool, &status, WNOHANG) == tool; }));
+  if (!WIFEXITED(status)) {
+    kill(tool, SIGKILL);
+    waitpid(tool, &status, 0);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // The scene drawn in this process: the checker quad's two colours at the

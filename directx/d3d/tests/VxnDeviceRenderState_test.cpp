@@ -315,6 +315,7 @@ TEST_F(LightTest, LightTypesBecomeGLLights) {
 
 TEST_F(LightTest, PositionsAreInWorldSpaceAndANullViewIsTheIdentity) {
   QUORVIN_REQUIRE_OPENGL();
+  VxnDirect3DDevice::SetUseCorrectTransformationsForTesting(true);
   VxnDirect3DDevice8& device = MakeDevice();
   EXPECT_FALSE(device.ModelViewDirty());
   D3DMATRIX moved = kIdentityMatrix;
@@ -335,6 +336,25 @@ TEST_F(LightTest, PositionsAreInWorldSpaceAndANullViewIsTheIdentity) {
   device.SetLight(0, &point);
   device.SetRenderState(D3DRS_LIGHTING, 0);
   device.SetRenderState(D3DRS_LIGHTING, 1);
+  device.GLFinaliseLightState(D3DFVF_XYZ);
+  EXPECT_EQ(LightValue(0, GL_POSITION), (std::array<float, 4>{1, 2, 3, 1}));
+  VxnDirect3DDevice::SetUseCorrectTransformationsForTesting(false);
+}
+
+// With the view in the projection, GL lights the vertices in world space:
+// the light stays where it is in the world whatever the view.
+TEST_F(LightTest, WithTheViewInTheProjectionLightsStayInWorldSpace) {
+  QUORVIN_REQUIRE_OPENGL();
+  VxnDirect3DDevice::SetUseCorrectTransformationsForTesting(false);
+  VxnDirect3DDevice8& device = MakeDevice();
+  D3DMATRIX moved = kIdentityMatrix;
+  moved.m[3][0] = 10;
+  device.SetTransform(D3DTS_VIEW, &moved);
+  D3DLIGHT8 point{};
+  point.Type = D3DLIGHT_POINT;
+  point.Position = {1, 2, 3};
+  device.SetLight(0, &point);
+  device.LightEnable(0, TRUE);
   device.GLFinaliseLightState(D3DFVF_XYZ);
   EXPECT_EQ(LightValue(0, GL_POSITION), (std::array<float, 4>{1, 2, 3, 1}));
 }
