@@ -11,6 +11,7 @@
 #include "environment.h"
 #include "game_list.h"
 #include "message_units.h"
+#include "chess_sets.h"
 #include "startup_standins.h"
 #include "step_trace.h"
 #include "win_main.h"

@@ -88,11 +88,6 @@ void standinsReset() {
 }
 
 // ---------------------------------------------------------------------------
-// Piece-set sounds
-
-int unloadPieceSetSoundSet() { return Record("unloadPieceSetSoundSet"); }
-
-// ---------------------------------------------------------------------------
 // GUI set-up, cursors, application window, window manager, message boxes
 
 int initGUI() { return Record("initGUI"); }
@@ -278,8 +273,6 @@ int mentorLinesDestroy(HWND) { return Record("mentorLinesDestroy"); }
 // ---------------------------------------------------------------------------
 // Chess sets and the board
 
-int initLoadSets() { return Record("initLoadSets"); }
-int freeSets() { return Record("freeSets"); }
 RECT boardGetBoardRect(ChessBoard*) { return RECT{}; }
 HWND boardGetBoardWindow(ChessBoard*) { return nullptr; }
 bool boardIsTurned(ChessBoard*) { return false; }

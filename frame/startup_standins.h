@@ -38,9 +38,6 @@ std::vector<std::string>& standinCalls();
 void standinRefuse(const std::string& call);
 void standinsReset();
 
-// Piece-set sounds.
-int unloadPieceSetSoundSet();
-
 // GUI set-up, cursors, the application window, the window manager and the
 // game message boxes.
 int initGUI();
@@ -124,10 +121,8 @@ int curriculumDlgDestroy(HWND window);
 int mentorLinesCreate(HWND parent, HINSTANCE module);
 int mentorLinesDestroy(HWND window);
 
-// Chess sets and the board (ChessBoard::GetBoardRect, GetBoardWindow and
-// the turned flag of GetSettings).
-int initLoadSets();
-int freeSets();
+// The board (ChessBoard::GetBoardRect, GetBoardWindow and the turned flag
+// of GetSettings).
 RECT boardGetBoardRect(ChessBoard* board);
 HWND boardGetBoardWindow(ChessBoard* board);
 bool boardIsTurned(ChessBoard* board);

@@ -34,6 +34,7 @@
 #include "message_units.h"
 #include "nla_globals.h"
 #include "pal.h"
+#include "chess_sets.h"
 #include "startup_standins.h"
 #include "step_trace.h"
 #include "task_lists.h"

@@ -64,6 +64,14 @@ class WinMainTest : public testing::Test {
     CCommandLine::GetDefaultCommandLine().ClearArguments();
   }
 
+  // The built archive of that name linked in the chess-set archive's place.
+  void SwapSetArchive(const std::string& archive) {
+    for (const char* extension : {".idx", ".dat"}) {
+      std::filesystem::remove(folder_.Data() / (std::string("fr_qvsets") + extension));
+      folder_.Link(frametest::BuiltData() / (archive + extension), std::string("fr_qvsets") + extension);
+    }
+  }
+
   // WinMain's answer, with the texts of the alerts it showed (each
   // answered with Return).
   int Run(const std::string& commandLine = "") {
@@ -144,7 +152,7 @@ TEST_F(WinMainTest, FailedStartsShowWhyTearDownWhatStartedAndAnswerAFailure) {
       {"sets archive", nullptr, "fr_qvsets.idx", "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
       {"sets data, the disc request cancelled", nullptr, "fr_qvsets.dat", "Des fichiers de donn\xC3\xA9" "es",
        "dataFileInit"},
-      {"sets", "initLoadSets", nullptr, "Des fichiers de donn\xC3\xA9" "es", "initLoadSets"},
+      {"sets without their tables", nullptr, nullptr, "Des fichiers de donn\xC3\xA9" "es", "initLoadSets"},
       {"256-colour library", nullptr, "QV256FR.dll", "Des fichiers de donn\xC3\xA9" "es", "resLibraryInit"},
       {"message unit", nullptr, "ENGMESS.CEL", "Des fichiers de donn\xC3\xA9" "es", "LoadMessageUnit"},
       {"mentor book", nullptr, "Quorvin/Livres d'ouvertures/mentorfrench.obk", "Le livre d'ouvertures du mentor",
@@ -155,6 +163,9 @@ TEST_F(WinMainTest, FailedStartsShowWhyTearDownWhatStartedAndAnswerAFailure) {
     standinsReset();
     if (c.refused != nullptr) standinRefuse(c.refused);
     if (c.missingFile != nullptr) std::filesystem::remove(folder_.Data() / c.missingFile);
+    // An archive of faces in the chess-set archive's place opens, but holds no set tables.
+    const bool tablesMissing = c.refused == nullptr && c.missingFile == nullptr;
+    if (tablesMissing) SwapSetArchive("faces");
     EXPECT_EQ(Run(), kStartFailed);
     ASSERT_EQ(alerts_.size(), 1u);
     EXPECT_EQ(alerts_[0].rfind(c.alert, 0), 0u) << alerts_[0];
@@ -169,6 +180,7 @@ TEST_F(WinMainTest, FailedStartsShowWhyTearDownWhatStartedAndAnswerAFailure) {
     EXPECT_EQ(hMutexInstance, nullptr);
     EXPECT_EQ(hWndApp, nullptr) << "the window went before the shut-down";
     if (c.missingFile != nullptr) folder_.LinkBuilt(c.missingFile);
+    if (tablesMissing) SwapSetArchive("fr_qvsets");
   }
 }
 

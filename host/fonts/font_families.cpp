@@ -31,7 +31,7 @@ constexpr Alias kAliases[] = {
     {"tahoma", "DejaVu Sans"},             {"verdana", "DejaVu Sans"},
     {"geneva", "DejaVu Sans"},             {"lucida grande", "DejaVu Sans"},
     {"monaco", "DejaVu Sans Mono"},        {"new york", "DejaVu Serif"},
-    {"quorvin", "DejaVu Sans"},
+    {"quorvin", "DejaVu Sans"},  // until the game's own font file is activated
 };
 
 std::string Lowered(std::string text) {
@@ -39,13 +39,6 @@ std::string Lowered(std::string text) {
   return text;
 }
 
-std::string FontconfigNameOf(const std::string& name) {
-  const std::string lowered = Lowered(name);
-  for (const Alias& alias : kAliases) {
-    if (lowered == alias.name) return alias.family;
-  }
-  return name;
-}
 
 using PatternPointer = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
 using FontSetPointer = std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)>;
@@ -125,6 +118,17 @@ std::string fonthost::FontconfigFamilyOf(FMFontFamily family) {
   if (family == kSystemFontFamily) return kSystemFamily;
   const auto found = Families().names.find(family);
   return found != Families().names.end() ? found->second : kApplicationFamily;
+}
+
+// The family fontconfig knows the name by: the stand-in of a face the
+// programs name, except for the game's own face once its file is active.
+std::string FontconfigNameOf(const std::string& name) {
+  const std::string lowered = Lowered(name);
+  if (lowered == "quorvin" && CountFonts(FC_FAMILY, "Quorvin") > 0) return "Quorvin";
+  for (const Alias& alias : kAliases) {
+    if (lowered == alias.name) return alias.family;
+  }
+  return name;
 }
 
 FMFontFamily FMGetFontFamilyFromName(ConstStr255Param name) {
