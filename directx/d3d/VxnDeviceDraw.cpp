@@ -35,8 +35,12 @@ bool IndicesInRange(const uint16_t* indices, unsigned long indexCount, unsigned 
   return true;
 }
 
+// A vertex attribute's address; from a null base (vertices in a bound GL
+// buffer) the offset itself, as GL takes it.
 uint8_t* Offset(const void* base, int offset) {
-  return offset < 0 ? nullptr : static_cast<uint8_t*>(const_cast<void*>(base)) + offset;
+  if (offset < 0) return nullptr;
+  if (base == nullptr) return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(offset));
+  return static_cast<uint8_t*>(const_cast<void*>(base)) + offset;
 }
 
 // The record of a draw whose vertices and indices are prepared.
