@@ -4,7 +4,7 @@
 // back as a bitmap; a 1,500-face mesh drawn through the layer beside the
 // same subset draws, 32 placements drawn by a composite beside 32
 // transform-and-draw pairs, a shadow volume built, a composite picked and
-// 64 decals set and drawn.
+// 64 decals set and drawn, and the same decals set without the draw.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -223,6 +223,7 @@ void BM_DecalSet64(benchmark::State& state) {
   scene::SceneWindow::UseDataFolder(folder.string());
   std::unique_ptr<Display3D::DecalSet> decals(Display3D::CreateDecalSet(const_cast<char*>("spot.dds"), 64));
   if (decals == nullptr) return state.SkipWithError("no decal set");
+  const bool draw = state.range(0) != 0;
   Display3D::BeginScene(scene.Window(), nullptr);
   for (auto _ : state) {
     decals->Clear();
@@ -231,12 +232,17 @@ void BM_DecalSet64(benchmark::State& state) {
       decals->AddDecal_ConstantZ(Display3D::Rect{x, y + 0.25f, x + 0.25f, y}, 0.5f, Display3D::Rect{0, 0, 1, 1},
                                  Display3D::kTwistUpright);
     }
-    decals->Render();
+    if (draw)
+      decals->Render();
+    else
+      decals->Unlock();
   }
   Display3D::EndScene();
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_DecalSet64)->Unit(benchmark::kMicrosecond);
+// Argument 1: the whole frame; argument 0: the buffer filled (locked,
+// written, unlocked) without the draw, which shows the lock's share.
+BENCHMARK(BM_DecalSet64)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
