@@ -139,6 +139,33 @@ bool PeerJoined(onlinetest::ToolProcess& peer) {
   });
 }
 
+// Times bursts of the peer's messages: `received` counts what has arrived
+// so far, `pump` serves the session until its test holds. `sentBefore`
+// messages of the peer already count in its current second.
+void TimeBursts(benchmark::State& state, onlinetest::ToolProcess& peer, uint32_t sentBefore,
+                const std::function<uint32_t()>& received,
+                const std::function<bool(const std::function<bool()>&)>& pump) {
+  RatePacer pacer;
+  pacer.BeforeSending(sentBefore);
+  std::vector<double> bursts;
+  const std::string flood = "flood " + std::to_string(kMessageSize) + " " + std::to_string(kBurst);
+  for (auto _ : state) {
+    pacer.BeforeSending(kBurst);
+    const uint32_t target = received() + kBurst;
+    const Clock::time_point start = Clock::now();
+    peer.Send(flood);
+    if (!pump([&] { return received() >= target; })) {
+      state.SkipWithError("messages lost");
+      return;
+    }
+    const double seconds = Milliseconds(Clock::now() - start) / 1000.0;
+    state.SetIterationTime(seconds);
+    bursts.push_back(seconds * 1000.0);
+  }
+  state.SetItemsProcessed(state.iterations() * kBurst);
+  ReportLatencies(state, bursts);
+}
+
 // A game between the bench ("Bench", white) and the peer ("Peer", black).
 _GAMESTATE BenchGame(const char* writer) {
   _GAMESTATE game{};
@@ -201,26 +228,8 @@ void BM_OnlineMessages(benchmark::State& state) {
     state.SkipWithError(failure);
     return;
   }
-  RatePacer pacer;
-  pacer.BeforeSending(1);  // the peer's hello
-  std::vector<double> bursts;
-  const std::string flood = "flood " + std::to_string(kMessageSize) + " " + std::to_string(kBurst);
-  for (auto _ : state) {
-    pacer.BeforeSending(kBurst);
-    const uint32_t target = session.sink.chats + kBurst;
-    const Clock::time_point start = Clock::now();
-    session.Peer().Send(flood);
-    if (!PumpUntil([&] { return session.sink.chats >= target; })) {
-      state.SkipWithError("chats lost");
-      return;
-    }
-    const double seconds = Milliseconds(Clock::now() - start) / 1000.0;
-    state.SetIterationTime(seconds);
-    bursts.push_back(seconds * 1000.0);
-  }
+  TimeBursts(state, session.Peer(), 1, [&] { return session.sink.chats; }, &PumpUntil);
   if (qvlDroppedBlocks() != 0 || session.sink.refused != 0) state.SkipWithError("messages were dropped");
-  state.SetItemsProcessed(state.iterations() * kBurst);
-  ReportLatencies(state, bursts);
 }
 
 void BM_OnlineMoveRoundTrip(benchmark::State& state) {
@@ -290,17 +299,24 @@ class RawSession {
     if (!PeerJoined(*mPeer)) return "the peer did not join";
     return nullptr;
   }
-  // Takes in what has arrived; the player messages' count.
-  uint32_t Drain() {
-    uint32_t count = 0;
-    uint8_t buffer[1024];
-    DPID from = 0, to = 0;
-    for (DWORD size = sizeof buffer; mSession->Receive(&from, &to, 0, buffer, &size) == S_OK; size = sizeof buffer) {
-      if (from != 0) ++count;
+  // Takes in what arrives until `done` holds; false after a generous
+  // minute.
+  bool TakeUntil(const std::function<bool()>& done) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      CFRunLoopRunOneTurn(1.0);  // returns once the host's socket has woken it
+      uint8_t buffer[1024];
+      DPID from = 0, to = 0;
+      for (DWORD size = sizeof buffer; mSession->Receive(&from, &to, 0, buffer, &size) == S_OK; size = sizeof buffer) {
+        if (from != 0) ++received;
+      }
     }
-    return count;
+    return true;
   }
   onlinetest::ToolProcess& Peer() { return *mPeer; }
+
+  uint32_t received = 0;  // player messages so far
 
  private:
   onlinetest::Scene mScene;
@@ -315,29 +331,8 @@ void BM_DirectPlay4Messages(benchmark::State& state) {
     state.SkipWithError(failure);
     return;
   }
-  RatePacer pacer;
-  std::vector<double> bursts;
-  const std::string flood = "flood " + std::to_string(kMessageSize) + " " + std::to_string(kBurst);
-  for (auto _ : state) {
-    pacer.BeforeSending(kBurst);
-    const Clock::time_point start = Clock::now();
-    session.Peer().Send(flood);
-    uint32_t received = 0;
-    const Clock::time_point deadline = start + std::chrono::seconds(60);
-    while (received < kBurst && Clock::now() < deadline) {
-      CFRunLoopRunOneTurn(1.0);  // returns once the host's socket has woken it
-      received += session.Drain();
-    }
-    if (received < kBurst) {
-      state.SkipWithError("messages lost");
-      return;
-    }
-    const double seconds = Milliseconds(Clock::now() - start) / 1000.0;
-    state.SetIterationTime(seconds);
-    bursts.push_back(seconds * 1000.0);
-  }
-  state.SetItemsProcessed(state.iterations() * kBurst);
-  ReportLatencies(state, bursts);
+  TimeBursts(state, session.Peer(), 0, [&] { return session.received; },
+             [&](const std::function<bool()>& done) { return session.TakeUntil(done); });
 }
 
 }  // namespace
