@@ -22,6 +22,7 @@
 #include "frame_test_support.h"
 #include "game_list.h"
 #include "game_record.h"
+#include "layout_files.h"
 #include "main_loop.h"
 #include "room_move_queue.h"
 #include "room_standins.h"
@@ -362,6 +363,10 @@ TEST_F(RoomFrameworkTest, EveryWallpaperImageHasOneOwner) {
 }
 
 TEST_F(RoomFrameworkTest, TheBoardIsSetUpFromTheLayout) {
+  const frametest::BuiltSets sets(folder_);
+  const std::string defaultSets = "boardLoadSets " +
+                                  std::to_string(getBoardIndex(kLayoutDefaultBoardSet, kLayoutDefaultSetClass)) + " " +
+                                  std::to_string(getPieceIndex(kLayoutDefaultPieceSet, kLayoutDefaultSetClass));
   standinsReset();
   standinMakeBoards(true);
   _ROOM* room = roomGetRoom(2);
@@ -370,7 +375,7 @@ TEST_F(RoomFrameworkTest, TheBoardIsSetUpFromTheLayout) {
   EXPECT_EQ(room->setChanged, 0);
   ASSERT_NE(room->board, nullptr);
   const std::vector<std::string> expected = {"boardCreate 2",         "boardSetCursor 0",
-                                             "boardSettingsChanged 16777215", "boardLoadSets 0 0",
+                                             "boardSettingsChanged 16777215", defaultSets,
                                              "boardSetView 2720 0 0", "boardSetBoardPos 0 0",
                                              "boardSettingsChanged 16777215", "boardSetHandCursor 0"};
   EXPECT_EQ(standinCalls(), expected);
