@@ -88,6 +88,12 @@ BOOL CenterItemHorizontally(HWND dialog, int id);
 BOOL CenterTwoButtons(HWND dialog, int id1, int id2);
 BOOL Center3ItemsHorizontally(HWND dialog, int id1, int id2, int id3);
 
+// Lets the user pick a colour in the system's colour picker (centred, no
+// prompt), starting from the colour 0x00RRGGBB. When the user accepts, the
+// chosen colour replaces it, with 0xFF in the top byte, and the answer is
+// non-zero; 0 when cancelled (the colour is left alone).
+int colorSelect(HWND owner, unsigned* colour);
+
 // ---- Report-style list views -----------------------------------------------------
 
 // One column record of a column table: the table ends with a record whose

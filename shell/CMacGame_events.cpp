@@ -291,7 +291,15 @@ OSStatus CMacGame::DoEventTakeScreenshot() {
   const CRect area(0, 0, static_cast<short>(port.right - port.left), static_cast<short>(port.bottom - port.top));
   CImage image(0, 0, 32, 1);
   COpenGLUtilities::GetImageOfContext(context, area, image);
-  if (CImageBuffer* buffer = image.GetImageBuffer(); buffer != nullptr) buffer->SaveScreenshot(name, comment);
+  CImageBuffer* buffer = image.GetImageBuffer();
+  // A current context that draws nowhere (made but not yet attached to a
+  // window) has no frame to read: the picture is then the window's own
+  // content, instead of no picture at all.
+  if (buffer == nullptr || buffer->GetWidth() == 0) {
+    SaveWindowScreenshot(mGameWindow, name, comment);
+    return noErr;
+  }
+  buffer->SaveScreenshot(name, comment);
   return noErr;
 }
 

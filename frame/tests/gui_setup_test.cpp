@@ -3,9 +3,13 @@
 // frame and controls loads; the five fonts in their sizes; the chess font
 // file added from the application module's folder and removed from the
 // same place by shutdownGUI, which undoes the whole set-up; the border
-// painter and the string-resource menu items.
+// painter and the string-resource menu items. The five fonts are the chess
+// font's face: their text widths are those FreeType measures in the file.
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -53,6 +57,47 @@ int TextHeight(HFONT font) {
   GetTextMetricsA(dc, &metrics);
   ReleaseDC(nullptr, dc);
   return static_cast<int>(metrics.tmHeight);
+}
+
+// The width of the text in the window layer's font.
+int TextWidth(HFONT font, const std::string& text) {
+  HDC dc = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return static_cast<int>(size.cx);
+}
+
+// The size the glyphs of a toolkit font of so many points are drawn at: the
+// toolkit asks for a Windows height of points x LOGPIXELSY / 72 pixels,
+// which the window layer draws at 4/3 of it, as a Windows height of 72 dpi
+// is drawn on the Mac's screen.
+int DrawnPixelsOfPoints(int points) {
+  HDC dc = GetDC(nullptr);
+  const int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return static_cast<int>(static_cast<float>(points * pixelsPerInch / 72) * 4 / 3);
+}
+
+// The sum of the text's glyph advances in the font file's first face at the
+// pixel size, as FreeType reads them (unhinted); -1 when it cannot.
+double FreeTypeWidth(const char* file, int pixels, const std::string& text) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return -1;
+  FT_Face face = nullptr;
+  double width = -1;
+  if (FT_New_Face(library, file, 0, &face) == 0 && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0) {
+    width = 0;
+    for (unsigned char c : text) {
+      if (FT_Load_Char(face, c, FT_LOAD_NO_HINTING) != 0) return -1;
+      width += face->glyph->linearHoriAdvance / 65536.0;
+    }
+  }
+  if (face != nullptr) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return width;
 }
 
 class GuiSetupTest : public testing::Test {
@@ -130,13 +175,39 @@ TEST_F(GuiSetupTest, TheFontFileIsAddedAndRemovedBesideTheApplicationModule) {
   EXPECT_EQ(registerAppFonts(), 1);
   EXPECT_EQ(Wyndle::GetFontContainerMap().count(CString(kChessFontFile)), 1u) << "active";
   EXPECT_EQ(shutdownGUI(hInstApp), 1);
-  hInstApp = saved;
-  FreeLibrary(copy);
 
-  // Without the file the sizes are made of the stand-in face.
+  // Without the file beside the module the sizes are made of the stand-in
+  // face (the build's data folder, where the module's original lies, holds
+  // the chess font: the copy's folder is the one without it).
   std::filesystem::remove(folder_.Data() / kChessFontFile);
   EXPECT_EQ(registerAppFonts(), 0);
   EXPECT_NE(hChessFont, nullptr);
+  hInstApp = saved;
+  FreeLibrary(copy);
+}
+
+// With the chess font beside the application module, the five fonts are
+// its face "Quorvin" in their sizes: each text is as wide as FreeType
+// measures it in the file (a pixel of rounding a glyph at most), and not as
+// wide as the stand-in face draws it.
+TEST_F(GuiSetupTest, TheFiveFontsAreTheChessFontsFaceInTheirSizes) {
+  folder_.LinkBuilt("qvxk.ttf");
+  ASSERT_NE(initGUI(), nullptr);
+  const std::string text = "Quorvin: Nf3 Bb5+ O-O 1-0";
+  const struct {
+    int slot;
+    int points;
+  } fonts[] = {{0, 10}, {1, 11}, {2, 9}, {3, 16}, {4, 20}};
+  for (const auto& font : fonts) {
+    SCOPED_TRACE(font.slot);
+    const double expected = FreeTypeWidth(QUORVIN_FONT_FILE, DrawnPixelsOfPoints(font.points), text);
+    ASSERT_GT(expected, 0);
+    const int shown = TextWidth(cguiGetFont(font.slot), text);
+    EXPECT_NEAR(shown, expected, static_cast<double>(text.size()) / 2) << "FreeType: " << expected;
+    const double standIn =
+        FreeTypeWidth("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", DrawnPixelsOfPoints(font.points), text);
+    EXPECT_GT(std::abs(shown - standIn), std::abs(shown - expected)) << "not the stand-in face";
+  }
 }
 
 TEST_F(GuiSetupTest, TheBorderPainterAndMenuItemsOfStrings) {

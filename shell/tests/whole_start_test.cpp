@@ -29,7 +29,8 @@ struct SeenWindow {
   bool visible = false;
   bool takePicture = false;  // the screenshot command before the quit
   RECT client{};
-  bool threeD = false;  // the 3D device's context was current for the picture
+  bool threeD = false;  // a 3D device's context drawing the window was current for the picture
+  std::uint32_t shownMiddle = 0;  // 0xRRGGBB the screen showed in the middle of the client area
   bool answerAlerts = false;
   std::vector<std::vector<std::string>> unexpectedAlerts;
 };
@@ -65,7 +66,13 @@ class WholeStartTest : public wstest::WindowSystemTest {
     if (seen->takePicture) {
       GetClientRect(hWndApp, &seen->client);
       UpdateWindow(hWndApp);
-      seen->threeD = COpenGLUtilities::GetCurrentContext() != nullptr;
+      wshost::UpdateNow();
+      POINT middle{(seen->client.right - seen->client.left) / 2, (seen->client.bottom - seen->client.top) / 2};
+      ClientToScreen(hWndApp, &middle);
+      seen->shownMiddle = ScreenPixel(middle.x, middle.y) & 0xFFFFFF;
+      CRect frame(0, 0, 1, 1);
+      CMemBuffer pixels;
+      seen->threeD = COpenGLUtilities::ReadContextFrame(COpenGLUtilities::GetCurrentContext(), frame, pixels);
       SendCommand(GetApplicationEventTarget(), ShellCode("tsst"));
     }
     SendCommand(GetApplicationEventTarget(), ShellCode("quit"));
@@ -165,12 +172,12 @@ TEST_F(WholeStartTest, TheScreenshotCommandWritesTheWindowToTheDesktop) {
   EXPECT_EQ(int(png.height), seen.client.bottom - seen.client.top);
   ASSERT_GE(png.bytes.size(), 3u);
   const std::size_t middle = (png.height / 2 * png.width + png.width / 2) * (png.bytes.size() / (png.width * png.height));
-  // The window's light grey background; with the 3D device made on the
-  // window, its frame is the picture, black while no scene has been drawn.
-  const std::uint8_t shown = seen.threeD ? 0x00 : 0xC0;
-  EXPECT_EQ(png.bytes[middle], shown);
-  EXPECT_EQ(png.bytes[middle + 1], shown);
-  EXPECT_EQ(png.bytes[middle + 2], shown);
+  // What the window shows; with a 3D device drawing the window, its frame
+  // is the picture, black while no scene has been drawn.
+  const std::uint32_t shown = seen.threeD ? 0 : seen.shownMiddle;
+  EXPECT_EQ(png.bytes[middle], shown >> 16 & 0xFF);
+  EXPECT_EQ(png.bytes[middle + 1], shown >> 8 & 0xFF);
+  EXPECT_EQ(png.bytes[middle + 2], shown & 0xFF);
   bool named = false;
   for (const auto& [key, text] : png.texts) named = named || text.find("Application: Quorvin") != std::string::npos;
   EXPECT_TRUE(named);

@@ -71,17 +71,16 @@ TEST_F(AppWindowProgramTest, TheSkinnedWindowMatchesItsGoldenPicture) {
 }
 
 TEST_F(AppWindowProgramTest, TheCloseBoxAsksAndOnlyYesEnds) {
-  ClickCloseBox();
   // Escape answers No, which leaves the program running.
-  std::this_thread::sleep_for(1s);
-  screen_.Display().Key("Escape");
-  std::this_thread::sleep_for(1s);
-  EXPECT_EQ(program_.WaitForExit(std::chrono::seconds(2)), -1) << "No ends nothing";
-  // Yes: the question stands in the middle of the window (and of the
-  // screen), "Oui" left of its middle, below the text.
   ClickCloseBox();
-  std::this_thread::sleep_for(1s);
-  screen_.Display().Click(screen_.Width() / 2 - 73, screen_.Height() / 2 + 40);
+  ASSERT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheCloseQuestion(); }, 60s)) << "the question";
+  screen_.Display().Key("Escape");
+  ASSERT_TRUE(programtest::WaitUntil([&] { return !shown_.ShowsTheCloseQuestion(); }, 60s)) << "No closes it";
+  EXPECT_EQ(program_.WaitForExit(std::chrono::seconds(2)), -1) << "No ends nothing";
+  // Yes ends the program with status 0.
+  ClickCloseBox();
+  ASSERT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheCloseQuestion(); }, 60s)) << "asked again";
+  screen_.Display().Click(shown_.YesX(), shown_.YesY());
   EXPECT_EQ(program_.WaitForExit(120s), 0);
 }
 

@@ -21,10 +21,9 @@ constexpr int kSeparatorY = 46;
 constexpr int kThirdItemY = 59;
 constexpr int kItemX = 60;
 constexpr int kMenuFaceX = 12;
-// The application window's content (the stand-in game's grey) and the
-// about box over it, in the middle of the screen.
-constexpr std::uint32_t kApplicationGrey = 0xC0C0C0;
-constexpr int kAboutProbeX = 640, kAboutProbeY = 240;
+// A point of the about box's white text panel, in the middle of the screen
+// over the application window, whose wallpaper is grey there.
+constexpr int kAboutProbeX = 640, kAboutProbeY = 330;
 // The options dialog's "show at the next start" box.
 constexpr int kShowAtStartX = 327, kShowAtStartY = 553;
 
@@ -62,6 +61,12 @@ class ProgramMenusTest : public ::testing::Test {
     const std::uint32_t colour = screen_.ShownPixel(kMenuFaceX, kFirstItemY);
     return colour == 0xF7F7F7 || colour == 0xF8F8F8;
   }
+  // In the application window the game asks before it ends; the user
+  // answers "Oui".
+  void AnswerYesToTheCloseQuestion() {
+    ASSERT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheCloseQuestion(); }, 60s)) << "the question";
+    screen_.Display().Click(shown_.YesX(), shown_.YesY());
+  }
   bool ShowsTheAboutBox() const { return screen_.ShownPixel(kAboutProbeX, kAboutProbeY) == 0xFFFFFF; }
 
   programtest::Screen screen_;
@@ -88,12 +93,7 @@ TEST_F(ProgramMenusTest, QuitByTheMenuOrCtrlQEndsTheProgram) {
     } else {
       Choose(kApplicationMenuX, kThirdItemY);
     }
-    if (c.inTheWindow) {
-      // The game asks first; "Oui" stands left of the middle of the question,
-      // which stands in the middle of the window and of the screen.
-      std::this_thread::sleep_for(1s);
-      screen_.Display().Click(screen_.Width() / 2 - 73, screen_.Height() / 2 + 40);
-    }
+    if (c.inTheWindow) AnswerYesToTheCloseQuestion();
     EXPECT_EQ(program->WaitForExit(120s), 0);
   }
 }
@@ -120,15 +120,18 @@ TEST_F(ProgramMenusTest, TheApplicationMenuIsDrawnAndAnswersItsKeys) {
   screen_.Display().Key("Escape");
   EXPECT_TRUE(programtest::WaitUntil([&] { return !MenuShows(); }, 30s)) << "Escape closes the menu";
 
+  const std::uint32_t window = screen_.ShownPixel(kAboutProbeX, kAboutProbeY);
+  ASSERT_FALSE(ShowsTheAboutBox()) << "the window alone";
   screen_.Display().Click(kApplicationMenuX, kBarY);
   ASSERT_TRUE(programtest::WaitUntil([&] { return MenuShows(); }, 30s));
   screen_.Display().Key("Down");
   screen_.Display().Key("Return");
   EXPECT_TRUE(programtest::WaitUntil([&] { return ShowsTheAboutBox(); }, 30s)) << "About shows its box";
   screen_.Display().Key("Return");
-  EXPECT_TRUE(programtest::WaitUntil([&] { return screen_.ShownPixel(kAboutProbeX, kAboutProbeY) == kApplicationGrey; },
-                                     30s));
+  EXPECT_TRUE(programtest::WaitUntil([&] { return screen_.ShownPixel(kAboutProbeX, kAboutProbeY) == window; }, 30s))
+      << "OK closes it";
   screen_.Display().Key("q", {"Control_L"});
+  AnswerYesToTheCloseQuestion();
   EXPECT_EQ(program->WaitForExit(120s), 0);
 }
 
@@ -142,6 +145,7 @@ TEST_F(ProgramMenusTest, CtrlHeldAtTheStartBringsTheOptionsDialogBack) {
     screen_.PressReturnAt(shown_.MiddleX(), shown_.MiddleY());
     ASSERT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheApplicationWindow(); }, 120s));
     screen_.Display().Key("q", {"Control_L"});
+    AnswerYesToTheCloseQuestion();
     ASSERT_EQ(program->WaitForExit(120s), 0);
   }
   {
@@ -149,6 +153,7 @@ TEST_F(ProgramMenusTest, CtrlHeldAtTheStartBringsTheOptionsDialogBack) {
     EXPECT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheApplicationWindow(); }, 120s))
         << "no dialog without Ctrl";
     screen_.Display().Key("q", {"Control_L"});
+    AnswerYesToTheCloseQuestion();
     ASSERT_EQ(program.WaitForExit(120s), 0);
   }
   screen_.Display().KeyDown("Control_L", true);

@@ -29,6 +29,14 @@ constexpr std::uint32_t kDesktopExchanged = 0xA56E3A;
 // leaves uncovered: near the window's left edge, below the dialog.
 constexpr int kApplicationProbeX = 260;
 constexpr int kApplicationProbeY = 700;
+// The game's close question stands in the middle of the application window
+// (and of the screen): its title bar above the middle, its "Oui" button
+// left of the middle below the text. Both are tinted blue, where the
+// window's wallpaper under them is a neutral grey.
+constexpr int kQuestionTitleDX = -120, kQuestionTitleDY = -37;
+constexpr int kQuestionYesDX = -73, kQuestionYesDY = 40;
+
+bool IsTintedBlue(std::uint32_t colour) { return (colour & 0xFF) >= (colour >> 16 & 0xFF) + 8; }
 
 // The environment with the variables replaced or added.
 std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& changes) {
@@ -79,6 +87,15 @@ bool ProgramScreen::ShowsTheOptionsDialog() const {
 bool ProgramScreen::ShowsTheApplicationWindow() const {
   return ShowsTheDesktop() && !IsDesktop(mScreen.ShownPixel(kApplicationProbeX, kApplicationProbeY));
 }
+
+bool ProgramScreen::ShowsTheCloseQuestion() const {
+  return ShowsTheApplicationWindow() &&
+         IsTintedBlue(mScreen.ShownPixel(MiddleX() + kQuestionTitleDX, MiddleY() + kQuestionTitleDY)) &&
+         IsTintedBlue(mScreen.ShownPixel(YesX(), YesY()));
+}
+
+int ProgramScreen::YesX() const { return MiddleX() + kQuestionYesDX; }
+int ProgramScreen::YesY() const { return MiddleY() + kQuestionYesDY; }
 
 ProgramHome::ProgramHome() {
   std::string pattern = (std::filesystem::temp_directory_path() / "program-XXXXXX").string();

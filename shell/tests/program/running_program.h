@@ -49,13 +49,19 @@ class Screen {
 // What the program's screen shows, told apart by sample points: its
 // desktop colour at the bottom, the options dialog (centred) over the
 // middle, and the application window (centred, wider and taller than the
-// dialog) at a point near its left edge that the dialog does not cover.
+// dialog) at a point near its left edge that the dialog does not cover;
+// the close question over the middle of that window.
 class ProgramScreen {
  public:
   explicit ProgramScreen(Screen& screen) : mScreen(screen) {}
   bool ShowsTheDesktop() const;
   bool ShowsTheOptionsDialog() const;
   bool ShowsTheApplicationWindow() const;
+  // The game's question before it ends ("Voulez-vous vraiment quitter
+  // Quorvin ?"), over the application window, and where its "Oui" is.
+  bool ShowsTheCloseQuestion() const;
+  int YesX() const;
+  int YesY() const;
   // Where a key reaches the dialog.
   int MiddleX() const { return mScreen.Width() / 2; }
   int MiddleY() const { return mScreen.Height() / 2; }
