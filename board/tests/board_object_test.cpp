@@ -14,6 +14,7 @@
 #include "board_test_support.h"
 #include "chess_move.h"
 #include "dib.h"
+#include "environment.h"
 #include "room_move_queue.h"
 #include "teaching_overlays.h"
 
@@ -185,6 +186,7 @@ TEST_F(BoardObjectTest, TeachModesShowTheLibrarysLists) {
 }
 
 TEST_F(BoardObjectTest, ASetTheRendererRefusesReplacesItAndKeepsTheAnchor) {
+  pAppEnv = nullptr;  // the view preset is saved nowhere
   RecordingDisplayBoard* first = Renderer();
   first->anchor = POINT{123, 45};
   board_->LoadBoardSet(1);

@@ -14,6 +14,8 @@
 #include "chess_board.h"
 #include "chess_rules.h"
 #include "chess_sets.h"
+#include "environment.h"
+#include "room_record.h"
 #include "move_text_reading.h"
 #include "recording_display_board.h"
 #include "set_test_support.h"
@@ -62,7 +64,7 @@ class RoomWindow {
 };
 
 // The built sets loaded, the recording renderer registered, and a board of
-// the game room with its first set loaded.
+// the game room with its first set loaded, the current room's board.
 class BoardFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,8 +75,14 @@ class BoardFixture : public ::testing::Test {
     board_->LoadBoardSet(0);
     ASSERT_NE(Renderer(), nullptr);
     RecordingDisplayBoard::Calls().clear();
+    room_.id = 1;
+    room_.board = board_.get();
+    environment_.currentRoom = &room_;
+    savedEnvironment_ = pAppEnv;
+    pAppEnv = &environment_;
   }
   void TearDown() override {
+    pAppEnv = savedEnvironment_;
     board_.reset();
     freeSets();
   }
@@ -82,9 +90,12 @@ class BoardFixture : public ::testing::Test {
   static std::vector<std::string>& Calls() { return RecordingDisplayBoard::Calls(); }
 
   settest::SetFolder folder_;
-  RoomWindow room_;
+  RoomWindow roomWindow_;
   RecordingRenderers renderers_;
   std::unique_ptr<ChessBoard> board_;
+  _ROOM room_{};
+  _APP_ENVIRONMENT environment_{};
+  _APP_ENVIRONMENT* savedEnvironment_ = nullptr;
 };
 
 }  // namespace boardtest

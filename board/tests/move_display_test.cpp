@@ -23,21 +23,8 @@ using boardtest::Position;
 using boardtest::RecordingDisplayBoard;
 using boardtest::Sq;
 
-// The board is the current room's while the test runs.
 class MoveDisplayTest : public BoardFixture {
  protected:
-  void SetUp() override {
-    BoardFixture::SetUp();
-    room_.id = 1;
-    room_.board = board_.get();
-    environment_.currentRoom = &room_;
-    savedEnvironment_ = pAppEnv;
-    pAppEnv = &environment_;
-  }
-  void TearDown() override {
-    pAppEnv = savedEnvironment_;
-    BoardFixture::TearDown();
-  }
   // The legal move from-to (with that promotion kind) in the position.
   static CHESSMOVE LegalMove(const Board88Type& board, std::uint8_t side, const char* from, const char* to,
                              int promotion = 0) {
@@ -61,10 +48,6 @@ class MoveDisplayTest : public BoardFixture {
       ASSERT_EQ(board_->GetPieceOnSquare(static_cast<unsigned char>(square)), expected) << where << " square " << square;
     }
   }
-
-  _ROOM room_{};
-  _APP_ENVIRONMENT environment_{};
-  _APP_ENVIRONMENT* savedEnvironment_ = nullptr;
 };
 
 TEST_F(MoveDisplayTest, KnownMovesGiveTheirTextsBothWays) {
