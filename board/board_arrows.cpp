@@ -211,8 +211,12 @@ char* GetTakebackDisplayCmd(const CHESSMOVE* move, unsigned char piece, unsigned
     out = WritePut(out, captured, EnPassantSquare(*move));
   else if ((move->flags & moveflags::kCastle) != 0)
     out = WriteSlide(out, RookCastled(*move), RookHome(*move));
-  out = IsKnight(piece) ? WriteKnight(out, move->to, KnightCorner(move->from, move->to), move->from)
-                        : WriteSlide(out, move->to, move->from);
+  // Promotions, en passant and castling are never knight moves: whatever
+  // the board holds, their main part is a slide, so the text keeps to 15
+  // characters.
+  const bool knightPath = IsKnight(piece) && out == text;
+  out = knightPath ? WriteKnight(out, move->to, KnightCorner(move->from, move->to), move->from)
+                   : WriteSlide(out, move->to, move->from);
   if (captured != 0 && !enPassant) out = WritePut(out, captured, move->to);
   *out = '\0';
   return text;

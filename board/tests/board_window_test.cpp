@@ -152,6 +152,16 @@ TEST_F(BoardWindowTest, DragsAndDrops) {
   }
 }
 
+TEST_F(BoardWindowTest, APressLiftsOnlyRealPieces) {
+  for (unsigned char odd : {0x07, 0x30, 0x16, 0x08}) {
+    board_->AddPiece(odd, Sq("e4"));
+    Send(WM_LBUTTONDOWN, 0, Centre("e4"));
+    EXPECT_EQ(board_->GetDragPiece(), 255) << int{odd};
+    EXPECT_EQ(Shown("e4"), odd) << "stays put";
+    Send(WM_LBUTTONUP, 0, Centre("e4"));
+  }
+}
+
 TEST_F(BoardWindowTest, PromotionIsAnsweredPerPiece) {
   for (int kind = 1; kind <= 5; ++kind) {
     Start("k7/4P3/8/8/8/8/8/4K3 w - - 0 1");

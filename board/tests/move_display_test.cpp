@@ -136,6 +136,15 @@ TEST_F(MoveDisplayTest, NoSlideNeverSlidesAndBadCommandsStop) {
   EXPECT_EQ(DisplayMove(nullptr, board.cell, side, 0, 0, nullptr), -1);
   EXPECT_EQ(DisplayMove(&move, nullptr, side, 0, 0, nullptr), -1);
   EXPECT_EQ(GetMoveDisplayCmd(nullptr, 0x14, 0, nullptr), nullptr);
+  // A board that does not hold the move's pieces (a knight where the king
+  // castled from) still gives a text within its 16 bytes.
+  CHESSMOVE castling{};
+  castling.from = Sq("e1");
+  castling.to = Sq("g1");
+  castling.flags = moveflags::kCastleKingSide;
+  char text[kMoveDisplayTextSize + 8] = {};
+  GetTakebackDisplayCmd(&castling, 0x14, 0x22, text);
+  EXPECT_STREQ(text, "Sf1h1Sg1e1DBRg1");
   for (const char* bad : {"DXQe4", "Se2", "Si9e4", "D--"})
     EXPECT_EQ(PlayMoveDisplayCmd(board_.get(), bad, true), 0) << bad;
   EXPECT_EQ(PlayMoveDisplayCmd(board_.get(), "xEa1a2Gb1b2", true), 1) << "reserved and stray characters are skipped";
