@@ -2,6 +2,7 @@
 
 #include "CFile.h"
 #include "CMacFilePath.h"
+#include "CTextUtilities.h"
 #include "chess_sets.h"
 #include "data_slots.h"
 #include "environment.h"
@@ -14,7 +15,10 @@ _APP_ENVIRONMENT gEnvironment{};
 
 }  // namespace
 
-SetFolderScope::SetFolderScope(const std::filesystem::path& folder) : saved_(pAppEnv) {
+SetFolderScope::SetFolderScope(const std::filesystem::path& folder)
+    : saved_(pAppEnv), savedEncoding_(CTextUtilities::GetDefaultTextEncoding()) {
+  // The game's 8-bit texts, set names included, are Windows Latin 1.
+  CTextUtilities::SetDefaultTextEncoding(kCFStringEncodingWindowsLatin1);
   const std::filesystem::path absolute = std::filesystem::absolute(folder);
   CMacFilePath::SetLibraryConvertsPaths(true);
   CMacFilePath::SetCurrentDir(
@@ -31,6 +35,7 @@ SetFolderScope::~SetFolderScope() {
   freeSets();
   dataFileFreeAll();
   pAppEnv = saved_;
+  CTextUtilities::SetDefaultTextEncoding(savedEncoding_);
 }
 
 std::vector<std::string> listLoadedSets() {

@@ -1,7 +1,8 @@
 // The sets of a folder loaded as the program loads them, outside the
 // program: while a SetFolderScope lives, the folder stands in as the data
 // folder and the user base (the chess-set archive opened in data slot 0),
-// with paths translated as the program translates them.
+// with paths translated and 8-bit texts read (Windows Latin 1) as the
+// program translates and reads them.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +20,7 @@ class SetFolderScope {
 
  private:
   _APP_ENVIRONMENT* saved_;
+  unsigned long savedEncoding_;
 };
 
 // The lines of setListLine for every set initLoadSets loads: boards,

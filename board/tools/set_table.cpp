@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "game_text.h"
 #include "stored_numbers.h"
 
 namespace {
@@ -155,7 +156,13 @@ bool parseSetTable(const std::string& text, SetTable& table, std::string& error)
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> parts = Split(line, '\t');
+    // The table is UTF-8; the set names in the records are the game's 8-bit text.
+    std::string text;
+    if (!gameTextFromUtf8(line, text)) {
+      error = "line " + std::to_string(number) + " is not UTF-8 or holds a character the game cannot show: " + line;
+      return false;
+    }
+    const std::vector<std::string> parts = Split(text, '\t');
     Fields fields;
     bool understood = !parts.empty();
     for (std::size_t i = 1; i < parts.size() && understood; ++i) {
@@ -211,5 +218,5 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> setTableItems(con
 
 std::string setListLine(const char* kind, int index, std::uint32_t flags, std::uint32_t rooms, const char* name) {
   return std::string(kind) + "\t" + std::to_string(index) + "\t" + std::to_string(flags >> 16) + "\t" +
-         std::to_string(flags & 0xFFFF) + "\t" + std::to_string(rooms) + "\t" + name;
+         std::to_string(flags & 0xFFFF) + "\t" + std::to_string(rooms) + "\t" + utf8OfGameText(name);
 }

@@ -30,12 +30,12 @@ struct SetTable {
   std::vector<tag_SOUNDSET> sounds;
 };
 
-// The table of the text; false with a message naming the line when a line
-// is not understood.
+// The table of the UTF-8 text (its names become the game's 8-bit text);
+// false with a message naming the line when a line is not understood.
 bool parseSetTable(const std::string& text, SetTable& table, std::string& error);
 // The four archive items, little-endian: "ChessSetHeader.bin",
 // "BoardData.bin", "PieceData.bin", "SoundData.bin" (name, bytes).
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> setTableItems(const SetTable& table);
 // One line a set, as the sets are loaded and listed: kind, index, class
-// word, low flag bits, rooms mask (decimal) and stored name, tab-separated.
+// word, low flag bits, rooms mask (decimal) and name (UTF-8), tab-separated.
 std::string setListLine(const char* kind, int index, std::uint32_t flags, std::uint32_t rooms, const char* name);

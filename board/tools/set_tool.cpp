@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "CTextUtilities.h"
 #include "set_sources.h"
 #include "set_table.h"
 
@@ -62,6 +63,8 @@ int List(const std::filesystem::path& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The game's 8-bit texts, set names included, are Windows Latin 1.
+  CTextUtilities::SetDefaultTextEncoding(kCFStringEncodingWindowsLatin1);
   if (argc == 4 && std::string(argv[1]) == "build") return Build(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "list") return List(argv[2]);
   return Usage();

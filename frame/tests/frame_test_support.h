@@ -19,6 +19,8 @@
 #include "CMacFilePath.h"
 #include "CTextUtilities.h"
 #include "WinModules.h"
+#include "chess_sets.h"
+#include "data_slots.h"
 #include "startup_standins.h"
 #include "win_main.h"
 
@@ -102,6 +104,23 @@ class AppFolder {
   CFile savedApplication_;
   unsigned long savedEncoding_ = 0;
   HINSTANCE module_ = nullptr;
+};
+
+// The built chess sets loaded as a start loads them (the environment must
+// exist), freed again with the scope.
+class BuiltSets {
+ public:
+  explicit BuiltSets(const AppFolder& folder) {
+    for (const char* file : {"fr_qvsets.idx", "fr_qvsets.dat"}) folder.LinkBuilt(file);
+    EXPECT_EQ(dataFileInit("fr_qvsets", dataslot::kSets, 1), 1);
+    EXPECT_EQ(initLoadSets(), 1);
+  }
+  ~BuiltSets() {
+    freeSets();
+    dataFileFreeAll();
+  }
+  BuiltSets(const BuiltSets&) = delete;
+  BuiltSets& operator=(const BuiltSets&) = delete;
 };
 
 }  // namespace frametest

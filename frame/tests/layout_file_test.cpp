@@ -16,6 +16,7 @@
 #include "WinProfile.h"
 #include "WindowSystem.h"
 #include "alert_test_support.h"
+#include "chess_sets.h"
 #include "environment.h"
 #include "frame_test_support.h"
 #include "layout_files.h"
@@ -221,17 +222,27 @@ TEST_F(LayoutFileTest, SavingToAnotherFileCopiesTheUsersFileFirst) {
 }
 
 TEST_F(LayoutFileTest, UnknownSetsFallBackToTheDefaultSets) {
+  const frametest::BuiltSets sets(folder_);
+  const int walnut = getBoardIndex("Noyer (petit)", 1);
+  const int staunton = getPieceIndex("Staunton (petit)", 1);
+  const int metal = getBoardIndex(kLayoutDefaultBoardSet, kLayoutDefaultSetClass);
+  const int figurines = getPieceIndex(kLayoutDefaultPieceSet, kLayoutDefaultSetClass);
+  ASSERT_GE(std::min({walnut, staunton, metal, figurines}), 0) << "the sets of the case and the defaults exist";
+  ASSERT_NE(walnut, metal);
   struct Case {
     const char* section;
     int board, piece;
   };
   Write("sets.lay",
-        "[gameroom]\nboard_set=<S>Bois\npiece_set=<S>Staunton\nset_class=1\n"
-        "[kidsroom]\nboard_set=<S>Bois\npiece_set=Nothing\nset_class=1\n"
-        "[classroom]\nboard_set=<S>Bois\npiece_set=<S>Staunton\nset_class=32\n"
-        "[libraryroom]\nboard_set=<S>Bois\npiece_set=<S>Staunton\n");
-  const Case cases[] = {{"gameroom", 1, 1}, {"kidsroom", 0, 0}, {"classroom", 0, 0}, {"libraryroom", 0, 0},
-                        {"tournamentroom", 0, 0}};
+        "[gameroom]\nboard_set=Noyer (petit)\npiece_set=Staunton (petit)\nset_class=1\n"
+        "[kidsroom]\nboard_set=Noyer (petit)\npiece_set=Nothing\nset_class=1\n"
+        "[classroom]\nboard_set=Noyer (petit)\npiece_set=Staunton (petit)\nset_class=32\n"
+        "[libraryroom]\nboard_set=Noyer (petit)\npiece_set=Staunton (petit)\n");
+  const Case cases[] = {{"gameroom", walnut, staunton},
+                        {"kidsroom", metal, figurines},
+                        {"classroom", metal, figurines},
+                        {"libraryroom", metal, figurines},
+                        {"tournamentroom", metal, figurines}};
   for (int room = 1; room <= 6; ++room) {
     if (room == 5) continue;
     const Case& c = cases[room == 6 ? 4 : room - 1];
@@ -241,9 +252,9 @@ TEST_F(LayoutFileTest, UnknownSetsFallBackToTheDefaultSets) {
     EXPECT_EQ(piece, c.piece) << c.section;
   }
   // Writing names what it knows.
-  layoutSaveChessSetProfile(WindowsPath("out.lay").c_str(), 7, 1, -1);
+  layoutSaveChessSetProfile(WindowsPath("out.lay").c_str(), 7, walnut, -1);
   Wyndle::FlushIniFiles();
-  EXPECT_EQ(frametest::ReadFile(HostPath("out.lay")), "[onlineroom]\nboard_set=<S>Bois\nset_class=1\n\n");
+  EXPECT_EQ(frametest::ReadFile(HostPath("out.lay")), "[onlineroom]\nboard_set=Noyer (petit)\nset_class=1\n\n");
 }
 
 TEST_F(LayoutFileTest, TheBoardProfilesRoundTripWithTheirDefaults) {
@@ -268,6 +279,10 @@ TEST_F(LayoutFileTest, TheBoardProfilesRoundTripWithTheirDefaults) {
 // The shipped layouts hold a place for every stored window of every room,
 // with keys that name windows, and sets the set tables know.
 TEST_F(LayoutFileTest, TheFourShippedLayoutsLoad) {
+  const frametest::BuiltSets sets(folder_);
+  const int metal = getBoardIndex(kLayoutDefaultBoardSet, kLayoutDefaultSetClass);
+  const int figurines = getPieceIndex(kLayoutDefaultPieceSet, kLayoutDefaultSetClass);
+  ASSERT_GE(std::min(metal, figurines), 0) << "the default sets exist";
   const char* sizes[] = {"1600x1200", "1280x1024", "1024x768", "800x600"};
   std::string known;
   for (int id = 0; id < kManagedWindowCount; ++id) known += std::string("|") + getStringResource(10 + id) + "=";
@@ -298,8 +313,8 @@ TEST_F(LayoutFileTest, TheFourShippedLayoutsLoad) {
       EXPECT_EQ(mwGetRoomLayout(room)->windows[6].rect.right > width / 2, true) << name << " room " << room;
       int board = -1, piece = -1;
       layoutLoadChessSetProfile(file.c_str(), room, &board, &piece);
-      EXPECT_EQ(board, 0) << name;
-      EXPECT_EQ(piece, 0) << name;
+      EXPECT_EQ(board, metal) << name;
+      EXPECT_EQ(piece, figurines) << name;
     }
     EXPECT_EQ(mwGetRoomLayout(1)->windows[6].visible, 1) << name << ": the game room shows its move list";
   }

@@ -23,6 +23,7 @@
 #include "frame_test_support.h"
 #include "game_list.h"
 #include "game_record.h"
+#include "layout_files.h"
 #include "main_loop.h"
 #include "room_move_queue.h"
 #include "room_standins.h"
@@ -361,6 +362,7 @@ TEST_F(RoomFrameworkTest, EveryWallpaperImageHasOneOwner) {
 }
 
 TEST_F(RoomFrameworkTest, TheBoardIsSetUpFromTheLayout) {
+  const frametest::BuiltSets sets(folder_);
   _ROOM* room = roomGetRoom(2);
   room->setChanged = 1;
   roomInitBoard(room);
@@ -370,6 +372,11 @@ TEST_F(RoomFrameworkTest, TheBoardIsSetUpFromTheLayout) {
   EXPECT_EQ(GetParent(room->board->GetBoardWindow()), room_) << "a child of the room window";
   EXPECT_EQ(room->board->GetSettings()->turnLights, 1) << "the board settings were loaded";
   EXPECT_EQ(room->board->GetSettings()->teachMode, 5261);
+  EXPECT_EQ(room->boardSet, getBoardIndex(kLayoutDefaultBoardSet, kLayoutDefaultSetClass));
+  EXPECT_EQ(room->pieceSet, getPieceIndex(kLayoutDefaultPieceSet, kLayoutDefaultSetClass));
+  tag_BOARD expected{};
+  ASSERT_EQ(getBoardData(&expected, room->boardSet), 1);
+  EXPECT_STREQ(room->board->GetBoardSet()->name, expected.name) << "the layout's sets were loaded";
 }
 
 }  // namespace

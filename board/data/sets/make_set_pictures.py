@@ -2,13 +2,15 @@
 """Draws the pictures of the built-in 2D chess sets as 24-bit bitmaps.
 
 Boards (walnut, slate, tournament green) in three sizes: squares of 80, 60
-and 44 pixels inside a frame; their file and rank coordinates and their four
+and 44 pixels inside a frame, and the black and white metal board of the
+default layouts in the small size only; their file and rank coordinates and their four
 turn lights, antialiased against the frame colour and keyed with magenta
 (0xFF00FF) around; 140 x 140 previews.
 
 Pieces: our own drawings in pieces/*.svg rendered with rsvg-convert
 ("Staunton", each drawn white and recoloured for black), and
-FreeSerif's chess figures ("Figurines"), in the flat template of the 2D
+FreeSerif's chess figures ("Figurines", and the black and white figurines
+of the default layouts on the metal board's tone), in the flat template of the 2D
 renderer: six cells across (pawn, rook, knight, bishop, queen, king), white
 above black, one-pixel separators. Pixels under 1/8 coverage are the key;
 the others are blended with the mid-tone of the set's preferred board, so no
@@ -33,11 +35,17 @@ BOARDS = {
     "noyer": ((222, 188, 140), (140, 92, 52), (92, 56, 30), (58, 34, 18), (240, 222, 190), 0.10),
     "ardoise": ((176, 186, 192), (84, 96, 106), (48, 54, 60), (24, 28, 32), (220, 228, 232), 0.06),
     "tournoi": ((238, 238, 210), (118, 150, 86), (40, 72, 44), (20, 40, 24), (238, 238, 210), 0.0),
+    "metal": ((228, 230, 233), (108, 112, 120), (70, 74, 80), (38, 40, 44), (236, 238, 240), 0.03),
 }
+# The seed of each board's grain, so that a board's picture stays the same
+# when boards are added.
+GRAIN_SEEDS = {"ardoise": 7, "noyer": 8, "tournoi": 9, "metal": 10}
+# The sizes drawn of each board and piece set ("l", "s", "m"); all when not named.
+ONLY_SIZES = {"metal": "s", "noiresblanches": "s"}
 KINDS = ["Pawn", "Rook", "Knight", "Bishop", "Queen", "King"]  # template order
 SERIF_FIGURES = {"King": 0x2654, "Queen": 0x2655, "Rook": 0x2656, "Bishop": 0x2657, "Knight": 0x2658, "Pawn": 0x2659}
 # piece set: (source, board whose mid-tone edges blend with)
-PIECE_SETS = {"staunton": ("svg", "noyer"), "figurines": ("serif", "ardoise")}
+PIECE_SETS = {"staunton": ("svg", "noyer"), "figurines": ("serif", "ardoise"), "noiresblanches": ("serif", "metal")}
 # The piece drawings are white: ivory shaded to the right, dark outline and
 # lines. Black pieces are near-black with light inner lines, so they read on
 # dark squares.
@@ -69,7 +77,7 @@ def board_picture(style, square, frame):
     side = 8 * square + 2 * frame
     pixels = np.zeros((side, side, 3))
     pixels[:, :] = frame_colour
-    texture = grain(side, strength, sorted(BOARDS).index(style) + 7)
+    texture = grain(side, strength, GRAIN_SEEDS[style])
     for row in range(8):
         for file in range(8):
             colour = light if (row + file) % 2 == 0 else dark
@@ -213,6 +221,10 @@ def piece_preview(source, svg_folder, serif, style):
     return image
 
 
+def sizes_of(name):
+    return {size: cell for size, cell in SIZES.items() if size in ONLY_SIZES.get(name, "lsm")}
+
+
 def main(argv):
     if len(argv) != 5:
         sys.stderr.write(__doc__)
@@ -220,7 +232,7 @@ def main(argv):
     out, svg_folder, serif, sans_bold = argv[1:]
     os.makedirs(out, exist_ok=True)
     for style in BOARDS:
-        for size, (square, frame) in SIZES.items():
+        for size, (square, frame) in sizes_of(style).items():
             stem = "%s_%s" % (style[:3], size)
             board = board_picture(style, square, frame)
             save(board, out, "b_%s.bmp" % stem)
@@ -232,7 +244,7 @@ def main(argv):
             for index, light in enumerate(turn_lights(style, square, frame)):
                 save(light, out, "bt_%s_%d.bmp" % (stem, index))
     for name, (source, style) in PIECE_SETS.items():
-        for size, (square, _) in SIZES.items():
+        for size, (square, _) in sizes_of(name).items():
             save(piece_template(source, svg_folder, serif, square, mid_tone(style)), out,
                  "p_%s_%s.bmp" % (name[:3], size))
         save(piece_preview(source, svg_folder, serif, style), out, "pp_%s.bmp" % name[:3])
