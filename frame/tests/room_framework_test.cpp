@@ -201,7 +201,7 @@ TEST_F(RoomFrameworkTest, TheSwitchRunsItsStepsInOrder) {
     EXPECT_EQ(gMacHideFloaters, 0);
     if (c.board) {
       EXPECT_EQ(room->board->GetPieceOnSquare(0x74), 0x10) << "the board shows the room's game";
-      EXPECT_TRUE(Wyndle::IsWindowVisible(room->board->GetBoardWindow()));
+      EXPECT_NE(GetWindowLongA(room->board->GetBoardWindow(), GWL_STYLE) & WS_VISIBLE, 0) << "shown";
       EXPECT_EQ(mwGetWindow(kMwBoard), room->board->GetBoardWindow());
     }
   }
