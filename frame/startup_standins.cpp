@@ -201,10 +201,6 @@ int stopIVAImmediately() {
 // ---------------------------------------------------------------------------
 // Online play
 
-int regInitKeys(const char* company, const char* product) {
-  return Record(Named("regInitKeys", (std::string(company) + " " + product).c_str()));
-}
-
 int qvoLaunchGSA() { return Record("qvoLaunchGSA"); }
 
 const char* inetroom_GetBrevaneLoginNameFromCommandLine(const char* commandLine) {

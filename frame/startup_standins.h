@@ -110,7 +110,6 @@ void* startIVAWithoutHook(int kind, const char* text);
 int stopIVAImmediately();
 
 // Online play.
-int regInitKeys(const char* company, const char* product);
 int qvoLaunchGSA();
 // The text after "playername=" when the command line holds "-server" or
 // "-client"; null otherwise.

@@ -38,6 +38,7 @@
 #include "message_units.h"
 #include "nla_globals.h"
 #include "pal.h"
+#include "registry_keys.h"
 #include "chess_sets.h"
 #include "rooms.h"
 #include "startup_standins.h"

@@ -7,11 +7,18 @@
 #include "game_memory.h"
 #include "online_events.h"
 #include "online_protocol.h"
+#include "window_manager.h"
 
 namespace {
 
 constexpr uint32_t kStateWatching = 4;
 constexpr uint32_t kFatalFlags = 0x30;  // exclamation icon, OK
+
+// Tells the windows that show users of a change of the entry. Sent, not
+// posted: an entry about to be removed is still valid while they look.
+void NotifyWindows(uint32_t kind, const _USERDATA& entry) {
+  mwNotifyWindows(kQvlUserListMessage, kind, reinterpret_cast<LPARAM>(&entry), 0);
+}
 
 // Change kinds in the order the first set one is looked for.
 constexpr uint32_t kChangeOrder[] = {1, 2, 4, 8, 16, 32, 0x1000, 64, 128, 0x200, 0x100, 0x400};
@@ -115,6 +122,7 @@ int qvlulUserAdd(const _USERINFO& info, uint32_t id) {
   entry->info = info;
   data->users->Append(entry);
   qvlEvents().UserAdded(*entry);
+  NotifyWindows(kQvlUserAdded, *entry);
   return 1;
 }
 
@@ -125,6 +133,7 @@ void qvlulUserChange(const _USERINFO& info, uint32_t id) {
     if ((info.changeKind & kind) == 0) continue;
     ApplyChange(*entry, info, kind);
     qvlEvents().UserChanged(*entry, kind);
+    NotifyWindows(kind, *entry);
     if (kind == 32 || kind == 0x1000) entry->info.game = {};
     if (kind == 0x100) entry->info.challenge = {};
     return;
@@ -138,6 +147,7 @@ void qvlulUserDelete(uint32_t id) {
   _USERDATA* entry = qvlulGetUserRecFromID(id);
   if (entry == nullptr) return;
   qvlEvents().UserRemoved(*entry);
+  NotifyWindows(kQvlUserRemoving, *entry);
   data->users->Remove(entry);
 }
 

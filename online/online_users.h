@@ -9,6 +9,13 @@
 
 #include "online_client.h"
 
+// Every change of the list is sent to the managed windows as this message:
+// the change kind (a user-change kind, or one of the two below) and the
+// entry.
+inline constexpr UINT kQvlUserListMessage = 0x810B;
+inline constexpr uint32_t kQvlUserAdded = 0x2000;
+inline constexpr uint32_t kQvlUserRemoving = 0x4000;  // the entry is still valid
+
 class OnlineUserList {
  public:
   OnlineUserList() = default;

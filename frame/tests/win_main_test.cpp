@@ -28,6 +28,7 @@
 #include "start_steps.h"
 #include "message_units.h"
 #include "task_lists.h"
+#include "registry_keys.h"
 #include "win_main.h"
 
 namespace {
@@ -126,7 +127,8 @@ TEST_F(WinMainTest, AWholeRunTakesTheStepsInOrderAndEndsWithTheTaskLists) {
   EXPECT_TRUE(Called("navCheckRoomButton 0")) << "the lobby";
   EXPECT_TRUE(Called("loginDialog"));
   EXPECT_TRUE(alerts_.empty());
-  EXPECT_TRUE(Called("regInitKeys Brevane Quorvin"));
+  EXPECT_STREQ(regCompanyKey(), "Brevane");
+  EXPECT_STREQ(regSoftwareKey(), "Quorvin");
   // Every line holds the milliseconds since WinMain began, in order.
   std::istringstream lines(frametest::ReadFile(trace_));
   long previous = 0;

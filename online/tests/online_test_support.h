@@ -113,6 +113,11 @@ class ToolProcess {
     }
     return found;
   }
+  // Takes in the lines the process has written so far, without waiting.
+  void ReadAvailable() {
+    while (ReadSome(0)) {
+    }
+  }
   // Asks for the user list and returns its line.
   std::string Users() { return Ask("users", "users"); }
   void Kill() {

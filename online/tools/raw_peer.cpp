@@ -1,6 +1,7 @@
 // The raw peer: a bare DirectPlay 4 player in an online session. It joins
 // the first session of the program it finds and sends what its input
-// says, never checking anything; what it receives it reads and forgets.
+// says, never checking anything; what it receives it reads and forgets,
+// or answers with the bytes its input set for that message type.
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -20,6 +21,7 @@ namespace onlinetool {
 namespace {
 
 constexpr UINT kJoinMessage = 0x8200;
+constexpr UINT kAnswerMessage = 0x8201;  // wParam: the player to answer
 constexpr std::size_t kLargestRandom = 65536;
 constexpr uint32_t kLastType = 56;
 
@@ -30,6 +32,9 @@ struct RawPeer {
   DPID target = 0;  // 0: every player
   bool joining = false;
   GUID found{};
+  uint32_t answeredType = 0;  // 0: nothing is answered
+  std::vector<uint8_t> answer;
+  HWND owner = nullptr;
 };
 
 RawPeer gPeer;
@@ -57,7 +62,13 @@ void Join() {
   std::printf("joined %u\n", gPeer.self);
 }
 
-// Reads and forgets what arrives; says when the session ends.
+uint32_t MessageType(const uint8_t* message) {
+  uint32_t type = 0;
+  std::memcpy(&type, message + 4, 2);
+  return type;
+}
+
+// Reads what arrives, has the answers sent and says when the session ends.
 DWORD WINAPI ReceiveForever(LPVOID) {
   std::vector<uint8_t> buffer(1 << 20);
   while (WaitForSingleObject(gPeer.receiveEvent, INFINITE) == WAIT_OBJECT_0) {
@@ -69,13 +80,16 @@ DWORD WINAPI ReceiveForever(LPVOID) {
       DWORD type = 0;
       if (from == 0 && size >= 4) std::memcpy(&type, buffer.data(), 4);
       if (from == 0 && type == DPSYS_SESSIONLOST) std::printf("session-lost\n");
+      if (from != 0 && size >= 8 && gPeer.answeredType != 0 && MessageType(buffer.data()) == gPeer.answeredType) {
+        PostMessageA(gPeer.owner, kAnswerMessage, from, 0);
+      }
     }
   }
   return 0;
 }
 
-void Send(const std::vector<uint8_t>& bytes) {
-  gPeer.session->SendEx(gPeer.self, gPeer.target, DPSEND_GUARANTEED, const_cast<uint8_t*>(bytes.data()),
+void Send(const std::vector<uint8_t>& bytes, DPID to = gPeer.target) {
+  gPeer.session->SendEx(gPeer.self, to, DPSEND_GUARANTEED, const_cast<uint8_t*>(bytes.data()),
                         static_cast<DWORD>(bytes.size()), 0, 0, nullptr, nullptr);
 }
 
@@ -117,6 +131,10 @@ LRESULT RawPeerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     Join();
     return 0;
   }
+  if (message == kAnswerMessage) {
+    Send(gPeer.answer, static_cast<DPID>(wParam));
+    return 0;
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -128,6 +146,7 @@ bool StartRawPeer(HWND owner, const std::string&) {
   void* object = nullptr;
   if (CoCreateInstance(CLSID_DirectPlay, nullptr, 0, IID_IDirectPlay4A, &object) != S_OK) return false;
   gPeer.session = static_cast<IDirectPlay4*>(object);
+  gPeer.owner = owner;
   gPeer.receiveEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   CreateThread(nullptr, 0, &ReceiveForever, nullptr, 0, nullptr);
   DPSESSIONDESC2 filter{};
@@ -165,6 +184,10 @@ void RawPeerCommand(const std::string& line) {
     uint32_t count = 0;
     words >> size >> count;
     SendFlood(size, count);
+  } else if (command == "answer") {
+    std::string hex;
+    words >> gPeer.answeredType >> hex;
+    gPeer.answer = BytesFromHex(hex);
   }
   std::printf("done %s\n", command.c_str());
 }
