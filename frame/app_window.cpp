@@ -11,6 +11,7 @@
 #include "WinResources.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
+#include "chess_board.h"
 #include "child_windows.h"
 #include "cmenu.h"
 #include "cwframe.h"
@@ -182,7 +183,7 @@ LRESULT OnControlColour(WPARAM dc) {
 }
 
 LRESULT OnExitMenuLoop(HWND window, WPARAM wParam, LPARAM lParam) {
-  if (ChessBoard* board = envGetCurrentBoard()) boardUpdate(board);
+  if (ChessBoard* board = envGetCurrentBoard()) board->UpdateBoard();
   enableAccelerators(1);
   SetFocus(window);
   return cwDefWindowProc(window, WM_EXITMENULOOP, wParam, lParam);

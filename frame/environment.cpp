@@ -6,6 +6,7 @@
 
 #include "CFileUtilities.h"
 #include "WinProfile.h"
+#include "chess_board.h"
 #include "egtb_probe.h"
 #include "game_flow.h"
 #include "game_list.h"
@@ -164,14 +165,14 @@ ChessBoard* envGetCurrentBoard() {
 
 RECT* envGetCurrentBoardRect(HWND* window, RECT* rect) {
   ChessBoard* board = envGetCurrentBoard();
-  if (rect != nullptr) *rect = board != nullptr ? boardGetBoardRect(board) : RECT{};
-  if (window != nullptr) *window = board != nullptr ? boardGetBoardWindow(board) : nullptr;
+  if (rect != nullptr) *rect = board != nullptr ? board->GetBoardRect() : RECT{};
+  if (window != nullptr) *window = board != nullptr ? board->GetBoardWindow() : nullptr;
   return rect;
 }
 
 bool WhiteOnBottom() {
   ChessBoard* board = envGetCurrentBoard();
-  return board == nullptr || !boardIsTurned(board);
+  return board == nullptr || board->GetSettings()->blackOnBottom == 0;
 }
 
 int envGetNotation() {

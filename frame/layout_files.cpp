@@ -9,6 +9,7 @@
 #include "WinProfile.h"
 #include "WinServices.h"
 #include "WinWindowCalls.h"
+#include "chess_board.h"
 #include "chess_sets.h"
 #include "environment.h"
 #include "message_boxes.h"
@@ -134,10 +135,9 @@ void SaveRoomProfile(const char* file, _ROOM& room) {
   std::snprintf(colours, sizeof colours, "%x %x", room.gradientTop, room.gradientBottom);
   WritePrivateProfileStringA(section.c_str(), "gradient", colours, file);
   if (room.board == nullptr) return;
-  layoutSaveBoardOffsetProfile(file, room.id, boardGetBoardPos(room.board));
-  int size = 0, angle = 0, rotation = 0;
-  boardGetView(room.board, &size, &angle, &rotation);
-  layoutSaveBoard3DProfile(file, room.id, size, angle, rotation);
+  layoutSaveBoardOffsetProfile(file, room.id, room.board->GetBoardPos());
+  layoutSaveBoard3DProfile(file, room.id, room.board->GetBoardSize(), room.board->GetBoardAngle(),
+                           room.board->GetBoardRotation());
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 namespace {
 
 bool gRoomEntered = false;
-bool gMakeBoards = false;
-HWND gBoardWindow = nullptr;
 HWND gDatabaseFrame = nullptr;
 
 std::string WithNumber(const char* name, long long number) { return std::string(name) + " " + std::to_string(number); }
@@ -54,8 +52,6 @@ std::uint32_t Blend(std::uint32_t top, std::uint32_t bottom, int row, int rows) 
 
 void roomStandinsReset() {
   gRoomEntered = false;
-  gMakeBoards = false;
-  gBoardWindow = nullptr;
   gDatabaseFrame = nullptr;
 }
 
@@ -112,41 +108,8 @@ HWND databaseFrameWindow() { return gDatabaseFrame; }
 void DB_LoadLayout(const char*) { standinRecord("DB_LoadLayout"); }
 void DB_SaveLayout(const char*) { standinRecord("DB_SaveLayout"); }
 
-ChessBoard* boardCreate(int room) {
-  standinRecord(WithNumber("boardCreate", room));
-  return gMakeBoards ? reinterpret_cast<ChessBoard*>(new int(room)) : nullptr;
-}
-
-void boardDelete(ChessBoard* board) {
-  standinRecord("boardDelete");
-  delete reinterpret_cast<int*>(board);
-}
-
-HWND boardGetBoardWindow(ChessBoard*) { return gBoardWindow; }
-void boardSetCursor(ChessBoard*, int cursor) { standinRecord(WithNumber("boardSetCursor", cursor)); }
-void boardLoadSets(ChessBoard*, int boardSet, int pieceSet) {
-  standinRecord("boardLoadSets " + std::to_string(boardSet) + " " + std::to_string(pieceSet));
-}
-void boardSetBoardPos(ChessBoard*, POINT point) {
-  standinRecord("boardSetBoardPos " + std::to_string(point.x) + " " + std::to_string(point.y));
-}
-void boardSetHandCursor(ChessBoard*, int on) { standinRecord(WithNumber("boardSetHandCursor", on)); }
-void boardReloadSoundSet(ChessBoard*) { standinRecord("boardReloadSoundSet"); }
-void boardSetupBoard(ChessBoard*, const Board88Type*) { standinRecord("boardSetupBoard"); }
-void boardShow(ChessBoard*) { standinRecord("boardShow"); }
-void boardSizeToRoom(ChessBoard*, const RECT*) { standinRecord("boardSizeToRoom"); }
-void boardSetWallpaper(ChessBoard*, BITMAPINFOHEADER*, int isBitmap, const char*, const std::uint32_t*) {
-  standinRecord(WithNumber("boardSetWallpaper", isBitmap));
-}
-unsigned boardSetClass(ChessBoard*) { return 1; }
-int boardMovingState(ChessBoard*) { return 0; }
-int boardDragPiece(ChessBoard*) { return 255; }
-POINT boardGetBoardPos(ChessBoard*) { return POINT{}; }
-
 void selectSetChangeWholeSetFromLayout(_ROOM* room, const char*) {
   standinRecord(WithNumber("selectSetChangeWholeSetFromLayout", room != nullptr ? room->id : -1));
 }
 
-void standinMakeBoards(bool on) { gMakeBoards = on; }
-void standinBoardWindow(HWND window) { gBoardWindow = window; }
 void standinDatabaseFrame(HWND window) { gDatabaseFrame = window; }

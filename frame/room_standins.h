@@ -6,7 +6,7 @@
 //   window menu check marks ......................... menus
 //   status bar, navigation bar, shortcut dialog ..... navigation and status
 //   room wallpaper .................................. wallpaper
-//   the board and its sets (board*, set look-up) ..... board display
+//   the room's whole set from a layout file ......... set selection
 //   database room ................................... database
 //   online room ..................................... online play
 //   tournament script, notation clock, kids movie ... their own windows
@@ -24,8 +24,6 @@
 #include "WinTypes.h"
 
 struct _ROOM;
-struct Board88Type;
-class ChessBoard;
 
 // The rooms' enter and leave functions: 1 (leave: 0 when refused).
 int selectLobby(_ROOM* room);
@@ -73,36 +71,11 @@ HWND databaseFrameWindow();
 void DB_LoadLayout(const char* file);
 void DB_SaveLayout(const char* file);
 
-// The board (with boardSetView, boardGetView and boardSettingsChanged of
-// startup_standins.h). boardCreate answers null (no board) unless a test asked for
-// boards with standinMakeBoards; such a board is a token that boardDelete
-// frees, whose window is the one standinBoardWindow gave.
-ChessBoard* boardCreate(int room);
-void boardDelete(ChessBoard* board);
-void boardSetCursor(ChessBoard* board, int cursor);
-void boardLoadSets(ChessBoard* board, int boardSet, int pieceSet);
-void boardSetBoardPos(ChessBoard* board, POINT point);
-void boardSetHandCursor(ChessBoard* board, int on);
-void boardReloadSoundSet(ChessBoard* board);
-void boardSetupBoard(ChessBoard* board, const Board88Type* position);
-void boardShow(ChessBoard* board);
-void boardSizeToRoom(ChessBoard* board, const RECT* rect);
-void boardSetWallpaper(ChessBoard* board, BITMAPINFOHEADER* image, int isBitmap, const char* file,
-                       const std::uint32_t* colours);
-// The class word of the board's set (0x20: 3D); 1.
-unsigned boardSetClass(ChessBoard* board);
-// Non-zero while the board itself is dragged, resized or turned; 0.
-int boardMovingState(ChessBoard* board);
-// The piece being dragged, 255 for none; 255.
-int boardDragPiece(ChessBoard* board);
-POINT boardGetBoardPos(ChessBoard* board);
 // Takes the room's sets from the layout file.
 void selectSetChangeWholeSetFromLayout(_ROOM* room, const char* file);
 
 
 // Test controls; standinsReset (startup_standins.h) calls
-// roomStandinsReset: no room entered, no boards, no windows.
+// roomStandinsReset: no room entered, no database frame.
 void roomStandinsReset();
-void standinMakeBoards(bool on);
-void standinBoardWindow(HWND window);
 void standinDatabaseFrame(HWND window);

@@ -10,6 +10,7 @@
 #include "WinDeviceContexts.h"
 #include "WinWindowCalls.h"
 #include "app_window.h"
+#include "chess_board.h"
 #include "cursors.h"
 #include "WinWindows.h"
 #include "dib.h"
@@ -83,7 +84,7 @@ _ROOM* NewRecord(int id) {
 // Frees a record after its destroy handler: its board and its images.
 void FreeRecord(_ROOM* room, int isCurrent) {
   if (room->destroyHandler != nullptr) room->destroyHandler(room, isCurrent);
-  if (room->board != nullptr) boardDelete(room->board);
+  delete room->board;
   dibDelete(room->wallpaper);
   dibDelete(room->boardWallpaper);
   memFree_rel(room);
@@ -133,9 +134,9 @@ void SetBoardUpFromGame(_ROOM* room, HWND window) {
     roomApplyWallpaper(room, 0);
     room->setChanged = 0;
   } else {
-    boardReloadSoundSet(room->board);
+    room->board->LoadSoundSet();
   }
-  boardSetupBoard(room->board, &game->board);
+  room->board->SetupBoard(game->board.cell);
 }
 
 // Step 14: managed id 4 is the database frame in the database room, else
@@ -146,8 +147,8 @@ void AssignBoardWindow(_ROOM* room) {
     return;
   }
   if (room->board == nullptr) return;
-  mwWindowInfo(kMwReplace, kMwBoard, reinterpret_cast<LONG_PTR>(boardGetBoardWindow(room->board)));
-  if (room->id != roomid::kLobby) boardShow(room->board);
+  mwWindowInfo(kMwReplace, kMwBoard, reinterpret_cast<LONG_PTR>(room->board->GetBoardWindow()));
+  if (room->id != roomid::kLobby) room->board->Show();
 }
 
 // Step 18: a drawable left on the current OpenGL context is detached unless
@@ -155,7 +156,7 @@ void AssignBoardWindow(_ROOM* room) {
 void DetachLeftoverDrawable(const _ROOM* room) {
   const AGLContext context = aglGetCurrentContext();
   if (context == nullptr || aglGetDrawable(context) == nullptr) return;
-  if (room != nullptr && room->board != nullptr && (boardSetClass(room->board) & kThreeDSetClass) != 0) return;
+  if (room != nullptr && room->board != nullptr && room->board->IsThreeD()) return;
   aglSetDrawable(context, nullptr);
 }
 
@@ -237,23 +238,26 @@ void resetRoomData(int id) {
 
 void roomInitBoard(_ROOM* room) {
   if (room == nullptr) return;
-  room->board = boardCreate(room->id);
-  if (ChessBoard* board = room->board; board != nullptr) {
-    boardSetCursor(board, 0);
-    char section[32] = "";
-    settingsLoadBoardSettings(boardGetSettings(board), settingsGetRoomName(section, room->id));
-    boardSettingsChanged(board, kAllBoardSettings);
-    layoutLoadChessSetProfile(nullptr, room->id, &room->boardSet, &room->pieceSet);
-    boardLoadSets(board, room->boardSet, room->pieceSet);
-    int size = 0, angle = 0, rotation = 0;
-    layoutLoadBoard3DProfile(nullptr, room->id, &size, &angle, &rotation);
-    boardSetView(board, size, angle, rotation);
-    POINT offset{};
-    layoutLoadBoardOffsetProfile(nullptr, room->id, &offset);
-    boardSetBoardPos(board, offset);
-    boardSettingsChanged(board, kAllBoardSettings);
-    boardSetHandCursor(board, 0);
-  }
+  auto* board = new ChessBoard(room->id);
+  room->board = board;
+  board->SetCursor(0);
+  char section[32] = "";
+  settingsLoadBoardSettings(board->GetSettings(), settingsGetRoomName(section, room->id));
+  board->SettingsChanged(kAllBoardSettings);
+  layoutLoadChessSetProfile(nullptr, room->id, &room->boardSet, &room->pieceSet);
+  board->LoadBoardSet(room->boardSet);
+  board->LoadPieceSet(room->pieceSet);
+  board->LoadSoundSet();
+  int size = 0, angle = 0, rotation = 0;
+  layoutLoadBoard3DProfile(nullptr, room->id, &size, &angle, &rotation);
+  board->SetBoardSize(size);
+  board->SetBoardAngle(angle);
+  board->SetBoardRotation(rotation);
+  POINT offset{};
+  layoutLoadBoardOffsetProfile(nullptr, room->id, &offset);
+  board->SetBoardPos(offset);
+  board->SettingsChanged(kAllBoardSettings);
+  board->SetHandCursor(false);
   room->setChanged = 0;
 }
 
@@ -273,8 +277,8 @@ int roomHandleContextMenuRequest(HWND window, unsigned keys, long point) {
   _ROOM* room = envGetCurrentRoom();
   if (room == nullptr) return 0;
   if (room->board != nullptr) {
-    if (const int moving = boardMovingState(room->board); moving != 0) return moving;
-    if (const int piece = boardDragPiece(room->board); piece < kNoPiece) return piece;
+    if (room->board->BoardIsMoving()) return room->board->TrackingState();
+    if (const int piece = room->board->GetDragPiece(); piece < kNoPiece) return piece;
   }
   if (room->contextMenuHandler == nullptr) return 0;
   return room->contextMenuHandler(window, keys, point);
@@ -358,9 +362,9 @@ int roomApplyWallpaper(_ROOM* room, int /*keep*/) {
     SetWindowWallpaper(image);
     return 1;
   }
-  boardSizeToRoom(room->board, &rect);
-  std::uint32_t colours[2] = {room->gradientTop, room->gradientBottom};
-  boardSetWallpaper(room->board, image, room->wallpaperIsBitmap, room->wallpaperFile, colours);
+  room->board->SizeBoardToRoom(&rect);
+  const unsigned long colours[2] = {room->gradientTop, room->gradientBottom};
+  room->board->SetWallpaper(reinterpret_cast<BITMAPINFO*>(image), room->wallpaperIsBitmap, room->wallpaperFile, colours);
   dibDelete(room->boardWallpaper);
   room->boardWallpaper = image;
   return 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WinProfile.h"
+#include "chess_board.h"
 #include "environment.h"
 #include "game_and_player_records.h"
 #include "move_notation.h"
@@ -187,7 +188,7 @@ void SaveRoom(_ROOM& room) {
   }
   const char* section = RoomName(room.id);
   if (section == nullptr || room.board == nullptr) return;
-  if (const _BOARD_SETTINGS* board = boardGetSettings(room.board)) settingsSaveBoardSettings(board, section);
+  if (room.board != nullptr) settingsSaveBoardSettings(room.board->GetSettings(), section);
 }
 
 }  // namespace

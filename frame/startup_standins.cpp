@@ -1,7 +1,6 @@
 #include "startup_standins.h"
 
 #include <cstring>
-#include <map>
 #include <set>
 
 #include "CMacGame.h"
@@ -178,38 +177,6 @@ int curriculumDlgCreate(HWND, HINSTANCE) {
 int curriculumDlgDestroy(HWND) { return Record("curriculumDlgDestroy"); }
 int mentorLinesCreate(HWND, HINSTANCE) { return Record("mentorLinesCreate"); }
 int mentorLinesDestroy(HWND) { return Record("mentorLinesDestroy"); }
-
-// ---------------------------------------------------------------------------
-// Chess sets and the board
-
-RECT boardGetBoardRect(ChessBoard*) { return RECT{}; }
-bool boardIsTurned(ChessBoard*) { return false; }
-_BOARD_SETTINGS* boardGetSettings(ChessBoard*) { return nullptr; }
-
-namespace {
-struct BoardView {
-  int size = -1, angle = -1, rotation = -1;
-};
-std::map<ChessBoard*, BoardView>& BoardViews() {
-  static std::map<ChessBoard*, BoardView> views;
-  return views;
-}
-}  // namespace
-
-void boardSetView(ChessBoard* board, int size, int angle, int rotation) {
-  Record("boardSetView " + std::to_string(size) + " " + std::to_string(angle) + " " + std::to_string(rotation));
-  BoardViews()[board] = BoardView{size, angle, rotation};
-}
-
-void boardGetView(ChessBoard* board, int* size, int* angle, int* rotation) {
-  const BoardView view = BoardViews().count(board) != 0 ? BoardViews()[board] : BoardView{};
-  *size = view.size;
-  *angle = view.angle;
-  *rotation = view.rotation;
-}
-
-void boardSettingsChanged(ChessBoard*, unsigned mask) { Record(Named("boardSettingsChanged", mask)); }
-void boardUpdate(ChessBoard*) { Record("boardUpdate"); }
 
 // ---------------------------------------------------------------------------
 // Game database

@@ -7,7 +7,7 @@
 //   splash, sound, navigation bar, benchmark, intro movie, shortcut dialog
 //                                                    ........ navigation and splash
 //   tool windows ................................... their own windows
-//   sets, piece-set sounds, the 3D device, the board  board display
+//   piece-set sounds, the 3D device ............... board display
 //   game database .................................. database
 //   online play .................................... online play
 //   voiced instructions ............................ teaching
@@ -23,8 +23,6 @@
 #include "WinResources.h"
 #include "WinTypes.h"
 
-struct _BOARD_SETTINGS;
-class ChessBoard;
 
 // The calls the stand-ins recorded, oldest first.
 std::vector<std::string>& standinCalls();
@@ -100,22 +98,6 @@ int curriculumDlgCreate(HWND parent, HINSTANCE module);
 int curriculumDlgDestroy(HWND window);
 int mentorLinesCreate(HWND parent, HINSTANCE module);
 int mentorLinesDestroy(HWND window);
-
-// The board (ChessBoard::GetBoardRect, GetBoardWindow and the turned flag
-// of GetSettings).
-RECT boardGetBoardRect(ChessBoard* board);
-HWND boardGetBoardWindow(ChessBoard* board);
-bool boardIsTurned(ChessBoard* board);
-// The board's settings; null until the board display lands.
-_BOARD_SETTINGS* boardGetSettings(ChessBoard* board);
-// The board's view (ChessBoard's size, angle and rotation; -1 for a value
-// the board does not report): recorded as "boardSetView SIZE ANGLE
-// ROTATION"; boardGetView reads back what was set on that board (-1 before).
-void boardSetView(ChessBoard* board, int size, int angle, int rotation);
-void boardGetView(ChessBoard* board, int* size, int* angle, int* rotation);
-// "boardSettingsChanged MASK" and "boardUpdate".
-void boardSettingsChanged(ChessBoard* board, unsigned mask);
-void boardUpdate(ChessBoard* board);
 
 // The game database.
 int DB_Init(HWND window, HINSTANCE module);

@@ -11,6 +11,7 @@
 #include "WinProfile.h"
 #include "WinRegions.h"
 #include "WinWindowCalls.h"
+#include "chess_board.h"
 #include "environment.h"
 #include "layout_files.h"
 #include "startup_standins.h"
@@ -352,10 +353,12 @@ void LoadBoardPreset(int preset, bool redraw) {
     values[index] = static_cast<int>(
         GetPrivateProfileIntA(place.section, kPresetKeys[index], kPresetDefaults[index], place.file));
   }
-  boardSetView(board, values[0], values[1], values[2]);
+  board->SetBoardSize(values[0]);
+  board->SetBoardAngle(values[1]);
+  board->SetBoardRotation(values[2]);
   if (redraw) {
-    boardSettingsChanged(board, kAllBoardSettings);
-    boardUpdate(board);
+    board->SettingsChanged(kAllBoardSettings);
+    board->UpdateBoard();
   }
 }
 
@@ -364,8 +367,7 @@ void SaveBoardPreset(int preset) {
   if (board == nullptr) return;
   const PresetPlace place = PresetPlaceOf(preset);
   if (GetPrivateProfileIntA(place.section, "lock", 0, place.file) != 0) return;
-  int values[3];
-  boardGetView(board, &values[0], &values[1], &values[2]);
+  const int values[3] = {board->GetBoardSize(), board->GetBoardAngle(), board->GetBoardRotation()};
   for (int index = 0; index < 3; ++index) {
     if (values[index] == -1) continue;
     char text[16];

@@ -17,6 +17,7 @@
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
+#include "chess_board.h"
 #include "dib.h"
 #include "environment.h"
 #include "frame_test_support.h"
@@ -60,7 +61,7 @@ int RecordDestroy(_ROOM* room, int isCurrent) {
 std::vector<std::string> SwitchCalls() {
   static const char* kSteps[] = {"stopIVAImmediately", "unselect", "Unselect", "statClear", "navCheckRoomButton",
                                  "select", "Select", "setUpRoom", "setRoomSpecificMenu", "syncWindowMenuChecks",
-                                 "board", "shortcutDlgSetContents", "curSetCursor", "initRoomWallpaper",
+                                 "shortcutDlgSetContents", "curSetCursor", "initRoomWallpaper",
                                  "selectSetChange"};
   std::vector<std::string> calls;
   for (const std::string& call : standinCalls()) {
@@ -93,7 +94,6 @@ class RoomFrameworkTest : public testing::Test {
     ASSERT_NE(room_, nullptr);
     board_ = CreateWindowExA(0, "RoomFrameworkTest", "board", WS_CHILD, 0, 0, 100, 100, room_, nullptr, nullptr,
                              nullptr);
-    standinBoardWindow(board_);
     gReceived.clear();
     gDestroyed.clear();
   }
@@ -112,12 +112,9 @@ class RoomFrameworkTest : public testing::Test {
     terminateAppEnvironment();
     UnregisterClassA("RoomFrameworkTest", nullptr);
   }
-  // A room with a board (a stand-in token whose window is board_).
-  void GiveBoard(int id) {
-    standinMakeBoards(true);
-    roomGetRoom(id)->board = boardCreate(id);
-    standinMakeBoards(false);
-  }
+  // A room with a board (without sets: no renderer).
+  void GiveBoard(int id) { roomGetRoom(id)->board = new ChessBoard(id); }
+  HWND BoardWindowOf(int id) { return roomGetRoom(id)->board->GetBoardWindow(); }
   tag_GAME* NewGameIn(int room) {
     tag_GAME* game = gameCreate(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x10, 1, 0);
     addGameToGameList(game, static_cast<std::uint32_t>(room));
@@ -184,9 +181,7 @@ TEST_F(RoomFrameworkTest, TheSwitchRunsItsStepsInOrder) {
        // The layout shown (step 12) resizes the room window, which applies
        // the wallpaper before step 13 does.
        {"stopIVAImmediately", "unselectLobby", "statClear", "navCheckRoomButton 1", "practiceRoomSelect 1",
-        "setUpRoom 1", "syncWindowMenuChecks", "boardReloadSoundSet", "boardSetupBoard",
-        "shortcutDlgSetContents 1 117", "boardSizeToRoom", "boardSetWallpaper 0", "boardSizeToRoom",
-        "boardSetWallpaper 0", "boardShow"}},
+        "setUpRoom 1", "syncWindowMenuChecks", "shortcutDlgSetContents 1 117"}},
       {1, 5, false, false, false,
        {"stopIVAImmediately", "practiceRoomUnselect", "statClear", "navCheckRoomButton 5", "selectDatabaseRoom 5",
         "setUpRoom 5", "syncWindowMenuChecks"}},
@@ -198,13 +193,17 @@ TEST_F(RoomFrameworkTest, TheSwitchRunsItsStepsInOrder) {
     if (c.game) NewGameIn(c.to);
     if (c.shortcut) room->shortcutWord = 0x10075;
     standinsReset();
-    standinBoardWindow(board_);
     EXPECT_EQ(selectRoom(c.to), c.to);
     EXPECT_EQ(SwitchCalls(), c.calls) << c.from << " -> " << c.to;
     EXPECT_EQ(roomGetMode(), c.to);
     EXPECT_EQ(envGetCurrentRoom(), room);
     EXPECT_EQ(mwGetCurrentLayout(), c.to);
     EXPECT_EQ(gMacHideFloaters, 0);
+    if (c.board) {
+      EXPECT_EQ(room->board->GetPieceOnSquare(0x74), 0x10) << "the board shows the room's game";
+      EXPECT_NE(GetWindowLongA(room->board->GetBoardWindow(), GWL_STYLE) & WS_VISIBLE, 0) << "shown";
+      EXPECT_EQ(mwGetWindow(kMwBoard), room->board->GetBoardWindow());
+    }
   }
 }
 
@@ -235,10 +234,10 @@ TEST_F(RoomFrameworkTest, IdFourIsTheBoardWindowOrTheDatabaseFrame) {
   GiveBoard(1);
   GiveBoard(0);
   selectRoom(0);
-  EXPECT_EQ(mwGetWindow(kMwBoard), board_);
-  EXPECT_FALSE(Wyndle::IsWindowVisible(board_)) << "the lobby's board is not shown";
+  EXPECT_EQ(mwGetWindow(kMwBoard), BoardWindowOf(0));
+  EXPECT_FALSE(Wyndle::IsWindowVisible(BoardWindowOf(0))) << "the lobby's board is not shown";
   selectRoom(1);
-  EXPECT_EQ(mwGetWindow(kMwBoard), board_);
+  EXPECT_EQ(mwGetWindow(kMwBoard), BoardWindowOf(1));
   selectRoom(5);
   EXPECT_EQ(mwGetWindow(kMwBoard), database);
   selectRoom(2);
@@ -364,27 +363,20 @@ TEST_F(RoomFrameworkTest, EveryWallpaperImageHasOneOwner) {
 
 TEST_F(RoomFrameworkTest, TheBoardIsSetUpFromTheLayout) {
   const frametest::BuiltSets sets(folder_);
-  const std::string defaultSets = "boardLoadSets " +
-                                  std::to_string(getBoardIndex(kLayoutDefaultBoardSet, kLayoutDefaultSetClass)) + " " +
-                                  std::to_string(getPieceIndex(kLayoutDefaultPieceSet, kLayoutDefaultSetClass));
-  standinsReset();
-  standinMakeBoards(true);
   _ROOM* room = roomGetRoom(2);
   room->setChanged = 1;
   roomInitBoard(room);
   EXPECT_EQ(room->setChanged, 0);
   ASSERT_NE(room->board, nullptr);
-  const std::vector<std::string> expected = {"boardCreate 2",         "boardSetCursor 0",
-                                             "boardSettingsChanged 16777215", defaultSets,
-                                             "boardSetView 2720 0 0", "boardSetBoardPos 0 0",
-                                             "boardSettingsChanged 16777215", "boardSetHandCursor 0"};
-  EXPECT_EQ(standinCalls(), expected);
-  standinMakeBoards(false);
-  _ROOM* bare = roomGetRoom(3);
-  bare->setChanged = 1;
-  roomInitBoard(bare);
-  EXPECT_EQ(bare->board, nullptr);
-  EXPECT_EQ(bare->setChanged, 0);
+  EXPECT_EQ(room->board->GetRoomNum(), 2);
+  EXPECT_EQ(GetParent(room->board->GetBoardWindow()), room_) << "a child of the room window";
+  EXPECT_EQ(room->board->GetSettings()->turnLights, 1) << "the board settings were loaded";
+  EXPECT_EQ(room->board->GetSettings()->teachMode, 5261);
+  EXPECT_EQ(room->boardSet, getBoardIndex(kLayoutDefaultBoardSet, kLayoutDefaultSetClass));
+  EXPECT_EQ(room->pieceSet, getPieceIndex(kLayoutDefaultPieceSet, kLayoutDefaultSetClass));
+  tag_BOARD expected{};
+  ASSERT_EQ(getBoardData(&expected, room->boardSet), 1);
+  EXPECT_STREQ(room->board->GetBoardSet()->name, expected.name) << "the layout's sets were loaded";
 }
 
 }  // namespace

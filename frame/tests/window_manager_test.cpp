@@ -6,6 +6,7 @@
 // table, and the board view presets of the user's layout file.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "WinProfile.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
+#include "chess_board.h"
+#include "display_board.h"
 #include "environment.h"
 #include "layout_files.h"
 #include "frame_test_support.h"
@@ -317,6 +320,28 @@ TEST_F(WindowManagerTest, NotifyingReachesTheWindowsFromTheBoardOn) {
   EXPECT_EQ(mwNotifyWindows(kAppResized, 6, 0, 1), 1) << "posted";
 }
 
+// A renderer that keeps the board's view and logs the redraws.
+class ViewRenderer : public DisplayBoard {
+ public:
+  explicit ViewRenderer(ChessBoard* board) : DisplayBoard(board) {}
+  static DisplayBoard* Make(ChessBoard* board) { return new ViewRenderer(board); }
+  int LoadBoardSet(tag_BOARD*) override { return 1; }
+  void LoadPieceSet(tag_PIECE_SET*) override {}
+  void SetBoardSize(int size) override { view[0] = size; }
+  int GetBoardSize() override { return view[0]; }
+  void SetBoardAngle(int angle) override { view[1] = angle; }
+  int GetBoardAngle() override { return view[1]; }
+  void SetBoardRotation(int rotation) override { view[2] = rotation; }
+  int GetBoardRotation() override { return view[2]; }
+  void SettingsChanged(unsigned long mask) override { Log().push_back("SettingsChanged " + std::to_string(mask)); }
+  void UpdateScreen(HWND, bool) override { Log().push_back("UpdateScreen"); }
+  static std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+  }
+  int view[3] = {-1, -1, -1};
+};
+
 // Presets live in the current user's layout file.
 class BoardPresetTest : public WindowManagerTest {
  protected:
@@ -327,7 +352,10 @@ class BoardPresetTest : public WindowManagerTest {
     _USER_PROFILE user{};
     std::snprintf(user.name, sizeof user.name, "Alice");
     envSetCurrentUser(&user);
-    room_.board = reinterpret_cast<ChessBoard*>(&room_);
+    DisplayBoard::RegisterMaker(false, &ViewRenderer::Make);
+    board_ = std::make_unique<ChessBoard>(1);
+    board_->LoadBoardSet(0);
+    room_.board = board_.get();
     pAppEnv->currentRoom = &room_;
     CreateDirectoryA(envGetDataPath(), nullptr);
     CreateDirectoryA(envGetUsersPath(), nullptr);
@@ -335,34 +363,47 @@ class BoardPresetTest : public WindowManagerTest {
     char file[MAX_PATH];
     layoutGetUserLayoutFileName(file);
     file_ = file;
-    standinCalls().clear();
+    ViewRenderer::Log().clear();
   }
   void TearDown() override {
     pAppEnv->currentRoom = nullptr;
+    board_.reset();
+    DisplayBoard::RegisterMaker(false, nullptr);
     destroyUserData();
     terminateAppEnvironment();
     WindowManagerTest::TearDown();
   }
+  std::vector<int> View() const {
+    return {board_->GetBoardSize(), board_->GetBoardAngle(), board_->GetBoardRotation()};
+  }
+  void SetView(int size, int angle, int rotation) {
+    board_->SetBoardSize(size);
+    board_->SetBoardAngle(angle);
+    board_->SetBoardRotation(rotation);
+  }
   _ROOM room_{};
+  std::unique_ptr<ChessBoard> board_;
   std::string file_;
 };
 
 TEST_F(BoardPresetTest, AMissingSectionLoadsTheDefaultsAndALockedPresetIsKept) {
   LoadBoardPreset(4, true);
-  EXPECT_EQ(standinCalls(),
-            (std::vector<std::string>{"boardSetView 2720 0 0", "boardSettingsChanged 16777215", "boardUpdate"}));
+  EXPECT_EQ(View(), (std::vector<int>{2720, 0, 0}));
+  EXPECT_EQ(ViewRenderer::Log(), (std::vector<std::string>{"SettingsChanged 16777215", "UpdateScreen"}));
   WritePrivateProfileStringA("Preset_F5", "lock", "1", file_.c_str());
   WritePrivateProfileStringA("Preset_F5", "board_size", "1000", file_.c_str());
-  boardSetView(room_.board, 3000, 45, 90);
+  SetView(3000, 45, 90);
   SaveBoardPreset(5);
   EXPECT_EQ(GetPrivateProfileIntA("Preset_F5", "board_size", 0, file_.c_str()), 1000u) << "locked";
   SaveBoardPreset(6);
   EXPECT_EQ(GetPrivateProfileIntA("Preset_F6", "board_angle", 0, file_.c_str()), 45u);
-  standinCalls().clear();
+  SetView(0, 0, 0);
+  ViewRenderer::Log().clear();
   LoadBoardPreset(6, false);
-  EXPECT_EQ(standinCalls(), (std::vector<std::string>{"boardSetView 3000 45 90"})) << "no redraw asked";
+  EXPECT_EQ(View(), (std::vector<int>{3000, 45, 90}));
+  EXPECT_TRUE(ViewRenderer::Log().empty()) << "no redraw asked";
   // A value the board does not report is not written.
-  boardSetView(room_.board, -1, 10, -1);
+  SetView(-1, 10, -1);
   SaveBoardPreset(7);
   EXPECT_EQ(GetPrivateProfileIntA("Preset_F7", "board_size", 12345, file_.c_str()), 12345u);
   EXPECT_EQ(GetPrivateProfileIntA("Preset_F7", "board_angle", 0, file_.c_str()), 10u);
@@ -372,7 +413,8 @@ TEST_F(BoardPresetTest, WithoutABoardPresetsDoNothing) {
   room_.board = nullptr;
   LoadBoardPreset(2, true);
   SaveBoardPreset(2);
-  EXPECT_TRUE(standinCalls().empty());
+  EXPECT_TRUE(ViewRenderer::Log().empty());
+  EXPECT_EQ(View(), (std::vector<int>{-1, -1, -1}));
 }
 
 }  // namespace
