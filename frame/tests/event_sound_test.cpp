@@ -138,6 +138,11 @@ class RecordedEventSoundTest : public EventSoundTest {
     file_ = std::filesystem::temp_directory_path() / ("frame-sound-" + std::to_string(getpid()) + ".raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+    // The disk driver sleeps a whole buffer's time after writing each
+    // buffer, so under load it falls behind the clock that ends the sound
+    // and the file would lose the sound's tail; a shorter sleep keeps the
+    // file ahead of the clock, as a sound card's own pace does.
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
     ASSERT_TRUE(PlayOut()) << "the sounds of earlier tests end";
     EventSoundTest::SetUp();
   }
@@ -145,6 +150,7 @@ class RecordedEventSoundTest : public EventSoundTest {
     EventSoundTest::TearDown();
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
     std::filesystem::remove(file_);
   }
   // Runs the event loop until the last sound channel has gone, which
