@@ -256,5 +256,9 @@ void NotifyControlChanged(ControlRef control, std::uint32_t kind);
 // Draws the keyboard focus ring along the inside of a view's bounds, as
 // the focused edit field has it, for views that draw themselves.
 void DrawFocusRing(CGContextRef context, CGRect bounds);
+// The face of the window layer's own text (controls, window titles, the
+// menu bar, file dialogs): the text face of the game's own font, so the
+// layer's dialogs and the game's skinned windows read alike.
+constexpr const char* kInterfaceFontName = "FreeSans";
 
 }  // namespace wshost

@@ -89,6 +89,6 @@ std::string Utf8OfUnits(const std::u16string& units);
 double TextWidth(const std::u16string& units);
 
 constexpr double kControlFontSize = 12;
-constexpr const char* kControlFontName = "Liberation Sans";
+constexpr const char* kControlFontName = kInterfaceFontName;
 
 }  // namespace wshost

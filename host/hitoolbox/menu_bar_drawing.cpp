@@ -1,5 +1,6 @@
 // The menu bar along the top of the screen.
 #include "MenuBar.h"
+#include "Controls.h"
 #include "Menus.h"
 #include "window_system_internal.h"
 
@@ -51,7 +52,7 @@ std::vector<std::pair<int, int>> wshost::MenuBarTitleSpans() {
   static CGContextRef measure = [] {
     CGContextRef context = CGBitmapContextCreate(&pixel, 1, 1, 8, 4, nullptr,
                                                  kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Host);
-    CGContextSelectFont(context, "Liberation Sans", kTitleFontSize, kCGEncodingMacRoman);
+    CGContextSelectFont(context, wshost::kInterfaceFontName, kTitleFontSize, kCGEncodingMacRoman);
     return context;
   }();
   std::vector<std::pair<int, int>> spans;
@@ -81,7 +82,7 @@ void wshost::DrawMenuBar(std::uint32_t* pixels, std::size_t rowWords, int width)
   CGContextFillRect(context, CGRectMake(0, 0, static_cast<float>(width), kMenuBarHeight));
   CGContextSetRGBFillColor(context, 0.6f, 0.6f, 0.6f, 1);
   CGContextFillRect(context, CGRectMake(0, kMenuBarHeight - 1, static_cast<float>(width), 1));
-  CGContextSelectFont(context, "Liberation Sans", kTitleFontSize, kCGEncodingMacRoman);
+  CGContextSelectFont(context, wshost::kInterfaceFontName, kTitleFontSize, kCGEncodingMacRoman);
   ForEachTitle(context, [&](MenuRef menu, const std::string& title, float left, float width) {
     const bool pressed = menu == gHighlighted;
     if (pressed) {

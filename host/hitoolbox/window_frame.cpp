@@ -2,6 +2,7 @@
 // and grow boxes.
 #include <algorithm>
 
+#include "Controls.h"
 #include "window_system_internal.h"
 
 namespace {
@@ -55,7 +56,7 @@ void DrawTitle(CGContextRef context, const WindowRecord& window, const Rect& tit
   const std::string title = wshost::Utf8Of(window.title);
   if (title.empty()) return;
   const float size = titleBar.bottom - titleBar.top >= 22 ? 13.0f : 11.0f;
-  CGContextSelectFont(context, "Liberation Sans", size, kCGEncodingMacRoman);
+  CGContextSelectFont(context, wshost::kInterfaceFontName, size, kCGEncodingMacRoman);
   const float width = HostTextWidth(context, title.data(), title.size());
   const float left = std::max(24.0f, (titleBar.right - titleBar.left - width) / 2);
   SetFill(context, window.active ? kActiveTitle : kIdleTitle);

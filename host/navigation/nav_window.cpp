@@ -84,7 +84,7 @@ void DrawBrowser(NavDialogRef dialog, CGContextRef context) {
   HIViewGetBounds(dialog->browser, &bounds);
   CGContextSetRGBFillColor(context, 1, 1, 1, 1);
   CGContextFillRect(context, bounds);
-  CGContextSelectFont(context, "Liberation Sans", 12, kCGEncodingMacRoman);
+  CGContextSelectFont(context, wshost::kInterfaceFontName, 12, kCGEncodingMacRoman);
   const int rows = navhost::VisibleRows(dialog);
   for (int row = 0; row < rows; ++row) {
     const int index = dialog->firstShown + row;

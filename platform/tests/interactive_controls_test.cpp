@@ -194,16 +194,17 @@ TEST_F(PictureTest, PictureShowsDarkensWhilePressedAndFadesWhenDisabled) {
   button->SetContent(CFile(CString(path_.c_str()), kCFURLPOSIXPathStyle));
   ASSERT_NE(button->GetPicture(), nullptr);
   wshost::UpdateNow();
-  EXPECT_EQ(ContentPixel(35, 35), 0xFFFF0000u);
+  // Sampled clear of the caption, which is drawn centred over the picture.
+  EXPECT_EQ(ContentPixel(20, 20), 0xFFFF0000u);
   HiliteControl(button->GetControlRef(), kControlButtonPart);
   wshost::UpdateNow();
-  const std::uint32_t pressed = ContentPixel(35, 35);
+  const std::uint32_t pressed = ContentPixel(20, 20);
   EXPECT_EQ(pressed >> 16 & 0xFF, 0xA6u);  // red under 35 % black
   EXPECT_EQ(pressed & 0xFFFF, 0u);
   HiliteControl(button->GetControlRef(), 0);
   button->SetEnabled(false);
   wshost::UpdateNow();
-  const std::uint32_t faded = ContentPixel(35, 35);
+  const std::uint32_t faded = ContentPixel(20, 20);
   // Red faded over the light face: strongly red, with some of the face's
   // blue.
   EXPECT_GT(faded >> 16 & 0xFF, (faded & 0xFF) + 0x50);
