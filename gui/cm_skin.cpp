@@ -24,9 +24,7 @@ void cmFillSkinMenuLook(tag_MENUDRAW* look, HFONT font, bool framed) {
   look->barItemMode = 1;
   look->font = font;
   look->barItemGap = kBarItemGap;
-  look->barBackground[0] = MenuImageId(SKIN_MENU_BAR_LEFT);
-  look->barBackground[1] = MenuImageId(SKIN_MENU_BAR_MIDDLE);
-  look->barBackground[2] = MenuImageId(SKIN_MENU_BAR_RIGHT);
+  for (BITMAPINFOHEADER*& piece : look->barBackground) piece = MenuImageId(SKIN_MENU_BAR);
   look->barStartX = 6;
   look->barStartY = 3;
   look->hotTextX = 7;
@@ -39,17 +37,14 @@ void cmFillSkinMenuLook(tag_MENUDRAW* look, HFONT font, bool framed) {
   look->popupHighlightFill = kHighlightFill;
   look->popupGreyText = kGreyText;
   look->popupGreyHighlightText = kGreyHighlightText;
-  for (int state = 0; state < 2; ++state) {
-    for (int piece = 0; piece < 3; ++piece) {
-      look->itemPieces[state][piece] = MenuImageId(static_cast<std::uint16_t>(SKIN_MENU_ITEM_FIRST + state * 3 + piece));
-    }
+  for (int piece = 0; piece < 3; ++piece) {
+    look->itemPieces[0][piece] = MenuImageId(SKIN_MENU_ITEM);
+    look->itemPieces[1][piece] = MenuImageId(static_cast<std::uint16_t>(SKIN_MENU_ITEM_HOT_FIRST + piece));
+    look->separator[piece] = MenuImageId(static_cast<std::uint16_t>(SKIN_MENU_SEPARATOR_FIRST + piece));
   }
   for (int piece = 0; piece < 8; ++piece) {
     look->border[piece] = MenuImageId(static_cast<std::uint16_t>(SKIN_MENU_BORDER_FIRST + piece));
   }
-  look->separator[0] = MenuImageId(SKIN_MENU_SEPARATOR_LEFT);
-  look->separator[1] = MenuImageId(SKIN_MENU_SEPARATOR_MIDDLE);
-  look->separator[2] = MenuImageId(SKIN_MENU_SEPARATOR_RIGHT);
   look->checkMark[0] = MenuImageId(SKIN_MENU_CHECK);
   look->checkMark[1] = MenuImageId(SKIN_MENU_CHECK_HOT);
   look->arrow[0] = MenuImageId(SKIN_MENU_ARROW);

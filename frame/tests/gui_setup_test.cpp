@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -33,7 +34,8 @@ namespace {
 
 bool Loaded(const BITMAPINFOHEADER* image) { return image != nullptr && !ccHoldsImageId(const_cast<CCIMAGE>(image)); }
 
-// Every image slot of a frame style holds a loaded image.
+// The frame pieces of a style (caption buttons, corners, edges) that hold
+// no loaded image.
 int UnloadedImages(const tag_CWPAINTDATA& style) {
   int missing = 0;
   for (const auto& pair : style.buttons) {
@@ -47,7 +49,7 @@ int UnloadedImages(const tag_CWPAINTDATA& style) {
       for (const BITMAPINFOHEADER* image : state) missing += Loaded(image) ? 0 : 1;
     }
   }
-  return missing + (Loaded(style.background) ? 0 : 1);
+  return missing;
 }
 
 int TextHeight(HFONT font) {
@@ -113,7 +115,11 @@ TEST_F(GuiSetupTest, EverySkinImageOfTheSetUpLoads) {
   const tag_CWINSTDATA* frames = cwInstData();
   ASSERT_NE(frames, nullptr);
   EXPECT_EQ(frames->palette, hPalApp);
-  for (const tag_CWPAINTDATA& style : frames->styles) EXPECT_EQ(UnloadedImages(style), 0);
+  for (const tag_CWPAINTDATA& style : frames->styles) EXPECT_TRUE(Loaded(style.background));
+  // The border style has no help button.
+  EXPECT_EQ(UnloadedImages(frames->styles[0]), 0);
+  EXPECT_EQ(UnloadedImages(frames->styles[1]), 2);
+  EXPECT_EQ(UnloadedImages(frames->styles[2]), 0);
   for (const BITMAPINFOHEADER* image : frames->menuLook.border) EXPECT_TRUE(Loaded(image));
   EXPECT_TRUE(Loaded(frames->statusLook.separator));
   EXPECT_EQ(frames->statusLook.font, hChessStatusFont);
@@ -136,6 +142,50 @@ TEST_F(GuiSetupTest, EverySkinImageOfTheSetUpLoads) {
   EXPECT_EQ(std::string(controls->dataFolder), appModuleFolder());
   for (CCIMAGE image : controls->button.checkBox) EXPECT_TRUE(Loaded(image));
   for (CCIMAGE image : controls->edit.border) EXPECT_TRUE(Loaded(image));
+}
+
+// The main frame's record takes its pictures word by word: the caption
+// buttons, the five edges and the corners each get the picture drawn for
+// that element, and the frame has no background tile.
+TEST_F(GuiSetupTest, TheMainFrameTakesThePictureOfEachElement) {
+  ASSERT_NE(initGUI(), nullptr);
+  tag_CWPAINTDATA main{};
+  SetMainFrameDibs(&main);
+  EXPECT_EQ(main.defined, 1);
+  EXPECT_EQ(main.module, hCGUIRes);
+  EXPECT_EQ(main.captionFont, hChessFont);
+  // System menu, minimise, maximise, close, restore, help: normal, pressed.
+  const std::uint16_t buttons[6][2] = {{30320, 30320}, {30319, 30314}, {30317, 30316},
+                                       {30315, 30318}, {30323, 30324}, {30368, 30369}};
+  // Caption, left, right, top, bottom: active then inactive; first, middle,
+  // last piece.
+  const std::uint16_t edges[5][2][3] = {{{30300, 30302, 30304}, {30299, 30301, 30303}},
+                                        {{30307, 30306, 30305}, {30307, 30306, 30305}},
+                                        {{30310, 30309, 30308}, {30310, 30309, 30308}},
+                                        {{30311, 30312, 30322}, {30311, 30312, 30322}},
+                                        {{30313, 30295, 30296}, {30313, 30295, 30296}}};
+  // Top-left, top-right, bottom-left, bottom-right: active, inactive.
+  const std::uint16_t corners[4][2] = {{30321, 30321}, {30294, 30294}, {30297, 30297}, {30298, 30298}};
+  const auto id = [](const BITMAPINFOHEADER* slot) { return reinterpret_cast<std::uintptr_t>(slot); };
+  for (int button = 0; button < 6; ++button) {
+    for (int state = 0; state < 2; ++state) {
+      EXPECT_EQ(id(main.buttons[button][state]), buttons[button][state]) << "button " << button << " state " << state;
+    }
+  }
+  for (int edge = 0; edge < 5; ++edge) {
+    for (int state = 0; state < 2; ++state) {
+      for (int piece = 0; piece < 3; ++piece) {
+        EXPECT_EQ(id(main.edges[edge][state][piece]), edges[edge][state][piece])
+            << "edge " << edge << " state " << state << " piece " << piece;
+      }
+    }
+  }
+  for (int corner = 0; corner < 4; ++corner) {
+    for (int state = 0; state < 2; ++state) {
+      EXPECT_EQ(id(main.corners[corner][state]), corners[corner][state]) << "corner " << corner << " state " << state;
+    }
+  }
+  EXPECT_EQ(main.background, nullptr);
 }
 
 TEST_F(GuiSetupTest, FiveFontsInTheirSizesAndShutDownUndoesIt) {

@@ -61,28 +61,35 @@ inline constexpr std::uint16_t SKIN_SPIN_LIST_RIGHT = 16;
 inline constexpr std::uint16_t DEMO_BITMAP_BUTTON = 20000;
 // The combo box's drop button: its control id, its images at offsets 0-5.
 inline constexpr std::uint16_t SKIN_COMBO_BUTTON = 30380;
-// The menu look: check mark and submenu arrow (normal, highlighted), the
-// separator pieces, the popups' nine-piece border, the menu-bar item pieces
-// (normal, hot) and the menu-bar background pieces.
-inline constexpr std::uint16_t SKIN_MENU_CHECK = 30600;
-inline constexpr std::uint16_t SKIN_MENU_CHECK_HOT = 30601;
-inline constexpr std::uint16_t SKIN_MENU_ARROW = 30602;
-inline constexpr std::uint16_t SKIN_MENU_ARROW_HOT = 30603;
-inline constexpr std::uint16_t SKIN_MENU_SEPARATOR_LEFT = 30604;
-inline constexpr std::uint16_t SKIN_MENU_SEPARATOR_MIDDLE = 30605;
-inline constexpr std::uint16_t SKIN_MENU_SEPARATOR_RIGHT = 30606;
-inline constexpr std::uint16_t SKIN_MENU_BORDER_FIRST = 30607;  // the eight pieces follow one another
-inline constexpr std::uint16_t SKIN_MENU_ITEM_FIRST = 30615;    // normal left, middle, right, then hot
-inline constexpr std::uint16_t SKIN_MENU_BAR_LEFT = 30621;
-inline constexpr std::uint16_t SKIN_MENU_BAR_MIDDLE = 30622;
-inline constexpr std::uint16_t SKIN_MENU_BAR_RIGHT = 30623;
-// The skinned frames: each style's 31 images from its base id, in the
-// order of the frame style's buttons (normal, pressed), corners (active,
-// inactive), caption pieces (active first, middle, last, then inactive),
-// then one piece each for the left, right, top and bottom edges and the
-// background tile.
-inline constexpr std::uint16_t SKIN_FRAME_SIZING = 30700;
-inline constexpr std::uint16_t SKIN_FRAME_BORDER = 30740;
-inline constexpr std::uint16_t SKIN_FRAME_DIALOG = 30780;
-inline constexpr std::uint16_t SKIN_FRAME_MAIN = 30820;
-inline constexpr std::uint16_t SKIN_STATUS_SEPARATOR = 30860;
+// The menu look: the menu-bar background (one piece for its three), the
+// check mark and submenu arrow (normal, highlighted), the menu-bar item
+// (one piece for the three of a normal item), the hot item's three
+// pieces, the separator's three pieces and the popups' nine-piece border.
+inline constexpr std::uint16_t SKIN_MENU_BAR = 30265;
+inline constexpr std::uint16_t SKIN_MENU_CHECK = 30282;
+inline constexpr std::uint16_t SKIN_MENU_CHECK_HOT = 30283;
+inline constexpr std::uint16_t SKIN_MENU_ARROW = 30284;
+inline constexpr std::uint16_t SKIN_MENU_ARROW_HOT = 30285;
+inline constexpr std::uint16_t SKIN_MENU_ITEM = 30331;
+inline constexpr std::uint16_t SKIN_MENU_ITEM_HOT_FIRST = 30343;   // left, middle, right
+inline constexpr std::uint16_t SKIN_MENU_SEPARATOR_FIRST = 30346;  // left, middle, right
+inline constexpr std::uint16_t SKIN_MENU_BORDER_FIRST = 30353;     // the eight pieces follow one another
+// The skinned frames' pieces, each frame's in ascending order: 31 pieces
+// (corners, caption pieces, edge pieces and caption buttons in the order
+// skin.txt gives) and the help button's pair, which the border style
+// lacks.
+inline constexpr std::uint16_t SKIN_FRAME_SIZING[] = {
+    30135, 30136, 30137, 30138, 30139, 30140, 30141, 30142, 30143, 30144, 30145, 30146, 30147, 30148, 30149, 30150, 30151,
+    30152, 30153, 30154, 30155, 30157, 30158, 30159, 30160, 30161, 30162, 30163, 30166, 30192, 30193, 30372, 30373};
+inline constexpr std::uint16_t SKIN_FRAME_BORDER[] = {
+    30194, 30195, 30196, 30197, 30198, 30199, 30200, 30201, 30202, 30203, 30204, 30205, 30206, 30207, 30208, 30209,
+    30210, 30211, 30212, 30213, 30214, 30215, 30216, 30217, 30218, 30219, 30220, 30221, 30222, 30223, 30224};
+inline constexpr std::uint16_t SKIN_FRAME_DIALOG[] = {
+    30234, 30235, 30236, 30237, 30238, 30239, 30240, 30241, 30242, 30243, 30244, 30245, 30246, 30247, 30248, 30249, 30250,
+    30251, 30252, 30253, 30254, 30255, 30256, 30257, 30258, 30259, 30260, 30261, 30262, 30263, 30264, 30370, 30371};
+inline constexpr std::uint16_t SKIN_FRAME_MAIN[] = {
+    30294, 30295, 30296, 30297, 30298, 30299, 30300, 30301, 30302, 30303, 30304, 30305, 30306, 30307, 30308, 30309, 30310,
+    30311, 30312, 30313, 30314, 30315, 30316, 30317, 30318, 30319, 30320, 30321, 30322, 30323, 30324, 30368, 30369};
+// The frame styles' background tile (the main frame has none).
+inline constexpr std::uint16_t SKIN_FRAME_BACKGROUND = 30286;
+inline constexpr std::uint16_t SKIN_STATUS_SEPARATOR = 30332;

@@ -1091,7 +1091,8 @@ TEST_F(FrameBarsTest, NativeSystemMenuChoiceRunsTheSystemCommand) {
 // ---- The skin's frame styles ------------------------------------------------
 
 // The skin's three styles and main frame, loaded from the GUI resource
-// module: every image present, measured as drawn.
+// module: every image present (the border style has no help button, the
+// main frame no background tile), measured as drawn.
 TEST_F(FrameTest, TheSkinSuppliesEveryFrameImage) {
   cwFree();
   tag_CWINSTDATA* defaults = cwInit();
@@ -1105,12 +1106,15 @@ TEST_F(FrameTest, TheSkinSuppliesEveryFrameImage) {
   struct Expected {
     const tag_CWPAINTDATA* style;
     LONG edge, caption;
+    bool help, background;
   };
-  for (const Expected& e : {Expected{&defaults->styles[0], 4, 20}, Expected{&defaults->styles[1], 1, 18},
-                            Expected{&defaults->styles[2], 3, 20}, Expected{&main, 5, 24}}) {
-    for (const auto& pair : e.style->buttons) {
-      for (const BITMAPINFOHEADER* image : pair) ASSERT_NE(image, nullptr);
+  for (const Expected& e : {Expected{&defaults->styles[0], 4, 20, true, true},
+                            Expected{&defaults->styles[1], 1, 18, false, true},
+                            Expected{&defaults->styles[2], 3, 20, true, true}, Expected{&main, 5, 24, true, false}}) {
+    for (int button = 0; button < 5; ++button) {
+      for (const BITMAPINFOHEADER* image : e.style->buttons[button]) ASSERT_NE(image, nullptr);
     }
+    for (const BITMAPINFOHEADER* image : e.style->buttons[5]) EXPECT_EQ(image != nullptr, e.help);
     for (const auto& pair : e.style->corners) {
       for (const BITMAPINFOHEADER* image : pair) ASSERT_NE(image, nullptr);
     }
@@ -1119,7 +1123,7 @@ TEST_F(FrameTest, TheSkinSuppliesEveryFrameImage) {
         for (const BITMAPINFOHEADER* piece : state) ASSERT_NE(piece, nullptr);
       }
     }
-    ASSERT_NE(e.style->background, nullptr);
+    EXPECT_EQ(e.style->background != nullptr, e.background);
     EXPECT_EQ(e.style->edges[3][0][0]->biHeight, e.edge);
     EXPECT_EQ(e.style->edges[1][0][0]->biWidth, e.edge);
     EXPECT_EQ(e.style->edges[0][1][1]->biHeight, e.caption);

@@ -407,4 +407,124 @@ TEST_F(SkinModuleTest, DamagedImagesAreLeftOutAndWholeOnesLoad) {
   EXPECT_EQ(ccGetDefaultData()->edit.borderWidth, 1) << "no left edge image";
 }
 
+// The frame styles, main frame, menu look and status look: every picture
+// the game's set-up names is in the module, in the size its element is
+// drawn at.
+TEST_F(SkinModuleTest, EveryFrameMenuAndStatusPictureIsInTheModuleInItsSize) {
+  ASSERT_NE(Load(), nullptr);
+  struct Group {
+    const char* what;
+    std::vector<std::uint16_t> ids;
+    LONG width, height;
+  };
+  const Group groups[] = {
+      {"sizing corners", {30135, 30138, 30139, 30163}, 8, 8},
+      {"sizing caption ends", {30140, 30141, 30144, 30145}, 4, 20},
+      {"sizing caption middles", {30142, 30143}, 8, 20},
+      {"sizing side edges", {30146, 30147, 30148, 30149, 30150, 30151}, 4, 8},
+      {"sizing top and bottom edges", {30136, 30137, 30152, 30153, 30154, 30166}, 8, 4},
+      {"sizing buttons",
+       {30155, 30157, 30158, 30159, 30160, 30161, 30162, 30192, 30193, 30372, 30373}, 16, 14},
+      {"border corners", {30194, 30197, 30198, 30221}, 1, 1},
+      {"border caption ends", {30199, 30200, 30203, 30204}, 4, 18},
+      {"border caption middles", {30201, 30202}, 8, 18},
+      {"border side edges", {30205, 30206, 30207, 30208, 30209, 30210}, 1, 8},
+      {"border top and bottom edges", {30195, 30196, 30211, 30212, 30213, 30222}, 8, 1},
+      {"border buttons", {30214, 30215, 30216, 30217, 30218, 30219, 30220, 30223, 30224}, 16, 14},
+      {"dialog corners", {30234, 30237, 30238, 30261}, 6, 6},
+      {"dialog caption ends", {30239, 30240, 30243, 30244}, 4, 20},
+      {"dialog caption middles", {30241, 30242}, 8, 20},
+      {"dialog side edges", {30245, 30246, 30247, 30248, 30249, 30250}, 3, 8},
+      {"dialog top and bottom edges", {30235, 30236, 30251, 30252, 30253, 30262}, 8, 3},
+      {"dialog buttons",
+       {30254, 30255, 30256, 30257, 30258, 30259, 30260, 30263, 30264, 30370, 30371}, 16, 14},
+      {"main corners", {30294, 30297, 30298, 30321}, 10, 10},
+      {"main caption ends", {30299, 30300, 30303, 30304}, 4, 24},
+      {"main caption middles", {30301, 30302}, 8, 24},
+      {"main side edges", {30305, 30306, 30307, 30308, 30309, 30310}, 5, 8},
+      {"main top and bottom edges", {30295, 30296, 30311, 30312, 30313, 30322}, 8, 5},
+      {"main buttons",
+       {30314, 30315, 30316, 30317, 30318, 30319, 30320, 30323, 30324, 30368, 30369}, 16, 14},
+      {"frame background", {30286}, 8, 8},
+      {"menu bar", {30265}, 4, 22},
+      {"menu check marks", {30282, 30283}, 12, 14},
+      {"menu arrows", {30284, 30285}, 8, 14},
+      {"menu-bar item ends", {30331, 30343, 30345}, 4, 20},
+      {"hot menu-bar item middle", {30344}, 8, 20},
+      {"separator ends", {30346, 30348}, 4, 4},
+      {"separator middle", {30347}, 8, 4},
+      {"popup border corners", {30353, 30355, 30357, 30359}, 3, 3},
+      {"popup border top and bottom", {30354, 30358}, 8, 3},
+      {"popup border sides", {30356, 30360}, 3, 8},
+      {"status separator", {30332}, 2, 18},
+  };
+  for (const Group& group : groups) {
+    for (std::uint16_t id : group.ids) {
+      BITMAPINFOHEADER* picture = guiLoadDibRes(module_, id);
+      ASSERT_NE(picture, nullptr) << group.what << " " << id;
+      EXPECT_EQ(picture->biWidth, group.width) << group.what << " " << id;
+      EXPECT_EQ(picture->biHeight, group.height) << group.what << " " << id;
+      EXPECT_EQ(picture->biBitCount, 24) << group.what << " " << id;
+      dibDelete(picture);
+    }
+  }
+}
+
+// Each frame style's word holds the picture of its element, the menu look
+// and status look theirs (before loading, the slots hold the ids).
+TEST(SkinFrameRecords, EachSlotNamesThePictureOfItsElement) {
+  tag_CWINSTDATA frames{};
+  cwFillSkinDefaults(&frames, nullptr, nullptr);
+  const tag_CWPAINTDATA& sizing = frames.styles[0];
+  const tag_CWPAINTDATA& border = frames.styles[1];
+  const tag_CWPAINTDATA& dialog = frames.styles[2];
+  const tag_MENUDRAW& menu = frames.menuLook;
+  struct Case {
+    const char* what;
+    const BITMAPINFOHEADER* slot;
+    std::uint16_t id;  // 0: no picture
+  };
+  const Case cases[] = {
+      {"sizing system menu", sizing.buttons[0][0], 30162},
+      {"sizing system menu pressed", sizing.buttons[0][1], 30162},
+      {"sizing minimise pressed", sizing.buttons[1][1], 30155},
+      {"sizing close", sizing.buttons[3][0], 30157},
+      {"sizing restore pressed", sizing.buttons[4][1], 30193},
+      {"sizing help pressed", sizing.buttons[5][1], 30373},
+      {"sizing active caption middle", sizing.edges[0][0][1], 30143},
+      {"sizing inactive caption last", sizing.edges[0][1][2], 30144},
+      {"sizing left edge first", sizing.edges[1][0][0], 30148},
+      {"sizing inactive right edge last", sizing.edges[2][1][2], 30149},
+      {"sizing top edge last", sizing.edges[3][0][2], 30166},
+      {"sizing inactive bottom edge middle", sizing.edges[4][1][1], 30136},
+      {"sizing top-left corner", sizing.corners[0][0], 30163},
+      {"sizing inactive bottom-right corner", sizing.corners[3][1], 30139},
+      {"sizing background", sizing.background, 30286},
+      {"border maximise", border.buttons[2][0], 30217},
+      {"border help", border.buttons[5][0], 0},
+      {"border help pressed", border.buttons[5][1], 0},
+      {"border active caption first", border.edges[0][0][0], 30200},
+      {"border top-right corner", border.corners[1][0], 30194},
+      {"border background", border.background, 30286},
+      {"dialog close pressed", dialog.buttons[3][1], 30258},
+      {"dialog help", dialog.buttons[5][0], 30370},
+      {"dialog bottom edge first", dialog.edges[4][0][0], 30253},
+      {"dialog inactive bottom-left corner", dialog.corners[2][1], 30237},
+      {"menu bar first", menu.barBackground[0], 30265},
+      {"menu bar last", menu.barBackground[2], 30265},
+      {"menu-bar item middle", menu.itemPieces[0][1], 30331},
+      {"hot menu-bar item first", menu.itemPieces[1][0], 30343},
+      {"hot menu-bar item last", menu.itemPieces[1][2], 30345},
+      {"separator middle", menu.separator[1], 30347},
+      {"popup border top-left", menu.border[0], 30353},
+      {"popup border left", menu.border[7], 30360},
+      {"check mark highlighted", menu.checkMark[1], 30283},
+      {"submenu arrow", menu.arrow[0], 30284},
+      {"status separator", frames.statusLook.separator, 30332},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(c.slot), c.id) << c.what;
+  }
+}
+
 }  // namespace
