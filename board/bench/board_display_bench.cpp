@@ -111,9 +111,10 @@ void BM_SetupBoard(benchmark::State& state) {
   BoardScene scene;
   Board88Type position;
   eSetupInitialBoard(position);
+  const std::uint64_t before = CountingDisplayBoard::notifications;
   for (auto _ : state) scene.Board().SetupBoard(position.cell);
-  state.counters["notifications"] =
-      benchmark::Counter(static_cast<double>(CountingDisplayBoard::notifications), benchmark::Counter::kAvgIterations);
+  state.counters["notifications"] = benchmark::Counter(
+      static_cast<double>(CountingDisplayBoard::notifications - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SetupBoard)->Unit(benchmark::kMicrosecond);
 
@@ -161,9 +162,9 @@ void BM_DisplayMoveForwardBack(benchmark::State& state) {
     for (auto played = game.rbegin(); played != game.rend(); ++played)
       DisplayMove(&played->move, played->before.cell, played->side, 1, 1, nullptr);
   }
-  state.counters["us_per_move"] = benchmark::Counter(static_cast<double>(game.size()) / 1e6,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+  state.counters["per_move"] = benchmark::Counter(static_cast<double>(game.size()),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DisplayMoveForwardBack)->Unit(benchmark::kMicrosecond);
 
