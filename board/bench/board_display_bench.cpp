@@ -9,26 +9,20 @@
 #include <memory>
 #include <vector>
 
-#include "WinClasses.h"
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
-#include "WinWindows.h"
 #include "board88.h"
 #include "board_arrows.h"
+#include "board_scene.h"
 #include "board_window.h"
 #include "chess_board.h"
 #include "chess_rules.h"
-#include "chess_sets.h"
 #include "display_board.h"
-#include "environment.h"
 #include "game_flow.h"
 #include "game_list.h"
 #include "game_record.h"
 #include "game_services.h"
 #include "opening_lines.h"
-#include "room_record.h"
-#include "set_test_support.h"
-#include "window_manager.h"
 
 namespace {
 
@@ -59,52 +53,10 @@ class BenchServices : public GameServices {
   std::string pane;
 };
 
-// The built sets, a top-level window as the room window (managed id 1), and
-// the game room's board over the counting renderer as the current board.
-class BoardScene {
+// The game room's board over the counting renderer.
+class BoardScene : public boardtest::BoardScene {
  public:
-  BoardScene() {
-    folder_.LinkBuiltArchive();
-    folder_.Open();
-    initLoadSets();
-    DisplayBoard::RegisterMaker(false, &CountingDisplayBoard::Make);
-    DisplayBoard::RegisterMaker(true, &CountingDisplayBoard::Make);
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &DefWindowProcA;
-    windowClass.lpszClassName = "BoardBenchRoom";
-    RegisterClassA(&windowClass);
-    roomWindow_ = CreateWindowExA(0, "BoardBenchRoom", "room", WS_OVERLAPPED, 0, 0, 600, 600, nullptr, nullptr,
-                                  nullptr, nullptr);
-    mwWindowInfo(kMwRegister, kMwRoom, reinterpret_cast<LONG_PTR>(roomWindow_));
-    board_ = std::make_unique<ChessBoard>(1);
-    board_->LoadBoardSet(0);
-    room_.id = 1;
-    room_.board = board_.get();
-    environment_.currentRoom = &room_;
-    saved_ = pAppEnv;
-    pAppEnv = &environment_;
-  }
-  ~BoardScene() {
-    pAppEnv = saved_;
-    board_.reset();
-    mwWindowInfo(kMwUnregister, kMwRoom, 0);
-    DestroyWindow(roomWindow_);
-    UnregisterClassA("BoardBenchRoom", nullptr);
-    DisplayBoard::RegisterMaker(false, nullptr);
-    DisplayBoard::RegisterMaker(true, nullptr);
-    freeSets();
-  }
-  BoardScene(const BoardScene&) = delete;
-  BoardScene& operator=(const BoardScene&) = delete;
-  ChessBoard& Board() { return *board_; }
-
- private:
-  settest::SetFolder folder_;
-  HWND roomWindow_ = nullptr;
-  std::unique_ptr<ChessBoard> board_;
-  _ROOM room_{};
-  _APP_ENVIRONMENT environment_{};
-  _APP_ENVIRONMENT* saved_ = nullptr;
+  BoardScene() : boardtest::BoardScene(&CountingDisplayBoard::Make, 0, 0) {}
 };
 
 void BM_SetupBoard(benchmark::State& state) {

@@ -20,6 +20,7 @@
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
+#include "board_scene.h"
 #include "board_test_support.h"
 #include "board_window.h"
 #include "command_test_support.h"
@@ -86,16 +87,6 @@ class WindowServices : public gametext::RoomServices {
   HWND window = nullptr;
 };
 
-// The room window passes the keys it is given on to the board window
-// (managed id 4), as the program's application and room windows do.
-LRESULT CALLBACK RoomProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_KEYDOWN || message == WM_CHAR) {
-    HWND board = mwGetWindow(kMwBoard);
-    return board != nullptr ? SendMessageA(board, message, wParam, lParam) : 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 class TypedMoveProgramTest : public ::testing::Test {
  protected:
   static constexpr int kLeft = 120;
@@ -106,43 +97,18 @@ class TypedMoveProgramTest : public ::testing::Test {
     ASSERT_TRUE(xtest::SetKeyboardLayout("us"));
     session_ = sdlhost::ScreenSession::Open("Quorvin");
     ASSERT_NE(session_, nullptr);
-    folder_.LinkBuiltArchive();
-    folder_.Open();
-    ASSERT_EQ(initLoadSets(), 1);
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &RoomProcedure;
-    windowClass.lpszClassName = "TypedMoveRoom";
-    RegisterClassA(&windowClass);
-    roomWindow_ = CreateWindowExA(0, "TypedMoveRoom", "room", WS_CAPTION | WS_VISIBLE, kLeft, kTop, 600, 600, nullptr,
-                                  nullptr, nullptr, nullptr);
-    ASSERT_NE(roomWindow_, nullptr);
-    mwWindowInfo(kMwRegister, kMwRoom, reinterpret_cast<LONG_PTR>(roomWindow_));
-    board_ = std::make_unique<ChessBoard>(1);
-    board_->LoadBoardSet(0);
-    room_.id = 1;
-    room_.board = board_.get();
-    environment_.currentRoom = &room_;
-    savedEnvironment_ = pAppEnv;
-    pAppEnv = &environment_;
+    scene_ = std::make_unique<boardtest::BoardScene>(&boardtest::RecordingDisplayBoard::Make, kLeft, kTop);
+    ASSERT_TRUE(scene_->SetsLoaded());
+    board_ = &scene_->Board();
     services_.window = board_->GetBoardWindow();
-    mwWindowInfo(kMwReplace, kMwBoard, reinterpret_cast<LONG_PTR>(board_->GetBoardWindow()));
-    board_->Show();
-    SelectWindow(Wyndle::GetWindowRef(roomWindow_));
+    SelectWindow(Wyndle::GetWindowRef(scene_->RoomWindow()));
     SetFocus(board_->GetBoardWindow());
     // Keys go where the pointer is.
     display_.MoveTo(kLeft + 300, kTop + 300);
   }
   void TearDown() override {
     setCurrentGame(nullptr);
-    pAppEnv = savedEnvironment_;
-    mwWindowInfo(kMwReplace, kMwBoard, 0);
-    board_.reset();
-    if (roomWindow_ != nullptr) {
-      mwWindowInfo(kMwUnregister, kMwRoom, 0);
-      DestroyWindow(roomWindow_);
-    }
-    UnregisterClassA("TypedMoveRoom", nullptr);
-    freeSets();
+    scene_.reset();
     session_.reset();
     MSG msg{};
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -210,13 +176,8 @@ class TypedMoveProgramTest : public ::testing::Test {
 
   xtest::XDisplay display_;
   std::unique_ptr<sdlhost::ScreenSession> session_;
-  settest::SetFolder folder_;
-  boardtest::RecordingRenderers renderers_;
-  HWND roomWindow_ = nullptr;
-  std::unique_ptr<ChessBoard> board_;
-  _ROOM room_{};
-  _APP_ENVIRONMENT environment_{};
-  _APP_ENVIRONMENT* savedEnvironment_ = nullptr;
+  std::unique_ptr<boardtest::BoardScene> scene_;
+  ChessBoard* board_ = nullptr;
   WindowServices services_;
   ScopedGameServices installed_{services_};
   gametext::OwnedGames games_;
@@ -236,9 +197,10 @@ TEST_F(TypedMoveProgramTest, ChessJsGamesTypedKeyByKeyArePlayed) {
       ASSERT_TRUE(TypeMove(san)) << where;
       ASSERT_EQ(FirstFields(GameFen()), FirstFields(fen)) << where;
       // The board shows the game's position.
-      for (const char* square : {"a1", "e1", "h1", "a8", "e8", "h8"}) {
-        const unsigned char piece = game_->board[boardtest::Sq(square)];
-        ASSERT_EQ(board_->GetPieceOnSquare(boardtest::Sq(square)), piece != 0 ? piece : 255) << where << " " << square;
+      for (unsigned char square = 0; square < 128; ++square) {
+        if ((square & 0x88) != 0) continue;
+        const unsigned char piece = game_->board[square];
+        ASSERT_EQ(board_->GetPieceOnSquare(square), piece != 0 ? piece : 255) << where << " square " << int{square};
       }
       castlings += flags.find_first_of("kq") != std::string::npos ? 1 : 0;
       promotions += flags.find('p') != std::string::npos ? 1 : 0;
