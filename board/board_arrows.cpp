@@ -267,18 +267,21 @@ int PlayMoveDisplayCmd(ChessBoard* board, const char* text, bool noSlide) {
   return 1;
 }
 
+char* BuildMoveDisplayCmd(const CHESSMOVE* move, const unsigned char* board, unsigned char colour, bool backwards,
+                          char* text) {
+  if (move == nullptr || board == nullptr || text == nullptr) return nullptr;
+  if (backwards) return GetTakebackDisplayCmd(move, board[move->from], move->capturedPiece, text);
+  const bool promotion = (move->flags & moveflags::kPromotion) != 0;
+  const unsigned char piece = promotion ? static_cast<unsigned char>(colour | 5) : board[move->to];
+  const auto promoted = static_cast<unsigned char>(colour | (move->flags & moveflags::kPromotionKindMask));
+  return GetMoveDisplayCmd(move, piece, promoted, text);
+}
+
 int DisplayMove(const CHESSMOVE* move, const unsigned char* board, unsigned char colour, int noSlide, int backwards,
                 char* copy) {
   if (move == nullptr || board == nullptr) return -1;
   char text[kMoveDisplayTextSize] = {};
-  if (backwards != 0) {
-    GetTakebackDisplayCmd(move, board[move->from], move->capturedPiece, text);
-  } else {
-    const bool promotion = (move->flags & moveflags::kPromotion) != 0;
-    const unsigned char piece = promotion ? static_cast<unsigned char>(colour | 5) : board[move->to];
-    const auto promoted = static_cast<unsigned char>(colour | (move->flags & moveflags::kPromotionKindMask));
-    GetMoveDisplayCmd(move, piece, promoted, text);
-  }
+  BuildMoveDisplayCmd(move, board, colour, backwards != 0, text);
   if (copy != nullptr) std::strcpy(copy, text);
   return PlayMoveDisplayCmd(envGetCurrentBoard(), text, noSlide != 0);
 }

@@ -29,6 +29,11 @@ char* GetMoveDisplayCmd(const CHESSMOVE* move, unsigned char piece, unsigned cha
 // The commands that take move back (piece: the piece on the from square
 // after the take-back; captured: the piece taken, 0 none).
 char* GetTakebackDisplayCmd(const CHESSMOVE* move, unsigned char piece, unsigned char captured, char* text);
+// The commands of move as DisplayMove builds them: board is the game's
+// 0x88 board after the move (after the take-back when backwards), colour
+// the side that made it. text, or null without move, board or text.
+char* BuildMoveDisplayCmd(const CHESSMOVE* move, const unsigned char* board, unsigned char colour, bool backwards,
+                          char* text);
 // Plays a command text on a board; 1 when every command was played, 0 when
 // one did not fit the board (the commands before it stay played).
 int PlayMoveDisplayCmd(ChessBoard* board, const char* text, bool noSlide);
