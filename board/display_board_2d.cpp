@@ -48,6 +48,21 @@ constexpr UINT kSquareTextFormat = 0xA15;
 
 DisplayBoard_2D::Clock gClock = nullptr;
 
+RECT BoundingBox(const POINT corners[4]) {
+  RECT box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (int i = 1; i < 4; ++i) {
+    box = RECT{std::min(box.left, corners[i].x), std::min(box.top, corners[i].y), std::max(box.right, corners[i].x),
+               std::max(box.bottom, corners[i].y)};
+  }
+  return box;
+}
+
+// Whether a square's box meets the rectangle being composed (right and
+// bottom exclusive); drawing elsewhere would be clipped away.
+bool Meets(const RECT& box, const RECT& dirty) {
+  return box.left < dirty.right && box.right >= dirty.left && box.top < dirty.bottom && box.bottom >= dirty.top;
+}
+
 unsigned long Now() { return gClock != nullptr ? gClock() : timeGetTime(); }
 
 int SquareIndex(unsigned char square) { return (square >> 4) * 8 + (square & 7); }
@@ -113,6 +128,7 @@ DisplayBoard_2D::~DisplayBoard_2D() {
   UnregisterDrawCallback(scene_, &DisplayText, depth::kTexts, depth::kTexts);
   UnregisterDrawCallback(scene_, &DisplayArrows, depth::kArrows, depth::kArrows);
   TerminateAnimate(scene_);
+  if (squareFont_ != nullptr) DeleteObject(squareFont_);
 }
 
 bool DisplayBoard_2D::BlackOnBottom() const { return Board()->GetSettings()->blackOnBottom != 0; }
@@ -537,6 +553,7 @@ void DisplayBoard_2D::SlidePiece(unsigned char piece, unsigned char from, unsign
   lastSlideFrames_ = 0;
   const int setting = Board()->GetSettings()->slidingPieces;
   if (setting == 0 || scene_ == nullptr || boardSet_ == nullptr || ((from | to) & 0x88) != 0) return;
+  if (PieceDib(piece, 0) == kNoPicture) return;
   const double perSquare = setting == 1 ? 25.0 : setting == 2 ? 500.0 : 100.0;
   UpToDate();
   const int sprite = AddSprite(scene_);
@@ -626,7 +643,7 @@ void DisplayBoard_2D::GetPointsForSquare(int a, int b, POINT out[4]) const {
   }
 }
 
-void DisplayBoard_2D::DisplayHighlights(HDC dc, const BITMAPINFO*, void*, int, int, RECT, void* self) {
+void DisplayBoard_2D::DisplayHighlights(HDC dc, const BITMAPINFO*, void*, int, int, RECT dirty, void* self) {
   auto* renderer = static_cast<DisplayBoard_2D*>(self);
   const BoardLayout* layout = renderer->Board()->GetBoardLayout();
   if (layout->highlightCount == 0 || renderer->boardSet_ == nullptr) return;
@@ -642,6 +659,7 @@ void DisplayBoard_2D::DisplayHighlights(HDC dc, const BITMAPINFO*, void*, int, i
       if (value == 0) continue;
       POINT corners[4];
       renderer->GetPointsForSquare(flipped ? 7 - row : row, flipped ? 7 - file : file, corners);
+      if (!Meets(BoundingBox(corners), dirty)) continue;
       HRGN region = CreatePolygonRgn(corners, 4, ALTERNATE);
       const bool lightSquare = (row + file) % 2 == 0;
       HBRUSH own = lightSquare ? light : dark;
@@ -663,12 +681,12 @@ void DisplayBoard_2D::DisplayHighlights(HDC dc, const BITMAPINFO*, void*, int, i
   DeleteObject(dark);
 }
 
-void DisplayBoard_2D::DisplayText(HDC dc, const BITMAPINFO*, void*, int, int, RECT, void* self) {
+void DisplayBoard_2D::DisplayText(HDC dc, const BITMAPINFO*, void*, int, int, RECT dirty, void* self) {
   auto* renderer = static_cast<DisplayBoard_2D*>(self);
   const BoardLayout* layout = renderer->Board()->GetBoardLayout();
   const bool names = renderer->Board()->GetSettings()->boardCoordinates == 2;
   if ((layout->hasText == 0 && !names) || renderer->boardSet_ == nullptr) return;
-  HFONT font = createSimpleFont("Quorvin", renderer->boardSet_->boardSize / 100 + 6, 500, 0);
+  HFONT font = renderer->SquareFont();
   HGDIOBJ previousFont = SelectObject(dc, font != nullptr ? font : hChessFont);
   SetTextColor(dc, kSquareTextColour);
   SetBkMode(dc, TRANSPARENT);
@@ -678,15 +696,12 @@ void DisplayBoard_2D::DisplayText(HDC dc, const BITMAPINFO*, void*, int, int, RE
   const POINT centre = renderer->BoardCentre();
   for (int row = 0; row < 8; ++row) {
     for (int file = 0; file < 8; ++file) {
+      POINT corners[4];
+      renderer->GetPointsForSquare(flipped ? 7 - row : row, flipped ? 7 - file : file, corners);
+      RECT box = BoundingBox(corners);
+      if (!Meets(box, dirty)) continue;
       const char* text = layout->squares[row][file].text;
       if (text != nullptr && text[0] != '\0') {
-        POINT corners[4];
-        renderer->GetPointsForSquare(flipped ? 7 - row : row, flipped ? 7 - file : file, corners);
-        RECT box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-        for (const POINT& p : corners) {
-          box = RECT{std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
-                     std::max(box.bottom, p.y)};
-        }
         DrawTextA(dc, text, -1, &box, kSquareTextFormat);
       } else if (names) {
         const char name[3] = {static_cast<char>('a' + file), static_cast<char>('8' - row), '\0'};
@@ -696,7 +711,18 @@ void DisplayBoard_2D::DisplayText(HDC dc, const BITMAPINFO*, void*, int, int, RE
     }
   }
   SelectObject(dc, previousFont);
-  if (font != nullptr) DeleteObject(font);
+}
+
+// The square texts' font for the board set's size, made once: a paint
+// draws texts for every rectangle it composes.
+HFONT DisplayBoard_2D::SquareFont() {
+  const int points = boardSet_->boardSize / 100 + 6;
+  if (squareFont_ == nullptr || squareFontPoints_ != points) {
+    if (squareFont_ != nullptr) DeleteObject(squareFont_);
+    squareFont_ = createSimpleFont("Quorvin", points, 500, 0);
+    squareFontPoints_ = points;
+  }
+  return squareFont_;
 }
 
 void DisplayBoard_2D::DisplayArrows(HDC dc, const BITMAPINFO*, void*, int, int, RECT, void* self) {

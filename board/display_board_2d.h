@@ -86,6 +86,7 @@ class DisplayBoard_2D : public DisplayBoard {
   POINT BoardCentre() const;
   bool BlackOnBottom() const;
   void PaintNow();
+  HFONT SquareFont();
   static void DisplayHighlights(HDC dc, const BITMAPINFO*, void*, int, int, RECT, void* self);
   static void DisplayText(HDC dc, const BITMAPINFO*, void*, int, int, RECT, void* self);
   static void DisplayArrows(HDC dc, const BITMAPINFO*, void*, int, int, RECT, void* self);
@@ -112,4 +113,6 @@ class DisplayBoard_2D : public DisplayBoard {
   int dragSprite_ = -1;
   bool resizeReported_ = false;
   int lastSlideFrames_ = 0;
+  HFONT squareFont_ = nullptr;
+  int squareFontPoints_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "WinDrawing.h"
 #include "WinGDIObjects.h"
 #include "WinMemory.h"
+#include "WinRegions.h"
 #include "WinServices.h"
 #include "animate.h"
 #include "dib.h"
@@ -75,6 +76,13 @@ std::uint8_t* CanvasAddress(tagCANVAS* canvas, int x, int y, int* offset) {
   *offset = static_cast<int>(dibGetPixelOffsetTopDownWide(x, y, canvas->width, canvas->height, canvas->topDown,
                                                           BytesPerPixel(canvas->info.header.biBitCount)));
   return canvas->bits;
+}
+
+void SetCanvasClip(tagCANVAS* canvas, const RECT* rect) {
+  HRGN region = CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+  if (region == nullptr) return;
+  SelectObject(canvas->memoryDC, region);  // the DC keeps a copy
+  DeleteObject(region);
 }
 
 // The haze's stipple continues across neighbouring blocks.
@@ -349,11 +357,22 @@ int UnregisterDrawCallback(tagSCENE* scene, DrawCallback function, int high, int
 int InvokeCallbacks(tagSCENE* scene, tagCANVAS* canvas, int high, int low, const RECT* dirty) {
   if (scene == nullptr || canvas == nullptr || dirty == nullptr) return 0;
   const DrawCallbackTable& table = scene->callbacks;
+  bool clipped = false;
   for (int i = 0; i < table.count; ++i) {
     const DrawCallbackEntry& entry = table.entries[i];
     if (entry.function == nullptr || entry.low > high || entry.high < low) continue;
+    if (!clipped && canvas->memoryDC != nullptr) {
+      // What a callback draws stays inside the rectangle being composed:
+      // the canvas elsewhere keeps what was composed there.
+      SetCanvasClip(canvas, dirty);
+      clipped = true;
+    }
     entry.function(canvas->memoryDC, reinterpret_cast<const BITMAPINFO*>(&canvas->info), canvas->bits,
                    std::min(high, entry.high), std::max(low, entry.low), *dirty, entry.userData);
+  }
+  if (clipped) {
+    const RECT whole{0, 0, canvas->width, canvas->height};
+    SetCanvasClip(canvas, &whole);
   }
   return 0;
 }
