@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "CQuorvinGame.h"
+#include "MacWindows.h"
+#include "QuickDraw.h"
 #include "WinDeviceContexts.h"
 #include "WinDrawing.h"
 #include "WinGDIObjects.h"
@@ -76,6 +78,14 @@ void ClipTo(HDC dc, const RECT& box, const RECT& dirty, int margin) {
 }
 
 unsigned long Now() { return gClock != nullptr ? gClock() : timeGetTime(); }
+
+// Drawing through a window's DC outside its paint message reaches the
+// screen when the port of its top-level window is flushed.
+void FlushToScreen(HWND window) {
+  HWND root = GetAncestor(window, GA_ROOT);
+  WindowRef ref = Wyndle::GetWindowRef(root != nullptr ? root : window);
+  if (ref != nullptr) QDFlushPortBuffer(GetWindowPort(ref), nullptr);
+}
 
 int SquareIndex(unsigned char square) { return (square >> 4) * 8 + (square & 7); }
 
@@ -173,6 +183,7 @@ void DisplayBoard_2D::PaintNow() {
   PaintScene(scene_, dc);
   if (previous != nullptr) SelectPalette(dc, previous, FALSE);
   ReleaseDC(window, dc);
+  FlushToScreen(window);
 }
 
 void DisplayBoard_2D::InvalidateRect(const RECT* rect, bool now) {
@@ -476,6 +487,7 @@ void DisplayBoard_2D::UpdateScreen(HWND window, bool paint) {
   PaintScene(scene_, dc);
   if (previous != nullptr) SelectPalette(dc, previous, FALSE);
   ReleaseDC(window, dc);
+  FlushToScreen(window);
 }
 
 int DisplayBoard_2D::DragBoard(POINT point, bool start) {
@@ -575,7 +587,9 @@ void DisplayBoard_2D::SlidePiece(unsigned char piece, unsigned char from, unsign
   HPALETTE previous = dc != nullptr && hPalApp != nullptr ? SelectPalette(dc, hPalApp, FALSE) : nullptr;
   if (previous != nullptr) RealizePalette(dc);
   const auto paint = [&] {
-    if (dc != nullptr) PaintScene(scene_, dc);
+    if (dc == nullptr) return;
+    PaintScene(scene_, dc);
+    FlushToScreen(window);
   };
   const auto show = [&](int index, int x, int y, int z) {
     const int picture = PieceDib(piece, variants_[index]);

@@ -363,9 +363,7 @@ void PaintScene(tagSCENE* scene, HDC dc) {
   for (int i = 0; i < scene->dirtyCount; ++i) {
     const RECT& r = scene->dirty[i];
     FixupBackground(scene, r.left, r.top, r.right, r.bottom, &scene->canvas, 0, kDeepestPaintedDepth, 0, 0);
-    // BitBlt from the memory DC: the window system copies only the rows of
-    // the rectangle, where StretchDIBits would take in the whole canvas.
-    PaintFromCanvas(dc, &r, &scene->canvas, 1, nullptr);
+    PaintFromCanvas(dc, &r, &scene->canvas, 0, nullptr);
   }
   ClearInvalidRects(scene);
 }

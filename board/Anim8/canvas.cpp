@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "WinDeviceContexts.h"
 #include "WinDialogs.h"
@@ -76,6 +78,53 @@ std::uint8_t* CanvasAddress(tagCANVAS* canvas, int x, int y, int* offset) {
   *offset = static_cast<int>(dibGetPixelOffsetTopDownWide(x, y, canvas->width, canvas->height, canvas->topDown,
                                                           BytesPerPixel(canvas->info.header.biBitCount)));
   return canvas->bits;
+}
+
+// A 24-bit canvas holds red, green, blue like every packed DIB of the game;
+// the window system's DIB sections hold blue, green, red. Where GDI meets
+// the canvas (the callbacks draw on it, painting reads it) a rectangle
+// (right and bottom exclusive) is put in the window system's order.
+void ExchangeRedAndBlue(tagCANVAS* canvas, const RECT& rect) {
+  if (canvas->bits == nullptr || canvas->info.header.biBitCount != 24) return;
+  const int left = std::max<int>(rect.left, 0), right = std::min<int>(rect.right, canvas->width);
+  const int top = std::max<int>(rect.top, 0), bottom = std::min<int>(rect.bottom, canvas->height);
+  for (int y = top; y < bottom; ++y) {
+    std::uint8_t* row = canvas->bits + static_cast<std::size_t>(canvas->height - 1 - y) * CanvasStride(canvas);
+    for (int x = left; x < right; ++x) std::swap(row[x * 3], row[x * 3 + 2]);
+  }
+}
+
+std::vector<std::uint8_t>& PaintScratch() {
+  static std::vector<std::uint8_t> scratch;
+  return scratch;
+}
+
+// StretchDIBits of a 24-bit canvas rectangle from a copy in the window
+// system's order (only the rectangle's pixels are handed over).
+void PaintSwapped(HDC dc, const RECT& r, const tagCANVAS* canvas) {
+  const int width = r.right - r.left + 1;
+  const int height = r.bottom - r.top + 1;
+  if (width <= 0 || height <= 0 || r.left < 0 || r.top < 0 || r.right >= canvas->width || r.bottom >= canvas->height) {
+    return;
+  }
+  const int stride = (width * 3 + 3) & ~3;
+  std::vector<std::uint8_t>& scratch = PaintScratch();
+  scratch.resize(static_cast<std::size_t>(stride) * height);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from =
+        canvas->bits + static_cast<std::size_t>(canvas->height - 1 - (r.top + y)) * CanvasStride(canvas) + r.left * 3;
+    std::uint8_t* to = scratch.data() + static_cast<std::size_t>(height - 1 - y) * stride;
+    for (int x = 0; x < width; ++x) {
+      to[x * 3] = from[x * 3 + 2];
+      to[x * 3 + 1] = from[x * 3 + 1];
+      to[x * 3 + 2] = from[x * 3];
+    }
+  }
+  BITMAPINFO info{};
+  info.bmiHeader = canvas->info.header;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  StretchDIBits(dc, r.left, r.top, width, height, 0, 0, width, height, scratch.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 void SetCanvasClip(tagCANVAS* canvas, const RECT* rect) {
@@ -227,6 +276,10 @@ int PaintFromCanvas(HDC dc, const RECT* rect, tagCANVAS* canvas, int flags, cons
   }
   if (canvas->bits == nullptr) return CANVAS_ERROR(canvas, canvaserror::kScreen);
   GdiFlush();
+  if (canvas->info.header.biBitCount == 24 && (flags & 2) == 0) {
+    PaintSwapped(dc, *rect, canvas);
+    return 0;
+  }
   BITMAPINFO* header = reinterpret_cast<BITMAPINFO*>(&canvas->info);
   BITMAPINFO* temporary = nullptr;
   if ((flags & 2) != 0 && colors != nullptr) {
@@ -365,12 +418,14 @@ int InvokeCallbacks(tagSCENE* scene, tagCANVAS* canvas, int high, int low, const
       // What a callback draws stays inside the rectangle being composed:
       // the canvas elsewhere keeps what was composed there.
       SetCanvasClip(canvas, dirty);
+      ExchangeRedAndBlue(canvas, *dirty);
       clipped = true;
     }
     entry.function(canvas->memoryDC, reinterpret_cast<const BITMAPINFO*>(&canvas->info), canvas->bits,
                    std::min(high, entry.high), std::max(low, entry.low), *dirty, entry.userData);
   }
   if (clipped) {
+    ExchangeRedAndBlue(canvas, *dirty);
     const RECT whole{0, 0, canvas->width, canvas->height};
     SetCanvasClip(canvas, &whole);
   }

@@ -8,7 +8,10 @@
 // scene's table of draw callbacks, which draw with GDI at a depth between
 // sprites.
 //
-// Functions answer 0 or a small error code (see CanvasError). Copy
+// Functions answer 0 or a small error code (see canvaserror). A 24-bit
+// canvas holds red, green, blue as the game's packed DIBs do; while the
+// draw callbacks run, the rectangle they draw in is in the window system's
+// order (blue, green, red), which GDI draws. Copy
 // destinations are canvas pixels whose y names the bottom row of the block:
 // canvas and sprite bitmaps are addressed bottom-up.
 #pragma once
@@ -89,7 +92,9 @@ int DisposeCanvas(tagCANVAS* canvas);
 void FreeCanvasDoublingBuffer(tagCANVAS* canvas);
 int MakeBMIWithColors(BITMAPINFO** out, const BITMAPINFOHEADER* header, const RGBQUAD* colors);
 // Flag 1: BitBlt from the memory DC; otherwise StretchDIBits at 1:1 (flag 2
-// with colours: through a copy of the header with those colours).
+// with colours: through a copy of the header with those colours). A 24-bit
+// canvas is handed over as a copy of the rectangle in the window system's
+// order (blue, green, red).
 int PaintFromCanvas(HDC dc, const RECT* rect, tagCANVAS* canvas, int flags, const RGBQUAD* colors);
 int CopyDIBRectToCanvas(tagSCENE* scene, tagCANVAS* canvas, const BITMAPINFOHEADER* dib, int dx, int dy,
                         const RECT* rect);
