@@ -79,14 +79,6 @@ void ClipTo(HDC dc, const RECT& box, const RECT& dirty, int margin) {
 
 unsigned long Now() { return gClock != nullptr ? gClock() : timeGetTime(); }
 
-// Drawing through a window's DC outside its paint message reaches the
-// screen when the port of its top-level window is flushed.
-void FlushToScreen(HWND window) {
-  HWND root = GetAncestor(window, GA_ROOT);
-  WindowRef ref = Wyndle::GetWindowRef(root != nullptr ? root : window);
-  if (ref != nullptr) QDFlushPortBuffer(GetWindowPort(ref), nullptr);
-}
-
 int SquareIndex(unsigned char square) { return (square >> 4) * 8 + (square & 7); }
 
 // The place of a kind across a row of the piece template.
@@ -100,6 +92,12 @@ int CellHeight(const tag_PIECE_SET& set) { return set.cellHeight != 0 ? static_c
 bool IsPerspective(const tag_PIECE_SET& set) { return set.pictureKind == 1; }
 
 }  // namespace
+
+void flushWindowToScreen(HWND window) {
+  HWND root = GetAncestor(window, GA_ROOT);
+  WindowRef ref = Wyndle::GetWindowRef(root != nullptr ? root : window);
+  if (ref != nullptr) QDFlushPortBuffer(GetWindowPort(ref), nullptr);
+}
 
 void DisplayBoard_2D::SetClockForTesting(Clock clock) { gClock = clock; }
 
@@ -173,8 +171,9 @@ int DisplayBoard_2D::PieceDib(unsigned char piece, int variant) const {
   return pictures_[colourBits == 0x10 ? 0 : 1][kind][variant];
 }
 
-void DisplayBoard_2D::PaintNow() {
-  HWND window = Board()->GetBoardWindow();
+void DisplayBoard_2D::PaintNow() { PaintInto(Board()->GetBoardWindow()); }
+
+void DisplayBoard_2D::PaintInto(HWND window) {
   if (scene_ == nullptr || window == nullptr) return;
   HDC dc = GetDC(window);
   if (dc == nullptr) return;
@@ -183,7 +182,7 @@ void DisplayBoard_2D::PaintNow() {
   PaintScene(scene_, dc);
   if (previous != nullptr) SelectPalette(dc, previous, FALSE);
   ReleaseDC(window, dc);
-  FlushToScreen(window);
+  flushWindowToScreen(window);
 }
 
 void DisplayBoard_2D::InvalidateRect(const RECT* rect, bool now) {
@@ -480,14 +479,7 @@ void DisplayBoard_2D::UpdateScreen(HWND window, bool paint) {
   }
   if (draggingBoard_) return;
   UpToDate();
-  HDC dc = GetDC(window);
-  if (dc == nullptr) return;
-  HPALETTE previous = hPalApp != nullptr ? SelectPalette(dc, hPalApp, FALSE) : nullptr;
-  if (hPalApp != nullptr) RealizePalette(dc);
-  PaintScene(scene_, dc);
-  if (previous != nullptr) SelectPalette(dc, previous, FALSE);
-  ReleaseDC(window, dc);
-  FlushToScreen(window);
+  PaintInto(window);
 }
 
 int DisplayBoard_2D::DragBoard(POINT point, bool start) {
@@ -589,7 +581,7 @@ void DisplayBoard_2D::SlidePiece(unsigned char piece, unsigned char from, unsign
   const auto paint = [&] {
     if (dc == nullptr) return;
     PaintScene(scene_, dc);
-    FlushToScreen(window);
+    flushWindowToScreen(window);
   };
   const auto show = [&](int index, int x, int y, int z) {
     const int picture = PieceDib(piece, variants_[index]);
@@ -756,7 +748,7 @@ HFONT DisplayBoard_2D::SquareFont() {
 void DisplayBoard_2D::DisplayArrows(HDC dc, const BITMAPINFO*, void*, int, int, RECT dirty, void* self) {
   auto* renderer = static_cast<DisplayBoard_2D*>(self);
   const BoardArrows* arrows = renderer->Board()->GetBoardArrows();
-  if (arrows->count < 1) return;
+  if (arrows->count < 1 || renderer->boardSet_ == nullptr) return;
   const POINT centre = renderer->BoardCentre();
   const auto squareCentre = [&](unsigned char square) {
     const BoardPoint& p = renderer->centres_[SquareIndex(square & 0x77)];

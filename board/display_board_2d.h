@@ -18,6 +18,10 @@
 #include "WinText.h"
 #include "display_board.h"
 
+// Drawing through a window's DC outside its paint message reaches the
+// screen when the port of its top-level window is flushed.
+void flushWindowToScreen(HWND window);
+
 class DisplayBoard_2D : public DisplayBoard {
  public:
   explicit DisplayBoard_2D(ChessBoard* board);
@@ -86,6 +90,9 @@ class DisplayBoard_2D : public DisplayBoard {
   POINT BoardCentre() const;
   bool BlackOnBottom() const;
   void PaintNow();
+  // Paints the scene's dirty rectangles into the window with the game's
+  // palette and puts them on the screen.
+  void PaintInto(HWND window);
   HFONT SquareFont();
   static void DisplayHighlights(HDC dc, const BITMAPINFO*, void*, int, int, RECT, void* self);
   static void DisplayText(HDC dc, const BITMAPINFO*, void*, int, int, RECT, void* self);

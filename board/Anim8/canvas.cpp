@@ -340,20 +340,46 @@ int TransCopyDIBBitsToCanvas(tagSCENE* scene, tagCANVAS* canvas, const std::uint
   return 0;
 }
 
+namespace {
+
+// Where a wide copy of a width x height block with its bottom row at (x, y)
+// lands; the copy is skipped (0) when the block leaves the canvas, refused
+// (7) for a depth of zero bytes.
+struct WideCopy {
+  int code = 0;
+  bool skip = false;
+  std::uint8_t* destination = nullptr;
+  int offset = 0;
+  int canvasBytes = 0;
+  int sourceBytes = 0;
+};
+
+WideCopy PrepareWideCopy(tagCANVAS* canvas, int width, int height, int x, int y, int sourceBitCount) {
+  WideCopy copy;
+  copy.sourceBytes = BytesPerPixel(sourceBitCount);
+  copy.canvasBytes = BytesPerPixel(canvas->info.header.biBitCount);
+  if (copy.sourceBytes == 0 || copy.canvasBytes == 0) {
+    copy.code = CANVAS_ERROR(canvas, canvaserror::kBitDepth);
+    return copy;
+  }
+  copy.skip = !FitsCanvas(canvas, x, y, width, height);
+  if (copy.skip) return copy;
+  copy.destination = CanvasAddress(canvas, x, y, &copy.offset);
+  GdiFlush();
+  return copy;
+}
+
+}  // namespace
+
 int TransCopyDIBBitsToCanvasWide(tagSCENE* scene, tagCANVAS* canvas, const std::uint8_t* bits, int width,
                                  int height, int sourceStride, int x, int y, int sourceBitCount) {
   if (scene == nullptr || canvas == nullptr || bits == nullptr) {
     return CANVAS_ERROR(canvas, canvaserror::kNullArgument);
   }
-  const int sourceBytes = BytesPerPixel(sourceBitCount);
-  const int canvasBytes = BytesPerPixel(canvas->info.header.biBitCount);
-  if (sourceBytes == 0 || canvasBytes == 0) return CANVAS_ERROR(canvas, canvaserror::kBitDepth);
-  if (!FitsCanvas(canvas, x, y, width, height)) return 0;
-  int offset = 0;
-  std::uint8_t* destination = CanvasAddress(canvas, x, y, &offset);
-  GdiFlush();
-  if (dibTransCopyBitsWide(destination, offset, canvasBytes, bits, width, height, CanvasStride(canvas), sourceStride,
-                           sourceBytes, canvasTransparentKey(sourceBytes), canvas->table16,
+  const WideCopy copy = PrepareWideCopy(canvas, width, height, x, y, sourceBitCount);
+  if (copy.code != 0 || copy.skip) return copy.code;
+  if (dibTransCopyBitsWide(copy.destination, copy.offset, copy.canvasBytes, bits, width, height, CanvasStride(canvas),
+                           sourceStride, copy.sourceBytes, canvasTransparentKey(copy.sourceBytes), canvas->table16,
                            canvas->info.colors) != 0) {
     return CANVAS_ERROR(canvas, canvaserror::kBitDepth);
   }
@@ -363,16 +389,12 @@ int TransCopyDIBBitsToCanvasWide(tagSCENE* scene, tagCANVAS* canvas, const std::
 int FXCopyDIBBitsToCanvasWide(tagCANVAS* canvas, const std::uint8_t* bits, int width, int height,
                               int sourceStride, int x, int y, int, int level, int sourceBitCount) {
   if (canvas == nullptr || bits == nullptr) return CANVAS_ERROR(canvas, canvaserror::kNullArgument);
-  const int sourceBytes = BytesPerPixel(sourceBitCount);
-  const int canvasBytes = BytesPerPixel(canvas->info.header.biBitCount);
-  if (sourceBytes == 0 || canvasBytes == 0) return CANVAS_ERROR(canvas, canvaserror::kBitDepth);
-  if (!FitsCanvas(canvas, x, y, width, height)) return 0;
-  int offset = 0;
-  std::uint8_t* destination = CanvasAddress(canvas, x, y, &offset);
-  GdiFlush();
-  if (dibFXCopyBitsWide(destination, offset, canvasBytes, canvas->table16, canvas->info.colors, bits, width, height,
-                        CanvasStride(canvas), sourceStride, sourceBytes, DIBFX_HAZE, PatternPhase(x, y),
-                        canvasTransparentKey(sourceBytes), static_cast<std::uint8_t>(level & 0xFF)) != 0) {
+  const WideCopy copy = PrepareWideCopy(canvas, width, height, x, y, sourceBitCount);
+  if (copy.code != 0 || copy.skip) return copy.code;
+  if (dibFXCopyBitsWide(copy.destination, copy.offset, copy.canvasBytes, canvas->table16, canvas->info.colors, bits,
+                        width, height, CanvasStride(canvas), sourceStride, copy.sourceBytes, DIBFX_HAZE,
+                        PatternPhase(x, y), canvasTransparentKey(copy.sourceBytes),
+                        static_cast<std::uint8_t>(level & 0xFF)) != 0) {
     return CANVAS_ERROR(canvas, canvaserror::kBitDepth);
   }
   return 0;

@@ -20,6 +20,7 @@
 #include "dib.h"
 #include "display_board_2d.h"
 #include "rendered_board.h"
+#include "set_test_support.h"
 
 namespace {
 
@@ -298,14 +299,10 @@ TEST_F(Board2DTest, ACanvasThatCannotGrowKeepsTheGameGoing) {
   EXPECT_FALSE(Draw().empty()) << "the board still draws";
 }
 
-std::pair<std::string, int> RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return {output, -1};
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  const int status = ::pclose(pipe);
-  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+// The exit status of a shell command.
+int StatusOf(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(Board2DToolTest, EverySetMatchesItsGoldenPicture) {
@@ -321,14 +318,14 @@ TEST(Board2DToolTest, EverySetMatchesItsGoldenPicture) {
                                 "--set highlight=e4:8 --set highlight=d5:16 --set arrow=Tg8f6 --fen "
                                 "'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2' --png '" +
                                 pair.golden + ".png'";
-    ASSERT_EQ(RunCommand(command).second, 0) << command;
+    ASSERT_EQ(StatusOf(command), 0) << command;
     const std::string drawn = folder + "/" + pair.golden + ".png";
     if (std::getenv("QUORVIN_GOLDEN_OUT") != nullptr) {
       std::filesystem::copy_file(drawn, golden, std::filesystem::copy_options::overwrite_existing);
     }
-    const auto [different, status] =
-        RunCommand("compare -metric AE -fuzz 2% '" + drawn + "' '" + golden + "' null: 2>&1");
-    const auto [size, sizeStatus] = RunCommand("identify -format '%w %h' '" + golden + "'");
+    const std::string different =
+        settest::CommandOutput("compare -metric AE -fuzz 2% '" + drawn + "' '" + golden + "' null: 2>&1");
+    const std::string size = settest::CommandOutput("identify -format '%w %h' '" + golden + "'");
     int width = 0, height = 0;
     ASSERT_EQ(std::sscanf(size.c_str(), "%d %d", &width, &height), 2) << golden;
     const double apart = std::atof(different.c_str());
@@ -339,8 +336,9 @@ TEST(Board2DToolTest, EverySetMatchesItsGoldenPicture) {
 }
 
 TEST(Board2DToolTest, SquaresPrintsEachCentreInRendersPixels) {
-  const auto [output, status] = RunCommand(std::string("'") + QUORVIN_BOARD_TOOL + "' squares --board 'Noyer (grand)' --flip");
-  ASSERT_EQ(status, 0);
+  const std::string tool = std::string("'") + QUORVIN_BOARD_TOOL + "'";
+  ASSERT_EQ(StatusOf(tool + " squares --board 'Noyer (grand)' --flip >/dev/null"), 0);
+  const std::string output = settest::CommandOutput(tool + " squares --board 'Noyer (grand)' --flip");
   std::istringstream lines(output);
   std::map<std::string, std::pair<int, int>> centres;
   std::string name;
@@ -349,8 +347,8 @@ TEST(Board2DToolTest, SquaresPrintsEachCentreInRendersPixels) {
   ASSERT_EQ(centres.size(), 64u);
   EXPECT_EQ(centres["h1"], std::make_pair(80, 80)) << "flipped: h1 at the top left, 80-pixel squares in a 40 frame";
   EXPECT_EQ(centres["a8"], std::make_pair(640, 640));
-  EXPECT_EQ(RunCommand(std::string("'") + QUORVIN_BOARD_TOOL + "' squares 2>/dev/null").second, 2);
-  EXPECT_NE(RunCommand(std::string("'") + QUORVIN_BOARD_TOOL + "' squares --board Nothing 2>/dev/null").second, 0);
+  EXPECT_EQ(StatusOf(tool + " squares 2>/dev/null"), 2);
+  EXPECT_NE(StatusOf(tool + " squares --board Nothing 2>/dev/null"), 0);
 }
 
 }  // namespace

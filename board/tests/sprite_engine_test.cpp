@@ -20,6 +20,12 @@ bool Same(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+void ExpectListed(const Scene& scene, const std::vector<RECT>& expected, const char* what) {
+  const std::vector<RECT> listed = Dirty(scene);
+  ASSERT_EQ(listed.size(), expected.size()) << what;
+  for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_TRUE(Same(listed[i], expected[i])) << what;
+}
+
 TEST(SpriteEngineTest, DirtyRectanglesMergeByArea) {
   const struct {
     const char* what;
@@ -37,9 +43,7 @@ TEST(SpriteEngineTest, DirtyRectanglesMergeByArea) {
     Scene scene(450, 450);
     MakeRectInvalid(scene.Get(), c.first.left, c.first.top, c.first.right, c.first.bottom);
     MakeRectInvalid(scene.Get(), c.second.left, c.second.top, c.second.right, c.second.bottom);
-    const std::vector<RECT> listed = Dirty(scene);
-    ASSERT_EQ(listed.size(), c.listed.size()) << c.what;
-    for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_TRUE(Same(listed[i], c.listed[i])) << c.what;
+    ExpectListed(scene, c.listed, c.what);
   }
 }
 
@@ -79,9 +83,7 @@ TEST(SpriteEngineTest, MovesMarkTheUnionOrBothRectangles) {
     const int sprite = scene.SolidSprite(10, 10, 20, 0xFF0000, 100);
     ClearInvalidRects(scene.Get());
     ShowSprite(scene.Get(), sprite, c.x, c.y, 100, anchor::kTopLeft);
-    const std::vector<RECT> listed = Dirty(scene);
-    ASSERT_EQ(listed.size(), c.listed.size()) << c.what;
-    for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_TRUE(Same(listed[i], c.listed[i])) << c.what;
+    ExpectListed(scene, c.listed, c.what);
   }
 }
 
