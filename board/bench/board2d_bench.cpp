@@ -1,14 +1,26 @@
 // The 2D board's speeds under an X display: a full redraw of the initial
 // position on the 80-pixel set with highlights, an arrow and coordinates
 // (goal: under 4 ms and within 3 times a plain BitBlt of the same area),
-// one frame of a slide (under 0.5 ms), and the hit test (under 100 ns).
+// one frame of a slide (under 0.5 ms), the hit test (under 100 ns) and the
+// captured-pieces window's drawing (under 2 ms).
 #include <benchmark/benchmark.h>
 
 #include "WinDeviceContexts.h"
 #include "WinDrawing.h"
 #include "WinGDIObjects.h"
 #include "WinGDI.h"
+#include "WinControls.h"
+#include "WinMessages.h"
+#include "WinWindowCalls.h"
+#include "WinWindows.h"
 #include "animate.h"
+#include "captured_window.h"
+#include "environment.h"
+#include "game_list.h"
+#include "game_text_test_support.h"
+#include "room_record.h"
+#include "win_main.h"
+#include "window_manager.h"
 #include "display_board_2d.h"
 #include "rendered_board.h"
 
@@ -87,6 +99,26 @@ void BM_GetSquareFromPoint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetSquareFromPoint);
+
+// The captured-pieces window drawing a game that lacks six pieces.
+void BM_CapturedWindowDraw(benchmark::State& state) {
+  RenderedBoard& board = Board80();
+  InitCommonControls();
+  static _ROOM room{};
+  room.id = 1;
+  room.board = &board.Board();
+  pAppEnv->currentRoom = &room;
+  gametext::OwnedGames games;
+  setCurrentGame(games.keep(gametext::gameFromFen("r1b1kbnr/pp1ppppp/8/8/8/8/PPP2PPP/R1BQK1NR w KQkq - 0 1")));
+  capturedCreate(board.RoomWindow(), hInstApp);
+  HWND window = mwGetWindow(kCapturedWindowId);
+  SetWindowPos(window, nullptr, 0, 0, 420, 320, SWP_NOZORDER);
+  for (auto _ : state) SendMessageA(window, WM_COMMAND, 1, 0);
+  DestroyWindow(window);
+  setCurrentGame(nullptr);
+  pAppEnv->currentRoom = nullptr;
+}
+BENCHMARK(BM_CapturedWindowDraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
