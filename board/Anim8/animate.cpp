@@ -44,8 +44,13 @@ void CopySpriteBlock(tagSCENE* scene, tagCANVAS* canvas, const tagSPRITE& sprite
   if (picture == nullptr || !CellFitsBitmap(*picture)) return;
   const BITMAPINFOHEADER* bitmap = picture->bitmap;
   const int bytes = BytesPerPixel(bitmap);
+  // The sprite's rectangle was set with the picture it had when it was last
+  // shown; a smaller picture given since is copied only as far as it goes.
+  const int width = std::min(sprite.copyWidth, picture->width - sprite.sourceX);
+  const int height = std::min(sprite.copyHeight, picture->height - sprite.sourceY);
+  if (width <= 0 || height <= 0) return;
   const int sourceX = picture->cellX + sprite.sourceX;
-  const int sourceY = picture->cellY + sprite.sourceY + sprite.copyHeight - 1;
+  const int sourceY = picture->cellY + sprite.sourceY + height - 1;
   // The pixels follow the header and the colour-table region of the
   // bitmap's own bit count (a 4-bit bitmap's 16 colours included).
   const std::uint8_t* bits =
@@ -53,13 +58,12 @@ void CopySpriteBlock(tagSCENE* scene, tagCANVAS* canvas, const tagSPRITE& sprite
                                                           std::max(bytes, 1));
   const int stride = static_cast<int>(dibRowStride(bitmap->biBitCount, bitmap->biWidth));
   const int x = moved.left - dx + sprite.destinationX;
-  const int y = moved.top - dy + sprite.destinationY + sprite.copyHeight - 1;
+  const int y = moved.top - dy + sprite.destinationY + height - 1;
   if (sprite.effectKind != 0) {
-    FXCopyDIBBitsToCanvasWide(canvas, bits, sprite.copyWidth, sprite.copyHeight, stride, x, y, sprite.effectKind,
-                              sprite.effectLevel, bitmap->biBitCount);
+    FXCopyDIBBitsToCanvasWide(canvas, bits, width, height, stride, x, y, sprite.effectKind, sprite.effectLevel,
+                              bitmap->biBitCount);
   } else {
-    TransCopyDIBBitsToCanvasWide(scene, canvas, bits, sprite.copyWidth, sprite.copyHeight, stride, x, y,
-                                 bitmap->biBitCount);
+    TransCopyDIBBitsToCanvasWide(scene, canvas, bits, width, height, stride, x, y, bitmap->biBitCount);
   }
 }
 
@@ -309,6 +313,7 @@ int GetSpriteFromPoint(tagSCENE* scene, int x, int y, int* id) {
     if (x < sprite.rect.left || x > sprite.rect.right || y < sprite.rect.top || y > sprite.rect.bottom) continue;
     const tagSPRITEDIB* picture = PictureOf(scene, sprite);
     if (picture == nullptr || !CellFitsBitmap(*picture) || BytesPerPixel(picture->bitmap) == 0) continue;
+    if (x - sprite.rect.left >= picture->width || y - sprite.rect.top >= picture->height) continue;
     const int px = x - sprite.rect.left + picture->cellX;
     const int py = y - sprite.rect.top + picture->cellY;
     const std::uint8_t* pixel =

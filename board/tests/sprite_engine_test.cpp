@@ -213,6 +213,16 @@ TEST(SpriteEngineTest, PicturesThatDoNotHoldTheirCellsAreNotRead) {
     EXPECT_EQ(scene.At(30, 30), 0x333333u) << c.what;
     HideSprite(scene.Get(), sprite);
   }
+  // A smaller picture given after the sprite was shown: its old rectangle
+  // is not read beyond the new picture.
+  const int shrunk = scene.SolidSprite(40, 2, 20, 0xFFFF00, 10);
+  SetSpriteSpriteDib(scene.Get(), shrunk, AddSpriteDib(scene.Get(), scene.Solid(1, 1, 0x00FF00)));
+  scene.Compose();
+  EXPECT_EQ(scene.At(40, 2), 0x00FF00u) << "the new picture's pixel is drawn";
+  EXPECT_EQ(scene.At(45, 10), 0x333333u) << "and nothing of the old rectangle";
+  int hit = -1;
+  EXPECT_EQ(GetSpriteFromPoint(scene.Get(), 45, 10, &hit), 0);
+  HideSprite(scene.Get(), shrunk);
   const int tiny = scene.SolidSprite(2, 2, 1, 0x00FF00, 10);
   const int wide = AddSprite(scene.Get());
   SetSpriteSpriteDib(scene.Get(), wide, AddSpriteDib(scene.Get(), scene.Solid(30000, 2, 0x0000FF)));
