@@ -1,14 +1,22 @@
 #include "display_board.h"
 
 #include "chess_sets.h"
+#include "display_board_2d.h"
 
 namespace {
 
-DisplayBoard::Maker gMakers[2] = {nullptr, nullptr};
+DisplayBoard* MakeBoard2D(ChessBoard* board) { return new DisplayBoard_2D(board); }
+
+// The kinds built into the program: the 2D board (the 3D one is not made
+// yet).
+constexpr DisplayBoard::Maker kBuiltInMakers[2] = {&MakeBoard2D, nullptr};
+DisplayBoard::Maker gMakers[2] = {kBuiltInMakers[0], kBuiltInMakers[1]};
 
 }  // namespace
 
-void DisplayBoard::RegisterMaker(bool threeD, Maker maker) { gMakers[threeD ? 1 : 0] = maker; }
+void DisplayBoard::RegisterMaker(bool threeD, Maker maker) {
+  gMakers[threeD ? 1 : 0] = maker != nullptr ? maker : kBuiltInMakers[threeD ? 1 : 0];
+}
 
 DisplayBoard* DisplayBoard::CreateDisplayBoard(ChessBoard* board, tag_BOARD* set) {
   if (set == nullptr) return nullptr;

@@ -29,7 +29,9 @@ class DisplayBoard {
   // caller owns the answer; null when no renderer of that kind is
   // registered or it could not be made.
   static DisplayBoard* CreateDisplayBoard(ChessBoard* board, tag_BOARD* set);
-  // Each renderer kind registers how it is made (null unregisters).
+  // How a renderer kind is made: the built-in 2D renderer unless another
+  // maker is registered (null restores the built-in one; no 3D renderer is
+  // built in yet).
   using Maker = DisplayBoard* (*)(ChessBoard* board);
   static void RegisterMaker(bool threeD, Maker maker);
 

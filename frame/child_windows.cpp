@@ -1,5 +1,6 @@
 #include "child_windows.h"
 
+#include "captured_window.h"
 #include "rooms.h"
 #include "startup_standins.h"
 #include "win_main.h"

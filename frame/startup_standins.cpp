@@ -147,11 +147,6 @@ int mldCreate(HWND, HINSTANCE) {
 int mldDestroy(HWND) { return Record("mldDestroy"); }
 int PlayerStatsDlgCreate(const char*) { return Record("PlayerStatsDlgCreate"); }
 int PlayerStatsDlgDestroy() { return Record("PlayerStatsDlgDestroy"); }
-int capturedCreate(HWND, HINSTANCE) {
-  Record("capturedCreate");
-  return 0;
-}
-int capturedDestroy(HWND) { return Record("capturedDestroy"); }
 int annotationDlgCreate(void*) { return Record("annotationDlgCreate"); }
 int annotationDlgDestroy() { return Record("annotationDlgDestroy"); }
 int dbgwinCreateMonitorWindows() { return Record("dbgwinCreateMonitorWindows"); }

@@ -80,8 +80,6 @@ int mldCreate(HWND parent, HINSTANCE module);
 int mldDestroy(HWND window);
 int PlayerStatsDlgCreate(const char* userName);
 int PlayerStatsDlgDestroy();
-int capturedCreate(HWND parent, HINSTANCE module);
-int capturedDestroy(HWND window);
 int annotationDlgCreate(void* info);
 int annotationDlgDestroy();
 int dbgwinCreateMonitorWindows();

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "board_tool_commands.h"
+#include "board_tool_render.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ struct BoardToolSubcommand {
 constexpr BoardToolSubcommand kSubcommands[] = {
     {"commands", RunCommandsSubcommand,
      "commands [--fen FEN] UCI...   the display commands of each move: forward text, a tab, take-back text"},
+    {"render", runRenderSubcommand,
+     "render --board B --pieces P [--fen FEN] [--flip] [--set KEY=VALUE]... --png FILE"},
+    {"squares", runSquaresSubcommand, "squares --board B [--flip]"},
 };
 
 int Usage() {
@@ -30,7 +34,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
-  for (const BoardToolSubcommand& subcommand : kSubcommands)
+  for (const BoardToolSubcommand& subcommand : kSubcommands) {
     if (std::strcmp(argv[1], subcommand.name) == 0) return subcommand.run(argc - 1, argv + 1);
+  }
   return Usage();
 }

@@ -1,6 +1,7 @@
 #include "board_tool_options.h"
 
 #include <algorithm>
+#include <cstring>
 
 bool ReadBoardToolOptions(int argc, char** argv, const std::vector<std::string>& valueOptions,
                           BoardToolOptions& options, std::string& error) {
@@ -27,4 +28,16 @@ bool ReadBoardToolOptions(int argc, char** argv, const std::vector<std::string>&
       options.values[word] = value;
   }
   return true;
+}
+
+std::filesystem::path boardToolDataFolder(int argc, char** argv) {
+  const char* data = boardToolOption(argc, argv, "--data");
+  return data != nullptr ? std::filesystem::path(data) : std::filesystem::path(QUORVIN_DATA_FOLDER);
+}
+
+const char* boardToolOption(int argc, char** argv, const char* name) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
+  }
+  return nullptr;
 }

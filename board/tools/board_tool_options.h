@@ -19,3 +19,9 @@ struct BoardToolOptions {
 // reason in error, for an unknown option or one without its value.
 bool ReadBoardToolOptions(int argc, char** argv, const std::vector<std::string>& valueOptions,
                           BoardToolOptions& options, std::string& error);
+
+// The data folder: the value of "--data DIR" when the arguments hold it,
+// else the built program's data folder.
+std::filesystem::path boardToolDataFolder(int argc, char** argv);
+// The value after the option name, or null.
+const char* boardToolOption(int argc, char** argv, const char* name);

@@ -329,6 +329,12 @@ CHBitmap* CHDeviceContext::BeginDrawing(CGPoint& offset, COLORREF foreground, CO
       const double bottom = std::ceil(touched->origin.y + touched->size.height - mWindowOrigin.y);
       bitmap->LimitNextLockToRows(static_cast<int64_t>(std::clamp(top, -1.0, 65536.0)),
                                   static_cast<int64_t>(std::clamp(bottom, -1.0, 65536.0)));
+    } else if (Current().clip != nullptr) {
+      // Nothing is drawn outside the clip region: only its rows are
+      // converted for drawing and back.
+      RECT bounds{};
+      Current().clip->GetBounds(bounds);
+      if (bounds.bottom > bounds.top) bitmap->LimitNextLockToRows(bounds.top, bounds.bottom);
     }
     const GWorldPtr port = bitmap->LockBitmap(false, flip);
     mOffscreenGuard.emplace(nullptr);
