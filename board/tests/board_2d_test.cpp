@@ -103,7 +103,9 @@ TEST_F(Board2DTest, PiecesShowWhereThePositionHasThem) {
           EXPECT_EQ(Board().GetSquareFromPoint(centre, true), square) << pair.board;
           unsigned char under = 0;
           EXPECT_EQ(Board().GetPieceFromPoint(centre, &under), occupied ? Board().GetPieceOnSquare(square) : 255);
-          if (occupied) EXPECT_EQ(under, square);
+          if (occupied) {
+            EXPECT_EQ(under, square);
+          }
         }
       }
       // No pixel near the key colour: the pieces' edges were blended.
