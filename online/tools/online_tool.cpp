@@ -167,6 +167,26 @@ HWND CreateOwnerWindow(WNDPROC procedure) {
   return CreateWindowExA(0, "QvOnlineTool", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
 }
 
+// The user's profile is "qv.ini" in the home folder, named as the program
+// names files beside it.
+std::string ProfileIn(const std::string& home) {
+  const CString posix(home.c_str(), -1, kCFStringEncodingUTF8);
+  std::string folder = CFile(posix, kCFURLPOSIXPathStyle).GetFullPath(kCFURLHFSPathStyle).GetNarrow();
+  if (!folder.empty() && folder.back() == ':') folder.pop_back();
+  return folder + "\\qv.ini";
+}
+
+onlinetool::ClientSettings ClientSettingsOf(const Options& options) {
+  onlinetool::ClientSettings settings;
+  settings.host = options.command == "host";
+  settings.name = options.name;
+  settings.session = options.session;
+  settings.password = options.password;
+  settings.address = options.address;
+  settings.profile = ProfileIn(options.home);
+  return settings;
+}
+
 int RunMessageLoop() {
   MSG message{};
   while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
@@ -191,10 +211,8 @@ int main(int argc, char** argv) {
   const bool rawPeer = options.command == "rawpeer";
   const HWND owner = CreateOwnerWindow(rawPeer ? onlinetool::RawPeerProcedure() : &onlinetool::OwnerWindowProc);
   if (owner == nullptr) return 3;
-  const bool started = rawPeer
-                           ? onlinetool::StartRawPeer(owner, options.address)
-                           : onlinetool::StartClient(owner, options.command == "host", options.name, options.session,
-                                                     options.password, options.address);
+  const bool started = rawPeer ? onlinetool::StartRawPeer(owner, options.address)
+                               : onlinetool::StartClient(owner, ClientSettingsOf(options));
   if (!started) return 4;
   InputLines input(rawPeer ? &onlinetool::RawPeerCommand : &onlinetool::ClientCommand);
   return RunMessageLoop();
