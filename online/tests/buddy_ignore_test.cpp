@@ -3,15 +3,10 @@
 // harm. The ignore mark of a user in the session follows the ignore list.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "CFile.h"
-#include "CMacFilePath.h"
-#include "WinProfile.h"
 #include "online_inprocess_support.h"
 #include "online_lists.h"
 #include "online_users.h"
@@ -31,29 +26,11 @@ LRESULT NoticeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 class BuddyIgnoreListTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    mFolder = std::filesystem::temp_directory_path() /
-              ("buddy_ignore_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(mFolder);
-    std::filesystem::create_directories(mFolder);
-    CMacFilePath::ResetTables();
-    const CString posix(mFolder.c_str(), -1, kCFStringEncodingUTF8);
-    ASSERT_TRUE(CMacFilePath::SetCurrentDir(CFile(posix, kCFURLPOSIXPathStyle).GetFullPath(kCFURLHFSPathStyle), true));
-  }
-  void TearDown() override {
-    Wyndle::FlushIniFiles();
-    CMacFilePath::ResetTables();
-    std::filesystem::remove_all(mFolder);
-  }
+  void SetUp() override { mFolder = std::make_unique<ScratchFolder>("buddy_ignore"); }
+  void TearDown() override { mFolder.reset(); }
 
-  void Write(const std::string& text) { std::ofstream(mFolder / "user.ini") << text; }
-  std::string OnDisk() const {
-    std::ifstream file(mFolder / "user.ini");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
+  void Write(const std::string& text) { mFolder->Write("user.ini", text); }
+  std::string OnDisk() const { return mFolder->Read("user.ini"); }
   static std::vector<std::string> Nicks(const INI_LIST* list) {
     std::vector<std::string> nicks;
     qvlblEnum(
@@ -65,7 +42,7 @@ class BuddyIgnoreListTest : public ::testing::Test {
     return nicks;
   }
 
-  std::filesystem::path mFolder;
+  std::unique_ptr<ScratchFolder> mFolder;
 };
 
 bool Holds(const std::string& text, const std::string& line) { return text.find(line + "\n") != std::string::npos; }

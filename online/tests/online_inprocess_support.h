@@ -3,11 +3,20 @@
 // client's events, and a send that records instead of sending.
 #pragma once
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "CFile.h"
+#include "CMacFilePath.h"
+#include "WinProfile.h"
 
 #include "CarbonEvents.h"
 #include "WinClasses.h"
@@ -100,10 +109,43 @@ struct RecordingSink : OnlineEventSink {
     boxes.push_back((modal ? "modal " : "modeless ") + std::to_string(stringId) + " " + text);
     return true;
   }
-  std::vector<std::string> handlers, refusals, added, chats, boxes;
+  void RoomCall(const std::string& call) override { rooms.push_back(call); }
+  std::vector<std::string> handlers, refusals, added, chats, boxes, rooms;
   std::vector<uint32_t> changes;
   int fatal = 0;
   std::function<void()> onHandler;
+};
+
+// An empty folder of its own that the Windows paths of the profile calls
+// name relative to (the current folder while it exists).
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& name)
+      : mPath(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(mPath);
+    std::filesystem::create_directories(mPath);
+    CMacFilePath::ResetTables();
+    const CString posix(mPath.c_str(), -1, kCFStringEncodingUTF8);
+    CMacFilePath::SetCurrentDir(CFile(posix, kCFURLPOSIXPathStyle).GetFullPath(kCFURLHFSPathStyle), true);
+  }
+  ~ScratchFolder() {
+    Wyndle::FlushIniFiles();
+    CMacFilePath::ResetTables();
+    std::filesystem::remove_all(mPath);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& Path() const { return mPath; }
+  void Write(const std::string& file, const std::string& text) const { std::ofstream(mPath / file) << text; }
+  std::string Read(const std::string& file) const {
+    std::ifstream in(mPath / file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  std::filesystem::path mPath;
 };
 
 // Every message the transport would send: receiver and bytes.
