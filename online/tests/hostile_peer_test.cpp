@@ -49,8 +49,8 @@ TEST_F(OnlineHostilePeerTest, RandomAndMisSizedMessagesAreRefusedWithTheirReason
   mRaw.Send("random 10000 7");
   ASSERT_TRUE(mRaw.WaitForLine("done random"));
   // Each type a byte short and a byte long.
-  for (uint32_t type : {1u, 5u, 9u, 22u, 23u, 24u, 25u, 26u, 27u, 32u, 51u, 53u, 55u, 56u}) {
-    for (size_t size : {7u, 8u, 9u, 67u, 69u, 83u, 85u, 151u, 153u, 219u, 221u, 983u, 985u, 1251u, 1253u}) {
+  for (uint32_t type : {1u, 5u, 9u, 22u, 23u, 24u, 25u, 26u, 27u, 32u, 50u, 51u, 52u, 53u, 54u, 55u, 56u}) {
+    for (size_t size : {7u, 8u, 9u, 27u, 29u, 67u, 69u, 83u, 85u, 151u, 153u, 219u, 221u, 983u, 985u, 1251u, 1253u}) {
       std::vector<uint8_t> message = qvlmpBuildMessage(type, std::vector<uint8_t>(size > 8 ? size - 8 : 0, 0x41));
       message.resize(size);
       mRaw.Send("bytes " + Hex(message));
@@ -110,6 +110,38 @@ TEST_F(OnlineHostilePeerTest, ForgedNamesAreRefused) {
   EXPECT_TRUE(mAnn.LinesWith("fatal-error").empty());
   EXPECT_TRUE(mBen.LinesWith("fatal-error").empty());
   ExpectSessionUnchanged("toujours");
+}
+
+TEST_F(OnlineHostilePeerTest, StatisticsAndGameListsAreTakenOnlyAsAskedAndUnderTheirOwnName) {
+  _USERINFO rex;
+  rex.version = kQvlVersion;
+  rex.nick = NickFromName("Rex");
+  mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody(rex))));
+  ASSERT_TRUE(mBen.WaitForPrefix("user-added Rex "));
+  const std::string rexId = std::to_string(mRawId);
+  _NETUSERINFO asAnn;
+  std::snprintf(asAnn.name.data(), asAnn.name.size(), "Ann");
+  const std::vector<uint8_t> statistics =
+      qvlmpBuildMessage(kMsgStatistics, RecordBytes<_NETUSERINFO, WriteNetUserInfo>(asAnn));
+  const std::vector<uint8_t> gameList =
+      qvlmpBuildMessage(kMsgGameList, RecordBytes<_NETGAMELIST, WriteNetGameList>(_NETGAMELIST{}));
+  mRaw.Send("bytes " + Hex(statistics));
+  mRaw.Send("bytes " + Hex(gameList));
+  ASSERT_TRUE(mBen.WaitForLine("refused 51 " + rexId + " unasked"));
+  ASSERT_TRUE(mBen.WaitForLine("refused 53 " + rexId + " unasked"));
+  // Asked, Rex answers with Ann's statistics: they are not shown as his.
+  mRaw.Send("answer 50 " + Hex(statistics));
+  EXPECT_EQ(mBen.Ask("stats Rex", "sent"), "sent 0");
+  ASSERT_TRUE(mBen.WaitForLine("refused 51 " + rexId + " forged-name"));
+  // Requests of games nobody stored, and for statistics, are harmless.
+  GuidBytes game{};
+  game.fill(0xEE);
+  for (int i = 0; i < 50; ++i) {
+    mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgStoredGameRequest, qvlmpStoredGameRequestBody(i, game))));
+    mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgStatisticsRequest, {})));
+  }
+  EXPECT_TRUE(mBen.LinesWith("room ").empty()) << "nothing shown";
+  ExpectSessionUnchanged("statistiques");
 }
 
 TEST_F(OnlineHostilePeerTest, APeerKilledMidMessageLeavesNoTrace) {

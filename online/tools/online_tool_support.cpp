@@ -12,6 +12,8 @@
 #include "online_client.h"
 #include "online_events.h"
 #include "online_lists.h"
+#include "online_statistics.h"
+#include "headless_player_services.h"
 #include "online_protocol.h"
 #include "online_users.h"
 
@@ -50,12 +52,16 @@ class PrintingSink : public OnlineEventSink {
     std::printf("box %s %u %s\n", modal ? "modal" : "modeless", stringId, text);
     return true;
   }
+  void RoomCall(const std::string& call) override { std::printf("room %s\n", call.c_str()); }
 
  private:
   std::set<std::pair<uint32_t, std::string>> mToldDropped;
 };
 
 PrintingSink gSink;
+// The logged-in user: a profile at the first rating in every class, his
+// ini file the tool's profile.
+HeadlessPlayerServices gPlayers;
 bool gJoining = false;
 std::string gPassword;
 
@@ -169,7 +175,11 @@ bool StartClient(HWND owner, const ClientSettings& settings) {
   const std::string& address = settings.address;
   qvlSetEventSink(&gSink);
   gPassword = settings.password;
-  const int status = qvlInit(owner, kQvlOwnerMessage, 0, settings.name.c_str(), 0);
+  std::snprintf(gPlayers.user.name, sizeof gPlayers.user.name, "%s", settings.name.c_str());
+  for (TimeClassRecord& record : gPlayers.user.classes) record.rating = record.bestRating = kQvlDefaultRating;
+  gPlayers.iniFile = settings.profile;
+  setPlayerServices(&gPlayers);
+  const int status = qvlInit(owner, kQvlOwnerMessage, 0, settings.name.c_str(), settings.service ? 1 : 0);
   if (status != 0) {
     std::printf("init-failed %d\n", status);
     return false;
@@ -207,7 +217,12 @@ void ClientCommand(const std::string& line) {
   } else if (command == "lists") {
     PrintLists();
   } else if (command == "stats") {
-    std::printf("dropped %zu\n", qvlDroppedBlocks());
+    std::string nick;
+    if (words >> nick) {
+      std::printf("sent %d\n", static_cast<int>(qvlmpSendNetUserDataReq(nick.c_str())));
+    } else {
+      std::printf("dropped %zu\n", qvlDroppedBlocks());
+    }
   } else if (command == "quit") {
     qvlClose();
     PostQuitMessage(0);

@@ -25,6 +25,8 @@ struct ClientSettings {
   // The user's profile (a Windows path), which holds his buddy and ignore
   // lists.
   std::string profile;
+  // A session through the service, where rated games count.
+  bool service = false;
 };
 
 // Hosts or joins; false when the client cannot start.
