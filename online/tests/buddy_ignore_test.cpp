@@ -16,14 +16,6 @@ namespace {
 
 using namespace onlinetest;
 
-std::vector<std::string> gNotices;
-
-LRESULT NoticeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != kQvlUserListMessage) return DefWindowProcA(window, message, wParam, lParam);
-  gNotices.push_back(std::to_string(wParam) + " " + reinterpret_cast<const _USERDATA*>(lParam)->info.nick.data());
-  return 1;
-}
-
 class BuddyIgnoreListTest : public ::testing::Test {
  protected:
   void SetUp() override { mFolder = std::make_unique<ScratchFolder>("buddy_ignore"); }
@@ -123,13 +115,6 @@ class IgnoreMarkTest : public BuddyIgnoreListTest {
  protected:
   void SetUp() override {
     BuddyIgnoreListTest::SetUp();
-    gNotices.clear();
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &NoticeWindowProc;
-    windowClass.lpszClassName = "IgnoreMarkNotices";
-    RegisterClassA(&windowClass);
-    mTool = CreateWindowExA(0, "IgnoreMarkNotices", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    mwWindowInfo(kMwRegister, kMwFirstTool, reinterpret_cast<LONG_PTR>(mTool));
     MPG_SetBackEndSend(&RecordSend);
     ASSERT_EQ(qvlInit(mOwner.Handle(), kQvlOwnerMessage, 0, "Me", 0), 0);
     Write("[qvlive_ignored]\nignore1=Troll\nignore_highnumber=1\n");
@@ -139,8 +124,6 @@ class IgnoreMarkTest : public BuddyIgnoreListTest {
   void TearDown() override {
     qvlClose();
     MPG_SetBackEndSend(nullptr);
-    mwWindowInfo(kMwUnregister, kMwFirstTool, 0);
-    DestroyWindow(mTool);
     BuddyIgnoreListTest::TearDown();
   }
   static _USERINFO User(const char* nick) {
@@ -150,7 +133,7 @@ class IgnoreMarkTest : public BuddyIgnoreListTest {
   }
   OwnerWindow mOwner;
   RecordingSink mSink;
-  HWND mTool = nullptr;
+  NoticeWindow mTool;
 };
 
 TEST_F(IgnoreMarkTest, TheMarkFollowsTheIgnoreList) {
@@ -167,7 +150,7 @@ TEST_F(IgnoreMarkTest, TheMarkFollowsTheIgnoreList) {
 
   EXPECT_EQ(qvlulChangeUserIgnored("Absent"), -1) << "not in the session";
   EXPECT_TRUE(Holds(OnDisk(), "ignore2=Absent")) << "listed all the same: " << OnDisk();
-  EXPECT_EQ(gNotices, (std::vector<std::string>{"8192 Troll", "8192 Ann", "2048 Troll", "2048 Ann"}));
+  EXPECT_EQ(NoticeWindow::Notices(), (std::vector<std::string>{"8192 Troll", "8192 Ann", "2048 Troll", "2048 Ann"}));
 }
 
 }  // namespace

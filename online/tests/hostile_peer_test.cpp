@@ -25,6 +25,15 @@ class OnlineHostilePeerTest : public ::testing::Test {
   }
   void TearDown() override { qvlGetData()->own.info.version = 0; }
 
+  // The raw peer says hello as the user Rex; his user record.
+  _USERINFO HelloAsRex() {
+    _USERINFO rex;
+    rex.version = kQvlVersion;
+    rex.nick = NickFromName("Rex");
+    mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody(rex))));
+    return rex;
+  }
+
   // Ann and Ben still know each other and still talk.
   void ExpectSessionUnchanged(const std::string& word) {
     for (ToolProcess* copy : {&mAnn, &mBen}) {
@@ -90,10 +99,7 @@ TEST_F(OnlineHostilePeerTest, AFloodOfChatsIsCutAndCounted) {
 }
 
 TEST_F(OnlineHostilePeerTest, ForgedNamesAreRefused) {
-  _USERINFO rex;
-  rex.version = kQvlVersion;
-  rex.nick = NickFromName("Rex");
-  mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody(rex))));
+  const _USERINFO rex = HelloAsRex();
   ASSERT_TRUE(mAnn.WaitForPrefix("user-added Rex "));
   _GAMESTATE game;
   game.white = NickFromName("Ann");
@@ -113,10 +119,7 @@ TEST_F(OnlineHostilePeerTest, ForgedNamesAreRefused) {
 }
 
 TEST_F(OnlineHostilePeerTest, StatisticsAndGameListsAreTakenOnlyAsAskedAndUnderTheirOwnName) {
-  _USERINFO rex;
-  rex.version = kQvlVersion;
-  rex.nick = NickFromName("Rex");
-  mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody(rex))));
+  HelloAsRex();
   ASSERT_TRUE(mBen.WaitForPrefix("user-added Rex "));
   const std::string rexId = std::to_string(mRawId);
   _NETUSERINFO asAnn;
@@ -145,10 +148,7 @@ TEST_F(OnlineHostilePeerTest, StatisticsAndGameListsAreTakenOnlyAsAskedAndUnderT
 }
 
 TEST_F(OnlineHostilePeerTest, APeerKilledMidMessageLeavesNoTrace) {
-  _USERINFO rex;
-  rex.version = kQvlVersion;
-  rex.nick = NickFromName("Rex");
-  mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody(rex))));
+  HelloAsRex();
   ASSERT_TRUE(mBen.WaitForPrefix("user-added Rex "));
   mRaw.Send("flood 1048576 20");
   mRaw.Kill();

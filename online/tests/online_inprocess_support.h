@@ -25,6 +25,9 @@
 #include "WinWindowCalls.h"
 #include "online_client.h"
 #include "online_events.h"
+#include "online_protocol.h"
+#include "online_users.h"
+#include "window_manager.h"
 
 namespace onlinetest {
 
@@ -85,6 +88,40 @@ class OwnerWindow {
   std::vector<WPARAM> notices;  // the owner message without a block
 
  private:
+  HWND mWindow = nullptr;
+};
+
+// A tool window of the window manager that writes down each user-list
+// notice it is sent, as "KIND NICK".
+class NoticeWindow {
+ public:
+  NoticeWindow() {
+    Notices().clear();
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &Procedure;
+    windowClass.lpszClassName = "OnlineUserNotices";
+    RegisterClassA(&windowClass);
+    mWindow = CreateWindowExA(0, "OnlineUserNotices", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    mwWindowInfo(kMwRegister, kMwFirstTool, reinterpret_cast<LONG_PTR>(mWindow));
+  }
+  ~NoticeWindow() {
+    mwWindowInfo(kMwUnregister, kMwFirstTool, 0);
+    DestroyWindow(mWindow);
+  }
+  NoticeWindow(const NoticeWindow&) = delete;
+  NoticeWindow& operator=(const NoticeWindow&) = delete;
+  static std::vector<std::string>& Notices() {
+    static std::vector<std::string> notices;
+    return notices;
+  }
+
+ private:
+  static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kQvlUserListMessage) return DefWindowProcA(window, message, wParam, lParam);
+    const auto* entry = reinterpret_cast<const _USERDATA*>(lParam);
+    Notices().push_back(std::to_string(wParam) + " " + entry->info.nick.data());
+    return 1;
+  }
   HWND mWindow = nullptr;
 };
 
@@ -163,6 +200,19 @@ inline HRESULT RecordSend(void*, DWORD receiver, const void* data, DWORD size) {
   const HRESULT result = gSendResults.front();
   gSendResults.erase(gSendResults.begin());
   return result;
+}
+
+// Hands the message from the sender to the client's receiving switch; the
+// reason of the sink's refusal, or "" when it was taken.
+inline std::string Deliver(const RecordingSink& sink, uint32_t sender, const std::vector<uint8_t>& message) {
+  const size_t before = sink.refusals.size();
+  MPG_HDR* block = MPG_AllocBlock(kMpgData, 2, sender, static_cast<uint32_t>(message.size()));
+  std::memcpy(MPG_Data(block), message.data(), message.size());
+  qvlmpRecvGameMsg(qvlGetData(), block);
+  GlobalFree(block);
+  if (sink.refusals.size() == before) return "";
+  const std::string& refusal = sink.refusals.back();
+  return refusal.substr(refusal.find(' ') + 1);
 }
 
 inline std::string Hex(const std::vector<uint8_t>& bytes) {

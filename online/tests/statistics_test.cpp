@@ -70,12 +70,7 @@ class OnlineStatisticsTest : public ::testing::Test {
   }
 
   std::string Deliver(uint32_t sender, const std::vector<uint8_t>& message) {
-    const size_t before = mSink.refusals.size();
-    MPG_HDR* block = MPG_AllocBlock(kMpgData, 2, sender, static_cast<uint32_t>(message.size()));
-    std::memcpy(MPG_Data(block), message.data(), message.size());
-    qvlmpRecvGameMsg(qvlGetData(), block);
-    GlobalFree(block);
-    return mSink.refusals.size() > before ? mSink.refusals.back() : "";
+    return onlinetest::Deliver(mSink, sender, message);
   }
   // The types of the messages sent so far, with their receivers.
   std::vector<std::string> SentTypes() const {
@@ -207,13 +202,13 @@ TEST_F(OnlineStatisticsTest, RequestsAreAnsweredToTheirSenderOnly) {
   const _NETGAMELIST list{};
   const std::vector<uint8_t> games = qvlmpBuildMessage(kMsgGameList, RecordBytes<_NETGAMELIST, WriteNetGameList>(list));
 
-  EXPECT_EQ(Deliver(3, games), "53 unasked") << "a game list nobody asked for";
+  EXPECT_EQ(Deliver(3, games), "unasked") << "a game list nobody asked for";
   ASSERT_EQ(qvlmpSendNetUserDataReq("Ann"), 0);
-  EXPECT_EQ(Deliver(3, statistics(forged)), "51 forged-name") << "Ann's answer with Bob's name";
+  EXPECT_EQ(Deliver(3, statistics(forged)), "forged-name") << "Ann's answer with Bob's name";
   ASSERT_EQ(qvlmpSendNetUserDataReq("Ann"), 0);
   EXPECT_EQ(Deliver(3, statistics(ann)), "");
   EXPECT_EQ(SentTypes(), (std::vector<std::string>{"50 to 3", "50 to 3", "52 to 3"}));
-  EXPECT_EQ(Deliver(4, games), "53 unasked") << "asked of Ann";
+  EXPECT_EQ(Deliver(4, games), "unasked") << "asked of Ann";
   EXPECT_EQ(Deliver(3, games), "");
   EXPECT_EQ(mSink.rooms, (std::vector<std::string>{"statistics Ann 0 1712 0", "game-list Ann 0"}));
 

@@ -15,32 +15,15 @@ namespace {
 
 using namespace onlinetest;
 
-std::vector<std::string> gNotices;
-
-LRESULT NoticeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != kQvlUserListMessage) return DefWindowProcA(window, message, wParam, lParam);
-  gNotices.push_back(std::to_string(wParam) + " " + reinterpret_cast<const _USERDATA*>(lParam)->info.nick.data());
-  return 1;
-}
-
 class UserListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gNotices.clear();
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &NoticeWindowProc;
-    windowClass.lpszClassName = "UserListTextNotices";
-    RegisterClassA(&windowClass);
-    mTool = CreateWindowExA(0, "UserListTextNotices", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    mwWindowInfo(kMwRegister, kMwFirstTool, reinterpret_cast<LONG_PTR>(mTool));
     MPG_SetBackEndSend(&RecordSend);
     ASSERT_EQ(qvlInit(mOwner.Handle(), kQvlOwnerMessage, 0, "Me", 0), 0);
   }
   void TearDown() override {
     qvlClose();
     MPG_SetBackEndSend(nullptr);
-    mwWindowInfo(kMwUnregister, kMwFirstTool, 0);
-    DestroyWindow(mTool);
   }
 
   static _USERINFO User(const char* nick, uint32_t state = 0, uint8_t game = 0) {
@@ -53,7 +36,7 @@ class UserListTest : public ::testing::Test {
 
   OwnerWindow mOwner;
   RecordingSink mSink;
-  HWND mTool = nullptr;
+  NoticeWindow mTool;
 };
 
 TEST_F(UserListTest, TimeControlsFallIntoTheirRatingClasses) {
@@ -161,7 +144,7 @@ TEST_F(UserListTest, AddingAnnouncesBeforeChangesAndRemovalLast) {
   change.changeKind = 1;
   qvlulUserChange(change, 3);
   qvlulUserDelete(3);
-  EXPECT_EQ(gNotices, (std::vector<std::string>{"8192 Ann", "1 Ann", "16384 Ann"}));
+  EXPECT_EQ(NoticeWindow::Notices(), (std::vector<std::string>{"8192 Ann", "1 Ann", "16384 Ann"}));
 }
 
 TEST_F(UserListTest, TheChatChannelIsTheUsersOwnAndAnnounced) {
