@@ -10,7 +10,6 @@
 #include "online_inprocess_support.h"
 #include "online_lists.h"
 #include "online_users.h"
-#include "window_manager.h"
 
 namespace {
 
@@ -115,25 +114,19 @@ class IgnoreMarkTest : public BuddyIgnoreListTest {
  protected:
   void SetUp() override {
     BuddyIgnoreListTest::SetUp();
-    MPG_SetBackEndSend(&RecordSend);
-    ASSERT_EQ(qvlInit(mOwner.Handle(), kQvlOwnerMessage, 0, "Me", 0), 0);
+    mClient = std::make_unique<InProcessClient>();
+    ASSERT_TRUE(mClient->started);
     Write("[qvlive_ignored]\nignore1=Troll\nignore_highnumber=1\n");
     qvlilFreeList(qvlGetData()->ignoreList);
     qvlGetData()->ignoreList = qvlilLoadList("user.ini");
   }
   void TearDown() override {
-    qvlClose();
-    MPG_SetBackEndSend(nullptr);
+    mClient.reset();
     BuddyIgnoreListTest::TearDown();
   }
-  static _USERINFO User(const char* nick) {
-    _USERINFO info{};
-    info.nick = NickFromName(nick);
-    return info;
-  }
-  OwnerWindow mOwner;
-  RecordingSink mSink;
-  NoticeWindow mTool;
+  static _USERINFO User(const char* nick) { return UserWith(nick); }
+
+  std::unique_ptr<InProcessClient> mClient;
 };
 
 TEST_F(IgnoreMarkTest, TheMarkFollowsTheIgnoreList) {

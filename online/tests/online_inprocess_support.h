@@ -202,6 +202,36 @@ inline HRESULT RecordSend(void*, DWORD receiver, const void* data, DWORD size) {
   return result;
 }
 
+// A client "Me" in its own process, with no session: its sends are
+// recorded, its events and the user-list notices written down.
+class InProcessClient {
+ public:
+  InProcessClient() {
+    MPG_SetBackEndSend(&RecordSend);
+    started = qvlInit(owner.Handle(), kQvlOwnerMessage, 0, "Me", 0) == 0;
+  }
+  ~InProcessClient() {
+    qvlClose();
+    MPG_SetBackEndSend(nullptr);
+  }
+  InProcessClient(const InProcessClient&) = delete;
+  InProcessClient& operator=(const InProcessClient&) = delete;
+
+  OwnerWindow owner;
+  RecordingSink sink;
+  NoticeWindow tool;
+  bool started = false;
+};
+
+// A user record with the nick, state and the first byte of his game.
+inline _USERINFO UserWith(const char* nick, uint32_t state = 0, uint8_t game = 0) {
+  _USERINFO info{};
+  info.nick = NickFromName(nick);
+  info.state = state;
+  info.game.game[0] = game;
+  return info;
+}
+
 // Hands the message from the sender to the client's receiving switch; the
 // reason of the sink's refusal, or "" when it was taken.
 inline std::string Deliver(const RecordingSink& sink, uint32_t sender, const std::vector<uint8_t>& message) {

@@ -8,7 +8,6 @@
 
 #include "online_inprocess_support.h"
 #include "online_users.h"
-#include "window_manager.h"
 
 namespace {
 
@@ -16,24 +15,10 @@ using namespace onlinetest;
 
 class OnlineUserListTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    MPG_SetBackEndSend(&RecordSend);
-    ASSERT_EQ(qvlInit(mOwner.Handle(), kQvlOwnerMessage, 0, "Me", 0), 0);
-  }
-  void TearDown() override {
-    qvlClose();
-    MPG_SetBackEndSend(nullptr);
-  }
+  void SetUp() override { ASSERT_TRUE(mClient.started); }
+  static _USERINFO User(const char* nick) { return UserWith(nick); }
 
-  static _USERINFO User(const char* nick) {
-    _USERINFO info{};
-    info.nick = NickFromName(nick);
-    return info;
-  }
-
-  OwnerWindow mOwner;
-  RecordingSink mSink;
-  NoticeWindow mTool;
+  InProcessClient mClient;
 };
 
 TEST_F(OnlineUserListTest, EveryChangeIsSentToTheToolWindows) {

@@ -9,7 +9,6 @@
 #include "online_inprocess_support.h"
 #include "online_user_texts.h"
 #include "online_users.h"
-#include "window_manager.h"
 
 namespace {
 
@@ -17,26 +16,10 @@ using namespace onlinetest;
 
 class UserListTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    MPG_SetBackEndSend(&RecordSend);
-    ASSERT_EQ(qvlInit(mOwner.Handle(), kQvlOwnerMessage, 0, "Me", 0), 0);
-  }
-  void TearDown() override {
-    qvlClose();
-    MPG_SetBackEndSend(nullptr);
-  }
+  void SetUp() override { ASSERT_TRUE(mClient.started); }
+  static _USERINFO User(const char* nick, uint32_t state = 0, uint8_t game = 0) { return UserWith(nick, state, game); }
 
-  static _USERINFO User(const char* nick, uint32_t state = 0, uint8_t game = 0) {
-    _USERINFO info{};
-    info.nick = NickFromName(nick);
-    info.state = state;
-    info.game.game[0] = game;
-    return info;
-  }
-
-  OwnerWindow mOwner;
-  RecordingSink mSink;
-  NoticeWindow mTool;
+  InProcessClient mClient;
 };
 
 TEST_F(UserListTest, TimeControlsFallIntoTheirRatingClasses) {
