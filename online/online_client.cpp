@@ -8,8 +8,10 @@
 
 #include "WinMemory.h"
 #include "WinMessages.h"
+#include "environment.h"
 #include "game_memory.h"
 #include "online_events.h"
+#include "online_lists.h"
 #include "online_protocol.h"
 #include "online_users.h"
 
@@ -171,10 +173,8 @@ int qvlInit(HWND owner, UINT message, uint32_t transportSelection, const char* p
   InitializeCriticalSection(data->queueLock);
   data->queue = new OnlineIncomingQueue;
   data->peerChecks = new OnlinePeerChecks;
-  // The buddy and ignore lists come from the user's profile with the lists'
-  // own piece, which is not built yet.
-  qvlEvents().HandlerCalled("qvlblLoadList", 0, 0);
-  qvlEvents().HandlerCalled("qvlilLoadList", 0, 0);
+  data->buddyList = qvlblLoadList(envGetPrivateProfile());
+  data->ignoreList = qvlilLoadList(envGetPrivateProfile());
   qvlulInit(data);
   return 0;
 }
@@ -247,6 +247,8 @@ int qvlDestroyData() {
     memFree_rel(data->queueLock);
   }
   qvlulDestroy(data);
+  qvlblFreeList(data->buddyList);
+  qvlilFreeList(data->ignoreList);
   delete data->peerChecks;
   *data = QVLDATA{};
   return 0;

@@ -46,6 +46,7 @@ struct _USERDATA {
   _USERINFO info;
 };
 
+class INI_LIST;
 class OnlineUserList;
 class OnlineIncomingQueue;
 struct OnlinePeerChecks;
@@ -62,8 +63,8 @@ struct QVLDATA {
   _NETGAMELIST storedGames;
   char loginName[32];
   char hostAddress[80];
-  void* buddyList;
-  void* ignoreList;
+  INI_LIST* buddyList;  // null when it could not be made
+  INI_LIST* ignoreList;
   OnlineUserList* users;
   CRITICAL_SECTION* queueLock;
   OnlineIncomingQueue* queue;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "WinTypes.h"
 
@@ -32,6 +33,8 @@ class OnlineEventSink {
   // (else 0), the text, and whether the box is modal. True when the sink
   // shows it itself (a headless tool, a test); else the game's box shows.
   virtual bool Box(UINT /*stringId*/, const char* /*text*/, bool /*modal*/) { return false; }
+  // What the headless internet room was asked to show or do.
+  virtual void RoomCall(const std::string& /*call*/) {}
 };
 
 OnlineEventSink& qvlEvents();

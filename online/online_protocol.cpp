@@ -7,6 +7,7 @@
 #include "dplay_backend.h"
 #include "game_memory.h"
 #include "online_events.h"
+#include "online_statistics.h"
 #include "online_users.h"
 
 namespace {
@@ -37,6 +38,7 @@ enum class Sender {
   kHelloAnswer,       // an answer to our hello, once per id
   kStatisticsAnswer,  // an answer to our statistics request to that id
   kStoredGameAnswer,  // an answer to our stored-game request to that id
+  kGameListAnswer,    // an answer to our game-list request to that id
 };
 
 // How a type's size is checked: exactly, or by its variable part.
@@ -82,7 +84,7 @@ constexpr Rule kRules[] = {
     {50, kQvlHeadBytes, Size::kExact, Sender::kKnown, "inetroomRcvNetUserDataReq"},
     {51, kQvlHeadBytes + _NETUSERINFO::kWireSize, Size::kExact, Sender::kStatisticsAnswer, "inetroomRcvNetUserData"},
     {52, kQvlHeadBytes, Size::kExact, Sender::kKnown, "qvlmpRecvGameMsg"},
-    {53, kQvlHeadBytes + _NETGAMELIST::kWireSize, Size::kExact, Sender::kKnown, "inetroomRcvGameList"},
+    {53, kQvlHeadBytes + _NETGAMELIST::kWireSize, Size::kExact, Sender::kGameListAnswer, "inetroomRcvGameList"},
     {54, 28, Size::kExact, Sender::kKnown, "inetroomRcvNetGameReq"},
     {55, kQvlHeadBytes + 4 + _NETGAME::kFixedWireSize, Size::kStoredGame, Sender::kStoredGameAnswer,
      "inetroomRcvNetGame"},
@@ -106,6 +108,10 @@ struct Incoming {
   _USERINFO user{};
   std::string text;
   uint32_t chatKind = 0;
+  _NETUSERINFO statistics{};
+  _NETGAMELIST gameList{};
+  GuidBytes storedGame{};
+  uint32_t storedGameMode = 0;
   bool hasGame = false;
   bool hasChallenge = false;
 };
@@ -186,16 +192,16 @@ bool ReadBody(Incoming& message) {
       const uint32_t count = in.U32();
       return count == (message.bytes.size() - kGameMovesFixedBytes) / _NETMOVE::kWireSize;
     }
-    case 51: {
-      _NETUSERINFO info;
-      ReadNetUserInfo(in, info);
+    case 51:
+      ReadNetUserInfo(in, message.statistics);
       break;
-    }
-    case 53: {
-      _NETGAMELIST list;
-      ReadNetGameList(in, list);
+    case 53:
+      ReadNetGameList(in, message.gameList);
       break;
-    }
+    case 54:
+      message.storedGameMode = in.U32();
+      in.Bytes(message.storedGame.data(), message.storedGame.size());
+      break;
     case 55: {
       in.U32();
       _NETGAME game;
@@ -251,6 +257,8 @@ const char* CheckSender(QVLDATA* data, const Rule& rule, const Incoming& message
       return TakeAwaited(data, message.sender, kMsgStatistics) ? nullptr : "unasked";
     case Sender::kStoredGameAnswer:
       return TakeAwaited(data, message.sender, kMsgStoredGame) ? nullptr : "unasked";
+    case Sender::kGameListAnswer:
+      return TakeAwaited(data, message.sender, kMsgGameList) ? nullptr : "unasked";
     default:
       return nullptr;
   }
@@ -325,6 +333,22 @@ void Dispatch(QVLDATA* data, const Rule& rule, const Incoming& message) {
       qvlulUserDelete(message.sender);
       qvlEvents().HandlerCalled("MacHandleHostDisconnected", message.type, message.sender);
       if (message.sender == 1 && data->own.id != 1) qvlEvents().HostLeft();
+      return;
+    case kMsgStatisticsRequest:
+      RecordHandler(rule, message);
+      inetroomRcvNetUserDataReq(message.sender);
+      return;
+    case kMsgStatistics:
+      RecordHandler(rule, message);
+      inetroomRcvNetUserData(message.statistics, message.sender);
+      return;
+    case kMsgGameList:
+      RecordHandler(rule, message);
+      inetroomRcvGameList(message.gameList, message.sender);
+      return;
+    case kMsgStoredGameRequest:
+      RecordHandler(rule, message);
+      inetroomRcvNetGameReq(message.storedGame, message.storedGameMode, message.sender);
       return;
     case kMsgChat:
       HandleChat(message);

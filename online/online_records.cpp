@@ -204,20 +204,26 @@ void ReadNetPlayRec(WireReader& in, _NETPLAYREC& record) {
   in.Text(record.highestDate);
 }
 
+void WriteNetUserData(WireWriter& out, const _NETUSERDATA& data) {
+  for (const _NETPLAYREC& record : data.classes) WriteNetPlayRec(out, record);
+}
+
+void ReadNetUserData(WireReader& in, _NETUSERDATA& data) {
+  for (_NETPLAYREC& record : data.classes) ReadNetPlayRec(in, record);
+}
+
 void WriteNetUserInfo(WireWriter& out, const _NETUSERINFO& info) {
   out.Bytes(info.name.data(), info.name.size());
   out.Bytes(info.profileText.data(), info.profileText.size());
-  for (const _NETUSERDATA* data : {&info.offline, &info.online}) {
-    for (const _NETPLAYREC& record : data->classes) WriteNetPlayRec(out, record);
-  }
+  WriteNetUserData(out, info.offline);
+  WriteNetUserData(out, info.online);
 }
 
 void ReadNetUserInfo(WireReader& in, _NETUSERINFO& info) {
   in.Text(info.name);
   in.Text(info.profileText);
-  for (_NETUSERDATA* data : {&info.offline, &info.online}) {
-    for (_NETPLAYREC& record : data->classes) ReadNetPlayRec(in, record);
-  }
+  ReadNetUserData(in, info.offline);
+  ReadNetUserData(in, info.online);
 }
 
 NickText NickFromName(const char* name) {

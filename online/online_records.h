@@ -194,6 +194,8 @@ void WriteNetGameList(WireWriter& out, const _NETGAMELIST& list);
 void ReadNetGameList(WireReader& in, _NETGAMELIST& list);
 void WriteNetPlayRec(WireWriter& out, const _NETPLAYREC& record);
 void ReadNetPlayRec(WireReader& in, _NETPLAYREC& record);
+void WriteNetUserData(WireWriter& out, const _NETUSERDATA& data);
+void ReadNetUserData(WireReader& in, _NETUSERDATA& data);
 void WriteNetUserInfo(WireWriter& out, const _NETUSERINFO& info);
 void ReadNetUserInfo(WireReader& in, _NETUSERINFO& info);
 

@@ -6,6 +6,7 @@
 
 #include "game_memory.h"
 #include "online_events.h"
+#include "online_lists.h"
 #include "online_protocol.h"
 #include "window_manager.h"
 
@@ -120,6 +121,7 @@ int qvlulUserAdd(const _USERINFO& info, uint32_t id) {
   if (entry == nullptr) return 0;
   entry->id = id;
   entry->info = info;
+  if (qvlilFind(data->ignoreList, info.nick.data()) != 0) entry->flags |= kQvlUserIgnored;
   data->users->Append(entry);
   qvlEvents().UserAdded(*entry);
   NotifyWindows(kQvlUserAdded, *entry);
@@ -180,3 +182,50 @@ MPG_RECIPIENTS* qvlulGetGameMsgRecipientList(const _GAMESTATE& game, bool withOp
 }
 
 void qvlulFreeGameMsgRecipientList(MPG_RECIPIENTS* list) { memFree_rel(list); }
+
+int qvlulChangeUserIgnored(const char* nick) {
+  QVLDATA* data = qvlGetData();
+  if (nick == nullptr) return -1;
+  if (qvlilFind(data->ignoreList, nick) != 0) {
+    qvlilDelete(data->ignoreList, nick);
+  } else {
+    qvlilAdd(data->ignoreList, nick);
+  }
+  _USERDATA* entry = qvlulGetUserRecFromNick(nick);
+  if (entry == nullptr) return -1;
+  entry->flags ^= kQvlUserIgnored;
+  NotifyWindows(kQvlUserIgnoreToggled, *entry);
+  return 0;
+}
+
+int qvlulChangeChatChannel(const char* channel) {
+  if (channel == nullptr) return -1;
+  qvlGetData()->own.info.channel = NickFromName(channel);
+  qvlmpSendUserDataChange(0x400, true);
+  return 0;
+}
+
+int qvlulEnumPlayers(void* context, int (*callback)(void* context, _USERDATA* entry)) {
+  const OnlineUserList* users = qvlGetData()->users;
+  if (users == nullptr || callback == nullptr) return 0;
+  for (_USERDATA* entry : users->Entries()) {
+    if (callback(context, entry) != 0) return 1;
+  }
+  return 0;
+}
+
+int qvlulGetViewers(const GuidBytes* game, uint32_t* ids, uint32_t* count) {
+  const OnlineUserList* users = qvlGetData()->users;
+  if (count == nullptr || game == nullptr || *game == GuidBytes{}) return -1;
+  const uint32_t room = ids != nullptr ? *count : 0;
+  uint32_t found = 0;
+  if (users != nullptr) {
+    for (const _USERDATA* entry : users->Entries()) {
+      if (entry->info.state != kStateWatching || entry->info.game.game != *game) continue;
+      if (found < room) ids[found] = entry->id;
+      ++found;
+    }
+  }
+  *count = found;
+  return ids == nullptr || found > room ? -1 : static_cast<int>(found);
+}

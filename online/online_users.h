@@ -15,6 +15,9 @@
 inline constexpr UINT kQvlUserListMessage = 0x810B;
 inline constexpr uint32_t kQvlUserAdded = 0x2000;
 inline constexpr uint32_t kQvlUserRemoving = 0x4000;  // the entry is still valid
+inline constexpr uint32_t kQvlUserIgnoreToggled = 0x800;
+// The entry's flag of a user on the local ignore list.
+inline constexpr uint32_t kQvlUserIgnored = 1;
 
 class OnlineUserList {
  public:
@@ -46,6 +49,19 @@ int qvlulUserAdd(const _USERINFO& info, uint32_t id);
 // that id.
 void qvlulUserChange(const _USERINFO& info, uint32_t id);
 void qvlulUserDelete(uint32_t id);
+// Toggles the nick on the ignore list, and the ignore mark of his entry
+// (announced) when he is in the session: 0, or -1 when he is not (the
+// ignore list changes all the same).
+int qvlulChangeUserIgnored(const char* nick);
+// The user's own chat channel, announced to the session; -1 for null.
+int qvlulChangeChatChannel(const char* channel);
+// Calls back for each entry in list order until one answers non-zero: 1
+// then, else 0.
+int qvlulEnumPlayers(void* context, int (*callback)(void* context, _USERDATA* entry));
+// The number of users watching the game, their ids written in list order
+// as far as the array holds them; the count holds the number found. -1
+// without an array, when it is too small, without a count or a game.
+int qvlulGetViewers(const GuidBytes* game, uint32_t* ids, uint32_t* count);
 // The opponent's nick while the user plays, else null.
 const char* qvludGetOppNick();
 // A recipient list for a game message: the opponent first when asked for,

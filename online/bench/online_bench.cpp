@@ -45,6 +45,7 @@
 #include "online_inprocess_support.h"
 #include "online_protocol.h"
 #include "online_test_support.h"
+#include "online_users.h"
 
 namespace {
 
@@ -337,6 +338,43 @@ void BM_DirectPlay4Messages(benchmark::State& state) {
 
 }  // namespace
 
+// The user list of a full session: adding the thousandth user (each add
+// looks for his nick first) and finding one by nick and by id.
+constexpr int kSessionUsers = 1000;
+
+void FillUserList(int users) {
+  qvlulInit(qvlGetData());
+  for (int id = 1; id <= users; ++id) {
+    _USERINFO info{};
+    info.nick = NickFromName(("joueur" + std::to_string(id)).c_str());
+    qvlulUserAdd(info, static_cast<uint32_t>(id));
+  }
+}
+
+// Each iteration fills an empty list with the thousand users; the time per
+// user is the items' rate, the last add costs the most (it looks through
+// the other 999).
+void BM_UserListAdd(benchmark::State& state) {
+  for (auto _ : state) {
+    FillUserList(kSessionUsers);
+    state.PauseTiming();
+    qvlulDestroy(qvlGetData());
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kSessionUsers);
+}
+
+void BM_UserListFind(benchmark::State& state) {
+  FillUserList(kSessionUsers);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(qvlulGetUserRecFromNick("joueur999"));
+    benchmark::DoNotOptimize(qvlulGetUserRecFromID(998));
+  }
+  qvlulDestroy(qvlGetData());
+}
+
+BENCHMARK(BM_UserListAdd)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UserListFind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectPlay4Messages)->UseManualTime()->Iterations(kBurstsPerRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnlineMessages)->UseManualTime()->Iterations(kBurstsPerRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnlineMoveRoundTrip)->UseManualTime()->Iterations(kRoundTripsPerRun)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,13 @@
 // libFuzzer target for the messages that peers send the online client: the
 // first byte picks the sending player (ids 1 to 8), the rest is the message
 // as it arrives in a data block. Each input meets a fresh client "Me" (2)
-// that plays Ann (3), with Bob (4) in the session.
+// that plays Ann (3), with Bob (4) in the session, has asked Ann for her
+// statistics, game list and a stored game, and is logged in with a profile.
 #include <cstdint>
 #include <cstring>
 
 #include "WinMemory.h"
+#include "headless_player_services.h"
 #include "online_client.h"
 #include "online_events.h"
 #include "online_protocol.h"
@@ -34,6 +36,10 @@ void ResetClient() {
   delete data->peerChecks;
   data->peerChecks = new OnlinePeerChecks;
   data->peerChecks->helloSent = true;
+  for (uint32_t answer : {kMsgStatistics, kMsgGameList, kMsgStoredGame}) data->peerChecks->awaited.insert({3, answer});
+  static HeadlessPlayerServices players;
+  std::strcpy(players.user.name, "Me");
+  setPlayerServices(&players);
   data->version = kQvlVersion;
   std::strcpy(data->loginName, "Me");
   _GAMESTATE game;

@@ -25,6 +25,15 @@ class OnlineHostilePeerTest : public ::testing::Test {
   }
   void TearDown() override { qvlGetData()->own.info.version = 0; }
 
+  // The raw peer says hello as the user Rex; his user record.
+  _USERINFO HelloAsRex() {
+    _USERINFO rex;
+    rex.version = kQvlVersion;
+    rex.nick = NickFromName("Rex");
+    mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody(rex))));
+    return rex;
+  }
+
   // Ann and Ben still know each other and still talk.
   void ExpectSessionUnchanged(const std::string& word) {
     for (ToolProcess* copy : {&mAnn, &mBen}) {
@@ -49,8 +58,8 @@ TEST_F(OnlineHostilePeerTest, RandomAndMisSizedMessagesAreRefusedWithTheirReason
   mRaw.Send("random 10000 7");
   ASSERT_TRUE(mRaw.WaitForLine("done random"));
   // Each type a byte short and a byte long.
-  for (uint32_t type : {1u, 5u, 9u, 22u, 23u, 24u, 25u, 26u, 27u, 32u, 51u, 53u, 55u, 56u}) {
-    for (size_t size : {7u, 8u, 9u, 67u, 69u, 83u, 85u, 151u, 153u, 219u, 221u, 983u, 985u, 1251u, 1253u}) {
+  for (uint32_t type : {1u, 5u, 9u, 22u, 23u, 24u, 25u, 26u, 27u, 32u, 50u, 51u, 52u, 53u, 54u, 55u, 56u}) {
+    for (size_t size : {7u, 8u, 9u, 27u, 29u, 67u, 69u, 83u, 85u, 151u, 153u, 219u, 221u, 983u, 985u, 1251u, 1253u}) {
       std::vector<uint8_t> message = qvlmpBuildMessage(type, std::vector<uint8_t>(size > 8 ? size - 8 : 0, 0x41));
       message.resize(size);
       mRaw.Send("bytes " + Hex(message));
@@ -90,10 +99,7 @@ TEST_F(OnlineHostilePeerTest, AFloodOfChatsIsCutAndCounted) {
 }
 
 TEST_F(OnlineHostilePeerTest, ForgedNamesAreRefused) {
-  _USERINFO rex;
-  rex.version = kQvlVersion;
-  rex.nick = NickFromName("Rex");
-  mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody(rex))));
+  const _USERINFO rex = HelloAsRex();
   ASSERT_TRUE(mAnn.WaitForPrefix("user-added Rex "));
   _GAMESTATE game;
   game.white = NickFromName("Ann");
@@ -112,11 +118,37 @@ TEST_F(OnlineHostilePeerTest, ForgedNamesAreRefused) {
   ExpectSessionUnchanged("toujours");
 }
 
+TEST_F(OnlineHostilePeerTest, StatisticsAndGameListsAreTakenOnlyAsAskedAndUnderTheirOwnName) {
+  HelloAsRex();
+  ASSERT_TRUE(mBen.WaitForPrefix("user-added Rex "));
+  const std::string rexId = std::to_string(mRawId);
+  _NETUSERINFO asAnn;
+  std::snprintf(asAnn.name.data(), asAnn.name.size(), "Ann");
+  const std::vector<uint8_t> statistics =
+      qvlmpBuildMessage(kMsgStatistics, RecordBytes<_NETUSERINFO, WriteNetUserInfo>(asAnn));
+  const std::vector<uint8_t> gameList =
+      qvlmpBuildMessage(kMsgGameList, RecordBytes<_NETGAMELIST, WriteNetGameList>(_NETGAMELIST{}));
+  mRaw.Send("bytes " + Hex(statistics));
+  mRaw.Send("bytes " + Hex(gameList));
+  ASSERT_TRUE(mBen.WaitForLine("refused 51 " + rexId + " unasked"));
+  ASSERT_TRUE(mBen.WaitForLine("refused 53 " + rexId + " unasked"));
+  // Asked, Rex answers with Ann's statistics: they are not shown as his.
+  mRaw.Send("answer 50 " + Hex(statistics));
+  EXPECT_EQ(mBen.Ask("stats Rex", "sent"), "sent 0");
+  ASSERT_TRUE(mBen.WaitForLine("refused 51 " + rexId + " forged-name"));
+  // Requests of games nobody stored, and for statistics, are harmless.
+  GuidBytes game{};
+  game.fill(0xEE);
+  for (int i = 0; i < 50; ++i) {
+    mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgStoredGameRequest, qvlmpStoredGameRequestBody(i, game))));
+    mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgStatisticsRequest, {})));
+  }
+  EXPECT_TRUE(mBen.LinesWith("room ").empty()) << "nothing shown";
+  ExpectSessionUnchanged("statistiques");
+}
+
 TEST_F(OnlineHostilePeerTest, APeerKilledMidMessageLeavesNoTrace) {
-  _USERINFO rex;
-  rex.version = kQvlVersion;
-  rex.nick = NickFromName("Rex");
-  mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody(rex))));
+  HelloAsRex();
   ASSERT_TRUE(mBen.WaitForPrefix("user-added Rex "));
   mRaw.Send("flood 1048576 20");
   mRaw.Kill();

@@ -153,14 +153,7 @@ class OnlineProtocolTest : public ::testing::Test {
   // Delivers the message from the sender; the refusal's reason, or "" when
   // it was taken.
   std::string Deliver(uint32_t sender, const std::vector<uint8_t>& message) {
-    const size_t before = mSink.refusals.size();
-    MPG_HDR* block = MPG_AllocBlock(kMpgData, 2, sender, static_cast<uint32_t>(message.size()));
-    std::memcpy(MPG_Data(block), message.data(), message.size());
-    qvlmpRecvGameMsg(qvlGetData(), block);
-    GlobalFree(block);
-    if (mSink.refusals.size() == before) return "";
-    const std::string& refusal = mSink.refusals.back();
-    return refusal.substr(refusal.find(' ') + 1);
+    return onlinetest::Deliver(mSink, sender, message);
   }
 
   OwnerWindow mOwner;

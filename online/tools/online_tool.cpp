@@ -3,8 +3,14 @@
 // standard output; "rawpeer" instead joins a session as a bare DirectPlay
 // player that sends whatever its input says.
 //
-//   online_tool --home DIR --name NICK [--port P] [--discovery P]
+//   online_tool --home DIR --name NICK [--port P] [--discovery P] [--service]
 //               host --session NAME [--password W] | join --address HOST[:PORT]
+//
+// The user's profile (buddy and ignore lists) is DIR/qv.ini; his
+// statistics start at the first rating. With --service the session goes
+// through the service (rated games count). Commands: users, chat KIND
+// NICKS|*|- TEXT, send TYPE HEX, buddy add|del NICK, ignore NICK, lists,
+// stats [NICK] (the dropped blocks, or asks NICK for his statistics), quit.
 //   online_tool --home DIR [--port P] [--discovery P] rawpeer --address A
 #include <unistd.h>
 
@@ -82,6 +88,7 @@ class InputLines {
 struct Options {
   std::string home, name, session, password, address, command;
   long port = -1, discovery = -1;
+  bool service = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -90,6 +97,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const bool hasValue = i + 1 < argc;
     if (word == "host" || word == "join" || word == "rawpeer") {
       options.command = word;
+    } else if (word == "--service") {
+      options.service = true;
     } else if (hasValue && word == "--home") {
       options.home = argv[++i];
     } else if (hasValue && word == "--name") {
@@ -167,6 +176,27 @@ HWND CreateOwnerWindow(WNDPROC procedure) {
   return CreateWindowExA(0, "QvOnlineTool", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
 }
 
+// The user's profile is "qv.ini" in the home folder, named as the program
+// names files beside it.
+std::string ProfileIn(const std::string& home) {
+  const CString posix(home.c_str(), -1, kCFStringEncodingUTF8);
+  std::string folder = CFile(posix, kCFURLPOSIXPathStyle).GetFullPath(kCFURLHFSPathStyle).GetNarrow();
+  if (!folder.empty() && folder.back() == ':') folder.pop_back();
+  return folder + "\\qv.ini";
+}
+
+onlinetool::ClientSettings ClientSettingsOf(const Options& options) {
+  onlinetool::ClientSettings settings;
+  settings.host = options.command == "host";
+  settings.name = options.name;
+  settings.session = options.session;
+  settings.password = options.password;
+  settings.address = options.address;
+  settings.profile = ProfileIn(options.home);
+  settings.service = options.service;
+  return settings;
+}
+
 int RunMessageLoop() {
   MSG message{};
   while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
@@ -180,7 +210,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: online_tool --home DIR --name NICK [--port P] [--discovery P]\n"
+                 "usage: online_tool --home DIR --name NICK [--port P] [--discovery P] [--service]\n"
                  "         host --session NAME [--password W] | join --address HOST[:PORT]\n"
                  "       online_tool --home DIR [--port P] [--discovery P] rawpeer --address A\n");
     return 2;
@@ -191,10 +221,8 @@ int main(int argc, char** argv) {
   const bool rawPeer = options.command == "rawpeer";
   const HWND owner = CreateOwnerWindow(rawPeer ? onlinetool::RawPeerProcedure() : &onlinetool::OwnerWindowProc);
   if (owner == nullptr) return 3;
-  const bool started = rawPeer
-                           ? onlinetool::StartRawPeer(owner, options.address)
-                           : onlinetool::StartClient(owner, options.command == "host", options.name, options.session,
-                                                     options.password, options.address);
+  const bool started = rawPeer ? onlinetool::StartRawPeer(owner, options.address)
+                               : onlinetool::StartClient(owner, ClientSettingsOf(options));
   if (!started) return 4;
   InputLines input(rawPeer ? &onlinetool::RawPeerCommand : &onlinetool::ClientCommand);
   return RunMessageLoop();

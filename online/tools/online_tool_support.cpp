@@ -11,6 +11,9 @@
 #include "WinMessages.h"
 #include "online_client.h"
 #include "online_events.h"
+#include "online_lists.h"
+#include "online_statistics.h"
+#include "headless_player_services.h"
 #include "online_protocol.h"
 #include "online_users.h"
 
@@ -49,12 +52,16 @@ class PrintingSink : public OnlineEventSink {
     std::printf("box %s %u %s\n", modal ? "modal" : "modeless", stringId, text);
     return true;
   }
+  void RoomCall(const std::string& call) override { std::printf("room %s\n", call.c_str()); }
 
  private:
   std::set<std::pair<uint32_t, std::string>> mToldDropped;
 };
 
 PrintingSink gSink;
+// The logged-in user: a profile at the first rating in every class, his
+// ini file the tool's profile.
+HeadlessPlayerServices gPlayers;
 bool gJoining = false;
 std::string gPassword;
 
@@ -104,6 +111,43 @@ void SendChat(std::istringstream& words) {
   std::printf("sent %d\n", static_cast<int>(result));
 }
 
+// The tool's user keeps his lists in his own profile, not in the program's
+// shared one.
+void UseProfile(const std::string& profile) {
+  QVLDATA* data = qvlGetData();
+  qvlblFreeList(data->buddyList);
+  qvlilFreeList(data->ignoreList);
+  data->buddyList = qvlblLoadList(profile.c_str());
+  data->ignoreList = qvlilLoadList(profile.c_str());
+}
+
+int CollectNick(const char* nick, void* context) {
+  *static_cast<std::string*>(context) += std::string(" ") + nick;
+  return 1;
+}
+
+void PrintLists() {
+  std::string buddies = "buddies", ignored = "ignored";
+  qvlblEnum(qvlGetData()->buddyList, &CollectNick, &buddies);
+  qvlilEnum(qvlGetData()->ignoreList, &CollectNick, &ignored);
+  std::printf("%s\n%s\n", buddies.c_str(), ignored.c_str());
+}
+
+// "buddy add|del NICK", "ignore NICK" (toggles).
+void ChangeLists(const std::string& command, std::istringstream& words) {
+  std::string first, nick;
+  words >> first;
+  if (command == "ignore") {
+    std::printf("ignore %d\n", qvlulChangeUserIgnored(first.c_str()));
+  } else {
+    words >> nick;
+    INI_LIST* buddies = qvlGetData()->buddyList;
+    if (first == "add") qvlblAdd(buddies, nick.c_str());
+    if (first == "del") qvlblDelete(buddies, nick.c_str());
+  }
+  PrintLists();
+}
+
 }  // namespace
 
 std::vector<uint8_t> BytesFromHex(const std::string& hex) {
@@ -126,19 +170,25 @@ LRESULT OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   return 0;
 }
 
-bool StartClient(HWND owner, bool host, const std::string& name, const std::string& session,
-                 const std::string& password, const std::string& address) {
+bool StartClient(HWND owner, const ClientSettings& settings) {
+  const bool host = settings.host;
+  const std::string& address = settings.address;
   qvlSetEventSink(&gSink);
-  gPassword = password;
-  const int status = qvlInit(owner, kQvlOwnerMessage, 0, name.c_str(), 0);
+  gPassword = settings.password;
+  std::snprintf(gPlayers.user.name, sizeof gPlayers.user.name, "%s", settings.name.c_str());
+  for (TimeClassRecord& record : gPlayers.user.classes) record.rating = record.bestRating = kQvlDefaultRating;
+  gPlayers.iniFile = settings.profile;
+  setPlayerServices(&gPlayers);
+  const int status = qvlInit(owner, kQvlOwnerMessage, 0, settings.name.c_str(), settings.service ? 1 : 0);
   if (status != 0) {
     std::printf("init-failed %d\n", status);
     return false;
   }
+  UseProfile(settings.profile);
   HRESULT result = qvlConnect(owner, kQvlOwnerMessage, kConnectTcpIp, host ? 1 : 0, host ? nullptr : address.c_str(),
                               nullptr, nullptr);
   if (result == 0 && host) {
-    result = qvlLogin(owner, kQvlOwnerMessage, nullptr, TRUE, session.c_str(), password.c_str(), 0);
+    result = qvlLogin(owner, kQvlOwnerMessage, nullptr, TRUE, settings.session.c_str(), settings.password.c_str(), 0);
   }
   if (result != 0) {
     std::printf("connect-failed 0x%08X\n", static_cast<unsigned>(result));
@@ -162,8 +212,17 @@ void ClientCommand(const std::string& line) {
     words >> type >> hex;
     const HRESULT result = qvlmpSendToSession(qvlmpBuildMessage(type, BytesFromHex(hex)));
     std::printf("sent %d\n", static_cast<int>(result));
+  } else if (command == "buddy" || command == "ignore") {
+    ChangeLists(command, words);
+  } else if (command == "lists") {
+    PrintLists();
   } else if (command == "stats") {
-    std::printf("dropped %zu\n", qvlDroppedBlocks());
+    std::string nick;
+    if (words >> nick) {
+      std::printf("sent %d\n", static_cast<int>(qvlmpSendNetUserDataReq(nick.c_str())));
+    } else {
+      std::printf("dropped %zu\n", qvlDroppedBlocks());
+    }
   } else if (command == "quit") {
     qvlClose();
     PostQuitMessage(0);

@@ -18,9 +18,19 @@ std::vector<uint8_t> BytesFromHex(const std::string& hex);
 // The owner window's procedure: transport blocks reach the client here.
 LRESULT OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// What the client is started with.
+struct ClientSettings {
+  bool host = false;
+  std::string name, session, password, address;
+  // The user's profile (a Windows path), which holds his buddy and ignore
+  // lists.
+  std::string profile;
+  // A session through the service, where rated games count.
+  bool service = false;
+};
+
 // Hosts or joins; false when the client cannot start.
-bool StartClient(HWND owner, bool host, const std::string& name, const std::string& session,
-                 const std::string& password, const std::string& address);
+bool StartClient(HWND owner, const ClientSettings& settings);
 void ClientCommand(const std::string& line);
 
 // The raw peer's owner window procedure (it joins from there).

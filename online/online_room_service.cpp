@@ -1,0 +1,25 @@
+#include "online_room_service.h"
+
+#include "online_events.h"
+
+namespace {
+
+OnlineRoomService gHeadlessRoom;
+OnlineRoomService* gRoom = &gHeadlessRoom;
+
+}  // namespace
+
+void OnlineRoomService::ShowStatistics(const _USER_PROFILE& profile) {
+  qvlEvents().RoomCall("statistics " + std::string(profile.name) + " " + std::to_string(profile.classes[0].rating) + " " +
+                       std::to_string(profile.classes[1].rating) + " " + std::to_string(profile.classes[2].rating));
+}
+
+void OnlineRoomService::StatisticsGameList(const _NETGAMELIST& list, const char* nick) {
+  qvlEvents().RoomCall("game-list " + std::string(nick) + " " + std::to_string(list.count));
+}
+
+void OnlineRoomService::RefreshStatistics() { qvlEvents().RoomCall("statistics-refreshed"); }
+
+OnlineRoomService& qvlRoom() { return *gRoom; }
+
+void qvlSetRoomService(OnlineRoomService* room) { gRoom = room != nullptr ? room : &gHeadlessRoom; }
