@@ -24,6 +24,7 @@
 #include "main_loop.h"
 #include "room_move_queue.h"
 #include "room_standins.h"
+#include "status_panes.h"
 #include "room_timer.h"
 #include "settings.h"
 #include "startup_standins.h"

@@ -21,6 +21,7 @@
 #include "WinModules.h"
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
+#include "cw_links.h"
 #include "game_memory.h"
 #include "shell_test_support.h"
 #include "window_test_support.h"
@@ -32,6 +33,16 @@ extern HPEN kStatusBarLight;
 namespace {
 
 constexpr const char* kAppClass = "GameServicesTestApp";
+
+// The stand-in application window keeps its frame record in word 0, gives
+// it to whoever asks, and hands the status messages to its status bar, as
+// the skinned frame does.
+LRESULT CALLBACK AppProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* frame = reinterpret_cast<tag_CWDATA*>(GetWindowLongA(window, 0));
+  if (message == kFrameRecordRequest) return reinterpret_cast<LRESULT>(frame);
+  if (frame != nullptr && cwIsStatusMessage(message)) return cwStatusMessage(window, *frame, message, wParam, lParam);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
 constexpr COLORREF kProgressFill = 0x000000FF;
 constexpr COLORREF kFace = 0x00C8D0D4;
 constexpr UINT kAppLayoutMessage = 0x8102;
@@ -41,7 +52,7 @@ class GameServicesTest : public wstest::WindowSystemTest {
   void SetUp() override {
     WindowSystemTest::SetUp();
     WNDCLASSA record{};
-    record.lpfnWndProc = &DefWindowProcA;
+    record.lpfnWndProc = &AppProc;
     record.cbWndExtra = sizeof(void*);
     record.lpszClassName = kAppClass;
     ASSERT_NE(RegisterClassA(&record), 0);
