@@ -321,6 +321,7 @@ int selectRoom(int id) {
   pAppEnv->currentRoom = room;
   setWindowLong(hWndRoom, kShownRoomWord, id);
   statClear();
+  statRefreshPaneSizes();
   gMacHideFloaters = 1;
   mwApplyRoomLayout(id);
   navCheckRoomButton(id);

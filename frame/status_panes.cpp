@@ -44,6 +44,12 @@ void statSetPaneSizes(HWND window, int width) {
   SendMessageA(window, kCwStatusSetParts, percents.size(), reinterpret_cast<LPARAM>(edges.data()));
 }
 
+void statRefreshPaneSizes() {
+  const tag_CWDATA* frame = hWndApp != nullptr ? cwFrameData(hWndApp) : nullptr;
+  if (frame == nullptr || frame->statusBar == nullptr) return;
+  statSetPaneSizes(hWndApp, frame->statusBar->rect.right - frame->statusBar->rect.left);
+}
+
 void statSetPaneText(int pane, const char* text) {
   SendStatus(kCwStatusSetText, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(text));
 }

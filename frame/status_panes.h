@@ -13,6 +13,9 @@ constexpr int kStatusEveryPane = 256;
 // wide: one pane of 99 per cent while the lobby is shown, otherwise three
 // panes ending at 60, 80 and 99 per cent.
 void statSetPaneSizes(HWND window, int width);
+// Sizes the application window's panes again for the bar's present width
+// and the room now shown (a room switch into or out of the lobby).
+void statRefreshPaneSizes();
 // Shows the text in the pane (0 first); a null text empties it.
 void statSetPaneText(int pane, const char* text);
 void statClearPane(int pane);

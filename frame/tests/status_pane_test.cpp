@@ -90,6 +90,17 @@ TEST_F(StatusPaneTest, TheLobbyHasOnePaneAndEveryOtherRoomThree) {
   }
 }
 
+TEST_F(StatusPaneTest, ARoomSwitchSizesThePanesForTheBarsWidth) {
+  const RECT bar{4, 500, 604, 516};
+  status_Size(frame_->statusBar, &bar);
+  Show(roomid::kLobby);
+  statRefreshPaneSizes();
+  EXPECT_EQ(Edges(), std::vector<int>{4 + 594});
+  Show(1);
+  statRefreshPaneSizes();
+  EXPECT_EQ(Edges(), (std::vector<int>{4 + 360, 4 + 480, 4 + 594}));
+}
+
 TEST_F(StatusPaneTest, WithoutARoomShownThePanesAreTheRoomsThree) {
   statSetPaneSizes(hWndApp, 500);
   EXPECT_EQ(Edges().size(), 3u);
