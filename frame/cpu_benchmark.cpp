@@ -156,14 +156,14 @@ int doubleToString(double value, char* buffer, int digits) {
   constexpr int kMostDigits = 31;
   int left = digits < kMostDigits ? digits : kMostDigits;
   const double whole = std::trunc(value);
-  int written = std::snprintf(buffer, 16, "%d.", static_cast<int>(whole));
+  int written = std::snprintf(buffer, 24, "%lld.", static_cast<long long>(whole));
   double fraction = value - whole;
   while (fraction != std::trunc(fraction) && left > 0) {
     fraction *= 10.0;
     --left;
     if (fraction < 1.0 && left > 0) written += std::snprintf(buffer + written, 2, "0");
   }
-  std::snprintf(buffer + written, 12, "%d", static_cast<int>(std::trunc(fraction)));
+  std::snprintf(buffer + written, 24, "%lld", static_cast<long long>(std::trunc(fraction)));
   return 1;
 }
 

@@ -20,7 +20,7 @@ int WinWhetstone();
 
 // Writes a non-negative number as "<whole>.<fraction>" with at most
 // `digits` fraction digits (31 at most), truncated: 1; 0 (nothing written)
-// when digits is 0. A whole number gets ".0". The buffer must hold 44
+// when digits is 0. A whole number gets ".0". The buffer must hold 64
 // characters.
 int doubleToString(double value, char* buffer, int digits);
 

@@ -50,7 +50,7 @@ TEST_F(CpuBenchmarkTest, NumbersAreWrittenTruncatedToTheirDigits) {
     const char* text;
   };
   const std::vector<Case> cases = {{3.25, 1, "3.2"}, {3.0, 1, "3.0"},   {3.25, 2, "3.25"}, {0.0, 1, "0.0"},
-                                   {12.5, 3, "12.5"}, {7.99, 1, "7.9"}, {1234.0, 4, "1234.0"}};
+                                   {12.5, 3, "12.5"}, {7.99, 1, "7.9"}, {1234.0, 4, "1234.0"}, {4294967295.0, 1, "4294967295.0"}};
   for (const Case& c : cases) {
     char buffer[64] = "";
     EXPECT_EQ(doubleToString(c.value, buffer, c.digits), 1);
