@@ -7,6 +7,7 @@
 #include "CFileUtilities.h"
 #include "WinProfile.h"
 #include "chess_board.h"
+#include "cpu_benchmark.h"
 #include "egtb_probe.h"
 #include "game_flow.h"
 #include "game_list.h"

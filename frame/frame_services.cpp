@@ -14,6 +14,7 @@
 #include "rooms.h"
 #include "message_boxes.h"
 #include "startup_standins.h"
+#include "status_panes.h"
 #include "text_source.h"
 #include "win32_helpers.h"
 #include "win_main.h"
@@ -58,6 +59,8 @@ class FrameServices : public GameServices, public StringResourceService {
   void sendWindowMessage(void* window, unsigned message, std::intptr_t code, const void* record) override;
   bool startWorkerThread(const char* name, void (*procedure)(void*), void* data) override;
   void playEventSound(int sound) override;
+  void setStatusPaneText(int pane, const std::string& text) override { statSetPaneText(pane, text.c_str()); }
+  void clearStatusPane(int pane) override { statClearPane(pane); }
   void playMoveSound(const CHESSMOVE& move, const Board88Type& board, std::uint8_t side) override;
 
   // The chess library's string resources: the module's (the application

@@ -73,7 +73,6 @@ int selectInternetRoom(_ROOM* room) { return Enter("selectInternetRoom", room); 
 int unselectInternetRoom(_ROOM*) { return Leave("unselectInternetRoom"); }
 
 void syncWindowMenuChecks() { standinRecord("syncWindowMenuChecks"); }
-void statClear() { standinRecord("statClear"); }
 void navCheckRoomButton(int id) { standinRecord(WithNumber("navCheckRoomButton", id)); }
 void shortcutDlgSetContents(int room, int contents, const char*) {
   standinRecord("shortcutDlgSetContents " + std::to_string(room) + " " + std::to_string(contents));

@@ -4,7 +4,7 @@
 // goes when its owner lands. Owners:
 //   the rooms' enter and leave functions ............ each room
 //   window menu check marks ......................... menus
-//   status bar, navigation bar, shortcut dialog ..... navigation and status
+//   navigation bar, shortcut dialog ................. navigation
 //   room wallpaper .................................. wallpaper
 //   the room's whole set from a layout file ......... set selection
 //   database room ................................... database
@@ -43,10 +43,8 @@ int tournRoomUnselect(_ROOM* room);
 int selectInternetRoom(_ROOM* room);
 int unselectInternetRoom(_ROOM* room);
 
-// The window menu's check marks (menus), status bar, navigation bar,
-// shortcut dialog.
+// The window menu's check marks (menus), navigation bar, shortcut dialog.
 void syncWindowMenuChecks();
-void statClear();
 void navCheckRoomButton(int id);
 void shortcutDlgSetContents(int room, int contents, const char* tile);
 

@@ -24,6 +24,7 @@
 #include "main_loop.h"
 #include "room_move_queue.h"
 #include "room_standins.h"
+#include "status_panes.h"
 #include "room_timer.h"
 #include "settings.h"
 #include "startup_standins.h"
@@ -320,6 +321,7 @@ int selectRoom(int id) {
   pAppEnv->currentRoom = room;
   setWindowLong(hWndRoom, kShownRoomWord, id);
   statClear();
+  statRefreshPaneSizes();
   gMacHideFloaters = 1;
   mwApplyRoomLayout(id);
   navCheckRoomButton(id);

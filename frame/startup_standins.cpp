@@ -131,10 +131,6 @@ HWND createNavigationWindow() {
   Record("createNavigationWindow");
   return nullptr;
 }
-int CPUBenchmark(int repetitions, char*) {
-  Record(Named("CPUBenchmark", repetitions));
-  return 0;
-}
 int moviePlayIntroMovie(HWND, int) { return Record("moviePlayIntroMovie"); }
 
 // ---------------------------------------------------------------------------

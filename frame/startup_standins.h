@@ -4,7 +4,7 @@
 // apart) and answers success; each goes when its owner lands. Owners:
 //   command dispatch ............................... menus
 //   users, login ................................... users and login
-//   splash, sound, navigation bar, benchmark, intro movie, shortcut dialog
+//   splash, sound, navigation bar, intro movie, shortcut dialog
 //                                                    ........ navigation and splash
 //   tool windows ................................... their own windows
 //   piece-set sounds, the 3D device ............... board display
@@ -65,14 +65,13 @@ int loginUserFromName(const char* name, HWND owner);
 // when it closes; 1.
 int loginDialog(HWND owner);
 
-// Splash window, sound, navigation bar, CPU benchmark, intro movie.
+// Splash window, sound, navigation bar, intro movie.
 int splashCreate(const char* bitmapName);
 int splashDestroy();
 int soundInit(int flag);
 int soundShutdown();
 int registerNavigationWindow();
 HWND createNavigationWindow();
-int CPUBenchmark(int repetitions, char* text);
 int moviePlayIntroMovie(HWND window, int flag);
 
 // The tool windows.

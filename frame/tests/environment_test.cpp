@@ -89,7 +89,7 @@ TEST(EnvironmentTest, TheRecordHoldsTheFoldersAndProfilesOfTheDataFolder) {
   // The settings block exists, zeroed.
   ASSERT_NE(envGetEnvironment()->settings, nullptr);
   EXPECT_EQ(envGetNotation(), 0);
-  EXPECT_NE(std::find(standinCalls().begin(), standinCalls().end(), "CPUBenchmark 50"), standinCalls().end());
+  EXPECT_GT(envGetCPUBenchMark(), 0u) << "the machine was measured";
   EXPECT_NE(envGetEnvironment()->gameList, nullptr);
   // The private profile moves to the user base, or to the user's folder.
   envSetPrivateProfilePathString(nullptr, 0);

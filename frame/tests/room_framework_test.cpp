@@ -59,7 +59,7 @@ int RecordDestroy(_ROOM* room, int isCurrent) {
 // The stand-in calls of the switch itself: the calls of other parts that
 // only look on (window-manager records, message boxes) are left out.
 std::vector<std::string> SwitchCalls() {
-  static const char* kSteps[] = {"stopIVAImmediately", "unselect", "Unselect", "statClear", "navCheckRoomButton",
+  static const char* kSteps[] = {"stopIVAImmediately", "unselect", "Unselect", "navCheckRoomButton",
                                  "select", "Select", "setUpRoom", "setRoomSpecificMenu", "syncWindowMenuChecks",
                                  "shortcutDlgSetContents", "curSetCursor", "initRoomWallpaper",
                                  "selectSetChange"};
@@ -175,15 +175,15 @@ TEST_F(RoomFrameworkTest, TheSwitchRunsItsStepsInOrder) {
   };
   const std::vector<Case> cases = {
       {kNoRoom, 0, false, false, false,
-       {"stopIVAImmediately", "statClear", "navCheckRoomButton 0", "selectLobby 0", "setUpRoom 0",
+       {"stopIVAImmediately", "navCheckRoomButton 0", "selectLobby 0", "setUpRoom 0",
         "syncWindowMenuChecks"}},
       {0, 1, true, true, true,
        // The layout shown (step 12) resizes the room window, which applies
        // the wallpaper before step 13 does.
-       {"stopIVAImmediately", "unselectLobby", "statClear", "navCheckRoomButton 1", "practiceRoomSelect 1",
+       {"stopIVAImmediately", "unselectLobby", "navCheckRoomButton 1", "practiceRoomSelect 1",
         "setUpRoom 1", "syncWindowMenuChecks", "shortcutDlgSetContents 1 117"}},
       {1, 5, false, false, false,
-       {"stopIVAImmediately", "practiceRoomUnselect", "statClear", "navCheckRoomButton 5", "selectDatabaseRoom 5",
+       {"stopIVAImmediately", "practiceRoomUnselect", "navCheckRoomButton 5", "selectDatabaseRoom 5",
         "setUpRoom 5", "syncWindowMenuChecks"}},
   };
   for (const Case& c : cases) {

@@ -21,7 +21,9 @@
 #include "WinModules.h"
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
+#include "cw_links.h"
 #include "game_memory.h"
+#include "room_record.h"
 #include "shell_test_support.h"
 #include "window_test_support.h"
 
@@ -32,6 +34,16 @@ extern HPEN kStatusBarLight;
 namespace {
 
 constexpr const char* kAppClass = "GameServicesTestApp";
+
+// The stand-in application window keeps its frame record in word 0, gives
+// it to whoever asks, and hands the status messages to its status bar, as
+// the skinned frame does.
+LRESULT CALLBACK AppProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* frame = reinterpret_cast<tag_CWDATA*>(GetWindowLongA(window, 0));
+  if (message == kFrameRecordRequest) return reinterpret_cast<LRESULT>(frame);
+  if (frame != nullptr && cwIsStatusMessage(message)) return cwStatusMessage(window, *frame, message, wParam, lParam);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
 constexpr COLORREF kProgressFill = 0x000000FF;
 constexpr COLORREF kFace = 0x00C8D0D4;
 constexpr UINT kAppLayoutMessage = 0x8102;
@@ -41,7 +53,7 @@ class GameServicesTest : public wstest::WindowSystemTest {
   void SetUp() override {
     WindowSystemTest::SetUp();
     WNDCLASSA record{};
-    record.lpfnWndProc = &DefWindowProcA;
+    record.lpfnWndProc = &AppProc;
     record.cbWndExtra = sizeof(void*);
     record.lpszClassName = kAppClass;
     ASSERT_NE(RegisterClassA(&record), 0);
@@ -161,6 +173,48 @@ TEST_F(GameServicesTest, TheLayoutMessageMovesTheWindowDownAndSizesThePanes) {
   EXPECT_EQ(parts_[0].left, 4);
   EXPECT_EQ(parts_[0].left + parts_[0].width, 4 + width * 60 / 100);
   EXPECT_EQ(parts_[2].left + parts_[2].width, 4 + width * 99 / 100);
+}
+
+// What the player sees of the panes the game drives: the progress bar half
+// filled in the second pane in every room but the lobby, whose one pane
+// leaves no second pane to fill.
+TEST_F(GameServicesTest, TheProgressShowsInTheSecondPaneExceptInTheLobby) {
+  struct Case {
+    int room;
+    bool shown;
+  };
+  const std::vector<Case> cases = {{1, true}, {0, false}, {6, true}};
+  SetParts({Text(0, 0, "")});
+  const HWND status = CQuorvinGame::CreateStatusWindowA();
+  ASSERT_NE(status, nullptr);
+  RECT appClient{0, 0, 640, 480};
+  _ROOM room{};
+  for (const Case& c : cases) {
+    room.id = c.room;
+    pAppEnv->currentRoom = &room;
+    SendMessageA(status, kAppLayoutMessage, 0, reinterpret_cast<LPARAM>(&appClient));
+    statCreateProgressBar(50);
+    const int width = (640 - 19) - 4;
+    const int paneLeft = 4 + width * 60 / 100, paneRight = 4 + width * 80 / 100;
+    int first = -1, last = -1;
+    InvalidateRect(status, nullptr, TRUE);
+    UpdateWindow(status);
+    const HDC dc = GetDC(status);
+    for (int x = 0; x < 640; ++x) {
+      if (Wyndle::GetPixel(dc, x, 8) != kProgressFill) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    ReleaseDC(status, dc);
+    if (!c.shown) {
+      EXPECT_EQ(first, -1) << "room " << c.room;
+      continue;
+    }
+    EXPECT_GT(first, paneLeft) << "room " << c.room;
+    EXPECT_LT(last, paneLeft + (paneRight - paneLeft) / 2 + 4) << "half of the pane";
+    EXPECT_GT(last, paneLeft + (paneRight - paneLeft) / 4) << "half of the pane";
+  }
+  pAppEnv->currentRoom = nullptr;
 }
 
 struct ProgressCase {
