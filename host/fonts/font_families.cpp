@@ -6,6 +6,8 @@
 #include <cctype>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ATSFont.h"
@@ -44,8 +46,28 @@ using PatternPointer = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
 using FontSetPointer = std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)>;
 using ObjectSetPointer = std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)>;
 
+// The counts asked before: every text drawn looks its face up, and a
+// fontconfig listing costs far more than the drawing. The application
+// fonts are the only ones that change while the program runs; adding or
+// removing one forgets the counts.
+std::map<std::pair<std::string, std::string>, int>& CountedFonts() {
+  static std::map<std::pair<std::string, std::string>, int> counted;
+  return counted;
+}
+
+int ListFonts(const char* object, const std::string& value);
+
 // How many fonts fontconfig lists for the property (FC_FAMILY, FC_FILE).
 int CountFonts(const char* object, const std::string& value) {
+  const auto key = std::make_pair(std::string(object), value);
+  const auto found = CountedFonts().find(key);
+  if (found != CountedFonts().end()) return found->second;
+  const int count = ListFonts(object, value);
+  CountedFonts().emplace(key, count);
+  return count;
+}
+
+int ListFonts(const char* object, const std::string& value) {
   PatternPointer pattern(FcPatternCreate(), &FcPatternDestroy);
   ObjectSetPointer objects(FcObjectSetBuild(FC_FAMILY, nullptr), &FcObjectSetDestroy);
   if (!pattern || !objects) return 0;
@@ -169,6 +191,7 @@ OSStatus ATSFontActivateFromFileSpecification(const FSSpec* file, ATSFontContext
   UInt8 path[4096];
   if (const OSStatus error = FSRefMakePath(&ref, path, sizeof path); error != noErr) return error;
   const std::string posixPath(reinterpret_cast<const char*>(path));
+  CountedFonts().clear();
   if (!FcConfigAppFontAddFile(nullptr, path) || CountFonts(FC_FILE, posixPath) == 0) return kATSInvalidFontAccess;
   Activations& activations = Activated();
   *container = activations.next++;
@@ -182,6 +205,7 @@ OSStatus ATSFontDeactivate(ATSFontContainerRef container, void*, ATSOptionFlags)
   // fontconfig forgets application fonts only all together: the others
   // are added again.
   FcConfigAppFontClear(nullptr);
+  CountedFonts().clear();
   for (const auto& [other, path] : activations.files) {
     FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()));
   }

@@ -50,15 +50,6 @@ uint32_t AbsoluteHeight(const BITMAPINFOHEADER& header) {
 // Entries a table of the depth can use: indices beyond never occur.
 uint32_t TableLimit(WORD bitCount) { return bitCount <= 8 ? 1u << bitCount : 0; }
 
-// Colours of 24-bit rows come out of the image buffer with red and blue
-// exchanged; the same exchange puts them back.
-void ExchangeRedAndBlue(uint32_t* argb, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t c = argb[i];
-    argb[i] = (c & 0xFF00FF00u) | (c >> 16 & 0xFF) | (c & 0xFF) << 16;
-  }
-}
-
 // The colours of a row of 24-bit pixels in the Win32 order (blue, green,
 // red): what reading them as red, green, blue and exchanging red and blue
 // gives, in one pass.
@@ -80,6 +71,16 @@ void ReadWin32OrderRow(const uint8_t* pixels, uint32_t count, uint32_t* argb) {
   }
   for (; i < count; ++i, pixels += 3) {
     argb[i] = 0xFF000000u | uint32_t{pixels[2]} << 16 | uint32_t{pixels[1]} << 8 | pixels[0];
+  }
+}
+
+// Stores colours as 24-bit pixels in the Win32 order (blue, green, red).
+void WriteWin32OrderRow(const uint32_t* argb, uint32_t count, uint8_t* pixels) {
+  for (uint32_t i = 0; i < count; ++i, pixels += 3) {
+    const uint32_t c = argb[i];
+    pixels[0] = static_cast<uint8_t>(c);
+    pixels[1] = static_cast<uint8_t>(c >> 8);
+    pixels[2] = static_cast<uint8_t>(c >> 16);
   }
 }
 
@@ -214,20 +215,23 @@ void CHBitmap::ReadPixels(const uint8_t* pixels, uint32_t count, uint32_t* argb)
 
 void CHBitmap::WriteRowColours(uint32_t y, const uint32_t* argb) {
   if (mImage.GetData() == nullptr || y >= GetHeight()) return;
-  std::vector<uint32_t> exchanged;
+  WriteColours(y, 0, GetWidth(), argb);
+}
+
+void CHBitmap::WriteColours(uint32_t y, uint32_t x, uint32_t count, const uint32_t* argb) {
+  uint8_t* pixels = mImage.GetPixelPtr(x, y);
   if (mImage.GetFormat() == kIBFormatRGB888) {
-    exchanged.assign(argb, argb + GetWidth());
-    ExchangeRedAndBlue(exchanged.data(), GetWidth());
-    argb = exchanged.data();
-  } else if (mColourCount != 0) {
+    WriteWin32OrderRow(argb, count, pixels);
+    return;
+  }
+  if (mColourCount != 0) {
     // Colour tables hold opaque colours; pixels copied from 32-bit DIBs
     // carry no alpha, and must still find their entries.
-    exchanged.assign(argb, argb + GetWidth());
-    for (uint32_t& colour : exchanged) colour |= 0xFF000000u;
-    argb = exchanged.data();
+    mOpaqueColours.assign(argb, argb + count);
+    for (uint32_t& colour : mOpaqueColours) colour |= 0xFF000000u;
+    argb = mOpaqueColours.data();
   }
-  CImageBuffer::SetPixels(mImage.GetPixelPtr(0, y), mImage.GetFormat(), GetWidth(), argb, mImage.GetPaletteSize(),
-                          mImage.GetPalette());
+  CImageBuffer::SetPixels(pixels, mImage.GetFormat(), count, argb, mImage.GetPaletteSize(), mImage.GetPalette());
 }
 
 void CHBitmap::FlipImage() { FlipRows(0, UINT32_MAX); }
@@ -281,25 +285,32 @@ GWorldPtr CHBitmap::LockBitmap(bool readOnly, bool flip) {
 
 // A 32-bit copy of the pixels, for the formats QuickDraw cannot draw into.
 GWorldPtr CHBitmap::PortOverConversion() {
-  // Only the rows drawing touches: the port's bounds start at the first,
-  // so drawing elsewhere is cut off.
-  const uint32_t width = GetWidth(), top = mLockTop, rows = std::min(mLockBottom, GetHeight()) - top;
-  if (rows == 0 || !mConversionStore.SetBufferSize(static_cast<unsigned long>(width) * 4 * rows, false)) return nullptr;
-  mConversionImage.SetImage(width, rows, kIBFormatARGB8888, width * 4, mConversionStore.GetBufferData());
-  for (uint32_t y = 0; y < rows; ++y) {
-    ReadRowColours(ConvertedRow(top + y), reinterpret_cast<uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
+  // Only the area drawing touches: the port's bounds are the area's, so
+  // drawing elsewhere is cut off.
+  const uint32_t left = mLockLeft, top = mLockTop;
+  const uint32_t columns = std::min(mLockRight, GetWidth()) - left, rows = std::min(mLockBottom, GetHeight()) - top;
+  if (rows == 0 || columns == 0 ||
+      !mConversionStore.SetBufferSize(static_cast<unsigned long>(columns) * 4 * rows, false)) {
+    return nullptr;
   }
-  const Rect bounds{static_cast<int16_t>(top), 0, static_cast<int16_t>(top + rows), static_cast<int16_t>(width)};
+  mConversionImage.SetImage(columns, rows, kIBFormatARGB8888, columns * 4, mConversionStore.GetBufferData());
+  for (uint32_t y = 0; y < rows; ++y) {
+    ReadPixels(mImage.GetPixelPtr(left, ConvertedRow(top + y)), columns,
+               reinterpret_cast<uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
+  }
+  const Rect bounds{static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(top + rows),
+                    static_cast<int16_t>(left + columns)};
   GWorldPtr port = nullptr;
   NewGWorldFromPtr(&port, k32ARGBPixelFormat, &bounds, nullptr, nullptr, kNativeEndianDeep,
-                   mConversionImage.GetData(), static_cast<int32_t>(width * 4));
+                   mConversionImage.GetData(), static_cast<int32_t>(columns * 4));
   return port;
 }
 
 void CHBitmap::UnlockBitmap() {
   if (!mLockReadOnly && mConversionImage.GetData() != nullptr) {
     for (uint32_t y = 0; y < mConversionImage.GetHeight(); ++y) {
-      WriteRowColours(ConvertedRow(mLockTop + y), reinterpret_cast<const uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
+      WriteColours(ConvertedRow(mLockTop + y), mLockLeft, mConversionImage.GetWidth(),
+                   reinterpret_cast<const uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
     }
   }
   if (mFlippedInPlace) FlipRows(mLockTop, mLockBottom);
@@ -307,13 +318,15 @@ void CHBitmap::UnlockBitmap() {
   if (mPort != nullptr) DisposeGWorld(mPort);
   mPort = nullptr;
   mLockReadOnly = false;
-  mLockTop = 0;
-  mLockBottom = UINT32_MAX;
+  mLockLeft = mLockTop = 0;
+  mLockRight = mLockBottom = UINT32_MAX;
   ReleaseConversion();
 }
 
-void CHBitmap::LimitNextLockToRows(int64_t top, int64_t bottom) {
-  const int64_t height = GetHeight();
+void CHBitmap::LimitNextLockTo(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  const int64_t width = GetWidth(), height = GetHeight();
+  mLockLeft = static_cast<uint32_t>(std::clamp<int64_t>(left, 0, width));
+  mLockRight = static_cast<uint32_t>(std::clamp<int64_t>(right, mLockLeft, width));
   mLockTop = static_cast<uint32_t>(std::clamp<int64_t>(top, 0, height));
   mLockBottom = static_cast<uint32_t>(std::clamp<int64_t>(bottom, mLockTop, height));
 }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "CHObject.h"
 #include "CImageBuffer.h"
@@ -80,13 +81,13 @@ class CHBitmap : public CHObject {
   // nest: a second lock before the unlock replaces the first.
   GWorldPtr LockBitmap(bool readOnly, bool flip);
   void UnlockBitmap();
-  // The rows [top, bottom), as the next lock presents them, that drawing
-  // will touch: only those are turned over by a flipping lock (drawing
-  // elsewhere would land in the wrong row), and a bitmap QuickDraw cannot
-  // draw into (8 or 24 bits) converts only those to and from a 32-bit copy
-  // whose port shows nothing else. Every unlock widens the rows to the
-  // whole bitmap again.
-  void LimitNextLockToRows(int64_t top, int64_t bottom);
+  // The area, rows [top, bottom) and columns [left, right) as the next
+  // lock presents them, that drawing will touch: only its rows are turned
+  // over by a flipping lock (drawing elsewhere would land in the wrong
+  // row), and a bitmap QuickDraw cannot draw into (8 or 24 bits) converts
+  // only the area to and from a 32-bit copy whose port shows nothing else.
+  // Every unlock widens the area to the whole bitmap again.
+  void LimitNextLockTo(int64_t left, int64_t top, int64_t right, int64_t bottom);
   // Reverses the row order of a bottom-up bitmap's pixels.
   void FlipImage();
   void DumpImage(bool show, bool save) const;
@@ -94,6 +95,8 @@ class CHBitmap : public CHObject {
  private:
   // The colours of `count` pixels from `pixels` on, in this bitmap's format.
   void ReadPixels(const uint8_t* pixels, uint32_t count, uint32_t* argb) const;
+  // Stores `count` colours into row y from column x on.
+  void WriteColours(uint32_t y, uint32_t x, uint32_t count, const uint32_t* argb);
   void Build(const tagBITMAPINFO& info, const void* bits, bool copy, const CHPalette* palette, unsigned long alignment);
   GWorldPtr PortOverConversion();
   void ReleaseConversion();
@@ -113,9 +116,13 @@ class CHBitmap : public CHObject {
   // Whether the lock turned the pixels upside down in place (the deep
   // formats); the conversion copy is made upside down instead.
   bool mFlippedInPlace = false;
+  uint32_t mLockLeft = 0;
   uint32_t mLockTop = 0;
+  uint32_t mLockRight = UINT32_MAX;
   uint32_t mLockBottom = UINT32_MAX;
   GWorldPtr mPort = nullptr;
   CImageBuffer mConversionImage;
   CMemBuffer mConversionStore;
+  // Opaque copies of colours written into an indexed row.
+  std::vector<uint32_t> mOpaqueColours;
 };

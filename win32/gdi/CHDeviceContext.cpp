@@ -324,18 +324,7 @@ CHBitmap* CHDeviceContext::BeginDrawing(CGPoint& offset, COLORREF foreground, CO
     clip = BeginWindowDrawing(offset);
   } else {
     CHBitmap* bitmap = Current().bitmap;
-    if (touched != nullptr) {
-      const double top = std::floor(touched->origin.y - mWindowOrigin.y);
-      const double bottom = std::ceil(touched->origin.y + touched->size.height - mWindowOrigin.y);
-      bitmap->LimitNextLockToRows(static_cast<int64_t>(std::clamp(top, -1.0, 65536.0)),
-                                  static_cast<int64_t>(std::clamp(bottom, -1.0, 65536.0)));
-    } else if (Current().clip != nullptr) {
-      // Nothing is drawn outside the clip region: only its rows are
-      // converted for drawing and back.
-      RECT bounds{};
-      Current().clip->GetBounds(bounds);
-      if (bounds.bottom > bounds.top) bitmap->LimitNextLockToRows(bounds.top, bounds.bottom);
-    }
+    LimitLockToDrawing(*bitmap, flip, touched);
     const GWorldPtr port = bitmap->LockBitmap(false, flip);
     mOffscreenGuard.emplace(nullptr);
     if (port != nullptr) {
@@ -354,6 +343,34 @@ CHBitmap* CHDeviceContext::BeginDrawing(CGPoint& offset, COLORREF foreground, CO
   const RGBColor back = QuickDrawColour(background);
   mColourGuard.emplace(&fore, &back);
   return mLockedBitmap;
+}
+
+// Nothing is drawn outside the clip region, nor outside the drawing's own
+// box when it is known: only that area of the bitmap is presented, so a
+// bitmap drawn through a 32-bit copy converts only it for drawing and back.
+void CHDeviceContext::LimitLockToDrawing(CHBitmap& bitmap, bool flip, const CGRect* touched) const {
+  RECT area{};
+  Current().clip->GetBounds(area);
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  if (touched != nullptr) {
+    const auto device = [](double value, double origin, bool up) {
+      const double placed = up ? std::ceil(value - origin) : std::floor(value - origin);
+      return static_cast<LONG>(std::clamp(placed, -65536.0, 65536.0));
+    };
+    // A rectangle of negative width or height spans from its far edge.
+    const double x0 = touched->origin.x, x1 = x0 + touched->size.width;
+    const double y0 = touched->origin.y, y1 = y0 + touched->size.height;
+    area.left = std::max(area.left, device(std::min(x0, x1), mWindowOrigin.x, false));
+    area.top = std::max(area.top, device(std::min(y0, y1), mWindowOrigin.y, false));
+    area.right = std::min(area.right, device(std::max(x0, x1), mWindowOrigin.x, true));
+    area.bottom = std::min(area.bottom, device(std::max(y0, y1), mWindowOrigin.y, true));
+  }
+  if (!flip && bitmap.IsBottomUp()) {
+    // The lock presents the rows in memory order: the bottom row first.
+    const LONG height = static_cast<LONG>(bitmap.GetHeight());
+    area = RECT{area.left, height - area.bottom, area.right, height - area.top};
+  }
+  bitmap.LimitNextLockTo(area.left, area.top, area.right, area.bottom);
 }
 
 bool CHDeviceContext::BeginWindowDrawing(CGPoint& offset) {

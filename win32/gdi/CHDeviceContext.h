@@ -118,7 +118,7 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   // window has gone, or that is locked from update, draws nowhere. Always
   // paired with EndDrawing; never nested. With touched (DC coordinates),
   // only that area will be drawn: a bitmap of 8 or 24 bits then converts
-  // only the rows it spans.
+  // only the part of it inside the clip region.
   CHBitmap* BeginDrawing(CGPoint& offset, COLORREF foreground, COLORREF background, bool flip,
                          const CGRect* touched = nullptr);
   void EndDrawing();
@@ -247,6 +247,8 @@ class CHDeviceContext : public CHObject, public CMsgListener {
     field = value;
     return old;
   }
+  // Limits the next lock of the selected bitmap to what drawing can touch.
+  void LimitLockToDrawing(CHBitmap& bitmap, bool flip, const CGRect* touched) const;
   // Begins drawing into a window's root port; false when it reaches nothing.
   bool BeginWindowDrawing(CGPoint& offset);
   bool BeginPrinterDrawing();

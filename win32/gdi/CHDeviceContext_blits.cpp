@@ -90,13 +90,13 @@ void CHDeviceContext::DrawBitmap(CHDeviceContext* source, CHBitmap* bitmap, cons
                                  const CGRect& destRect, unsigned long rop) {
   if (bitmap == nullptr || !CanBeDrawn(*bitmap) || !CanDraw()) return;
   CGPoint offset{};
-  CHBitmap* destination = BeginDrawing(offset, 0x000000, 0xFFFFFF, !bitmap->IsBottomUp());
   const bool combining = Combines(rop);
-  CGRect from = sourceRect;
   // Combining never scales: the destination takes the source's size, so
   // that it stays at its top-left corner in either row order.
-  CGRect to{CGPoint{destRect.origin.x + offset.x, destRect.origin.y + offset.y},
-            combining ? sourceRect.size : destRect.size};
+  const CGRect touched{destRect.origin, combining ? sourceRect.size : destRect.size};
+  CHBitmap* destination = BeginDrawing(offset, 0x000000, 0xFFFFFF, !bitmap->IsBottomUp(), &touched);
+  CGRect from = sourceRect;
+  CGRect to{CGPoint{touched.origin.x + offset.x, touched.origin.y + offset.y}, touched.size};
   bool flipSource = bitmap->IsBottomUp();
   if (destination != nullptr && destination->IsBottomUp() && bitmap->IsBottomUp()) {
     // Both bitmaps stay in memory row order: so do the rectangles and clip.
@@ -124,8 +124,8 @@ void CHDeviceContext::DrawLockedBitmap(CHDeviceContext* source, CHBitmap* bitmap
   CGrafPtr sourcePort = nullptr;
   GetPort(&sourcePort);
   if (bitmap != destination) {
-    // Only the source rows the copy reads are converted for it.
-    bitmap->LimitNextLockToRows(sourceRows.top, sourceRows.bottom);
+    // Only the source area the copy reads is converted for it.
+    bitmap->LimitNextLockTo(sourceRows.left, sourceRows.top, sourceRows.right, sourceRows.bottom);
     sourcePort = bitmap->LockBitmap(true, flip);
   }
   if (sourcePort != nullptr) {

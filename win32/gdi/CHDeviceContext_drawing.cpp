@@ -44,6 +44,22 @@ void FramePenOn(int width, COLORREF colour, bool dotted) {
   RGBForeColor(&foreground);
 }
 
+// The rectangle grown by `margin` on every side: the area a shape drawn
+// with a pen of that width (and a pixel of rounding) can touch.
+CGRect Widened(const CGRect& rect, CGFloat margin) {
+  const CGFloat left = std::min(rect.origin.x, rect.origin.x + rect.size.width);
+  const CGFloat top = std::min(rect.origin.y, rect.origin.y + rect.size.height);
+  return CGRect{{left - margin, top - margin},
+                {std::fabs(rect.size.width) + 2 * margin, std::fabs(rect.size.height) + 2 * margin}};
+}
+
+CGRect BoundsOf(const CHRegion& region) {
+  RECT bounds{};
+  region.GetBounds(bounds);
+  return CGRect{{static_cast<CGFloat>(bounds.left), static_cast<CGFloat>(bounds.top)},
+                {static_cast<CGFloat>(bounds.right - bounds.left), static_cast<CGFloat>(bounds.bottom - bounds.top)}};
+}
+
 // Whether the current port has a pixel at (h, v).
 bool PortPixelAt(double h, double v) {
   CGrafPtr port = nullptr;
@@ -74,7 +90,8 @@ CHDeviceContext::FramePen CHDeviceContext::SelectedFramePen() const {
 void CHDeviceContext::InvertRegion(const CHRegion* region) {
   if (region == nullptr || !CanDraw()) return;
   CGPoint offset{};
-  BeginDrawing(offset, 0x000000, 0xFFFFFF, true);
+  const CGRect touched = Widened(BoundsOf(*region), 1);
+  BeginDrawing(offset, 0x000000, 0xFFFFFF, true, &touched);
   StRegion moved;
   CopyRgn(region->GetRegionRef(), moved);
   OffsetRgn(moved, static_cast<int16_t>(offset.x), static_cast<int16_t>(offset.y));
@@ -117,7 +134,9 @@ void CHDeviceContext::DrawEllipse(const CGRect& rect, bool frame, bool fill, lon
   frame = frame && !IsNullPen();
   fill = fill && !IsNullBrush();
   CGPoint offset{};
-  BeginDrawing(offset, BrushColour(), GetBackgroundColour(), true);
+  // The oval's box lies a pixel right of and below the rectangle.
+  const CGRect touched = Widened(rect, static_cast<CGFloat>(GetPen()->GetWidth() + 2));
+  BeginDrawing(offset, BrushColour(), GetBackgroundColour(), true, &touched);
   // The oval's box lies one pixel right of and below the rectangle.
   const Rect given = QuickDrawRect(rect, offset);
   const Rect box{Coordinate(given.top + 1.0), Coordinate(given.left + 1.0), Coordinate(given.bottom + 1.0),
@@ -139,7 +158,8 @@ void CHDeviceContext::DrawArc(const CGRect& rect, float startAngle, float arcAng
   if (!CanDraw() || IsNullPen()) return;
   const FramePen pen = SelectedFramePen();
   CGPoint offset{};
-  BeginDrawing(offset, pen.colour, GetBackgroundColour(), true);
+  const CGRect touched = Widened(rect, static_cast<CGFloat>(pen.width + 1));
+  BeginDrawing(offset, pen.colour, GetBackgroundColour(), true, &touched);
   const Rect box = QuickDrawRect(rect, offset);
   if (rop == static_cast<long>(PATINVERT)) PenMode(patXor);
   FramePenOn(pen.width, pen.colour, pen.dotted);
@@ -153,10 +173,14 @@ void CHDeviceContext::DrawLine(const CGPoint& to) {
   const POINT end{static_cast<LONG>(Coordinate(to.x)), static_cast<LONG>(Coordinate(to.y))};
   if (!IsNullPen()) {
     const FramePen pen = SelectedFramePen();
-    CGPoint offset{};
-    BeginDrawing(offset, pen.colour, GetBackgroundColour(), true);
-    FramePenOn(pen.width, pen.colour, false);
     const POINT from = GetPenPosition();
+    // The pen hangs right of and below each point of the line.
+    const CGRect line{{static_cast<CGFloat>(from.x), static_cast<CGFloat>(from.y)},
+                      {static_cast<CGFloat>(end.x - from.x), static_cast<CGFloat>(end.y - from.y)}};
+    const CGRect touched = Widened(line, static_cast<CGFloat>(pen.width + 1));
+    CGPoint offset{};
+    BeginDrawing(offset, pen.colour, GetBackgroundColour(), true, &touched);
+    FramePenOn(pen.width, pen.colour, false);
     MoveTo(Coordinate(from.x + offset.x), Coordinate(from.y + offset.y));
     ::LineTo(Coordinate(end.x + offset.x), Coordinate(end.y + offset.y));
     RestorePen();
@@ -178,7 +202,8 @@ void CHDeviceContext::FrameRegionWithWidth(const CHRegion* region, int width) {
 void CHDeviceContext::DrawRegionWith(const CHRegion* region, const int* frameWidth, bool fill) {
   if (region == nullptr || !CanDraw()) return;
   CGPoint offset{};
-  BeginDrawing(offset, BrushColour(), GetBackgroundColour(), true);
+  const CGRect touched = Widened(BoundsOf(*region), static_cast<CGFloat>((frameWidth != nullptr ? *frameWidth : 0) + 1));
+  BeginDrawing(offset, BrushColour(), GetBackgroundColour(), true, &touched);
   StRegion moved;
   CopyRgn(region->GetRegionRef(), moved);
   OffsetRgn(moved, Coordinate(offset.x), Coordinate(offset.y));
@@ -207,7 +232,8 @@ void CHDeviceContext::DrawGradient(const CGRect& rect, const RGBColor& first, co
                                    unsigned long direction) {
   if (!CanDraw()) return;
   CGPoint offset{};
-  BeginDrawing(offset, GetTextColour(), GetBackgroundColour(), true);
+  const CGRect touched = Widened(rect, 1);
+  BeginDrawing(offset, GetTextColour(), GetBackgroundColour(), true, &touched);
   CGrafPtr port = nullptr;
   GetPort(&port);
   CGContextRef context = nullptr;
@@ -255,7 +281,8 @@ COLORREF CHDeviceContext::SetPixel(long x, long y, COLORREF colour) {
 
 COLORREF CHDeviceContext::GetPixel(long x, long y) {
   CGPoint offset{};
-  BeginDrawing(offset, 0x000000, 0xFFFFFF, true);
+  const CGRect pixel{{static_cast<CGFloat>(x), static_cast<CGFloat>(y)}, {1, 1}};
+  BeginDrawing(offset, 0x000000, 0xFFFFFF, true, &pixel);
   const double h = static_cast<double>(x) + offset.x, v = static_cast<double>(y) + offset.y;
   const COLORREF result =
       PortPixelAt(h, v) ? PortColourAt(static_cast<int16_t>(h), static_cast<int16_t>(v)) : CLR_INVALID;

@@ -26,13 +26,17 @@ LRESULT DialogCode(HWND button) {
   }
 }
 
-// Unchecks the other automatic radio buttons of the button's group.
+// Unchecks the other automatic radio buttons of the button's group. A
+// disabled or hidden button is not in the walk of its group, which then
+// never comes back to it: the walk ends where it began.
 void UncheckGroup(HWND button) {
   const HWND parent = GetParent(button);
-  for (HWND other = GetNextDlgGroupItem(parent, button, FALSE); other != nullptr && other != button;) {
+  const HWND first = GetNextDlgGroupItem(parent, button, FALSE);
+  for (HWND other = first; other != nullptr && other != button;) {
     if (ButtonType(other) == BS_AUTORADIOBUTTON) SendMessageW(other, BM_SETCHECK, BST_UNCHECKED, 0);
     if (!IsWindow(button)) return;
     other = GetNextDlgGroupItem(parent, other, FALSE);
+    if (other == first) return;
   }
 }
 

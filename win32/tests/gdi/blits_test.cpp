@@ -29,6 +29,7 @@ struct Orientation {
   const char* name;
   bool sourceBottomUp;
   bool destinationBottomUp;
+  WORD destinationBits = 32;
 };
 
 void PrintTo(const Orientation& orientation, std::ostream* out) { *out << orientation.name; }
@@ -36,7 +37,13 @@ void PrintTo(const Orientation& orientation, std::ostream* out) { *out << orient
 const Orientation kOrientations[] = {{"BottomUpToBottomUp", true, true},
                                      {"TopDownToBottomUp", false, true},
                                      {"BottomUpToTopDown", true, false},
-                                     {"TopDownToTopDown", false, false}};
+                                     {"TopDownToTopDown", false, false},
+                                     // 24-bit pixels are drawn through a 32-bit copy of the
+                                     // area the copy and the clip cover.
+                                     {"BottomUpToBottomUp24", true, true, 24},
+                                     {"TopDownToBottomUp24", false, true, 24},
+                                     {"BottomUpToTopDown24", true, false, 24},
+                                     {"TopDownToTopDown24", false, false, 24}};
 
 class CopyTest : public testing::TestWithParam<Orientation> {
  protected:
@@ -45,7 +52,7 @@ class CopyTest : public testing::TestWithParam<Orientation> {
     destination.Fill('.');
   }
   Canvas source{4, 4, 32, GetParam().sourceBottomUp};
-  Canvas destination{6, 5, 32, GetParam().destinationBottomUp};
+  Canvas destination{6, 5, GetParam().destinationBits, GetParam().destinationBottomUp};
 };
 
 TEST_P(CopyTest, CopiesTheSameWayUpWholeAndABand) {

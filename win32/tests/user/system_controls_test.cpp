@@ -152,6 +152,19 @@ TEST_F(ControlsTest, TheThirdOfFourAutoRadioButtonsIsTheOnlyOneChecked) {
   EXPECT_EQ(gHeard, (std::vector<Heard>{{WM_COMMAND, 12}}));
 }
 
+// A disabled radio button checked by the program: the others of its group
+// are unchecked and the walk round the group ends.
+TEST_F(ControlsTest, CheckingADisabledAutoRadioButtonEnds) {
+  const HWND white = Make("button", BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 60, 20, 1);
+  const HWND middle = Make("button", BS_AUTORADIOBUTTON, 10, 40, 60, 20, 2);
+  const HWND black = Make("button", BS_AUTORADIOBUTTON | WS_DISABLED, 10, 70, 60, 20, 3);
+  SendMessageW(middle, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(black, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(SendMessageW(black, BM_GETCHECK, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(middle, BM_GETCHECK, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(white, BM_GETCHECK, 0, 0), 0);
+}
+
 TEST_F(ControlsTest, TheGroupWalkWrapsWithinItsGroup) {
   const HWND first = Make("button", BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 60, 20, 1);
   const HWND hidden = CreateWindowExA(0, "button", "", WS_CHILD | BS_AUTORADIOBUTTON, 0, 0, 5, 5, parent_,
