@@ -24,6 +24,12 @@ void qvlShowModelessBox(UINT stringId, const char* text, int seconds) {
   if (!qvlEvents().Box(stringId, text, false)) QVOModelessMessageBoxTimeout(text, 0, nullptr, nullptr, seconds);
 }
 
+int qvlAskYesNo(UINT stringId, const char* text) {
+  const int answer = qvlEvents().Question(stringId, text);
+  if (answer != 0) return answer;
+  return QVMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES ? IDYES : IDNO;
+}
+
 const char* qvlString(UINT id) {
   static char text[kStringResourceBufferSize];
   const char* loaded = getStringResource(id);

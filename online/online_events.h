@@ -12,6 +12,8 @@
 #include "WinTypes.h"
 
 struct _USERDATA;
+struct _CHALLSTATE;
+struct _GAMESTATE;
 
 class OnlineEventSink {
  public:
@@ -35,6 +37,21 @@ class OnlineEventSink {
   virtual bool Box(UINT /*stringId*/, const char* /*text*/, bool /*modal*/) { return false; }
   // What the headless internet room was asked to show or do.
   virtual void RoomCall(const std::string& /*call*/) {}
+  // A yes/no question of the online game (string id and text): the sink's
+  // answer (6 yes, 7 no), or 0 when the game's box asks the user.
+  virtual int Question(UINT /*stringId*/, const char* /*text*/) { return 0; }
+  // The challenge exchange's messages (types 1-4) while its windows are
+  // not there: the checked challenge, its sender and, for a decline, why.
+  virtual void ChallengeMessage(uint32_t /*type*/, const _CHALLSTATE& /*challenge*/, uint32_t /*sender*/,
+                                uint32_t /*reason*/) {}
+  // The online game as the board would show it: its start (white and
+  // black), each move played (from and to squares, flags), moves taken
+  // back, its end with the status, and the user's new rating of a class.
+  virtual void GameStarted(const _GAMESTATE& /*game*/) {}
+  virtual void GameMove(uint8_t /*from*/, uint8_t /*to*/, uint16_t /*flags*/) {}
+  virtual void GameTakeback(int /*moves*/) {}
+  virtual void GameEnded(uint32_t /*status*/) {}
+  virtual void RatingChanged(uint32_t /*ratingClass*/, uint32_t /*oldRating*/, uint32_t /*newRating*/) {}
 };
 
 OnlineEventSink& qvlEvents();
@@ -46,6 +63,9 @@ void qvlSetEventSink(OnlineEventSink* sink);
 // (-60 none): the game's message boxes, unless the sink shows them.
 void qvlShowModalBox(UINT stringId, const char* text, UINT flags);
 void qvlShowModelessBox(UINT stringId, const char* text, int seconds);
+// A yes/no question of the online game: 6 (yes) or 7 (no), from the sink
+// when it answers, else from the game's box.
+int qvlAskYesNo(UINT stringId, const char* text);
 // The text of a string resource of the application module ("#id" when it
 // is missing), in a buffer the next call overwrites.
 const char* qvlString(UINT id);

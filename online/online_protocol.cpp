@@ -7,6 +7,7 @@
 #include "dplay_backend.h"
 #include "game_memory.h"
 #include "online_events.h"
+#include "online_games.h"
 #include "online_statistics.h"
 #include "online_users.h"
 
@@ -112,6 +113,8 @@ struct Incoming {
   _NETGAMELIST gameList{};
   GuidBytes storedGame{};
   uint32_t storedGameMode = 0;
+  uint32_t declineReason = 0;
+  OnlineGameMessage gameMessage;
   bool hasGame = false;
   bool hasChallenge = false;
 };
@@ -168,12 +171,12 @@ bool ReadBody(Incoming& message) {
       message.hasChallenge = true;
       break;
     case 3:
-      in.U32();
+      message.declineReason = in.U32();
       ReadChallState(in, message.challenge);
       message.hasChallenge = true;
       break;
     case 22: {
-      _NETGAME game;
+      _NETGAME& game = message.gameMessage.netGame;
       ReadNetGame(in, game, kQvlMaxGameMoves);
       message.game = game.head.game;
       message.hasGame = true;
@@ -188,9 +191,12 @@ bool ReadBody(Incoming& message) {
       message.chatKind = in.U32();
       return message.chatKind >= 1 && message.chatKind <= kQvlMaxChatKind;
     case 32: {
-      in.Skip(16);
+      in.Bytes(message.game.game.data(), message.game.game.size());
       const uint32_t count = in.U32();
-      return count == (message.bytes.size() - kGameMovesFixedBytes) / _NETMOVE::kWireSize;
+      if (count != (message.bytes.size() - kGameMovesFixedBytes) / _NETMOVE::kWireSize) return false;
+      message.gameMessage.moves.resize(count);
+      for (_NETMOVE& move : message.gameMessage.moves) ReadNetMove(in, move);
+      return !in.Failed();
     }
     case 51:
       ReadNetUserInfo(in, message.statistics);
@@ -213,6 +219,12 @@ bool ReadBody(Incoming& message) {
           (message.type < kMsgStatisticsRequest || message.type == kMsgViewerAdded)) {
         ReadGameState(in, message.game);
         message.hasGame = true;
+      }
+      if (message.type == kMsgMove) ReadNetMove(in, message.gameMessage.move);
+      if (message.type == kMsgTakebackDone) message.gameMessage.colour = in.U32();
+      if (message.type == kMsgViewerAdded) {
+        const std::size_t length = message.text.size() < kNickBytes ? message.text.size() : kNickBytes - 1;
+        std::memcpy(message.gameMessage.viewer.data(), message.text.data(), length);
       }
       break;
   }
@@ -310,7 +322,27 @@ void HandleChat(const Incoming& message) {
   qvlEvents().Chat(user->info.nick.data(), message.chatKind, message.text.c_str());
 }
 
-void Dispatch(QVLDATA* data, const Rule& rule, const Incoming& message) {
+bool IsGameMessage(uint32_t type) {
+  return (type >= kMsgMove && type <= 20 && type != kMsgDrawDeclined) || type == kMsgViewerGame ||
+         (type >= kMsgTakebackDone && type <= 35) || type == kMsgViewerAdded;
+}
+
+void DispatchGameMessage(const Rule& rule, Incoming& message) {
+  RecordHandler(rule, message);
+  OnlineGameMessage& game = message.gameMessage;
+  game.type = message.type;
+  game.sender = message.sender;
+  game.game = message.game;
+  inetroomRcvGameMessage(game);
+}
+
+void Dispatch(QVLDATA* data, const Rule& rule, Incoming& message) {
+  if (IsGameMessage(message.type)) return DispatchGameMessage(rule, message);
+  if (message.type >= kMsgChallenge && message.type <= 4) {
+    RecordHandler(rule, message);
+    qvlEvents().ChallengeMessage(message.type, message.challenge, message.sender, message.declineReason);
+    return;
+  }
   switch (message.type) {
     case kMsgDrawDeclined:
       HandleDrawDeclined(data, message);
@@ -538,12 +570,28 @@ HRESULT qvlmpSendGame(uint32_t id, const _NETGAME& game) {
   return SendToId(data, id, qvlmpBuildMessage(kMsgViewerGame, qvlmpViewerGameBody(game)));
 }
 
-HRESULT qvlmpSendToGameList(uint32_t type, const _GAMESTATE& game, bool withOpponent) {
+namespace {
+
+HRESULT SendToGameList(const _GAMESTATE& game, bool withOpponent, std::span<const uint8_t> message) {
   QVLDATA* data = qvlGetData();
   if (data->transport == nullptr) return -1;
   MPG_RECIPIENTS* list = qvlulGetGameMsgRecipientList(game, withOpponent);
   if (list == nullptr) return 0;
-  const HRESULT result = SendToList(data, list, qvlmpBuildMessage(type, qvlmpGameStateBody(game)));
+  const HRESULT result = list->count == 0 ? 0 : SendToList(data, list, message);
   qvlulFreeGameMsgRecipientList(list);
   return result;
+}
+
+}  // namespace
+
+HRESULT qvlmpSendToGameList(uint32_t type, const _GAMESTATE& game, bool withOpponent) {
+  return SendToGameList(game, withOpponent, qvlmpBuildMessage(type, qvlmpGameStateBody(game)));
+}
+
+HRESULT qvlmpSendMoveToGameList(const _GAMESTATE& game, const _NETMOVE& move) {
+  return SendToGameList(game, true, qvlmpBuildMessage(kMsgMove, qvlmpMoveBody(game, move)));
+}
+
+HRESULT qvlmpSendTakebackDone(const _GAMESTATE& game, uint32_t colour) {
+  return SendToGameList(game, false, qvlmpBuildMessage(kMsgTakebackDone, qvlmpTakebackDoneBody(game, colour)));
 }

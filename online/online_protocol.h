@@ -85,3 +85,6 @@ HRESULT qvlmpSendNetGameReq(const char* nick, const GuidBytes& game, uint32_t mo
 HRESULT qvlmpSendGame(uint32_t id, const _NETGAME& game);
 // A game message to the opponent and the game's admitted viewers.
 HRESULT qvlmpSendToGameList(uint32_t type, const _GAMESTATE& game, bool withOpponent);
+// A move to the opponent and the viewers; a takeback to the viewers.
+HRESULT qvlmpSendMoveToGameList(const _GAMESTATE& game, const _NETMOVE& move);
+HRESULT qvlmpSendTakebackDone(const _GAMESTATE& game, uint32_t colour);

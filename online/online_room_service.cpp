@@ -20,6 +20,15 @@ void OnlineRoomService::StatisticsGameList(const _NETGAMELIST& list, const char*
 
 void OnlineRoomService::RefreshStatistics() { qvlEvents().RoomCall("statistics-refreshed"); }
 
+void OnlineRoomService::SetMenus(Menus menus) {
+  static const char* const kNames[] = {"idle", "playing", "watching"};
+  qvlEvents().RoomCall(std::string("menus ") + kNames[menus]);
+}
+
+void OnlineRoomService::EnableTakeback(bool on) { qvlEvents().RoomCall(on ? "takeback on" : "takeback off"); }
+
+void OnlineRoomService::TurnBoard() { qvlEvents().RoomCall("turn-board"); }
+
 OnlineRoomService& qvlRoom() { return *gRoom; }
 
 void qvlSetRoomService(OnlineRoomService* room) { gRoom = room != nullptr ? room : &gHeadlessRoom; }

@@ -21,6 +21,13 @@ class OnlineRoomService {
   virtual void StatisticsGameList(const _NETGAMELIST& list, const char* nick);
   // The user's own statistics changed.
   virtual void RefreshStatistics();
+  // The menus of the room while idle, playing or watching (draw, resign,
+  // adjourn, stop watching, new game), the takeback command, and the
+  // board turned so that the user's side is at the bottom.
+  enum Menus { kIdle, kPlaying, kWatching };
+  virtual void SetMenus(Menus menus);
+  virtual void EnableTakeback(bool on);
+  virtual void TurnBoard();
 };
 
 OnlineRoomService& qvlRoom();

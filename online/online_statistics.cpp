@@ -1,6 +1,8 @@
 #include "online_statistics.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -138,10 +140,12 @@ int qvludInitNetUserData(_NETUSERDATA* record) {
   return 0;
 }
 
+// Counters come from peers: their sum is held below 2^31 rather than
+// wrapping round.
 uint32_t qvludGetNetPlayRecGameCount(const _NETPLAYREC& record) {
-  uint32_t games = 0;
+  uint64_t games = 0;
   for (int i = 0; i < classcount::kCount; ++i) games += record.counters[i];
-  return games;
+  return static_cast<uint32_t>(std::min<uint64_t>(games, INT32_MAX));
 }
 
 HRESULT qvlndUserDataGet(QVLDATA* data, _NETUSERDATA* record) {
@@ -210,7 +214,7 @@ HRESULT qvlndGameDel(QVLDATA* data, const GuidBytes* game) {
 
 int MapNetUserDataToUserProfile(_USER_PROFILE* profile, const _NETUSERDATA* record, bool /*online*/) {
   if (profile == nullptr || record == nullptr) return -1;
-  int games = 0;
+  int64_t games = 0;
   for (std::size_t k = 0; k < record->classes.size(); ++k) {
     const _NETPLAYREC& from = record->classes[k];
     TimeClassRecord& to = profile->classes[k];
@@ -218,9 +222,9 @@ int MapNetUserDataToUserProfile(_USER_PROFILE* profile, const _NETUSERDATA* reco
     to.bestRating = static_cast<int32_t>(from.highestRating);
     CopyText(to.bestDate, from.highestDate);
     for (int i = 0; i < classcount::kCount; ++i) to.counters[kProfileCounterOf[i]] = static_cast<int32_t>(from.counters[i]);
-    games += static_cast<int>(qvludGetNetPlayRecGameCount(from));
+    games += qvludGetNetPlayRecGameCount(from);
   }
-  profile->ratedGames = games;
+  profile->ratedGames = static_cast<int32_t>(std::min<int64_t>(games, INT32_MAX));
   return 0;
 }
 
@@ -260,6 +264,16 @@ int qvludUpdateGameRecord(uint32_t ratingClass, uint32_t newRating, int result, 
   qvlmpSendUserDataChange(2u << ratingClass, true);
   qvlRoom().RefreshStatistics();
   return 0;
+}
+
+void qvludAnnounceProfileRatings(_USERINFO& info) {
+  const _USER_PROFILE* profile = playerServices().currentUserProfile();
+  if (profile == nullptr) return;
+  const _NETUSERDATA record = FromProfile(*profile);
+  for (std::size_t i = 0; i < info.ratings.size(); ++i) {
+    info.ratings[i].rating = record.classes[i].rating;
+    info.ratings[i].games = std::min(qvludGetNetPlayRecGameCount(record.classes[i]), kQvlAnnouncedGamesCap);
+  }
 }
 
 int inetroomRcvNetUserDataReq(uint32_t sender) {

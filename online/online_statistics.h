@@ -51,6 +51,10 @@ int MapNetUserDataToUserProfile(_USER_PROFILE* profile, const _NETUSERDATA* reco
 int qvludUpdateGameRecord(uint32_t ratingClass, uint32_t newRating, int result, bool playedWhite,
                           uint32_t opponentRating);
 
+// The user's ratings and game counts (capped) of his profile, as his
+// user record announces them; nothing without a profile.
+void qvludAnnounceProfileRatings(_USERINFO& info);
+
 // Answers of other users' requests and what they answer to us.
 int inetroomRcvNetUserDataReq(uint32_t sender);
 int inetroomRcvNetUserData(const _NETUSERINFO& info, uint32_t sender);

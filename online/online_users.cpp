@@ -6,6 +6,7 @@
 
 #include "game_memory.h"
 #include "online_events.h"
+#include "online_games.h"
 #include "online_lists.h"
 #include "online_protocol.h"
 #include "window_manager.h"
@@ -142,12 +143,11 @@ void qvlulUserChange(const _USERINFO& info, uint32_t id) {
   }
 }
 
-// Ending the user's own game when its opponent leaves belongs to the
-// online games, which are not built yet.
 void qvlulUserDelete(uint32_t id) {
   QVLDATA* data = qvlGetData();
   _USERDATA* entry = qvlulGetUserRecFromID(id);
   if (entry == nullptr) return;
+  inetroomUserLeaving(*entry);
   qvlEvents().UserRemoved(*entry);
   NotifyWindows(kQvlUserRemoving, *entry);
   data->users->Remove(entry);

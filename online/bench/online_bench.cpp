@@ -19,6 +19,11 @@
 // move of its own at once; the time until the answer has passed the whole
 // receiving path. Counters p50_ms and p99_ms are the median and the 99th
 // percentile of the round trips (of the bursts for the two others).
+// BM_OnlineGameMoveRoundTrip: two online_tool copies play seeded random
+// games through the game model; one round trip is white's move typed into
+// the first copy until the second shows it, and the answer typed into the
+// second at once until the first shows it (a game that ends is followed,
+// untimed, by a new one).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,6 +51,7 @@
 #include "online_protocol.h"
 #include "online_test_support.h"
 #include "online_users.h"
+#include "bench_game_moves.h"
 
 namespace {
 
@@ -377,5 +383,87 @@ BENCHMARK(BM_UserListAdd)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserListFind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectPlay4Messages)->UseManualTime()->Iterations(kBurstsPerRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnlineMessages)->UseManualTime()->Iterations(kBurstsPerRun)->Unit(benchmark::kMillisecond);
+// Two copies, Ann hosting and playing white, Ben joining.
+class GameCopies {
+ public:
+  const char* Open() {
+    mAnn = std::make_unique<onlinetest::ToolProcess>(mScene, "Ann", std::vector<std::string>{"host", "--session", "Bench"});
+    if (!mAnn->WaitForLine("logged-in 1")) return "Ann did not host";
+    mBen = std::make_unique<onlinetest::ToolProcess>(mScene, "Ben",
+                                                     std::vector<std::string>{"join", "--address", "127.0.0.1"});
+    if (!mBen->WaitForPrefix("user-added Ann ") || !mAnn->WaitForPrefix("user-added Ben ")) return "Ben did not join";
+    return nullptr;
+  }
+  bool NewGame() {
+    mMoves = std::make_unique<RandomGameMoves>(++mSeed);
+    const size_t annFrom = mAnn->Lines().size(), benFrom = mBen->Lines().size();
+    mAnn->Send("challenge Ben 60 0 white");
+    if (!mBen->WaitFor(Is("challenged-by Ann"), benFrom)) return false;
+    mBen->Send("accept");
+    return mBen->WaitFor(Begins("game-start "), benFrom) && mAnn->WaitFor(Begins("game-start "), annFrom);
+  }
+  // The next move typed into the mover until the other copy shows it;
+  // false when the game is over.
+  bool Move(bool white) {
+    onlinetest::ToolProcess& mover = white ? *mAnn : *mBen;
+    onlinetest::ToolProcess& other = white ? *mBen : *mAnn;
+    const std::string move = mMoves->Next();
+    if (move.empty()) return false;
+    const size_t moverFrom = mover.Lines().size(), otherFrom = other.Lines().size();
+    mover.Send("move " + move);
+    if (!mover.WaitFor(Begins("move-result "), moverFrom)) return false;
+    for (size_t i = moverFrom; i < mover.Lines().size(); ++i) {
+      if (mover.Lines()[i] == "move-result -1") return false;
+    }
+    return other.WaitFor(Is("move " + move), otherFrom);
+  }
+
+ private:
+  static std::function<bool(const std::string&)> Is(const std::string& text) {
+    return [text](const std::string& line) { return line == text; };
+  }
+  static std::function<bool(const std::string&)> Begins(const std::string& text) {
+    return [text](const std::string& line) { return line.rfind(text, 0) == 0; };
+  }
+
+  onlinetest::Scene mScene;
+  std::unique_ptr<onlinetest::ToolProcess> mAnn, mBen;
+  std::unique_ptr<RandomGameMoves> mMoves;
+  uint32_t mSeed = 0;
+};
+
+void BM_OnlineGameMoveRoundTrip(benchmark::State& state) {
+  GameCopies copies;
+  if (const char* failure = copies.Open()) {
+    state.SkipWithError(failure);
+    return;
+  }
+  if (!copies.NewGame()) {
+    state.SkipWithError("no game");
+    return;
+  }
+  RatePacer pacer;
+  std::vector<double> roundTrips;
+  for (auto _ : state) {
+    // Each copy sends a move a round trip, and a few changes a new game.
+    pacer.BeforeSending(4);
+    Clock::time_point start = Clock::now();
+    while (!copies.Move(true) || !copies.Move(false)) {
+      if (!copies.NewGame()) {
+        state.SkipWithError("no new game");
+        return;
+      }
+      pacer.BeforeSending(4);
+      start = Clock::now();
+    }
+    const double seconds = Milliseconds(Clock::now() - start) / 1000.0;
+    state.SetIterationTime(seconds);
+    roundTrips.push_back(seconds * 1000.0);
+  }
+  ReportLatencies(state, roundTrips);
+}
+
 BENCHMARK(BM_OnlineMoveRoundTrip)->UseManualTime()->Iterations(kRoundTripsPerRun)->Unit(benchmark::kMillisecond);
+// A game of 200 plies.
+BENCHMARK(BM_OnlineGameMoveRoundTrip)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "WinDialogs.h"
 #include "WinMemory.h"
 #include "headless_player_services.h"
 #include "online_client.h"
@@ -15,10 +16,11 @@
 
 namespace {
 
-// Boxes are taken here instead of being shown (a box would wait for a
-// user).
+// Boxes and questions are taken here instead of being shown (a box would
+// wait for a user); every question is answered No.
 struct QuietSink : OnlineEventSink {
   bool Box(UINT, const char*, bool) override { return true; }
+  int Question(UINT, const char*) override { return IDNO; }
 };
 
 _USERINFO User(const char* nick) {

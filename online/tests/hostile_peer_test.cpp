@@ -118,6 +118,43 @@ TEST_F(OnlineHostilePeerTest, ForgedNamesAreRefused) {
   ExpectSessionUnchanged("toujours");
 }
 
+// Rex claims a game with Ann: a viewer he serves a snapshot with an
+// illegal move aborts watching it (1410); his resignation of that game
+// reaches Ann and Ben's own game as another game's and changes nothing.
+TEST_F(OnlineHostilePeerTest, AHostileGamePeerChangesNoRunningGame) {
+  _USERINFO rex;
+  rex.version = kQvlVersion;
+  rex.nick = NickFromName("Rex");
+  rex.state = 2;
+  rex.game.game[0] = 0x5A;
+  rex.game.flags = 0x80;
+  rex.game.white = rex.nick;
+  rex.game.black = NickFromName("Ann");
+  rex.game.writer = rex.nick;
+  mRaw.Send("bytes " + Hex(qvlmpBuildMessage(kMsgHello, qvlmpUserInfoBody(rex))));
+  ASSERT_TRUE(mBen.WaitForPrefix("user-added Rex "));
+  _NETGAME snapshot;
+  snapshot.head.game = rex.game;
+  snapshot.moves.push_back({0x64, 0x34});  // e2e5
+  mRaw.Send("answer 19 " + Hex(qvlmpBuildMessage(kMsgViewerGame, qvlmpViewerGameBody(snapshot))));
+  ASSERT_TRUE(mRaw.WaitForLine("done answer"));
+  EXPECT_EQ(mBen.Ask("watch Rex", "watch-result"), "watch-result 0");
+  ASSERT_TRUE(mBen.WaitForLine("game-end 16"));
+  ASSERT_TRUE(mBen.WaitForPrefix("box modeless 1410 "));
+
+  ASSERT_EQ(mAnn.Ask("challenge Ben 5 0 white", "sent"), "sent 0");
+  ASSERT_TRUE(mBen.WaitForLine("challenged-by Ann"));
+  mBen.Send("accept");
+  ASSERT_TRUE(mAnn.WaitForPrefix("game-start "));
+  mAnn.Send("move d2d4");
+  ASSERT_TRUE(mBen.WaitForLine("move d2d4"));
+  mRaw.Send("bytes " + Hex(qvlmpBuildMessage(9, qvlmpGameStateBody(rex.game))));
+  ASSERT_TRUE(mAnn.WaitForLine("refused 9 " + std::to_string(mRawId) + " other-game"));
+  mBen.Send("move d7d5");
+  ASSERT_TRUE(mAnn.WaitForLine("move d7d5"));
+  EXPECT_EQ(mAnn.LinesWith("game-end").size(), 0u);
+}
+
 TEST_F(OnlineHostilePeerTest, StatisticsAndGameListsAreTakenOnlyAsAskedAndUnderTheirOwnName) {
   HelloAsRex();
   ASSERT_TRUE(mBen.WaitForPrefix("user-added Rex "));

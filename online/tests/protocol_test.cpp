@@ -246,7 +246,8 @@ TEST_F(OnlineProtocolTest, NamesInTheBodyMustBeTheSendersOwn) {
   _GAMESTATE bystander = AnnVersusMe();
   bystander.writer = NickFromName("Bob");
   EXPECT_EQ(Deliver(4, qvlmpBuildMessage(9, qvlmpGameStateBody(bystander))), "not-a-player");
-  EXPECT_EQ(Deliver(3, qvlmpBuildMessage(9, qvlmpGameStateBody(AnnVersusMe()))), "");
+  // Ann's own passes every check, and is ignored by the game: none runs.
+  EXPECT_EQ(Deliver(3, qvlmpBuildMessage(9, qvlmpGameStateBody(AnnVersusMe()))), "other-game");
   EXPECT_EQ(mSink.handlers, (std::vector<std::string>{"inetroomRcvResign 9 3"}));
 
   EXPECT_EQ(Deliver(4, qvlmpBuildMessage(1, qvlmpChallengeBody(AnnChallenges()))), "forged-challenger");

@@ -4,6 +4,7 @@
 // games, each checked against who asked.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +154,17 @@ TEST_F(OnlineStatisticsTest, AnnouncedGameCountsStopAtTwenty) {
   qvlGetData()->own.info.ratings[2].games = 19;
   for (int game = 0; game < 6; ++game) ASSERT_EQ(qvludUpdateGameRecord(2, 1500, kQvlDraw, true, 1500), 0);
   EXPECT_EQ(qvlGetData()->own.info.ratings[2].games, kQvlAnnouncedGamesCap);
+}
+
+// A peer's record may hold any counters: the profile's count of rated
+// games stops at the largest it holds instead of wrapping round.
+TEST_F(OnlineStatisticsTest, HugeGameCountsOfAPeerStopAtTheLargestCount) {
+  _NETUSERDATA record;
+  for (_NETPLAYREC& rated : record.classes) rated.counters.fill(0xF0000000u);
+  _USER_PROFILE profile{};
+  ASSERT_EQ(MapNetUserDataToUserProfile(&profile, &record, true), 0);
+  EXPECT_EQ(profile.ratedGames, INT32_MAX);
+  EXPECT_EQ(qvludGetNetPlayRecGameCount(record.classes[0]), static_cast<uint32_t>(INT32_MAX));
 }
 
 TEST_F(OnlineStatisticsTest, WhatIsNotRecordedLeavesTheProfile) {

@@ -4,6 +4,8 @@
 // player that sends whatever its input says.
 //
 //   online_tool --home DIR --name NICK [--port P] [--discovery P] [--service]
+//               [--answer yes|no] [--pgn FILE]
+//               [--engine PATH --personalities DIR --personality NAME]
 //               host --session NAME [--password W] | join --address HOST[:PORT]
 //
 // The user's profile (buddy and ignore lists) is DIR/qv.ini; his
@@ -11,6 +13,15 @@
 // through the service (rated games count). Commands: users, chat KIND
 // NICKS|*|- TEXT, send TYPE HEX, buddy add|del NICK, ignore NICK, lists,
 // stats [NICK] (the dropped blocks, or asks NICK for his statistics), quit.
+// Games: challenge NICK MINUTES INCREMENT white|black|random [rated]
+// [noviewers] [notakebacks],
+// accept, decline (the last challenge received), move UCI, takeback, draw,
+// resign, adjourn, abort, watch NICK, unwatch, pgn FILE; each answers
+// "COMMAND-result 0|-1". Events: challenged-by NICK, declined NICK REASON,
+// game-start GUID WHITE BLACK, move UCI, takeback N, question ID (answered
+// as --answer says, no by default), game-end STATUS, rating CLASS OLD NEW.
+// With --personality the personality plays the user's side through the
+// engine; with --pgn the game is written there as it ends.
 //   online_tool --home DIR [--port P] [--discovery P] rawpeer --address A
 #include <unistd.h>
 
@@ -87,6 +98,7 @@ class InputLines {
 
 struct Options {
   std::string home, name, session, password, address, command;
+  std::string answer = "no", pgn, engine, personalities, personality;
   long port = -1, discovery = -1;
   bool service = false;
 };
@@ -113,11 +125,22 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.password = argv[++i];
     } else if (hasValue && word == "--address") {
       options.address = argv[++i];
+    } else if (hasValue && word == "--answer") {
+      options.answer = argv[++i];
+    } else if (hasValue && word == "--pgn") {
+      options.pgn = argv[++i];
+    } else if (hasValue && word == "--engine") {
+      options.engine = argv[++i];
+    } else if (hasValue && word == "--personalities") {
+      options.personalities = argv[++i];
+    } else if (hasValue && word == "--personality") {
+      options.personality = argv[++i];
     } else {
       return false;
     }
   }
   if (options.home.empty() || options.command.empty()) return false;
+  if (options.answer != "yes" && options.answer != "no") return false;
   if (options.command != "rawpeer" && options.name.empty()) return false;
   if (options.command == "host") return !options.session.empty();
   return !options.address.empty();
@@ -194,6 +217,11 @@ onlinetool::ClientSettings ClientSettingsOf(const Options& options) {
   settings.address = options.address;
   settings.profile = ProfileIn(options.home);
   settings.service = options.service;
+  settings.answerYes = options.answer == "yes";
+  settings.pgn = options.pgn;
+  settings.engine = options.engine;
+  settings.personalities = options.personalities;
+  settings.personality = options.personality;
   return settings;
 }
 
@@ -211,6 +239,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: online_tool --home DIR --name NICK [--port P] [--discovery P] [--service]\n"
+                 "         [--answer yes|no] [--pgn FILE] [--engine PATH --personalities DIR --personality NAME]\n"
                  "         host --session NAME [--password W] | join --address HOST[:PORT]\n"
                  "       online_tool --home DIR [--port P] [--discovery P] rawpeer --address A\n");
     return 2;

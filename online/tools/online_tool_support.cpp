@@ -7,14 +7,18 @@
 #include <sstream>
 #include <vector>
 
+#include "WinDialogs.h"
 #include "WinMemory.h"
 #include "WinMessages.h"
 #include "online_client.h"
 #include "online_events.h"
+#include "online_games.h"
+#include "online_tool_game.h"
 #include "online_lists.h"
 #include "online_statistics.h"
 #include "headless_player_services.h"
 #include "online_protocol.h"
+#include "online_user_texts.h"
 #include "online_users.h"
 
 namespace onlinetool {
@@ -53,6 +57,30 @@ class PrintingSink : public OnlineEventSink {
     return true;
   }
   void RoomCall(const std::string& call) override { std::printf("room %s\n", call.c_str()); }
+  int Question(UINT stringId, const char* /*text*/) override {
+    std::printf("question %u\n", stringId);
+    return answerYes ? IDYES : IDNO;
+  }
+  void ChallengeMessage(uint32_t type, const _CHALLSTATE& challenge, uint32_t sender, uint32_t reason) override;
+  void GameStarted(const _GAMESTATE& game) override {
+    std::string guid;
+    for (uint8_t byte : game.game) guid += "0123456789abcdef"[byte >> 4], guid += "0123456789abcdef"[byte & 15];
+    std::printf("game-start %s %s %s\n", guid.c_str(), game.white.data(), game.black.data());
+  }
+  void GameMove(uint8_t from, uint8_t to, uint16_t flags) override {
+    std::printf("move %s\n", CoordinatesOf(from, to, flags).c_str());
+  }
+  void GameTakeback(int moves) override { std::printf("takeback %d\n", moves); }
+  void GameEnded(uint32_t status) override {
+    if (!pgn.empty() && !WriteRoomGamePgn(pgn)) std::printf("pgn-failed %s\n", pgn.c_str());
+    std::printf("game-end %u\n", status);
+  }
+  void RatingChanged(uint32_t ratingClass, uint32_t oldRating, uint32_t newRating) override {
+    std::printf("rating %u %u %u\n", ratingClass, oldRating, newRating);
+  }
+
+  bool answerYes = false;
+  std::string pgn;
 
  private:
   std::set<std::pair<uint32_t, std::string>> mToldDropped;
@@ -64,6 +92,81 @@ PrintingSink gSink;
 HeadlessPlayerServices gPlayers;
 bool gJoining = false;
 std::string gPassword;
+
+// The challenge exchange of the tool: the challenge it sent (to whom), and
+// the one it was sent last (by whom).
+struct Challenges {
+  _CHALLSTATE sent{};
+  uint32_t challenged = 0;
+  _CHALLSTATE received{};
+  uint32_t challenger = 0;
+};
+Challenges gChallenges;
+
+// The game of a challenge: the challenger plays white for colours 1 and 3.
+_GAMESTATE GameOf(const _CHALLSTATE& challenge, const char* other) {
+  _GAMESTATE game;
+  game.game = challenge.game;
+  game.flags = challenge.flags;
+  game.firstTime = challenge.firstTime;
+  game.secondTime = challenge.secondTime;
+  const bool challengerWhite = challenge.colour == 1 || challenge.colour == 3;
+  const NickText opponent = NickFromName(other);
+  game.white = challengerWhite ? challenge.challenger : opponent;
+  game.black = challengerWhite ? opponent : challenge.challenger;
+  return game;
+}
+
+void StartGame(const _GAMESTATE& game) {
+  if (inetroomStartNetGame(game, {}) == 0) std::printf("game-failed\n");
+}
+
+// "challenge NICK MINUTES INCREMENT white|black|random [rated] [noviewers]
+// [notakebacks]": flag fall ends the game; viewers and takebacks are
+// allowed unless the options say not.
+void SendChallenge(std::istringstream& words) {
+  std::string nick, colour;
+  uint32_t minutes = 0, increment = 0;
+  words >> nick >> minutes >> increment >> colour;
+  uint32_t options = kGameViewersAllowed | kGameTakebacksAllowed;
+  for (std::string option; words >> option;) {
+    if (option == "rated") options |= kGameRated;
+    if (option == "noviewers") options &= ~kGameViewersAllowed;
+    if (option == "notakebacks") options &= ~kGameTakebacksAllowed;
+  }
+  const _USERDATA* user = qvlulGetUserRecFromNick(nick.c_str());
+  GUID id{};
+  if (user == nullptr || !GetNewGuid(&id)) {
+    std::printf("sent -1\n");
+    return;
+  }
+  _CHALLSTATE& challenge = gChallenges.sent;
+  challenge = {};
+  std::memcpy(challenge.game.data(), &id, challenge.game.size());
+  challenge.flags = kTimeMinutesPlusIncrement | kGameFlagFallEnds | options;
+  challenge.firstTime = minutes;
+  challenge.secondTime = increment;
+  challenge.colour = colour == "white" ? 1 : colour == "black" ? 0 : 3 + std::random_device{}() % 2;
+  challenge.highestRating = 9999;
+  challenge.challenger = qvlGetData()->own.info.nick;
+  gChallenges.challenged = user->id;
+  std::printf("sent %d\n", static_cast<int>(qvlmpSendMsgToNick(qvlmpBuildMessage(kMsgChallenge, qvlmpChallengeBody(challenge)), nick.c_str())));
+}
+
+// "accept" / "decline" the last challenge received.
+void AnswerChallenge(bool accept) {
+  const _USERDATA* challenger = qvlulGetUserRecFromID(gChallenges.challenger);
+  if (challenger == nullptr) {
+    std::printf("sent -1\n");
+    return;
+  }
+  const _CHALLSTATE challenge = gChallenges.received;
+  gChallenges.challenger = 0;
+  const std::vector<uint8_t> body = accept ? qvlmpChallengeBody(challenge) : qvlmpDeclineBody(0, challenge);
+  const uint32_t type = accept ? 4u : static_cast<uint32_t>(kMsgChallengeDeclined);
+  std::printf("sent %d\n", static_cast<int>(qvlmpSendMsgToNick(qvlmpBuildMessage(type, body), challenger->info.nick.data())));
+  if (accept) StartGame(GameOf(challenge, qvlGetData()->loginName));
+}
 
 // The first session found is joined; later reports are not looked at.
 void JoinFoundSession(HWND owner, const MPG_HDR* block) {
@@ -148,6 +251,60 @@ void ChangeLists(const std::string& command, std::istringstream& words) {
   PrintLists();
 }
 
+void PrintingSink::ChallengeMessage(uint32_t type, const _CHALLSTATE& challenge, uint32_t sender, uint32_t reason) {
+  const _USERDATA* user = qvlulGetUserRecFromID(sender);
+  if (user == nullptr) return;
+  if (type == kMsgChallenge) {
+    gChallenges.received = challenge;
+    gChallenges.challenger = sender;
+    std::printf("challenged-by %s\n", user->info.nick.data());
+    return;
+  }
+  // Answers count only from the challenged user, for the challenge sent.
+  if (sender != gChallenges.challenged || challenge.game != gChallenges.sent.game) return;
+  gChallenges.challenged = 0;
+  if (type == kMsgChallengeDeclined) std::printf("declined %s %u\n", user->info.nick.data(), reason);
+  if (type == 4) StartGame(GameOf(gChallenges.sent, user->info.nick.data()));
+}
+
+// The game commands; false when the line is none of them.
+bool GameCommand(const std::string& command, std::istringstream& words) {
+  std::string word;
+  int result = 0;
+  if (command == "challenge") {
+    SendChallenge(words);
+    return true;
+  } else if (command == "accept" || command == "decline") {
+    AnswerChallenge(command == "accept");
+    return true;
+  } else if (command == "move") {
+    words >> word;
+    result = PlayOwnMove(word) ? 0 : -1;
+  } else if (command == "takeback") {
+    result = inetroomRequestTakeback();
+  } else if (command == "draw") {
+    result = inetroomOfferDraw();
+  } else if (command == "resign") {
+    result = inetroomResign();
+  } else if (command == "adjourn") {
+    result = inetroomRequestAdjourn();
+  } else if (command == "abort") {
+    result = inetroomAbortGame();
+  } else if (command == "watch") {
+    words >> word;
+    result = inetroom_OnViewGame(word.c_str());
+  } else if (command == "unwatch") {
+    result = inetroomStopWatching();
+  } else if (command == "pgn") {
+    words >> word;
+    result = WriteRoomGamePgn(word) ? 0 : -1;
+  } else {
+    return false;
+  }
+  std::printf("%s-result %d\n", command.c_str(), result);
+  return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BytesFromHex(const std::string& hex) {
@@ -174,6 +331,9 @@ bool StartClient(HWND owner, const ClientSettings& settings) {
   const bool host = settings.host;
   const std::string& address = settings.address;
   qvlSetEventSink(&gSink);
+  gSink.answerYes = settings.answerYes;
+  gSink.pgn = settings.pgn;
+  InstallGameServices({settings.engine, settings.personalities, settings.personality});
   gPassword = settings.password;
   std::snprintf(gPlayers.user.name, sizeof gPlayers.user.name, "%s", settings.name.c_str());
   for (TimeClassRecord& record : gPlayers.user.classes) record.rating = record.bestRating = kQvlDefaultRating;
@@ -223,6 +383,7 @@ void ClientCommand(const std::string& line) {
     } else {
       std::printf("dropped %zu\n", qvlDroppedBlocks());
     }
+  } else if (GameCommand(command, words)) {
   } else if (command == "quit") {
     qvlClose();
     PostQuitMessage(0);

@@ -27,6 +27,13 @@ struct ClientSettings {
   std::string profile;
   // A session through the service, where rated games count.
   bool service = false;
+  // The answer to every question of the game (true: yes).
+  bool answerYes = false;
+  // Where the game is written as PGN when it ends (empty: nowhere).
+  std::string pgn;
+  // The engine, the personalities' folder and the personality that plays
+  // the user's side (empty: he types his moves).
+  std::string engine, personalities, personality;
 };
 
 // Hosts or joins; false when the client cannot start.
