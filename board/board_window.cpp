@@ -16,6 +16,7 @@
 #include "WinWindows.h"
 #include "board_arrows.h"
 #include "board_window_standins.h"
+#include "set_selection_dialog.h"
 #include "chess_board.h"
 #include "chess_move.h"
 #include "chess_rules.h"

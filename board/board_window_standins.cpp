@@ -4,7 +4,6 @@ namespace {
 
 int gPromotionAnswer = 5;
 int gPromotionCalls = 0;
-int gWholeSet[2] = {-2, -2};
 
 }  // namespace
 
@@ -18,14 +17,3 @@ int standinPromotionCalls() { return gPromotionCalls; }
 bool practiceRoomInSetupMode() { return false; }
 bool classInSetupMode() { return false; }
 bool kidsInSetupMode() { return false; }
-
-int selectSetChangeWholeSet(_ROOM*, int boardSet, int pieceSet) {
-  gWholeSet[0] = boardSet;
-  gWholeSet[1] = pieceSet;
-  return 1;
-}
-
-void standinLastWholeSet(int* boardSet, int* pieceSet) {
-  if (boardSet != nullptr) *boardSet = gWholeSet[0];
-  if (pieceSet != nullptr) *pieceSet = gWholeSet[1];
-}

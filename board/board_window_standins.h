@@ -1,12 +1,11 @@
 // Stand-ins for what the board window calls in parts that are not built
 // yet; each goes when its owner lands. Owners: the promotion dialog
 // (DoPromotionDlg), the game room, classroom and kids room (their set-up
-// modes) and the set selection dialog (selectSetChangeWholeSet).
+// modes).
 #pragma once
 
 #include "WinTypes.h"
 
-struct _ROOM;
 
 // The promotion dialog: answers the kind a test chose with
 // standinPromotionAnswer (5, no choice, by default) and counts the call.
@@ -17,7 +16,3 @@ int standinPromotionCalls();
 bool practiceRoomInSetupMode();
 bool classInSetupMode();
 bool kidsInSetupMode();
-// Records the whole-set change it was asked for (read with
-// standinLastWholeSet); 1.
-int selectSetChangeWholeSet(_ROOM* room, int boardSet, int pieceSet);
-void standinLastWholeSet(int* boardSet, int* pieceSet);

@@ -20,6 +20,7 @@
 #include "display_board_2d.h"
 #include "gui_setup.h"
 #include "menu_bar.h"
+#include "menu_commands.h"
 #include "win32_helpers.h"
 #include "win_main.h"
 #include "window_manager.h"
@@ -35,14 +36,6 @@ constexpr WPARAM kAppCommand = 40;
 constexpr UINT kAppCommandText = 2100;
 constexpr WPARAM kDefaultCommand = 0xF160;
 constexpr int kMargin = 5;
-
-// Unchecks the menu item when it was checked, checks it otherwise.
-void ToggleMenuCheck(unsigned item) {
-  HCWMENU menu = hWndApp != nullptr ? cmGetMenu(hWndApp) : nullptr;
-  if (menu == nullptr) return;
-  const long previous = cmCheckMenuItem(menu, item, MF_BYCOMMAND | MF_UNCHECKED);
-  if (previous >= 0 && (previous & MF_CHECKED) == 0) cmCheckMenuItem(menu, item, MF_BYCOMMAND | MF_CHECKED);
-}
 
 // The pieces of one side and kind, drawn cell by cell from the window's
 // left edge, a new row when the next cell would not fit.
@@ -181,7 +174,7 @@ INT_PTR CALLBACK CapturedWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) != SC_CLOSE && (wParam & 0xFFF0) != kDefaultCommand) return 0;
       mwWindowInfo(kMwShow, kCapturedWindowId, kMwShowHide);
-      ToggleMenuCheck(kCapturedMenuItem);
+      if (hWndApp != nullptr) toggleMenuItemCheck(hWndApp, kCapturedMenuItem);
       return 1;
     case kGameChanged:
       if (wParam < 16 && ChangesMaterial(wParam, lParam)) InvalidateRect(window, nullptr, FALSE);

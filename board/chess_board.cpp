@@ -100,7 +100,7 @@ BoardHookProc ChessBoard::SetHook(BoardHookProc proc, unsigned long data) {
   return previous;
 }
 
-int ChessBoard::CallHook(unsigned int message, unsigned int wParam, long lParam) {
+int ChessBoard::CallHook(unsigned int message, WPARAM wParam, long lParam) {
   return hook_ != nullptr ? hook_(window_, message, wParam, lParam, hookData_) : 0;
 }
 

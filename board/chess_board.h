@@ -95,7 +95,7 @@ struct BoardHighlights {
   std::int32_t words[64];
 };
 
-using BoardHookProc = int (*)(HWND window, unsigned int message, unsigned int wParam, long lParam,
+using BoardHookProc = int (*)(HWND window, unsigned int message, WPARAM wParam, long lParam,
                               unsigned long data);
 
 class ChessBoard {
@@ -112,7 +112,7 @@ class ChessBoard {
   BoardHookProc GetHook() const { return hook_; }
   unsigned long GetHookData() const { return hookData_; }
   // Calls the hook (0 without one).
-  int CallHook(unsigned int message, unsigned int wParam, long lParam);
+  int CallHook(unsigned int message, WPARAM wParam, long lParam);
   HWND GetBoardWindow() const { return window_; }
   void SetParent(HWND parent);
   void Show();

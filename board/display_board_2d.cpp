@@ -65,18 +65,6 @@ bool Meets(const RECT& box, const RECT& dirty) {
   return box.left < dirty.right && box.right >= dirty.left && box.top < dirty.bottom && box.bottom >= dirty.top;
 }
 
-// Clips the canvas DC to the part of the rectangle being composed that a
-// shape's box covers (widened by margin): the window system converts only
-// the rows a clip covers for each drawing call.
-void ClipTo(HDC dc, const RECT& box, const RECT& dirty, int margin) {
-  HRGN region = CreateRectRgn(std::max(box.left - margin, dirty.left), std::max(box.top - margin, dirty.top),
-                              std::min(box.right + margin + 1, dirty.right),
-                              std::min(box.bottom + margin + 1, dirty.bottom));
-  if (region == nullptr) return;
-  SelectObject(dc, region);
-  DeleteObject(region);
-}
-
 unsigned long Now() { return gClock != nullptr ? gClock() : timeGetTime(); }
 
 int SquareIndex(unsigned char square) { return (square >> 4) * 8 + (square & 7); }
@@ -678,7 +666,6 @@ void DisplayBoard_2D::DisplayHighlights(HDC dc, const BITMAPINFO*, void*, int, i
       POINT corners[4];
       renderer->GetPointsForSquare(flipped ? 7 - row : row, flipped ? 7 - file : file, corners);
       if (!Meets(BoundingBox(corners), dirty)) continue;
-      ClipTo(dc, BoundingBox(corners), dirty, 0);
       HRGN region = CreatePolygonRgn(corners, 4, ALTERNATE);
       const bool lightSquare = (row + file) % 2 == 0;
       HBRUSH own = lightSquare ? light : dark;
@@ -694,7 +681,6 @@ void DisplayBoard_2D::DisplayHighlights(HDC dc, const BITMAPINFO*, void*, int, i
       DeleteObject(region);
     }
   }
-  ClipTo(dc, dirty, dirty, 0);
   SelectObject(dc, previousBrush);
   if (previousPalette != nullptr) SelectPalette(dc, previousPalette, FALSE);
   DeleteObject(light);
@@ -763,8 +749,6 @@ void DisplayBoard_2D::DisplayArrows(HDC dc, const BITMAPINFO*, void*, int, int, 
     // Heads and the knight's arc stay within a square of the line's ends.
     const int margin = renderer->boardSet_->boardSize / 8;
     if (!Meets(RECT{box.left - margin, box.top - margin, box.right + margin, box.bottom + margin}, dirty)) continue;
-    ClipTo(dc, box, dirty, margin);
     DrawArrow(dc, arrow.kind, from, to, arrow.knight != 0);
   }
-  ClipTo(dc, dirty, dirty, 0);
 }

@@ -1,6 +1,8 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -84,46 +86,70 @@ std::uint8_t* CanvasAddress(tagCANVAS* canvas, int x, int y, int* offset) {
 // the window system's DIB sections hold blue, green, red. Where GDI meets
 // the canvas (the callbacks draw on it, painting reads it) a rectangle
 // (right and bottom exclusive) is put in the window system's order.
+// Exchanges the first and third byte of each of `count` 3-byte pixels;
+// four pixels at a time as three words: r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3
+// g3 b3 become b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3.
+void ExchangeRowRedAndBlue(std::uint8_t* row, int count) {
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 4 <= count; x += 4, row += 12) {
+      std::uint32_t w0, w1, w2;
+      std::memcpy(&w0, row, 4);
+      std::memcpy(&w1, row + 4, 4);
+      std::memcpy(&w2, row + 8, 4);
+      const std::uint32_t n0 = (w0 >> 16 & 0xFF) | (w0 & 0xFF00) | (w0 & 0xFF) << 16 | (w1 >> 8 & 0xFF) << 24;
+      const std::uint32_t n1 = (w1 & 0xFF) | (w0 >> 24) << 8 | (w2 & 0xFF) << 16 | (w1 & 0xFF000000u);
+      const std::uint32_t n2 = (w1 >> 16 & 0xFF) | (w2 >> 24) << 8 | (w2 & 0xFF0000) | (w2 >> 8 & 0xFF) << 24;
+      std::memcpy(row, &n0, 4);
+      std::memcpy(row + 4, &n1, 4);
+      std::memcpy(row + 8, &n2, 4);
+    }
+  }
+  for (; x < count; ++x, row += 3) std::swap(row[0], row[2]);
+}
+
 void ExchangeRedAndBlue(tagCANVAS* canvas, const RECT& rect) {
   if (canvas->bits == nullptr || canvas->info.header.biBitCount != 24) return;
   const int left = std::max<int>(rect.left, 0), right = std::min<int>(rect.right, canvas->width);
   const int top = std::max<int>(rect.top, 0), bottom = std::min<int>(rect.bottom, canvas->height);
+  if (right <= left) return;
   for (int y = top; y < bottom; ++y) {
     std::uint8_t* row = canvas->bits + static_cast<std::size_t>(canvas->height - 1 - y) * CanvasStride(canvas);
-    for (int x = left; x < right; ++x) std::swap(row[x * 3], row[x * 3 + 2]);
+    ExchangeRowRedAndBlue(row + static_cast<std::size_t>(left) * 3, right - left);
   }
 }
 
-std::vector<std::uint8_t>& PaintScratch() {
-  static std::vector<std::uint8_t> scratch;
+std::vector<std::uint32_t>& PaintScratch() {
+  static std::vector<std::uint32_t> scratch;
   return scratch;
 }
 
-// StretchDIBits of a 24-bit canvas rectangle from a copy in the window
-// system's order (only the rectangle's pixels are handed over).
+// StretchDIBits of a 24-bit canvas rectangle from a copy in 32-bit
+// pixels, which the window system copies as they are (only the
+// rectangle's pixels are handed over).
 void PaintSwapped(HDC dc, const RECT& r, const tagCANVAS* canvas) {
   const int width = r.right - r.left + 1;
   const int height = r.bottom - r.top + 1;
   if (width <= 0 || height <= 0 || r.left < 0 || r.top < 0 || r.right >= canvas->width || r.bottom >= canvas->height) {
     return;
   }
-  const int stride = (width * 3 + 3) & ~3;
-  std::vector<std::uint8_t>& scratch = PaintScratch();
-  scratch.resize(static_cast<std::size_t>(stride) * height);
+  std::vector<std::uint32_t>& scratch = PaintScratch();
+  scratch.resize(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* from =
         canvas->bits + static_cast<std::size_t>(canvas->height - 1 - (r.top + y)) * CanvasStride(canvas) + r.left * 3;
-    std::uint8_t* to = scratch.data() + static_cast<std::size_t>(height - 1 - y) * stride;
-    for (int x = 0; x < width; ++x) {
-      to[x * 3] = from[x * 3 + 2];
-      to[x * 3 + 1] = from[x * 3 + 1];
-      to[x * 3 + 2] = from[x * 3];
+    std::uint32_t* to = scratch.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x, from += 3) {
+      to[x] = std::uint32_t{from[0]} << 16 | std::uint32_t{from[1]} << 8 | from[2];
     }
   }
   BITMAPINFO info{};
   info.bmiHeader = canvas->info.header;
   info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  info.bmiHeader.biSizeImage = 0;
   StretchDIBits(dc, r.left, r.top, width, height, 0, 0, width, height, scratch.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 

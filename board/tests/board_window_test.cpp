@@ -56,11 +56,13 @@ class WindowServices : public gametext::RoomServices {
 struct HookAnswers {
   std::vector<std::pair<unsigned, int>> answers;
   std::vector<unsigned> seen;
+  CHESSMOVE lastMove{};  // read through the move hook's wParam
 };
 
-int RecordingHook(HWND, unsigned message, unsigned, long, unsigned long data) {
+int RecordingHook(HWND, unsigned message, WPARAM wParam, long, unsigned long data) {
   auto* hook = reinterpret_cast<HookAnswers*>(data);
   hook->seen.push_back(message);
+  if (message == kMoveHookCode) hook->lastMove = *reinterpret_cast<const CHESSMOVE*>(wParam);
   for (const auto& [which, answer] : hook->answers)
     if (which == message) return answer;
   return 0;
@@ -243,6 +245,8 @@ TEST_F(BoardWindowTest, HookAnswersPerMessage) {
     Drag("e2", Centre("e4"));
     EXPECT_EQ(GamePiece("e4"), 0) << "the hook took the move, " << answer;
     EXPECT_EQ(Shown("e2"), 0x15);
+    EXPECT_EQ(hook.lastMove.from, 0x64) << "the move's whole address reached the hook";
+    EXPECT_EQ(hook.lastMove.to, 0x44);
   }
   hook.answers = {{kGameChangedMessage, 1}};
   RecordingDisplayBoard::Calls().clear();
@@ -257,7 +261,7 @@ TEST_F(BoardWindowTest, HookAnswersPerMessage) {
 
 // A hook that destroys the board inside the call.
 std::unique_ptr<ChessBoard>* gDoomed = nullptr;
-int DestroyingHook(HWND, unsigned, unsigned, long, unsigned long) {
+int DestroyingHook(HWND, unsigned, WPARAM, long, unsigned long) {
   gDoomed->reset();
   return 0;
 }

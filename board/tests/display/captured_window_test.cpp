@@ -134,6 +134,33 @@ TEST_F(CapturedWindowTest, OnlyMaterialChangesRepaint) {
   ValidateRect(window_, nullptr);
 }
 
+// A new move (played or dropped) repaints the window only when it takes a
+// piece, and the repaint shows the piece taken.
+TEST_F(CapturedWindowTest, CapturingMovesRepaintAndShowTheTakenPiece) {
+  Play("");
+  const struct {
+    const char* move;
+    WPARAM code;
+    bool repaints;
+  } moves[] = {{"e2e4", gamechange::kNewMove, false},
+               {"d7d5", gamechange::kNewMoveDropped, false},
+               {"e4d5", gamechange::kNewMove, true},
+               {"d8d5", gamechange::kNewMoveDropped, true},
+               {"g1f3", gamechange::kNewMove, false}};
+  for (const auto& m : moves) {
+    Pump([this] { return !Invalidated(); }, std::chrono::seconds(5));
+    ValidateRect(window_, nullptr);
+    ASSERT_TRUE(gametext::play(game_, {m.move})) << m.move;
+    SendMessageA(window_, kGameChangedMessage, m.code, reinterpret_cast<LPARAM>(game_));
+    EXPECT_EQ(Invalidated(), m.repaints) << m.move;
+  }
+  ASSERT_TRUE(Pump([this] { return !Invalidated(); })) << "the window repaints";
+  Pump([] { return false; }, std::chrono::milliseconds(200));
+  const int h = Board().GetChessSetHeight();
+  ExpectCell(5, 0, 0, 5);      // the white pawn taken on d5
+  ExpectCell(5, h + 5, 1, 5);  // the black pawn taken on d5
+}
+
 TEST_F(CapturedWindowTest, TheCloseBoxHidesAndTheSizeHasAFloor) {
   EXPECT_EQ(SendMessageA(window_, 0x380, 0, 0), 5) << "a floating window";
   MINMAXINFO limits{};

@@ -3,10 +3,13 @@
 // for at most the plies asked, every move chosen at random among chess.js's
 // legal moves, castling, en passant and promotions favoured.
 //
-//   node typed_games.mjs <games> <seed> <plies>
+//   node typed_games.mjs <games> <seed> <plies> [squares]
 //
 // Output lines:  game FEN  |  move SAN FLAGS FEN-AFTER (chess.js's flags:
-// k, q castling, e en passant, p promotion, c, n, b the others)
+// k, q castling, e en passant, p promotion, c, n, b the others); with
+// "squares" (for moves made with the mouse) the move lines are
+// move FROM TO PROMOTION FLAGS FEN-AFTER (squares as "e2", the promotion
+// piece as chess.js names it or "-").
 import { Chess } from 'chess.js';
 import { seededRandom } from './seeded_random.mjs';
 import { playRandomMove } from './special_moves.mjs';
@@ -14,6 +17,7 @@ import { playRandomMove } from './special_moves.mjs';
 const games = Number(process.argv[2] ?? 20);
 const random = seededRandom(Number(process.argv[3] ?? 111) >>> 0);
 const plies = Number(process.argv[4] ?? 60);
+const bySquares = process.argv[5] === 'squares';
 
 const starts = [
   'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1',
@@ -31,7 +35,8 @@ for (let game = 0; game < games; ++game) {
     if (chess.isDraw()) break;
     const move = playRandomMove(chess, random);
     if (move === null) break;
-    lines.push(`move ${move.san} ${move.flags} ${chess.fen()}`);
+    lines.push(bySquares ? `move ${move.from} ${move.to} ${move.promotion ?? '-'} ${move.flags} ${chess.fen()}`
+                         : `move ${move.san} ${move.flags} ${chess.fen()}`);
   }
 }
 process.stdout.write(lines.join('\n') + '\n');

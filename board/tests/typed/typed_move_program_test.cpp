@@ -23,7 +23,7 @@
 #include "board_scene.h"
 #include "board_test_support.h"
 #include "board_window.h"
-#include "command_test_support.h"
+#include "chessjs_games_support.h"
 #include "forsythe_writer.h"
 #include "game_list.h"
 #include "game_moves.h"
@@ -33,8 +33,7 @@
 
 namespace {
 
-using testcommand::quoted;
-using testcommand::runCommand;
+using chessjsgames::FirstFields;
 
 struct TypedGame {
   std::string start;
@@ -43,17 +42,8 @@ struct TypedGame {
 
 // chess.js's games: 20 of at most 60 plies.
 std::vector<TypedGame> ChessJsGames() {
-  const auto work = runCommand("bash " + quoted(std::string(CHESSJS_SOURCES) + "/chessjs_work.sh") + " " +
-                               quoted(CHESSJS_FOLDER) + " typed_moves");
-  EXPECT_EQ(work.status, 0) << work.output;
-  if (work.status != 0) return {};
-  const std::string folder = work.output.substr(0, work.output.find_last_not_of('\n') + 1);
-  const auto games = runCommand("cd " + quoted(folder) + " && cp " + quoted(TYPED_GAMES_SCRIPT) + " " +
-                                quoted(SPECIAL_MOVES_SCRIPT) +
-                                " . && node typed_games.mjs 20 111 60");
-  EXPECT_EQ(games.status, 0) << games.output;
   std::vector<TypedGame> read;
-  std::istringstream lines(games.output);
+  std::istringstream lines(chessjsgames::GamesText("typed_moves", "20 111 60"));
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("game ", 0) == 0) {
       read.push_back(TypedGame{line.substr(5), {}});
@@ -66,14 +56,6 @@ std::vector<TypedGame> ChessJsGames() {
     }
   }
   return read;
-}
-
-// The placement, side and castling fields of a FEN text.
-std::string FirstFields(const std::string& fen) {
-  std::istringstream fields(fen);
-  std::string placement, side, castling;
-  fields >> placement >> side >> castling;
-  return placement + " " + side + " " + castling;
 }
 
 // Game changes reach the board window as the frame sends them; the status

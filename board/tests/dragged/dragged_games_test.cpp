@@ -1,0 +1,122 @@
+// chess.js's games played with the mouse on the 2D board as a user plays
+// them: each move is dragged from square to square through the X server's
+// test extension (press, five moves, release) on the board window shown on
+// the X display, promotions answered with chess.js's piece; after every
+// move the game's position must equal chess.js's, and after every game
+// the screen must show what the renderer drew. Odd games are played on the
+// turned board.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board_window_standins.h"
+#include "chessjs_games_support.h"
+#include "forsythe_writer.h"
+#include "game_moves.h"
+#include "on_screen_board.h"
+
+namespace {
+
+using chessjsgames::FirstFields;
+
+struct DraggedMove {
+  std::string from, to, promotion, flags, fen;
+};
+
+struct DraggedGame {
+  std::string start;
+  std::vector<DraggedMove> moves;
+};
+
+// chess.js's games: 20 of at most 60 plies, their moves by squares.
+std::vector<DraggedGame> ChessJsGames() {
+  std::vector<DraggedGame> read;
+  std::istringstream lines(chessjsgames::GamesText("dragged_moves", "20 112 60 squares"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("game ", 0) == 0) {
+      read.push_back(DraggedGame{line.substr(5), {}});
+    } else if (line.rfind("move ", 0) == 0 && !read.empty()) {
+      std::istringstream fields(line.substr(5));
+      DraggedMove move;
+      fields >> move.from >> move.to >> move.promotion >> move.flags;
+      std::getline(fields >> std::ws, move.fen);
+      read.back().moves.push_back(move);
+    }
+  }
+  return read;
+}
+
+// The board's square of a name such as "e2": rank 8 is row 0.
+unsigned char Square(const std::string& name) {
+  return static_cast<unsigned char>((8 - (name[1] - '0')) << 4 | (name[0] - 'a'));
+}
+
+// The promotion dialog's answer for chess.js's piece letter.
+int PromotionKind(const std::string& piece) {
+  switch (piece.empty() ? '-' : piece[0]) {
+    case 'q': return 1;
+    case 'r': return 2;
+    case 'b': return 3;
+    case 'n': return 4;
+    default: return 5;
+  }
+}
+
+class DraggedGamesProgramTest : public boarddisplay::OnScreenBoard {
+ protected:
+  void Start(const std::string& fen, bool turned) {
+    rendered_->Apply(std::string("black_on_bottom=") + (turned ? "1" : "0"));
+    game_ = games_.keep(gametext::gameFromFen(fen));
+    ASSERT_NE(game_, nullptr);
+    setCurrentGame(game_);
+    SendMessageA(Board().GetBoardWindow(), kGameChangedMessage, gamechange::kResumed, reinterpret_cast<LPARAM>(game_));
+    Board().UpdateBoard();
+  }
+  std::string GameFen() { return eBoardToForsythe(game_->board, game_->side, 1); }
+  // A drag as Drag makes it (press, five moves, release), each event
+  // handled before the next is made, without waiting longer.
+  void QuickDrag(unsigned char from, unsigned char to) {
+    const POINT a = Screen(from), b = Screen(to);
+    const auto handled = [this] { Pump([] { return false; }, std::chrono::milliseconds(1)); };
+    display_.MoveTo(a.x, a.y);
+    handled();
+    display_.Button(true);
+    for (int step = 1; step <= 5; ++step) {
+      display_.MoveTo(a.x + (b.x - a.x) * step / 5, a.y + (b.y - a.y) * step / 5);
+      handled();
+    }
+    display_.Button(false);
+  }
+};
+
+TEST_F(DraggedGamesProgramTest, ChessJsGamesDraggedSquareToSquareArePlayed) {
+  const std::vector<DraggedGame> games = ChessJsGames();
+  ASSERT_EQ(games.size(), 20u);
+  int promotions = 0, castlings = 0, enPassants = 0;
+  for (std::size_t index = 0; index < games.size(); ++index) {
+    const DraggedGame& game = games[index];
+    Start(game.start, index % 2 == 1);
+    ASSERT_EQ(FirstFields(GameFen()), FirstFields(game.start)) << "game " << index + 1;
+    for (const DraggedMove& move : game.moves) {
+      const std::string where = "game " + std::to_string(index + 1) + " (" + game.start + ") " + move.from + "-" +
+                                move.to;
+      standinPromotionAnswer(PromotionKind(move.promotion));
+      const int before = gameMoveCurrentIndex(game_);
+      QuickDrag(Square(move.from), Square(move.to));
+      ASSERT_TRUE(Pump([&] { return gameMoveCurrentIndex(game_) == before + 1; })) << where << ": not played";
+      ASSERT_EQ(FirstFields(GameFen()), FirstFields(move.fen)) << where;
+      promotions += move.flags.find('p') != std::string::npos ? 1 : 0;
+      castlings += move.flags.find_first_of("kq") != std::string::npos ? 1 : 0;
+      enPassants += move.flags.find('e') != std::string::npos ? 1 : 0;
+    }
+    ExpectShownAsDrawn(("after game " + std::to_string(index + 1)).c_str());
+  }
+  standinPromotionAnswer(5);
+  EXPECT_GT(promotions, 0) << "the games meet promotions";
+  EXPECT_GT(castlings, 0) << "the games meet castling";
+  EXPECT_GT(enPassants, 0) << "the games meet en passant";
+}
+
+}  // namespace
