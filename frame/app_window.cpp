@@ -24,6 +24,8 @@
 #include "message_boxes.h"
 #include "rooms.h"
 #include "startup_standins.h"
+#include "user_profiles.h"
+#include "menu_commands.h"
 #include "win32_helpers.h"
 #include "win_main.h"
 #include "window_manager.h"
@@ -227,7 +229,7 @@ LRESULT OnClose(HWND window, LPARAM lParam) {
 }
 
 LRESULT OnDestroy(HWND window) {
-  logoutUser(0);
+  logoutUser(window);
   // The frame destroys the menu it shows; the start-up menu is destroyed here
   // when a room's menu took its place.
   // (The frame's record cannot be asked for while the window is being

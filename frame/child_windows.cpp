@@ -2,6 +2,7 @@
 
 #include "captured_window.h"
 #include "rooms.h"
+#include "shortcut_dialog.h"
 #include "startup_standins.h"
 #include "win_main.h"
 #include "window_manager.h"

@@ -16,6 +16,8 @@
 #include "startup_standins.h"
 #include "status_panes.h"
 #include "text_source.h"
+#include "tournament_loop.h"
+#include "tournament_room.h"
 #include "win32_helpers.h"
 #include "win_main.h"
 #include "window_manager.h"
@@ -41,6 +43,9 @@ class FrameServices : public GameServices, public StringResourceService {
   std::string stringResource(int id) override;
   void reportError(int messageId, const std::string& detail) override;
   int roomMode() override;
+  // Finished tournament games go to the tournament's loop.
+  void reportTournamentResult(tag_GAME* game) override { TournGameResult(game); }
+  bool tournamentGameInProgress() override { return tournamentRoom().tournament().bGameInProgress != 0; }
   void notifyGameChanged(int code, tag_GAME* game, int windowId) override;
   int messageBox(const std::string& text, int style) override;
   void modelessMessageBox(const std::string& text, int style, ModelessBoxCallback callback, tag_GAME* game,

@@ -1,11 +1,21 @@
 #include "room_standins.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dib.h"
+#include "game_flow.h"
+#include "game_list.h"
+#include "game_record.h"
+#include "game_services.h"
+#include "CMacGame.h"
 #include "room_record.h"
 #include "startup_standins.h"
+#include "tournament_file.h"
+#include "tournament_loop.h"
 #include "win_main.h"
 
 namespace {
@@ -25,28 +35,12 @@ int Enter(const char* name, _ROOM* room) {
   }
   if (!gRoomEntered) {
     gRoomEntered = true;
-    loginDialog(hWndApp);
+    if (CMacGame* game = CMacGame::GetMacGame()) game->SetCanQuit(true);
   }
   return 1;
 }
 
 int Leave(const char* name) { return standinRecord(name); }
-
-// 0RRRRRGGGGGBBBBB of a 0x00RRGGBB colour.
-std::uint16_t Pixel16(std::uint32_t colour) {
-  return static_cast<std::uint16_t>(((colour >> 19) & 0x1F) << 10 | ((colour >> 11) & 0x1F) << 5 |
-                                    ((colour >> 3) & 0x1F));
-}
-
-std::uint32_t Blend(std::uint32_t top, std::uint32_t bottom, int row, int rows) {
-  std::uint32_t colour = 0;
-  for (int shift : {0, 8, 16}) {
-    const int a = static_cast<int>((top >> shift) & 0xFF);
-    const int b = static_cast<int>((bottom >> shift) & 0xFF);
-    colour |= static_cast<std::uint32_t>(a + (b - a) * row / (rows > 1 ? rows - 1 : 1)) << shift;
-  }
-  return colour;
-}
 
 }  // namespace
 
@@ -72,43 +66,148 @@ int tournRoomUnselect(_ROOM*) { return Leave("tournRoomUnselect"); }
 int selectInternetRoom(_ROOM* room) { return Enter("selectInternetRoom", room); }
 int unselectInternetRoom(_ROOM*) { return Leave("unselectInternetRoom"); }
 
-void syncWindowMenuChecks() { standinRecord("syncWindowMenuChecks"); }
-void navCheckRoomButton(int id) { standinRecord(WithNumber("navCheckRoomButton", id)); }
-void shortcutDlgSetContents(int room, int contents, const char*) {
-  standinRecord("shortcutDlgSetContents " + std::to_string(room) + " " + std::to_string(contents));
-}
-
-void initRoomWallpaper(const char*, _ROOM* room) {
-  standinRecord(WithNumber("initRoomWallpaper", room != nullptr ? room->id : -1));
-}
-
-BITMAPINFOHEADER* makeRoomWallpaper(_ROOM* room, const RECT* rect) {
-  if (room == nullptr || rect == nullptr) return nullptr;
-  const int width = rect->right > rect->left ? static_cast<int>(rect->right - rect->left) : 0;
-  const int height = rect->bottom > rect->top ? static_cast<int>(rect->bottom - rect->top) : 0;
-  BITMAPINFOHEADER* image = dibCreateWithColors(width, height, 16);
-  if (image == nullptr || width == 0) return image;
-  for (int row = 0; row < height; ++row) {
-    const std::uint16_t pixel = Pixel16(Blend(room->gradientTop, room->gradientBottom, row, height));
-    auto* pixels = reinterpret_cast<std::uint16_t*>(dibGetPixelAddress(image, 0, row));
-    for (int x = 0; x < width; ++x) pixels[x] = pixel;
-  }
-  return image;
-}
 
 void lobbyHandleResize() { standinRecord("lobbyHandleResize"); }
 void databaseHandleResize() { standinRecord("databaseHandleResize"); }
 void internetRoomReceiveMsg(WPARAM wParam, LPARAM) { standinRecord(WithNumber("internetRoomReceiveMsg", wParam)); }
 void tournamentScriptHandler() { standinRecord("tournamentScriptHandler"); }
-void moviePlayKidsIntro(HWND, int flag) { standinRecord(WithNumber("moviePlayKidsIntro", flag)); }
 void mldUpdateClock(HWND, int) {}
 
 HWND databaseFrameWindow() { return gDatabaseFrame; }
 void DB_LoadLayout(const char*) { standinRecord("DB_LoadLayout"); }
 void DB_SaveLayout(const char*) { standinRecord("DB_SaveLayout"); }
 
-void selectSetChangeWholeSetFromLayout(_ROOM* room, const char*) {
-  standinRecord(WithNumber("selectSetChangeWholeSetFromLayout", room != nullptr ? room->id : -1));
+void standinDatabaseFrame(HWND window) { gDatabaseFrame = window; }
+
+// The tournament room's headless form.
+namespace {
+
+TournamentRoomService* gTournamentRoom = nullptr;
+
+// The tournament's texts where no resource module is loaded (tools and
+// tests): the English of the module's strings.
+struct TournText {
+  int id;
+  const char* text;
+};
+constexpr TournText kTournTexts[] = {
+    {tourn::kStringAdjournQuestion, "Adjourn the game? It is saved in the tournament file."},
+    {tourn::kStringAdjourned, "The game is adjourned. Continue the tournament to resume it."},
+    {tourn::kStringAdjournWaits, "The game will be adjourned after your move. Play, or cancel the adjournment."},
+    {tourn::kStringHiddenComputer, "Computer"},
+    {tourn::kStringWrongVersion, "Unknown version or file too short:"},
+    {tourn::kStringDamaged, "Damaged file or unknown version:"},
+    {tourn::kStringLeaveQuestion, "A tournament game is in progress. Adjourn it to go on?"},
+    {tourn::kStringStartsIn, "The game starts in"},
+    {tourn::kStringResumesIn, "The adjourned game resumes in"},
+    {tourn::kStringRoundText, "%d.%d"},
+    {tourn::kStringRepeatNote, "No pairing without a repeated meeting: a pairing repeats in this round."},
+};
+
+}  // namespace
+
+void installTournamentRoomService(TournamentRoomService* service) { gTournamentRoom = service; }
+
+TournamentRoomService& tournamentRoom() {
+  static HeadlessTournamentRoom fallback;
+  return gTournamentRoom != nullptr ? *gTournamentRoom : fallback;
 }
 
-void standinDatabaseFrame(HWND window) { gDatabaseFrame = window; }
+HeadlessTournamentRoom::HeadlessTournamentRoom() = default;
+
+HeadlessTournamentRoom::~HeadlessTournamentRoom() {
+  dropRoomGame();
+  tournFreeArrays(tournament_);
+}
+
+std::string HeadlessTournamentRoom::text(int id) {
+  for (const TournText& known : kTournTexts)
+    if (known.id == id) return known.text;
+  const std::string text = gameServices().stringResource(id);
+  return text.empty() ? "[" + std::to_string(id) + "]" : text;
+}
+
+int HeadlessTournamentRoom::messageBox(const std::string& text, int style) {
+  calls.push_back("box " + text);
+  return gameServices().messageBox(text, style);
+}
+
+void HeadlessTournamentRoom::statusNote(const std::string& text) { calls.push_back("note " + text); }
+
+bool HeadlessTournamentRoom::chooseTournamentFile(std::string& folder, std::string& name) {
+  const std::string chosen = chosenFiles.empty() ? std::string() : chosenFiles.front();
+  if (!chosenFiles.empty()) chosenFiles.pop_front();
+  calls.push_back("choose " + chosen);
+  if (chosen.empty()) return false;
+  const std::filesystem::path path(chosen);
+  folder = path.parent_path().string();
+  name = path.filename().string();
+  return true;
+}
+
+int HeadlessTournamentRoom::runGameList() {
+  const std::string answer = listAnswers.empty() ? std::string("auto") : listAnswers.front();
+  if (!listAnswers.empty()) listAnswers.pop_front();
+  calls.push_back("list " + answer);
+  if (answer == "auto") return tournament_.bAutoPlay = 1;
+  if (answer == "close") return tournament_.bAutoPlay = 0;
+  return tournChooseListItem(tournament_, std::atoi(answer.c_str())) ? 1 : 0;
+}
+
+int HeadlessTournamentRoom::announce(const std::string& white, const std::string& black, bool resume) {
+  const int answer = announceAnswers.empty() ? 1 : announceAnswers.front();
+  if (!announceAnswers.empty()) announceAnswers.pop_front();
+  calls.push_back("announce " + white + " " + black + " " + (resume ? "1" : "0"));
+  return answer;
+}
+
+void HeadlessTournamentRoom::enableNavigation(bool on) { calls.push_back(on ? "navigation 1" : "navigation 0"); }
+
+void HeadlessTournamentRoom::setBoardHook(TournBoardHook hook) {
+  calls.push_back(hook == TournBoardHook::kNone ? "hook none" : hook == TournBoardHook::kRoom ? "hook room" : "hook adjourn");
+}
+
+tag_GAME* HeadlessTournamentRoom::makeTemplateGame() {
+  return gameCreate(gameflag::kFlagFallLoses | gameflag::kTournament, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, 0x10, 1, 0);
+}
+
+bool HeadlessTournamentRoom::changeRoomGame(tag_GAME* game) {
+  if (!gamesCanBeMade || game == nullptr) return false;
+  tag_GAME* copy = gameCreate(game->flags, &game->info, &game->white, &game->black, nullptr, &game->startBoard,
+                              game->moveList, game->startSide, game->firstMoveNumber, 0);
+  if (copy == nullptr) return false;
+  if (addGameToGameList(copy, roommode::kTournament) == 0) {
+    gameDestroy(copy);
+    return false;
+  }
+  dropRoomGame();
+  game_ = copy;
+  setCurrentGame(copy);
+  calls.push_back(std::string("game ") + copy->white.name + "-" + copy->black.name);
+  gameActivate(copy);
+  return true;
+}
+
+void HeadlessTournamentRoom::dropRoomGame() {
+  if (game_ == nullptr) return;
+  gameDeActivate(game_);
+  removeGameFromGameList(game_);
+  gameDestroy(game_);
+  game_ = nullptr;
+}
+
+std::string HeadlessTournamentRoom::pgnPath() {
+  if (!pgnFile.empty()) return pgnFile;
+  return (std::filesystem::path(szCurrentTournDir[0] != '\0' ? szCurrentTournDir : ".") /
+          tournPgnName(szCurrentTournFileName))
+      .string();
+}
+
+void HeadlessTournamentRoom::showRatedResult(tag_GAME* /*game*/, bool white) {
+  calls.push_back(white ? "rated white" : "rated black");
+}
+
+bool HeadlessTournamentRoom::hasCall(const std::string& line) const {
+  return std::find(calls.begin(), calls.end(), line) != calls.end();
+}

@@ -3,10 +3,6 @@
 // call in standinCalls() (startup_standins.h) and answers as stated; each
 // goes when its owner lands. Owners:
 //   the rooms' enter and leave functions ............ each room
-//   window menu check marks ......................... menus
-//   navigation bar, shortcut dialog ................. navigation
-//   room wallpaper .................................. wallpaper
-//   the room's whole set from a layout file ......... set selection
 //   database room ................................... database
 //   online room ..................................... online play
 //   tournament script, notation clock, kids movie ... their own windows
@@ -18,10 +14,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "WinBitmap.h"
 #include "WinGeometry.h"
 #include "WinTypes.h"
+#include "tournament_room.h"
 
 struct _ROOM;
 
@@ -43,23 +43,12 @@ int tournRoomUnselect(_ROOM* room);
 int selectInternetRoom(_ROOM* room);
 int unselectInternetRoom(_ROOM* room);
 
-// The window menu's check marks (menus), navigation bar, shortcut dialog.
-void syncWindowMenuChecks();
-void navCheckRoomButton(int id);
-void shortcutDlgSetContents(int room, int contents, const char* tile);
-
-// Room wallpaper. initRoomWallpaper records the call; makeRoomWallpaper
-// makes a 16-bit vertical gradient of the room's two colours at the
-// rectangle's size (null for a null argument), owned by the caller.
-void initRoomWallpaper(const char* defaultFile, _ROOM* room);
-BITMAPINFOHEADER* makeRoomWallpaper(_ROOM* room, const RECT* rect);
 
 // Rooms' own messages and movies.
 void lobbyHandleResize();
 void databaseHandleResize();
 void internetRoomReceiveMsg(WPARAM wParam, LPARAM lParam);
 void tournamentScriptHandler();
-void moviePlayKidsIntro(HWND window, int flag);
 // Runs every tick of the room timer: records nothing.
 void mldUpdateClock(HWND window, int flag);
 
@@ -69,11 +58,60 @@ HWND databaseFrameWindow();
 void DB_LoadLayout(const char* file);
 void DB_SaveLayout(const char* file);
 
-// Takes the room's sets from the layout file.
-void selectSetChangeWholeSetFromLayout(_ROOM* room, const char* file);
-
 
 // Test controls; standinsReset (startup_standins.h) calls
 // roomStandinsReset: no room entered, no database frame.
 void roomStandinsReset();
 void standinDatabaseFrame(HWND window);
+
+// The tournament room's service until the room lands: its headless form.
+// The headless form (for tools and tests too): the record lives in the service; the room's game is
+// kept in the game list under the tournament room.
+class HeadlessTournamentRoom : public TournamentRoomService {
+ public:
+  HeadlessTournamentRoom();
+  ~HeadlessTournamentRoom() override;
+  HeadlessTournamentRoom(const HeadlessTournamentRoom&) = delete;
+  HeadlessTournamentRoom& operator=(const HeadlessTournamentRoom&) = delete;
+
+  // What happened ("box 308 NAME", "menus", "results", "navigation 1",
+  // "hook room", "list", "announce W B 0", "note ...", "game W-B").
+  std::vector<std::string> calls;
+  // Answers of the game list: "auto", "close" or the number of the item
+  // to choose; once they run out, "auto".
+  std::deque<std::string> listAnswers;
+  // Answers of the announcement; once they run out, 1.
+  std::deque<int> announceAnswers;
+  // Answers of the file chooser: a host path, or "" for cancel.
+  std::deque<std::string> chosenFiles;
+  // The PGN file; empty: the tournament file's name with ".PGN" in its
+  // folder.
+  std::string pgnFile;
+  // False: changeRoomGame refuses.
+  bool gamesCanBeMade = true;
+
+  _TOURNAMENT& tournament() override { return tournament_; }
+  std::string text(int id) override;
+  int messageBox(const std::string& text, int style) override;
+  void statusNote(const std::string& text) override;
+  bool chooseTournamentFile(std::string& folder, std::string& name) override;
+  int runGameList() override;
+  int announce(const std::string& white, const std::string& black, bool resume) override;
+  void setMenus() override { calls.push_back("menus"); }
+  void viewResults() override { calls.push_back("results"); }
+  void enableNavigation(bool on) override;
+  void setBoardHook(TournBoardHook hook) override;
+  tag_GAME* makeTemplateGame() override;
+  bool changeRoomGame(tag_GAME* game) override;
+  tag_GAME* roomGame() override { return game_; }
+  std::string pgnPath() override;
+  void showRatedResult(tag_GAME* game, bool white) override;
+
+  // Ends the room's game: unlisted and destroyed.
+  void dropRoomGame();
+  bool hasCall(const std::string& line) const;
+
+ private:
+  _TOURNAMENT tournament_{};
+  tag_GAME* game_ = nullptr;
+};

@@ -24,6 +24,12 @@
 #include "main_loop.h"
 #include "room_move_queue.h"
 #include "room_standins.h"
+#include "set_selection_dialog.h"
+#include "room_wallpaper.h"
+#include "menu_commands.h"
+#include "intro_movies.h"
+#include "navigation_bar.h"
+#include "shortcut_dialog.h"
 #include "status_panes.h"
 #include "room_timer.h"
 #include "settings.h"
@@ -105,11 +111,6 @@ RECT ManagedRect(int id) {
   return rect;
 }
 
-long StatusBarHeight() {
-  CMacGame* game = CMacGame::GetMacGame();
-  return game != nullptr ? game->GetPropertyNumber(ShellCode("sbar")) : 0;
-}
-
 // The room window's place when the layout gives none: the application's
 // client area right of the navigation bar, above the status bar.
 RECT DefaultRoomRect() {
@@ -120,7 +121,7 @@ RECT DefaultRoomRect() {
     GetWindowRect(navigation, &bar);
     rect.left += bar.right - bar.left;
   }
-  rect.bottom -= StatusBarHeight();
+  rect.bottom -= roomStatusBarHeight();
   return rect;
 }
 
@@ -196,7 +197,7 @@ void ApplicationResized(HWND window, const RECT* client) {
   GetWindowRect(navigation, &bar);
   const int left = client->left + (bar.right - bar.left);
   SetWindowPos(database, nullptr, left, client->top, client->right - left,
-               height - static_cast<int>(StatusBarHeight()), SWP_NOZORDER | SWP_NOACTIVATE);
+               height - static_cast<int>(roomStatusBarHeight()), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT RoomTimer(HWND window, WPARAM id) {
@@ -210,6 +211,16 @@ LRESULT RoomTimer(HWND window, WPARAM id) {
 }
 
 }  // namespace
+
+long roomStatusBarHeight() {
+  CMacGame* game = CMacGame::GetMacGame();
+  return game != nullptr ? game->GetPropertyNumber(ShellCode("sbar")) : 0;
+}
+
+bool roomCurrentGameHasFlag(std::uint32_t flag) {
+  const tag_GAME* game = getCurrentGame();
+  return game != nullptr && (game->flags & flag) != 0;
+}
 
 int initRoomData() {
   if (pAppEnv == nullptr) return 0;

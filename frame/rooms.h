@@ -8,6 +8,8 @@
 // paints itself (lobby and database room), owned by the window.
 #pragma once
 
+#include <cstdint>
+
 #include "WinMessages.h"
 #include "WinTypes.h"
 #include "room_record.h"
@@ -65,6 +67,11 @@ void unregisterRoomWindow();
 // status bar; null when it cannot be made.
 HWND createRoomWindow();
 HWND roomGetWindow();
+// The status bar's height (the application's property 'sbar'); 0 before the
+// application exists.
+long roomStatusBarHeight();
+// Whether the current game carries the flag; false without a game.
+bool roomCurrentGameHasFlag(std::uint32_t flag);
 LRESULT CALLBACK roomWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Shows room id: the old room's leave function may refuse. The id shown

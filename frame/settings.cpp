@@ -203,6 +203,9 @@ int settingsInitGlobalEnvironment(_GLOBAL_SETTINGS* settings) {
 }
 
 void settingsSetLastUser(const char* name) {
+  _APP_ENVIRONMENT* environment = envGetEnvironment();
+  if (environment != nullptr && environment->settings != nullptr)
+    std::snprintf(environment->settings->lastUser, sizeof environment->settings->lastUser, "%s", name != nullptr ? name : "");
   WritePrivateProfileStringA(kSettings, "LastUser", name != nullptr ? name : "", UserBaseIni().c_str());
 }
 

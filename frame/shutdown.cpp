@@ -18,6 +18,7 @@
 #include "rooms.h"
 #include "chess_sets.h"
 #include "startup_standins.h"
+#include "user_profiles.h"
 #include "step_trace.h"
 #include "win_main.h"
 

@@ -14,7 +14,6 @@
 #include "main_loop.h"
 #include "room_record.h"
 #include "room_standins.h"
-#include "user_profile.h"
 #include "win32_helpers.h"
 #include "win_main.h"
 
@@ -58,66 +57,25 @@ void standinsReset() {
 // ---------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------
-// Logout, voiced instructions, sound device, command dispatch, online room
+// Logout, voiced instructions, sound device, online room
 // and database room as the application window calls them
 
-int logoutUser(int flag) { return Record(Named("logoutUser", flag)); }
-void* getCurrentIVA() { return nullptr; }
+namespace {
+void* gRunningVoice = nullptr;
+}  // namespace
+void* getCurrentIVA() { return gRunningVoice; }
+void standinSetCurrentIVA(void* voice) { gRunningVoice = voice; }
 int forceFinishIVA(void*) { return Record("forceFinishIVA"); }
 int soundReleaseControl() { return Record("soundReleaseControl"); }
 int soundReacquireControl() { return Record("soundReacquireControl"); }
 
-int genericMenuHandler(HWND, WPARAM command, LPARAM) {
-  Record(Named("genericMenuHandler", static_cast<long long>(command & 0xFFFF)));
-  // The application menu's About item asks the game for its about box.
-  CMacGame* game = CMacGame::GetMacGame();
-  if (game != nullptr && static_cast<long>(command & 0xFFFF) == game->GetPropertyNumber(ShellCode("abou"))) {
-    game->ShowAboutBox();
-    return 1;
-  }
-  return 0;
-}
-
 int internetRoomDisconnect(int quiet) { return Record(Named("internetRoomDisconnect", quiet)); }
 int DB_ForwardMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-// ---------------------------------------------------------------------------
-// Users and login
-
-int initUserData() {
-  if (Record("initUserData") == 0) return 0;
-  if (pAppEnv != nullptr && pAppEnv->currentUser == nullptr) pAppEnv->currentUser = new _USER_PROFILE{};
-  return 1;
-}
-
-int destroyUserData() {
-  Record("destroyUserData");
-  if (pAppEnv == nullptr) return 0;
-  delete pAppEnv->currentUser;
-  pAppEnv->currentUser = nullptr;
-  return 1;
-}
-
-int userExists(const char* name) {
-  Record(Named("userExists", name));
+int internetRoomIsConnected() {
+  Record("internetRoomIsConnected");
   return 0;
 }
-
-int createUser(const char* name, const char*, const char*, int, HWND) { return Record(Named("createUser", name)); }
-
-int loginUserFromName(const char* name, HWND) {
-  if (Record(Named("loginUserFromName", name)) == 0) return 0;
-  _USER_PROFILE profile{};
-  std::snprintf(profile.name, sizeof profile.name, "%s", name != nullptr ? name : "");
-  envSetCurrentUser(&profile);
-  return 1;
-}
-
-int loginDialog(HWND) {
-  Record("loginDialog");
-  if (CMacGame* game = CMacGame::GetMacGame()) game->SetCanQuit(true);
-  return 1;
-}
+void soundCleanupStreamFiles() { Record("soundCleanupStreamFiles"); }
 
 // ---------------------------------------------------------------------------
 // Splash, sound, navigation bar, benchmark, intro movie
@@ -126,12 +84,6 @@ int splashCreate(const char* bitmapName) { return Record(Named("splashCreate", b
 int splashDestroy() { return Record("splashDestroy"); }
 int soundInit(int) { return Record("soundInit"); }
 int soundShutdown() { return Record("soundShutdown"); }
-int registerNavigationWindow() { return Record("registerNavigationWindow"); }
-HWND createNavigationWindow() {
-  Record("createNavigationWindow");
-  return nullptr;
-}
-int moviePlayIntroMovie(HWND, int) { return Record("moviePlayIntroMovie"); }
 
 // ---------------------------------------------------------------------------
 // Tool windows
@@ -147,8 +99,6 @@ int annotationDlgCreate(void*) { return Record("annotationDlgCreate"); }
 int annotationDlgDestroy() { return Record("annotationDlgDestroy"); }
 int dbgwinCreateMonitorWindows() { return Record("dbgwinCreateMonitorWindows"); }
 int dbgwinDestroyMonitorWindows() { return Record("dbgwinDestroyMonitorWindows"); }
-int shortcutDlgCreate(HWND, HINSTANCE) { return Record("shortcutDlgCreate"); }
-int shortcutDlgDestroy() { return Record("shortcutDlgDestroy"); }
 int coachDlgCreate(HWND, HINSTANCE) { return Record("coachDlgCreate"); }
 int coachDlgDestroy() { return Record("coachDlgDestroy"); }
 int thinkLinesDlgCreate(HWND, HINSTANCE) {

@@ -2,9 +2,7 @@
 // owners are not built yet. Each is named as the game calls it, records
 // its call (its name, and its first text or number where that tells calls
 // apart) and answers success; each goes when its owner lands. Owners:
-//   command dispatch ............................... menus
-//   users, login ................................... users and login
-//   splash, sound, navigation bar, intro movie, shortcut dialog
+//   splash, sound
 //                                                    ........ navigation and splash
 //   tool windows ................................... their own windows
 //   piece-set sounds, the 3D device ............... board display
@@ -12,8 +10,6 @@
 //   online play .................................... online play
 //   voiced instructions ............................ teaching
 //
-// Until the login dialog lands, quitting is allowed once the first room is
-// selected.
 #pragma once
 
 #include <string>
@@ -38,41 +34,32 @@ void standinsReset();
 int standinRecord(const std::string& call);
 
 
-// What the application window calls of later owners: the user's logout
-// ("logoutUser N"), the voiced instruction running ("getCurrentIVA": none),
+// What the application window calls of later owners: the voiced instruction
+// running ("getCurrentIVA": none unless a test set one),
 // the sound device given up and taken back ("soundReleaseControl",
-// "soundReacquireControl": 1 unless refused), the command dispatch
-// ("genericMenuHandler N": the shell's About item shows the about box, other
-// commands are recorded and answer 0), the online room's disconnection
+// "soundReacquireControl": 1 unless refused), the online room's disconnection
 // ("internetRoomDisconnect N") and the database room's message hook
 // ("DB_ForwardMessage": 0, not taken).
-int logoutUser(int flag);
 void* getCurrentIVA();
 int forceFinishIVA(void* instruction);
+// Tests play a voiced instruction: getCurrentIVA answers `voice` until it
+// is set back to null.
+void standinSetCurrentIVA(void* voice);
 int soundReleaseControl();
 int soundReacquireControl();
-int genericMenuHandler(HWND window, WPARAM command, LPARAM lParam);
 int internetRoomDisconnect(int quiet);
+// The login dialog asks whether the online room is connected
+// ("internetRoomIsConnected": 0) and clears the sound streams the users
+// folder holds ("soundCleanupStreamFiles").
+int internetRoomIsConnected();
+void soundCleanupStreamFiles();
 int DB_ForwardMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Users and the login.
-int initUserData();
-int destroyUserData();
-int userExists(const char* name);
-int createUser(const char* name, const char* password, const char* picture, int rating, HWND owner);
-int loginUserFromName(const char* name, HWND owner);
-// Logs nobody in, but allows quitting from now on, as the login dialog does
-// when it closes; 1.
-int loginDialog(HWND owner);
-
-// Splash window, sound, navigation bar, intro movie.
+// Splash window, sound.
 int splashCreate(const char* bitmapName);
 int splashDestroy();
 int soundInit(int flag);
 int soundShutdown();
-int registerNavigationWindow();
-HWND createNavigationWindow();
-int moviePlayIntroMovie(HWND window, int flag);
 
 // The tool windows.
 int mldCreate(HWND parent, HINSTANCE module);
@@ -83,8 +70,6 @@ int annotationDlgCreate(void* info);
 int annotationDlgDestroy();
 int dbgwinCreateMonitorWindows();
 int dbgwinDestroyMonitorWindows();
-int shortcutDlgCreate(HWND parent, HINSTANCE module);
-int shortcutDlgDestroy();
 int coachDlgCreate(HWND parent, HINSTANCE module);
 int coachDlgDestroy();
 int thinkLinesDlgCreate(HWND parent, HINSTANCE module);

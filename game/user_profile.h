@@ -1,7 +1,9 @@
-// A user's profile as rated play reads and changes it: name, rating, the
-// number of rated games, the record of each time class and the record
-// against each rated opponent. The program's users keep it in their own
-// file, read and written through the player services.
+// A user's profile: name, free text, rating, the curriculum's progress and
+// scores, the teaching rooms' counters and two record sets (rated play
+// against the computer, and the online room's copy of another player's
+// statistics), each the number of rated games, the record of each time
+// class and the record against each rated opponent. The program's users
+// keep it in their own ".usr" file (frame/user_profiles.h).
 #pragma once
 
 #include <cstdint>
@@ -20,12 +22,15 @@ inline constexpr int kDrawsAsBlack = 5;
 inline constexpr int kCount = 6;
 }  // namespace classcount
 
+// The record of a time class: 100 bytes, as the profile stores it.
 struct TimeClassRecord {
   std::int32_t rating;
   std::int32_t bestRating;
-  char bestDate[20];  // universal time of the best rating, "MM/DD/YY hh:mm:ss"
+  char bestDate[64];  // when the best rating was reached, "MM/DD/YY hh:mm:ss"
   std::int32_t counters[classcount::kCount];
+  std::int32_t furtherCounter;
 };
+static_assert(sizeof(TimeClassRecord) == 100, "the profile stores 100 bytes per time class");
 
 // The record against one rated opponent: 44 bytes, as the profile stores
 // it.
@@ -37,12 +42,26 @@ struct RatedOpponentRecord {
 };
 static_assert(sizeof(RatedOpponentRecord) == 44, "the profile stores 44 bytes per rated opponent");
 
+inline constexpr int kCurriculumProgressCount = 600;  // by curriculum item number
+inline constexpr int kCurriculumScoreCount = 100;     // score pairs, by item number
+inline constexpr int kMasterClassCounters = 3;
+
 struct _USER_PROFILE {
   char name[32];
   char description[512];
   std::int32_t rating;
-  std::int32_t ratedGames;
+  std::int32_t curriculumProgress[kCurriculumProgressCount];
+  std::int32_t curriculumScores[kCurriculumScoreCount][2];
+  std::int32_t masterClassPoints[kMasterClassCounters];
   std::int32_t kidsPersonalitiesBeaten;  // different kids-room personalities beaten
+  // Record set 1: rated play against the computer.
+  std::int32_t ratedGames;
   TimeClassRecord classes[kTimeClassCount];
   std::vector<RatedOpponentRecord> opponents;
+  // Record set 2: filled by the online room from another player's data.
+  std::int32_t set2Games;
+  TimeClassRecord set2Classes[kTimeClassCount];
+  std::vector<RatedOpponentRecord> set2Opponents;
+  // The profile file's path, filled at login; not stored.
+  char path[260];
 };

@@ -7,18 +7,12 @@
 
 #include <cstdlib>
 
-#include "CDMModuleCG.h"
-#include "CDisplayManager.h"
 #include "CFRunLoop.h"
-#include "CFile.h"
-#include "CMacFilePath.h"
-#include "Displays.h"
-#include "MacWindows.h"
-#include "WinModules.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
 #include "cc_skin.h"
 #include "message_boxes.h"
+#include "offscreen_screen.h"
 #include "skinned_toolkit.h"
 #include "win_main.h"
 
@@ -27,14 +21,7 @@ namespace {
 class Screen {
  public:
   Screen() {
-    displayhost::SetDisplays({{1, CGRectMake(0, 0, 1280, 1024)}});
-    CDisplayManager::AddDMModule(kCDMModuleTypeCoreGraphics, new CDMModuleCG);
-    CDisplayManager::SetScreenDevice(CDisplayRef(GetMainDevice()));
-    const CFile data(CString(QUORVIN_DATA_FOLDER, -1, kCFStringEncodingUTF8), kCFURLPOSIXPathStyle);
-    CMacFilePath::SetLibraryConvertsPaths(true);
-    CMacFilePath::SetCurrentDir(data.GetFullPath(kCFURLHFSPathStyle), false);
-    hInstApp = LoadLibraryA("QuorvinFR.dll");
-    Wyndle::SetAppModule(hInstApp);
+    framebench::UseOffscreenScreenAndDataFolder();
     skin_ = LoadLibraryA(kGUIResourceModuleName);
     ready_ = hInstApp != nullptr && skin_ != nullptr && toolkit_.Up(skin_);
     WNDCLASSA record{};
@@ -49,8 +36,7 @@ class Screen {
     DestroyWindow(hWndApp);
     toolkit_.Down();
     FreeLibrary(skin_);
-    FreeLibrary(hInstApp);
-    CDisplayManager::RemoveDMModule(kCDMModuleTypeCoreGraphics);
+    framebench::LeaveOffscreenScreen();
   }
   bool Ready() const { return ready_ && hWndApp != nullptr; }
 

@@ -187,12 +187,14 @@ TEST_F(AppWindowTest, TheMessageTable) {
   for (WPARAM kind : {0u, 1u, 2u, 3u, 5u, 9u}) EXPECT_EQ(SendMessageA(window, kFrameEvent, kind, 0), 0) << kind;
   for (WPARAM kind : {10u, 200u}) EXPECT_EQ(SendMessageA(window, kFrameEvent, kind, 0), 1) << kind;
 
-  // Commands: the room's handler first, 40011 closes, others dispatched.
+  // Commands: the room's handler first, 40011 closes, others dispatched:
+  // 11 turns the board (0x810D posted to the managed windows).
   pfnRoomMenuHandler = &RoomHandler;
+  DrainQueue();
   SendMessageA(window, WM_COMMAND, 500, 0);
-  SendMessageA(window, WM_COMMAND, 40026, 0);
-  EXPECT_FALSE(Called("genericMenuHandler 500")) << "the room took it";
-  EXPECT_TRUE(Called("genericMenuHandler 40026"));
+  EXPECT_TRUE(DrainQueue().empty()) << "the room took it";
+  SendMessageA(window, WM_COMMAND, 11, 0);
+  EXPECT_EQ(DrainQueue(), (std::vector<UINT>{0x810D}));
 
   // The system menu's close asks through WM_CLOSE.
   DrainQueue();
@@ -238,7 +240,6 @@ TEST_F(AppWindowTest, AnEndAskedByTheGameClosesWithoutAQuestionAndQuits) {
   EXPECT_FALSE(Called("enableAppInterface 0")) << "no question";
   EXPECT_TRUE(Called("stopIVAImmediately"));
   EXPECT_TRUE(Called("internetRoomDisconnect 1"));
-  EXPECT_TRUE(Called("logoutUser 0"));
   const std::vector<UINT> queued = DrainQueue();
   EXPECT_NE(std::find(queued.begin(), queued.end(), WM_QUIT), queued.end()) << "WM_DESTROY posted WM_QUIT";
 }

@@ -59,9 +59,9 @@ int RecordDestroy(_ROOM* room, int isCurrent) {
 // The stand-in calls of the switch itself: the calls of other parts that
 // only look on (window-manager records, message boxes) are left out.
 std::vector<std::string> SwitchCalls() {
-  static const char* kSteps[] = {"stopIVAImmediately", "unselect", "Unselect", "navCheckRoomButton",
-                                 "select", "Select", "setUpRoom", "setRoomSpecificMenu", "syncWindowMenuChecks",
-                                 "shortcutDlgSetContents", "curSetCursor", "initRoomWallpaper",
+  static const char* kSteps[] = {"stopIVAImmediately", "unselect", "Unselect",
+                                 "select", "Select", "setUpRoom", "setRoomSpecificMenu",
+                                 "curSetCursor",
                                  "selectSetChange"};
   std::vector<std::string> calls;
   for (const std::string& call : standinCalls()) {
@@ -175,16 +175,15 @@ TEST_F(RoomFrameworkTest, TheSwitchRunsItsStepsInOrder) {
   };
   const std::vector<Case> cases = {
       {kNoRoom, 0, false, false, false,
-       {"stopIVAImmediately", "navCheckRoomButton 0", "selectLobby 0", "setUpRoom 0",
-        "syncWindowMenuChecks"}},
+       {"stopIVAImmediately", "selectLobby 0", "setUpRoom 0"}},
       {0, 1, true, true, true,
        // The layout shown (step 12) resizes the room window, which applies
        // the wallpaper before step 13 does.
-       {"stopIVAImmediately", "unselectLobby", "navCheckRoomButton 1", "practiceRoomSelect 1",
-        "setUpRoom 1", "syncWindowMenuChecks", "shortcutDlgSetContents 1 117"}},
+       {"stopIVAImmediately", "unselectLobby", "practiceRoomSelect 1",
+        "setUpRoom 1"}},
       {1, 5, false, false, false,
-       {"stopIVAImmediately", "practiceRoomUnselect", "navCheckRoomButton 5", "selectDatabaseRoom 5",
-        "setUpRoom 5", "syncWindowMenuChecks"}},
+       {"stopIVAImmediately", "practiceRoomUnselect", "selectDatabaseRoom 5",
+        "setUpRoom 5"}},
   };
   for (const Case& c : cases) {
     if (c.from != kNoRoom && roomGetMode() != c.from) selectRoom(c.from);

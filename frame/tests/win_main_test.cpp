@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,8 +125,7 @@ TEST_F(WinMainTest, AWholeRunTakesTheStepsInOrderAndEndsWithTheTaskLists) {
   EXPECT_EQ(envGetEnvironment(), nullptr);
   EXPECT_EQ(MessageUnitCount(), 0u);
   EXPECT_EQ(taskListExecute(0), 0) << "the task lists are gone";
-  EXPECT_TRUE(Called("navCheckRoomButton 0")) << "the lobby";
-  EXPECT_TRUE(Called("loginDialog"));
+  EXPECT_TRUE(Called("selectLobby 0")) << "the lobby";
   EXPECT_TRUE(alerts_.empty());
   EXPECT_STREQ(regCompanyKey(), "Brevane");
   EXPECT_STREQ(regSoftwareKey(), "Quorvin");
@@ -148,7 +148,6 @@ TEST_F(WinMainTest, FailedStartsShowWhyTearDownWhatStartedAndAnswerAFailure) {
     std::string lastDataStep;
   } cases[] = {
       {"sound", "soundInit", nullptr, "Le son ne peut pas d\xC3\xA9marrer", "soundInit"},
-      {"users", "initUserData", nullptr, "Des fichiers de donn\xC3\xA9" "es", "initUserData"},
       {"faces", nullptr, "faces.idx", "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
       {"sets archive", nullptr, "fr_qvsets.idx", "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
       {"sets data, the disc request cancelled", nullptr, "fr_qvsets.dat", "Des fichiers de donn\xC3\xA9" "es",
@@ -260,47 +259,52 @@ TEST_F(WinMainTest, LoginsOfTheCommandLineAndOfTheApplicationIni) {
     const char* name;
     std::string commandLine;  // the process's arguments after its name
     std::string ini;
-    std::vector<std::string> calls;  // the login calls and the room, in order
+    std::string user;  // the user created and logged in ("" none)
+    int room;
   } cases[] = {
-      {"no login", "", "", {"navCheckRoomButton 0"}},
-      {"online name cut at its blank",
-       "-server playername=Ada Lovelace",
-       "",
-       {"userExists Ada", "createUser Ada", "loginUserFromName Ada", "navCheckRoomButton 7"}},
-      {"online name of 40 characters",
-       "-client playername=" + forty,
-       "",
-       {"userExists " + forty.substr(0, 31), "createUser " + forty.substr(0, 31),
-        "loginUserFromName " + forty.substr(0, 31), "navCheckRoomButton 7"}},
-      {"online name without -server or -client", "playername=Ada", "", {"navCheckRoomButton 0"}},
-      {"an empty online name", "-server playername=", "", {"navCheckRoomButton 7"}},
-      {"auto-login user and room",
-       "",
-       "[debug]\nauto_login=1\nauto_login_user=Ada Lovelace\nauto_room_select=4\n",
-       {"userExists Ada", "createUser Ada", "loginUserFromName Ada", "navCheckRoomButton 4"}},
-      {"auto-login with the default user", "", "[debug]\nauto_login=1\n",
-       {"userExists TestUser", "createUser TestUser", "loginUserFromName TestUser", "navCheckRoomButton 0"}},
+      {"no login", "", "", "", 0},
+      {"online name cut at its blank", "-server playername=Ada Lovelace", "", "Ada", 7},
+      {"online name of 40 characters", "-client playername=" + forty, "", forty.substr(0, 31), 7},
+      {"online name without -server or -client", "playername=Ada", "", "", 0},
+      {"an empty online name", "-server playername=", "", "", 7},
+      {"auto-login user and room", "", "[debug]\nauto_login=1\nauto_login_user=Ada Lovelace\nauto_room_select=4\n",
+       "Ada", 4},
+      {"auto-login with the default user", "", "[debug]\nauto_login=1\n", "TestUser", 0},
       {"auto-login of an empty name logs nobody in", "", "[debug]\nauto_login=1\nauto_login_user=\nauto_room_select=2\n",
-       {"navCheckRoomButton 2"}},
-      {"a room that does not exist", "", "[debug]\nauto_room_select=42\n", {"navCheckRoomButton 0"}},
+       "", 2},
+      {"a room that does not exist", "", "[debug]\nauto_room_select=42\n", "", 0},
   };
+  const std::filesystem::path users = folder_.Data() / "Quorvin" / "Utilisateurs";
+  const std::filesystem::path userBaseIni = folder_.Data() / "Quorvin" / "fr_qv.ini";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     folder_.Write("fr_qv.ini", c.ini);
+    std::filesystem::remove_all(users);
+    std::filesystem::remove(userBaseIni);
     CCommandLine& line = CCommandLine::GetDefaultCommandLine();
     line.ClearArguments();
     line.AddArgument(CString("Quorvin"));
     line.AddMultipleArguments(CString(c.commandLine.c_str()));
     standinsReset();
     EXPECT_EQ(Run(c.commandLine), 0);
-    std::vector<std::string> logins;
+    std::vector<std::string> rooms;
     for (const std::string& call : standinCalls()) {
-      for (const char* prefix : {"userExists", "createUser", "loginUserFromName", "navCheckRoomButton"}) {
-        if (call.rfind(prefix, 0) == 0) logins.push_back(call);
+      for (const char* prefix : {"selectLobby", "kidsRoomSelect", "selectLibraryRoom", "selectInternetRoom"}) {
+        if (call.rfind(prefix, 0) == 0) rooms.push_back(call);
       }
     }
-    EXPECT_EQ(logins, c.calls);
-    EXPECT_EQ(Called("moviePlayIntroMovie"), c.calls.back() != "navCheckRoomButton 7") << "no intro before an online login";
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms.front().substr(rooms.front().rfind(' ') + 1), std::to_string(c.room)) << rooms.front();
+    if (!c.user.empty()) {
+      EXPECT_TRUE(std::filesystem::exists(users / c.user / (c.user + ".usr"))) << "created";
+      EXPECT_NE(frametest::ReadFile(userBaseIni).find("LastUser=" + c.user), std::string::npos)
+          << "logged in, and out at the end";
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(users)) << "nobody created";
+    }
+    const std::vector<std::string> steps = Trace();
+    EXPECT_EQ(std::find(steps.begin(), steps.end(), "moviePlayIntroMovie") != steps.end(), c.room != 7)
+        << "no intro before an online login";
   }
   EXPECT_NE(stderr_.find("auto_room_select=42"), std::string::npos) << stderr_;
 }

@@ -25,6 +25,7 @@
 #include "frame_test_support.h"
 #include "room_record.h"
 #include "startup_standins.h"
+#include "user_profiles.h"
 #include "user_profile.h"
 #include "window_manager.h"
 

@@ -198,17 +198,36 @@ resource 'STR#' 1005 "Default Language" {
     "0"  # 1
 }
 
-# Texts the game asks of the shell: file kinds and messages.
+# Texts the game asks of the shell: the manual's and the help's file names,
+# the save-format names and the file chooser's titles and messages.
 resource 'STR#' 1006 "Game Texts" {
   strings
-    "Quorvin game"  # 1
-    "Quorvin tournament"  # 2
-    "Opening book"  # 3
+    "Manuel de Quorvin.html"  # 1 the manual, in the data folder
+    "Aide de Quorvin.html"  # 2 the help document, in the data folder
+    "Quorvin game"  # 3 save formats: a saved game
     "PGN game"  # 4
-    "Text"  # 5
-    "BMP picture"  # 6
-    "The chess engine does not answer."  # 7
-    "The network connection was lost."  # 8
+    "Text (moves)"  # 5 the two text exports of a game
+    "Text (moves and comments)"  # 6
+    "Quorvin tournament"  # 7
+    "Personality"  # 8
+    "Opening book"  # 9
+    "Window layout"  # 10
+    "Game database"  # 11
+    "BMP picture"  # 12
+    "Program"  # 13
+    "All files"  # 14
+    "New game database"  # 15 file chooser titles and messages
+    "Name the new game database."  # 16
+    "Open a game database"  # 17
+    "Choose the game database to open."  # 18
+    "Open a PGN file"  # 19
+    "Choose the PGN file to open."  # 20
+    "Export to PGN"  # 21
+    "Name the PGN file to export to."  # 22
+    "Open"  # 23
+    "Choose the file to open."  # 24
+    "Save"  # 25
+    "Name the file to save."  # 26
 }
 
 # The options dialog and its panels; 74 is the away message.

@@ -198,17 +198,36 @@ resource 'STR#' 1005 "Default Language" {
     "1"  # 1
 }
 
-# Texts the game asks of the shell: file kinds and messages.
+# Texts the game asks of the shell: the manual's and the help's file names,
+# the save-format names and the file chooser's titles and messages.
 resource 'STR#' 1006 "Game Texts" {
   strings
-    "Partie Quorvin"  # 1
-    "Tournoi Quorvin"  # 2
-    "Bibliothèque d'ouvertures"  # 3
+    "Manuel de Quorvin.html"  # 1 the manual, in the data folder
+    "Aide de Quorvin.html"  # 2 the help document, in the data folder
+    "Partie Quorvin"  # 3 save formats: a saved game
     "Partie PGN"  # 4
-    "Texte"  # 5
-    "Image BMP"  # 6
-    "Le moteur d'échecs ne répond pas."  # 7
-    "La connexion au réseau a été perdue."  # 8
+    "Texte (coups)"  # 5 the two text exports of a game
+    "Texte (coups et commentaires)"  # 6
+    "Tournoi Quorvin"  # 7
+    "Personnalité"  # 8
+    "Livre d'ouvertures"  # 9
+    "Disposition des fenêtres"  # 10
+    "Base de parties"  # 11
+    "Image BMP"  # 12
+    "Programme"  # 13
+    "Tous les fichiers"  # 14
+    "Nouvelle base de parties"  # 15 file chooser titles and messages
+    "Nommez la nouvelle base de parties."  # 16
+    "Ouvrir une base de parties"  # 17
+    "Choisissez la base de parties à ouvrir."  # 18
+    "Ouvrir un fichier PGN"  # 19
+    "Choisissez le fichier PGN à ouvrir."  # 20
+    "Exporter en PGN"  # 21
+    "Nommez le fichier PGN où exporter."  # 22
+    "Ouvrir"  # 23
+    "Choisissez le fichier à ouvrir."  # 24
+    "Enregistrer"  # 25
+    "Nommez le fichier à enregistrer."  # 26
 }
 
 # The options dialog and its panels; 74 is the away message.

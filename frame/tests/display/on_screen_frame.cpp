@@ -16,6 +16,7 @@
 #include "cc_skin.h"
 #include "cwframe.h"
 #include "skinned_toolkit.h"
+#include "status_bar.h"
 #include "golden_frames.h"
 #include "gui_setup.h"
 #include "message_boxes.h"
@@ -182,6 +183,12 @@ void OnScreenFrame::ExpectMatchesGolden(HWND window, const std::string& name) {
   const long differing = d3dtest::DifferingPixels(golden, shot);
   EXPECT_GE(differing, 0) << "compare could not compare " << golden;
   EXPECT_LE(differing, (rect.right - rect.left) * (rect.bottom - rect.top) / 200) << name;
+}
+
+std::string OnScreenFrame::StatusPaneText(HWND window, int pane) {
+  char text[kStatusTextSize] = "";
+  SendMessageA(window, kCwStatusGetText, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(text));
+  return text;
 }
 
 }  // namespace frametest

@@ -46,6 +46,8 @@ class OnScreenFrame : public testing::Test {
   // The window's picture against the golden picture of that name (with
   // QUORVIN_GOLDEN_OUT naming a folder: written there instead).
   void ExpectMatchesGolden(HWND window, const std::string& name);
+  // The text of a pane of the window's status bar.
+  static std::string StatusPaneText(HWND window, int pane);
 
   std::unique_ptr<AppFolder> app_;
   xtest::XDisplay x_;

@@ -9,6 +9,8 @@
 #include "cw_skin.h"
 #include "cwframe.h"
 #include "pal.h"
+#include "WinWindowCalls.h"
+#include "tab_control.h"
 
 namespace frametest {
 
@@ -36,6 +38,18 @@ void SkinnedToolkit::Down() {
   if (palette_ != nullptr) DeleteObject(palette_);
   palette_ = nullptr;
   cguiClientDetach(GetCurrentProcessId(), kCguiControlData);
+}
+
+}  // namespace frametest
+
+namespace frametest {
+
+RECT TabScreenRect(HWND tabControl, int index) {
+  RECT tab{};
+  tabItemRect(tabControl, index, &tab);
+  POINT corner{tab.left, tab.top};
+  ClientToScreen(tabControl, &corner);
+  return RECT{corner.x, corner.y, corner.x + tab.right - tab.left, corner.y + tab.bottom - tab.top};
 }
 
 }  // namespace frametest

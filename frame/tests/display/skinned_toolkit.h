@@ -8,6 +8,9 @@
 
 namespace frametest {
 
+// Where the tab control shows its tab `index`, in screen pixels.
+RECT TabScreenRect(HWND tabControl, int index);
+
 class SkinnedToolkit {
  public:
   // False when a step fails (the steps taken are undone by Down).

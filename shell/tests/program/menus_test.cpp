@@ -4,7 +4,10 @@
 // exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "running_program.h"
 
@@ -24,6 +27,10 @@ constexpr int kMenuFaceX = 12;
 // A point of the about box's white text panel, in the middle of the screen
 // over the application window, whose wallpaper is grey there.
 constexpr int kAboutProbeX = 640, kAboutProbeY = 330;
+// The about box's text panel and its OK button, from the box's client
+// corner.
+constexpr int kAboutPanelLeft = 190, kAboutPanelWidth = 260, kAboutPanelHeight = 410;
+constexpr int kAboutOkX = 134, kAboutOkY = 350;
 // The options dialog's "show at the next start" box.
 constexpr int kShowAtStartX = 327, kShowAtStartY = 553;
 
@@ -68,6 +75,19 @@ class ProgramMenusTest : public ::testing::Test {
     screen_.Display().Click(shown_.YesX(), shown_.YesY());
   }
   bool ShowsTheAboutBox() const { return screen_.ShownPixel(kAboutProbeX, kAboutProbeY) == 0xFFFFFF; }
+  // The about box's client corner on the screen, found from the probe
+  // point by walking to the white panel's left and top edges.
+  std::pair<int, int> AboutBoxCorner() const {
+    int left = kAboutProbeX, top = kAboutProbeY;
+    while (left > 0 && screen_.ShownPixel(left - 1, kAboutProbeY) == 0xFFFFFF) --left;
+    while (top > 0 && screen_.ShownPixel(kAboutProbeX, top - 1) == 0xFFFFFF) --top;
+    return {left - kAboutPanelLeft, top};
+  }
+  // The about box's text panel as shown.
+  std::vector<std::uint32_t> AboutPanel(std::pair<int, int> corner) {
+    return screen_.Display().ShownPixels(corner.first + kAboutPanelLeft, corner.second, kAboutPanelWidth,
+                                         kAboutPanelHeight);
+  }
 
   programtest::Screen screen_;
   programtest::ProgramScreen shown_{screen_};
@@ -126,8 +146,22 @@ TEST_F(ProgramMenusTest, TheApplicationMenuIsDrawnAndAnswersItsKeys) {
   ASSERT_TRUE(programtest::WaitUntil([&] { return MenuShows(); }, 30s));
   screen_.Display().Key("Down");
   screen_.Display().Key("Return");
-  EXPECT_TRUE(programtest::WaitUntil([&] { return ShowsTheAboutBox(); }, 30s)) << "About shows its box";
-  screen_.Display().Key("Return");
+  ASSERT_TRUE(programtest::WaitUntil([&] { return ShowsTheAboutBox(); }, 30s)) << "About shows its box";
+  // The text rises through the white panel while the box waits: some of
+  // its pixels are dark (text) and they move.
+  const std::pair<int, int> corner = AboutBoxCorner();
+  std::vector<std::uint32_t> panel = AboutPanel(corner);
+  EXPECT_TRUE(programtest::WaitUntil(
+      [&] {
+        std::vector<std::uint32_t> now = AboutPanel(corner);
+        const bool moved = now != panel && std::any_of(now.begin(), now.end(), IsDark);
+        panel = std::move(now);
+        return moved;
+      },
+      60s))
+      << "the about text scrolls";
+  // OK shows whole, below the picture, and closes the box.
+  screen_.Display().Click(corner.first + kAboutOkX, corner.second + kAboutOkY);
   EXPECT_TRUE(programtest::WaitUntil([&] { return screen_.ShownPixel(kAboutProbeX, kAboutProbeY) == window; }, 30s))
       << "OK closes it";
   screen_.Display().Key("q", {"Control_L"});

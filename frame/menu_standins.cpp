@@ -1,0 +1,68 @@
+#include "menu_standins.h"
+
+#include <string>
+
+#include "WinDialogs.h"
+#include "game_and_player_records.h"
+#include "rooms.h"
+#include "startup_standins.h"
+
+namespace {
+
+void Record(const char* name) { standinRecord(name); }
+void Record(const char* name, long long number) { standinRecord(std::string(name) + " " + std::to_string(number)); }
+
+}  // namespace
+
+void mldStopPlaying(HWND) { Record("mldStopPlaying"); }
+void gameEngineMonitor(int player) { Record("gameEngineMonitor", player); }
+void PlayerStatsDlgUpdate(const char*) { Record("PlayerStatsDlgUpdate"); }
+INT_PTR soundDlg(HWND) {
+  Record("soundDlg");
+  return IDCANCEL;
+}
+void personalityEditorFrame(PModObj&) { Record("personalityEditorFrame"); }
+INT_PTR doGameInfoDialog(tag_GAME*, int flag) {
+  Record("doGameInfoDialog", flag);
+  return IDCANCEL;
+}
+int DoSelectPersonality(HWND, char*, int, int kids, int, int) {
+  Record("DoSelectPersonality", kids);
+  return 0;
+}
+INT_PTR importXBoardEngine() {
+  Record("importXBoardEngine");
+  return IDCANCEL;
+}
+INT_PTR solveForMate(tag_GAME*) {
+  Record("solveForMate");
+  return IDCANCEL;
+}
+void clipboardCopyBoardPicture(HWND) { Record("clipboardCopyBoardPicture"); }
+void advice(tag_GAME*, int flag) { Record("advice", flag); }
+INT_PTR analyzeGameDlg() {
+  Record("analyzeGameDlg");
+  return IDCANCEL;
+}
+INT_PTR mentorSettingsDialog(HWND) {
+  Record("mentorSettingsDialog");
+  return IDCANCEL;
+}
+INT_PTR doDrillResultsDialog(HWND) {
+  Record("doDrillResultsDialog");
+  return IDCANCEL;
+}
+HWND currentLessonWindow(int) { return nullptr; }
+void showCurriculum(int show) { Record("showCurriculum", show); }
+void kidsRoomForceCloseChildWindows() { Record("kidsRoomForceCloseChildWindows"); }
+void adviceIVAStop() { Record("adviceIVAStop"); }
+void annotationIVAStop() { Record("annotationIVAStop"); }
+void blunderIVAStop() { Record("blunderIVAStop"); }
+int practiceGameChange(tag_GAME* templateGame) {
+  standinRecord(std::string("practiceGameChange ") + templateGame->white.name + " - " + templateGame->black.name);
+  return 1;
+}
+int kidsGameChange(tag_GAME* templateGame) {
+  standinRecord(std::string("kidsGameChange ") + templateGame->white.name + " - " + templateGame->black.name);
+  return 1;
+}

@@ -1,0 +1,50 @@
+// Stand-ins for what the menu commands call in parts that are not built
+// yet: dialogs and windows of other owners. Each records its call in
+// standinCalls() (startup_standins.h) as "<name>" or "<name> <number>" and
+// answers as a cancelled dialog does (IDCANCEL, 0 or nothing); each goes
+// when its owner lands. Owners:
+//   move-list window, engine monitors ................ their own windows
+//   game information, personality selection and editor frame, xboard import, solve for
+//   mate ............................................. game dialogs
+//   sound settings ................................... sound
+//   the board picture on the clipboard
+//   advice, analysis, drills, mentor settings, lessons,
+//   curriculum, spoken texts ......................... teaching
+//   the game and kids rooms' new games ............... those rooms
+#pragma once
+
+#include "WinTypes.h"
+
+struct tag_GAME;
+struct CHESSMOVE;
+struct _ROOM;
+class ChessBoard;
+class PModObj;
+
+// Tool windows of other owners.
+void mldStopPlaying(HWND moveList);
+void gameEngineMonitor(int player);
+void PlayerStatsDlgUpdate(const char* userName);
+// Dialogs of other owners.
+INT_PTR soundDlg(HWND owner);
+void personalityEditorFrame(PModObj& editor);
+INT_PTR doGameInfoDialog(tag_GAME* game, int flag);
+// The personality selection: "DoSelectPersonality KIDS"; 0, the name kept.
+int DoSelectPersonality(HWND owner, char* name, int mode, int kids, int lowest, int highest);
+INT_PTR importXBoardEngine();
+INT_PTR solveForMate(tag_GAME* game);
+void clipboardCopyBoardPicture(HWND boardWindow);
+void advice(tag_GAME* game, int flag);
+INT_PTR analyzeGameDlg();
+INT_PTR mentorSettingsDialog(HWND owner);
+INT_PTR doDrillResultsDialog(HWND owner);
+// Lessons: the open lesson window of the room (null: none), the curriculum.
+HWND currentLessonWindow(int room);
+void showCurriculum(int show);
+void kidsRoomForceCloseChildWindows();
+void adviceIVAStop();
+void annotationIVAStop();
+void blunderIVAStop();
+// The rooms' new games from a template the caller keeps.
+int practiceGameChange(tag_GAME* templateGame);
+int kidsGameChange(tag_GAME* templateGame);
