@@ -224,7 +224,9 @@ TEST_F(AboutBoxTest, ClosingEndsTheTickerThread) {
     PumpFor(std::chrono::milliseconds(200));
   });
   EXPECT_TRUE(running);
-  EXPECT_FALSE(threadAPIExists("BITMAP_TIMER_THREAD"));
+  // The box asks the thread to end and waits for it a little; on a loaded
+  // machine it may end only once it next runs.
+  EXPECT_TRUE(PumpUntil([] { return !threadAPIExists("BITMAP_TIMER_THREAD"); }));
   EXPECT_EQ(aboutPictureCount(), 0) << "everything freed";
 }
 
