@@ -32,6 +32,16 @@ class DirectPlayBackEndTest : public ::testing::Test {
     ASSERT_NE(mContext, nullptr);
   }
 
+  // Starts the back end and hosts the session "Salle" as player "Host".
+  void Host() {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string address = "127.0.0.1:" + std::to_string(mScene.port);
+    ASSERT_EQ(dplayConnect(mContext, mOwner.Handle(), kQvlOwnerMessage, 2, TRUE, address.c_str(), nullptr, nullptr),
+              0);
+    ASSERT_EQ(dplayLogin(mContext, mOwner.Handle(), kQvlOwnerMessage, "Host", nullptr, TRUE, "Salle", nullptr, 0), 0);
+    ASSERT_TRUE(mOwner.PumpUntil([&] { return !mOwner.OfKind(kMpgLoggedIn).empty(); }));
+  }
+
   Scene mScene;
   OwnerWindow mOwner;
   DPLAY_CONTEXT* mContext = nullptr;
@@ -66,11 +76,7 @@ TEST_F(DirectPlayBackEndTest, ErrorNamesAreThePublishedOnes) {
 }
 
 TEST_F(DirectPlayBackEndTest, TheHostIsPlayerOneAndSeesAJoinerLeave) {
-  ASSERT_NO_FATAL_FAILURE(Start());
-  const std::string address = "127.0.0.1:" + std::to_string(mScene.port);
-  ASSERT_EQ(dplayConnect(mContext, mOwner.Handle(), kQvlOwnerMessage, 2, TRUE, address.c_str(), nullptr, nullptr), 0);
-  ASSERT_EQ(dplayLogin(mContext, mOwner.Handle(), kQvlOwnerMessage, "Host", nullptr, TRUE, "Salle", nullptr, 0), 0);
-  ASSERT_TRUE(mOwner.PumpUntil([&] { return !mOwner.OfKind(kMpgLoggedIn).empty(); }));
+  ASSERT_NO_FATAL_FAILURE(Host());
   const MPG_HDR* loggedIn = mOwner.OfKind(kMpgLoggedIn)[0];
   EXPECT_EQ(loggedIn->receiver, 1u);
   EXPECT_EQ(loggedIn->size, 16u);
@@ -94,11 +100,7 @@ TEST_F(DirectPlayBackEndTest, TheHostIsPlayerOneAndSeesAJoinerLeave) {
 // backlog waits (DPERR_BUSY, at most one message past the bound), and when
 // the joiner reads again everything drains and the session goes on.
 TEST_F(DirectPlayBackEndTest, AJoinerThatStopsReadingIsRefusedFurtherSendsAndTheSessionGoesOn) {
-  ASSERT_NO_FATAL_FAILURE(Start());
-  const std::string address = "127.0.0.1:" + std::to_string(mScene.port);
-  ASSERT_EQ(dplayConnect(mContext, mOwner.Handle(), kQvlOwnerMessage, 2, TRUE, address.c_str(), nullptr, nullptr), 0);
-  ASSERT_EQ(dplayLogin(mContext, mOwner.Handle(), kQvlOwnerMessage, "Host", nullptr, TRUE, "Salle", nullptr, 0), 0);
-  ASSERT_TRUE(mOwner.PumpUntil([&] { return !mOwner.OfKind(kMpgLoggedIn).empty(); }));
+  ASSERT_NO_FATAL_FAILURE(Host());
   ToolProcess joiner(mScene, "Bea", {"join", "--address", "127.0.0.1"});
   ASSERT_TRUE(mOwner.PumpUntil([&] { return !mOwner.OfKind(kMpgData).empty(); })) << mOwner.Kinds();
   const uint32_t joinerId = mOwner.OfKind(kMpgData)[0]->sender;
