@@ -322,6 +322,81 @@ TEST_F(UserSetTest, NamesWithoutTheirNulEndAtTheFieldsLastByte) {
   unloadPieceSetSoundSet();
 }
 
+// A user 3D board is offered only while the 3D device is there (caps word 0).
+TEST_F(UserSetTest, AThreeDimensionalBoardIsFoundOnlyWithADevice) {
+  folder_.LinkBuiltArchive();
+  folder_.Write("QVSets/Boards/#relief.ini", "[Board]\nname=Relief\nclass=3D\nsize=large\n");
+  folder_.Open();
+  ASSERT_EQ(initLoadSets(), 1);
+  std::int32_t& ready = Display3D::GetCaps()[0];
+  ASSERT_EQ(ready, 0) << "no 3D device in this test";
+  EXPECT_EQ(getBoardIndex("Relief", setclass::k3D), -1);
+  ready = 1;
+  const int found = getBoardIndex("relief", setclass::k3D);
+  ready = 0;
+  ASSERT_NE(found, -1);
+  tag_BOARD board;
+  ASSERT_EQ(getBoardData(&board, found), 1);
+  EXPECT_EQ(board.flags, setclass::k3D << 16 | 4u);
+  EXPECT_EQ(getBoardIndex("Relief", setclass::k2D), -1) << "another class";
+}
+
+// A wave image of the given format tag, or its first `cut` bytes.
+archivepack::Bytes WaveItem(std::uint16_t formatTag, std::size_t cut = 0) {
+  constexpr std::uint32_t kSamples = 2205 * 2;  // a tenth of a second
+  archivepack::Bytes bytes(44 + kSamples, 0);
+  std::uint8_t* b = bytes.data();
+  std::memcpy(b, "RIFF", 4);
+  storeLittle32(b + 4, static_cast<std::uint32_t>(bytes.size() - 8));
+  std::memcpy(b + 8, "WAVEfmt ", 8);
+  storeLittle32(b + 16, 16);
+  storeLittle16(b + 20, formatTag);
+  storeLittle16(b + 22, 1);
+  storeLittle32(b + 24, 22050);
+  storeLittle32(b + 28, 44100);
+  storeLittle16(b + 32, 2);
+  storeLittle16(b + 34, 16);
+  std::memcpy(b + 36, "data", 4);
+  storeLittle32(b + 40, kSamples);
+  for (std::uint32_t i = 44; i < bytes.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 37);
+  if (cut != 0) bytes.resize(cut);
+  return bytes;
+}
+
+// Sound items that are not PCM samples (compressed, or a header cut short)
+// are not written as event sounds; the PCM ones of the same set are.
+TEST_F(UserSetTest, SoundItemsThatAreNotPcmAreNotWritten) {
+  SetTable table;
+  tag_PIECE_SET pieces{};
+  std::strcpy(pieces.name, "Sons");
+  std::strcpy(pieces.soundSet, "Mixte");
+  pieces.flags = setclass::k2D << 16;
+  table.pieces.push_back(pieces);
+  tag_SOUNDSET sounds{};
+  std::strcpy(sounds.name, "Mixte");
+  const char* items[] = {"pcm.wav", "mp3.wav", "float.wav", "cut.wav"};
+  for (int n = 0; n < 4; ++n) std::strcpy(sounds.sounds[n], items[n]);
+  table.sounds.push_back(sounds);
+  auto archive = TableItems(table);
+  archive.emplace_back("pcm.wav", WaveItem(1));
+  archive.emplace_back("mp3.wav", WaveItem(0x55));
+  archive.emplace_back("float.wav", WaveItem(3));
+  archive.emplace_back("cut.wav", WaveItem(1, 30));
+  folder_.WriteArchive(archive);
+  std::filesystem::create_directories(folder_.Root() / "Sounds");
+  folder_.Open();
+  ASSERT_EQ(initLoadSets(), 1);
+  tag_SOUNDSET loaded;
+  ASSERT_EQ(loadPieceSetSoundSet(&pieces, &loaded), 1);
+  const std::filesystem::path written = folder_.Root() / "Sounds";
+  EXPECT_TRUE(std::filesystem::exists(written / "wmove.wav"));
+  for (const char* file : {"bmove.wav", "check.wav", "mate.wav"}) EXPECT_FALSE(std::filesystem::exists(written / file)) << file;
+  const std::string path = (written / "wmove.wav").string();
+  EXPECT_EQ(settest::CommandOutput("soxi -t '" + path + "'"), "wav\n") << "sox reads the PCM sound";
+  EXPECT_EQ(unloadPieceSetSoundSet(), 1);
+  EXPECT_FALSE(std::filesystem::exists(written / "wmove.wav"));
+}
+
 TEST_F(UserSetTest, RawFilesRefuseUnsafeNamesAndHugeFiles) {
   folder_.Write("QVSets/Textures/ok.txt", "fine");
   folder_.Write("QVSets/secret.txt", "outside");

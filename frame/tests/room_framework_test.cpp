@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "AGL.h"
 #include "Displays.h"
+#include "QuickDraw.h"
 #include "WinClasses.h"
 #include "WinDeviceContexts.h"
 #include "WinKernel.h"
@@ -358,6 +360,33 @@ TEST_F(RoomFrameworkTest, EveryWallpaperImageHasOneOwner) {
     EXPECT_NE(getWindowLong(room_, 3), 0) << "the lobby's image is the window's";
   }
   EXPECT_EQ(roomApplyWallpaper(nullptr, 0), 0);
+}
+
+// A switch to a room whose board is not a 3D board takes the drawable off
+// the current OpenGL context, so that a 3D view left behind draws nowhere;
+// the context itself stays current.
+TEST_F(RoomFrameworkTest, ASwitchDetachesALeftoverDrawableFromTheOpenGLContext) {
+  GLint major = 0;
+  aglGetVersion(&major, nullptr);
+  if (major == 0) GTEST_SKIP() << "this machine has no OpenGL";
+  const GLint attributes[] = {AGL_RGBA, AGL_NONE};
+  AGLPixelFormat format = aglChoosePixelFormat(nullptr, 0, attributes);
+  ASSERT_NE(format, nullptr);
+  AGLContext context = aglCreateContext(format, nullptr);
+  aglDestroyPixelFormat(format);
+  ASSERT_NE(context, nullptr);
+  const Rect bounds{0, 0, 4, 4};
+  GWorldPtr world = nullptr;
+  ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+  ASSERT_TRUE(aglSetDrawable(context, world));
+  ASSERT_TRUE(aglSetCurrentContext(context));
+  GiveBoard(1);
+  EXPECT_EQ(selectRoom(1), 1);
+  EXPECT_EQ(aglGetDrawable(context), nullptr) << "a 2D board: the drawable is detached";
+  EXPECT_EQ(aglGetCurrentContext(), context);
+  aglSetCurrentContext(nullptr);
+  aglDestroyContext(context);
+  DisposeGWorld(world);
 }
 
 TEST_F(RoomFrameworkTest, TheBoardIsSetUpFromTheLayout) {

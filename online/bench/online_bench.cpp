@@ -98,12 +98,21 @@ struct CountingSink : OnlineEventSink {
   void HandlerCalled(const char* name, uint32_t, uint32_t) override {
     if (std::strcmp(name, "inetroomRcvMove") == 0) ++moves;
   }
-  void Refused(uint32_t, uint32_t, const char*) override { ++refused; }
+  // The protocol's refusals; "other-game" is the game layer's, after the
+  // protocol took the message: the move bench's game is no game the room
+  // runs (a real game is timed by BM_OnlineGameMoveRoundTrip).
+  void Refused(uint32_t, uint32_t, const char* reason) override {
+    if (std::strcmp(reason, "other-game") == 0) {
+      ++notRunning;
+    } else {
+      ++refused;
+    }
+  }
   void LoggedIn(uint32_t) override { loggedIn = true; }
   void UserAdded(const _USERDATA&) override { ++users; }
   void Chat(const char*, uint32_t, const char*) override { ++chats; }
   bool Box(UINT, const char*, bool) override { return true; }
-  uint32_t chats = 0, moves = 0, refused = 0, users = 0;
+  uint32_t chats = 0, moves = 0, refused = 0, notRunning = 0, users = 0;
   bool loggedIn = false;
 };
 

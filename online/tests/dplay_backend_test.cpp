@@ -3,11 +3,15 @@
 // and the end of the session when the host dies. Also the error names.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "OpenPlay.h"
 #include "dplay_backend.h"
+#include "mpg_transport.h"
 #include "online_inprocess_support.h"
 #include "online_test_support.h"
 
@@ -26,6 +30,16 @@ class DirectPlayBackEndTest : public ::testing::Test {
     NMSetDiscoveryScope(static_cast<uint16_t>(mScene.discovery), true);
     mContext = dplayInit(mOwner.Handle(), kQvlOwnerMessage, &DPQVLXK_GUID);
     ASSERT_NE(mContext, nullptr);
+  }
+
+  // Starts the back end and hosts the session "Salle" as player "Host".
+  void Host() {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string address = "127.0.0.1:" + std::to_string(mScene.port);
+    ASSERT_EQ(dplayConnect(mContext, mOwner.Handle(), kQvlOwnerMessage, 2, TRUE, address.c_str(), nullptr, nullptr),
+              0);
+    ASSERT_EQ(dplayLogin(mContext, mOwner.Handle(), kQvlOwnerMessage, "Host", nullptr, TRUE, "Salle", nullptr, 0), 0);
+    ASSERT_TRUE(mOwner.PumpUntil([&] { return !mOwner.OfKind(kMpgLoggedIn).empty(); }));
   }
 
   Scene mScene;
@@ -62,11 +76,7 @@ TEST_F(DirectPlayBackEndTest, ErrorNamesAreThePublishedOnes) {
 }
 
 TEST_F(DirectPlayBackEndTest, TheHostIsPlayerOneAndSeesAJoinerLeave) {
-  ASSERT_NO_FATAL_FAILURE(Start());
-  const std::string address = "127.0.0.1:" + std::to_string(mScene.port);
-  ASSERT_EQ(dplayConnect(mContext, mOwner.Handle(), kQvlOwnerMessage, 2, TRUE, address.c_str(), nullptr, nullptr), 0);
-  ASSERT_EQ(dplayLogin(mContext, mOwner.Handle(), kQvlOwnerMessage, "Host", nullptr, TRUE, "Salle", nullptr, 0), 0);
-  ASSERT_TRUE(mOwner.PumpUntil([&] { return !mOwner.OfKind(kMpgLoggedIn).empty(); }));
+  ASSERT_NO_FATAL_FAILURE(Host());
   const MPG_HDR* loggedIn = mOwner.OfKind(kMpgLoggedIn)[0];
   EXPECT_EQ(loggedIn->receiver, 1u);
   EXPECT_EQ(loggedIn->size, 16u);
@@ -83,6 +93,44 @@ TEST_F(DirectPlayBackEndTest, TheHostIsPlayerOneAndSeesAJoinerLeave) {
   uint32_t left = 0;
   std::memcpy(&left, MPG_Data(mOwner.OfKind(kMpgPlayerLeft)[0]), 4);
   EXPECT_EQ(left, joinerId);
+}
+
+// A joiner that stops reading: what waits for it is counted by the real
+// queue, the transport refuses further sends to it once more than its
+// backlog waits (DPERR_BUSY, at most one message past the bound), and when
+// the joiner reads again everything drains and the session goes on.
+TEST_F(DirectPlayBackEndTest, AJoinerThatStopsReadingIsRefusedFurtherSendsAndTheSessionGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(Host());
+  ToolProcess joiner(mScene, "Bea", {"join", "--address", "127.0.0.1"});
+  ASSERT_TRUE(mOwner.PumpUntil([&] { return !mOwner.OfKind(kMpgData).empty(); })) << mOwner.Kinds();
+  const uint32_t joinerId = mOwner.OfKind(kMpgData)[0]->sender;
+  EXPECT_EQ(dplayGetSendBacklog(mContext, joinerId), 0u);
+
+  MPG_HANDLE transport{};
+  transport.backend = mContext;
+  struct {
+    MPG_RECIPIENTS list;
+    uint32_t id;
+  } to{{1}, joinerId};
+  const std::vector<uint8_t> message(16 * 1024, 0xEE);
+  const auto send = [&] {
+    return MPG_UserSendData(&transport, &to.list, message.data(), static_cast<DWORD>(message.size()));
+  };
+  ASSERT_EQ(kill(joiner.Pid(), SIGSTOP), 0);
+  HRESULT result = S_OK;
+  int sent = 0;
+  for (; sent < 8192 && result == S_OK; ++sent) result = send();
+  const DWORD waiting = dplayGetSendBacklog(mContext, joinerId);
+  ASSERT_EQ(kill(joiner.Pid(), SIGCONT), 0);
+  EXPECT_EQ(result, DPERR_BUSY) << "after " << sent << " sends";
+  EXPECT_GT(waiting, kMpgMaxBacklogBytes);
+  EXPECT_LE(waiting, kMpgMaxBacklogBytes + message.size()) << "nothing is queued past the bound";
+
+  ASSERT_TRUE(mOwner.PumpUntil([&] { return dplayGetSendBacklog(mContext, joinerId) == 0; }))
+      << dplayGetSendBacklog(mContext, joinerId) << " bytes still wait";
+  EXPECT_TRUE(mOwner.OfKind(kMpgPlayerLeft).empty()) << "the joiner is still in the session";
+  EXPECT_TRUE(mOwner.OfKind(kMpgSessionLost).empty());
+  EXPECT_EQ(send(), S_OK) << "sends go through again";
 }
 
 TEST_F(DirectPlayBackEndTest, AJoinerFindsTheSessionGetsItsIdAndLosesTheSessionWithTheHost) {

@@ -17,6 +17,8 @@
 #include "WinWindows.h"
 #include "flow_test_support.h"
 #include "game_allocator.h"
+#include "game_engine.h"
+#include "game_list.h"
 #include "rooms.h"
 #include "win_main.h"
 #include "window_manager.h"
@@ -150,6 +152,35 @@ TEST_F(RoomTimerTest, ATickPassesOverTheQueueOnce) {
   EXPECT_EQ(roomMoveQueueLength(), 1);
   roomMoveQueueFlush(nullptr);
   EXPECT_EQ(roomMoveQueueLength(), 0);
+}
+
+// While the mentor checks the player's moves the game model puts an engine
+// move back at the end of the queue. A tick hands out what waits once: the
+// texts around the move are handled, the move waits for a later tick, and
+// the tick ends instead of spinning inside one timer message.
+TEST_F(RoomTimerTest, AMovePutBackWaitsForALaterTick) {
+  const flowtest::Clock noClock{};
+  tag_GAME* game = newGame(flowtest::makePlayer("A", kPlayerHuman, noClock),
+                           flowtest::makePlayer("B", kPlayerHuman, noClock));
+  ASSERT_NE(game, nullptr);
+  setCurrentGame(game);
+  game->mentorMode |= kMentorBlunderCheck;
+  auto* move = static_cast<CHESSMOVE*>(gameAllocate(sizeof(CHESSMOVE)));
+  ASSERT_NE(move, nullptr);
+  *move = flowtest::moveOf("e2e4");
+  ASSERT_EQ(roomMoveQueueAdd(&game->id, kEngineSeatWhite, nullptr, nullptr, nullptr, Text("before")), 1);
+  ASSERT_EQ(roomMoveQueueAdd(&game->id, kEngineSeatWhite, move, nullptr, nullptr, nullptr), 1);
+  ASSERT_EQ(roomMoveQueueAdd(&game->id, kEngineSeatWhite, nullptr, nullptr, nullptr, Text("after")), 1);
+  for (int tick = 0; tick < 2; ++tick) {
+    SendMessageA(room_, WM_TIMER, kRoomQueueTimer, 0);
+    EXPECT_EQ(roomMoveQueueLength(), 1) << "tick " << tick << ": the texts are handled, the move waits";
+    EXPECT_EQ(gameMoveCount(game), 0);
+  }
+  game->mentorMode &= ~kMentorBlunderCheck;
+  SendMessageA(room_, WM_TIMER, kRoomQueueTimer, 0);
+  EXPECT_EQ(roomMoveQueueLength(), 0);
+  EXPECT_EQ(gameMoveCount(game), 1) << "played once the mentor lets it through";
+  setCurrentGame(nullptr);
 }
 
 TEST_F(RoomTimerTest, TwoEnginesPlayThroughTheRoomWindowsTimer) {
