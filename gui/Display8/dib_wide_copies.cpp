@@ -107,8 +107,9 @@ struct FourTriples {
       default: return words[2] >> 8;
     }
   }
-  bool holds(std::uint32_t triple) const {
-    return pixel(0) == triple || pixel(1) == triple || pixel(2) == triple || pixel(3) == triple;
+  // How many of the four are the triple.
+  int count(std::uint32_t triple) const {
+    return int{pixel(0) == triple} + int{pixel(1) == triple} + int{pixel(2) == triple} + int{pixel(3) == triple};
   }
   // The four with their first and third bytes exchanged.
   void storeExchanged(std::uint8_t* to) const {
@@ -123,7 +124,8 @@ struct FourTriples {
 
 // A keyed copy of a row of 3-byte pixels into 3-byte pixels of either
 // order. Where the machine is little-endian, four pixels at a time that
-// hold no key are copied (or exchanged) whole; the others pixel by pixel.
+// hold no key are copied (or exchanged) whole and four keys skipped; the
+// others go pixel by pixel.
 template <bool BlueFirst>
 void transCopyTripleRow(std::uint8_t* to, const std::uint8_t* from, int count, std::uint32_t key) {
   const std::uint32_t keyTriple = key & 0xFFFFFF;  // bytes key & 0xFF, key >> 8, key >> 16
@@ -131,7 +133,9 @@ void transCopyTripleRow(std::uint8_t* to, const std::uint8_t* from, int count, s
   if constexpr (std::endian::native == std::endian::little) {
     for (; x + 4 <= count; x += 4, from += 12, to += 12) {
       const FourTriples four(from);
-      if (four.holds(keyTriple)) {
+      const int keys = four.count(keyTriple);
+      if (keys == 4) continue;
+      if (keys != 0) {
         for (int i = 0; i < 4; ++i) {
           const std::uint8_t* pixel = from + 3 * i;
           if (four.pixel(i) != keyTriple) storeTriple<BlueFirst>(to + 3 * i, pixel[0], pixel[1], pixel[2]);
