@@ -70,29 +70,6 @@ void writeIndex(std::uint8_t* to, std::uint8_t index, const Tables& tables) {
   convertPixel<1, To, BlueFirst>(to, &index, tables);
 }
 
-// A row of 3-byte pixels copied with the first and third byte of each
-// exchanged; four pixels at a time as three words where the machine is
-// little-endian: r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3 become
-// b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3.
-void copyRowExchangingRedAndBlue(std::uint8_t* to, const std::uint8_t* from, int count) {
-  int x = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; x + 4 <= count; x += 4, from += 12, to += 12) {
-      std::uint32_t w0, w1, w2;
-      std::memcpy(&w0, from, 4);
-      std::memcpy(&w1, from + 4, 4);
-      std::memcpy(&w2, from + 8, 4);
-      const std::uint32_t n0 = (w0 >> 16 & 0xFF) | (w0 & 0xFF00) | (w0 & 0xFF) << 16 | (w1 >> 8 & 0xFF) << 24;
-      const std::uint32_t n1 = (w1 & 0xFF) | (w0 >> 24) << 8 | (w2 & 0xFF) << 16 | (w1 & 0xFF000000u);
-      const std::uint32_t n2 = (w1 >> 16 & 0xFF) | (w2 >> 24) << 8 | (w2 & 0xFF0000) | (w2 >> 8 & 0xFF) << 24;
-      std::memcpy(to, &n0, 4);
-      std::memcpy(to + 4, &n1, 4);
-      std::memcpy(to + 8, &n2, 4);
-    }
-  }
-  for (; x < count; ++x, from += 3, to += 3) storeTriple<true>(to, from[0], from[1], from[2]);
-}
-
 // Four 3-byte pixels as three words, on machines that read words
 // little-endian: each pixel's bytes as one number, first byte lowest.
 struct FourTriples {
@@ -121,6 +98,16 @@ struct FourTriples {
     std::memcpy(to, exchanged, 12);
   }
 };
+
+// A row of 3-byte pixels copied with the first and third byte of each
+// exchanged, four pixels at a time where the machine is little-endian.
+void copyRowExchangingRedAndBlue(std::uint8_t* to, const std::uint8_t* from, int count) {
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 4 <= count; x += 4, from += 12, to += 12) FourTriples(from).storeExchanged(to);
+  }
+  for (; x < count; ++x, from += 3, to += 3) storeTriple<true>(to, from[0], from[1], from[2]);
+}
 
 // A keyed copy of a row of 3-byte pixels into 3-byte pixels of either
 // order. Where the machine is little-endian, four pixels at a time that
