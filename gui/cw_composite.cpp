@@ -44,6 +44,18 @@ void ConvertRun(const std::uint8_t* from, LONG count, std::uint32_t* to) {
   for (; x < count; ++x, from += 3) *to++ = opaque(from[0], from[1], from[2]);
 }
 
+// A row of `count` pixels; the few of a vertical edge's row are copied
+// word by word, where calling the library's copy would cost more than the
+// copy.
+void CopyPixels(std::uint32_t* to, const std::uint32_t* from, LONG count) {
+  constexpr LONG kShortRun = 8;
+  if (count > kShortRun) {
+    std::memcpy(to, from, static_cast<std::size_t>(count) * 4);
+    return;
+  }
+  for (LONG x = 0; x < count; ++x) to[x] = from[x];
+}
+
 // A piece's extent along a strip and across it.
 LONG Length(const BITMAPINFOHEADER* piece, bool vertical) { return vertical ? piece->biHeight : piece->biWidth; }
 LONG Breadth(const BITMAPINFOHEADER* piece, bool vertical) { return vertical ? piece->biWidth : piece->biHeight; }
@@ -175,7 +187,7 @@ void CwFrameComposite::LayVerticalInBand(Band& band, const RECT& part, const Lai
   const LONG middleFrom = std::max(from, firstEnd);
   LONG row = middleFrom > firstEnd ? (middleFrom - firstEnd) % middleLength : 0;
   for (LONG position = middleFrom; position < std::min(until, lastStart); ++position) {
-    std::memcpy(to(position), &row_[static_cast<std::size_t>(row) * width], static_cast<std::size_t>(width) * 4);
+    CopyPixels(to(position), &row_[static_cast<std::size_t>(row) * width], width);
     if (++row == middleLength) row = 0;
   }
   for (LONG position = std::max(from, lastStart); position < until; ++position) {

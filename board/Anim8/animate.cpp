@@ -358,6 +358,27 @@ int ShouldJoinRect(const RECT* a, const RECT* b) {
   return Area(both) < kJoinRectOverhead + Area(*a) + Area(*b) ? 1 : 0;
 }
 
+namespace {
+
+// Whether listed rectangle i lies inside another listed rectangle, which
+// composes and paints the same pixels: a merge grows only the rectangle a
+// new one joins, so the list may keep rectangles that a later merge
+// swallowed. Of two equal rectangles the first is painted.
+bool InsideAnotherDirtyRect(const tagSCENE& scene, int i) {
+  const RECT& r = scene.dirty[i];
+  for (int j = 0; j < scene.dirtyCount; ++j) {
+    const RECT& other = scene.dirty[j];
+    if (j == i || other.left > r.left || other.top > r.top || other.right < r.right || other.bottom < r.bottom) {
+      continue;
+    }
+    const bool equal = other.left == r.left && other.top == r.top && other.right == r.right && other.bottom == r.bottom;
+    if (j < i || !equal) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void PaintScene(tagSCENE* scene, HDC dc) {
   if (scene == nullptr) return;
   if (scene->dirtyOverflow != 0) {
@@ -366,6 +387,7 @@ void PaintScene(tagSCENE* scene, HDC dc) {
     scene->dirtyCount = 1;
   }
   for (int i = 0; i < scene->dirtyCount; ++i) {
+    if (InsideAnotherDirtyRect(*scene, i)) continue;
     const RECT& r = scene->dirty[i];
     FixupBackground(scene, r.left, r.top, r.right, r.bottom, &scene->canvas, 0, kDeepestPaintedDepth, 0, 0);
     PaintFromCanvas(dc, &r, &scene->canvas, 0, nullptr);

@@ -1,12 +1,9 @@
 #include "canvas.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 #include "WinDeviceContexts.h"
 #include "WinDialogs.h"
@@ -82,76 +79,11 @@ std::uint8_t* CanvasAddress(tagCANVAS* canvas, int x, int y, int* offset) {
   return canvas->bits;
 }
 
-// A 24-bit canvas holds red, green, blue like every packed DIB of the game;
-// the window system's DIB sections hold blue, green, red. Where GDI meets
-// the canvas (the callbacks draw on it, painting reads it) a rectangle
-// (right and bottom exclusive) is put in the window system's order.
-// Exchanges the first and third byte of each of `count` 3-byte pixels;
-// four pixels at a time as three words: r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3
-// g3 b3 become b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3.
-void ExchangeRowRedAndBlue(std::uint8_t* row, int count) {
-  int x = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; x + 4 <= count; x += 4, row += 12) {
-      std::uint32_t w0, w1, w2;
-      std::memcpy(&w0, row, 4);
-      std::memcpy(&w1, row + 4, 4);
-      std::memcpy(&w2, row + 8, 4);
-      const std::uint32_t n0 = (w0 >> 16 & 0xFF) | (w0 & 0xFF00) | (w0 & 0xFF) << 16 | (w1 >> 8 & 0xFF) << 24;
-      const std::uint32_t n1 = (w1 & 0xFF) | (w0 >> 24) << 8 | (w2 & 0xFF) << 16 | (w1 & 0xFF000000u);
-      const std::uint32_t n2 = (w1 >> 16 & 0xFF) | (w2 >> 24) << 8 | (w2 & 0xFF0000) | (w2 >> 8 & 0xFF) << 24;
-      std::memcpy(row, &n0, 4);
-      std::memcpy(row + 4, &n1, 4);
-      std::memcpy(row + 8, &n2, 4);
-    }
-  }
-  for (; x < count; ++x, row += 3) std::swap(row[0], row[2]);
-}
-
-void ExchangeRedAndBlue(tagCANVAS* canvas, const RECT& rect) {
-  if (canvas->bits == nullptr || canvas->info.header.biBitCount != 24) return;
-  const int left = std::max<int>(rect.left, 0), right = std::min<int>(rect.right, canvas->width);
-  const int top = std::max<int>(rect.top, 0), bottom = std::min<int>(rect.bottom, canvas->height);
-  if (right <= left) return;
-  for (int y = top; y < bottom; ++y) {
-    std::uint8_t* row = canvas->bits + static_cast<std::size_t>(canvas->height - 1 - y) * CanvasStride(canvas);
-    ExchangeRowRedAndBlue(row + static_cast<std::size_t>(left) * 3, right - left);
-  }
-}
-
-std::vector<std::uint32_t>& PaintScratch() {
-  static std::vector<std::uint32_t> scratch;
-  return scratch;
-}
-
-// StretchDIBits of a 24-bit canvas rectangle from a copy in 32-bit
-// pixels, which the window system copies as they are (only the
-// rectangle's pixels are handed over).
-void PaintSwapped(HDC dc, const RECT& r, const tagCANVAS* canvas) {
-  const int width = r.right - r.left + 1;
-  const int height = r.bottom - r.top + 1;
-  if (width <= 0 || height <= 0 || r.left < 0 || r.top < 0 || r.right >= canvas->width || r.bottom >= canvas->height) {
-    return;
-  }
-  std::vector<std::uint32_t>& scratch = PaintScratch();
-  scratch.resize(static_cast<std::size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* from =
-        canvas->bits + static_cast<std::size_t>(canvas->height - 1 - (r.top + y)) * CanvasStride(canvas) + r.left * 3;
-    std::uint32_t* to = scratch.data() + static_cast<std::size_t>(y) * width;
-    for (int x = 0; x < width; ++x, from += 3) {
-      to[x] = std::uint32_t{from[0]} << 16 | std::uint32_t{from[1]} << 8 | from[2];
-    }
-  }
-  BITMAPINFO info{};
-  info.bmiHeader = canvas->info.header;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  info.bmiHeader.biSizeImage = 0;
-  StretchDIBits(dc, r.left, r.top, width, height, 0, 0, width, height, scratch.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-}
+// A 24-bit canvas holds blue, green, red, the order of the window system's
+// DIB sections: GDI draws on it and painting hands it over as it is, and
+// the copies onto it write that order (the game's own DIBs hold red, green,
+// blue).
+constexpr DibPixelOrder kCanvasOrder = DibPixelOrder::kBlueFirst;
 
 void SetCanvasClip(tagCANVAS* canvas, const RECT* rect) {
   HRGN region = CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
@@ -302,10 +234,6 @@ int PaintFromCanvas(HDC dc, const RECT* rect, tagCANVAS* canvas, int flags, cons
   }
   if (canvas->bits == nullptr) return CANVAS_ERROR(canvas, canvaserror::kScreen);
   GdiFlush();
-  if (canvas->info.header.biBitCount == 24 && (flags & 2) == 0) {
-    PaintSwapped(dc, *rect, canvas);
-    return 0;
-  }
   BITMAPINFO* header = reinterpret_cast<BITMAPINFO*>(&canvas->info);
   BITMAPINFO* temporary = nullptr;
   if ((flags & 2) != 0 && colors != nullptr) {
@@ -346,7 +274,8 @@ int CopyDIBRectToCanvas(tagSCENE*, tagCANVAS* canvas, const BITMAPINFOHEADER* di
   std::uint8_t* destination = CanvasAddress(canvas, x, y, &offset);
   GdiFlush();
   if (dibCopyBitsWide(destination, offset, canvasBytes, dibPixelBase(dib) + sourceOffset, width, height,
-                      CanvasStride(canvas), sourceStride, sourceBytes, canvas->table16, canvas->info.colors) != 0) {
+                      CanvasStride(canvas), sourceStride, sourceBytes, canvas->table16, canvas->info.colors,
+                      kCanvasOrder) != 0) {
     return CANVAS_ERROR(canvas, canvaserror::kBitDepth);
   }
   return 0;
@@ -406,7 +335,7 @@ int TransCopyDIBBitsToCanvasWide(tagSCENE* scene, tagCANVAS* canvas, const std::
   if (copy.code != 0 || copy.skip) return copy.code;
   if (dibTransCopyBitsWide(copy.destination, copy.offset, copy.canvasBytes, bits, width, height, CanvasStride(canvas),
                            sourceStride, copy.sourceBytes, canvasTransparentKey(copy.sourceBytes), canvas->table16,
-                           canvas->info.colors) != 0) {
+                           canvas->info.colors, kCanvasOrder) != 0) {
     return CANVAS_ERROR(canvas, canvaserror::kBitDepth);
   }
   return 0;
@@ -420,7 +349,7 @@ int FXCopyDIBBitsToCanvasWide(tagCANVAS* canvas, const std::uint8_t* bits, int w
   if (dibFXCopyBitsWide(copy.destination, copy.offset, copy.canvasBytes, canvas->table16, canvas->info.colors, bits,
                         width, height, CanvasStride(canvas), sourceStride, copy.sourceBytes, DIBFX_HAZE,
                         PatternPhase(x, y), canvasTransparentKey(copy.sourceBytes),
-                        static_cast<std::uint8_t>(level & 0xFF)) != 0) {
+                        static_cast<std::uint8_t>(level & 0xFF), kCanvasOrder) != 0) {
     return CANVAS_ERROR(canvas, canvaserror::kBitDepth);
   }
   return 0;
@@ -466,14 +395,12 @@ int InvokeCallbacks(tagSCENE* scene, tagCANVAS* canvas, int high, int low, const
       // What a callback draws stays inside the rectangle being composed:
       // the canvas elsewhere keeps what was composed there.
       SetCanvasClip(canvas, dirty);
-      ExchangeRedAndBlue(canvas, *dirty);
       clipped = true;
     }
     entry.function(canvas->memoryDC, reinterpret_cast<const BITMAPINFO*>(&canvas->info), canvas->bits,
                    std::min(high, entry.high), std::max(low, entry.low), *dirty, entry.userData);
   }
   if (clipped) {
-    ExchangeRedAndBlue(canvas, *dirty);
     const RECT whole{0, 0, canvas->width, canvas->height};
     SetCanvasClip(canvas, &whole);
   }

@@ -9,11 +9,11 @@
 // sprites.
 //
 // Functions answer 0 or a small error code (see canvaserror). A 24-bit
-// canvas holds red, green, blue as the game's packed DIBs do; while the
-// draw callbacks run, the rectangle they draw in is in the window system's
-// order (blue, green, red), which GDI draws. Copy
-// destinations are canvas pixels whose y names the bottom row of the block:
-// canvas and sprite bitmaps are addressed bottom-up.
+// canvas holds blue, green, red, the window system's order, which GDI draws
+// and painting hands over as it is; the copies onto it turn the red, green,
+// blue of the game's packed DIBs around as they go. Copy destinations are
+// canvas pixels whose y names the bottom row of the block: canvas and
+// sprite bitmaps are addressed bottom-up.
 #pragma once
 
 #include <cstdint>

@@ -68,6 +68,28 @@ TEST(SpriteEngineTest, AFullDirtyListRepaintsTheWholeScene) {
   EXPECT_EQ(scene->dirtyCount, 0);
 }
 
+// A merge grows only the rectangle the new one joins: a rectangle listed
+// before that a later merge swallowed stays listed. Painting composes it
+// once, within the rectangle that holds it; two rectangles apart are both
+// composed.
+TEST(SpriteEngineTest, ARectangleInsideAnotherListedOneIsComposedOnce) {
+  Scene scene(450, 450);
+  MakeRectInvalid(scene.Get(), 0, 0, 99, 99);
+  MakeRectInvalid(scene.Get(), 300, 300, 349, 349);
+  MakeRectInvalid(scene.Get(), 400, 0, 449, 49);
+  MakeRectInvalid(scene.Get(), 0, 0, 399, 399);  // joins the first, which now holds the second
+  ExpectListed(scene, {{0, 0, 399, 399}, {300, 300, 349, 349}, {400, 0, 449, 49}}, "the swallowed one stays");
+  std::vector<RECT> painted;
+  RegisterDrawCallback(scene.Get(), &RecordDirty, 100, 100, &painted);
+  HDC dc = CreateCompatibleDC(nullptr);
+  PaintScene(scene.Get(), dc);
+  DeleteDC(dc);
+  ASSERT_EQ(painted.size(), 2u);
+  EXPECT_TRUE(Same(painted[0], RECT{0, 0, 400, 400}));
+  EXPECT_TRUE(Same(painted[1], RECT{400, 0, 450, 50}));
+  EXPECT_EQ(scene->dirtyCount, 0);
+}
+
 TEST(SpriteEngineTest, MovesMarkTheUnionOrBothRectangles) {
   const struct {
     const char* what;

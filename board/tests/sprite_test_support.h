@@ -77,12 +77,13 @@ class Scene {
     FixupBackground(scene_, r.left, r.top, r.right, r.bottom, &scene_->canvas, 0, kDeepestPaintedDepth, 0, 0);
     ClearInvalidRects(scene_);
   }
-  // The canvas pixel at (x, y) from the top, 0x00RRGGBB (24-bit canvas).
+  // The canvas pixel at (x, y) from the top, 0x00RRGGBB (24-bit canvas,
+  // whose bytes are blue, green, red as the window system's).
   std::uint32_t At(int x, int y) const {
     const tagCANVAS& canvas = scene_->canvas;
     const int stride = (canvas.width * 3 + 3) & ~3;
     const std::uint8_t* p = canvas.bits + static_cast<std::size_t>(canvas.height - 1 - y) * stride + x * 3;
-    return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+    return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
   }
   void Fill(std::uint32_t colour) {
     for (int y = 0; y < scene_->canvas.height; ++y)
@@ -92,9 +93,9 @@ class Scene {
     const tagCANVAS& canvas = scene_->canvas;
     const int stride = (canvas.width * 3 + 3) & ~3;
     std::uint8_t* p = canvas.bits + static_cast<std::size_t>(canvas.height - 1 - y) * stride + x * 3;
-    p[0] = colour >> 16 & 0xFF;
+    p[0] = colour & 0xFF;
     p[1] = colour >> 8 & 0xFF;
-    p[2] = colour & 0xFF;
+    p[2] = colour >> 16 & 0xFF;
   }
 
  private:

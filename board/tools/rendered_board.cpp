@@ -167,7 +167,7 @@ std::vector<std::uint32_t> RenderedBoard::Pixels(int* width, int* height) {
     const std::uint8_t* row = canvas.bits + static_cast<std::size_t>(canvas.height - 1 - y) * stride;
     for (int x = 0; x < canvas.width; ++x) {
       const std::uint8_t* p = row + x * 3;
-      pixels.push_back(std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]);
+      pixels.push_back(std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]);  // blue first
     }
   }
   return pixels;

@@ -57,6 +57,12 @@ void ShadowCopyDIBBits(std::uint8_t* destination, const std::uint8_t* source, in
 void ZeroDIBUsingWidenedMonoMask(std::uint8_t* destination, const std::uint8_t* mask, int width, int rows,
                                  int destinationStride, int maskStride);
 
+// The byte order of 3-byte destination pixels: red, green, blue as every
+// packed DIB of the game holds them, or blue, green, red as the window
+// system's DIB sections do (a canvas that the window system shows as it
+// is). Sources are always read in the game's order.
+enum class DibPixelOrder { kRedFirst, kBlueFirst };
+
 // Wide copiers: 0 on success, 1 when the pair of pixel sizes is not handled
 // (or a pointer, or a table the pair needs, is null). Pairs: 1 → 1, 2 → 2,
 // 3 → 3 copied as they are; 1 → 2 through the 16-bit table; 1 → 3 through
@@ -65,10 +71,12 @@ void ZeroDIBUsingWidenedMonoMask(std::uint8_t* destination, const std::uint8_t* 
 // is taken even.
 int dibCopyBitsWide(std::uint8_t* destination, int destinationOffset, int destinationPixelSize,
                     const std::uint8_t* source, int width, int rows, int destinationStride, int sourceStride,
-                    int sourcePixelSize, const std::uint16_t* table16, const RGBQUAD* colors);
+                    int sourcePixelSize, const std::uint16_t* table16, const RGBQUAD* colors,
+                    DibPixelOrder destinationOrder = DibPixelOrder::kRedFirst);
 int dibTransCopyBitsWide(std::uint8_t* destination, int destinationOffset, int destinationPixelSize,
                          const std::uint8_t* source, int width, int rows, int destinationStride, int sourceStride,
-                         int sourcePixelSize, std::uint32_t key, const std::uint16_t* table16, const RGBQUAD* colors);
+                         int sourcePixelSize, std::uint32_t key, const std::uint16_t* table16, const RGBQUAD* colors,
+                         DibPixelOrder destinationOrder = DibPixelOrder::kRedFirst);
 // 3 → 3 transparent copy; with gBlendBlit set every destination channel
 // becomes trunc(255 × (destination / 255) × (source / 255)) instead.
 int dibTransCopyBits24to24(std::uint8_t* destination, int destinationOffset, const std::uint8_t* source, int width,
@@ -80,7 +88,8 @@ int dibTransCopyBits24to24(std::uint8_t* destination, int destinationOffset, con
 int dibHazeCopyBitsWide(std::uint8_t* destination, int destinationOffset, int destinationPixelSize,
                         const std::uint8_t* source, int width, int rows, int destinationStride, int sourceStride,
                         int sourcePixelSize, std::uint32_t key, const std::uint16_t* table16, const RGBQUAD* colors,
-                        std::uint8_t hazeIndex, int phase, std::uint8_t firstMask, std::uint8_t secondMask);
+                        std::uint8_t hazeIndex, int phase, std::uint8_t firstMask, std::uint8_t secondMask,
+                        DibPixelOrder destinationOrder = DibPixelOrder::kRedFirst);
 
 enum DIBEFFECT : int { DIBFX_GHOST = 1, DIBFX_HAZE = 2, DIBFX_SHADOW = 3 };
 // The effect copies: 0 done (also for an unknown effect), 1 a null pointer,
@@ -90,7 +99,8 @@ enum DIBEFFECT : int { DIBFX_GHOST = 1, DIBFX_HAZE = 2, DIBFX_SHADOW = 3 };
 int dibFXCopyBitsWide(std::uint8_t* destination, int destinationOffset, int destinationPixelSize,
                       const std::uint16_t* table16, const RGBQUAD* colors, const std::uint8_t* source, int width,
                       int rows, int destinationStride, int sourceStride, int sourcePixelSize, int effect, int phase,
-                      std::uint32_t key, std::uint8_t colorIndex);
+                      std::uint32_t key, std::uint8_t colorIndex,
+                      DibPixelOrder destinationOrder = DibPixelOrder::kRedFirst);
 
 // DIB-level copies (coordinates from the top): nothing happens when a DIB
 // is null or has no pixels, a coordinate is negative, the size is below 1,

@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -33,36 +34,111 @@ struct Tables {
   }
 };
 
-void writeColorEntry(std::uint8_t* to, const RGBQUAD& entry) {
-  to[0] = entry.rgbRed;
-  to[1] = entry.rgbGreen;
-  to[2] = entry.rgbBlue;
+// Red, green and blue stored as a 3-byte pixel of the destination's order.
+template <bool BlueFirst>
+void storeTriple(std::uint8_t* to, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  to[0] = BlueFirst ? blue : red;
+  to[1] = green;
+  to[2] = BlueFirst ? red : blue;
 }
 
 // The source pixel of size From written as a pixel of size To.
-template <int From, int To>
+template <int From, int To, bool BlueFirst>
 void convertPixel(std::uint8_t* to, const std::uint8_t* from, const Tables& tables) {
-  if constexpr (From == To) {
+  if constexpr (From == To && !(To == 3 && BlueFirst)) {
     std::memcpy(to, from, From);
+  } else if constexpr (From == 3 && To == 3) {
+    storeTriple<true>(to, from[0], from[1], from[2]);
   } else if constexpr (From == 1 && To == 2) {
     store16(to, tables.table16[*from]);
   } else if constexpr (From == 1 && To == 3) {
-    writeColorEntry(to, tables.colors[*from]);
+    const RGBQUAD& entry = tables.colors[*from];
+    storeTriple<BlueFirst>(to, entry.rgbRed, entry.rgbGreen, entry.rgbBlue);
   } else if constexpr (From == 3 && To == 2) {
     store16(to, static_cast<std::uint16_t>((from[0] << 7 & 0x7C00) | (from[1] << 2 & 0x3E0) | from[2] >> 3));
   } else {
     static_assert(From == 2 && To == 3);
     const std::uint16_t word = load16(from);
-    to[0] = word >> 7 & 0xF8;
-    to[1] = word >> 2 & 0xF8;
-    to[2] = word << 3 & 0xF8;
+    storeTriple<BlueFirst>(to, static_cast<std::uint8_t>(word >> 7 & 0xF8), static_cast<std::uint8_t>(word >> 2 & 0xF8),
+                           static_cast<std::uint8_t>(word << 3 & 0xF8));
   }
 }
 
 // The colour index written as a pixel of size To.
-template <int To>
+template <int To, bool BlueFirst>
 void writeIndex(std::uint8_t* to, std::uint8_t index, const Tables& tables) {
-  convertPixel<1, To>(to, &index, tables);
+  convertPixel<1, To, BlueFirst>(to, &index, tables);
+}
+
+// Four 3-byte pixels as three words, on machines that read words
+// little-endian: each pixel's bytes as one number, first byte lowest.
+struct FourTriples {
+  std::uint32_t words[3];
+
+  explicit FourTriples(const std::uint8_t* from) { std::memcpy(words, from, 12); }
+  std::uint32_t pixel(int i) const {
+    switch (i) {
+      case 0: return words[0] & 0xFFFFFF;
+      case 1: return words[0] >> 24 | (words[1] & 0xFFFF) << 8;
+      case 2: return words[1] >> 16 | (words[2] & 0xFF) << 16;
+      default: return words[2] >> 8;
+    }
+  }
+  // How many of the four are the triple.
+  int count(std::uint32_t triple) const {
+    return int{pixel(0) == triple} + int{pixel(1) == triple} + int{pixel(2) == triple} + int{pixel(3) == triple};
+  }
+  // The four with their first and third bytes exchanged.
+  void storeExchanged(std::uint8_t* to) const {
+    const auto [w0, w1, w2] = words;
+    const std::uint32_t exchanged[3] = {
+        (w0 >> 16 & 0xFF) | (w0 & 0xFF00) | (w0 & 0xFF) << 16 | (w1 >> 8 & 0xFF) << 24,
+        (w1 & 0xFF) | (w0 >> 24) << 8 | (w2 & 0xFF) << 16 | (w1 & 0xFF000000u),
+        (w1 >> 16 & 0xFF) | (w2 >> 24) << 8 | (w2 & 0xFF0000) | (w2 >> 8 & 0xFF) << 24};
+    std::memcpy(to, exchanged, 12);
+  }
+};
+
+// A row of 3-byte pixels copied with the first and third byte of each
+// exchanged, four pixels at a time where the machine is little-endian.
+void copyRowExchangingRedAndBlue(std::uint8_t* to, const std::uint8_t* from, int count) {
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 4 <= count; x += 4, from += 12, to += 12) FourTriples(from).storeExchanged(to);
+  }
+  for (; x < count; ++x, from += 3, to += 3) storeTriple<true>(to, from[0], from[1], from[2]);
+}
+
+// A keyed copy of a row of 3-byte pixels into 3-byte pixels of either
+// order. Where the machine is little-endian, four pixels at a time that
+// hold no key are copied (or exchanged) whole and four keys skipped; the
+// others go pixel by pixel.
+template <bool BlueFirst>
+void transCopyTripleRow(std::uint8_t* to, const std::uint8_t* from, int count, std::uint32_t key) {
+  const std::uint32_t keyTriple = key & 0xFFFFFF;  // bytes key & 0xFF, key >> 8, key >> 16
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 4 <= count; x += 4, from += 12, to += 12) {
+      const FourTriples four(from);
+      const int keys = four.count(keyTriple);
+      if (keys == 4) continue;
+      if (keys != 0) {
+        for (int i = 0; i < 4; ++i) {
+          const std::uint8_t* pixel = from + 3 * i;
+          if (four.pixel(i) != keyTriple) storeTriple<BlueFirst>(to + 3 * i, pixel[0], pixel[1], pixel[2]);
+        }
+      } else if constexpr (BlueFirst) {
+        four.storeExchanged(to);
+      } else {
+        std::memcpy(to, from, 12);
+      }
+    }
+  }
+  for (; x < count; ++x, from += 3, to += 3) {
+    if (from[0] != (key & 0xFF) || from[1] != (key >> 8 & 0xFF) || from[2] != (key >> 16 & 0xFF)) {
+      storeTriple<BlueFirst>(to, from[0], from[1], from[2]);
+    }
+  }
 }
 
 template <int From, int To>
@@ -88,6 +164,13 @@ struct Rows {
   std::ptrdiff_t destinationStride;
   std::ptrdiff_t sourceStride;
 
+  template <class RowStep>
+  void forEachRow(RowStep row) const {
+    for (int index = 0; index < rows; ++index) {
+      row(destination + index * destinationStride, source + index * sourceStride, width);
+    }
+  }
+
   template <int From, int To, class PixelStep>
   void forEachPixel(PixelStep pixel) const {
     for (int row = 0; row < rows; ++row) {
@@ -110,18 +193,20 @@ Rows rowsOf(std::uint8_t* destination, int destinationOffset, int destinationSiz
   return Rows{destination + destinationOffset, source, width, rows, destinationStride, sourceStride};
 }
 
-// Calls copy.template operator()<From, To>() for the handled pairs of pixel
-// sizes; kNotHandled for the others.
+// Calls copy.template operator()<From, To, BlueFirst>() for the handled
+// pairs of pixel sizes (the order matters only to 3-byte destinations);
+// kNotHandled for the others.
 template <class Copy>
-int forPixelSizes(int sourceSize, int destinationSize, Copy copy) {
+int forPixelSizes(int sourceSize, int destinationSize, DibPixelOrder order, Copy copy) {
+  const bool blueFirst = order == DibPixelOrder::kBlueFirst;
   switch (sourceSize * 10 + destinationSize) {
-    case 11: return copy.template operator()<1, 1>();
-    case 12: return copy.template operator()<1, 2>();
-    case 13: return copy.template operator()<1, 3>();
-    case 22: return copy.template operator()<2, 2>();
-    case 23: return copy.template operator()<2, 3>();
-    case 32: return copy.template operator()<3, 2>();
-    case 33: return copy.template operator()<3, 3>();
+    case 11: return copy.template operator()<1, 1, false>();
+    case 12: return copy.template operator()<1, 2, false>();
+    case 13: return blueFirst ? copy.template operator()<1, 3, true>() : copy.template operator()<1, 3, false>();
+    case 22: return copy.template operator()<2, 2, false>();
+    case 23: return blueFirst ? copy.template operator()<2, 3, true>() : copy.template operator()<2, 3, false>();
+    case 32: return copy.template operator()<3, 2, false>();
+    case 33: return blueFirst ? copy.template operator()<3, 3, true>() : copy.template operator()<3, 3, false>();
     default: return kNotHandled;
   }
 }
@@ -134,46 +219,68 @@ std::uint8_t blendChannel(std::uint8_t destination, std::uint8_t source) {
 
 int dibCopyBitsWide(std::uint8_t* destination, int destinationOffset, int destinationPixelSize,
                     const std::uint8_t* source, int width, int rows, int destinationStride, int sourceStride,
-                    int sourcePixelSize, const std::uint16_t* table16, const RGBQUAD* colors) {
+                    int sourcePixelSize, const std::uint16_t* table16, const RGBQUAD* colors,
+                    DibPixelOrder destinationOrder) {
   const Tables tables{table16, colors};
   if (destination == nullptr || source == nullptr || !tables.serve(sourcePixelSize, destinationPixelSize, false)) {
     return kNotHandled;
   }
   const Rows copy = rowsOf(destination, destinationOffset, destinationPixelSize, source, width, rows,
                            destinationStride, sourceStride, sourcePixelSize);
-  return forPixelSizes(sourcePixelSize, destinationPixelSize, [&]<int From, int To>() {
-    if constexpr (From == To) {
+  const auto copyRows = [&]<int From, int To, bool BlueFirst>() {
+    if constexpr (From == 3 && To == 3 && BlueFirst) {
+      for (int row = 0; row < copy.rows; ++row) {
+        copyRowExchangingRedAndBlue(copy.destination + row * copy.destinationStride,
+                                    copy.source + row * copy.sourceStride, copy.width);
+      }
+    } else if constexpr (From == To) {
       if (copy.width > 0) {
         CopyDIBBitsX(copy.destination, 0, copy.source, copy.width * From, copy.rows,
                      static_cast<int>(copy.destinationStride), static_cast<int>(copy.sourceStride));
       }
     } else {
-      copy.forEachPixel<From, To>(
-          [&](std::uint8_t* to, const std::uint8_t* from, int) { convertPixel<From, To>(to, from, tables); });
+      copy.forEachPixel<From, To>([&](std::uint8_t* to, const std::uint8_t* from, int) {
+        convertPixel<From, To, BlueFirst>(to, from, tables);
+      });
     }
     return kHandled;
-  });
+  };
+  return forPixelSizes(sourcePixelSize, destinationPixelSize, destinationOrder, copyRows);
 }
 
 int dibTransCopyBitsWide(std::uint8_t* destination, int destinationOffset, int destinationPixelSize,
                          const std::uint8_t* source, int width, int rows, int destinationStride, int sourceStride,
-                         int sourcePixelSize, std::uint32_t key, const std::uint16_t* table16, const RGBQUAD* colors) {
+                         int sourcePixelSize, std::uint32_t key, const std::uint16_t* table16, const RGBQUAD* colors,
+                         DibPixelOrder destinationOrder) {
   const Tables tables{table16, colors};
   if (destination == nullptr || source == nullptr || !tables.serve(sourcePixelSize, destinationPixelSize, false)) {
     return kNotHandled;
   }
-  if (sourcePixelSize == 3 && destinationPixelSize == 3) {
+  if (sourcePixelSize == 3 && destinationPixelSize == 3 && destinationOrder == DibPixelOrder::kRedFirst) {
     return dibTransCopyBits24to24(destination, destinationOffset, source, width, rows, destinationStride,
                                   sourceStride, key);
   }
   const Rows copy = rowsOf(destination, destinationOffset, destinationPixelSize, source, width, rows,
                            destinationStride, sourceStride, sourcePixelSize);
-  return forPixelSizes(sourcePixelSize, destinationPixelSize, [&]<int From, int To>() {
+  const auto copyRows = [&]<int From, int To, bool BlueFirst>() {
+    if constexpr (From == 3 && To == 3 && BlueFirst) {
+      if (gBlendBlit != 0) {
+        copy.forEachPixel<3, 3>([](std::uint8_t* to, const std::uint8_t* from, int) {
+          for (int channel = 0; channel < 3; ++channel) to[channel] = blendChannel(to[channel], from[2 - channel]);
+        });
+      } else {
+        copy.forEachRow([key](std::uint8_t* to, const std::uint8_t* from, int width) {
+          transCopyTripleRow<true>(to, from, width, key);
+        });
+      }
+      return kHandled;
+    }
     copy.forEachPixel<From, To>([&](std::uint8_t* to, const std::uint8_t* from, int) {
-      if (!isTransparent<From, To>(from, key)) convertPixel<From, To>(to, from, tables);
+      if (!isTransparent<From, To>(from, key)) convertPixel<From, To, BlueFirst>(to, from, tables);
     });
     return kHandled;
-  });
+  };
+  return forPixelSizes(sourcePixelSize, destinationPixelSize, destinationOrder, copyRows);
 }
 
 int dibTransCopyBits24to24(std::uint8_t* destination, int destinationOffset, const std::uint8_t* source, int width,
@@ -185,8 +292,8 @@ int dibTransCopyBits24to24(std::uint8_t* destination, int destinationOffset, con
       for (int channel = 0; channel < 3; ++channel) to[channel] = blendChannel(to[channel], from[channel]);
     });
   } else {
-    copy.forEachPixel<3, 3>([key](std::uint8_t* to, const std::uint8_t* from, int) {
-      if (!isTransparent<3, 3>(from, key)) std::memcpy(to, from, 3);
+    copy.forEachRow([key](std::uint8_t* to, const std::uint8_t* from, int count) {
+      transCopyTripleRow<false>(to, from, count, key);
     });
   }
   return kHandled;
@@ -195,7 +302,8 @@ int dibTransCopyBits24to24(std::uint8_t* destination, int destinationOffset, con
 int dibHazeCopyBitsWide(std::uint8_t* destination, int destinationOffset, int destinationPixelSize,
                         const std::uint8_t* source, int width, int rows, int destinationStride, int sourceStride,
                         int sourcePixelSize, std::uint32_t key, const std::uint16_t* table16, const RGBQUAD* colors,
-                        std::uint8_t hazeIndex, int phase, std::uint8_t firstMask, std::uint8_t secondMask) {
+                        std::uint8_t hazeIndex, int phase, std::uint8_t firstMask, std::uint8_t secondMask,
+                        DibPixelOrder destinationOrder) {
   const Tables tables{table16, colors};
   if (destination == nullptr || source == nullptr || !tables.serve(sourcePixelSize, destinationPixelSize, true)) {
     return kNotHandled;
@@ -207,26 +315,27 @@ int dibHazeCopyBitsWide(std::uint8_t* destination, int destinationOffset, int de
   }
   const Rows copy = rowsOf(destination, destinationOffset, destinationPixelSize, source, width, rows,
                            destinationStride, sourceStride, sourcePixelSize);
-  return forPixelSizes(sourcePixelSize, destinationPixelSize, [&]<int From, int To>() {
+  const auto copyRows = [&]<int From, int To, bool BlueFirst>() {
     CheckerMasks masks(phase, firstMask, secondMask);
     std::uint8_t mask = 0;
     copy.forEachPixel<From, To>([&](std::uint8_t* to, const std::uint8_t* from, int x) {
       mask = x == 0 ? masks.startRow() : CheckerMasks::next(mask);
       if (isTransparent<From, To>(from, key)) return;
       if (CheckerMasks::showsSource(mask)) {
-        convertPixel<From, To>(to, from, tables);
+        convertPixel<From, To, BlueFirst>(to, from, tables);
       } else {
-        writeIndex<To>(to, hazeIndex, tables);
+        writeIndex<To, BlueFirst>(to, hazeIndex, tables);
       }
     });
     return kHandled;
-  });
+  };
+  return forPixelSizes(sourcePixelSize, destinationPixelSize, destinationOrder, copyRows);
 }
 
 int dibFXCopyBitsWide(std::uint8_t* destination, int destinationOffset, int destinationPixelSize,
                       const std::uint16_t* table16, const RGBQUAD* colors, const std::uint8_t* source, int width,
                       int rows, int destinationStride, int sourceStride, int sourcePixelSize, int effect, int phase,
-                      std::uint32_t key, std::uint8_t colorIndex) {
+                      std::uint32_t key, std::uint8_t colorIndex, DibPixelOrder destinationOrder) {
   constexpr std::uint8_t kFirstMask = 0x55;
   constexpr std::uint8_t kSecondMask = 0xAA;
   if (destination == nullptr || source == nullptr || destinationPixelSize == 0 || sourcePixelSize == 0) return 1;
@@ -236,7 +345,7 @@ int dibFXCopyBitsWide(std::uint8_t* destination, int destinationOffset, int dest
     case DIBFX_HAZE:
       return dibHazeCopyBitsWide(destination, destinationOffset, destinationPixelSize, source, width, rows,
                                  destinationStride, sourceStride, sourcePixelSize, key, table16, colors, colorIndex,
-                                 phase, kFirstMask, kSecondMask) == kNotHandled
+                                 phase, kFirstMask, kSecondMask, destinationOrder) == kNotHandled
                  ? 2
                  : 0;
     case DIBFX_SHADOW:

@@ -1,12 +1,18 @@
 // One live-resize step of a 1280 x 1024 skinned sizing frame (the layout,
 // the window's caption and border images tiled anew, the non-client paint)
-// beside the same step of a plain window of the window layer.
+// beside the same step of a plain window, which sizes and paints its frame
+// as a plain window's default procedure does (a sizing border and a
+// caption with three buttons, in flat colours), and of a
+// bare window, which has no frame at all.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "WinDeviceContexts.h"
+#include "WinDrawing.h"
+#include "WinGDIObjects.h"
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
@@ -63,10 +69,56 @@ class BenchStyle {
   std::vector<BITMAPINFOHEADER*> images_;
 };
 
+// The plain frame's measures: a 4-pixel sizing border, a 20-pixel caption
+// under it, 16 x 14 caption buttons.
+constexpr int kBorder = 4, kCaption = 20, kButtonWidth = 16, kButtonHeight = 14;
+
+// The non-client painting of a plain window: the caption band and the
+// three other borders filled and the close, maximise and minimise buttons
+// drawn. No title is written, as the skinned frame measured beside it has
+// none.
+void PaintPlainFrame(HWND window) {
+  static const HBRUSH caption = CreateSolidBrush(0xA08060), border = CreateSolidBrush(0xC0C0C0),
+                      button = CreateSolidBrush(0xE0E0E0);
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top, top = kBorder + kCaption;
+  const HDC dc = GetWindowDC(window);
+  if (dc == nullptr) return;
+  const RECT bands[] = {{0, 0, width, top},
+                        {0, top, kBorder, height - kBorder},
+                        {width - kBorder, top, width, height - kBorder},
+                        {0, height - kBorder, width, height}};
+  for (const RECT& band : bands) Wyndle::FillRect(dc, &band, &band == bands ? caption : border);
+  for (int place = 1; place <= 3; ++place) {
+    const int right = width - kBorder - 2 - (place - 1) * (kButtonWidth + 2);
+    const RECT face{right - kButtonWidth, kBorder + 3, right, kBorder + 3 + kButtonHeight};
+    Wyndle::FillRect(dc, &face, button);
+  }
+  ReleaseDC(window, dc);
+}
+
+LRESULT CALLBACK PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCALCSIZE) {
+    auto* client = reinterpret_cast<RECT*>(lParam);
+    *client = RECT{client->left + kBorder, client->top + kBorder + kCaption, client->right - kBorder,
+                   client->bottom - kBorder};
+    return 0;
+  }
+  if (message == WM_NCPAINT) {
+    PaintPlainFrame(window);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 HWND MakeHost() {
   static const bool registered = [] {
     WNDCLASSA record{};
     record.lpfnWndProc = DefWindowProcA;
+    record.lpszClassName = "FrameBenchBare";
+    if (RegisterClassA(&record) == 0) return false;
+    record.lpfnWndProc = PlainProcedure;
     record.lpszClassName = "FrameBenchPlain";
     if (RegisterClassA(&record) == 0) return false;
     record.lpfnWndProc = FrameProcedure;
@@ -74,7 +126,7 @@ HWND MakeHost() {
     return RegisterClassA(&record) != 0;
   }();
   if (!registered) return nullptr;
-  return CreateWindowExA(0, "FrameBenchPlain", "", WS_VISIBLE, 0, 0, kWidth + 40, kHeight + 40, nullptr, nullptr,
+  return CreateWindowExA(0, "FrameBenchBare", "", WS_VISIBLE, 0, 0, kWidth + 40, kHeight + 40, nullptr, nullptr,
                          GetModuleHandleA(nullptr), nullptr);
 }
 
@@ -145,6 +197,13 @@ void BM_PlainResizeStep(benchmark::State& state) {
   ResizeSteps(state, "FrameBenchPlain", static_cast<DWORD>(kCwWsOverlappedWindow));
 }
 BENCHMARK(BM_PlainResizeStep);
+
+// The least a resize step costs: a window without a frame, whose default
+// procedure paints nothing outside its client area.
+void BM_BareResizeStep(benchmark::State& state) {
+  ResizeSteps(state, "FrameBenchBare", static_cast<DWORD>(kCwWsOverlappedWindow));
+}
+BENCHMARK(BM_BareResizeStep);
 
 }  // namespace
 

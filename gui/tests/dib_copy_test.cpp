@@ -44,6 +44,19 @@ Dib commonDib(int bitCount, const Picture& rows) {
   return dib;
 }
 
+// The transparent colour of a source pixel size, as the sprite canvas
+// keys it, and that colour written as a pixel.
+std::uint32_t canvasKeyFor(int pixelSize) { return pixelSize == 1 ? 0 : pixelSize == 2 ? 0xFC1F : 0xFF00FF; }
+
+void writeKey(std::uint8_t* pixel, int pixelSize, std::uint32_t key) {
+  if (pixelSize == 2) {
+    const auto word = static_cast<std::uint16_t>(key);
+    std::memcpy(pixel, &word, 2);
+    return;
+  }
+  for (int i = 0; i < pixelSize; ++i) pixel[i] = static_cast<std::uint8_t>(key >> (8 * i));
+}
+
 const Picture kSource = {"rgm", "wrg"};
 const Picture kBlank = {"xxxxx", "xxxxx", "xxxxx"};
 
@@ -378,6 +391,100 @@ Dib tileOf(int width, int height) {
     for (int x = 0; x < width; ++x) dibtest::setPixel(tile.get(), x, y, (x + width * y) % 250);
   }
   return tile;
+}
+
+// Blue-first destinations (a canvas in the window system's order) against
+// the red-first copies with the first and third byte of every written pixel
+// exchanged afterwards: widths 1 to 9 cover the rows copied four pixels at a
+// time and the pixels left over, each source size the plain, keyed and
+// hazed copies, with a key pixel in every row.
+TEST(DibCopyBlueFirst, EqualsRedFirstWithRedAndBlueExchanged) {
+  constexpr int kRows = 3;
+  const std::array<RGBQUAD, 256> colours = [] {
+    std::array<RGBQUAD, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+      table[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i * 7), static_cast<BYTE>(255 - i), 0};
+    }
+    return table;
+  }();
+  const std::array<std::uint16_t, 256> words{};
+  for (int sourceSize : {1, 2, 3}) {
+    for (int width = 1; width <= 9; ++width) {
+      const int sourceStride = (width * sourceSize + 3) & ~3;
+      const int destinationStride = (width * 3 + 3) & ~3;
+      std::vector<std::uint8_t> source(static_cast<std::size_t>(sourceStride) * kRows);
+      for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 37 + 11);
+      const std::uint32_t key = canvasKeyFor(sourceSize);
+      for (int row = 0; row < kRows; ++row) {
+        writeKey(&source[static_cast<std::size_t>(row) * sourceStride + (row % width) * sourceSize], sourceSize, key);
+      }
+      const std::string label = std::to_string(sourceSize) + " bytes, " + std::to_string(width) + " wide";
+      const auto run = [&](auto copy) {
+        std::vector<std::uint8_t> redFirst(static_cast<std::size_t>(destinationStride) * kRows, 0x5A);
+        std::vector<std::uint8_t> blueFirst = redFirst;
+        for (std::size_t i = 0; i + 2 < blueFirst.size(); i += 3) std::swap(blueFirst[i], blueFirst[i + 2]);
+        copy(redFirst.data(), DibPixelOrder::kRedFirst);
+        copy(blueFirst.data(), DibPixelOrder::kBlueFirst);
+        for (int row = 0; row < kRows; ++row) {
+          for (int x = 0; x < width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(row) * destinationStride + x * 3;
+            EXPECT_EQ(blueFirst[at], redFirst[at + 2]) << label << ", pixel " << x << " of row " << row;
+            EXPECT_EQ(blueFirst[at + 1], redFirst[at + 1]) << label << ", pixel " << x << " of row " << row;
+            EXPECT_EQ(blueFirst[at + 2], redFirst[at]) << label << ", pixel " << x << " of row " << row;
+          }
+        }
+      };
+      run([&](std::uint8_t* to, DibPixelOrder order) {
+        EXPECT_EQ(dibCopyBitsWide(to, 0, 3, source.data(), width, kRows, destinationStride, sourceStride, sourceSize,
+                                  words.data(), colours.data(), order), 0);
+      });
+      run([&](std::uint8_t* to, DibPixelOrder order) {
+        EXPECT_EQ(dibTransCopyBitsWide(to, 0, 3, source.data(), width, kRows, destinationStride, sourceStride,
+                                       sourceSize, key, words.data(), colours.data(), order), 0);
+      });
+      run([&](std::uint8_t* to, DibPixelOrder order) {
+        EXPECT_EQ(dibFXCopyBitsWide(to, 0, 3, words.data(), colours.data(), source.data(), width, kRows,
+                                    destinationStride, sourceStride, sourceSize, DIBFX_HAZE, 1, key, 7, order), 0);
+      });
+    }
+  }
+}
+
+// The keyed 3-byte copy takes four pixels at a time when none of them is
+// the key: against the rule applied pixel by pixel, for rows of 1 to 13
+// pixels with no key, a key in every fourth place, or a key and its near
+// misses (one byte off) side by side, in both destination orders.
+TEST(DibCopyKeys, KeyedTriplesEqualThePixelByPixelRule) {
+  constexpr std::uint32_t kKey = 0xFF00FF;
+  const std::vector<std::array<std::uint8_t, 3>> kinds = {
+      {0xFF, 0x00, 0xFF}, {0xFE, 0x00, 0xFF}, {0xFF, 0x01, 0xFF}, {0xFF, 0x00, 0xFE}, {0x12, 0x34, 0x56}};
+  for (const DibPixelOrder order : {DibPixelOrder::kRedFirst, DibPixelOrder::kBlueFirst}) {
+    for (int width = 1; width <= 13; ++width) {
+      for (int pattern = 0; pattern < 3; ++pattern) {
+        std::vector<std::uint8_t> source(static_cast<std::size_t>(width) * 3);
+        for (int x = 0; x < width; ++x) {
+          const std::size_t kind = pattern == 0   ? 4
+                                   : pattern == 1 ? (x % 4 == 2 ? 0 : 4)
+                                                  : static_cast<std::size_t>(x) % kinds.size();
+          std::copy(kinds[kind].begin(), kinds[kind].end(), source.begin() + 3 * x);
+        }
+        std::vector<std::uint8_t> copied(source.size(), 0x77);
+        std::vector<std::uint8_t> expected = copied;
+        for (int x = 0; x < width; ++x) {
+          const std::uint8_t* from = &source[3 * x];
+          if (from[0] == 0xFF && from[1] == 0x00 && from[2] == 0xFF) continue;
+          const bool blueFirst = order == DibPixelOrder::kBlueFirst;
+          expected[3 * x] = blueFirst ? from[2] : from[0];
+          expected[3 * x + 1] = from[1];
+          expected[3 * x + 2] = blueFirst ? from[0] : from[2];
+        }
+        EXPECT_EQ(dibTransCopyBitsWide(copied.data(), 0, 3, source.data(), width, 1, 0, 0, 3, kKey, nullptr, nullptr,
+                                       order), 0);
+        EXPECT_EQ(copied, expected) << width << " pixels, pattern " << pattern << ", blue first "
+                                    << (order == DibPixelOrder::kBlueFirst);
+      }
+    }
+  }
 }
 
 TEST(DibTile, ThirtyTwoSquareTilesInSeventyByForty) {

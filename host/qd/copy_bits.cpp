@@ -135,6 +135,22 @@ bool CanCopyRowsDirectly(const BitMap& source, const BitMap& destination, const 
          srcRect.bottom - srcRect.top == dstRect.bottom - dstRect.top && !SharesMemory(source, destination);
 }
 
+// A run of 32-bit pixels; runs of a few pixels (the sides of a window's
+// frame, a row at a time) are copied word by word, where calling the
+// library's copy would cost more than the copy.
+void CopyRun(uint8_t* to, const uint8_t* from, size_t count) {
+  constexpr size_t kShortRun = 8;
+  if (count > kShortRun) {
+    std::memcpy(to, from, count * 4);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t pixel;
+    std::memcpy(&pixel, from + 4 * i, 4);
+    std::memcpy(to + 4 * i, &pixel, 4);
+  }
+}
+
 void CopyRowsDirectly(const BitMap& source, const BitMap& destination, const Rect& band, int32_t dh, int32_t dv) {
   const int32_t left = std::max<int32_t>(band.left, source.bounds.left - dh);
   const int32_t right = std::min<int32_t>(band.right, source.bounds.right - dh);
@@ -148,7 +164,7 @@ void CopyRowsDirectly(const BitMap& source, const BitMap& destination, const Rec
     const auto* from = static_cast<const uint8_t*>(source.baseAddr) +
                        static_cast<size_t>(sourceRow - source.bounds.top) * source.rowBytes +
                        static_cast<size_t>(left + dh - source.bounds.left) * 4;
-    std::memcpy(to, from, static_cast<size_t>(right - left) * 4);
+    CopyRun(to, from, static_cast<size_t>(right - left));
   }
 }
 

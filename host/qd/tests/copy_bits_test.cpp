@@ -2,6 +2,7 @@
 // pictures recorded from copies and played back; damaged pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "QDOffscreen.h"
@@ -148,3 +149,29 @@ TEST_F(CopyBitsTest, APictureRecordsCopiesAndPlaysThemScaled) {
 }
 
 }  // namespace
+
+// Unscaled copies between separate 32-bit maps move whole row runs (short
+// ones word by word); within one map they go through the source block.
+// Both give the same pixels for runs of 1 to 12 pixels at any column.
+TEST(CopyBitsRuns, SeparateMapsEqualTheCopyWithinOneMap) {
+  constexpr int16_t kWidth = 16, kRows = 3;
+  std::vector<uint32_t> source(size_t{kWidth} * kRows);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+  const PixMap from = MapOver(source, kWidth);
+  for (int16_t width = 1; width <= 12; ++width) {
+    for (int16_t left : {int16_t{0}, int16_t{1}, int16_t(kWidth - width)}) {
+      std::vector<uint32_t> separate(size_t{kWidth} * kRows, kWhite);
+      const PixMap to = MapOver(separate, kWidth);
+      const Rect sourceRect{0, 0, kRows, width}, destinationRect{0, left, kRows, int16_t(left + width)};
+      CopyBits(&from, &to, &sourceRect, &destinationRect, srcCopy, nullptr);
+
+      std::vector<uint32_t> shared = source;  // the source's rows, then the destination's
+      shared.resize(size_t{kWidth} * kRows * 2, kWhite);
+      const PixMap both = MapOver(shared, kWidth);
+      const Rect below{kRows, left, 2 * kRows, int16_t(left + width)};
+      CopyBits(&both, &both, &sourceRect, &below, srcCopy, nullptr);
+      EXPECT_TRUE(std::equal(separate.begin(), separate.end(), shared.begin() + kWidth * kRows))
+          << width << " pixels from column " << left;
+    }
+  }
+}
