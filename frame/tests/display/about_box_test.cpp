@@ -300,3 +300,11 @@ TEST_F(AboutPicturesTest, AtMostFiftyPicturesAreKept) {
   EXPECT_EQ(count, 50);
   EXPECT_NE(shown.back(), shown.front());
 }
+
+TEST_F(AboutPicturesTest, AnArchiveWithoutPicturesShowsNoneAndTheTimerChangesNothing) {
+  Pack({}, {"CASSE.BMP"});
+  int count = 0;
+  const std::vector<std::string> shown = Rotation(2, &count);
+  EXPECT_EQ(count, 0);
+  for (const std::string& name : shown) EXPECT_EQ(name, "");
+}
