@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,17 @@ class ChooserScript {
  private:
   static void Fire(EventLoopTimerRef, void* self) { static_cast<ChooserScript*>(self)->Turn(); }
   void Turn() {
-    if (busy_ || Finished()) return;
+    if (busy_) return;
+    if (Finished()) {
+      // The last step taken and the chooser still up: its loop is ended.
+      if (!finishedAt_) finishedAt_ = Clock::now();
+      if (WindowRef window = ChooserWindow(); window != nullptr && Clock::now() - *finishedAt_ > std::chrono::seconds(60)) {
+        ADD_FAILURE() << "the chooser stayed up after the last step";
+        finishedAt_ = Clock::now();
+        QuitAppModalLoopForWindow(window);
+      }
+      return;
+    }
     busy_ = true;
     if (!acted_) {
       acted_ = true;
@@ -119,6 +130,7 @@ class ChooserScript {
   bool acted_ = false;
   bool busy_ = false;
   Clock::time_point since_;
+  std::optional<Clock::time_point> finishedAt_;
   EventLoopTimerRef timer_ = nullptr;
 };
 
