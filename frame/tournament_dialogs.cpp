@@ -30,9 +30,10 @@ constexpr UINT kHelpCommand = 40;
 constexpr UINT kHelpText = 2100;
 // A drawing request for the focus rectangle alone.
 constexpr UINT kFocusOnly = 4;
-// Colours of a game in the list: the chosen one on a pale apricot, with
-// the palette's near-black text; the others black on white.
-constexpr COLORREF kChosenBackground = 0x00B5D5FF;  // RGB(255, 213, 181)
+// Colours of a game in the list (colour words hold red in bits 16-23): the
+// chosen one on a pale apricot, with the palette's near-black text; the
+// others black on white.
+constexpr COLORREF kChosenBackground = 0x00FFD5B5;  // red 255, green 213, blue 181
 constexpr COLORREF kChosenText = 0x02010101;        // PALETTERGB(1, 1, 1)
 constexpr COLORREF kWhite = 0x00FFFFFF;
 constexpr COLORREF kBlack = 0;
