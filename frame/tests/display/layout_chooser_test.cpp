@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CMacFilePath.h"
 #include "CarbonEvents.h"
 #include "HIView.h"
 #include "MacWindows.h"
@@ -93,7 +95,9 @@ class ChooserScript {
   ~ChooserScript() { RemoveEventLoopTimer(timer_); }
   ChooserScript(const ChooserScript&) = delete;
   ChooserScript& operator=(const ChooserScript&) = delete;
-  bool Finished() const { return next_ >= steps_.size(); }
+  // Every step taken (the last one may end the chooser before its effect
+  // can be looked at).
+  bool Finished() const { return next_ >= steps_.size() || (next_ + 1 == steps_.size() && acted_); }
 
  private:
   static void Fire(EventLoopTimerRef, void* self) { static_cast<ChooserScript*>(self)->Turn(); }
@@ -164,8 +168,12 @@ class MenuCommandLayoutTest : public frametest::OnScreenFrame {
     std::snprintf(alice.name, sizeof alice.name, "%s", "Alice");
     pAppEnv->currentUser = new _USER_PROFILE{};
     envSetCurrentUser(&alice);
-    CreateDirectoryA(envGetCurrentUserPath(), nullptr);
-    CreateDirectoryA(envGetLayoutsPath(), nullptr);
+    // The program's own folders are absolute paths for the path
+    // translator, as the start-up registers them; the chooser adds the
+    // folder it returns.
+    CMacFilePath::AddAbsolutePath(frametest::HfsPath(app_->Data()));
+    std::filesystem::create_directories(app_->Data() / "Quorvin" / "Utilisateurs" / "Alice");
+    std::filesystem::create_directories(app_->Data() / "Quorvin" / "Dispositions");
     savedFolder_ = GetCommonFileDlgPath();
     SetCommonFileDlgPath(kElsewhere);
   }
