@@ -139,6 +139,17 @@ class MenuCommandTest : public frametest::OnScreenFrame {
     user.rating = rating;
     envSetCurrentUser(&user);
   }
+  // The text of the next game message box, read once it shows; then its
+  // OK button is clicked.
+  void ReadAndCloseTheNextBox(std::string& shown) {
+    WhileInsideTheLoop([this, &shown] {
+      const HWND box = frametest::ModalBox();
+      if (box == nullptr) return false;
+      shown = frametest::TextOf(GetDlgItem(box, 301));
+      Click(GetDlgItem(box, 1));
+      return true;
+    });
+  }
   tag_GAME* game_ = nullptr;
   std::vector<HWND> tools_;
 };
@@ -216,13 +227,7 @@ TEST_F(MenuCommandTest, AHintInAMatedPositionExplainsItAndStartsNoEngine) {
   ASSERT_EQ(eForsytheToBoard("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", board, side, moveNumber), 0);
   tag_GAME* game = StartGame(0, 0, &board, side);
   std::string shown;
-  WhileInsideTheLoop([this, &shown] {
-    const HWND box = frametest::ModalBox();
-    if (box == nullptr) return false;
-    shown = frametest::TextOf(GetDlgItem(box, 301));
-    Click(GetDlgItem(box, 1));
-    return true;
-  });
+  ReadAndCloseTheNextBox(shown);
   EXPECT_EQ(genericMenuHandler(hWndApp, 40026, 0), 1);
   EXPECT_EQ(shown, getStringResource(203));
   EXPECT_EQ(game->white.engine, nullptr);
@@ -305,13 +310,7 @@ TEST_F(MenuCommandTest, TheTipShowsItsDataResourceWithOrWithoutATerminator) {
   for (const auto& c : cases) {
     hInstApp = c.module;
     std::string shown;
-    WhileInsideTheLoop([this, &shown] {
-      const HWND box = frametest::ModalBox();
-      if (box == nullptr) return false;
-      shown = frametest::TextOf(GetDlgItem(box, 301));
-      Click(GetDlgItem(box, 1));
-      return true;
-    });
+    ReadAndCloseTheNextBox(shown);
     EXPECT_EQ(genericMenuHandler(hWndApp, 40040, 0), 1);
     EXPECT_EQ(shown, c.expected);
   }
