@@ -40,10 +40,16 @@ namespace {
 constexpr UINT kFlipBoard = 0x810D;
 constexpr const char* kToolClass = "MenuCommandTestTool";
 
+constexpr UINT kGameChanged = 0x8103;
+constexpr WPARAM kNotationChanged = 16;
+
 std::vector<UINT> gFlips;
+// The games the tool windows were told had their notation changed.
+std::vector<LPARAM> gRenotated;
 
 LRESULT CALLBACK ToolProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kFlipBoard) gFlips.push_back(static_cast<UINT>(wParam));
+  if (message == kGameChanged && wParam == kNotationChanged) gRenotated.push_back(lParam);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -189,11 +195,15 @@ TEST_F(MenuCommandTest, TheCommandTableOverARealGame) {
   EXPECT_EQ(genericMenuHandler(hWndApp, 11, 0), 1);
   PumpFor(std::chrono::milliseconds(20));
   EXPECT_EQ(gFlips, (std::vector<UINT>{1, 1})) << "the board and the captured pieces";
-  // Notation: the setting and the checks follow.
+  // Notation: the setting and the checks follow, and the windows (the
+  // move list among them) are told to write the game's moves again.
   for (UINT id = 40153; id <= 40158; ++id) {
+    gRenotated.clear();
     EXPECT_EQ(genericMenuHandler(hWndApp, id, 0), 1);
     EXPECT_EQ(envGetNotation(), static_cast<int>(id - 40153));
     for (UINT other = 40153; other <= 40158; ++other) EXPECT_EQ(Checked(other), other == id) << id;
+    PumpFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(gRenotated, (std::vector<LPARAM>{reinterpret_cast<LPARAM>(game), reinterpret_cast<LPARAM>(game)})) << id;
   }
   // Take back at the start: refused, said in pane 0.
   EXPECT_EQ(genericMenuHandler(hWndApp, 40018, 0), 1);
