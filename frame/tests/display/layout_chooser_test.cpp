@@ -74,7 +74,8 @@ Rect ControlOnScreen(std::int32_t id) {
   Rect bounds{}, content{};
   GetControlBounds(control, &bounds);
   GetWindowBounds(window, kWindowContentRgn, &content);
-  return Rect{static_cast<std::int16_t>(bounds.top + content.top), static_cast<std::int16_t>(bounds.left + content.left),
+  return Rect{static_cast<std::int16_t>(bounds.top + content.top),
+              static_cast<std::int16_t>(bounds.left + content.left),
               static_cast<std::int16_t>(bounds.bottom + content.top),
               static_cast<std::int16_t>(bounds.right + content.left)};
 }
@@ -106,7 +107,8 @@ class ChooserScript {
     if (Finished()) {
       // The last step taken and the chooser still up: its loop is ended.
       if (!finishedAt_) finishedAt_ = Clock::now();
-      if (WindowRef window = ChooserWindow(); window != nullptr && Clock::now() - *finishedAt_ > std::chrono::seconds(60)) {
+      const WindowRef window = ChooserWindow();
+      if (window != nullptr && Clock::now() - *finishedAt_ > std::chrono::seconds(60)) {
         ADD_FAILURE() << "the chooser stayed up after the last step";
         finishedAt_ = Clock::now();
         QuitAppModalLoopForWindow(window);
