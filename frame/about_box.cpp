@@ -39,6 +39,7 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr UINT kWindowClassQuery = 0x380;
 constexpr INT_PTR kMovableModal = 4;
 constexpr int kLineHeight = 22;
+constexpr int kTextMargin = 6;
 constexpr RECT kPanel = {190, 0, 450, 410};
 // Room kept below the lowest control.
 constexpr int kControlMargin = 6;
@@ -167,7 +168,8 @@ void DrawPanelLines() {
   Wyndle::FillRect(gAbout.scrollDC, &whole, gAbout.white);
   for (int i = 0; i < kVisibleLines; ++i) {
     if (gAbout.lines[i][0] == '\0') continue;
-    RECT row = {0, i * kLineHeight, whole.right, (i + 1) * kLineHeight};
+    // Left- and right-aligned lines keep a little space from the dividers.
+    RECT row = {kTextMargin, i * kLineHeight, whole.right - kTextMargin, (i + 1) * kLineHeight};
     UINT format = DT_SINGLELINE | kNoPrefix;
     const int align = gAbout.alignment[i];
     if (align == 1) format |= DT_CENTER;

@@ -193,7 +193,9 @@ void ShowTipText() {
   HGLOBAL data = loadDataResource(hInstApp, MAKEINTRESOURCEA(kTipText));
   if (data == nullptr) return;
   const auto* text = static_cast<const char*>(LockResource(data));
-  const DWORD size = SizeofResource(hInstApp, FindResourceA(hInstApp, MAKEINTRESOURCEA(kTipText), RT_RCDATA));
+  // The game's data resources are of the type named "RT_RCDATA", as
+  // loadDataResource finds them.
+  const DWORD size = SizeofResource(hInstApp, FindResourceA(hInstApp, MAKEINTRESOURCEA(kTipText), "RT_RCDATA"));
   // The text need not end in a terminator: take the resource's bytes.
   const std::string shown(text, text != nullptr ? strnlen(text, size) : 0);
   QVMessageBox(shown.c_str(), MB_OK);

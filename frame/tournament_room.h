@@ -31,9 +31,11 @@ class TournamentRoomService {
   // leaf name chosen; false when cancelled.
   virtual bool chooseTournamentFile(std::string& folder, std::string& name) = 0;
   // The modal game list; 1 when a game was chosen or automatic play asked.
-  virtual int runGameList() = 0;
-  // The modal announcement; 1 to start, 0 cancelled.
-  virtual int announce(const std::string& white, const std::string& black, bool resume) = 0;
+  // The room's windows: the "TournList" dialog.
+  virtual int runGameList();
+  // The modal announcement; 1 to start, 0 cancelled. The room's windows:
+  // the "ANNOUNCE" dialog.
+  virtual int announce(const std::string& white, const std::string& black, bool resume);
   virtual void setMenus() = 0;
   virtual void viewResults() = 0;
   // Navigation in the notation window, enabled between games.

@@ -23,6 +23,7 @@
 #include "environment.h"
 #include "dialog_utilities.h"
 #include "on_screen_frame.h"
+#include "teaching_services.h"
 #include "win_main.h"
 #include "worker_threads.h"
 
@@ -204,15 +205,25 @@ TEST_F(AboutBoxTest, TheWholeBoxShowsAndItsTextScrollsWhileItWaits) {
 
 // The box as it looks once the about text and then the credits have
 // scrolled in for ten lines (ticks sent by the test), against golden
-// pictures.
+// pictures: the built "about" archive's pictures (in the order a seeded
+// draw shuffles them) and the divider at both edges of the panel.
 TEST_F(AboutBoxTest, TheBoxLooksAsDrawnAtItsTicks) {
+  app_->LinkBuilt("about.idx");
+  app_->LinkBuilt("about.dat");
+  ASSERT_EQ(initAppEnvironment(), 1);
+  StandardTeachingServices seeded(7);
+  teachingInstallServices(&seeded);
   RunBox([&](HWND box) {
+    EXPECT_GT(aboutPictureCount(), 1);
     Ticks(box, 10 * kLineTicks);
     ExpectMatchesGolden(box, "about_box_about_text");
     SendMessageA(box, WM_COMMAND, 702, 0);
     Ticks(box, 10 * kLineTicks);
     ExpectMatchesGolden(box, "about_box_credits");
   });
+  teachingInstallServices(nullptr);
+  dataFileFreeAll();
+  terminateAppEnvironment();
 }
 
 TEST_F(AboutBoxTest, ClosingEndsTheTickerThread) {
@@ -301,4 +312,12 @@ TEST_F(AboutPicturesTest, AtMostFiftyPicturesAreKept) {
   const std::vector<std::string> shown = Rotation(1, &count);
   EXPECT_EQ(count, 50);
   EXPECT_NE(shown.back(), shown.front());
+}
+
+TEST_F(AboutPicturesTest, AnArchiveWithoutPicturesShowsNoneAndTheTimerChangesNothing) {
+  Pack({}, {"CASSE.BMP"});
+  int count = 0;
+  const std::vector<std::string> shown = Rotation(2, &count);
+  EXPECT_EQ(count, 0);
+  for (const std::string& name : shown) EXPECT_EQ(name, "");
 }

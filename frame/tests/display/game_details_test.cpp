@@ -22,6 +22,7 @@
 #include "game_details.h"
 #include "game_list.h"
 #include "game_record.h"
+#include "gui_setup.h"
 #include "on_screen_frame.h"
 #include "rooms.h"
 #include "skinned_toolkit.h"
@@ -58,6 +59,9 @@ class GameDetailsTest : public frametest::OnScreenFrame {
     ASSERT_NE(createAppWindow(), nullptr);
     hInst256Res = LoadLibraryA("QV256FR.dll");
     ASSERT_NE(hInst256Res, nullptr);
+    // The GUI resource module, as GUI set-up leaves it: the person and
+    // computer buttons find their pictures there.
+    hCGUIRes = skin_;
     // The game the dialog's template comes from: Alice (a person) has
     // white at the bottom, the computer plays black at the top; 40 moves
     // in two hours each.
@@ -84,6 +88,7 @@ class GameDetailsTest : public frametest::OnScreenFrame {
     clearGameList();
     if (hInst256Res != nullptr) FreeLibrary(hInst256Res);
     hInst256Res = nullptr;
+    hCGUIRes = nullptr;
     if (IsWindow(hWndApp)) DestroyWindow(hWndApp);
     MSG leftover{};
     while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {

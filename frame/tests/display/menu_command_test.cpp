@@ -40,15 +40,22 @@ namespace {
 constexpr UINT kFlipBoard = 0x810D;
 constexpr const char* kToolClass = "MenuCommandTestTool";
 
+constexpr UINT kGameChanged = 0x8103;
+constexpr WPARAM kNotationChanged = 16;
+
 std::vector<UINT> gFlips;
+// The games the tool windows were told had their notation changed.
+std::vector<LPARAM> gRenotated;
 
 LRESULT CALLBACK ToolProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kFlipBoard) gFlips.push_back(static_cast<UINT>(wParam));
+  if (message == kGameChanged && wParam == kNotationChanged) gRenotated.push_back(lParam);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The personalities of the shipped table whose rating lies in the bounds.
-std::set<std::string> ShippedPersonalities(int lowest, int highest) {
+// The personalities of the shipped table whose rating lies in the bounds
+// (and of the type, when one is given: 129 a grandmaster).
+std::set<std::string> ShippedPersonalities(int lowest, int highest, int onlyType = 0) {
   std::ifstream table(QUORVIN_PERSONALITY_TABLE);
   std::set<std::string> names;
   std::string line;
@@ -61,6 +68,7 @@ std::set<std::string> ShippedPersonalities(int lowest, int highest) {
     std::getline(fields, rating, '\t');
     if (name == "name") continue;
     const int value = std::atoi(rating.c_str());
+    if (onlyType != 0 && std::atoi(type.c_str()) != onlyType) continue;
     if (value >= lowest && value <= highest) names.insert(frametest::Latin1(name));
   }
   return names;
@@ -137,6 +145,17 @@ class MenuCommandTest : public frametest::OnScreenFrame {
     user.rating = rating;
     envSetCurrentUser(&user);
   }
+  // The text of the next game message box, read once it shows; then its
+  // OK button is clicked.
+  void ReadAndCloseTheNextBox(std::string& shown) {
+    WhileInsideTheLoop([this, &shown] {
+      const HWND box = frametest::ModalBox();
+      if (box == nullptr) return false;
+      shown = frametest::TextOf(GetDlgItem(box, 301));
+      Click(GetDlgItem(box, 1));
+      return true;
+    });
+  }
   tag_GAME* game_ = nullptr;
   std::vector<HWND> tools_;
 };
@@ -176,11 +195,15 @@ TEST_F(MenuCommandTest, TheCommandTableOverARealGame) {
   EXPECT_EQ(genericMenuHandler(hWndApp, 11, 0), 1);
   PumpFor(std::chrono::milliseconds(20));
   EXPECT_EQ(gFlips, (std::vector<UINT>{1, 1})) << "the board and the captured pieces";
-  // Notation: the setting and the checks follow.
+  // Notation: the setting and the checks follow, and the windows (the
+  // move list among them) are told to write the game's moves again.
   for (UINT id = 40153; id <= 40158; ++id) {
+    gRenotated.clear();
     EXPECT_EQ(genericMenuHandler(hWndApp, id, 0), 1);
     EXPECT_EQ(envGetNotation(), static_cast<int>(id - 40153));
     for (UINT other = 40153; other <= 40158; ++other) EXPECT_EQ(Checked(other), other == id) << id;
+    PumpFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(gRenotated, (std::vector<LPARAM>{reinterpret_cast<LPARAM>(game), reinterpret_cast<LPARAM>(game)})) << id;
   }
   // Take back at the start: refused, said in pane 0.
   EXPECT_EQ(genericMenuHandler(hWndApp, 40018, 0), 1);
@@ -214,13 +237,7 @@ TEST_F(MenuCommandTest, AHintInAMatedPositionExplainsItAndStartsNoEngine) {
   ASSERT_EQ(eForsytheToBoard("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", board, side, moveNumber), 0);
   tag_GAME* game = StartGame(0, 0, &board, side);
   std::string shown;
-  WhileInsideTheLoop([this, &shown] {
-    const HWND box = frametest::ModalBox();
-    if (box == nullptr) return false;
-    shown = frametest::TextOf(GetDlgItem(box, 301));
-    Click(GetDlgItem(box, 1));
-    return true;
-  });
+  ReadAndCloseTheNextBox(shown);
   EXPECT_EQ(genericMenuHandler(hWndApp, 40026, 0), 1);
   EXPECT_EQ(shown, getStringResource(203));
   EXPECT_EQ(game->white.engine, nullptr);
@@ -261,7 +278,53 @@ TEST_F(MenuCommandTest, ARandomOpponentIsSeatedByRatingAndByCoin) {
     EXPECT_EQ(weak.count(whiteIsUser ? black : white), 1u) << seated;
   }
   EXPECT_EQ(userWhite.size(), 2u) << "the coin falls both ways";
+  // The other commands of the table: a grandmaster, then four bands of
+  // ratings; the user keeps white.
+  game_->black.type = 1;
+  const struct {
+    UINT id;
+    std::set<std::string> allowed;
+  } bands[] = {
+      {40184, ShippedPersonalities(0, 4000, 129)}, {40185, ShippedPersonalities(1900, 2300)},
+      {40186, ShippedPersonalities(1500, 1900)},   {40188, ShippedPersonalities(800, 1100)},
+  };
+  for (const auto& band : bands) {
+    ASSERT_FALSE(band.allowed.empty()) << band.id;
+    for (int draw = 0; draw < 3; ++draw) {
+      setCurrentGame(game_);
+      EXPECT_EQ(genericMenuHandler(hWndApp, band.id, 0), 1);
+      const std::string seated = LastCallStarting("practiceGameChange ");
+      const std::string prefix = "practiceGameChange Zoe - ";
+      ASSERT_EQ(seated.rfind(prefix, 0), 0u) << band.id << " " << seated;
+      EXPECT_EQ(band.allowed.count(seated.substr(prefix.size())), 1u) << band.id << " " << seated;
+    }
+  }
   destroyAllRoomData();
   unregisterRoomWindow();
+}
+
+// Command 40040: the text of data resource 850 in a box, whether the text
+// ends with a terminator or the resource simply ends.
+TEST_F(MenuCommandTest, TheTipShowsItsDataResourceWithOrWithoutATerminator) {
+  app_->Link(QUORVIN_TIP_MODULE, "tip_unterminated.dll");
+  const HMODULE unterminated = LoadLibraryA("tip_unterminated.dll");
+  ASSERT_NE(unterminated, nullptr);
+  const HINSTANCE application = hInstApp;
+  const struct {
+    HINSTANCE module;
+    std::string expected;
+  } cases[] = {
+      {application, frametest::Latin1("Astuce : cliquez avec le bouton droit sur l'échiquier pour ouvrir son menu.")},
+      {unterminated, "Astuce sans fin"},
+  };
+  for (const auto& c : cases) {
+    hInstApp = c.module;
+    std::string shown;
+    ReadAndCloseTheNextBox(shown);
+    EXPECT_EQ(genericMenuHandler(hWndApp, 40040, 0), 1);
+    EXPECT_EQ(shown, c.expected);
+  }
+  hInstApp = application;
+  FreeLibrary(unterminated);
 }
 }  // namespace
