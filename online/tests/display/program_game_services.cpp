@@ -1,5 +1,6 @@
 #include "program_game_services.h"
 
+#include "game_clock.h"
 #include "game_flow.h"
 #include "game_record.h"
 #include "headless_game_services.h"
@@ -42,6 +43,15 @@ bool PlayProgramMove(const std::string& coordinates) {
   CHESSMOVE move;
   if (!findCoordinateMove(game->board, game->side, coordinates, move)) return false;
   return gameHandleNewMove(game, &move, 0, 0) == 0;
+}
+
+}  // namespace onlinewindows
+
+namespace onlinewindows {
+
+bool RoomGameClocksRunning() {
+  tag_GAME* game = boardRoomGame();
+  return game != nullptr && !GTCAreClocksStopped(game);
 }
 
 }  // namespace onlinewindows

@@ -13,5 +13,7 @@ void InstallProgramGameServices();
 void RemoveProgramGameServices();
 // Plays the user's move in coordinates ("e2e4") on the room's game.
 bool PlayProgramMove(const std::string& coordinates);
+// Whether the room's game has its clocks running.
+bool RoomGameClocksRunning();
 
 }  // namespace onlinewindows

@@ -11,7 +11,9 @@
 #include "WinWindows.h"
 #include "list_view.h"
 #include "online_lists.h"
+#include "online_games.h"
 #include "online_view_list.h"
+#include "program_game_services.h"
 #include "online_windows_fixture.h"
 
 namespace {
@@ -156,6 +158,31 @@ TEST_F(ViewListDialogTest, ADoubleClickOnABuddyEndsWithOneAndChangesNothing) {
     return 1;
   }, &buddies);
   EXPECT_EQ(buddies, "Zed Ann ");
+}
+
+// An online game's clocks run on the opponent's copy: the dialog does not
+// stop them on the user's.
+TEST_F(ViewListDialogTest, AnOnlineGamesClocksRunOnWhileItIsOpen) {
+  onlinewindows::InstallProgramGameServices();
+  _GAMESTATE game;
+  game.game[0] = 0x77;
+  game.flags = kTimeMinutesPlusIncrement | kGameFlagFallEnds;
+  game.firstTime = 5;
+  game.secondTime = 3;
+  game.white = NickFromName("Me");
+  game.black = NickFromName("Ann");
+  ASSERT_EQ(inetroomStartNetGame(game, {}), 1);
+  ASSERT_TRUE(onlinewindows::RoomGameClocksRunning());
+  bool runningInside = false;
+  const int result = Run(kMyBuddies, [&](HWND dialog) {
+    runningInside = onlinewindows::RoomGameClocksRunning();
+    Click(GetDlgItem(dialog, kClose));
+    return true;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(runningInside);
+  inetroomEndNetGame(kQvlAborted);
+  onlinewindows::RemoveProgramGameServices();
 }
 
 }  // namespace
