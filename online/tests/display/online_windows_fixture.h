@@ -76,7 +76,7 @@ class OnlineWindowsTest : public frametest::OnScreenFrame {
     if (IsSkipped()) return;
     gSent.clear();
     mwInitWindowManagement();
-    profile_ = (app_->Root() / "user.ini").string();
+    profile_ = "user.ini";  // in the application's data folder, the current folder
     std::snprintf(players_.user.name, sizeof players_.user.name, "Me");
     for (TimeClassRecord& record : players_.user.classes) record = {1500, 1500, "01/01/26 10:00:00", {}, 0};
     players_.iniFile = profile_;
