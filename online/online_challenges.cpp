@@ -644,7 +644,8 @@ void qvlcdUserListChanged(uint32_t kind, const _USERDATA& entry) {
       RemovePlayer(nick);
       break;
     case kQvlUserRemoving:
-      if (entry.id != 0 && entry.id == gState.challengedUser) {
+      // When the session itself ends, every user goes: nothing to tell.
+      if (entry.id != 0 && entry.id == gState.challengedUser && Data()->transport != nullptr) {
         WithdrawOutstanding();
         Notice(kChallengedUserLeft, nick.c_str());
       }
