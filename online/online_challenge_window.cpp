@@ -52,7 +52,6 @@ HWND Item(int id) { return GetDlgItem(gWindow, id); }
 void Show(int id, bool show) { Wyndle::ShowWindow(Item(id), show ? SW_SHOW : SW_HIDE); }
 void Enable(int id, bool on) { EnableWindow(Item(id), on ? TRUE : FALSE); }
 void Check(int id, bool on) { CheckDlgButton(gWindow, id, on ? BST_CHECKED : BST_UNCHECKED); }
-bool Checked(int id) { return IsDlgButtonChecked(gWindow, id) == BST_CHECKED; }
 void SetText(int id, UINT string) { SetDlgItemTextA(gWindow, id, qvlString(string)); }
 
 void SetSpin(int id, int32_t low, int32_t high, uint32_t value) {

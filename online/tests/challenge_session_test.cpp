@@ -65,7 +65,7 @@ TEST_F(ChallengeSessionTest, AUserIgnoringAllChallengesIsNotSentOne) {
   ASSERT_TRUE(mBen->WaitForLine("room menu 40174 checked"));
   ASSERT_TRUE(mAnn->WaitForLine("user-changed Ben 1"));
   EXPECT_EQ(mAnn->Ask("challenge Ben 5 3 white", "sent"), "sent -1");
-  EXPECT_TRUE(mAnn->WaitForPrefix("box modeless 1316 "));
+  EXPECT_TRUE(mAnn->WaitForPrefix("box modeless 1313 ")) << "Ben has left Ann's player box";
   EXPECT_TRUE(mBen->LinesWith("challenged-by").empty());
 }
 
