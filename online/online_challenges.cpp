@@ -244,6 +244,14 @@ std::string RoomSection() {
   return section;
 }
 
+// A challenge as the window's controls leave it: a rated game's fallen
+// flag loses and it has no takebacks; a game without a clock is neither
+// rated nor lost on time.
+void Normalise(_CHALLSTATE& c) {
+  if ((c.flags & kGameTimeKindMask) == kTimeNone) c.flags &= ~(kGameFlagFallEnds | kGameRated);
+  if ((c.flags & kGameRated) != 0) c.flags = (c.flags | kGameFlagFallEnds) & ~kGameTakebacksAllowed;
+}
+
 void ApplySettings(const DefaultChallenge& settings) {
   gState.postMode = settings.postMode;
   gState.autoPost = settings.autoPost;
@@ -335,6 +343,7 @@ void qvlcdLoadSettings(const char* profile) {
   } else {
     qvlcdSaveSettings(profile);
   }
+  Normalise(gState.challenge);
   View().ShowChallenge();
   View().ShowOptions();
   View().ShowMode();

@@ -126,7 +126,7 @@ TEST_F(ChallengeExchangeTest, TheBuiltInDefaultIsWrittenOnceAndReadBack) {
   EXPECT_NE(written.find("[onlineroom]"), std::string::npos) << written;
   EXPECT_NE(written.find("default_chall=0,0,0,0,162,5,3,2,1,9999"), std::string::npos) << written;
   const _CHALLSTATE& loaded = qvlcdState().challenge;
-  EXPECT_EQ(loaded.flags, 0xA2u);
+  EXPECT_EQ(loaded.flags, 0xA2u | 0x10) << "loaded as the rated box leaves it: the fallen flag loses";
   EXPECT_EQ(loaded.colour, kChallRandom);
 
   WritePrivateProfileStringA("onlineroom", kDefaultChallengeKey, "1,1,0,1,327842,10,0,261,1200,1800", "user.ini");
@@ -136,7 +136,7 @@ TEST_F(ChallengeExchangeTest, TheBuiltInDefaultIsWrittenOnceAndReadBack) {
   EXPECT_TRUE(state.autoPost);
   EXPECT_FALSE(state.ignoreAll);
   EXPECT_TRUE(state.acceptOther);
-  EXPECT_EQ(state.challenge.flags, 327842u & 0xFFFF) << "the flags' low 16 bits";
+  EXPECT_EQ(state.challenge.flags, (327842u & 0xFFFF) | 0x10) << "the flags' low 16 bits, rated";
   EXPECT_EQ(state.challenge.colour, 261u & 0xFF) << "the colour's low 8 bits";
   EXPECT_EQ(state.challenge.lowestRating, 1200u);
   EXPECT_EQ(state.challenge.highestRating, 1800u);
@@ -156,7 +156,7 @@ TEST_F(ChallengeExchangeTest, DamagedDefaultLinesGiveTheBuiltInDefault) {
     EXPECT_FALSE(qvlcdParseDefaultChallenge(line).has_value()) << line;
     WritePrivateProfileStringA("onlineroom", kDefaultChallengeKey, line, "user.ini");
     qvlcdLoadSettings("user.ini");
-    EXPECT_EQ(qvlcdState().challenge.flags, 0xA2u) << line;
+    EXPECT_EQ(qvlcdState().challenge.flags, 0xB2u) << line;
     EXPECT_EQ(qvlcdState().challenge.highestRating, kChallMaxRating) << line;
   }
   const std::optional<DefaultChallenge> largest = qvlcdParseDefaultChallenge("1,0,0,0,4294967295,0,0,0,0,4294967295");

@@ -53,7 +53,8 @@ TEST_F(ChallengeWindowTest, ItOpensInPlayerModeWithTheBuiltInDefault) {
   EXPECT_EQ(TextOf(window_, kSend), String(1318));
   EXPECT_EQ(IsDlgButtonChecked(window_, kFischer), BST_CHECKED);
   EXPECT_EQ(IsDlgButtonChecked(window_, kRated), BST_CHECKED);
-  EXPECT_EQ(IsDlgButtonChecked(window_, kFlagFall), BST_UNCHECKED) << "the built-in default's own flags";
+  EXPECT_EQ(IsDlgButtonChecked(window_, kFlagFall), BST_CHECKED) << "rated: a fallen flag loses";
+  EXPECT_FALSE(Enabled(window_, kFlagFall));
   EXPECT_FALSE(Enabled(window_, kNoTimeLimit)) << "rated";
   EXPECT_EQ(SendDlgItemMessageA(window_, kColour, CB_GETCURSEL, 0, 0), 2) << "random";
   EXPECT_EQ(qvlcdState().players, std::vector<std::string>{"Ann"}) << "Bob plays";

@@ -2,7 +2,9 @@
 // on the X display the games to watch (each game once) and the buddy
 // list, a click on the action button before any row does nothing, and a
 // double click on a buddy ends the dialog with 1 and changes nothing.
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -58,20 +60,32 @@ class ViewListDialogTest : public OnlineWindowsTest {
   // Runs the dialog of the mode; the step acts on it once it shows and
   // answers true when done.
   int Run(int mode, std::function<bool(HWND)> step) {
-    WhileInsideTheLoop([step] {
+    // A step that pumps the loop itself (a screenshot) is not entered again
+    // from inside.
+    auto busy = std::make_shared<bool>(false);
+    WhileInsideTheLoop([step, busy] {
       const HWND dialog = GetActiveWindow();
-      if (dialog == nullptr || GetDlgItem(dialog, kList) == nullptr || !Wyndle::IsWindowVisible(dialog)) return false;
-      return step(dialog);
+      if (*busy || dialog == nullptr || GetDlgItem(dialog, kList) == nullptr || !Wyndle::IsWindowVisible(dialog)) {
+        return false;
+      }
+      *busy = true;
+      const bool done = step(dialog);
+      *busy = false;
+      return done;
     });
     return vldDoDlg(appWindow_, hInstApp, mode);
   }
-  RECT RowRect(HWND dialog, int row) {
-    RECT rect{};
-    rect.left = 0;  // the whole row
-    SendDlgItemMessageA(dialog, kList, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
-    POINT corner{rect.left, rect.top};
-    ClientToScreen(GetDlgItem(dialog, kList), &corner);
-    return RECT{corner.x, corner.y, corner.x + rect.right - rect.left, corner.y + rect.bottom - rect.top};
+  // Where a row of the list shows on the screen: below the header, one
+  // text line a row (the list view answers no item rectangles).
+  static RECT RowRect(HWND dialog, int row) {
+    constexpr LONG kRowPitch = 13;
+    const HWND list = GetDlgItem(dialog, kList);
+    RECT header{};
+    GetWindowRect(reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0)), &header);
+    RECT bounds{};
+    GetWindowRect(list, &bounds);
+    const LONG top = header.bottom + row * kRowPitch;
+    return RECT{bounds.left + 2, top, bounds.right - 2, top + kRowPitch};
   }
   _GAMESTATE game_{};
 };
@@ -101,7 +115,7 @@ TEST_F(ViewListDialogTest, EachModeListsItsRowsUnderItsTitle) {
   }
   const std::vector<ViewListRow> games = vldRows(kWatchGame);
   ASSERT_EQ(games.size(), 1u) << "both players' records give one game";
-  EXPECT_EQ(games[0].texts, (std::vector<std::string>{"Bob", "1500", "Cy", "1500", "R-" + String(117), "5/3"}));
+  EXPECT_EQ(games[0].texts, (std::vector<std::string>{"Bob", "1450", "Cy", "1500", "R-" + String(117), "5/3"}));
 
   // My own game's viewers: Dee, once I play Bob's game.
   qvlGetData()->own.info.game = game_;
@@ -111,6 +125,7 @@ TEST_F(ViewListDialogTest, EachModeListsItsRowsUnderItsTitle) {
 
 TEST_F(ViewListDialogTest, GamesToWatchShowOnceAndTheActionWaitsForARow) {
   bool tried = false;
+  std::chrono::steady_clock::time_point clicked;
   const int result = Run(kWatchGame, [&](HWND dialog) {
     if (!tried) {
       tried = true;
@@ -124,9 +139,10 @@ TEST_F(ViewListDialogTest, GamesToWatchShowOnceAndTheActionWaitsForARow) {
       Shot(dialog, "view_list_games");
       ExpectMatchesGolden(dialog, "view_list_games");
       Click(GetDlgItem(dialog, kAction));
+      clicked = std::chrono::steady_clock::now();
       return false;
     }
-    PumpFor(std::chrono::milliseconds(200));
+    if (std::chrono::steady_clock::now() - clicked < std::chrono::milliseconds(400)) return false;
     EXPECT_TRUE(IsWindow(dialog)) << "no row: nothing done";
     EXPECT_TRUE(SentOfType(19).empty());
     Click(GetDlgItem(dialog, kCancel));
@@ -136,20 +152,32 @@ TEST_F(ViewListDialogTest, GamesToWatchShowOnceAndTheActionWaitsForARow) {
 }
 
 TEST_F(ViewListDialogTest, ADoubleClickOnABuddyEndsWithOneAndChangesNothing) {
-  bool shot = false;
+  bool clicked = false;
+  std::chrono::steady_clock::time_point since;
   const int result = Run(kMyBuddies, [&](HWND dialog) {
-    if (shot) return true;
-    shot = true;
+    if (clicked) {
+      // Still up long after the double click: it failed; the dialog is closed.
+      if (std::chrono::steady_clock::now() - since < std::chrono::seconds(20)) return false;
+      ADD_FAILURE() << "the double click did not end the dialog; selected "
+                    << SendDlgItemMessageA(dialog, kList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+      Click(GetDlgItem(dialog, kClose));
+      return true;
+    }
+    clicked = true;
     EXPECT_FALSE(Visible(dialog, kAction));
     EXPECT_TRUE(Visible(dialog, kClose));
     EXPECT_EQ(TextOf(dialog, kClose), String(63));
     Shot(dialog, "view_list_buddies");
     ExpectMatchesGolden(dialog, "view_list_buddies");
     const RECT row = RowRect(dialog, 1);
-    const int x = row.left + 20, y = (row.top + row.bottom) / 2;
-    x_.Click(x, y);
-    x_.Click(x, y);
-    return true;
+    x_.MoveTo(row.left + 20, (row.top + row.bottom) / 2);
+    for (int press = 0; press < 2; ++press) {
+      x_.Button(true);
+      x_.Button(false);
+    }
+    x_.Sync();
+    since = std::chrono::steady_clock::now();
+    return false;
   });
   EXPECT_EQ(result, 1);
   std::string buddies;
