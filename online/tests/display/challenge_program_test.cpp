@@ -176,7 +176,9 @@ TEST_F(ChallengeProgramTest, TheWindowsChallengeAndTheAcceptStartsBothGames) {
   EXPECT_EQ(qvlscdDialog(), nullptr);
   ann_->Send("move e2e4");
   ASSERT_TRUE(AnnSays("move e2e4", from));
-  ASSERT_TRUE(onlinewindows::PlayProgramMove("e7e5"));
+  // Black's reply once Ann's move has reached this copy.
+  bool played = false;
+  ASSERT_TRUE(PumpUntil([&] { return played || (played = onlinewindows::PlayProgramMove("e7e5")); }));
   ASSERT_TRUE(AnnSays("move e7e5", from));
 }
 
