@@ -98,8 +98,11 @@ bool qvlscdPlayable(const _CHALLSTATE& c) {
   const uint32_t kind = c.flags & kGameTimeKindMask;
   const bool knownKind = kind == kTimeNone || kind == kTimeMinutesPerGame || kind == kTimeMinutesPlusIncrement ||
                          kind == kTimeMovesInMinutes;
-  return knownKind && (c.flags & ~kKnownFlags) == 0 && c.colour <= kChallDrawnBlack &&
-         qvlcdValidationError(c, false) == 0;
+  // No minutes with an increment makes a game; times the window never
+  // offers (beyond 999, or no moves in a moves-in-minutes control) do not.
+  const bool timesFit = kind == kTimeNone || (c.firstTime <= kChallMaxTime && c.secondTime <= kChallMaxTime &&
+                                              (kind != kTimeMovesInMinutes || c.secondTime >= 1));
+  return knownKind && (c.flags & ~kKnownFlags) == 0 && c.colour <= kChallDrawnBlack && timesFit;
 }
 
 ChallengeVerdict qvlscdFilter(const _CHALLSTATE& challenge, _USERDATA& challenger, uint32_t myState,

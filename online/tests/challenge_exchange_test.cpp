@@ -13,6 +13,7 @@
 
 #include "WinProfile.h"
 #include "headless_player_services.h"
+#include "online_challenge_support.h"
 #include "online_challenges.h"
 #include "online_game_board.h"
 #include "online_games.h"
@@ -28,16 +29,6 @@ namespace {
 using namespace onlinetest;
 
 constexpr uint32_t kMe = 2, kAnn = 3, kBob = 4;
-
-_USERINFO Member(const char* nick, uint32_t state = kUserAvailable, uint32_t rating = 1500, uint32_t games = 20) {
-  _USERINFO info{};
-  info.version = kQvlVersion;
-  info.member = info.member2 = 1;
-  info.state = state;
-  info.nick = NickFromName(nick);
-  for (RatingRecord& record : info.ratings) record = {games, rating};
-  return info;
-}
 
 std::optional<_CHALLSTATE> ChallengeIn(const SentMessage& sent, std::size_t skip = 0) {
   return RecordFrom<_CHALLSTATE, ReadChallState>(std::span(sent.bytes).subspan(kQvlHeadBytes + skip));
@@ -100,16 +91,6 @@ class ChallengeExchangeTest : public ::testing::Test {
     qvlcdSetPostMode(false);
     qvlcdSelectPlayer("Ann");
     qvlcdSendButton();
-  }
-  _CHALLSTATE FromAnn(uint32_t flags = kTimeMinutesPlusIncrement | kGameViewersAllowed, uint32_t colour = 3) {
-    _CHALLSTATE challenge;
-    challenge.game[0] = 0xA1;
-    challenge.flags = flags;
-    challenge.firstTime = 5;
-    challenge.secondTime = 3;
-    challenge.colour = colour;
-    challenge.challenger = NickFromName("Ann");
-    return challenge;
   }
   static uint32_t OwnState() { return qvlGetData()->own.info.state; }
 
@@ -587,6 +568,10 @@ TEST_F(ReceivedChallengeTest, ChallengesThatCannotMakeAGameAreDeclined) {
     EXPECT_EQ(U32At(SentOfType(kMsgChallengeDeclined)[0], kQvlHeadBytes), 512u) << c.name;
     EXPECT_EQ(OwnState(), kUserAvailable) << c.name;
   }
+  _CHALLSTATE incrementOnly = FromAnn();
+  incrementOnly.firstTime = 0;
+  Deliver(kAnn, qvlmpBuildMessage(kMsgChallenge, qvlmpChallengeBody(incrementOnly)));
+  EXPECT_TRUE(qvlscdShown().has_value()) << "no minutes with an increment makes a game";
 }
 
 }  // namespace

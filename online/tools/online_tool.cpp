@@ -15,7 +15,8 @@
 // NICKS|*|- TEXT, send TYPE HEX, buddy add|del NICK, ignore NICK, lists,
 // stats [NICK] (the dropped blocks, or asks NICK for his statistics), quit.
 // Games: challenge NICK MINUTES INCREMENT white|black|random [rated]
-// [noviewers] [notakebacks] (answers "sent 0|-1"), post MINUTES INCREMENT
+// [noviewers] [notakebacks] [unchecked: sent without the window's rules]
+// (answers "sent 0|-1"), post MINUTES INCREMENT
 // COLOUR LOW HIGH [rated] ("posted 0|-1"), withdraw, ignore-all (toggles),
 // answer-post NICK, accept, decline (the challenge shown; "sent 0|-1"),
 // stored (the stored games), examine NICK GUID, resume NICK GUID,

@@ -111,8 +111,25 @@ HeadlessPlayerServices gPlayers;
 bool gJoining = false;
 std::string gPassword;
 
+// A challenge the window's rules would refuse (no minutes, for a flag that
+// falls at once), sent as it is and then answered as any other.
+void SendUnchecked(const std::string& nick) {
+  const _USERDATA* user = qvlulGetUserRecFromNick(nick.c_str());
+  ChallengeWindowState& window = qvlcdState();
+  GUID id{};
+  if (user == nullptr || !GetNewGuid(&id)) return;
+  std::memcpy(window.challenge.game.data(), &id, window.challenge.game.size());
+  window.challenge.challenger = NickFromName(qvlGetData()->loginName);
+  if (window.challenge.colour == kChallRandom) window.challenge.colour = kChallDrawnWhite;
+  window.sentCopy = window.challenge;
+  if (qvlmpSendMsgToNick(qvlmpBuildMessage(kMsgChallenge, qvlmpChallengeBody(window.challenge)), nick.c_str()) != 0) return;
+  window.challengedUser = user->id;
+  qvlGetData()->own.info.state = kUserChallenging;
+  qvlmpSendUserDataChange(1, false);
+}
+
 // "challenge NICK MINUTES INCREMENT white|black|random [rated] [noviewers]
-// [notakebacks]": the challenge window's challenge to one player; flag
+// [notakebacks] [unchecked]": the challenge window's challenge to one player; flag
 // fall ends the game; viewers and takebacks are allowed unless the
 // options say not.
 void SendChallenge(std::istringstream& words) {
@@ -120,10 +137,12 @@ void SendChallenge(std::istringstream& words) {
   uint32_t minutes = 0, increment = 0;
   words >> nick >> minutes >> increment >> colour;
   uint32_t options = kGameViewersAllowed | kGameTakebacksAllowed;
+  bool unchecked = false;
   for (std::string option; words >> option;) {
     if (option == "rated") options |= kGameRated;
     if (option == "noviewers") options &= ~kGameViewersAllowed;
     if (option == "notakebacks") options &= ~kGameTakebacksAllowed;
+    if (option == "unchecked") unchecked = true;
   }
   ChallengeWindowState& window = qvlcdState();
   _CHALLSTATE& challenge = window.challenge;
@@ -133,7 +152,11 @@ void SendChallenge(std::istringstream& words) {
   challenge.colour = colour == "white" ? kChallChallengerWhite : colour == "black" ? kChallChallengerBlack : kChallRandom;
   qvlcdSetPostMode(false);
   qvlcdSelectPlayer(nick.c_str());
-  qvlcdSendButton();
+  if (unchecked) {
+    SendUnchecked(nick);
+  } else {
+    qvlcdSendButton();
+  }
   std::printf("sent %d\n", window.challengedUser != 0 ? 0 : -1);
 }
 

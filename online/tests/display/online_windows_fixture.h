@@ -16,6 +16,7 @@
 #include "WinMemory.h"
 #include "headless_player_services.h"
 #include "on_screen_frame.h"
+#include "online_challenge_support.h"
 #include "online_challenges.h"
 #include "online_client.h"
 #include "online_events.h"
@@ -59,15 +60,7 @@ struct BoxSink : OnlineEventSink {
   std::vector<int> sounds;
 };
 
-inline _USERINFO Member(const char* nick, uint32_t state, uint32_t rating, uint32_t games) {
-  _USERINFO info{};
-  info.version = kQvlVersion;
-  info.member = info.member2 = 1;
-  info.state = state;
-  info.nick = NickFromName(nick);
-  for (RatingRecord& record : info.ratings) record = {games, rating};
-  return info;
-}
+using onlinetest::Member;
 
 class OnlineWindowsTest : public frametest::OnScreenFrame {
  protected:

@@ -18,16 +18,7 @@ namespace {
 using namespace onlinewindows;
 using namespace rcvchalldlg;
 
-_CHALLSTATE FromAnn(uint32_t flags, uint32_t colour) {
-  _CHALLSTATE challenge;
-  challenge.game[0] = 0xA1;
-  challenge.flags = flags;
-  challenge.firstTime = 5;
-  challenge.secondTime = 3;
-  challenge.colour = colour;
-  challenge.challenger = NickFromName("Ann");
-  return challenge;
-}
+using onlinetest::FromAnn;
 
 class ReceivedChallengeDialogTest : public OnlineWindowsTest {
  protected:
