@@ -87,9 +87,31 @@ HRESULT MPG_Disconnect(MPG_HANDLE* handle) {
   return result;
 }
 
-// The DirectPlay back end keeps no user data: nothing is stored or read.
-HRESULT MPG_GetUserData(MPG_HANDLE*, const char*, void*, DWORD*) { return 0; }
-HRESULT MPG_PutUserData(MPG_HANDLE*, const char*, const void*, DWORD) { return 0; }
+namespace {
+
+MpgUserDataStore* gUserDataStore = nullptr;
+
+}  // namespace
+
+void MPG_SetUserDataStore(MpgUserDataStore* store) { gUserDataStore = store; }
+
+bool MPG_HoldsUserData(const MPG_HANDLE* handle) { return handle != nullptr && gUserDataStore != nullptr; }
+
+// The DirectPlay back end keeps no user data: without a store nothing is
+// stored, and a read reads nothing (no bytes).
+HRESULT MPG_GetUserData(MPG_HANDLE* handle, const char* item, void* buffer, DWORD* size) {
+  if (handle == nullptr || item == nullptr || size == nullptr) return 0;
+  if (gUserDataStore == nullptr) {
+    *size = 0;
+    return 0;
+  }
+  return gUserDataStore->Get(item, buffer, size);
+}
+
+HRESULT MPG_PutUserData(MPG_HANDLE* handle, const char* item, const void* data, DWORD size) {
+  if (handle == nullptr || item == nullptr || gUserDataStore == nullptr) return 0;
+  return gUserDataStore->Put(item, data, data != nullptr ? size : 0);
+}
 
 HRESULT MPG_UserSendData(MPG_HANDLE* handle, const MPG_RECIPIENTS* recipients, const void* data, DWORD size) {
   if (handle == nullptr || recipients == nullptr) return 0;

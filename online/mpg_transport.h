@@ -78,6 +78,21 @@ HRESULT MPG_ChanSendData(MPG_HANDLE* handle, const void* data, DWORD size);
 HRESULT MPG_GetErrorString(MPG_HANDLE* handle, HRESULT code, char* buffer, DWORD size);
 HRESULT MPG_ReleaseData(MPG_HANDLE* handle, MPG_HDR* block);
 
+// The service's stored user data (named items of bytes), which a
+// DirectPlay session does not have: a store put in its place keeps the
+// items for the handles from then on; without one nothing is kept. Get
+// answers -227 for an item it does not hold and never writes more than
+// the size given; Put with no bytes deletes the item.
+class MpgUserDataStore {
+ public:
+  virtual ~MpgUserDataStore() = default;
+  virtual HRESULT Get(const char* item, void* buffer, DWORD* size) = 0;
+  virtual HRESULT Put(const char* item, const void* data, DWORD size) = 0;
+};
+void MPG_SetUserDataStore(MpgUserDataStore* store);
+// Whether the handle's user data is kept somewhere.
+bool MPG_HoldsUserData(const MPG_HANDLE* handle);
+
 // How a kind-0 handle reaches its back end to send one message; tests put
 // a failing send in its place.
 using MpgBackEndSend = HRESULT (*)(void* backend, DWORD receiver, const void* data, DWORD size);

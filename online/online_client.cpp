@@ -11,6 +11,7 @@
 #include "environment.h"
 #include "game_memory.h"
 #include "online_events.h"
+#include "online_games.h"
 #include "online_statistics.h"
 #include "online_lists.h"
 #include "online_protocol.h"
@@ -104,6 +105,7 @@ void inetroomRcvLogin(QVLDATA* data, uint32_t ownId) {
   const uint32_t member = (data->version & 2) != 0 ? 0 : 1;
   info.member = member;
   info.member2 = member;
+  info.state = inetroom_GetDefState();
   qvludAnnounceProfileRatings(info);
   qvlEvents().LoggedIn(ownId);
   qvlmpSendUserDataInit();

@@ -6,6 +6,7 @@
 // every event, tests record them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,10 +41,14 @@ class OnlineEventSink {
   // A yes/no question of the online game (string id and text): the sink's
   // answer (6 yes, 7 no), or 0 when the game's box asks the user.
   virtual int Question(UINT /*stringId*/, const char* /*text*/) { return 0; }
-  // The challenge exchange's messages (types 1-4) while its windows are
-  // not there: the checked challenge, its sender and, for a decline, why.
-  virtual void ChallengeMessage(uint32_t /*type*/, const _CHALLSTATE& /*challenge*/, uint32_t /*sender*/,
-                                uint32_t /*reason*/) {}
+  // A received challenge is shown to the user (the received-challenge
+  // dialog's opening), and the answer to the user's own challenge.
+  virtual void ChallengeShown(const _CHALLSTATE& /*challenge*/) {}
+  virtual void ChallengeDeclined(const char* /*nick*/, uint32_t /*reason*/) {}
+  // An event sound the client plays (whether or not sound is on).
+  virtual void Sound(int /*number*/) {}
+  // A stored game is examined: shown on the board with its moves.
+  virtual void GameExamined(const _GAMESTATE& /*game*/, std::size_t /*moves*/) {}
   // The online game as the board would show it: its start (white and
   // black), each move played (from and to squares, flags), moves taken
   // back, its end with the status, and the user's new rating of a class.

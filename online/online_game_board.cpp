@@ -118,6 +118,22 @@ tag_GAME* boardCreateGame(const NetGameSetup& setup) {
   return game;
 }
 
+tag_GAME* boardCreateExaminedGame(const NetGameSetup& setup) {
+  NetGameSetup examined = setup;
+  examined.whiteRemote = examined.blackRemote = false;
+  const std::string personality = gLocalPersonality;
+  gLocalPersonality.clear();
+  tag_GAME* game = boardCreateGame(examined);
+  gLocalPersonality = personality;
+  if (game != nullptr) game->flags |= kGameFlagClocksOff;
+  return game;
+}
+
+void boardShowExaminedGame(tag_GAME* game) {
+  boardReplaceRoomGame(game);
+  GTCresetClocks(game);
+}
+
 void boardSetLocalPersonality(const std::string& name) { gLocalPersonality = name; }
 
 void boardFillNetGame(tag_GAME* game, _NETGAME& net, bool makeState) {

@@ -26,6 +26,10 @@ struct NetGameSetup {
   bool blackRemote = false;
 };
 tag_GAME* boardCreateGame(const NetGameSetup& setup);
+// The game of a stored game to look at: no network players, clocks off.
+tag_GAME* boardCreateExaminedGame(const NetGameSetup& setup);
+// Shows the examined game: made current with its clocks reset.
+void boardShowExaminedGame(tag_GAME* game);
 // The personality that plays the user's own side of his games (through
 // the engine) from now on; empty: the user plays himself.
 void boardSetLocalPersonality(const std::string& name);

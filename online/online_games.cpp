@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <span>
 #include <string>
 
 #include "WinDialogs.h"
+#include "online_challenges.h"
 #include "online_events.h"
 #include "online_game_board.h"
 #include "online_lists.h"
@@ -55,6 +58,8 @@ enum : UINT {
   kViewRefused = 1409,
   kIllegalReplay = 1410,
   kSaveFailed = 1416,
+  kStoredGameNoMemory = 1417,
+  kStoredGameNotRead = 1418,
   kAdjournQuestion = 1419,
   kAdjournDeclined = 1420,
 };
@@ -174,9 +179,46 @@ void OfferBuddy() {
 
 void SetPlayUI() {
   qvlRoom().SetMenus(Own().playing != 0 ? OnlineRoomService::kPlaying : OnlineRoomService::kWatching);
+  qvlcdRemovePostedChallenge();
 }
 
-void SetIdleUI() { qvlRoom().SetMenus(OnlineRoomService::kIdle); }
+void SetIdleUI() {
+  qvlRoom().SetMenus(OnlineRoomService::kIdle);
+  qvlcdAutoPostChallenge();
+}
+
+// The user's own stored game, read whole; 0, else the string that says
+// why not.
+UINT ReadOwnStoredGame(const GuidBytes& guid, _NETGAME& game) {
+  std::vector<uint8_t> buffer;
+  try {
+    buffer.resize(kQvlStoredGameBuffer);
+  } catch (const std::bad_alloc&) {
+    return kStoredGameNoMemory;
+  }
+  DWORD size = static_cast<DWORD>(buffer.size());
+  if (qvlndGameGet(Data(), buffer.data(), &guid, &size) != 0 || size == 0) return kStoredGameNotRead;
+  WireReader in(std::span(buffer.data(), size));
+  ReadNetGame(in, game, kQvlMaxStoredGameMoves);
+  if (in.Failed() || game.head.game.game != guid) return kStoredGameNotRead;
+  return 0;
+}
+
+constexpr uint32_t kExamine = 1;
+constexpr uint32_t kResume = 2;
+
+int OnStoredGame(const char* ownerNick, const GuidBytes& guid, uint32_t mode) {
+  if (ownerNick == nullptr || guid == GuidBytes{} || Own().playing != 0) return -1;
+  if (NickFromName(ownerNick) != NickFromName(Data()->loginName)) {
+    return qvlmpSendNetGameReq(ownerNick, guid, mode) == 0 ? 0 : -1;
+  }
+  _NETGAME game;
+  if (const UINT error = ReadOwnStoredGame(guid, game)) {
+    qvlShowModalBox(error, qvlString(error), MB_OK);
+    return -1;
+  }
+  return inetroomRcvNetGame(game, mode);
+}
 
 // The user plays when he is one of the players and the opponent is in the
 // session; else he watches.
@@ -355,7 +397,7 @@ uint32_t ResignationOf(const NickText& nick, const _GAMESTATE& game, uint32_t wh
 
 }  // namespace
 
-uint32_t inetroom_GetDefState() { return 0; }
+uint32_t inetroom_GetDefState() { return qvlcdState().ignoreAll ? kUserNotAccepting : kUserAvailable; }
 
 std::optional<_NETGAME> CreateNetGame(tag_GAME* game, const _GAMESTATE* state) {
   if (game == nullptr) return std::nullopt;
@@ -450,7 +492,7 @@ int inetroomEndNetGame(uint32_t status) {
 
 int inetroom_OnSaveGameOnline() {
   QVLDATA* data = Data();
-  if (data->transportSelection != 1 || data->own.info.member == 0) return -1;
+  if ((data->transportSelection != 1 && !MPG_HoldsUserData(data->transport)) || data->own.info.member == 0) return -1;
   const std::optional<_NETGAME> game = CreateNetGame(boardRoomGame(), &OwnGame());
   if (!game || qvlndGamePut(data, &*game) != 0) {
     qvlShowModalBox(kSaveFailed, qvlString(kSaveFailed), MB_OK);
@@ -458,6 +500,42 @@ int inetroom_OnSaveGameOnline() {
   }
   qvlRoom().StatisticsGameList(data->storedGames, data->loginName);
   return 0;
+}
+
+int inetroom_OnExamineGame(const char* ownerNick, const GuidBytes& game) {
+  return OnStoredGame(ownerNick, game, kExamine);
+}
+
+int inetroom_OnResumeGame(const char* ownerNick, const GuidBytes& game) {
+  return OnStoredGame(ownerNick, game, kResume);
+}
+
+int inetroomRcvNetGame(const _NETGAME& game, uint32_t mode) {
+  if (mode == kExamine) return inetroomExamineGame(game) != 0 ? 0 : -1;
+  if (mode == kResume) qvlcdResumeGame(game);
+  return 0;
+}
+
+int inetroomExamineGame(const _NETGAME& netGame) {
+  if (Own().playing != 0) return 0;
+  if (Own().watching != 0) inetroomEndNetGame(kQvlAbandoned);
+  NetGameSetup setup;
+  setup.state = netGame.head.game;
+  setup.whiteRating = netGame.head.whiteRating;
+  setup.blackRating = netGame.head.blackRating;
+  setup.status = netGame.head.status;
+  tag_GAME* game = boardCreateExaminedGame(setup);
+  if (game == nullptr) return 0;
+  for (const _NETMOVE& move : netGame.moves) {
+    if (boardAddMove(game, move) != 0) {
+      qvlShowModelessBox(kIllegalReplay, qvlString(kIllegalReplay), kNoticeSeconds);
+      break;
+    }
+  }
+  boardShowExaminedGame(game);
+  mwNotifyWindows(kGameChangedMessage, 0, reinterpret_cast<LPARAM>(game), 0);
+  qvlEvents().GameExamined(netGame.head.game, static_cast<std::size_t>(boardMoveIndex(game)));
+  return 1;
 }
 
 int inetroomSendMove(const CHESSMOVE& move) {

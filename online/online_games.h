@@ -93,6 +93,19 @@ int inetroom_OnViewGame(const char* nick);
 // Stops watching (status 17); -1 when the user watches nothing.
 int inetroomStopWatching();
 
+// A stored game of the owner (the user himself or another user) to look
+// at or to resume: -1 for missing arguments or while the user plays.
+// Another user's game is asked of him; the user's own is read from his
+// stored games (string 1418 when that fails, 1417 without memory).
+int inetroom_OnExamineGame(const char* ownerNick, const GuidBytes& game);
+int inetroom_OnResumeGame(const char* ownerNick, const GuidBytes& game);
+// A stored game sent by its owner: examined (mode 1) or resumed (mode 2).
+int inetroomRcvNetGame(const _NETGAME& game, uint32_t mode);
+// Puts the stored game on the room's board with its moves and clocks off
+// (watching ends first): 1, or 0 while the user plays or when the game
+// cannot be made.
+int inetroomExamineGame(const _NETGAME& game);
+
 // The answers of the questions the game asks (6 yes).
 void inetRoom_ResignMyGame(int answer);
 void inetroomDrawOfferCallback(int answer, const _GAMESTATE& game);

@@ -7,7 +7,9 @@
 #include "dplay_backend.h"
 #include "game_memory.h"
 #include "online_events.h"
+#include "online_challenges.h"
 #include "online_games.h"
+#include "online_received_challenge.h"
 #include "online_statistics.h"
 #include "online_users.h"
 
@@ -208,12 +210,10 @@ bool ReadBody(Incoming& message) {
       message.storedGameMode = in.U32();
       in.Bytes(message.storedGame.data(), message.storedGame.size());
       break;
-    case 55: {
-      in.U32();
-      _NETGAME game;
-      ReadNetGame(in, game, kQvlMaxStoredGameMoves);
+    case 55:
+      message.storedGameMode = in.U32();
+      ReadNetGame(in, message.gameMessage.netGame, kQvlMaxStoredGameMoves);
       break;
-    }
     default:
       if (message.bytes.size() >= kGameStateMessage &&
           (message.type < kMsgStatisticsRequest || message.type == kMsgViewerAdded)) {
@@ -336,12 +336,28 @@ void DispatchGameMessage(const Rule& rule, Incoming& message) {
   inetroomRcvGameMessage(game);
 }
 
+void DispatchChallenge(QVLDATA* data, const Incoming& message) {
+  switch (message.type) {
+    case kMsgChallenge:
+      qvlscdRcvChall(data, message.challenge);
+      return;
+    case kMsgChallengeWithdrawn:
+      qvlscdRcvChallAbort(data, message.challenge);
+      return;
+    case kMsgChallengeDeclined:
+      qvlcdChallengeDecline(data, message.challenge, message.sender, message.declineReason);
+      return;
+    default:
+      qvlcdChallengeAccept(data, message.challenge, message.sender);
+      return;
+  }
+}
+
 void Dispatch(QVLDATA* data, const Rule& rule, Incoming& message) {
   if (IsGameMessage(message.type)) return DispatchGameMessage(rule, message);
-  if (message.type >= kMsgChallenge && message.type <= 4) {
+  if (message.type >= kMsgChallenge && message.type <= kMsgChallengeAccepted) {
     RecordHandler(rule, message);
-    qvlEvents().ChallengeMessage(message.type, message.challenge, message.sender, message.declineReason);
-    return;
+    return DispatchChallenge(data, message);
   }
   switch (message.type) {
     case kMsgDrawDeclined:
@@ -381,6 +397,10 @@ void Dispatch(QVLDATA* data, const Rule& rule, Incoming& message) {
     case kMsgStoredGameRequest:
       RecordHandler(rule, message);
       inetroomRcvNetGameReq(message.storedGame, message.storedGameMode, message.sender);
+      return;
+    case kMsgStoredGame:
+      RecordHandler(rule, message);
+      inetroomRcvNetGame(message.gameMessage.netGame, message.storedGameMode);
       return;
     case kMsgChat:
       HandleChat(message);
@@ -509,6 +529,12 @@ HRESULT qvlmpSendToSession(std::span<const uint8_t> message) {
   if (data->transport == nullptr) return -1;
   const HRESULT result = MPG_ChanSendData(data->transport, message.data(), static_cast<DWORD>(message.size()));
   return ReportSendResult(data, kCaptionToSession, result);
+}
+
+HRESULT qvlmpSendToPlayer(uint32_t id, std::span<const uint8_t> message) {
+  QVLDATA* data = qvlGetData();
+  if (data->transport == nullptr || id == 0) return -1;
+  return SendToId(data, id, message, kCaptionToNick);
 }
 
 HRESULT qvlmpSendMsgToNick(std::span<const uint8_t> message, const char* nick) {

@@ -23,7 +23,9 @@ inline constexpr std::size_t kQvlMaxStoredGameMoves = 512;
 // Message types.
 enum : uint32_t {
   kMsgChallenge = 1,
+  kMsgChallengeWithdrawn = 2,
   kMsgChallengeDeclined = 3,
+  kMsgChallengeAccepted = 4,
   kMsgMove = 5,
   kMsgDrawDeclined = 17,
   kMsgViewerGame = 22,
@@ -78,6 +80,8 @@ HRESULT qvlmpSendLogoffMsg();
 // Chat kind 4 goes to the whole session; the others to the list.
 HRESULT qvlmpSendChat(const char* text, const MPG_RECIPIENTS* recipients, uint32_t chatKind);
 HRESULT qvlmpSendMsgToNick(std::span<const uint8_t> message, const char* nick);
+// A message to one player by his id; -1 without a session or an id.
+HRESULT qvlmpSendToPlayer(uint32_t id, std::span<const uint8_t> message);
 HRESULT qvlmpSendToSession(std::span<const uint8_t> message);
 HRESULT qvlmpSendNetUserDataReq(const char* nick);
 HRESULT qvlmpSendNetGameReq(const char* nick, const GuidBytes& game, uint32_t mode);

@@ -29,6 +29,16 @@ void OnlineRoomService::EnableTakeback(bool on) { qvlEvents().RoomCall(on ? "tak
 
 void OnlineRoomService::TurnBoard() { qvlEvents().RoomCall("turn-board"); }
 
+void OnlineRoomService::DeleteLiveGame(const GuidBytes& game) {
+  std::string text = "delete-live-game ";
+  for (uint8_t byte : game) text += "0123456789abcdef"[byte >> 4], text += "0123456789abcdef"[byte & 15];
+  qvlEvents().RoomCall(text);
+}
+
+void OnlineRoomService::CheckMenuItem(UINT item, bool checked) {
+  qvlEvents().RoomCall("menu " + std::to_string(item) + (checked ? " checked" : " unchecked"));
+}
+
 OnlineRoomService& qvlRoom() { return *gRoom; }
 
 void qvlSetRoomService(OnlineRoomService* room) { gRoom = room != nullptr ? room : &gHeadlessRoom; }

@@ -28,6 +28,11 @@ class OnlineRoomService {
   virtual void SetMenus(Menus menus);
   virtual void EnableTakeback(bool on);
   virtual void TurnBoard();
+  // A stored game left the user's list (resumed or given up): the
+  // statistics window's live-game list drops it.
+  virtual void DeleteLiveGame(const GuidBytes& game);
+  // A menu item of the room that carries a check mark.
+  virtual void CheckMenuItem(UINT item, bool checked);
 };
 
 OnlineRoomService& qvlRoom();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game_memory.h"
+#include "online_challenges.h"
 #include "online_events.h"
 #include "online_games.h"
 #include "online_lists.h"
@@ -19,6 +20,7 @@ constexpr uint32_t kFatalFlags = 0x30;  // exclamation icon, OK
 // Tells the windows that show users of a change of the entry. Sent, not
 // posted: an entry about to be removed is still valid while they look.
 void NotifyWindows(uint32_t kind, const _USERDATA& entry) {
+  qvlcdUserListChanged(kind, entry);
   mwNotifyWindows(kQvlUserListMessage, kind, reinterpret_cast<LPARAM>(&entry), 0);
 }
 

@@ -45,6 +45,7 @@
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 #include "dplay4_support.h"
+#include "online_challenges.h"
 #include "online_client.h"
 #include "online_events.h"
 #include "online_inprocess_support.h"
@@ -388,7 +389,20 @@ void BM_UserListFind(benchmark::State& state) {
   qvlulDestroy(qvlGetData());
 }
 
+// The challenge window's player box refilled from a thousand available
+// users (goal: under 50 ms).
+void BM_PlayerBoxRefill(benchmark::State& state) {
+  FillUserList(kSessionUsers);
+  for (auto _ : state) {
+    qvlcdRefillPlayers();
+    benchmark::DoNotOptimize(qvlcdState().players.size());
+  }
+  qvlulDestroy(qvlGetData());
+  qvlcdReset();
+}
+
 BENCHMARK(BM_UserListAdd)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerBoxRefill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserListFind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectPlay4Messages)->UseManualTime()->Iterations(kBurstsPerRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnlineMessages)->UseManualTime()->Iterations(kBurstsPerRun)->Unit(benchmark::kMillisecond);

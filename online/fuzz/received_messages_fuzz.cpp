@@ -2,16 +2,19 @@
 // first byte picks the sending player (ids 1 to 8), the rest is the message
 // as it arrives in a data block. Each input meets a fresh client "Me" (2)
 // that plays Ann (3), with Bob (4) in the session, has asked Ann for her
-// statistics, game list and a stored game, and is logged in with a profile.
+// statistics, game list and a stored game, and is logged in with a profile;
+// no challenge is outstanding or shown.
 #include <cstdint>
 #include <cstring>
 
 #include "WinDialogs.h"
 #include "WinMemory.h"
 #include "headless_player_services.h"
+#include "online_challenges.h"
 #include "online_client.h"
 #include "online_events.h"
 #include "online_protocol.h"
+#include "online_received_challenge.h"
 #include "online_users.h"
 
 namespace {
@@ -33,6 +36,8 @@ _USERINFO User(const char* nick) {
 void ResetClient() {
   static QuietSink sink;
   qvlSetEventSink(&sink);
+  qvlscdDecline();
+  qvlcdReset();
   QVLDATA* data = qvlGetData();
   qvlulDestroy(data);
   delete data->peerChecks;

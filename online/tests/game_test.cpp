@@ -36,11 +36,13 @@ class OnlineGameTest : public ::testing::Test {
   void Begin(const std::string& annAnswer, const std::string& benAnswer, const std::string& options = "") {
     std::vector<std::string> annWords{"--answer", annAnswer, "--pgn", (mScene.home / "ann.pgn").string()};
     if (mService) annWords.push_back("--service");
+    if (mUserData) annWords.insert(annWords.end(), {"--user-data", (mScene.home / "ann-data").string()});
     annWords.insert(annWords.end(), {"host", "--session", "Salon"});
     mAnn = std::make_unique<ToolProcess>(mScene, "Ann", annWords);
     ASSERT_TRUE(Ann().WaitForLine("logged-in 1"));
     std::vector<std::string> benWords{"--answer", benAnswer, "--pgn", (mScene.home / "ben.pgn").string()};
     if (mService) benWords.push_back("--service");
+    if (mUserData) benWords.insert(benWords.end(), {"--user-data", (mScene.home / "ben-data").string()});
     benWords.insert(benWords.end(), {"join", "--address", "127.0.0.1"});
     mBen = std::make_unique<ToolProcess>(mScene, "Ben", benWords);
     ASSERT_TRUE(Ben().WaitForPrefix("user-added Ann 1"));
@@ -109,6 +111,7 @@ class OnlineGameTest : public ::testing::Test {
   std::unique_ptr<ToolProcess> mAnn, mBen, mCid;
   std::string mGameLine;
   bool mService = false;  // the session goes through the service
+  bool mUserData = false;  // the users' stored games are kept as the service keeps them
 };
 
 TEST_F(OnlineGameTest, MovesGoBothWaysAndIllegalOnesAreNotPlayed) {
@@ -293,3 +296,54 @@ TEST_F(OnlineGameTest, AnUnratedGameOrOneOutsideTheServiceChangesNoRating) {
 }
 
 }  // namespace
+
+// With their stored data kept as the service keeps it, both players store
+// an adjourned game; either examines it (Ben asks Ann for hers); Ann
+// resumes it, Ben accepts, and both boards go on from its last move.
+TEST_F(OnlineGameTest, AnAdjournedGameIsExaminedAndResumedWhole) {
+  mUserData = true;
+  Begin("yes", "yes");
+  PlayOpening();
+  ASSERT_EQ(Ann().Ask("adjourn", "adjourn-result"), "adjourn-result 0");
+  ExpectEnd({&Ann(), &Ben()}, kAdjourned);
+  const std::string guid = mGameLine.substr(std::string("game-start ").size(), 32);
+  EXPECT_EQ(Ann().Ask("stored", "stored "), "stored " + guid + " Ann Ben");
+  EXPECT_EQ(Ben().Ask("stored", "stored "), "stored " + guid + " Ann Ben");
+
+  const std::string examined = "examined " + guid + " Ann Ben 4";
+  EXPECT_EQ(Ann().Ask("examine Ann " + guid, "examine-result"), "examine-result 0");
+  EXPECT_TRUE(Ann().WaitForLine(examined)) << "her own copy";
+  EXPECT_EQ(Ben().Ask("examine Ann " + guid, "examine-result"), "examine-result 0");
+  EXPECT_TRUE(Ben().WaitForLine(examined)) << "Ann's copy, asked of her";
+  EXPECT_EQ(Ann().Ask("examine Ann 00112233445566778899aabbccddeeff", "examine-result"), "examine-result -1");
+  EXPECT_TRUE(Ann().WaitForPrefix("box modal 1418 "));
+
+  const size_t annFrom = Ann().Lines().size(), benFrom = Ben().Lines().size();
+  ASSERT_EQ(Ann().Ask("resume Ann " + guid, "resume-result"), "resume-result 0");
+  ASSERT_TRUE(Ben().WaitFor([](const std::string& line) { return line == "challenged-by Ann"; }, benFrom));
+  ASSERT_EQ(Ben().Ask("accept", "sent"), "sent 0");
+  for (ToolProcess* tool : {&Ann(), &Ben()}) {
+    const size_t from = tool == &Ann() ? annFrom : benFrom;
+    ASSERT_TRUE(tool->WaitFor([&](const std::string& line) { return line == mGameLine; }, from));
+    ASSERT_TRUE(tool->WaitFor([](const std::string& line) { return line == "move b8c6"; }, from)) << "the stored moves";
+  }
+  Play(Ann(), "f1c4");
+  Play(Ben(), "g8f6");
+  EXPECT_EQ(Ann().Ask("stored", "stored-count"), "stored-count 0") << "a resumed game leaves the list";
+  EXPECT_EQ(Ben().Ask("stored", "stored-count"), "stored-count 0");
+  EXPECT_TRUE(Ann().LinesWith("refused").empty());
+  EXPECT_TRUE(Ben().LinesWith("refused").empty());
+}
+
+// Without stored data (a DirectPlay session) nothing is stored, and a
+// stored game asked for cannot be read.
+TEST_F(OnlineGameTest, WithoutStoredDataAnAdjournedGameIsNotKept) {
+  Begin("yes", "yes");
+  Play(Ann(), "e2e4");
+  ASSERT_EQ(Ann().Ask("adjourn", "adjourn-result"), "adjourn-result 0");
+  ExpectEnd({&Ann(), &Ben()}, kAdjourned);
+  EXPECT_EQ(Ann().Ask("stored", "stored-count"), "stored-count 0");
+  const std::string guid = mGameLine.substr(std::string("game-start ").size(), 32);
+  EXPECT_EQ(Ann().Ask("resume Ann " + guid, "resume-result"), "resume-result -1");
+  EXPECT_TRUE(Ann().WaitForPrefix("box modal 1418 "));
+}

@@ -141,6 +141,7 @@ TEST_F(OnlineHostilePeerTest, AHostileGamePeerChangesNoRunningGame) {
   EXPECT_EQ(mBen.Ask("watch Rex", "watch-result"), "watch-result 0");
   ASSERT_TRUE(mBen.WaitForLine("game-end 16"));
   ASSERT_TRUE(mBen.WaitForPrefix("box modeless 1410 "));
+  ASSERT_TRUE(mAnn.WaitForLine("user-changed Ben 4096")) << "Ben is available again";
 
   ASSERT_EQ(mAnn.Ask("challenge Ben 5 0 white", "sent"), "sent 0");
   ASSERT_TRUE(mBen.WaitForLine("challenged-by Ann"));

@@ -87,8 +87,9 @@ TEST_F(OnlineTransportTest, UserDataIsNeitherStoredNorReadOverDirectPlay) {
   DWORD size = sizeof buffer;
   EXPECT_EQ(MPG_GetUserData(mHandle, "item", buffer, &size), 0);
   EXPECT_STREQ(buffer, "kept");
-  EXPECT_EQ(size, sizeof buffer);
-  EXPECT_EQ(MPG_PutUserData(mHandle, "item", buffer, size), 0);
+  EXPECT_EQ(size, 0u) << "nothing was read";
+  EXPECT_EQ(MPG_PutUserData(mHandle, "item", buffer, sizeof buffer), 0);
+  EXPECT_FALSE(MPG_HoldsUserData(mHandle));
 }
 
 TEST_F(OnlineTransportTest, OnlyDirectPlayHandlesAreMade) {

@@ -6,6 +6,7 @@
 //   online_tool --home DIR --name NICK [--port P] [--discovery P] [--service]
 //               [--answer yes|no] [--pgn FILE]
 //               [--engine PATH --personalities DIR --personality NAME]
+//               [--user-data DIR]
 //               host --session NAME [--password W] | join --address HOST[:PORT]
 //
 // The user's profile (buddy and ignore lists) is DIR/qv.ini; his
@@ -14,14 +15,21 @@
 // NICKS|*|- TEXT, send TYPE HEX, buddy add|del NICK, ignore NICK, lists,
 // stats [NICK] (the dropped blocks, or asks NICK for his statistics), quit.
 // Games: challenge NICK MINUTES INCREMENT white|black|random [rated]
-// [noviewers] [notakebacks],
-// accept, decline (the last challenge received), move UCI, takeback, draw,
-// resign, adjourn, abort, watch NICK, unwatch, pgn FILE; each answers
-// "COMMAND-result 0|-1". Events: challenged-by NICK, declined NICK REASON,
+// [noviewers] [notakebacks] [unchecked: sent without the window's rules]
+// (answers "sent 0|-1"), post MINUTES INCREMENT
+// COLOUR LOW HIGH [rated] ("posted 0|-1"), withdraw, ignore-all (toggles),
+// answer-post NICK, accept, decline (the challenge shown; "sent 0|-1"),
+// stored (the stored games), examine NICK GUID, resume NICK GUID,
+// move UCI, takeback, draw,
+// resign, adjourn, abort, watch NICK, unwatch, pgn FILE; the others answer
+// "COMMAND-result 0|-1". Events: challenged-by NICK, challenge-matches-post NICK,
+// declined NICK REASON, sound N, examined GUID WHITE BLACK MOVES,
 // game-start GUID WHITE BLACK, move UCI, takeback N, question ID (answered
 // as --answer says, no by default), game-end STATUS, rating CLASS OLD NEW.
 // With --personality the personality plays the user's side through the
-// engine; with --pgn the game is written there as it ends.
+// engine; with --pgn the game is written there as it ends; with
+// --user-data the user's stored games and statistics are kept in DIR as the
+// service keeps them (adjourned games can then be resumed).
 //   online_tool --home DIR [--port P] [--discovery P] rawpeer --address A
 #include <unistd.h>
 
@@ -98,7 +106,7 @@ class InputLines {
 
 struct Options {
   std::string home, name, session, password, address, command;
-  std::string answer = "no", pgn, engine, personalities, personality;
+  std::string answer = "no", pgn, engine, personalities, personality, userData;
   long port = -1, discovery = -1;
   bool service = false;
 };
@@ -135,6 +143,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.personalities = argv[++i];
     } else if (hasValue && word == "--personality") {
       options.personality = argv[++i];
+    } else if (hasValue && word == "--user-data") {
+      options.userData = argv[++i];
     } else {
       return false;
     }
@@ -222,6 +232,7 @@ onlinetool::ClientSettings ClientSettingsOf(const Options& options) {
   settings.engine = options.engine;
   settings.personalities = options.personalities;
   settings.personality = options.personality;
+  settings.userData = options.userData;
   return settings;
 }
 
@@ -240,6 +251,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: online_tool --home DIR --name NICK [--port P] [--discovery P] [--service]\n"
                  "         [--answer yes|no] [--pgn FILE] [--engine PATH --personalities DIR --personality NAME]\n"
+                 "         [--user-data DIR]\n"
                  "         host --session NAME [--password W] | join --address HOST[:PORT]\n"
                  "       online_tool --home DIR [--port P] [--discovery P] rawpeer --address A\n");
     return 2;

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "WinDialogs.h"
 #include "WinMemory.h"
 #include "WinMessages.h"
+#include "online_challenges.h"
 #include "online_client.h"
 #include "online_events.h"
 #include "online_games.h"
@@ -18,6 +21,7 @@
 #include "online_statistics.h"
 #include "headless_player_services.h"
 #include "online_protocol.h"
+#include "online_received_challenge.h"
 #include "online_user_texts.h"
 #include "online_users.h"
 
@@ -26,6 +30,12 @@ namespace onlinetool {
 namespace {
 
 constexpr uint32_t kConnectTcpIp = 2;
+
+std::string HexOf(const GuidBytes& guid) {
+  std::string text;
+  for (uint8_t byte : guid) text += "0123456789abcdef"[byte >> 4], text += "0123456789abcdef"[byte & 15];
+  return text;
+}
 
 // Prints every event of the client, one a line.
 class PrintingSink : public OnlineEventSink {
@@ -61,7 +71,15 @@ class PrintingSink : public OnlineEventSink {
     std::printf("question %u\n", stringId);
     return answerYes ? IDYES : IDNO;
   }
-  void ChallengeMessage(uint32_t type, const _CHALLSTATE& challenge, uint32_t sender, uint32_t reason) override;
+  void ChallengeShown(const _CHALLSTATE& challenge) override {
+    std::printf("challenged-by %s\n", challenge.challenger.data());
+    if (challenge.matchesPosted != 0) std::printf("challenge-matches-post %s\n", challenge.challenger.data());
+  }
+  void ChallengeDeclined(const char* nick, uint32_t reason) override { std::printf("declined %s %u\n", nick, reason); }
+  void Sound(int number) override { std::printf("sound %d\n", number); }
+  void GameExamined(const _GAMESTATE& game, std::size_t moves) override {
+    std::printf("examined %s %s %s %zu\n", HexOf(game.game).c_str(), game.white.data(), game.black.data(), moves);
+  }
   void GameStarted(const _GAMESTATE& game) override {
     std::string guid;
     for (uint8_t byte : game.game) guid += "0123456789abcdef"[byte >> 4], guid += "0123456789abcdef"[byte & 15];
@@ -93,80 +111,128 @@ HeadlessPlayerServices gPlayers;
 bool gJoining = false;
 std::string gPassword;
 
-// The challenge exchange of the tool: the challenge it sent (to whom), and
-// the one it was sent last (by whom).
-struct Challenges {
-  _CHALLSTATE sent{};
-  uint32_t challenged = 0;
-  _CHALLSTATE received{};
-  uint32_t challenger = 0;
-};
-Challenges gChallenges;
-
-// The game of a challenge: the challenger plays white for colours 1 and 3.
-_GAMESTATE GameOf(const _CHALLSTATE& challenge, const char* other) {
-  _GAMESTATE game;
-  game.game = challenge.game;
-  game.flags = challenge.flags;
-  game.firstTime = challenge.firstTime;
-  game.secondTime = challenge.secondTime;
-  const bool challengerWhite = challenge.colour == 1 || challenge.colour == 3;
-  const NickText opponent = NickFromName(other);
-  game.white = challengerWhite ? challenge.challenger : opponent;
-  game.black = challengerWhite ? opponent : challenge.challenger;
-  return game;
-}
-
-void StartGame(const _GAMESTATE& game) {
-  if (inetroomStartNetGame(game, {}) == 0) std::printf("game-failed\n");
+// A challenge the window's rules would refuse (no minutes, for a flag that
+// falls at once), sent as it is and then answered as any other.
+void SendUnchecked(const std::string& nick) {
+  const _USERDATA* user = qvlulGetUserRecFromNick(nick.c_str());
+  ChallengeWindowState& window = qvlcdState();
+  GUID id{};
+  if (user == nullptr || !GetNewGuid(&id)) return;
+  std::memcpy(window.challenge.game.data(), &id, window.challenge.game.size());
+  window.challenge.challenger = NickFromName(qvlGetData()->loginName);
+  if (window.challenge.colour == kChallRandom) window.challenge.colour = kChallDrawnWhite;
+  window.sentCopy = window.challenge;
+  if (qvlmpSendMsgToNick(qvlmpBuildMessage(kMsgChallenge, qvlmpChallengeBody(window.challenge)), nick.c_str()) != 0) return;
+  window.challengedUser = user->id;
+  qvlGetData()->own.info.state = kUserChallenging;
+  qvlmpSendUserDataChange(1, false);
 }
 
 // "challenge NICK MINUTES INCREMENT white|black|random [rated] [noviewers]
-// [notakebacks]": flag fall ends the game; viewers and takebacks are
-// allowed unless the options say not.
+// [notakebacks] [unchecked]": the challenge window's challenge to one player; flag
+// fall ends the game; viewers and takebacks are allowed unless the
+// options say not.
 void SendChallenge(std::istringstream& words) {
   std::string nick, colour;
   uint32_t minutes = 0, increment = 0;
   words >> nick >> minutes >> increment >> colour;
   uint32_t options = kGameViewersAllowed | kGameTakebacksAllowed;
+  bool unchecked = false;
   for (std::string option; words >> option;) {
     if (option == "rated") options |= kGameRated;
     if (option == "noviewers") options &= ~kGameViewersAllowed;
     if (option == "notakebacks") options &= ~kGameTakebacksAllowed;
+    if (option == "unchecked") unchecked = true;
   }
-  const _USERDATA* user = qvlulGetUserRecFromNick(nick.c_str());
-  GUID id{};
-  if (user == nullptr || !GetNewGuid(&id)) {
-    std::printf("sent -1\n");
-    return;
-  }
-  _CHALLSTATE& challenge = gChallenges.sent;
-  challenge = {};
-  std::memcpy(challenge.game.data(), &id, challenge.game.size());
+  ChallengeWindowState& window = qvlcdState();
+  _CHALLSTATE& challenge = window.challenge;
   challenge.flags = kTimeMinutesPlusIncrement | kGameFlagFallEnds | options;
   challenge.firstTime = minutes;
   challenge.secondTime = increment;
-  challenge.colour = colour == "white" ? 1 : colour == "black" ? 0 : 3 + std::random_device{}() % 2;
-  challenge.highestRating = 9999;
-  challenge.challenger = qvlGetData()->own.info.nick;
-  gChallenges.challenged = user->id;
-  std::printf("sent %d\n", static_cast<int>(qvlmpSendMsgToNick(qvlmpBuildMessage(kMsgChallenge, qvlmpChallengeBody(challenge)), nick.c_str())));
+  challenge.colour = colour == "white" ? kChallChallengerWhite : colour == "black" ? kChallChallengerBlack : kChallRandom;
+  qvlcdSetPostMode(false);
+  qvlcdSelectPlayer(nick.c_str());
+  if (unchecked) {
+    SendUnchecked(nick);
+  } else {
+    qvlcdSendButton();
+  }
+  std::printf("sent %d\n", window.challengedUser != 0 ? 0 : -1);
 }
 
-// "accept" / "decline" the last challenge received.
-void AnswerChallenge(bool accept) {
-  const _USERDATA* challenger = qvlulGetUserRecFromID(gChallenges.challenger);
-  if (challenger == nullptr) {
-    std::printf("sent -1\n");
-    return;
-  }
-  const _CHALLSTATE challenge = gChallenges.received;
-  gChallenges.challenger = 0;
-  const std::vector<uint8_t> body = accept ? qvlmpChallengeBody(challenge) : qvlmpDeclineBody(0, challenge);
-  const uint32_t type = accept ? 4u : static_cast<uint32_t>(kMsgChallengeDeclined);
-  std::printf("sent %d\n", static_cast<int>(qvlmpSendMsgToNick(qvlmpBuildMessage(type, body), challenger->info.nick.data())));
-  if (accept) StartGame(GameOf(challenge, qvlGetData()->loginName));
+// "post MINUTES INCREMENT white|black|random LOW HIGH [rated]".
+void PostChallenge(std::istringstream& words) {
+  std::string colour, option;
+  uint32_t minutes = 0, increment = 0, low = 0, high = 0;
+  words >> minutes >> increment >> colour >> low >> high >> option;
+  ChallengeWindowState& window = qvlcdState();
+  _CHALLSTATE& challenge = window.challenge;
+  challenge.flags = kTimeMinutesPlusIncrement | kGameFlagFallEnds | kGameViewersAllowed | (option == "rated" ? kGameRated : 0);
+  challenge.firstTime = minutes;
+  challenge.secondTime = increment;
+  challenge.colour = colour == "white" ? kChallChallengerWhite : colour == "black" ? kChallChallengerBlack : kChallRandom;
+  challenge.lowestRating = low;
+  challenge.highestRating = high;
+  qvlcdSetPostMode(true);
+  qvlcdSendButton();
+  std::printf("posted %d\n", window.posted ? 0 : -1);
 }
+
+GuidBytes GuidFromHex(const std::string& hex) {
+  GuidBytes guid{};
+  const std::vector<uint8_t> bytes = BytesFromHex(hex);
+  if (bytes.size() == guid.size()) std::copy(bytes.begin(), bytes.end(), guid.begin());
+  return guid;
+}
+
+// "stored": the user's stored games, one "stored GUID WHITE BLACK" a line.
+void PrintStoredGames() {
+  const _NETGAMELIST& list = qvlGetData()->storedGames;
+  std::printf("stored-count %u\n", list.count);
+  for (const NetGameHead& entry : list.entries) {
+    if (entry.game.writer[0] == '\0') continue;
+    std::printf("stored %s %s %s\n", HexOf(entry.game.game).c_str(), entry.game.white.data(), entry.game.black.data());
+  }
+}
+
+// The service's stored user data as files of a folder, one an item.
+class FolderUserDataStore : public MpgUserDataStore {
+ public:
+  explicit FolderUserDataStore(std::string folder) : mFolder(std::move(folder)) {
+    std::error_code ignored;
+    std::filesystem::create_directories(mFolder, ignored);
+  }
+  HRESULT Get(const char* item, void* buffer, DWORD* size) override {
+    std::ifstream in(PathOf(item), std::ios::binary);
+    if (!in) return kQvlNoSuchItem;
+    in.read(static_cast<char*>(buffer), *size);
+    *size = static_cast<DWORD>(in.gcount());
+    return 0;
+  }
+  HRESULT Put(const char* item, const void* data, DWORD size) override {
+    std::error_code ignored;
+    if (size == 0) {
+      std::filesystem::remove(PathOf(item), ignored);
+      return 0;
+    }
+    std::ofstream out(PathOf(item), std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), size);
+    return out.flush() ? 0 : -1;
+  }
+
+ private:
+  // Item names are the client's own ("QVL_..."); anything else is kept
+  // inside the folder.
+  std::string PathOf(const char* item) const {
+    std::string name = item;
+    for (char& c : name) {
+      if (c == '/' || c == '\\' || c == '.') c = '_';
+    }
+    return mFolder + "/" + name;
+  }
+  std::string mFolder;
+};
+std::unique_ptr<FolderUserDataStore> gUserData;
 
 // The first session found is joined; later reports are not looked at.
 void JoinFoundSession(HWND owner, const MPG_HDR* block) {
@@ -251,22 +317,6 @@ void ChangeLists(const std::string& command, std::istringstream& words) {
   PrintLists();
 }
 
-void PrintingSink::ChallengeMessage(uint32_t type, const _CHALLSTATE& challenge, uint32_t sender, uint32_t reason) {
-  const _USERDATA* user = qvlulGetUserRecFromID(sender);
-  if (user == nullptr) return;
-  if (type == kMsgChallenge) {
-    gChallenges.received = challenge;
-    gChallenges.challenger = sender;
-    std::printf("challenged-by %s\n", user->info.nick.data());
-    return;
-  }
-  // Answers count only from the challenged user, for the challenge sent.
-  if (sender != gChallenges.challenged || challenge.game != gChallenges.sent.game) return;
-  gChallenges.challenged = 0;
-  if (type == kMsgChallengeDeclined) std::printf("declined %s %u\n", user->info.nick.data(), reason);
-  if (type == 4) StartGame(GameOf(gChallenges.sent, user->info.nick.data()));
-}
-
 // The game commands; false when the line is none of them.
 bool GameCommand(const std::string& command, std::istringstream& words) {
   std::string word;
@@ -274,9 +324,30 @@ bool GameCommand(const std::string& command, std::istringstream& words) {
   if (command == "challenge") {
     SendChallenge(words);
     return true;
-  } else if (command == "accept" || command == "decline") {
-    AnswerChallenge(command == "accept");
+  } else if (command == "post") {
+    PostChallenge(words);
     return true;
+  } else if (command == "accept" || command == "decline") {
+    const bool answered = command == "accept" ? qvlscdAccept() : qvlscdDecline();
+    std::printf("sent %d\n", answered ? 0 : -1);
+    return true;
+  } else if (command == "withdraw") {
+    qvlcdRemoveChallenge();
+  } else if (command == "ignore-all") {
+    qvlcdToggleIgnoreChallenges();
+    result = qvlcdState().ignoreAll ? 1 : 0;
+  } else if (command == "answer-post") {
+    words >> word;
+    qvlcdAcceptPostedChallenge(word.c_str());
+    result = qvlcdState().challengedUser != 0 ? 0 : -1;
+  } else if (command == "stored") {
+    PrintStoredGames();
+    return true;
+  } else if (command == "examine" || command == "resume") {
+    std::string guid;
+    words >> word >> guid;
+    result = command == "examine" ? inetroom_OnExamineGame(word.c_str(), GuidFromHex(guid))
+                                  : inetroom_OnResumeGame(word.c_str(), GuidFromHex(guid));
   } else if (command == "move") {
     words >> word;
     result = PlayOwnMove(word) ? 0 : -1;
@@ -345,6 +416,11 @@ bool StartClient(HWND owner, const ClientSettings& settings) {
     return false;
   }
   UseProfile(settings.profile);
+  qvlcdLoadSettings(settings.profile.c_str());
+  if (!settings.userData.empty()) {
+    gUserData = std::make_unique<FolderUserDataStore>(settings.userData);
+    MPG_SetUserDataStore(gUserData.get());
+  }
   HRESULT result = qvlConnect(owner, kQvlOwnerMessage, kConnectTcpIp, host ? 1 : 0, host ? nullptr : address.c_str(),
                               nullptr, nullptr);
   if (result == 0 && host) {

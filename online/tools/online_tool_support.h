@@ -34,6 +34,9 @@ struct ClientSettings {
   // The engine, the personalities' folder and the personality that plays
   // the user's side (empty: he types his moves).
   std::string engine, personalities, personality;
+  // A folder that keeps the user's stored data as the service would
+  // (stored games, statistics); empty: none, as over DirectPlay.
+  std::string userData;
 };
 
 // Hosts or joins; false when the client cannot start.

@@ -70,8 +70,8 @@ class OnlineWholeGameTest : public ::testing::Test {
     ASSERT_TRUE(ben.WaitForPrefix("user-added Ann 1"));
     ASSERT_TRUE(ann.WaitForPrefix("user-added Ben "));
   }
-  void Challenge(ToolProcess& ann, ToolProcess& ben, const std::string& clock) {
-    ASSERT_EQ(ann.Ask("challenge Ben " + clock + " white", "sent"), "sent 0");
+  void Challenge(ToolProcess& ann, ToolProcess& ben, const std::string& clock, const std::string& options = "") {
+    ASSERT_EQ(ann.Ask("challenge Ben " + clock + " white" + options, "sent"), "sent 0");
     ASSERT_TRUE(ben.WaitForLine("challenged-by Ann"));
     ASSERT_EQ(ben.Ask("accept", "sent"), "sent 0");
   }
@@ -136,7 +136,7 @@ TEST_F(OnlineWholeGameTest, AClockThatRunsOutEndsBothCopiesAlike) {
   ToolProcess ann(mScene, "Ann", {"host", "--session", "Salon"});
   ToolProcess ben(mScene, "Ben", {"join", "--address", "127.0.0.1"});
   Connect(ann, ben);
-  Challenge(ann, ben, "0 1");
+  Challenge(ann, ben, "0 1", " unchecked");
   ASSERT_TRUE(ann.WaitForPrefix("game-end "));
   ASSERT_TRUE(ben.WaitForPrefix("game-end "));
   EXPECT_EQ(ann.LinesWith("game-end ").back(), "game-end 12");
