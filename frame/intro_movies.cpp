@@ -21,6 +21,7 @@
 #include "data_slots.h"
 #include "environment.h"
 #include "startup_standins.h"
+#include "sound.h"
 #include "win32_helpers.h"
 #include "win_main.h"
 
