@@ -114,7 +114,13 @@ DWORD WINAPI splashThreadFunc(LPVOID bitmapName) {
                                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, hInstApp, &splash);
     gSplashWindow = splash.window;
   }
-  RunMessageLoop(splash);
+  // A close asked before this thread first ran found no queue to post to.
+  if (gClosing) {
+    gSplashWindow = nullptr;
+    if (splash.window != nullptr) DestroyWindow(splash.window);
+  } else {
+    RunMessageLoop(splash);
+  }
   UnregisterClassA(kSplashClass, hInstApp);
   if (splash.bitmap != nullptr) DeleteObject(splash.bitmap);
   return 0;

@@ -38,8 +38,13 @@ namespace {
 
 // Closes the application window from outside once it is shown (the end a
 // system asks for), from a timer of the event loop.
+// Whether the splash window was still there when the application window
+// showed.
+bool gSplashWithTheWindow = false;
+
 void CloseWhenShown(EventLoopTimerRef timer, void*) {
   if (hWndApp != nullptr && Wyndle::IsWindowVisible(hWndApp)) {
+    gSplashWithTheWindow = splashWindow() != nullptr;
     PostMessageA(hWndApp, WM_CLOSE, 0, 1);
     return;
   }
@@ -120,7 +125,9 @@ class WinMainTest : public testing::Test {
 };
 
 TEST_F(WinMainTest, AWholeRunTakesTheStepsInOrderAndEndsWithTheTaskLists) {
+  gSplashWithTheWindow = true;
   EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(gSplashWithTheWindow) << "the splash went before the window showed";
   EXPECT_EQ(frametest::FirstDifference(Trace(), frametest::WholeRun()), "");
   EXPECT_TRUE(alerts_.empty());
   EXPECT_EQ(hWndApp, nullptr);
