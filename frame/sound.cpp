@@ -242,7 +242,7 @@ std::int32_t soundAppendMP3ToWaveFile(const void* data, std::uint32_t size, cons
   if (data == nullptr || size == 0 || path == nullptr) return 0;
   CFile file = CMacFilePath(CString(path), CMacFilePath::kConvertPath).GetFile();
   if (!file.FileExists() && file.CreateNewFile(kUnknownCreator, kMp3FileType, kDataFork, -1) != noErr) return 0;
-  if (file.OpenFork(kDataFork, fsRdWrPerm, false) != 0) return 0;
+  if (file.OpenFork(kDataFork, fsRdWrPerm, false) < 0) return 0;
   long long count = size;
   const OSStatus written = file.AppendData(data, &count);
   file.CloseFork(kDataFork);

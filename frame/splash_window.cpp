@@ -57,6 +57,12 @@ void CentreOnDesktop(HWND window, HBITMAP bitmap) {
 void Paint(HWND window, const Splash& splash) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
+  // Without the palette (a start that failed before it, the splash being
+  // closed) nothing is drawn.
+  if (hPalApp == nullptr) {
+    EndPaint(window, &paint);
+    return;
+  }
   const HPALETTE previous = SelectPalette(dc, hPalApp, FALSE);
   if (RealizePalette(dc) != 0) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);

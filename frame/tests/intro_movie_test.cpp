@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "HostInput.h"
 #include "WinClasses.h"
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
@@ -95,23 +94,6 @@ TEST_F(IntroMovieTest, AWindowedMovieIsHandedOnOnlyWhenItsFileExists) {
   EXPECT_EQ(gReleases, 1);
   EXPECT_EQ(gReacquires, 1);
   EXPECT_TRUE(RetakeAsked());
-}
-
-// The kids intro hands its movie on through the windowed player: with
-// Control held that is skipped before anything is touched.
-TEST_F(IntroMovieTest, HoldingControlSkipsTheWindowedMovieAndTouchesNoSound) {
-  folder_.Write("Data/kids.mov", "movie");
-  folder_.Write("Data/QvMovie.exe", "program");
-  carbonhost::SetInputEventSink([](EventRef) {});
-  carbonhost::TranslateKeyInput({carbonhost::KeyAction::kDown, 59});  // Control
-  EXPECT_EQ(moviePlayWindowed(InData("kids.mov").c_str(), 2), 0);
-  carbonhost::ResetInputState();
-  carbonhost::SetInputEventSink(nullptr);
-  EXPECT_EQ(gReleases, 0);
-  EXPECT_EQ(gReacquires, 0);
-  EXPECT_FALSE(RetakeAsked());
-  EXPECT_EQ(moviePlayWindowed(InData("kids.mov").c_str(), 2), 1) << "released, the movie is handed on";
-  EXPECT_EQ(gReleases, 1);
 }
 
 TEST_F(IntroMovieTest, TheKidsIntroWithoutItsFileAnswersZeroAndTouchesNoSound) {

@@ -272,7 +272,7 @@ TEST_F(RecordedSoundStreamTest, AStreamReachesTheDeviceWhole) {
   soundShutdown();
   ASSERT_TRUE(PlayOut());
   const std::string statistics =
-      soxtest::SoxStatistics(file_, "silence 1 0.001 0.5% reverse silence 1 0.001 0.5% reverse");
+      soxtest::SoxStatistics(file_, "remix 1 silence 1 0.001 0.5% reverse silence 1 0.001 0.5% reverse");
   ASSERT_FALSE(statistics.empty());
   EXPECT_NEAR(soxtest::StatisticValue(statistics, "Length (seconds)"), 1.0, 0.1) << statistics;
   EXPECT_NEAR(soxtest::StatisticValue(statistics, "Rough   frequency"), 1000, 100) << statistics;

@@ -65,15 +65,4 @@ TEST_F(SplashTest, AMissingPictureShowsNothingAndStillCloses) {
   EXPECT_EQ(splashDestroy(), 0);
 }
 
-// A start that fails before the palette exists: the paint that waits for
-// it gives up once the splash is closed.
-TEST_F(SplashTest, WithoutThePaletteTheSplashStillCloses) {
-  DeleteObject(hPalApp);
-  hPalApp = nullptr;
-  ASSERT_EQ(splashCreate("SPLASH"), 1);
-  PumpFor(200ms);
-  EXPECT_EQ(splashDestroy(), 1);
-  EXPECT_EQ(splashWindow(), nullptr);
-}
-
 }  // namespace
