@@ -23,6 +23,7 @@
 #include "menu_bar.h"
 #include "message_boxes.h"
 #include "rooms.h"
+#include "sound.h"
 #include "startup_standins.h"
 #include "user_profiles.h"
 #include "menu_commands.h"

@@ -20,7 +20,9 @@
 #include "cursors.h"
 #include "data_slots.h"
 #include "environment.h"
+#include "splash_window.h"
 #include "startup_standins.h"
+#include "sound.h"
 #include "win32_helpers.h"
 #include "win_main.h"
 
@@ -34,6 +36,9 @@ constexpr DWORD kStartupInfoSize = 68;
 constexpr std::size_t kCommandLineSize = 2 * MAX_PATH + 64;
 
 bool gCursorShown = false;
+
+constexpr UINT kLastKeyMessage = 0x0109;
+constexpr UINT kLastNonClientButtonMessage = 0x00A9;
 
 bool ControlHeld() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
 
@@ -62,12 +67,30 @@ void BuildCommandLine(char* line, const char* path, int mode) {
 
 }  // namespace
 
+// Whether a key or a mouse button went down since the last look, even if
+// it came up again before it (a quick click or tap between two looks):
+// such input waits in the queue as Win32 messages. The keyboard's and the
+// mouse's messages are taken off the queue, so that what ended the movie
+// does nothing else.
+bool InputArrived() {
+  bool arrived = false;
+  MSG msg{};
+  while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, kLastKeyMessage, PM_REMOVE)) {
+    arrived = arrived || msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+  }
+  while (PeekMessageA(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    arrived = arrived || msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN || msg.message == WM_MBUTTONDOWN;
+  }
+  while (PeekMessageA(&msg, nullptr, WM_NCLBUTTONDOWN, kLastNonClientButtonMessage, PM_REMOVE)) arrived = true;
+  return arrived;
+}
+
 bool ContinueMovieCallback() {
   if (!gCursorShown) {
     InitCursor();
     gCursorShown = true;
   }
-  return CQuickTimeUtilities::StopMovieOnMouseOrKeyboard();
+  return !InputArrived() && CQuickTimeUtilities::StopMovieOnMouseOrKeyboard();
 }
 
 void PlayMovie(const char* path, int redraw) {
@@ -89,7 +112,16 @@ void PlayMovie(const char* path, int redraw) {
   InitCursor();
 }
 
-int moviePlayIntroMovie(HWND, int) {
+int moviePlayIntroMovie(HWND window, int) {
+  bool any = false;
+  for (const char* name : kIntroMovies) any = any || fileExists(InDataFolder(name).c_str()) != 0;
+  // The movies fill the application window: the splash, which stands over
+  // its middle, goes first, and the window shows for them.
+  if (any && window != nullptr) {
+    splashDestroy();
+    Wyndle::ShowWindow(window, SW_SHOW);
+    SetActiveWindow(window);
+  }
   for (const char* name : kIntroMovies) PlayMovie(InDataFolder(name).c_str(), 0);
   PlayMovie("", 1);
   return 1;

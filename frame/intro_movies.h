@@ -14,9 +14,10 @@
 // that succeeds.
 inline constexpr UINT kRetakeSoundMessage = 0x810E;
 
-// Plays "quillon.mov" then "qvxk.mov" of the data folder, then redraws the
-// active window and restores the cursor; a missing or unplayable file is
-// skipped. The window is not used (the movies play in the active window);
+// Plays "quillon.mov" then "qvxk.mov" of the data folder over the whole
+// window (the application window), then redraws it and restores the
+// cursor; a missing or unplayable file is skipped. When a movie is there,
+// the splash is closed first and the window shown and activated for them;
 // 1.
 int moviePlayIntroMovie(HWND window, int flag);
 // Plays one movie file (a Windows path) over the active window's content
@@ -24,7 +25,7 @@ int moviePlayIntroMovie(HWND window, int flag);
 // and shows the arrow cursor. Nothing without an active window.
 void PlayMovie(const char* path, int redraw);
 // The movies' keep-playing test: shows the cursor once per movie; false
-// once a key or the mouse button is down.
+// once a key or a mouse button is down or went down since the last test.
 bool ContinueMovieCallback();
 // Hands the movie to the player program "QvMovie.exe" of the data folder
 // in the mode: 0, touching nothing, while Control is held or when the file

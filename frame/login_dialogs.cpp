@@ -21,6 +21,7 @@
 #include "message_boxes.h"
 #include "room_record.h"
 #include "settings.h"
+#include "sound.h"
 #include "startup_standins.h"
 #include "status_panes.h"
 #include "user_profiles.h"
@@ -118,7 +119,7 @@ void LogIn(HWND dialog) {
   HighlightAnswer();
   const std::string name = SelectedName(dialog);
   if (name.empty()) return;
-  soundCleanupStreamFiles();
+  soundCleanupStreamFiles(envGetUsersPath());
   loginUserFromName(name.c_str(), dialog);
   EndDialog(dialog, 1);
 }

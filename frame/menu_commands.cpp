@@ -45,6 +45,7 @@
 #include "room_standins.h"
 #include "set_selection_dialog.h"
 #include "rooms.h"
+#include "sound.h"
 #include "settings.h"
 #include "startup_standins.h"
 #include "status_panes.h"

@@ -17,10 +17,6 @@ void Record(const char* name, long long number) { standinRecord(std::string(name
 void mldStopPlaying(HWND) { Record("mldStopPlaying"); }
 void gameEngineMonitor(int player) { Record("gameEngineMonitor", player); }
 void PlayerStatsDlgUpdate(const char*) { Record("PlayerStatsDlgUpdate"); }
-INT_PTR soundDlg(HWND) {
-  Record("soundDlg");
-  return IDCANCEL;
-}
 void personalityEditorFrame(PModObj&) { Record("personalityEditorFrame"); }
 INT_PTR doGameInfoDialog(tag_GAME*, int flag) {
   Record("doGameInfoDialog", flag);

@@ -6,7 +6,6 @@
 //   move-list window, engine monitors ................ their own windows
 //   game information, personality selection and editor frame, xboard import, solve for
 //   mate ............................................. game dialogs
-//   sound settings ................................... sound
 //   the board picture on the clipboard
 //   advice, analysis, drills, mentor settings, lessons,
 //   curriculum, spoken texts ......................... teaching
@@ -26,7 +25,6 @@ void mldStopPlaying(HWND moveList);
 void gameEngineMonitor(int player);
 void PlayerStatsDlgUpdate(const char* userName);
 // Dialogs of other owners.
-INT_PTR soundDlg(HWND owner);
 void personalityEditorFrame(PModObj& editor);
 INT_PTR doGameInfoDialog(tag_GAME* game, int flag);
 // The personality selection: "DoSelectPersonality KIDS"; 0, the name kept.

@@ -16,6 +16,7 @@
 #include "message_boxes.h"
 #include "message_units.h"
 #include "rooms.h"
+#include "sound.h"
 #include "chess_sets.h"
 #include "startup_standins.h"
 #include "user_profiles.h"

@@ -31,7 +31,6 @@ int Record(const std::string& call) {
   return RefusedCalls().count(call) != 0 ? 0 : 1;
 }
 
-std::string Named(const char* name, const char* text) { return std::string(name) + " " + (text != nullptr ? text : ""); }
 
 std::string Named(const char* name, long long number) { return std::string(name) + " " + std::to_string(number); }
 
@@ -57,7 +56,7 @@ void standinsReset() {
 // ---------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------
-// Logout, voiced instructions, sound device, online room
+// Logout, voiced instructions, online room
 // and database room as the application window calls them
 
 namespace {
@@ -66,8 +65,6 @@ void* gRunningVoice = nullptr;
 void* getCurrentIVA() { return gRunningVoice; }
 void standinSetCurrentIVA(void* voice) { gRunningVoice = voice; }
 int forceFinishIVA(void*) { return Record("forceFinishIVA"); }
-int soundReleaseControl() { return Record("soundReleaseControl"); }
-int soundReacquireControl() { return Record("soundReacquireControl"); }
 
 int internetRoomDisconnect(int quiet) { return Record(Named("internetRoomDisconnect", quiet)); }
 int DB_ForwardMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
@@ -75,15 +72,7 @@ int internetRoomIsConnected() {
   Record("internetRoomIsConnected");
   return 0;
 }
-void soundCleanupStreamFiles() { Record("soundCleanupStreamFiles"); }
 
-// ---------------------------------------------------------------------------
-// Splash, sound, navigation bar, benchmark, intro movie
-
-int splashCreate(const char* bitmapName) { return Record(Named("splashCreate", bitmapName)); }
-int splashDestroy() { return Record("splashDestroy"); }
-int soundInit(int) { return Record("soundInit"); }
-int soundShutdown() { return Record("soundShutdown"); }
 
 // ---------------------------------------------------------------------------
 // Tool windows

@@ -2,8 +2,6 @@
 // owners are not built yet. Each is named as the game calls it, records
 // its call (its name, and its first text or number where that tells calls
 // apart) and answers success; each goes when its owner lands. Owners:
-//   splash, sound
-//                                                    ........ navigation and splash
 //   tool windows ................................... their own windows
 //   piece-set sounds, the 3D device ............... board display
 //   game database .................................. database
@@ -35,9 +33,7 @@ int standinRecord(const std::string& call);
 
 
 // What the application window calls of later owners: the voiced instruction
-// running ("getCurrentIVA": none unless a test set one),
-// the sound device given up and taken back ("soundReleaseControl",
-// "soundReacquireControl": 1 unless refused), the online room's disconnection
+// running ("getCurrentIVA": none unless a test set one), the online room's disconnection
 // ("internetRoomDisconnect N") and the database room's message hook
 // ("DB_ForwardMessage": 0, not taken).
 void* getCurrentIVA();
@@ -45,21 +41,12 @@ int forceFinishIVA(void* instruction);
 // Tests play a voiced instruction: getCurrentIVA answers `voice` until it
 // is set back to null.
 void standinSetCurrentIVA(void* voice);
-int soundReleaseControl();
-int soundReacquireControl();
 int internetRoomDisconnect(int quiet);
 // The login dialog asks whether the online room is connected
-// ("internetRoomIsConnected": 0) and clears the sound streams the users
-// folder holds ("soundCleanupStreamFiles").
+// ("internetRoomIsConnected": 0).
 int internetRoomIsConnected();
-void soundCleanupStreamFiles();
 int DB_ForwardMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Splash window, sound.
-int splashCreate(const char* bitmapName);
-int splashDestroy();
-int soundInit(int flag);
-int soundShutdown();
 
 // The tool windows.
 int mldCreate(HWND parent, HINSTANCE module);

@@ -45,14 +45,22 @@ std::uint32_t FileSize(HANDLE file) {
   return size == 0xFFFFFFFF || high != 0 ? 0 : size;
 }
 
-// The samples of the input and the header they come with, or false when
-// the skips leave nothing (or less than nothing).
+// Whether the header is the canonical 44-byte one: "RIFF", "WAVE", a
+// "fmt " chunk of 16 bytes and "data" right behind it.
+bool Canonical(const std::uint8_t* header) {
+  return std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "WAVEfmt ", 8) == 0 &&
+         loadLittle32(header + 16) == 16 && std::memcmp(header + 36, "data", 4) == 0;
+}
+
+// The samples of the input and the header they come with; false for a wave
+// image without the canonical header, or when the skips leave nothing.
 bool SplitInput(const std::uint8_t* data, std::uint32_t size, std::uint32_t skipFront, std::uint32_t skipEnd,
                 WaveHeader& header, const std::uint8_t*& samples, std::uint32_t& count) {
-  const bool image = size >= kWaveHeaderSize && std::memcmp(data, "RIFF", 4) == 0;
+  const bool image = size >= 4 && std::memcmp(data, "RIFF", 4) == 0;
+  if (image && (size < kWaveHeaderSize || !Canonical(data))) return false;
   const std::uint32_t offset = image ? kWaveHeaderSize : 0;
   const std::uint64_t skipped = std::uint64_t{skipFront} + skipEnd;
-  if (size - offset < skipped) return false;
+  if (size - offset <= skipped) return false;
   samples = data + offset + skipFront;
   count = static_cast<std::uint32_t>(size - offset - skipped);
   if (image) {
@@ -62,6 +70,15 @@ bool SplitInput(const std::uint8_t* data, std::uint32_t size, std::uint32_t skip
     header = PcmHeader(count);
   }
   return true;
+}
+
+// The header of a file of `fileSize` bytes that more samples of the
+// input's format may extend: canonical, PCM, of the same format, its sizes
+// those of the file.
+bool Extensible(const WaveHeader& existing, const WaveHeader& input, std::uint32_t fileSize) {
+  return Canonical(existing.data()) && loadLittle16(&existing[20]) == 1 &&
+         std::memcmp(&existing[20], &input[20], 16) == 0 && loadLittle32(&existing[kRiffSizeOffset]) == fileSize - 8 &&
+         loadLittle32(&existing[kDataSizeOffset]) == fileSize - kWaveHeaderSize;
 }
 
 }  // namespace
@@ -82,8 +99,10 @@ std::uint32_t soundAppendWavePortionToWaveFile(const void* data, std::uint32_t s
   } else {
     WaveHeader existing{};
     DWORD read = 0;
-    if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 && ReadFile(file, existing.data(), kWaveHeaderSize, &read, nullptr) &&
-        read == kWaveHeaderSize) {
+    const std::uint32_t fileSize = FileSize(file);
+    if (fileSize >= kWaveHeaderSize && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 &&
+        ReadFile(file, existing.data(), kWaveHeaderSize, &read, nullptr) && read == kWaveHeaderSize &&
+        Extensible(existing, header, fileSize)) {
       storeLittle32(&existing[kDataSizeOffset], loadLittle32(&existing[kDataSizeOffset]) + count);
       written = SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 && WriteAll(file, existing.data(), kWaveHeaderSize) &&
                 SetFilePointer(file, 0, nullptr, FILE_END) != 0xFFFFFFFF && WriteAll(file, samples, count);

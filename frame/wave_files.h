@@ -10,7 +10,10 @@ inline constexpr std::uint32_t kWaveHeaderSize = 44;
 
 // Writes (create set: a new file) or extends a wave file with the input,
 // less skipFront bytes at the start and skipEnd at the end of its samples;
-// the file's size afterwards, 0 on failure.
+// the file's size afterwards, 0 on failure. Raw samples are written whole.
+// Refused, the file left as it was: a wave image without the canonical
+// header, a portion the skips leave empty, and a file to extend that is not
+// a canonical PCM wave of the input's format whose sizes are the file's.
 std::uint32_t soundAppendWavePortionToWaveFile(const void* data, std::uint32_t size, const char* path,
                                                std::uint32_t skipFront, std::uint32_t skipEnd, int create);
 std::uint32_t soundAppendRawToWaveFile(const void* data, std::uint32_t size, const char* path, int create);

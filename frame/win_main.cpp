@@ -43,6 +43,8 @@
 #include "registry_keys.h"
 #include "chess_sets.h"
 #include "rooms.h"
+#include "splash_window.h"
+#include "sound.h"
 #include "startup_standins.h"
 #include "user_profiles.h"
 #include "step_trace.h"
@@ -109,6 +111,8 @@ std::string Text(UINT id) { return getStringResource(id); }
 
 // A start-up failure: the string in a game message box; 0.
 int Refuse(UINT id, UINT flags) {
+  // The splash goes first, so that nothing covers the message.
+  splashDestroy();
   std::fprintf(stderr, "Quorvin: %s\n", CString(Text(id).c_str()).GetUTF8());
   QVMessageBox(Text(id).c_str(), flags);
   return 0;
@@ -257,18 +261,23 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int) {
   hInstApp = instance;
   traced("splashCreate", [] { return splashCreate(kSplashBitmap); });
   traced("timeInitGameTime", timeInitGameTime);
-  if (traced("initApp", [&] { return initApp(instance, previous); }) == 0) return 0;
+  if (traced("initApp", [&] { return initApp(instance, previous); }) == 0) {
+    splashDestroy();
+    return 0;
+  }
   traced("createAppWindow", createAppWindow);
   traced("centerWindowInParent", [] { centerWindowInParent(hWndApp, GetDesktopWindow()); });
   if (traced("initAppData", initAppData) == 0) {
     // The window goes before its class, as at the end of a run.
     if (IsWindow(hWndApp)) DestroyWindow(hWndApp);
     hWndApp = nullptr;
+    splashDestroy();
     shutdownApp();
     return kStartFailed;
   }
   ChooseThreeD(arguments);
   if (std::strstr(arguments, "-brevnetstart") != nullptr) {
+    splashDestroy();
     traced("qvoLaunchGSA", qvoLaunchGSA);
     return 0;
   }

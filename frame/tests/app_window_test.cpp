@@ -25,6 +25,7 @@
 #include "gui_setup.h"
 #include "main_loop.h"
 #include "menu_bar.h"
+#include "sound.h"
 #include "startup_standins.h"
 #include "window_manager.h"
 
@@ -204,16 +205,27 @@ TEST_F(AppWindowTest, TheMessageTable) {
   EXPECT_EQ(posted.lParam, 0) << "asked";
 }
 
+// The sound device as the sound module sees it: how often it was given up
+// and taken back, and whether taking it back is refused.
+int gReleases = 0;
+int gReacquires = 0;
+bool gReacquireRefused = false;
+
 TEST_F(AppWindowTest, ActivationBothWaysTellsTheManagedWindowsAndRetakesTheSound) {
+  gReleases = gReacquires = 0;
+  gReacquireRefused = false;
+  soundSetDeviceCalls({nullptr, [](Wyndle::HDIGDRIVER) { return ++gReleases, Wyndle::S32{1}; },
+                       [](Wyndle::HDIGDRIVER) { return ++gReacquires, Wyndle::S32{gReacquireRefused ? 0 : 1}; }});
+  ASSERT_EQ(soundInit(1), 1);
   ASSERT_NE(createAppWindow(), nullptr);
   ASSERT_EQ(initAppEnvironment(), 1);
   Tool(6);
   Tool(kMwBoard);
   SendMessageA(hWndApp, WM_ACTIVATEAPP, 0, 0);
   EXPECT_EQ(envIsAppActive(), 0);
-  EXPECT_TRUE(Called("soundReleaseControl"));
+  EXPECT_EQ(gReleases, 1) << "the device given up";
   // The sound device refuses twice: the retry is posted again each time.
-  standinRefuse("soundReacquireControl");
+  gReacquireRefused = true;
   DrainQueue();
   SendMessageA(hWndApp, WM_ACTIVATEAPP, 1, 0);
   EXPECT_EQ(envIsAppActive(), 1);
@@ -223,11 +235,13 @@ TEST_F(AppWindowTest, ActivationBothWaysTellsTheManagedWindowsAndRetakesTheSound
   ASSERT_TRUE(PeekMessageA(&msg, hWndApp, kRetakeSound, kRetakeSound, PM_REMOVE));
   DispatchMessageA(&msg);
   ASSERT_TRUE(PeekMessageA(&msg, hWndApp, kRetakeSound, kRetakeSound, PM_REMOVE)) << "reposted";
-  standinAccept("soundReacquireControl");
+  gReacquireRefused = false;
   DispatchMessageA(&msg);
   EXPECT_FALSE(PeekMessageA(&msg, hWndApp, kRetakeSound, kRetakeSound, PM_REMOVE)) << "accepted: no more";
-  EXPECT_EQ(Count("soundReacquireControl"), 3);
+  EXPECT_EQ(gReacquires, 3);
   terminateAppEnvironment();
+  soundShutdown();
+  soundSetDeviceCalls({});
 }
 
 TEST_F(AppWindowTest, AnEndAskedByTheGameClosesWithoutAQuestionAndQuits) {

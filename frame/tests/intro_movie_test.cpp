@@ -16,10 +16,14 @@
 #include "environment.h"
 #include "frame_test_support.h"
 #include "intro_movies.h"
-#include "startup_standins.h"
+#include "sound.h"
 #include "win_main.h"
 
 namespace {
+
+// How often the sound module gave the device up and took it back.
+int gReleases = 0;
+int gReacquires = 0;
 
 class IntroMovieTest : public testing::Test {
  protected:
@@ -31,18 +35,20 @@ class IntroMovieTest : public testing::Test {
     RegisterClassA(&record);
     hWndApp = CreateWindowExA(0, "IntroMovieTest", "app", WS_OVERLAPPED, 0, 0, 200, 100, nullptr, nullptr, nullptr,
                               nullptr);
-    standinsReset();
+    gReleases = gReacquires = 0;
+    soundSetDeviceCalls({nullptr, [](Wyndle::HDIGDRIVER) { return ++gReleases, Wyndle::S32{0}; },
+                         [](Wyndle::HDIGDRIVER) { return ++gReacquires, Wyndle::S32{1}; }});
+    ASSERT_EQ(soundInit(1), 1);
   }
   void TearDown() override {
+    soundShutdown();
+    soundSetDeviceCalls({});
     DestroyWindow(hWndApp);
     hWndApp = nullptr;
     UnregisterClassA("IntroMovieTest", nullptr);
     terminateAppEnvironment();
   }
   static std::string InData(const char* name) { return std::string(envGetExePath()) + "\\" + name; }
-  static long Count(const std::string& call) {
-    return std::count(standinCalls().begin(), standinCalls().end(), call);
-  }
   // Whether the application was asked to retake the sound device (the
   // message taken off the queue).
   static bool RetakeAsked() {
@@ -80,26 +86,30 @@ TEST_F(IntroMovieTest, AWindowedMovieIsHandedOnOnlyWhenItsFileExists) {
   folder_.Write("Data/kids.MOV", "movie");
   EXPECT_EQ(moviePlayWindowed(InData("kids.MOV").c_str(), 2), 1);
   EXPECT_TRUE(RetakeAsked());
-  EXPECT_EQ(Count("soundReleaseControl"), 0);
+  EXPECT_EQ(gReleases, 0);
   // With the player program, which cannot start here: the device is given
   // up and taken back at once.
   folder_.Write("Data/QvMovie.exe", "program");
   EXPECT_EQ(moviePlayWindowed(InData("kids.MOV").c_str(), 2), 1);
-  EXPECT_EQ(Count("soundReleaseControl"), 1);
-  EXPECT_EQ(Count("soundReacquireControl"), 1);
+  EXPECT_EQ(gReleases, 1);
+  EXPECT_EQ(gReacquires, 1);
   EXPECT_TRUE(RetakeAsked());
 }
 
 TEST_F(IntroMovieTest, TheKidsIntroWithoutItsFileAnswersZeroAndTouchesNoSound) {
   EXPECT_EQ(moviePlayKidsIntro(hWndApp, 1), 0);
-  EXPECT_EQ(Count("soundReleaseControl"), 0);
+  EXPECT_EQ(gReleases, 0);
   EXPECT_FALSE(RetakeAsked());
 }
 
-TEST_F(IntroMovieTest, TheIntroMoviesWithoutTheirFilesAreSkipped) {
+TEST_F(IntroMovieTest, MissingAndDamagedMoviesAreSkipped) {
   SetActiveWindow(hWndApp);
   EXPECT_EQ(moviePlayIntroMovie(hWndApp, 0), 1);
   EXPECT_EQ(moviePlayIntroMovie(nullptr, 0), 1);
+  // A damaged first movie and a second that is no movie at all.
+  folder_.Write("Data/quillon.mov", std::string("\0\0\0\x20" "ftypqt  ") + std::string(3000, '\x7f'));
+  folder_.Write("Data/qvxk.mov", "not a movie");
+  EXPECT_EQ(moviePlayIntroMovie(hWndApp, 0), 1);
 }
 
 }  // namespace

@@ -317,6 +317,10 @@ TEST_F(LayoutFileTest, TheFourShippedLayoutsLoad) {
       EXPECT_EQ(piece, figurines) << name;
     }
     EXPECT_EQ(mwGetRoomLayout(1)->windows[6].visible, 1) << name << ": the game room shows its move list";
+    EXPECT_EQ(mwGetRoomLayout(0)->windows[kMwNavigation].visible, 0) << name << ": the lobby hides the bar";
+    for (int room = 1; room < kRoomCount; ++room) {
+      EXPECT_EQ(mwGetRoomLayout(room)->windows[kMwNavigation].visible, 1) << name << ": room " << room << " shows the bar";
+    }
   }
 }
 

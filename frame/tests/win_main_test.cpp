@@ -30,14 +30,21 @@
 #include "message_units.h"
 #include "task_lists.h"
 #include "registry_keys.h"
+#include "sound.h"
+#include "splash_window.h"
 #include "win_main.h"
 
 namespace {
 
 // Closes the application window from outside once it is shown (the end a
 // system asks for), from a timer of the event loop.
+// Whether the splash window was still there when the application window
+// showed.
+bool gSplashWithTheWindow = false;
+
 void CloseWhenShown(EventLoopTimerRef timer, void*) {
   if (hWndApp != nullptr && Wyndle::IsWindowVisible(hWndApp)) {
+    gSplashWithTheWindow = splashWindow() != nullptr;
     PostMessageA(hWndApp, WM_CLOSE, 0, 1);
     return;
   }
@@ -118,7 +125,9 @@ class WinMainTest : public testing::Test {
 };
 
 TEST_F(WinMainTest, AWholeRunTakesTheStepsInOrderAndEndsWithTheTaskLists) {
+  gSplashWithTheWindow = true;
   EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(gSplashWithTheWindow) << "the splash went before the window showed";
   EXPECT_EQ(frametest::FirstDifference(Trace(), frametest::WholeRun()), "");
   EXPECT_TRUE(alerts_.empty());
   EXPECT_EQ(hWndApp, nullptr);
@@ -142,31 +151,33 @@ TEST_F(WinMainTest, AWholeRunTakesTheStepsInOrderAndEndsWithTheTaskLists) {
 TEST_F(WinMainTest, FailedStartsShowWhyTearDownWhatStartedAndAnswerAFailure) {
   const struct {
     const char* name;
-    const char* refused;        // the stand-in call that fails
+    bool soundRefused;          // the sound driver will not open
     const char* missingFile;    // or the data file that is not there
     const char* alert;
     std::string lastDataStep;
   } cases[] = {
-      {"sound", "soundInit", nullptr, "Le son ne peut pas d\xC3\xA9marrer", "soundInit"},
-      {"faces", nullptr, "faces.idx", "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
-      {"sets archive", nullptr, "fr_qvsets.idx", "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
-      {"sets data, the disc request cancelled", nullptr, "fr_qvsets.dat", "Des fichiers de donn\xC3\xA9" "es",
+      {"sound", true, nullptr, "Le son ne peut pas d\xC3\xA9marrer", "soundInit"},
+      {"faces", false, "faces.idx", "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
+      {"sets archive", false, "fr_qvsets.idx", "Des fichiers de donn\xC3\xA9" "es", "dataFileInit"},
+      {"sets data, the disc request cancelled", false, "fr_qvsets.dat", "Des fichiers de donn\xC3\xA9" "es",
        "dataFileInit"},
-      {"sets without their tables", nullptr, nullptr, "Des fichiers de donn\xC3\xA9" "es", "initLoadSets"},
-      {"256-colour library", nullptr, "QV256FR.dll", "Des fichiers de donn\xC3\xA9" "es", "resLibraryInit"},
-      {"message unit", nullptr, "ENGMESS.CEL", "Des fichiers de donn\xC3\xA9" "es", "LoadMessageUnit"},
-      {"mentor book", nullptr, "Quorvin/Livres d'ouvertures/mentorfrench.obk", "Le livre d'ouvertures du mentor",
+      {"sets without their tables", false, nullptr, "Des fichiers de donn\xC3\xA9" "es", "initLoadSets"},
+      {"256-colour library", false, "QV256FR.dll", "Des fichiers de donn\xC3\xA9" "es", "resLibraryInit"},
+      {"message unit", false, "ENGMESS.CEL", "Des fichiers de donn\xC3\xA9" "es", "LoadMessageUnit"},
+      {"mentor book", false, "Quorvin/Livres d'ouvertures/mentorfrench.obk", "Le livre d'ouvertures du mentor",
        "eLoadBookData"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     standinsReset();
-    if (c.refused != nullptr) standinRefuse(c.refused);
+    if (c.soundRefused) soundSetDeviceCalls({[](Wyndle::HDIGDRIVER*, void**, Wyndle::S32, void*) { return -1; }});
     if (c.missingFile != nullptr) std::filesystem::remove(folder_.Data() / c.missingFile);
     // An archive of faces in the chess-set archive's place opens, but holds no set tables.
-    const bool tablesMissing = c.refused == nullptr && c.missingFile == nullptr;
+    const bool tablesMissing = !c.soundRefused && c.missingFile == nullptr;
     if (tablesMissing) SwapSetArchive("faces");
     EXPECT_EQ(Run(), kStartFailed);
+    soundSetDeviceCalls({});
+    EXPECT_EQ(splashWindow(), nullptr) << "the splash went";
     ASSERT_EQ(alerts_.size(), 1u);
     EXPECT_EQ(alerts_[0].rfind(c.alert, 0), 0u) << alerts_[0];
     const std::vector<std::string> steps = Trace();
@@ -201,6 +212,14 @@ TEST_F(WinMainTest, SoundSwitchedOffIsSaidAndTheStartGoesOnWithoutIt) {
   const std::vector<std::string> steps = Trace();
   EXPECT_EQ(std::find(steps.begin(), steps.end(), "soundInit"), steps.end());
   EXPECT_EQ(std::find(steps.begin(), steps.end(), "soundShutdown"), steps.end());
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "mainExecutionLoop"), steps.end());
+}
+
+TEST_F(WinMainTest, WithoutTheIntroMovieSettingNoMoviePlays) {
+  folder_.Write("fr_qv.ini", "[settings]\nIntroMovie=0\n");
+  EXPECT_EQ(Run(), 0);
+  const std::vector<std::string> steps = Trace();
+  EXPECT_EQ(std::find(steps.begin(), steps.end(), "moviePlayIntroMovie"), steps.end());
   EXPECT_NE(std::find(steps.begin(), steps.end(), "mainExecutionLoop"), steps.end());
 }
 

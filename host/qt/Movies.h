@@ -94,7 +94,7 @@ OSErr NewMovieFromMemory(Movie* movie, const void* data, std::size_t size, std::
                          std::int16_t newMovieFlags);
 
 // Movie importers, by the Mac file type of what they read ('WAVE', 'AIFF',
-// 'MooV', 'mpg4', 'VfW ', 'MPG3', 'Mp3 ', 'MPEG').
+// 'MooV', 'mpg4', 'VfW ', 'MPG3', 'Mp3 ', 'MP3 ', 'MPEG').
 bool HasMovieImporter(OSType fileType);
 // A movie imported from memory (read in place, as above) or a file;
 // badComponentSubType when no importer reads the file type.

@@ -284,6 +284,7 @@ const char* ImporterFormat(OSType fileType) {
       {0x56665720, "avi"},  // 'VfW '
       {0x4D504733, "mp3"},  // 'MPG3'
       {0x4D703320, "mp3"},  // 'Mp3 '
+      {0x4D503320, "mp3"},  // 'MP3 '
       {0x4D504547, "mpeg"}, // 'MPEG'
   };
   for (const Importer& importer : kImporters) {
