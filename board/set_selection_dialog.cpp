@@ -20,6 +20,7 @@
 #include "dialog_utilities.h"
 #include "dib.h"
 #include "environment.h"
+#include "help_context_menu.h"
 #include "layout_files.h"
 #include "room_move_queue.h"
 #include "room_record.h"
@@ -435,8 +436,13 @@ INT_PTR CALLBACK selectSetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   switch (message) {
     case WM_INITDIALOG: OnInitDialog(dialog, lParam); return TRUE;
     case WM_NOTIFY: return OnNotify(dialog, reinterpret_cast<const NMHDR*>(lParam));
+    // The menu's command comes back here and goes on to the application.
+    case WM_CONTEXTMENU: showHelpContextMenu(dialog, lParam); return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
+        case kHelpContextCommand:
+          if (hWndApp != nullptr) SendMessageA(hWndApp, WM_COMMAND, kHelpContextCommand, 0);
+          return TRUE;
         case kPiecePreview: showPreviewPiece(dialog); return TRUE;
         case kBoardPreview: showPreviewBoard(dialog); return TRUE;
         case kMatchBox: OnMatchBox(dialog); return TRUE;
@@ -466,7 +472,9 @@ INT_PTR doSelectSetDlg(int room, int* boardSet, int* pieceSet) {
   g.piece = *pieceSet;
   const INT_PTR answer =
       qvDialogBoxParam(hInstApp, MAKEINTRESOURCEA(kDialog), hWndApp, &selectSetDlgProc, static_cast<LPARAM>(room), 0);
-  if (answer == 1) {
+  // A kind without sets leaves a tree empty: OK then keeps the current
+  // sets rather than handing back no set at all.
+  if (answer == 1 && g.board >= 0 && g.piece >= 0) {
     *boardSet = g.board;
     *pieceSet = g.piece;
   }
