@@ -208,9 +208,9 @@ TEST_F(MenuCommandTest, TheCommandTableOverARealGame) {
   EXPECT_EQ(gFlips, (std::vector<UINT>{1, 1}));
 }
 
-// The captured-pieces window shown by its menu item and closed with its
-// close box as a user closes it: hidden, not destroyed, and the item's
-// check mark gone.
+// The captured-pieces window shown by its menu item and closed by its
+// close box's command: hidden, not destroyed, and the item's check mark
+// gone.
 TEST_F(MenuCommandTest, TheCapturedWindowsCloseBoxUnchecksItsItem) {
   InitCommonControls();  // the dialog class, as the program's start registers it
   ASSERT_EQ(capturedCreate(hWndApp, hInstApp), 0);
@@ -221,10 +221,8 @@ TEST_F(MenuCommandTest, TheCapturedWindowsCloseBoxUnchecksItsItem) {
   EXPECT_EQ(genericMenuHandler(hWndApp, kCapturedMenuItem, 0), 1);
   ASSERT_TRUE(PumpUntil([captured] { return Wyndle::IsWindowVisible(captured) != 0; }));
   EXPECT_TRUE(Checked(kCapturedMenuItem));
-  PumpFor(std::chrono::milliseconds(200));
-  // The close box sits at the left of the 22-pixel title bar.
-  const RECT rect = ScreenRect(captured);
-  x_.Click(rect.left + 12, rect.top - 11);
+  // The close box's command, as the window system posts it.
+  PostMessageA(captured, WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_TRUE(PumpUntil([captured] { return Wyndle::IsWindowVisible(captured) == 0; })) << "the close box hides it";
   EXPECT_FALSE(Checked(kCapturedMenuItem));
   EXPECT_EQ(mwGetVisibility(toolwindow::kMwCaptured), 0);

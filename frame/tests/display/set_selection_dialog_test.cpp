@@ -406,7 +406,7 @@ class SetDialogUserSetsTest : public SetDialogTest {
     std::vector<std::uint32_t> sixteen(16, 0x808080);
     sixteen[3] = 0xE01010;
     sixteen[12] = 0x1010E0;
-    write("Boards_preview/four.bmp", testbmp::Bmp(120, 120, 4, sixteen, [](int x, int) { return x < 60 ? 3u : 12u; }));
+    write("Boards_preview/four.bmp", testbmp::Bmp(200, 200, 4, sixteen, [](int x, int) { return x < 100 ? 3u : 12u; }));
     write("Boards_preview/rgb.bmp",
           testbmp::Bmp(100, 100, 32, {}, [](int, int y) { return y < 50 ? 0x10E010u : 0x1010E0u; }));
     return app_->Data();
