@@ -144,10 +144,13 @@ BENCHMARK(BM_SetDialogOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
 // kind then 2D in turn, both trees refilled.
 void CALLBACK RefillAndCancel(HWND, UINT, UINT_PTR timer, DWORD) {
   const HWND dialog = selectSetDialog();
-  if (dialog == nullptr || !Wyndle::IsWindowVisible(dialog)) return;
+  if (dialog == nullptr || !Wyndle::IsWindowVisible(dialog) || gRefills == nullptr) return;
   KillTimer(nullptr, timer);
+  // The refills pump messages: a tick already queued finds no state.
+  benchmark::State& state = *gRefills;
+  gRefills = nullptr;
   bool twoD = false;
-  for (auto _ : *gRefills) {
+  for (auto _ : state) {
     twoD = !twoD;
     SendMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(twoD ? k2DSets : kFixedSets), 0);
   }
