@@ -13,12 +13,12 @@
 #include "WinWindows.h"
 #include "CWindowManager.h"
 #include "chess_board.h"
-#include "cmenu.h"
 #include "cwframe.h"
 #include "dib.h"
 #include "dib_display.h"
 #include "display_board_2d.h"
 #include "gui_setup.h"
+#include "help_context_menu.h"
 #include "menu_bar.h"
 #include "menu_commands.h"
 #include "win32_helpers.h"
@@ -32,8 +32,6 @@ constexpr UINT kSysChar = 0x0106;  // WM_SYSCHAR
 constexpr UINT kWindowClassQuery = 0x380;
 constexpr LRESULT kFloatingWindow = 5;
 constexpr WPARAM kDrawCommand = 1;
-constexpr WPARAM kAppCommand = 40;
-constexpr UINT kAppCommandText = 2100;
 constexpr WPARAM kDefaultCommand = 0xF160;
 constexpr int kMargin = 5;
 
@@ -115,18 +113,6 @@ bool ChangesMaterial(WPARAM code, LPARAM gameParameter) {
   }
 }
 
-void ShowContextMenu(HWND window, LPARAM lParam) {
-  HCWMENU menu = cmCreatePopupMenu();
-  if (menu == nullptr) return;
-  cmAppendMenu(menu, MF_ENABLED, kAppCommand, getStringResource(kAppCommandText));
-  const int x = static_cast<short>(LOWORD(lParam));
-  const int y = static_cast<short>(HIWORD(lParam));
-  const RECT at{x, y, x, y};
-  LONG result = 0;
-  cmTrackPopupMenu(menu, &at, hWndApp != nullptr ? hWndApp : window, kPopupContextMenu, &result);
-  cmDestroyMenu(menu);
-}
-
 }  // namespace
 
 int capturedCreate(HWND parent, HINSTANCE instance) {
@@ -161,7 +147,7 @@ INT_PTR CALLBACK CapturedWndProc(HWND window, UINT message, WPARAM wParam, LPARA
       limits->ptMinTrackSize = POINT{kCapturedMinimumWidth, kCapturedMinimumHeight};
       return 0;
     }
-    case WM_CONTEXTMENU: ShowContextMenu(window, lParam); return 0;
+    case WM_CONTEXTMENU: showHelpContextMenu(hWndApp != nullptr ? hWndApp : window, lParam); return 0;
     case WM_CHAR:
     case WM_SYSKEYDOWN:
     case kSysChar:
@@ -169,7 +155,8 @@ INT_PTR CALLBACK CapturedWndProc(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kDrawCommand) Draw(window);
-      if (LOWORD(wParam) == kAppCommand && hWndApp != nullptr) SendMessageA(hWndApp, WM_COMMAND, kAppCommand, 0);
+      if (LOWORD(wParam) == kHelpContextCommand && hWndApp != nullptr)
+        SendMessageA(hWndApp, WM_COMMAND, kHelpContextCommand, 0);
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) != SC_CLOSE && (wParam & 0xFFF0) != kDefaultCommand) return 0;

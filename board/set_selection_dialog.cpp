@@ -20,6 +20,7 @@
 #include "dialog_utilities.h"
 #include "dib.h"
 #include "environment.h"
+#include "help_context_menu.h"
 #include "layout_files.h"
 #include "room_move_queue.h"
 #include "room_record.h"
@@ -248,6 +249,27 @@ void PickLeaf(HWND tree, bool up) {
 
 // ---- Previews ----
 
+// A 1- or 4-bit preview (a user's) as a 24-bit picture in the drawing
+// call's byte order (blue, green, red), each pixel its table's colour.
+BITMAPINFOHEADER* TrueColourOf(BITMAPINFOHEADER* low) {
+  const int width = low->biWidth, height = std::abs(low->biHeight), bits = low->biBitCount;
+  BITMAPINFOHEADER* wide = dibCreateWithColors(width, height, 24);
+  if (wide == nullptr) return nullptr;
+  const RGBQUAD* table = dibColorTable(low);
+  const std::uint64_t from = dibRowStride(bits, width), to = dibRowStride(24, width);
+  for (int row = 0; row < height; ++row) {
+    const std::uint8_t* source = dibPixelBase(low) + row * from;
+    std::uint8_t* pixel = dibPixelBase(wide) + row * to;
+    for (int x = 0; x < width; ++x, pixel += 3) {
+      const int index = bits == 4 ? source[x / 2] >> (x % 2 == 0 ? 4 : 0) & 0x0F : source[x / 8] >> (7 - x % 8) & 1;
+      pixel[0] = table[index].rgbBlue;
+      pixel[1] = table[index].rgbGreen;
+      pixel[2] = table[index].rgbRed;
+    }
+  }
+  return wide;
+}
+
 // The set's preview, stretched over the control; black without one. The
 // pixels are found from the bitmap's own header (its bit count's table).
 void PaintPreview(HWND control, HDC dc) {
@@ -267,6 +289,9 @@ void PaintPreview(HWND control, HDC dc) {
     return;
   }
   dibColorsToIndices(bitmap);
+  // A user's 1- or 4-bit preview is drawn from its own colours.
+  BITMAPINFOHEADER* wide = bitmap->biBitCount < 8 ? TrueColourOf(bitmap) : nullptr;
+  BITMAPINFOHEADER* shown = wide != nullptr ? wide : bitmap;
   // A 24-bit DIB holds red, green, blue; the drawing call reads blue,
   // green, red. The bitmap is this paint's own copy.
   if (bitmap->biBitCount == 24) {
@@ -278,10 +303,11 @@ void PaintPreview(HWND control, HDC dc) {
   }
   const HPALETTE previous = hPalApp != nullptr ? SelectPalette(dc, hPalApp, FALSE) : nullptr;
   if (hPalApp != nullptr) RealizePalette(dc);
-  StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, bitmap->biWidth, std::abs(bitmap->biHeight),
-                dibPixelBase(bitmap), reinterpret_cast<BITMAPINFO*>(bitmap),
-                bitmap->biBitCount <= 8 ? DIB_PAL_COLORS : DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, shown->biWidth, std::abs(shown->biHeight),
+                dibPixelBase(shown), reinterpret_cast<BITMAPINFO*>(shown),
+                shown->biBitCount == 8 ? DIB_PAL_COLORS : DIB_RGB_COLORS, SRCCOPY);
   if (previous != nullptr) SelectPalette(dc, previous, FALSE);
+  dibDelete(wide);
   if (boards) unloadBoardBitmap(bitmap);
   else unloadPieceSetBitmap(bitmap);
 }
@@ -435,8 +461,13 @@ INT_PTR CALLBACK selectSetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   switch (message) {
     case WM_INITDIALOG: OnInitDialog(dialog, lParam); return TRUE;
     case WM_NOTIFY: return OnNotify(dialog, reinterpret_cast<const NMHDR*>(lParam));
+    // The menu's command comes back here and goes on to the application.
+    case WM_CONTEXTMENU: showHelpContextMenu(dialog, lParam); return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
+        case kHelpContextCommand:
+          if (hWndApp != nullptr) SendMessageA(hWndApp, WM_COMMAND, kHelpContextCommand, 0);
+          return TRUE;
         case kPiecePreview: showPreviewPiece(dialog); return TRUE;
         case kBoardPreview: showPreviewBoard(dialog); return TRUE;
         case kMatchBox: OnMatchBox(dialog); return TRUE;
@@ -466,7 +497,9 @@ INT_PTR doSelectSetDlg(int room, int* boardSet, int* pieceSet) {
   g.piece = *pieceSet;
   const INT_PTR answer =
       qvDialogBoxParam(hInstApp, MAKEINTRESOURCEA(kDialog), hWndApp, &selectSetDlgProc, static_cast<LPARAM>(room), 0);
-  if (answer == 1) {
+  // A kind without sets leaves a tree empty: OK then keeps the current
+  // sets rather than handing back no set at all.
+  if (answer == 1 && g.board >= 0 && g.piece >= 0) {
     *boardSet = g.board;
     *pieceSet = g.piece;
   }

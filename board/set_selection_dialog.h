@@ -11,7 +11,7 @@ struct _ROOM;
 
 // Runs the dialog for the room (0 to 7) starting from the indexes given;
 // after OK (answer 1) they hold the chosen sets, after Cancel (0) they are
-// left alone.
+// left alone, as they are after OK while a tree shows no set.
 INT_PTR doSelectSetDlg(int room, int* boardSet, int* pieceSet);
 
 // Switches the room's board to the sets (the queue of engine moves held

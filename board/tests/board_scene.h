@@ -64,6 +64,7 @@ class BoardScene {
   bool SetsLoaded() const { return setsLoaded_; }
   ChessBoard& Board() { return *board_; }
   HWND RoomWindow() const { return roomWindow_; }
+  _ROOM& Room() { return room_; }
 
  private:
   static constexpr char kRoomClass[] = "BoardSceneRoom";

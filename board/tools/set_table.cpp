@@ -55,7 +55,11 @@ bool Flags(const Fields& fields, std::uint32_t& flags) {
   const auto size = kBits.find(Field(fields, "size"));
   const auto category = kBits.find(Field(fields, "category"));
   if (kind == kClasses.end() || size == kBits.end() || category == kBits.end()) return false;
-  flags = kind->second << 16 | size->second | category->second;
+  // Size and category share the low bits: a 2D set keeps its size (the
+  // chess-set dialog groups 2D boards by size), the others their category
+  // (3D and "fixed" sets are grouped by category). Both together would
+  // list a small board among the large ones.
+  flags = kind->second << 16 | (kind->second == setclass::k2D ? size->second : category->second);
   return true;
 }
 

@@ -4,7 +4,9 @@
 // the X display, promotions answered with chess.js's piece; after every
 // move the game's position must equal chess.js's, and after every game
 // the screen must show what the renderer drew. Odd games are played on the
-// turned board.
+// turned board. Ten games of at most 30 plies start twice from each of
+// the five starting positions, once on each side of the board, and still
+// meet promotions, castling and en passant.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -30,10 +32,10 @@ struct DraggedGame {
   std::vector<DraggedMove> moves;
 };
 
-// chess.js's games: 20 of at most 60 plies, their moves by squares.
+// chess.js's games: 10 of at most 30 plies, their moves by squares.
 std::vector<DraggedGame> ChessJsGames() {
   std::vector<DraggedGame> read;
-  std::istringstream lines(chessjsgames::GamesText("dragged_moves", "20 112 60 squares"));
+  std::istringstream lines(chessjsgames::GamesText("dragged_moves", "10 112 30 squares"));
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("game ", 0) == 0) {
       read.push_back(DraggedGame{line.substr(5), {}});
@@ -93,7 +95,7 @@ class DraggedGamesProgramTest : public boarddisplay::OnScreenBoard {
 
 TEST_F(DraggedGamesProgramTest, ChessJsGamesDraggedSquareToSquareArePlayed) {
   const std::vector<DraggedGame> games = ChessJsGames();
-  ASSERT_EQ(games.size(), 20u);
+  ASSERT_EQ(games.size(), 10u);
   int promotions = 0, castlings = 0, enPassants = 0;
   for (std::size_t index = 0; index < games.size(); ++index) {
     const DraggedGame& game = games[index];

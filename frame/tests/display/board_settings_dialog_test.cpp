@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,8 +20,14 @@
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
 #include "board_settings_dialog.h"
+#include "chess_board.h"
 #include "environment.h"
+#include "game_list.h"
+#include "game_text_test_support.h"
+#include "menu_commands.h"
 #include "on_screen_frame.h"
+#include "rendered_board.h"
+#include "room_record.h"
 #include "settings.h"
 #include "skinned_toolkit.h"
 #include "win_main.h"
@@ -262,6 +269,67 @@ TEST_F(BoardSettingsDialogTest, ThePagesLookAsDesigned) {
   }
   steps.push_back(ClickButton(IDCANCEL));
   Run(&settings, steps);
+}
+
+// The board settings command over the room's board and a game whose last
+// move is marked: after OK the board shows the new settings at once, the
+// square names drawn and the last move marked by an arrow instead of its
+// squares.
+TEST_F(BoardSettingsDialogTest, TheBoardShowsTheNewSettingsAtOnce) {
+  for (const char* file : {"fr_qvsets.idx", "fr_qvsets.dat", "qvxk.ttf"}) app_->LinkBuilt(file);
+  RenderedBoard rendered(app_->Data(), "Noyer (petit)", "");
+  ASSERT_TRUE(rendered.Ready()) << rendered.Error();
+  char profile[] = "board_settings_test.ini";  // in the scratch folder
+  pAppEnv->privateProfilePath = profile;
+  _ROOM room{};
+  room.id = 1;
+  room.board = &rendered.Board();
+  pAppEnv->currentRoom = &room;
+  gametext::OwnedGames games;
+  tag_GAME* game = games.keep(gametext::gameFromFen(""));
+  ASSERT_TRUE(gametext::play(game, {"e2e4"}));
+  setCurrentGame(game);
+  ChessBoard& board = rendered.Board();
+  _BOARD_SETTINGS& settings = *board.GetSettings();
+  settings.highlightMoves = 1;
+  settings.boardCoordinates = 0;
+  const unsigned char e2 = 0x64, e4 = 0x44;
+  board.SetupBoard(game->board.cell);
+  board.HighlightMove(MLget(game->moveList), 0x10, 1);
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> before = rendered.Pixels(&width, &height);
+  ASSERT_NE(board.GetSquareHighlight(e4) & highlight::kLastMove, 0);
+  std::vector<Step> steps = {ShowTab(kAppearance), ClickOn(kAppearance, 519, true), ClickOn(kAppearance, 304, true),
+                             ClickButton(IDOK)};
+  auto script = std::make_shared<std::vector<Step>>(std::move(steps));
+  auto next = std::make_shared<std::size_t>(0);
+  auto acted = std::make_shared<bool>(false);
+  WhileInsideTheLoop([=] {
+    const HWND dialog = boardSettingsDialogWindow();
+    if (dialog == nullptr || !Wyndle::IsWindowVisible(dialog)) return false;
+    if (!*acted) {
+      *acted = true;
+      (*script)[*next].act();
+      return false;
+    }
+    if (!(*script)[*next].shown()) return false;
+    *acted = false;
+    return ++*next >= script->size();
+  });
+  EXPECT_EQ(genericMenuHandler(appWindow_, 40030, 0), 1);
+  EXPECT_EQ(settings.highlightMoves, 2);
+  EXPECT_EQ(settings.boardCoordinates, 2);
+  EXPECT_EQ(board.GetSquareHighlight(e2) & highlight::kLastMove, 0) << "no squares marked";
+  EXPECT_EQ(board.GetSquareHighlight(e4) & highlight::kLastMove, 0);
+  BoardArrows arrows{};
+  board.GetArrows(&arrows);
+  EXPECT_EQ(arrows.count, 1u) << "the last move's arrow";
+  const std::vector<std::uint32_t> after = rendered.Pixels(&width, &height);
+  EXPECT_NE(after, before) << "the board shows the change";
+  if (const char* out = std::getenv("QUORVIN_GOLDEN_OUT"))
+    writeBoardPng(std::filesystem::path(out) / "board_settings_board.png", after, width, height);
+  setCurrentGame(nullptr);
+  pAppEnv->currentRoom = nullptr;
 }
 
 }  // namespace

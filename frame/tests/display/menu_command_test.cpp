@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "WinControls.h"
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
 #include "app_window.h"
+#include "captured_window.h"
 #include "display_suites.h"
 #include "environment.h"
 #include "frame_services.h"
@@ -227,6 +229,27 @@ TEST_F(MenuCommandTest, TheCommandTableOverARealGame) {
   EXPECT_STREQ(game->white.name, "Bob");
   EXPECT_STREQ(game->black.name, "Alice");
   EXPECT_EQ(gFlips, (std::vector<UINT>{1, 1}));
+}
+
+// The captured-pieces window shown by its menu item and closed by its
+// close box's command: hidden, not destroyed, and the item's check mark
+// gone.
+TEST_F(MenuCommandTest, TheCapturedWindowsCloseBoxUnchecksItsItem) {
+  InitCommonControls();  // the dialog class, as the program's start registers it
+  ASSERT_EQ(capturedCreate(hWndApp, hInstApp), 0);
+  const HWND captured = mwGetWindow(toolwindow::kMwCaptured);
+  ASSERT_NE(captured, nullptr);
+  tools_.push_back(captured);
+  SetWindowPos(captured, nullptr, 300, 200, 260, 160, SWP_NOZORDER);
+  EXPECT_EQ(genericMenuHandler(hWndApp, kCapturedMenuItem, 0), 1);
+  ASSERT_TRUE(PumpUntil([captured] { return Wyndle::IsWindowVisible(captured) != 0; }));
+  EXPECT_TRUE(Checked(kCapturedMenuItem));
+  // The close box's command, as the window system posts it.
+  PostMessageA(captured, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_TRUE(PumpUntil([captured] { return Wyndle::IsWindowVisible(captured) == 0; })) << "the close box hides it";
+  EXPECT_FALSE(Checked(kCapturedMenuItem));
+  EXPECT_EQ(mwGetVisibility(toolwindow::kMwCaptured), 0);
+  EXPECT_TRUE(IsWindow(captured)) << "hidden, not destroyed";
 }
 
 TEST_F(MenuCommandTest, AHintInAMatedPositionExplainsItAndStartsNoEngine) {

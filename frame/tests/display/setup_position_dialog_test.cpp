@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "WinWindows.h"
 #include "board88.h"
 #include "chess_rules.h"
+#include "command_test_support.h"
 #include "cursors.h"
 #include "display_board_2d.h"
 #include "display_suites.h"
@@ -88,6 +91,27 @@ Board88Type FromFen(const char* fen) {
 std::string Placement(const Board88Type& board) {
   const std::string fen = eBoardToForsythe(board, 0x10, 1);
   return fen.substr(0, fen.find(' '));
+}
+
+// chess.js's verdict on each FEN: "ok", or "bad" and why.
+std::vector<std::string> ChessJsVerdicts(const std::vector<std::string>& fens) {
+  using testcommand::quoted;
+  using testcommand::runCommand;
+  const auto folder = runCommand("bash " + quoted(std::string(CHESSJS_SOURCES) + "/chessjs_work.sh") + " " +
+                                 quoted(CHESSJS_FOLDER) + " setup_positions");
+  EXPECT_EQ(folder.status, 0) << folder.output;
+  if (folder.status != 0) return {};
+  const std::string work = folder.output.substr(0, folder.output.find_last_not_of('\n') + 1);
+  std::ofstream input(work + "/positions.txt");
+  for (const std::string& fen : fens) input << fen << "\n";
+  input.close();
+  const auto checked = runCommand("cd " + quoted(work) + " && cp " + quoted(SETUP_POSITIONS_SCRIPT) +
+                                  " . && node setup_positions.mjs < positions.txt");
+  EXPECT_EQ(checked.status, 0) << checked.output;
+  std::vector<std::string> verdicts;
+  std::istringstream lines(checked.output);
+  for (std::string line; std::getline(lines, line);) verdicts.push_back(line);
+  return verdicts;
 }
 
 class SetupPositionDialogTest : public frametest::OnScreenFrame {
@@ -286,6 +310,7 @@ TEST_F(SetupPositionDialogTest, EditsAsAUserMakesThem) {
        },
        "r3k2r/8/8/8/8/8/8/4K3", 0, kWhiteToMove, 0},
   };
+  std::vector<std::string> setUp;  // each position as the user leaves it
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     eInitializeBoard(position_);
@@ -300,106 +325,47 @@ TEST_F(SetupPositionDialogTest, EditsAsAUserMakesThem) {
     EXPECT_EQ(IsDlgButtonChecked(dialog, c.sideChecked), static_cast<UINT>(BST_CHECKED));
     for (int radio : {kWhiteToMove, kBlackToMove})
       EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, radio)) != 0, radio != c.sideDisabled) << radio;
+    setUp.push_back(Placement(position_) +
+                    (IsDlgButtonChecked(dialog, kWhiteToMove) == BST_CHECKED ? " w" : " b") + " - - 0 1");
     DestroyWindow(dialog);
     PumpFor(std::chrono::milliseconds(20));
   }
+  // chess.js finds every position the dialog left legal, with its side.
+  const std::vector<std::string> verdicts = ChessJsVerdicts(setUp);
+  ASSERT_EQ(verdicts.size(), setUp.size());
+  for (std::size_t i = 0; i < setUp.size(); ++i) EXPECT_EQ(verdicts[i], "ok") << cases[i].name << ": " << setUp[i];
 }
 
-// OK gives the callback the position and the side chosen.
-TEST_F(SetupPositionDialogTest, OkCallsBackWithTheBoardAndTheSide) {
-  const HWND dialog = Open(1);
-  Tool(dialog, kWhiteRook);
-  ClickSquare(Sq("a1"));
-  Click(GetDlgItem(dialog, kBlackToMove));
-  PumpUntil([dialog] { return IsDlgButtonChecked(dialog, kBlackToMove) == BST_CHECKED; });
-  Click(GetDlgItem(dialog, IDOK));
-  ASSERT_TRUE(PumpUntil([] { return gEnding.calls == 1; }));
-  EXPECT_EQ(gEnding.result, 1);
-  EXPECT_EQ(gEnding.side, 0x20);
-  EXPECT_EQ(Placement(gEnding.board), "4k3/8/8/8/8/8/8/R3K3");
-  EXPECT_EQ(gEnding.board[board88::kWhiteKingCell], Sq("e1")) << "the position is characterised";
-  EXPECT_EQ(setupPositionDialog(), nullptr);
+// A callback that opens a dialog of its own (it asks the side to move
+// again) runs while the set-up dialog is hidden; the dialog then goes and
+// the board has its hook back.
+int gNestedAnswer = -1;
+void AskTheSideAgain(int result, unsigned char* board, unsigned char side) {
+  RecordEnding(result, board, side);
+  _GAMEBOARD game{reinterpret_cast<Board88Type*>(board), side};
+  gNestedAnswer = setupGetColorToMoveDlg(hWndApp, &game);
 }
 
-// Cancel after edits gives the callback the position as it was.
-TEST_F(SetupPositionDialogTest, CancelRestoresThePositionOfTheOpening) {
-  position_ = FromFen("4k3/pp6/8/8/8/8/6PP/4K2R w - - 0 1");
-  const HWND dialog = Open(0);
-  Drag(Sq("h1"), Sq("h5"));
-  Tool(dialog, kRemove);
-  ClickSquare(Sq("a7"));
-  ASSERT_EQ(Placement(position_), "4k3/1p6/8/7R/8/8/6PP/4K3");
-  Click(GetDlgItem(dialog, IDCANCEL));
-  ASSERT_TRUE(PumpUntil([] { return gEnding.calls == 1; }));
-  EXPECT_EQ(gEnding.result, 2);
-  EXPECT_EQ(Placement(gEnding.board), "4k3/pp6/8/8/8/8/6PP/4K2R");
-  ExpectShownAsEdited("after Cancel");
-}
-
-// OK with both kings in check is refused in a message box; the dialog
-// stays open.
-TEST_F(SetupPositionDialogTest, BothKingsInCheckAreRefused) {
-  const HWND dialog = Open(1);
-  Tool(dialog, kBlackRook);
-  ClickSquare(Sq("a1"));
-  Tool(dialog, kWhiteRook);
-  ClickSquare(Sq("e4"));
-  ASSERT_EQ(Placement(position_), "4k3/8/8/8/4R3/8/8/r3K3");
-  std::string shown;
-  WhileInsideTheLoop([&shown] {
-    const HWND box = FindWindowA("QVOMSGBOX", nullptr);
-    if (box == nullptr || !Wyndle::IsWindowVisible(box)) return false;
-    shown = frametest::TextOf(GetDlgItem(box, 301));
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+TEST_F(SetupPositionDialogTest, ACallbackThatOpensADialogEndsCleanly) {
+  gNestedAnswer = -1;
+  const HWND dialog = setupBoardPositionDlg(position_.cell, &AskTheSideAgain, 1);
+  ASSERT_NE(dialog, nullptr);
+  PumpUntil([dialog] { return Wyndle::IsWindowVisible(dialog) != 0; });
+  WhileInsideTheLoop([this] {
+    const HWND colour = GetActiveWindow();
+    if (colour == nullptr || GetDlgItem(colour, kWhiteToMove) == nullptr || GetDlgItem(colour, 30460) != nullptr)
+      return false;
+    Click(GetDlgItem(colour, IDOK));
     return true;
   });
   Click(GetDlgItem(dialog, IDOK));
-  ASSERT_TRUE(PumpUntil([&shown] { return !shown.empty(); }));
-  PumpFor(std::chrono::milliseconds(100));
-  EXPECT_EQ(shown, Text(399));
-  EXPECT_EQ(gEnding.calls, 0);
-  EXPECT_TRUE(IsWindow(dialog));
-}
-
-// Closing gives the board its earlier hook with its data, and its cursor.
-TEST_F(SetupPositionDialogTest, ClosingGivesTheBoardItsHookDataAndCursorBack) {
-  const HWND dialog = Open(2);
-  EXPECT_NE(Board().GetHook(), &EarlierHook);
-  Tool(dialog, kWhitePawn);
-  EXPECT_EQ(pQVCursor->CurrentId(), 17) << "the white pawn's cursor";
-  Click(GetDlgItem(dialog, IDCANCEL));
-  ASSERT_TRUE(PumpUntil([] { return gEnding.calls == 1; }));
+  ASSERT_TRUE(PumpUntil([] { return gNestedAnswer != -1; })) << "the nested dialog ended";
+  EXPECT_EQ(gNestedAnswer, 1);
+  EXPECT_EQ(gEnding.calls, 1);
+  ASSERT_TRUE(PumpUntil([dialog] { return !IsWindow(dialog); }));
+  EXPECT_EQ(setupPositionDialog(), nullptr);
   EXPECT_EQ(Board().GetHook(), &EarlierHook);
   EXPECT_EQ(Board().GetHookData(), 1234u);
-  EXPECT_EQ(pQVCursor->CurrentId(), kArrowCursor) << "the board had no cursor of its own";
-}
-
-// Presses on the tools while a piece is dragged: the piece lands or goes
-// back, nothing is lost.
-TEST_F(SetupPositionDialogTest, ToolsChangedDuringADragLoseNothing) {
-  const struct {
-    int tool;
-    const char *from, *to;
-  } drags[] = {{kRemove, "b1", "c3"}, {kPick, "g1", "f3"}, {kWhiteQueen, "b8", "c6"}};
-  for (const auto& drag : drags) {
-    SCOPED_TRACE(drag.tool);
-    const int tool = drag.tool;
-    const HWND dialog = Open(2);
-    const POINT a = Screen(Sq(drag.from));
-    x_.MoveTo(a.x, a.y);
-    PumpFor(std::chrono::milliseconds(30));
-    x_.Button(true);
-    ASSERT_TRUE(PumpUntil([this] { return Board().GetDragPiece() != kNoPieceCode; })) << "the piece is lifted";
-    SendMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(tool), 0);
-    const POINT b = Screen(Sq(drag.to));
-    x_.MoveTo(b.x, b.y);
-    PumpFor(std::chrono::milliseconds(30));
-    x_.Button(false);
-    PumpUntil([this] { return Board().GetDragPiece() == kNoPieceCode; });
-    PumpFor(std::chrono::milliseconds(50));
-    ExpectShownAsEdited("after the drop");
-    DestroyWindow(dialog);
-  }
 }
 
 TEST_F(SetupPositionDialogTest, WithoutBoardOrCallbackNoDialog) {

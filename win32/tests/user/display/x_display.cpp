@@ -61,6 +61,14 @@ void xtest::XDisplay::Click(int x, int y) {
   Button(false);
 }
 
+void xtest::XDisplay::RightClick(int x, int y) {
+  MoveTo(x, y);
+  constexpr unsigned kRightButton = 3;
+  XTestFakeButtonEvent(Of(mDisplay), kRightButton, True, CurrentTime);
+  XTestFakeButtonEvent(Of(mDisplay), kRightButton, False, CurrentTime);
+  XFlush(Of(mDisplay));
+}
+
 void xtest::XDisplay::MoveTo(int x, int y) {
   Display* display = Of(mDisplay);
   XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);

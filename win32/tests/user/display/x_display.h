@@ -24,6 +24,8 @@ class XDisplay {
   int Height() const;
   // A press and release of the first button at a point of the screen.
   void Click(int x, int y);
+  // A press and release of the third (right) button at a point.
+  void RightClick(int x, int y);
   // The pointer moved to a point; the first button pressed or released
   // where the pointer is.
   void MoveTo(int x, int y);
