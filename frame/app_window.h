@@ -41,5 +41,8 @@ int enableAppInterface(int on);
 // Installs a room's menu and its handler: 1; without a handler nothing
 // changes and the answer is 0.
 int setRoomSpecificMenu(HCWMENU menu, RoomMenuHandler handler);
+// Shows the start-up menu (every command) again, without a room handler:
+// the menu of a room that has none of its own. 1, or 0 without a window.
+int showStartupMenu();
 
 LRESULT CALLBACK appWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -306,6 +306,8 @@ INT_PTR CALLBACK loginProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       return FALSE;
     case kWindowClassQuery: return kMovableModal;
     case kLoginQuery: return 1;
+    // Return logs in the selected user.
+    case DM_GETDEFID: return MAKELONG(logindlg::kLogIn, DC_HASDEFID);
     case WM_COMMAND: return LoginCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     default: return FALSE;
   }

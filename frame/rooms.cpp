@@ -21,6 +21,7 @@
 #include "game_time.h"
 #include "game_memory.h"
 #include "layout_files.h"
+#include "lobby.h"
 #include "main_loop.h"
 #include "room_move_queue.h"
 #include "room_standins.h"
@@ -176,7 +177,7 @@ void WindowPositionChanged(HWND window, LPARAM position) {
   mwWindowInfo(kMwStorePosition, kMwRoom, position);
   if (IsIconic(window)) return;
   if (_ROOM* room = envGetCurrentRoom(); room != nullptr && room->initialised != 0) roomApplyWallpaper(room, 0);
-  if (roomGetMode() == roomid::kLobby) lobbyHandleResize();
+  if (roomGetMode() == roomid::kLobby) lobbyHandleResize(reinterpret_cast<WINDOWPOS*>(position));
   if (roomGetMode() == roomid::kDatabase) databaseHandleResize();
 }
 

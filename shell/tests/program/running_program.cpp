@@ -53,6 +53,22 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string
 
 }  // namespace
 
+std::filesystem::path UsersFolder(const std::filesystem::path& root) {
+  return root / "config" / "Brevane" / "Quorvin" / "Utilisateurs";
+}
+
+std::filesystem::path ApplicationIni(const std::filesystem::path& root) { return UsersFolder(root) / "fr_qv.ini"; }
+
+std::filesystem::path WritableDataFolder(const std::filesystem::path& root) {
+  return root / "config" / "Brevane" / "Quorvin" / "Data";
+}
+
+void LogInAtStart(const std::filesystem::path& root, const std::string& user) {
+  std::filesystem::create_directories(UsersFolder(root));
+  std::ofstream(ApplicationIni(root)) << "[language]\nNLA=ENGMESS\n\n[engine]\nbook=mentorfrench.obk\n\n"
+                                      << "[debug]\nauto_login=1\nauto_login_user=" << user << "\n";
+}
+
 void SleepBriefly() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
 
 Screen::Screen() {
