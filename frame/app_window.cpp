@@ -321,6 +321,12 @@ int setRoomSpecificMenu(HCWMENU menu, RoomMenuHandler handler) {
   return 1;
 }
 
+HCWMENU loadRoomMenu(UINT id) { return cmLoadMenu(hInstApp, id); }
+
+void destroyRoomMenu(HCWMENU menu) {
+  if (menu != nullptr) cmDestroyMenu(menu);
+}
+
 int showStartupMenu() {
   if (hWndApp == nullptr || hCWStartupMenu == nullptr) return 0;
   cmSetMenu(hWndApp, hCWStartupMenu);

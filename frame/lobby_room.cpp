@@ -15,7 +15,6 @@
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
 #include "app_window.h"
-#include "cmenu.h"
 #include "control_backgrounds.h"
 #include "data_slots.h"
 #include "dib.h"
@@ -156,7 +155,7 @@ int selectLobby(_ROOM* room) {
   if (room->initialised == 0) {
     room->menuHandler = &lobbyMenuHandler;
     room->destroyHandler = &destroyLobby;
-    room->menu = cmLoadMenu(hInstApp, kLobbyMenu);
+    room->menu = loadRoomMenu(kLobbyMenu);
     room->accelerators = LoadAcceleratorsA(hInstApp, MAKEINTRESOURCEA(kLobbyAccelerators));
     room->shortcutWord = 0;
     room->shortcutTile = "";
@@ -190,7 +189,7 @@ int destroyLobby(_ROOM* room, int isCurrent) {
   if (hWndLobby != nullptr) DestroyWindow(hWndLobby);
   room->data = nullptr;
   if (isCurrent == 0 && room->menu != nullptr) {
-    cmDestroyMenu(room->menu);
+    destroyRoomMenu(room->menu);
     room->menu = nullptr;
   }
   return 1;

@@ -25,7 +25,7 @@ for name in anne CON lpt9 a/b 'a\b' a:b 'a*b' 'a?b' 'a"b' 'a<b' 'a|b' .cache Ann
 done
 [ "$("$tool" user new CON --base "$base" || true)" != "$("$tool" user new a/b --base "$base" || true)" ] ||
   fail "a device name and a bad character share a message"
-"$tool" user new CON --base "$base" | grep -q "CON" || fail "the device name is named"
+grep -q "CON" <<<"$("$tool" user new CON --base "$base" || true)" || fail "the device name is named"
 [ "$(find "$users" -mindepth 1 -maxdepth 1 | wc -l)" = 1 ] || fail "a refused name left files"
 if "$tool" user new Zoe --base "$base" --rating 299 >/dev/null 2>&1; then fail "rating 299"; fi
 "$tool" user new Zoe --base "$base" --rating 3000 >/dev/null || fail "rating 3000"
