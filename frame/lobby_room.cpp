@@ -215,11 +215,13 @@ HWND createLobbyDialog(int width, int height) {
 }
 
 int lobbyHandleResize(WINDOWPOS*) {
-  if (hWndLobby == nullptr || !LoggedIn()) return 0;
+  if (hWndLobby == nullptr) return 0;
   const RECT rect = RoomClientRect();
   const LobbyFamily& wanted = FamilyOf(rect.right - rect.left, rect.bottom - rect.top);
   const auto* shown = reinterpret_cast<const char*>(GetWindowLongA(hWndLobby, GWL_USERDATA));
-  if (shown != nullptr && std::strcmp(shown, wanted.background) == 0) {
+  // While the login dialog runs over the lobby (nobody logged in) the
+  // dialog is only centred: it is rebuilt once a user is in.
+  if (!LoggedIn() || (shown != nullptr && std::strcmp(shown, wanted.background) == 0)) {
     centerWindowInParent(hWndLobby, roomGetWindow());
     return 0;
   }

@@ -26,10 +26,10 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 from piece_drawing import gradient, render_piece
 
-# The dialog font's base units: a dialog unit is 6/4 pixels across and
-# 13/8 pixels down.
+# The base units of the dialogs' font ("Quorvin", 8 points) in the
+# program: a dialog unit is 6/4 pixels across and 14/8 pixels down.
 UNIT_X = 6 / 4
-UNIT_Y = 13 / 8
+UNIT_Y = 14 / 8
 
 # template, resource name, file, size, command ids (game, kids, class,
 # library, database, tournament, online, log in, quit)

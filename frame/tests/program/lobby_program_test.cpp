@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <cstdlib>
@@ -27,11 +28,10 @@ namespace fs = std::filesystem;
 
 // The login dialog, centred over the application window (itself centred on
 // the 1280 x 1024 screen): its user list and its "new player" button.
-constexpr int kUserListX = 850, kUserListY = 400;
-constexpr int kNewUserX = 850, kNewUserY = 566;
-// The lobby's "change player" button in its smallest template, centred in
-// the room window.
-constexpr int kChangePlayerX = 895, kChangePlayerY = 660;
+constexpr int kUserListX = 854, kUserListY = 418;
+constexpr int kNewUserX = 854, kNewUserY = 577;
+// The create-user dialog's "log in at once" box.
+constexpr int kLogInAtOnceX = 473, kLogInAtOnceY = 345;
 
 bool IsWhite(std::uint32_t colour) {
   return (colour >> 16 & 0xFF) > 0xF0 && (colour >> 8 & 0xFF) > 0xF0 && (colour & 0xFF) > 0xF0;
@@ -67,17 +67,36 @@ class LobbyProgramTest : public testing::Test {
   fs::path Profile(const std::string& name) const { return Users() / name / (name + ".usr"); }
 
   // "New player", the name typed, Return (create), Return (the welcome):
-  // the new user is logged in at once and the login dialog closes.
-  void CreateUserThroughTheDialogs(const std::string& name) {
+  // the new user is logged in at once and the login dialog closes, unless
+  // "log in at once" is unticked: then the dialog lists the new user.
+  void CreateUserThroughTheDialogs(const std::string& name, bool logInAtOnce = true) {
     screen_.Display().Click(kNewUserX, kNewUserY);
     std::this_thread::sleep_for(1500ms);
-    for (char letter : name) screen_.Display().TypeLetter(letter);
+    for (char letter : name) {
+      if (std::isupper(static_cast<unsigned char>(letter)) != 0)
+        screen_.Display().Key(std::string(1, static_cast<char>(std::tolower(letter))), {"Shift_L"});
+      else
+        screen_.Display().TypeLetter(letter);
+    }
+    if (!logInAtOnce) screen_.Display().Click(kLogInAtOnceX, kLogInAtOnceY);
+    std::this_thread::sleep_for(300ms);
+    Shot("create_" + name);
     screen_.Display().Key("Return");
-    ASSERT_TRUE(programtest::WaitUntil([&] { return fs::exists(Profile(name)); }, 60s)) << name << " created";
+    const bool created = programtest::WaitUntil([&] { return fs::exists(Profile(name)); }, 60s);
+    if (!created) {
+      Shot("not_created_" + name);
+      for (const auto& entry : fs::recursive_directory_iterator(home_.Root())) ADD_FAILURE() << entry.path();
+    }
+    ASSERT_TRUE(created) << name << " created";
     std::this_thread::sleep_for(1500ms);
     Shot("welcome_" + name);
     screen_.Display().Key("Return");
-    ASSERT_TRUE(programtest::WaitUntil([&] { return !LoginDialogShows(); }, 60s)) << name << " logged in";
+    if (logInAtOnce) {
+      ASSERT_TRUE(programtest::WaitUntil([&] { return !LoginDialogShows(); }, 60s)) << name << " logged in";
+    } else {
+      std::this_thread::sleep_for(1500ms);
+      EXPECT_TRUE(LoginDialogShows()) << name << " listed, nobody logged in";
+    }
   }
   void EndFromOutside(programtest::RunningProgram& program) {
     kill(program.Process(), SIGTERM);
@@ -99,14 +118,12 @@ TEST_F(LobbyProgramTest, AFreshAccountMakesItsUsersAndTheNextStartPreselectsTheL
                  std::any_of(fs::directory_iterator(Users()), fs::directory_iterator(),
                              [](const fs::directory_entry& entry) { return entry.is_directory(); }))
         << "no user yet";
-    CreateUserThroughTheDialogs("Anne");
+    CreateUserThroughTheDialogs("Anne", false);
     EXPECT_EQ(fs::file_size(Profile("Anne")), 4380u);
+    Shot("login_dialog_lists_anne");
+    CreateUserThroughTheDialogs("Bob");
     std::this_thread::sleep_for(1s);
     Shot("lobby_logged_in");
-    // "Change player" opens the login dialog again, which makes Bob.
-    screen_.Display().Click(kChangePlayerX, kChangePlayerY);
-    ASSERT_TRUE(programtest::WaitUntil([&] { return LoginDialogShows(); }, 60s)) << "change player";
-    CreateUserThroughTheDialogs("Bob");
     EndFromOutside(*program);
   }
   EXPECT_NE(ReadText(programtest::ApplicationIni(home_.Root())).find("LastUser=Bob"), std::string::npos);
