@@ -185,17 +185,20 @@ TEST_F(LobbyTest, RoomButtonsWaitForALoginAndResizingRebuildsTheDialog) {
 // component moving one way between them.
 TEST_F(WallpaperDisplayTest, TheRoomWindowShowsTheGradientRowByRow) {
   constexpr std::uint32_t kTop = 0x203868, kBottom = 0xE0B060;
-  SizeRoom(600, 400);
   _ROOM* database = roomGetRoom(roomid::kDatabase);
   database->initialised = 1;
   database->wallpaperIsBitmap = 0;
   database->gradientTop = kTop;
   database->gradientBottom = kBottom;
   ASSERT_EQ(selectRoom(roomid::kDatabase), roomid::kDatabase);
+  // The room's layout gives the room window no place here: it is sized
+  // after the switch, which applies the wallpaper to the new size.
+  SizeRoom(600, 400);
   RedrawWindow(room_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   PumpFor(std::chrono::milliseconds(300));
   const RECT rect = ScreenRect(room_);
   const int x = (rect.left + rect.right) / 2;
+
   const auto component = [](std::uint32_t colour, int shift) { return static_cast<int>(colour >> shift & 0xFF); };
   std::uint32_t previous = x_.ShownPixel(x, rect.top);
   for (int shift : {16, 8, 0}) {
