@@ -166,6 +166,8 @@ int selectLobby(_ROOM* room) {
   if (tag_GAME* game = getGameInRoom(roomid::kLobby)) gameActivate(game);
   setRoomSpecificMenu(room->menu, room->menuHandler);
   createLobbyDialog(rect.right - rect.left, rect.bottom - rect.top);
+  // The room window paints the lobby's wallpaper around the dialog.
+  if (HWND window = roomGetWindow()) InvalidateRect(window, nullptr, TRUE);
   if (!LoggedIn()) {
     if (hWndLobby != nullptr) PostMessageA(hWndLobby, kOpenLoginMessage, 0, 0);
   } else if (CMacGame* game = CMacGame::GetMacGame()) {
@@ -223,6 +225,7 @@ int lobbyHandleResize(WINDOWPOS*) {
   // dialog is only centred: it is rebuilt once a user is in.
   if (!LoggedIn() || (shown != nullptr && std::strcmp(shown, wanted.background) == 0)) {
     centerWindowInParent(hWndLobby, roomGetWindow());
+    InvalidateRect(roomGetWindow(), nullptr, TRUE);
     return 0;
   }
   HWND room = roomGetWindow();

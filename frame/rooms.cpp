@@ -365,6 +365,9 @@ int selectRoom(int id) {
 int roomApplyWallpaper(_ROOM* room, int /*keep*/) {
   if (room == nullptr) return 0;
   RECT rect = ManagedRect(kMwRoom);
+  // A layout that gives the room window no place (the lobby's names only
+  // the application window): the window's own size.
+  if (IsRectEmpty(&rect) && hWndRoom != nullptr) GetClientRect(hWndRoom, &rect);
   BITMAPINFOHEADER* image = makeRoomWallpaper(room, &rect);
   if (image != nullptr && (image->biWidth == 0 || image->biHeight == 0)) {
     dibDelete(image);

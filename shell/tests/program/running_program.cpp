@@ -64,7 +64,13 @@ std::filesystem::path WritableDataFolder(const std::filesystem::path& root) {
 }
 
 void LogInAtStart(const std::filesystem::path& root, const std::string& user) {
-  std::filesystem::create_directories(UsersFolder(root));
+  // The user's folder with a layout that keeps the application window where
+  // the first start put it (800 x 600, centred on the 1280 x 1024 screen);
+  // the profile is made at the login.
+  const std::filesystem::path folder = UsersFolder(root) / user;
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / (user + ".lay")) << "[Desktop]\nwidth=1280\nheight=1024\n\n[lobbyroom]\n"
+                                          << "Application=240 234 1040 834 1\n";
   std::ofstream(ApplicationIni(root)) << "[language]\nNLA=ENGMESS\n\n[engine]\nbook=mentorfrench.obk\n\n"
                                       << "[debug]\nauto_login=1\nauto_login_user=" << user << "\n";
 }
