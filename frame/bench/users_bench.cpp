@@ -9,6 +9,7 @@
 #include <random>
 
 #include "CFRunLoop.h"
+#include "cc_skin.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
 #include "data_slots.h"
