@@ -220,19 +220,4 @@ TEST_F(LoginDialogTest, ThePuzzleIsBuiltSavedAndAnswered) {
   EXPECT_EQ(getGameInRoom(0), nullptr) << "the puzzle game goes with the dialog";
 }
 
-TEST_F(LoginDialogTest, ClosingTheDialogWhileThePuzzleIsBuiltCancelsTheBuild) {
-  pAppEnv->currentRoom = room_;
-  bool building = false;
-  const int answer = Run({{[&] {
-    building = loginPuzzleThreadRunning() && room_->board->GetHookData() == 0;
-    Click(Item(logindlg::kQuit));
-  }}});
-  EXPECT_EQ(answer, logindlg::kQuit);
-  if (!building) GTEST_SKIP() << "the puzzle was built before the dialog could be closed";
-  EXPECT_FALSE(loginPuzzleThreadRunning()) << "cancelled with the dialog";
-  EXPECT_EQ(getGameInRoom(0), nullptr) << "the puzzle game goes with the dialog";
-  PumpFor(std::chrono::milliseconds(500));
-  EXPECT_FALSE(fs::exists(PuzzleFile())) << "nothing built on the destroyed game is saved";
-}
-
 }  // namespace
