@@ -322,6 +322,20 @@ int setRoomSpecificMenu(HCWMENU menu, RoomMenuHandler handler) {
   return 1;
 }
 
+HCWMENU loadRoomMenu(UINT id) { return cmLoadMenu(hInstApp, id); }
+
+void destroyRoomMenu(HCWMENU menu) {
+  if (menu != nullptr) cmDestroyMenu(menu);
+}
+
+int showStartupMenu() {
+  if (hWndApp == nullptr || hCWStartupMenu == nullptr) return 0;
+  cmSetMenu(hWndApp, hCWStartupMenu);
+  bStartupMenuReplaced = false;
+  pfnRoomMenuHandler = nullptr;
+  return 1;
+}
+
 LRESULT CALLBACK appWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (roomGetMode() == kDatabaseRoom && DB_ForwardMessage(window, message, wParam, lParam) != 0) return 0;
   if (message >= kFirstControlColour && message <= kLastControlColour) return OnControlColour(wParam);

@@ -41,5 +41,12 @@ int enableAppInterface(int on);
 // Installs a room's menu and its handler: 1; without a handler nothing
 // changes and the answer is 0.
 int setRoomSpecificMenu(HCWMENU menu, RoomMenuHandler handler);
+// A room's menu from the application module, and its end (a menu the
+// frame does not show).
+HCWMENU loadRoomMenu(UINT id);
+void destroyRoomMenu(HCWMENU menu);
+// Shows the start-up menu (every command) again, without a room handler:
+// the menu of a room that has none of its own. 1, or 0 without a window.
+int showStartupMenu();
 
 LRESULT CALLBACK appWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

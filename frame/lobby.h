@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "WinTypes.h"
+#include "WinWindows.h"
 #include "board88.h"
 
 struct _ROOM;
@@ -23,6 +24,18 @@ class ChessBoard;
 
 inline constexpr std::size_t kPuzzleFileSize = 136;
 inline constexpr const char* kPuzzleFileName = "Puzzle.drill";
+
+// The lobby dialog's template families: tiny for a room window of 780 x
+// 630 or less (either way), small up to 1,000 x 800, large beyond.
+namespace lobbydlg {
+inline constexpr int kTinyTemplate = 144;
+inline constexpr int kSmallTemplate = 111;
+inline constexpr int kLargeTemplate = 112;
+inline constexpr int kTinyWidth = 780;
+inline constexpr int kTinyHeight = 630;
+inline constexpr int kSmallWidth = 1000;
+inline constexpr int kSmallHeight = 800;
+}  // namespace lobbydlg
 
 // The prompts and verdicts.
 namespace puzzlestring {
@@ -70,3 +83,21 @@ void showLoginPuzzleAnswer();
 void setEnableLoginGiveAnswerBtn(int on);
 // True while a puzzle thread runs (tests wait for it).
 bool loginPuzzleThreadRunning();
+
+// The lobby room: its dialog (null when none), entering and leaving it.
+extern HWND hWndLobby;
+int selectLobby(_ROOM* room);
+int unselectLobby(_ROOM* room);
+int destroyLobby(_ROOM* room, int isCurrent);
+int lobbyMenuHandler(HWND window, WPARAM command, LPARAM lParam);
+// The lobby dialog for a room window of that size, a child of the room
+// window over its background; null when it cannot be made.
+HWND createLobbyDialog(int width, int height);
+// The room window's size changed: 1 when the dialog was rebuilt for
+// another background (only with a logged-in user), else it is centred.
+int lobbyHandleResize(WINDOWPOS* position);
+INT_PTR CALLBACK lobbyDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The template family of a room window's size: 0 tiny, 1 small, 2 large;
+// and the family the lobby dialog shows (-1 without a dialog).
+int lobbyFamilyForSize(int width, int height);
+int lobbyShownFamily();

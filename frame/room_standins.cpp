@@ -12,6 +12,7 @@
 #include "game_record.h"
 #include "game_services.h"
 #include "CMacGame.h"
+#include "app_window.h"
 #include "room_record.h"
 #include "startup_standins.h"
 #include "tournament_file.h"
@@ -29,6 +30,9 @@ std::string WithNumber(const char* name, long long number) { return std::string(
 // closes the stand-in login, so that quitting is allowed.
 int Enter(const char* name, _ROOM* room) {
   standinRecord(WithNumber(name, room != nullptr ? room->id : -1));
+  // Without a menu of its own the room shows the start-up menu, whatever
+  // room showed its own before.
+  showStartupMenu();
   if (room != nullptr && room->initialised == 0) {
     standinRecord(WithNumber("setUpRoom", room->id));
     room->initialised = 1;
@@ -49,8 +53,6 @@ void roomStandinsReset() {
   gDatabaseFrame = nullptr;
 }
 
-int selectLobby(_ROOM* room) { return Enter("selectLobby", room); }
-int unselectLobby(_ROOM*) { return Leave("unselectLobby"); }
 int practiceRoomSelect(_ROOM* room) { return Enter("practiceRoomSelect", room); }
 int practiceRoomUnselect(_ROOM*) { return Leave("practiceRoomUnselect"); }
 int kidsRoomSelect(_ROOM* room) { return Enter("kidsRoomSelect", room); }
@@ -67,7 +69,6 @@ int selectInternetRoom(_ROOM* room) { return Enter("selectInternetRoom", room); 
 int unselectInternetRoom(_ROOM*) { return Leave("unselectInternetRoom"); }
 
 
-void lobbyHandleResize() { standinRecord("lobbyHandleResize"); }
 void databaseHandleResize() { standinRecord("databaseHandleResize"); }
 void internetRoomReceiveMsg(WPARAM wParam, LPARAM) { standinRecord(WithNumber("internetRoomReceiveMsg", wParam)); }
 void tournamentScriptHandler() { standinRecord("tournamentScriptHandler"); }

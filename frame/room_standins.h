@@ -26,8 +26,6 @@
 struct _ROOM;
 
 // The rooms' enter and leave functions: 1 (leave: 0 when refused).
-int selectLobby(_ROOM* room);
-int unselectLobby(_ROOM* room);
 int practiceRoomSelect(_ROOM* room);
 int practiceRoomUnselect(_ROOM* room);
 int kidsRoomSelect(_ROOM* room);
@@ -45,7 +43,6 @@ int unselectInternetRoom(_ROOM* room);
 
 
 // Rooms' own messages and movies.
-void lobbyHandleResize();
 void databaseHandleResize();
 void internetRoomReceiveMsg(WPARAM wParam, LPARAM lParam);
 void tournamentScriptHandler();

@@ -166,17 +166,26 @@ void ChooseFile(HWND dialog) {
   if (DoFileSelectDlg(hInstApp, dialog, name, folder, choosermode::kOpen, kBitmapFileKind, 1, nullptr, nullptr, 0) !=
       0) {
     const std::string path = std::string(folder) + "\\" + name;
-    BITMAPINFOHEADER* image = dibReadFile(path.c_str());
-    if (image == nullptr || image->biBitCount < kLowestBitCount) {
+    if (!wallpaperFileAccepted(path.c_str())) {
       QVMessageBoxWithParent(getStringResource(wallpaperdlg::kLowColourString), MB_ICONEXCLAMATION | MB_OK, dialog);
     } else {
       std::snprintf(Choice(dialog)->path, sizeof Choice(dialog)->path, "%s", path.c_str());
       SetDlgItemTextA(dialog, wallpaperdlg::kFileName, name);
     }
-    dibDelete(image);
   }
   SetCommonFileDlgPath(savedFolder);
 }
+
+}  // namespace
+
+bool wallpaperFileAccepted(const char* path) {
+  BITMAPINFOHEADER* image = path != nullptr ? dibReadFile(path) : nullptr;
+  const bool accepted = image != nullptr && image->biBitCount >= kLowestBitCount;
+  dibDelete(image);
+  return accepted;
+}
+
+namespace {
 
 INT_PTR InitDialog(HWND dialog, WallpaperChoice* choice) {
   SetWindowLongA(dialog, GWL_USERDATA, reinterpret_cast<LONG_PTR>(choice));

@@ -53,6 +53,9 @@ BOOL gradientFillDCVertical(HDC dc, const RECT* rect, std::uint32_t top, std::ui
 // applies the choice. The result of applying it, or 0 when cancelled.
 INT_PTR roomSelectWallpaper(_ROOM* room);
 INT_PTR CALLBACK wallpaperDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Whether the dialog takes the chosen file: a picture that can be read, of
+// 5 bits per pixel or more (string 95 refuses the others).
+bool wallpaperFileAccepted(const char* path);
 // A colour edit's text as the dialog corrects it: the number, or "0" for
 // a text that is not a number or is negative, "255" above 255; true when
 // the text was corrected.

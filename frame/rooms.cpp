@@ -21,6 +21,7 @@
 #include "game_time.h"
 #include "game_memory.h"
 #include "layout_files.h"
+#include "lobby.h"
 #include "main_loop.h"
 #include "room_move_queue.h"
 #include "room_standins.h"
@@ -176,7 +177,7 @@ void WindowPositionChanged(HWND window, LPARAM position) {
   mwWindowInfo(kMwStorePosition, kMwRoom, position);
   if (IsIconic(window)) return;
   if (_ROOM* room = envGetCurrentRoom(); room != nullptr && room->initialised != 0) roomApplyWallpaper(room, 0);
-  if (roomGetMode() == roomid::kLobby) lobbyHandleResize();
+  if (roomGetMode() == roomid::kLobby) lobbyHandleResize(reinterpret_cast<WINDOWPOS*>(position));
   if (roomGetMode() == roomid::kDatabase) databaseHandleResize();
 }
 
@@ -364,6 +365,9 @@ int selectRoom(int id) {
 int roomApplyWallpaper(_ROOM* room, int /*keep*/) {
   if (room == nullptr) return 0;
   RECT rect = ManagedRect(kMwRoom);
+  // A layout that gives the room window no place (the lobby's names only
+  // the application window): the window's own size.
+  if (IsRectEmpty(&rect) && hWndRoom != nullptr) GetClientRect(hWndRoom, &rect);
   BITMAPINFOHEADER* image = makeRoomWallpaper(room, &rect);
   if (image != nullptr && (image->biWidth == 0 || image->biHeight == 0)) {
     dibDelete(image);

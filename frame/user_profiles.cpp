@@ -146,11 +146,11 @@ bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
   return CloseHandle(file) != 0 && whole;
 }
 
-// The names of the users folder's folders that do not begin with ".".
-std::vector<std::string> UserFolders() {
+// The names of a users folder's folders that do not begin with ".".
+std::vector<std::string> UserFoldersIn(const std::string& usersFolder) {
   std::vector<std::string> folders;
   WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA((std::string(envGetUsersPath()) + "\\*").c_str(), &found);
+  HANDLE search = FindFirstFileA((usersFolder + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return folders;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && found.cFileName[0] != '.' &&
@@ -160,6 +160,8 @@ std::vector<std::string> UserFolders() {
   FindClose(search);
   return folders;
 }
+
+std::vector<std::string> UserFolders() { return UserFoldersIn(envGetUsersPath()); }
 
 bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
@@ -189,11 +191,10 @@ UINT NameRefusal(const char* name) {
   return 0;
 }
 
-bool CopyIniFile(const std::string& name, const char* iniTemplate) {
+bool CopyIniFile(const NewUserFolders& folders, const std::string& name, const char* iniTemplate) {
   const bool fromDefault = iniTemplate == nullptr || *iniTemplate == '\0' || strcasecmp(iniTemplate, "NONE") == 0;
-  const std::string source = fromDefault ? Joined(envGetExePath(), kDefaultIniFile)
-                                         : Joined(envGetLayoutsPath(), iniTemplate);
-  const std::string target = Joined(userFolder(name), name + ".ini");
+  const std::string source = fromDefault ? folders.defaultIni : Joined(folders.layouts, iniTemplate);
+  const std::string target = Joined(Joined(folders.users, name), name + ".ini");
   if (CopyFileA(source.c_str(), target.c_str(), FALSE) == 0) return false;
   const DWORD attributes = GetFileAttributesA(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
@@ -341,29 +342,53 @@ int userExists(const char* name) {
 // ---------------------------------------------------------------------------
 // Creating, logging in and out
 
+std::string newUserRefusalText(UINT refusal, const char* name) {
+  std::string message = Text(refusal);
+  if (refusal != userstring::kDeviceName) return message;
+  char formatted[512];
+  std::snprintf(formatted, sizeof formatted, message.c_str(), name);
+  return formatted;
+}
+
+UINT newUserNameRefusal(const char* name, const std::vector<std::string>& users, std::string& trimmed) {
+  if (const UINT refusal = NameRefusal(name)) return refusal;
+  trimmed = Trimmed(name);
+  if (trimmed.empty()) return userstring::kNameEmpty;
+  const auto same = [&trimmed](const std::string& user) { return SameName(user, trimmed.c_str()); };
+  return std::any_of(users.begin(), users.end(), same) ? userstring::kNameTaken : 0;
+}
+
+UINT createUserIn(const NewUserFolders& folders, const char* name, const char* text, const char* iniTemplate,
+                  int rating, std::string& created) {
+  if (name == nullptr) return kUserNotWritten;
+  std::vector<std::string> users = UserFoldersIn(folders.users);
+  if (folders.users == envGetUsersPath()) users.insert(users.end(), gUsers.begin(), gUsers.end());
+  if (const UINT refusal = newUserNameRefusal(name, users, created)) return refusal;
+  const std::string folder = Joined(folders.users, created);
+  CreateDirectoryA(folders.users.c_str(), nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  CreateDirectoryA(Joined(folder, folders.subfolder).c_str(), nullptr);
+  _USER_PROFILE profile;
+  userProfileInitNew(profile, created.c_str(), text, rating, TimeGetLocal());
+  if (!WriteWholeFile(Joined(folder, created + ".usr"), userProfileBytes(profile))) return kUserNotWritten;
+  CopyIniFile(folders, created, iniTemplate);
+  return 0;
+}
+
+NewUserFolders newUserFoldersOfTheGame() {
+  return NewUserFolders{envGetUsersPath(), Text(kUserSubfolderString), Joined(envGetExePath(), kDefaultIniFile),
+                        envGetLayoutsPath()};
+}
+
 int createUser(const char* name, const char* text, const char* iniTemplate, int rating, HWND owner) {
   if (name == nullptr) return 0;
-  if (const UINT refusal = NameRefusal(name)) {
-    std::string message = Text(refusal);
-    if (refusal == userstring::kDeviceName) {
-      char formatted[512];
-      std::snprintf(formatted, sizeof formatted, message.c_str(), name);
-      message = formatted;
-    }
-    return Refuse(message, owner);
-  }
-  const std::string user = Trimmed(name);
-  if (user.empty()) return Refuse(Text(userstring::kNameEmpty), owner);
-  if (userExists(user.c_str()) != 0) return Refuse(Text(userstring::kNameTaken), owner);
-
   CreateDirectoryA(envGetDataPath(), nullptr);
-  CreateDirectoryA(envGetUsersPath(), nullptr);
-  CreateDirectoryA(userFolder(user).c_str(), nullptr);
-  CreateDirectoryA(Joined(userFolder(user), Text(kUserSubfolderString)).c_str(), nullptr);
-  _USER_PROFILE profile;
-  userProfileInitNew(profile, user.c_str(), text, rating, TimeGetLocal());
-  if (saveUserProfile(&profile) == 0) return 0;
-  CopyIniFile(user, iniTemplate);
+  ShowCursor(kBusyCursor);
+  std::string user;
+  const UINT refusal = createUserIn(newUserFoldersOfTheGame(), name, text, iniTemplate, rating, user);
+  ShowCursor(kArrowCursor);
+  if (refusal == kUserNotWritten) return 0;
+  if (refusal != 0) return Refuse(newUserRefusalText(refusal, name), owner);
   menuInitialiseUserLayout(user.c_str());
   if (!gUsers.empty()) LoadUserList();
   return 1;

@@ -71,6 +71,28 @@ const std::vector<std::string>& userList();
 // the users folder holds a folder of that name.
 int userExists(const char* name);
 
+// Where a new user's files go: the users folder, the name of the
+// sub-folder each user has, the default ini file, and the folder of the
+// ini templates.
+struct NewUserFolders {
+  std::string users;
+  std::string subfolder;
+  std::string defaultIni;
+  std::string layouts;
+};
+inline constexpr UINT kUserNotWritten = 0xFFFF;  // createUserIn: a file could not be written
+// The refusal string of a new user's name (0 when it may be created; then
+// `trimmed` is the name without its outer spaces), given the names of the
+// users there are.
+UINT newUserNameRefusal(const char* name, const std::vector<std::string>& users, std::string& trimmed);
+// The text of a refusal as the user reads it (356 names the name).
+std::string newUserRefusalText(UINT refusal, const char* name);
+// Creates a user's folders, profile and ini in the folders: 0, with the
+// name created in `created`, else the refusal string or kUserNotWritten.
+UINT createUserIn(const NewUserFolders& folders, const char* name, const char* text, const char* iniTemplate,
+                  int rating, std::string& created);
+// The game's own folders for new users.
+NewUserFolders newUserFoldersOfTheGame();
 // Creates a user (every refusal is a message box over `owner`): 1 when
 // created. The ini file comes from "FR_QVDEFAULT.INI" of the data folder,
 // or from the named template in the layouts folder.

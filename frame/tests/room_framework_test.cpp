@@ -176,12 +176,12 @@ TEST_F(RoomFrameworkTest, TheSwitchRunsItsStepsInOrder) {
     std::vector<std::string> calls;
   };
   const std::vector<Case> cases = {
-      {kNoRoom, 0, false, false, false,
-       {"stopIVAImmediately", "selectLobby 0", "setUpRoom 0"}},
-      {0, 1, true, true, true,
+      {kNoRoom, 2, false, false, false,
+       {"stopIVAImmediately", "kidsRoomSelect 2", "setUpRoom 2"}},
+      {2, 1, true, true, true,
        // The layout shown (step 12) resizes the room window, which applies
        // the wallpaper before step 13 does.
-       {"stopIVAImmediately", "unselectLobby", "practiceRoomSelect 1",
+       {"stopIVAImmediately", "kidsRoomUnselect", "practiceRoomSelect 1",
         "setUpRoom 1"}},
       {1, 5, false, false, false,
        {"stopIVAImmediately", "practiceRoomUnselect", "selectDatabaseRoom 5",
@@ -209,22 +209,22 @@ TEST_F(RoomFrameworkTest, TheSwitchRunsItsStepsInOrder) {
 }
 
 TEST_F(RoomFrameworkTest, TheSameRoomAndARefusingLeaveChangeNothing) {
-  const HACCEL lobbyKeys = reinterpret_cast<HACCEL>(0x71);
-  roomGetRoom(0)->accelerators = lobbyKeys;
-  EXPECT_EQ(selectRoom(0), 0);
-  EXPECT_EQ(hAccelerator, lobbyKeys);
+  const HACCEL kidsKeys = reinterpret_cast<HACCEL>(0x71);
+  roomGetRoom(2)->accelerators = kidsKeys;
+  EXPECT_EQ(selectRoom(2), 2);
+  EXPECT_EQ(hAccelerator, kidsKeys);
   standinsReset();
-  EXPECT_EQ(selectRoom(0), 0);
+  EXPECT_EQ(selectRoom(2), 2);
   EXPECT_TRUE(standinCalls().empty()) << "the room shown: nothing runs";
-  EXPECT_EQ(selectRoom(42), 0) << "no such room";
-  standinRefuse("unselectLobby");
+  EXPECT_EQ(selectRoom(42), 2) << "no such room";
+  standinRefuse("kidsRoomUnselect");
   roomGetRoom(1)->accelerators = reinterpret_cast<HACCEL>(0x72);
-  EXPECT_EQ(selectRoom(1), 0);
-  EXPECT_EQ(SwitchCalls(), (std::vector<std::string>{"stopIVAImmediately", "unselectLobby"}));
-  EXPECT_EQ(roomGetMode(), 0);
-  EXPECT_EQ(envGetCurrentRoom(), roomGetRoom(0));
-  EXPECT_EQ(mwGetCurrentLayout(), 0);
-  EXPECT_EQ(hAccelerator, lobbyKeys);
+  EXPECT_EQ(selectRoom(1), 2);
+  EXPECT_EQ(SwitchCalls(), (std::vector<std::string>{"stopIVAImmediately", "kidsRoomUnselect"}));
+  EXPECT_EQ(roomGetMode(), 2);
+  EXPECT_EQ(envGetCurrentRoom(), roomGetRoom(2));
+  EXPECT_EQ(mwGetCurrentLayout(), 2);
+  EXPECT_EQ(hAccelerator, kidsKeys);
   EXPECT_EQ(roomGetRoom(1)->initialised, 0);
 }
 

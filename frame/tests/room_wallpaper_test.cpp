@@ -162,6 +162,21 @@ TEST_F(WallpaperTest, MadeImagesTileTheBitmapOrRunTheGradient) {
   dibDelete(gradient);
 }
 
+TEST_F(WallpaperTest, TheDialogRefusesFewColoursAndUnreadableFiles) {
+  const struct {
+    const char* file;
+    std::string bytes;
+    bool accepted;
+  } cases[] = {{"two.bmp", BmpFile(8, 8, 1), false},       {"sixteen.bmp", BmpFile(8, 8, 4), false},
+               {"palette.bmp", BmpFile(8, 8, 8), true},    {"true.bmp", BmpFile(8, 8, 24), true},
+               {"text.bmp", "not a picture at all", false}, {"huge.bmp", BmpFile(2, 2, 24, 0x7FFFFFFF), false}};
+  for (const auto& c : cases) {
+    std::ofstream(Wallpapers() / c.file, std::ios::binary) << c.bytes;
+    EXPECT_EQ(wallpaperFileAccepted((WallpaperFolder() + "\\" + c.file).c_str()), c.accepted) << c.file;
+  }
+  EXPECT_FALSE(wallpaperFileAccepted((WallpaperFolder() + "\\missing.bmp").c_str()));
+}
+
 TEST(WallpaperComponentTest, TheDialogCorrectsTypedComponents) {
   const struct {
     const char* text;

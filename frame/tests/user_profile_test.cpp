@@ -290,6 +290,19 @@ TEST(RatingAdviceTest, AgeGroupAndExperienceGiveRatingLevelAndWelcome) {
     EXPECT_EQ((result >> 16) & 0xFF, c.level) << c.radio;
     EXPECT_EQ((result >> 24) & 0xFF, c.age) << c.radio;
   }
+  // The whole table: five age groups by five answers.
+  const int bases[5] = {1500, 1350, 1200, 1050, 900};
+  const struct {
+    int radio, offset, level;
+  } answers[] = {{advicedlg::kBeginner, -300, 1}, {advicedlg::kNone, 0, 0}, {advicedlg::kSome, -100, 2},
+                 {advicedlg::kClub, 0, 3}, {advicedlg::kOwnRating, 0, 4}};
+  for (int age = 0; age < 5; ++age) {
+    for (const auto& answer : answers) {
+      const int result = ratingAdviceResult(age, answer.radio, 1777);
+      const int rating = answer.radio == advicedlg::kOwnRating ? 1777 : bases[age] + answer.offset;
+      EXPECT_EQ(result, rating + answer.level * 0x10000 + age * 0x1000000) << age << " " << answer.radio;
+    }
+  }
   const struct {
     int level, age, rating;
     unsigned string;

@@ -116,6 +116,17 @@ class WinMainTest : public testing::Test {
   bool Called(const std::string& call) const {
     return std::find(standinCalls().begin(), standinCalls().end(), call) != standinCalls().end();
   }
+  // The rooms other than the lobby that the run entered.
+  static std::vector<std::string> RoomsEntered() {
+    std::vector<std::string> rooms;
+    for (const std::string& call : standinCalls()) {
+      for (const char* prefix : {"practiceRoomSelect", "kidsRoomSelect", "classRoomSelect", "selectLibraryRoom",
+                                 "selectDatabaseRoom", "tournRoomSelect", "selectInternetRoom"}) {
+        if (call.rfind(prefix, 0) == 0) rooms.push_back(call);
+      }
+    }
+    return rooms;
+  }
   std::string AppIni() const { return frametest::ReadFile(folder_.Root() / "fr_qv.ini"); }
 
   frametest::AppFolder folder_;
@@ -134,7 +145,7 @@ TEST_F(WinMainTest, AWholeRunTakesTheStepsInOrderAndEndsWithTheTaskLists) {
   EXPECT_EQ(envGetEnvironment(), nullptr);
   EXPECT_EQ(MessageUnitCount(), 0u);
   EXPECT_EQ(taskListExecute(0), 0) << "the task lists are gone";
-  EXPECT_TRUE(Called("selectLobby 0")) << "the lobby";
+  EXPECT_EQ(RoomsEntered(), std::vector<std::string>{}) << "the lobby, no other room";
   EXPECT_TRUE(alerts_.empty());
   EXPECT_STREQ(regCompanyKey(), "Brevane");
   EXPECT_STREQ(regSoftwareKey(), "Quorvin");
@@ -306,14 +317,11 @@ TEST_F(WinMainTest, LoginsOfTheCommandLineAndOfTheApplicationIni) {
     line.AddMultipleArguments(CString(c.commandLine.c_str()));
     standinsReset();
     EXPECT_EQ(Run(c.commandLine), 0);
-    std::vector<std::string> rooms;
-    for (const std::string& call : standinCalls()) {
-      for (const char* prefix : {"selectLobby", "kidsRoomSelect", "selectLibraryRoom", "selectInternetRoom"}) {
-        if (call.rfind(prefix, 0) == 0) rooms.push_back(call);
-      }
-    }
-    ASSERT_EQ(rooms.size(), 1u);
-    EXPECT_EQ(rooms.front().substr(rooms.front().rfind(' ') + 1), std::to_string(c.room)) << rooms.front();
+    // The lobby is the room itself; every other room a recorded entry.
+    const std::vector<std::string> rooms = RoomsEntered();
+    ASSERT_LE(rooms.size(), 1u);
+    const std::string entered = rooms.empty() ? "0" : rooms.front().substr(rooms.front().rfind(' ') + 1);
+    EXPECT_EQ(entered, std::to_string(c.room));
     if (!c.user.empty()) {
       EXPECT_TRUE(std::filesystem::exists(users / c.user / (c.user + ".usr"))) << "created";
       EXPECT_NE(frametest::ReadFile(userBaseIni).find("LastUser=" + c.user), std::string::npos)

@@ -25,6 +25,7 @@
 #include "rooms.h"
 #include "startup_standins.h"
 #include "win_main.h"
+#include "user_profiles.h"
 #include "window_manager.h"
 
 namespace {
@@ -62,6 +63,11 @@ class NavigationBarTest : public frametest::OnScreenFrame {
     mwWindowInfo(kMwRegister, kMwApplication, reinterpret_cast<LONG_PTR>(appWindow_));
     ASSERT_TRUE(registerRoomWindow());
     ASSERT_EQ(initRoomData(), 1);
+    // A user is logged in: the lobby shows without opening the login dialog.
+    ASSERT_EQ(initUserData(), 1);
+    _USER_PROFILE user{};
+    std::snprintf(user.name, sizeof user.name, "Alice");
+    envSetCurrentUser(&user);
     room_ = createRoomWindow();
     ASSERT_NE(room_, nullptr);
     ASSERT_EQ(registerNavigationWindow(), 1);
@@ -85,6 +91,7 @@ class NavigationBarTest : public frametest::OnScreenFrame {
       unregisterRoomWindow();
       clearGameList();
       roomMoveQueueFlush(nullptr);
+      destroyUserData();
       terminateAppEnvironment();
       mwInitWindowManagement();
     }

@@ -1,6 +1,6 @@
-// The application window of the built program, as a user sees it: the
-// skinned frame titled "Quorvin" with its menu bar and status bar, compared
-// with its golden picture; the close box asks string 10147, No leaves the
+// The application window of the built program, as a user sees it once
+// logged in: the skinned frame titled "Quorvin" with its menu bar and
+// status bar around the lobby, compared with its golden picture; the close box asks string 10147, No leaves the
 // program running and Yes ends it with status 0.
 #include <gtest/gtest.h>
 
@@ -37,6 +37,8 @@ class AppWindowProgramTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(screen_.IsOpen()) << "the test needs an X display";
     trace_ = program_.Root() / "trace.txt";
+    // The login step: the lobby shows without the login dialog.
+    programtest::LogInAtStart(program_.Root());
     ASSERT_TRUE(program_.Start(QUORVIN_APP_PROGRAM, {{"QUORVIN_STEP_TRACE", trace_.string()}}));
     ASSERT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheOptionsDialog(); }, 120s));
     screen_.PressReturnAt(shown_.MiddleX(), shown_.MiddleY());

@@ -1,6 +1,7 @@
 // The built program on a fresh account, as a user starts it: after the
 // options dialog it reaches its message loop through WinMain, shows its
-// window, idles without using the processor, and an end asked from outside
+// window with the login dialog, idles without using the processor once the
+// dialog's puzzles are built, and an end asked from outside
 // (SIGTERM) closes it through the shut-down in order, with status 0. A
 // start whose mentor book is missing says so and ends with a failure
 // status.
@@ -63,6 +64,11 @@ TEST_F(WinMainTest, TheProgramReachesItsLoopIdlesAndEndsInOrderWhenToldFromOutsi
   StartPastTheOptionsDialog();
   ASSERT_TRUE(programtest::WaitUntil([&] { return Reached(trace_, "mainExecutionLoop"); }, 120s));
   ASSERT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheApplicationWindow(); }, 60s));
+  // On a fresh account the login dialog's puzzle is built and the next one
+  // saved for the next start; after that nothing is left to do.
+  ASSERT_TRUE(programtest::WaitUntil(
+      [&] { return std::filesystem::exists(programtest::WritableDataFolder(program_.Root()) / "Puzzle.drill"); }, 120s))
+      << "the next puzzle saved";
   RecordProperty("milliseconds_from_WinMain_to_the_pump", static_cast<int>(MillisecondsOf(trace_, "mainExecutionLoop")));
   // Nothing happens while the user does nothing.
   std::this_thread::sleep_for(500ms);

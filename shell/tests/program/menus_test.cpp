@@ -40,7 +40,11 @@ bool IsDark(std::uint32_t colour) {
 
 class ProgramMenusTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(screen_.IsOpen()) << "the test needs an X display"; }
+  void SetUp() override {
+    ASSERT_TRUE(screen_.IsOpen()) << "the test needs an X display";
+    // The login step: the lobby shows without the login dialog.
+    programtest::LogInAtStart(home_.Root());
+  }
   // Starts the program and waits for the options dialog.
   std::unique_ptr<programtest::RunningProgram> StartToTheDialog() {
     auto program = std::make_unique<programtest::RunningProgram>(QUORVIN_APP_PROGRAM, home_);

@@ -53,6 +53,28 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string
 
 }  // namespace
 
+std::filesystem::path UsersFolder(const std::filesystem::path& root) {
+  return root / "config" / "Brevane" / "Quorvin" / "Utilisateurs";
+}
+
+std::filesystem::path ApplicationIni(const std::filesystem::path& root) { return UsersFolder(root) / "fr_qv.ini"; }
+
+std::filesystem::path WritableDataFolder(const std::filesystem::path& root) {
+  return root / "config" / "Brevane" / "Quorvin" / "Data";
+}
+
+void LogInAtStart(const std::filesystem::path& root, const std::string& user) {
+  // The user's folder with a layout that keeps the application window where
+  // the first start put it (800 x 600, centred on the 1280 x 1024 screen);
+  // the profile is made at the login.
+  const std::filesystem::path folder = UsersFolder(root) / user;
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / (user + ".lay")) << "[Desktop]\nwidth=1280\nheight=1024\n\n[lobbyroom]\n"
+                                          << "Application=240 234 1040 834 1\n";
+  std::ofstream(ApplicationIni(root)) << "[language]\nNLA=ENGMESS\n\n[engine]\nbook=mentorfrench.obk\n\n"
+                                      << "[debug]\nauto_login=1\nauto_login_user=" << user << "\n";
+}
+
 void SleepBriefly() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
 
 Screen::Screen() {

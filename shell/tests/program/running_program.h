@@ -122,6 +122,18 @@ class RunningProgram {
   bool mEnded = false;
 };
 
+// The login step of a start that is not about logging in: the data set's
+// settings of the home at `root` (its copy in the preferences) ask the
+// program to log the user in at its start, so that the lobby shows without
+// the login dialog; the user's layout keeps the application window at the
+// first start's place.
+void LogInAtStart(const std::filesystem::path& root, const std::string& user = "Testeur");
+// The program's users folder, its copy of the data set's settings and its
+// folder of data the user may write, in the home at `root`.
+std::filesystem::path UsersFolder(const std::filesystem::path& root);
+std::filesystem::path ApplicationIni(const std::filesystem::path& root);
+std::filesystem::path WritableDataFolder(const std::filesystem::path& root);
+
 // A pause of a few milliseconds between two looks.
 void SleepBriefly();
 

@@ -1,0 +1,147 @@
+// The built program on a fresh account, driven through the X server as a
+// user drives it: the lobby fills the window with the login dialog over it
+// and no user listed; a user is made through the create-user dialog,
+// welcomed and logged in; "change player" makes a second one; the next
+// start preselects the last user, whom Return logs in. Screenshots go to
+// $QUORVIN_SCREENSHOTS when set.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <memory>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "running_program.h"
+#include "x_display.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The login dialog, centred over the application window (itself centred on
+// the 1280 x 1024 screen): its user list and its "new player" button.
+constexpr int kUserListX = 854, kUserListY = 418;
+constexpr int kNewUserX = 854, kNewUserY = 577;
+// The create-user dialog's "log in at once" box.
+constexpr int kLogInAtOnceX = 473, kLogInAtOnceY = 345;
+
+bool IsWhite(std::uint32_t colour) {
+  return (colour >> 16 & 0xFF) > 0xF0 && (colour >> 8 & 0xFF) > 0xF0 && (colour & 0xFF) > 0xF0;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class LobbyProgramTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(screen_.IsOpen()) << "the test needs an X display"; }
+
+  // Starts the program in the home and answers its options dialog.
+  std::unique_ptr<programtest::RunningProgram> Start() {
+    auto program = std::make_unique<programtest::RunningProgram>(home_);
+    EXPECT_TRUE(program->Start(QUORVIN_APP_PROGRAM));
+    EXPECT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheOptionsDialog(); }, 120s));
+    screen_.PressReturnAt(shown_.MiddleX(), shown_.MiddleY());
+    EXPECT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheApplicationWindow(); }, 120s));
+    return program;
+  }
+  bool LoginDialogShows() { return IsWhite(screen_.ShownPixel(kUserListX, kUserListY)); }
+  void Shot(const std::string& name) {
+    const char* folder = std::getenv("QUORVIN_SCREENSHOTS");
+    if (folder != nullptr)
+      screen_.Display().SavePng((fs::path(folder) / (name + ".png")).string(), 0, 0, screen_.Width(), screen_.Height());
+  }
+  fs::path Users() const { return programtest::UsersFolder(home_.Root()); }
+  fs::path Profile(const std::string& name) const { return Users() / name / (name + ".usr"); }
+
+  // "New player", the name typed, Return (create), Return (the welcome):
+  // the new user is logged in at once and the login dialog closes, unless
+  // "log in at once" is unticked: then the dialog lists the new user.
+  void CreateUserThroughTheDialogs(const std::string& name, bool logInAtOnce = true) {
+    screen_.Display().Click(kNewUserX, kNewUserY);
+    std::this_thread::sleep_for(1500ms);
+    for (char letter : name) {
+      if (std::isupper(static_cast<unsigned char>(letter)) != 0)
+        screen_.Display().Key(std::string(1, static_cast<char>(std::tolower(letter))), {"Shift_L"});
+      else
+        screen_.Display().TypeLetter(letter);
+    }
+    if (!logInAtOnce) screen_.Display().Click(kLogInAtOnceX, kLogInAtOnceY);
+    std::this_thread::sleep_for(300ms);
+    Shot("create_" + name);
+    screen_.Display().Key("Return");
+    const bool created = programtest::WaitUntil([&] { return fs::exists(Profile(name)); }, 60s);
+    if (!created) {
+      Shot("not_created_" + name);
+      for (const auto& entry : fs::recursive_directory_iterator(home_.Root())) ADD_FAILURE() << entry.path();
+    }
+    ASSERT_TRUE(created) << name << " created";
+    std::this_thread::sleep_for(1500ms);
+    Shot("welcome_" + name);
+    screen_.Display().Key("Return");
+    if (logInAtOnce) {
+      ASSERT_TRUE(programtest::WaitUntil([&] { return !LoginDialogShows(); }, 60s)) << name << " logged in";
+    } else {
+      std::this_thread::sleep_for(1500ms);
+      EXPECT_TRUE(LoginDialogShows()) << name << " listed, nobody logged in";
+    }
+  }
+  void EndFromOutside(programtest::RunningProgram& program) {
+    kill(program.Process(), SIGTERM);
+    EXPECT_EQ(program.WaitForExit(120s), 0);
+  }
+
+  programtest::Screen screen_;
+  programtest::ProgramScreen shown_{screen_};
+  programtest::ProgramHome home_;
+};
+
+TEST_F(LobbyProgramTest, AFreshAccountMakesItsUsersAndTheNextStartPreselectsTheLast) {
+  {
+    auto program = Start();
+    ASSERT_TRUE(programtest::WaitUntil([&] { return LoginDialogShows(); }, 120s)) << "the login dialog";
+    std::this_thread::sleep_for(1s);
+    Shot("lobby_fresh_account");
+    EXPECT_FALSE(fs::exists(Users()) && fs::directory_iterator(Users()) != fs::directory_iterator() &&
+                 std::any_of(fs::directory_iterator(Users()), fs::directory_iterator(),
+                             [](const fs::directory_entry& entry) { return entry.is_directory(); }))
+        << "no user yet";
+    CreateUserThroughTheDialogs("Anne", false);
+    EXPECT_EQ(fs::file_size(Profile("Anne")), 4380u);
+    Shot("login_dialog_lists_anne");
+    CreateUserThroughTheDialogs("Bob");
+    std::this_thread::sleep_for(1s);
+    Shot("lobby_logged_in");
+    EndFromOutside(*program);
+  }
+  EXPECT_NE(ReadText(programtest::ApplicationIni(home_.Root())).find("LastUser=Bob"), std::string::npos);
+  const auto anneSaved = fs::last_write_time(Profile("Anne"));
+  const auto bobSaved = fs::last_write_time(Profile("Bob"));
+  std::this_thread::sleep_for(1100ms);
+  {
+    auto program = Start();
+    ASSERT_TRUE(programtest::WaitUntil([&] { return LoginDialogShows(); }, 120s)) << "the login dialog";
+    std::this_thread::sleep_for(1s);
+    Shot("lobby_last_user_preselected");
+    // Return logs in the name selected: the last user's.
+    screen_.PressReturnAt(kUserListX, kUserListY);
+    ASSERT_TRUE(programtest::WaitUntil([&] { return !LoginDialogShows(); }, 60s)) << "logged in";
+    EndFromOutside(*program);
+  }
+  EXPECT_NE(fs::last_write_time(Profile("Bob")), bobSaved) << "Bob logged in and out again";
+  EXPECT_EQ(fs::last_write_time(Profile("Anne")), anneSaved) << "Anne untouched";
+}
+
+}  // namespace
