@@ -66,12 +66,14 @@ std::filesystem::path WritableDataFolder(const std::filesystem::path& root) {
 void LogInAtStart(const std::filesystem::path& root, const std::string& user) {
   // The user's folder with a layout that keeps the application window where
   // the first start put it (800 x 600, centred on the 1280 x 1024 screen);
-  // the profile is made at the login.
+  // the profile is made at the login. The intro movies, which a click or
+  // key would end, are turned off: these tests are about what follows them.
   const std::filesystem::path folder = UsersFolder(root) / user;
   std::filesystem::create_directories(folder);
   std::ofstream(folder / (user + ".lay")) << "[Desktop]\nwidth=1280\nheight=1024\n\n[lobbyroom]\n"
                                           << "Application=240 234 1040 834 1\n";
   std::ofstream(ApplicationIni(root)) << "[language]\nNLA=ENGMESS\n\n[engine]\nbook=mentorfrench.obk\n\n"
+                                      << "[settings]\nIntroMovie=0\n\n"
                                       << "[debug]\nauto_login=1\nauto_login_user=" << user << "\n";
 }
 
