@@ -2,6 +2,9 @@
 // options dialog of the first start, the modules, the application window
 // and its message loop, and the quit command that ends the run; and a data
 // folder that lacks the game's modules.
+#include <filesystem>
+#include <fstream>
+
 #include "CFileUtilities.h"
 #include "CMacFilePath.h"
 #include "COpenGLUtilities.h"
@@ -37,9 +40,18 @@ struct SeenWindow {
 
 class WholeStartTest : public wstest::WindowSystemTest {
  protected:
+  // A user logged in at the start and no intro movies: these tests follow
+  // the start to the game's window, not the lobby's login or the movies.
+  WholeStartTest() {
+    const std::filesystem::path users = fixture_.Preferences() / "Utilisateurs";
+    std::filesystem::create_directories(users / "Testeur");
+    std::ofstream(users / "fr_qv.ini") << "[language]\nNLA=ENGMESS\n\n[engine]\nbook=mentorfrench.obk\n\n"
+                                       << "[settings]\nIntroMovie=0\n\n"
+                                       << "[debug]\nauto_login=1\nauto_login_user=Testeur\n";
+  }
   // At every turn of the event loop (the tests' timer clock stands still):
   // OK for the options dialog when it is in front; once the game's window
-  // exists, notes it and sends the quit command.
+  // shows, notes it and sends the quit command.
   static void Drive(EventLoopTimerRef timer, void* data) {
     auto* seen = static_cast<SeenWindow*>(data);
     WindowRef front = FrontWindow();
@@ -56,7 +68,8 @@ class WholeStartTest : public wstest::WindowSystemTest {
       seen->unexpectedAlerts.push_back(alerttest::StaticTexts(front));
       alerttest::PressKey(alerttest::kKeyReturn);
     }
-    if (hWndApp == nullptr) {
+    // The window shows once the first room is set up and the user logged in.
+    if (hWndApp == nullptr || !Wyndle::IsWindowVisible(hWndApp)) {
       SetEventLoopTimerNextFireTime(timer, 0);
       return;
     }
