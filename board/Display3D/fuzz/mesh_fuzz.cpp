@@ -31,11 +31,22 @@ struct Setup {
   std::unique_ptr<scene::SceneWindow> window;
 };
 
+// Made once and kept to the end, as the texture target does.
+Setup& TheSetup() {
+  static Setup& setup = *new Setup;
+  return setup;
+}
+
 }  // namespace
 
+// Made before the first input, so that the device's start is not timed.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TheSetup();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Made once and kept to the end, as the texture target does.
-  static Setup& setup = *new Setup;
+  Setup& setup = TheSetup();
   {
     std::ofstream out(setup.folder / "QVSets" / "Meshes" / "fuzz.x", std::ios::binary);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -42,12 +42,25 @@ std::string FileOf(const std::string& name) {
   return file;
 }
 
+// Made once and kept to the end: the window's teardown at exit would run
+// after the text layer's per-thread caches are gone.
+Setup& TheSetup() {
+  static Setup& setup = *new Setup;
+  return setup;
+}
+
 }  // namespace
 
+// The window and the device are made before the first input, so that their
+// start (an OpenGL context, slow on a loaded machine) is not timed as an
+// input's work.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TheSetup();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Made once and kept to the end: the window's teardown at exit would run
-  // after the text layer's per-thread caches are gone.
-  static Setup& setup = *new Setup;
+  Setup& setup = TheSetup();
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t end = input.find('\n');
   const std::string name = input.substr(0, end == std::string::npos ? input.size() : end);
