@@ -232,8 +232,10 @@ bool loginPuzzleUsable(const Board88Type& board) {
 
 int setupLoginPuzzle(_ROOM* room) {
   if (room == nullptr) return 0;
-  auto* board = new ChessBoard(0);
-  room->board = board;
+  // The room owns its board: one it already has is set up again rather
+  // than dropped.
+  if (room->board == nullptr) room->board = new ChessBoard(0);
+  ChessBoard* board = room->board;
   const char* ini = envGetQuorvinProfile();
   char boardSet[64] = "";
   char pieceSet[64] = "";

@@ -53,14 +53,19 @@ void CMilesMovie::Delete() {
   mDead.insert(this);
 }
 
-void CALLBACK CMilesMovie::TimerCallback(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+void CALLBACK CMilesMovie::TimerCallback(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) { DeleteDead(); }
+
+void CMilesMovie::DeleteDead() {
   const std::set<CMilesMovie*> dead = std::move(mDead);
   mDead.clear();
   for (CMilesMovie* movie : dead) delete movie;
 }
 
+// Stops every sound, and destroys the players already let go: after a
+// shut-down the clean-up timer may not come again before the program ends.
 void CMilesMovie::StopAll() {
   for (const auto& [movie, self] : mAlive) movie->Stop();
+  DeleteDead();
 }
 
 }  // namespace Wyndle

@@ -29,6 +29,9 @@ class CMilesMovie : public CMoviePlayer, public CMsgListener {
 
   // Destroys the movies waiting for it.
   static void CALLBACK TimerCallback(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR, DWORD_PTR);
+  // Destroys the movies waiting for the timer.
+  static void DeleteDead();
+  // Stops every movie and destroys those waiting for the timer.
   static void StopAll();
 
   static std::map<CMilesMovie*, CMilesMovie*> mAlive;
