@@ -176,9 +176,12 @@ TEST_F(AboutBoxTest, TheWholeBoxShowsAndItsTextScrollsWhileItWaits) {
   bool laidOut = false, whiteAtOnce = false, scrolled = false;
   PanelLook first;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // Settling the screen pumps messages, which would run this step again
+  // from inside itself: those turns wait.
+  bool settling = false;
   WhileInsideTheLoop([&] {
     const HWND box = AboutBox();
-    if (box == nullptr) return false;
+    if (box == nullptr || settling) return false;
     if (first.pixels.empty()) {
       RECT client{};
       GetClientRect(box, &client);
@@ -186,7 +189,9 @@ TEST_F(AboutBoxTest, TheWholeBoxShowsAndItsTextScrollsWhileItWaits) {
       for (int id : {701, 702, 703, 705, IDOK, IDCANCEL}) {
         EXPECT_TRUE(InsideTheBox(box, id)) << "control " << id;
       }
+      settling = true;
       SettledPixels(box);
+      settling = false;
       first = LookAtPanel(x_, box);
       whiteAtOnce = first.white > 0.8;
       return false;

@@ -323,9 +323,12 @@ TEST_F(DialogUtilitiesTest, WebPagesAndDocumentsReachTheUsersOpener) {
   app_->Write("Data/lisez-moi.txt", "Bonjour");
   EXPECT_EQ(LaunchFile("lisez-moi.txt", 0), 1);
   EXPECT_EQ(LaunchFile("absent.txt", 0), 0);
+  // Each is opened by a process of its own, so they may log in either order.
+  const std::string url = "https://example.org/quorvin\n";
+  const std::string document = (app_->Data() / "lisez-moi.txt").string() + "\n";
   ASSERT_TRUE(PumpUntil([&] {
-    return frametest::ReadFile(opener.Log()) ==
-           "https://example.org/quorvin\n" + (app_->Data() / "lisez-moi.txt").string() + "\n";
+    const std::string log = frametest::ReadFile(opener.Log());
+    return log == url + document || log == document + url;
   })) << frametest::ReadFile(opener.Log());
 }
 

@@ -105,17 +105,8 @@ void DispatchWaiting(double seconds) {
 std::function<bool()> gInsideStep;
 UINT_PTR gInsideTimer = 0;
 
-bool gInsideStepRunning = false;
-
-// A step that pumps messages itself (to let the screen settle) would be
-// called again from inside its own turn; that tick is skipped, so a step
-// never runs twice at once nor is dropped while it runs.
 void CALLBACK RunInsideStep(HWND, UINT, UINT_PTR, DWORD) {
-  if (gInsideStepRunning) return;
-  gInsideStepRunning = true;
-  const bool done = !gInsideStep || gInsideStep();
-  gInsideStepRunning = false;
-  if (done) {
+  if (!gInsideStep || gInsideStep()) {
     KillTimer(nullptr, gInsideTimer);
     gInsideTimer = 0;
     gInsideStep = nullptr;
