@@ -2,6 +2,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "WinGDIObjects.h"
 #include "dib_copy.h"
 #include "dib_pixels.h"
@@ -99,10 +103,79 @@ struct FourTriples {
   }
 };
 
-// A row of 3-byte pixels copied with the first and third byte of each
-// exchanged, four pixels at a time where the machine is little-endian.
-void copyRowExchangingRedAndBlue(std::uint8_t* to, const std::uint8_t* from, int count) {
+// Rows of 3-byte pixels four at a time in a 16-byte register, on x86
+// processors with the byte shuffle (checked once at run time): each answers
+// how many pixels it did, and the caller's word-wise loop does the rest.
+// Each step reads 16 bytes and writes 12, so it runs while two more pixels
+// follow the four and no read leaves the row.
+#if defined(__x86_64__) || defined(__i386__)
+bool vectorRowsServe() {
+  static const bool served = __builtin_cpu_supports("ssse3") != 0;
+  return served;
+}
+
+__attribute__((target("ssse3"))) __m128i orderedFour(__m128i four, bool blueFirst) {
+  const __m128i exchange = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+  return blueFirst ? _mm_shuffle_epi8(four, exchange) : four;
+}
+
+__attribute__((target("ssse3"))) void storeTwelve(std::uint8_t* to, __m128i four) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), four);
+  const std::uint32_t last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(four, 8)));
+  std::memcpy(to + 8, &last, 4);
+}
+
+__attribute__((target("ssse3"))) int copyTripleRowVector(std::uint8_t* to, const std::uint8_t* from, int count,
+                                                         bool blueFirst) {
   int x = 0;
+  for (; x + 6 <= count; x += 4, from += 12, to += 12) {
+    storeTwelve(to, orderedFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), blueFirst));
+  }
+  return x;
+}
+
+// Bit 3i of the answer is set when pixel i of the four is the key.
+__attribute__((target("ssse3"))) unsigned keyedPixels(__m128i four, __m128i keys) {
+  const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(four, keys)));
+  return equal & equal >> 1 & equal >> 2 & 0x249;
+}
+
+__attribute__((target("ssse3"))) int transCopyTripleRowVector(std::uint8_t* to, const std::uint8_t* from, int count,
+                                                              std::uint32_t key, bool blueFirst) {
+  const auto k0 = static_cast<char>(key & 0xFF);
+  const auto k1 = static_cast<char>(key >> 8 & 0xFF);
+  const auto k2 = static_cast<char>(key >> 16 & 0xFF);
+  const __m128i keys = _mm_setr_epi8(k0, k1, k2, k0, k1, k2, k0, k1, k2, k0, k1, k2, k0, k1, k2, k0);
+  int x = 0;
+  for (; x + 6 <= count; x += 4, from += 12, to += 12) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const unsigned keyed = keyedPixels(four, keys);
+    if (keyed == 0x249) continue;
+    const __m128i ordered = orderedFour(four, blueFirst);
+    if (keyed == 0) {
+      storeTwelve(to, ordered);
+      continue;
+    }
+    alignas(16) std::uint8_t pixels[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(pixels), ordered);
+    for (int i = 0; i < 4; ++i) {
+      if ((keyed >> (3 * i) & 1) == 0) std::memcpy(to + 3 * i, pixels + 3 * i, 3);
+    }
+  }
+  return x;
+}
+#else
+bool vectorRowsServe() { return false; }
+int copyTripleRowVector(std::uint8_t*, const std::uint8_t*, int, bool) { return 0; }
+int transCopyTripleRowVector(std::uint8_t*, const std::uint8_t*, int, std::uint32_t, bool) { return 0; }
+#endif
+
+// A row of 3-byte pixels copied with the first and third byte of each
+// exchanged, four pixels at a time where the machine allows.
+void copyRowExchangingRedAndBlue(std::uint8_t* to, const std::uint8_t* from, int count) {
+  int x = vectorRowsServe() ? copyTripleRowVector(to, from, count, true) : 0;
+  from += 3 * x;
+  to += 3 * x;
   if constexpr (std::endian::native == std::endian::little) {
     for (; x + 4 <= count; x += 4, from += 12, to += 12) FourTriples(from).storeExchanged(to);
   }
@@ -110,13 +183,15 @@ void copyRowExchangingRedAndBlue(std::uint8_t* to, const std::uint8_t* from, int
 }
 
 // A keyed copy of a row of 3-byte pixels into 3-byte pixels of either
-// order. Where the machine is little-endian, four pixels at a time that
-// hold no key are copied (or exchanged) whole and four keys skipped; the
-// others go pixel by pixel.
+// order. Four pixels at a time that hold no key are copied (or exchanged)
+// whole and four keys skipped, in a vector register or, where the machine
+// is little-endian, as three words; the others go pixel by pixel.
 template <bool BlueFirst>
 void transCopyTripleRow(std::uint8_t* to, const std::uint8_t* from, int count, std::uint32_t key) {
   const std::uint32_t keyTriple = key & 0xFFFFFF;  // bytes key & 0xFF, key >> 8, key >> 16
-  int x = 0;
+  int x = vectorRowsServe() ? transCopyTripleRowVector(to, from, count, key, BlueFirst) : 0;
+  from += 3 * x;
+  to += 3 * x;
   if constexpr (std::endian::native == std::endian::little) {
     for (; x + 4 <= count; x += 4, from += 12, to += 12) {
       const FourTriples four(from);

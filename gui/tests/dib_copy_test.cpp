@@ -395,7 +395,7 @@ Dib tileOf(int width, int height) {
 
 // Blue-first destinations (a canvas in the window system's order) against
 // the red-first copies with the first and third byte of every written pixel
-// exchanged afterwards: widths 1 to 9 cover the rows copied four pixels at a
+// exchanged afterwards: widths 1 to 15 cover the rows copied four pixels at a
 // time and the pixels left over, each source size the plain, keyed and
 // hazed copies, with a key pixel in every row.
 TEST(DibCopyBlueFirst, EqualsRedFirstWithRedAndBlueExchanged) {
@@ -409,7 +409,7 @@ TEST(DibCopyBlueFirst, EqualsRedFirstWithRedAndBlueExchanged) {
   }();
   const std::array<std::uint16_t, 256> words{};
   for (int sourceSize : {1, 2, 3}) {
-    for (int width = 1; width <= 9; ++width) {
+    for (int width = 1; width <= 15; ++width) {
       const int sourceStride = (width * sourceSize + 3) & ~3;
       const int destinationStride = (width * 3 + 3) & ~3;
       std::vector<std::uint8_t> source(static_cast<std::size_t>(sourceStride) * kRows);
@@ -451,21 +451,23 @@ TEST(DibCopyBlueFirst, EqualsRedFirstWithRedAndBlueExchanged) {
 }
 
 // The keyed 3-byte copy takes four pixels at a time when none of them is
-// the key: against the rule applied pixel by pixel, for rows of 1 to 13
-// pixels with no key, a key in every fourth place, or a key and its near
-// misses (one byte off) side by side, in both destination orders.
+// the key: against the rule applied pixel by pixel, for rows of 1 to 21
+// pixels (the vector steps and the pixels left over) with no key, a key in
+// every fourth place, a key and its near misses (one byte off) side by
+// side, or a run of keys between plain pixels, in both destination orders.
 TEST(DibCopyKeys, KeyedTriplesEqualThePixelByPixelRule) {
   constexpr std::uint32_t kKey = 0xFF00FF;
   const std::vector<std::array<std::uint8_t, 3>> kinds = {
       {0xFF, 0x00, 0xFF}, {0xFE, 0x00, 0xFF}, {0xFF, 0x01, 0xFF}, {0xFF, 0x00, 0xFE}, {0x12, 0x34, 0x56}};
   for (const DibPixelOrder order : {DibPixelOrder::kRedFirst, DibPixelOrder::kBlueFirst}) {
-    for (int width = 1; width <= 13; ++width) {
-      for (int pattern = 0; pattern < 3; ++pattern) {
+    for (int width = 1; width <= 21; ++width) {
+      for (int pattern = 0; pattern < 4; ++pattern) {
         std::vector<std::uint8_t> source(static_cast<std::size_t>(width) * 3);
         for (int x = 0; x < width; ++x) {
           const std::size_t kind = pattern == 0   ? 4
                                    : pattern == 1 ? (x % 4 == 2 ? 0 : 4)
-                                                  : static_cast<std::size_t>(x) % kinds.size();
+                                   : pattern == 2 ? static_cast<std::size_t>(x) % kinds.size()
+                                                  : (x >= 3 && x < 11 ? 0 : 4);
           std::copy(kinds[kind].begin(), kinds[kind].end(), source.begin() + 3 * x);
         }
         std::vector<std::uint8_t> copied(source.size(), 0x77);
