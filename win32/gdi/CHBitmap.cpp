@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "CHGdiObjects.h"
 #include "QDOffscreen.h"
 
@@ -50,11 +54,38 @@ uint32_t AbsoluteHeight(const BITMAPINFOHEADER& header) {
 // Entries a table of the depth can use: indices beyond never occur.
 uint32_t TableLimit(WORD bitCount) { return bitCount <= 8 ? 1u << bitCount : 0; }
 
+// Four 24-bit pixels at a time widened to colours in a vector register, on
+// x86 processors with the byte shuffle (checked once at run time); answers
+// how many pixels it did. Each step reads 16 bytes of which it uses 12, so
+// it runs while two more pixels follow the four and no read leaves the row.
+#if defined(__x86_64__) || defined(__i386__)
+bool VectorRowsServe() {
+  static const bool served = __builtin_cpu_supports("ssse3") != 0;
+  return served;
+}
+
+__attribute__((target("ssse3"))) uint32_t ReadWin32OrderRowVector(const uint8_t* pixels, uint32_t count,
+                                                                    uint32_t* argb) {
+  const __m128i widen = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  uint32_t i = 0;
+  for (; i + 6 <= count; i += 4, pixels += 12) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(argb + i), _mm_or_si128(_mm_shuffle_epi8(four, widen), opaque));
+  }
+  return i;
+}
+#else
+bool VectorRowsServe() { return false; }
+uint32_t ReadWin32OrderRowVector(const uint8_t*, uint32_t, uint32_t*) { return 0; }
+#endif
+
 // The colours of a row of 24-bit pixels in the Win32 order (blue, green,
 // red): what reading them as red, green, blue and exchanging red and blue
 // gives, in one pass.
 void ReadWin32OrderRow(const uint8_t* pixels, uint32_t count, uint32_t* argb) {
-  uint32_t i = 0;
+  uint32_t i = VectorRowsServe() ? ReadWin32OrderRowVector(pixels, count, argb) : 0;
+  pixels += 3 * i;
   if constexpr (std::endian::native == std::endian::little) {
     // Four pixels from three little-endian words: b0 g0 r0 b1 | g1 r1 b2 g2
     // | r2 b3 g3 r3.
