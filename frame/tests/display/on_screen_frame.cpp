@@ -167,10 +167,16 @@ std::vector<std::uint32_t> OnScreenFrame::SettledPixels(HWND window) {
 void OnScreenFrame::ExpectMatchesGolden(HWND window, const std::string& name) {
   SettledPixels(window);
   // The whole window as the user sees it: its content and the frame the
-  // window system draws around it (a 22-pixel title bar, 1-pixel borders).
-  constexpr LONG kTitleBar = 22, kBorder = 1;
+  // window system draws around it (a title bar and borders, or none for a
+  // bare pop-up).
   RECT rect = ScreenRect(window);
-  rect = RECT{rect.left - kBorder, rect.top - kTitleBar, rect.right + kBorder, rect.bottom + kBorder};
+  Rect structure{}, content{};
+  const WindowRef ref = Wyndle::GetWindowRef(window);
+  if (ref != nullptr && GetWindowBounds(ref, kWindowStructureRgn, &structure) == noErr &&
+      GetWindowBounds(ref, kWindowContentRgn, &content) == noErr) {
+    rect = RECT{rect.left - (content.left - structure.left), rect.top - (content.top - structure.top),
+                rect.right + (structure.right - content.right), rect.bottom + (structure.bottom - content.bottom)};
+  }
   const std::filesystem::path shot = app_->Root() / (name + ".png");
   ASSERT_TRUE(x_.SavePng(shot.string(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
   if (const char* out = std::getenv("QUORVIN_GOLDEN_OUT")) {
