@@ -130,6 +130,20 @@ unsigned long MacKeyCodeOf(UINT virtualKey, KeyTranslationMode mode) {
   return CKeyboardTranslation::TranslateKeyValue(kKeyTypeWinVirtualKey, kKeyTypeMacKeyCode, virtualKey, mode);
 }
 
+// The keyboard's Ctrl keys reach the program as the Command keys (the
+// screen's shortcut modifier), so a Control key asked about is down while
+// the Command key of its side is.
+bool CtrlKeyHeldAsCommand(int virtualKey) {
+  constexpr unsigned long kLeftCommandKeyCode = 55, kRightCommandKeyCode = 54;
+  const bool left = CHWindow::IsKeyDown(kLeftCommandKeyCode), right = CHWindow::IsKeyDown(kRightCommandKeyCode);
+  switch (virtualKey) {
+    case static_cast<int>(VK_CONTROL): return left || right;
+    case static_cast<int>(VK_LCONTROL): return left;
+    case static_cast<int>(VK_RCONTROL): return right;
+    default: return false;
+  }
+}
+
 SHORT ButtonOrKeyState(int virtualKey) {
   const Wyndle::MouseState mouse = CHWindow::GetMouseState(false);
   switch (virtualKey) {
@@ -139,7 +153,7 @@ SHORT ButtonOrKeyState(int virtualKey) {
     default: break;
   }
   const unsigned long keyCode = MacKeyCodeOf(static_cast<UINT>(virtualKey), gKeyStateRemap.Mode());
-  return CHWindow::IsKeyDown(keyCode) ? kKeyDownState : 0;
+  return CHWindow::IsKeyDown(keyCode) || CtrlKeyHeldAsCommand(virtualKey) ? kKeyDownState : 0;
 }
 
 bool AnswersDirectly(UINT virtualKey) {

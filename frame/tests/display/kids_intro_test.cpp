@@ -21,6 +21,7 @@ class KidsIntroTest : public frametest::OnScreenFrame {
   void SetUp() override {
     OnScreenFrame::SetUp();
     if (IsSkipped()) return;
+    ASSERT_EQ(initAppEnvironment(), 1);
     gReleases = 0;
     soundSetDeviceCalls({nullptr, [](Wyndle::HDIGDRIVER) { return ++gReleases, Wyndle::S32{0}; },
                          [](Wyndle::HDIGDRIVER) { return Wyndle::S32{1}; }});
@@ -30,6 +31,7 @@ class KidsIntroTest : public frametest::OnScreenFrame {
     x_.KeyDown("Control_L", false);
     soundShutdown();
     soundSetDeviceCalls({});
+    terminateAppEnvironment();
     OnScreenFrame::TearDown();
   }
   static bool ControlSeen() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
@@ -39,6 +41,9 @@ TEST_F(KidsIntroTest, HoldingControlSkipsTheMovieAndLeavesTheSoundAlone) {
   app_->Write("Data/kids.mov", "movie");
   app_->Write("Data/QvMovie.exe", "program");
   const std::string movie = std::string(envGetExePath()) + "\\kids.mov";
+  // The user holds Control over the application window, which has the
+  // keyboard.
+  Click(appWindow_);
   x_.KeyDown("Control_L", true);
   ASSERT_TRUE(PumpUntil(&ControlSeen)) << "the held key reaches the key state";
   EXPECT_EQ(moviePlayWindowed(movie.c_str(), 2), 0);
