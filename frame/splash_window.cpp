@@ -22,6 +22,7 @@ constexpr UINT kLoadAsDibSection = 0x2000;
 constexpr WORD kSystemArrow = 32512;
 constexpr int kQuitCode = 2;
 constexpr DWORD kPaletteWaitMilliseconds = 5;
+constexpr UINT_PTR kPaletteTimer = 1;
 // How long splashDestroy waits for the splash thread to close its window.
 constexpr DWORD kCloseWaitMilliseconds = 10000;
 
@@ -37,8 +38,7 @@ DWORD dwThreadId = 0;
 char gBitmapName[64] = "";
 HANDLE gSplashThread = nullptr;
 HWND gSplashWindow = nullptr;
-// Set once a close is asked: a paint still waiting for the application
-// palette (which a failed start never makes) gives up.
+// Set once a close is asked, also before the splash thread first ran.
 bool gClosing = false;
 
 void CentreOnDesktop(HWND window, HBITMAP bitmap) {
@@ -143,12 +143,20 @@ LRESULT CALLBACK SplashWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       break;
     }
     case WM_PAINT:
-      while (hPalApp == nullptr && !gClosing) Wyndle::Sleep(kPaletteWaitMilliseconds);
       if (splash == nullptr) {
         DestroyWindow(window);
         return 0;
       }
+      // Without the palette yet, nothing is drawn and the palette is looked
+      // for again every few milliseconds. The paint itself never waits: it
+      // may run on the thread that is to make the palette.
+      if (hPalApp == nullptr) SetTimer(window, kPaletteTimer, kPaletteWaitMilliseconds, nullptr);
       Paint(window, *splash);
+      return 0;
+    case WM_TIMER:
+      if (wParam != kPaletteTimer || hPalApp == nullptr) break;
+      KillTimer(window, kPaletteTimer);
+      InvalidateRect(window, nullptr, FALSE);
       return 0;
     case WM_DESTROY: PostQuitMessage(kQuitCode); break;
     default: break;

@@ -1,7 +1,8 @@
 // The splash window on a real display: the application module's picture
 // centred on the desktop in its own size, painted once the application
-// palette exists, gone when it is closed; a picture that cannot be loaded
-// shows nothing and still closes; closing without a splash answers 0.
+// palette exists (also when it comes late), gone when it is closed (also
+// before the palette exists); a picture that cannot be loaded shows nothing
+// and still closes; closing without a splash answers 0.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -55,6 +56,32 @@ TEST_F(SplashTest, ThePictureStandsCentredInItsSizeUntilClosed) {
   EXPECT_EQ(splashWindow(), nullptr);
   EXPECT_FALSE(IsWindow(splash)) << "the window went with the splash thread";
   EXPECT_EQ(splashDestroy(), 0) << "no splash thread any more";
+}
+
+// A start that fails before the application palette exists closes its
+// splash at once: the paint that waits for the palette gives up.
+TEST_F(SplashTest, ASplashClosedBeforeThePaletteExistsGoesAtOnce) {
+  DeleteObject(hPalApp);
+  hPalApp = nullptr;
+  ASSERT_EQ(splashCreate("SPLASH"), 1);
+  ASSERT_TRUE(PumpUntil([] { return splashWindow() != nullptr && Wyndle::IsWindowVisible(splashWindow()); }));
+  const HWND splash = splashWindow();
+  PumpFor(100ms);
+  EXPECT_EQ(splashDestroy(), 1);
+  EXPECT_EQ(splashWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(splash)) << "the splash thread ended: its paint stopped waiting for the palette";
+}
+
+// The palette made after the splash first painted: the picture shows then.
+TEST_F(SplashTest, APaletteMadeLaterBringsThePicture) {
+  const HPALETTE palette = hPalApp;
+  hPalApp = nullptr;
+  ASSERT_EQ(splashCreate("SPLASH"), 1);
+  ASSERT_TRUE(PumpUntil([] { return splashWindow() != nullptr && Wyndle::IsWindowVisible(splashWindow()); }));
+  PumpFor(100ms);
+  hPalApp = palette;
+  ExpectMatchesGolden(splashWindow(), "splash");
+  EXPECT_EQ(splashDestroy(), 1);
 }
 
 TEST_F(SplashTest, AMissingPictureShowsNothingAndStillCloses) {
