@@ -170,12 +170,10 @@ void OnScreenFrame::ExpectMatchesGolden(HWND window, const std::string& name) {
   // window system draws around it (a title bar and borders, or none for a
   // bare pop-up).
   RECT rect = ScreenRect(window);
-  Rect structure{}, content{};
+  Rect structure{};
   const WindowRef ref = Wyndle::GetWindowRef(window);
-  if (ref != nullptr && GetWindowBounds(ref, kWindowStructureRgn, &structure) == noErr &&
-      GetWindowBounds(ref, kWindowContentRgn, &content) == noErr) {
-    rect = RECT{rect.left - (content.left - structure.left), rect.top - (content.top - structure.top),
-                rect.right + (structure.right - content.right), rect.bottom + (structure.bottom - content.bottom)};
+  if (ref != nullptr && GetWindowBounds(ref, kWindowStructureRgn, &structure) == noErr) {
+    rect = RECT{structure.left, structure.top, structure.right, structure.bottom};
   }
   const std::filesystem::path shot = app_->Root() / (name + ".png");
   ASSERT_TRUE(x_.SavePng(shot.string(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
