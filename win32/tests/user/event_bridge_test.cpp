@@ -248,6 +248,29 @@ TEST_F(EventBridgeTest, ShiftAloneIsAKeyOfItsOwn) {
                                            {root_, WM_KEYUP, VK_LSHIFT, KeyBits(0x2A, false, true)}}));
 }
 
+// The keyboard's Ctrl keys come from the screen as the Command keys: while
+// one is held, Control is down (the left one also as the left Control).
+TEST_F(EventBridgeTest, ACtrlKeyGivenAsCommandHoldsControl) {
+  const auto down = [](UINT key) { return (GetAsyncKeyState(static_cast<int>(key)) & 0x8000) != 0; };
+  Key(carbonhost::KeyAction::kDown, 55);
+  Drain();
+  EXPECT_TRUE(down(VK_CONTROL));
+  EXPECT_TRUE(down(VK_LCONTROL));
+  EXPECT_FALSE(down(VK_RCONTROL));
+  EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+  Key(carbonhost::KeyAction::kUp, 55);
+  Drain();
+  EXPECT_FALSE(down(VK_CONTROL));
+  // The right one too (the screen's modifiers do not tell the sides apart).
+  Key(carbonhost::KeyAction::kDown, 54);
+  Drain();
+  EXPECT_TRUE(down(VK_CONTROL));
+  Key(carbonhost::KeyAction::kUp, 54);
+  Drain();
+  EXPECT_FALSE(down(VK_CONTROL));
+  EXPECT_FALSE(down(VK_LCONTROL));
+}
+
 TEST_F(EventBridgeTest, ActivationReleasesWhatIsStillHeld) {
   Key(carbonhost::KeyAction::kDown, 0);
   Mouse(carbonhost::MouseAction::kDown, kInsideX, kInsideY);
