@@ -150,8 +150,12 @@ void OnScreenFrame::Click(HWND window) {
 }
 
 std::vector<std::uint32_t> OnScreenFrame::SettledPixels(HWND window) {
+  return SettledPixelsIn([window] { return ScreenRect(window); });
+}
+
+std::vector<std::uint32_t> OnScreenFrame::SettledPixelsIn(const std::function<RECT()>& place) {
   const auto shown = [&] {
-    const RECT rect = ScreenRect(window);
+    const RECT rect = place();
     return x_.ShownPixels(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
   };
   std::vector<std::uint32_t> before = shown();
@@ -164,17 +168,19 @@ std::vector<std::uint32_t> OnScreenFrame::SettledPixels(HWND window) {
   return before;
 }
 
-void OnScreenFrame::ExpectMatchesGolden(HWND window, const std::string& name) {
-  SettledPixels(window);
-  // The whole window as the user sees it: its content and the frame the
-  // window system draws around it (a title bar and borders, or none for a
-  // bare pop-up).
-  RECT rect = ScreenRect(window);
+RECT OnScreenFrame::FramedRect(HWND window) {
   Rect structure{};
   const WindowRef ref = Wyndle::GetWindowRef(window);
-  if (ref != nullptr && GetWindowBounds(ref, kWindowStructureRgn, &structure) == noErr) {
-    rect = RECT{structure.left, structure.top, structure.right, structure.bottom};
-  }
+  if (ref == nullptr || GetWindowBounds(ref, kWindowStructureRgn, &structure) != noErr) return ScreenRect(window);
+  return RECT{structure.left, structure.top, structure.right, structure.bottom};
+}
+
+void OnScreenFrame::ExpectMatchesGolden(HWND window, const std::string& name) {
+  // The whole window as the user sees it, once it has stopped changing: its
+  // content and the frame the window system draws around it (a title bar
+  // and borders, or none for a bare pop-up).
+  SettledPixelsIn([window] { return FramedRect(window); });
+  const RECT rect = FramedRect(window);
   const std::filesystem::path shot = app_->Root() / (name + ".png");
   ASSERT_TRUE(x_.SavePng(shot.string(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
   if (const char* out = std::getenv("QUORVIN_GOLDEN_OUT")) {

@@ -43,6 +43,10 @@ class OnScreenFrame : public testing::Test {
   void Click(HWND window);
   // The pixels of the window once they have stopped changing.
   std::vector<std::uint32_t> SettledPixels(HWND window);
+  // The pixels of the place once they have stopped changing.
+  std::vector<std::uint32_t> SettledPixelsIn(const std::function<RECT()>& place);
+  // The window with the frame the window system draws around it.
+  static RECT FramedRect(HWND window);
   // The window's picture against the golden picture of that name (with
   // QUORVIN_GOLDEN_OUT naming a folder: written there instead).
   void ExpectMatchesGolden(HWND window, const std::string& name);
