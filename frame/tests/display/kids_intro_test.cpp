@@ -28,10 +28,12 @@ class KidsIntroTest : public frametest::OnScreenFrame {
     ASSERT_EQ(soundInit(1), 1);
   }
   void TearDown() override {
-    x_.KeyDown("Control_L", false);
-    soundShutdown();
-    soundSetDeviceCalls({});
-    terminateAppEnvironment();
+    if (!IsSkipped()) {
+      x_.KeyDown("Control_L", false);
+      soundShutdown();
+      soundSetDeviceCalls({});
+      terminateAppEnvironment();
+    }
     OnScreenFrame::TearDown();
   }
   static bool ControlSeen() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
