@@ -185,7 +185,7 @@ TEST_F(ButtonTest, PushFacesAreAsHighAsTheirButtonAndEndInTheRightCap) {
   for (const Case& kind : {Case{"OK", BS_PUSHBUTTON}, Case{"+", BS_CHECKBOX | BS_PUSHLIKE},
                            Case{"-", BS_AUTORADIOBUTTON | BS_PUSHLIKE}}) {
     const HWND reference = Make("CGUIBMPButton", kind.text, kind.style, IDCANCEL, 10, 60, 80, 22);
-    const BITMAPINFOHEADER* pieces = btnRecord(reference)->images[kBtnImageNormal];
+    BITMAPINFOHEADER* pieces = btnRecord(reference)->images[kBtnImageNormal];
     ASSERT_NE(pieces, nullptr);
     for (const Height height : {Height{40, 40}, Height{28, 28}, Height{16, 22}}) {
       const HWND button = Make("CGUIBMPButton", kind.text, kind.style, IDOK, 10, 10, 80, height.window);
@@ -200,7 +200,7 @@ TEST_F(ButtonTest, PushFacesAreAsHighAsTheirButtonAndEndInTheRightCap) {
         const std::uint8_t* middle = dibGetPixelAddress(face, 12, face->biHeight / 2);
         EXPECT_NE(std::memcmp(edge, middle, 3), 0) << kind.text << " " << state << ": no right cap";
       }
-      const BITMAPINFOHEADER* face = record->images[kBtnImageNormal];
+      BITMAPINFOHEADER* face = record->images[kBtnImageNormal];
       for (const int x : {0, 12, 79}) {
         EXPECT_EQ(std::memcmp(dibGetPixelAddress(face, x, face->biHeight - 1), dibGetPixelAddress(pieces, x, 21), 3), 0)
             << kind.text << " in " << height.window << " pixels: the pieces' bottom row at x " << x;
@@ -222,17 +222,17 @@ TEST_F(ButtonTest, PushFacesAreAsHighAsTheirButtonAndEndInTheRightCap) {
 // to its frame: no black rows between the face and the frame's bottom line.
 TEST_F(ButtonTest, ATallDefaultPushButtonShowsItsFaceDownToItsFrame) {
   const HWND button = Make("CGUIBMPButton", "OK", BS_DEFPUSHBUTTON, IDOK, 10, 10, 80, 30);
-  const BITMAPINFOHEADER* face = btnRecord(button)->images[kBtnImageNormal];
+  BITMAPINFOHEADER* face = btnRecord(button)->images[kBtnImageNormal];
   ASSERT_NE(face, nullptr);
   UpdateWindow(button);
   const HDC dc = GetDC(button);
   for (const int y : {23, 25, 28}) {
     const std::uint8_t* pixel = dibGetPixelAddress(face, 40, y);
-    const COLORREF expected = RGB(pixel[2], pixel[1], pixel[0]);
-    EXPECT_NE(Wyndle::GetPixel(dc, 40, y), RGB(0, 0, 0)) << "row " << y;
+    const COLORREF expected = static_cast<COLORREF>(pixel[2] | pixel[1] << 8 | pixel[0] << 16);
+    EXPECT_NE(Wyndle::GetPixel(dc, 40, y), COLORREF{0}) << "row " << y;
     EXPECT_EQ(Wyndle::GetPixel(dc, 40, y), expected) << "row " << y << " shows the face";
   }
-  EXPECT_EQ(Wyndle::GetPixel(dc, 40, 29), RGB(0, 0, 0)) << "the default frame's bottom line";
+  EXPECT_EQ(Wyndle::GetPixel(dc, 40, 29), COLORREF{0}) << "the default frame's bottom line";
   ReleaseDC(button, dc);
   DestroyWindow(button);
 }
