@@ -5,7 +5,6 @@
 // start preselects the last user, whom Return logs in. Screenshots go to
 // $QUORVIN_SCREENSHOTS when set.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -21,8 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "program_session.h"
 #include "running_program.h"
-#include "x_display.h"
 
 namespace {
 
@@ -38,10 +37,6 @@ constexpr int kNewUserX = 854, kNewUserY = 577;
 constexpr int kSurroundTop = 26, kSurroundDepth = 36;
 // The create-user dialog's "log in at once" box.
 constexpr int kLogInAtOnceX = 473, kLogInAtOnceY = 345;
-
-bool IsWhite(std::uint32_t colour) {
-  return (colour >> 16 & 0xFF) > 0xF0 && (colour >> 8 & 0xFF) > 0xF0 && (colour & 0xFF) > 0xF0;
-}
 
 // The mean colour (0xRRGGBB channels) of a 24-bit bitmap file's pixels.
 std::array<double, 3> MeanColourOfBitmapFile(const fs::path& path) {
@@ -63,25 +58,9 @@ std::string ReadText(const fs::path& path) {
   return text.str();
 }
 
-class LobbyProgramTest : public testing::Test {
+class LobbyProgramTest : public programtest::ProgramSessionTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(screen_.IsOpen()) << "the test needs an X display"; }
-
-  // Starts the program in the home and answers its options dialog.
-  std::unique_ptr<programtest::RunningProgram> Start() {
-    auto program = std::make_unique<programtest::RunningProgram>(home_);
-    EXPECT_TRUE(program->Start(QUORVIN_APP_PROGRAM));
-    EXPECT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheOptionsDialog(); }, 120s));
-    screen_.PressReturnAt(shown_.MiddleX(), shown_.MiddleY());
-    EXPECT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheApplicationWindow(); }, 120s));
-    return program;
-  }
   bool LoginDialogShows() { return IsWhite(screen_.ShownPixel(kUserListX, kUserListY)); }
-  void Shot(const std::string& name) {
-    const char* folder = std::getenv("QUORVIN_SCREENSHOTS");
-    if (folder != nullptr)
-      screen_.Display().SavePng((fs::path(folder) / (name + ".png")).string(), 0, 0, screen_.Width(), screen_.Height());
-  }
   fs::path Users() const { return programtest::UsersFolder(home_.Root()); }
   fs::path Profile(const std::string& name) const { return Users() / name / (name + ".usr"); }
 
@@ -143,14 +122,6 @@ class LobbyProgramTest : public testing::Test {
       EXPECT_NEAR(mean[channel], tile[channel], 30.0) << "channel " << channel << " of the surround";
     }
   }
-  void EndFromOutside(programtest::RunningProgram& program) {
-    kill(program.Process(), SIGTERM);
-    EXPECT_EQ(program.WaitForExit(120s), 0);
-  }
-
-  programtest::Screen screen_;
-  programtest::ProgramScreen shown_{screen_};
-  programtest::ProgramHome home_;
 };
 
 TEST_F(LobbyProgramTest, AFreshAccountMakesItsUsersAndTheNextStartPreselectsTheLast) {

@@ -7,7 +7,6 @@
 // board then takes no more moves. Screenshots go to $QUORVIN_SCREENSHOTS
 // when set.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cstdint>
@@ -24,8 +23,8 @@
 #include "board88.h"
 #include "chess_move.h"
 #include "chess_rules.h"
+#include "program_session.h"
 #include "running_program.h"
-#include "x_display.h"
 
 namespace {
 
@@ -43,10 +42,6 @@ constexpr int kPromptTop = 287, kPromptHeight = 20;
 // 12 and 13 hold the answer's squares.
 constexpr std::size_t kPuzzleFileSize = 136;
 constexpr int kAnswerFromCell = 12, kAnswerToCell = 13;
-
-bool IsWhite(std::uint32_t colour) {
-  return (colour >> 16 & 0xFF) > 0xF0 && (colour >> 8 & 0xFF) > 0xF0 && (colour & 0xFF) > 0xF0;
-}
 
 std::optional<fs::path> FindPuzzleFile(const fs::path& root) {
   for (const auto& entry : fs::recursive_directory_iterator(root))
@@ -66,28 +61,14 @@ Board88Type ReadPuzzle(const fs::path& path) {
 int SquareX(int square) { return kBoardLeft + static_cast<int>((board88::fileOf(square) + 0.5) * kSquare); }
 int SquareY(int square) { return kBoardTop + static_cast<int>((board88::rowOf(square) + 0.5) * kSquare); }
 
-class LoginPuzzleProgramTest : public testing::Test {
+class LoginPuzzleProgramTest : public programtest::ProgramSessionTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(screen_.IsOpen()) << "the test needs an X display"; }
-
-  std::unique_ptr<programtest::RunningProgram> Start() {
-    auto program = std::make_unique<programtest::RunningProgram>(home_);
-    EXPECT_TRUE(program->Start(QUORVIN_APP_PROGRAM));
-    EXPECT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheOptionsDialog(); }, 120s));
-    screen_.PressReturnAt(shown_.MiddleX(), shown_.MiddleY());
-    EXPECT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheApplicationWindow(); }, 120s));
+  // A start that shows the login dialog.
+  std::unique_ptr<programtest::RunningProgram> StartToTheLoginDialog() {
+    auto program = Start();
     EXPECT_TRUE(programtest::WaitUntil([&] { return IsWhite(screen_.ShownPixel(kUserListX, kUserListY)); }, 120s))
         << "the login dialog";
     return program;
-  }
-  void End(programtest::RunningProgram& program) {
-    kill(program.Process(), SIGTERM);
-    EXPECT_EQ(program.WaitForExit(120s), 0);
-  }
-  void Shot(const std::string& name) {
-    const char* folder = std::getenv("QUORVIN_SCREENSHOTS");
-    if (folder != nullptr)
-      screen_.Display().SavePng((fs::path(folder) / (name + ".png")).string(), 0, 0, screen_.Width(), screen_.Height());
   }
   // A piece dragged from one square to another with the left button.
   void Drag(int from, int to) {
@@ -114,18 +95,14 @@ class LoginPuzzleProgramTest : public testing::Test {
   std::vector<std::uint32_t> PromptShown() {
     return screen_.Display().ShownPixels(kBoardLeft, kPromptTop, static_cast<int>(8 * kSquare), kPromptHeight);
   }
-
-  programtest::Screen screen_;
-  programtest::ProgramScreen shown_{screen_};
-  programtest::ProgramHome home_;
 };
 
 TEST_F(LoginPuzzleProgramTest, AWrongMoveIsTakenBackAndTheRightOneFreezesTheBoard) {
   {
-    auto program = Start();
+    auto program = StartToTheLoginDialog();
     ASSERT_TRUE(programtest::WaitUntil([&] { return FindPuzzleFile(home_.Root()).has_value(); }, 180s))
         << "the next puzzle saved";
-    End(*program);
+    EndFromOutside(*program);
   }
   const Board88Type puzzle = ReadPuzzle(*FindPuzzleFile(home_.Root()));
   const int answerFrom = puzzle[kAnswerFromCell];
@@ -133,17 +110,31 @@ TEST_F(LoginPuzzleProgramTest, AWrongMoveIsTakenBackAndTheRightOneFreezesTheBoar
   CHESSMOVE moves[kMoveListCapacity];
   std::uint16_t count = 0;
   eGenerateOnlyLegalMoves(puzzle, moves, count, board88::kWhite);
-  // A quiet move of another piece than the answer's, to an empty square.
+  // A wrong move that the board makes with one drag: not the answer, onto
+  // an empty square, neither castling, nor en passant, nor a promotion;
+  // a piece's move rather than a pawn's or the king's where there is one.
+  const auto plain = [&](const CHESSMOVE& move) {
+    const int kind = puzzle[move.from] & board88::kKindMask;
+    const int step = move.to - move.from;
+    if (move.from == answerFrom && move.to == answerTo) return false;
+    if (puzzle[move.to] != 0) return false;
+    if (kind == board88::kKing && (step == 2 || step == -2)) return false;
+    if (kind == board88::kPawn && (board88::rowOf(move.to) == 0 || board88::fileOf(move.to) != board88::fileOf(move.from)))
+      return false;
+    return true;
+  };
+  const auto byAPiece = [&](const CHESSMOVE& move) {
+    const int kind = puzzle[move.from] & board88::kKindMask;
+    return kind != board88::kPawn && kind != board88::kKing;
+  };
   const CHESSMOVE* wrong = nullptr;
-  for (int k = 0; k < count && wrong == nullptr; ++k) {
-    const int kind = puzzle[moves[k].from] & board88::kKindMask;
-    if (moves[k].from != answerFrom && puzzle[moves[k].to] == 0 && kind != board88::kPawn && kind != board88::kKing)
-      wrong = &moves[k];
+  for (int k = 0; k < count; ++k) {
+    if (plain(moves[k]) && (wrong == nullptr || (byAPiece(moves[k]) && !byAPiece(*wrong)))) wrong = &moves[k];
   }
-  ASSERT_NE(wrong, nullptr) << "the puzzle has a quiet piece move besides its answer";
+  ASSERT_NE(wrong, nullptr) << "the puzzle has a plain move besides its answer";
   ASSERT_TRUE(board88::onBoard(answerFrom) && board88::onBoard(answerTo));
 
-  auto program = Start();
+  auto program = StartToTheLoginDialog();
   std::this_thread::sleep_for(2s);
   Shot("puzzle_shown");
   const std::vector<std::uint32_t> prompt = PromptShown();
@@ -170,7 +161,7 @@ TEST_F(LoginPuzzleProgramTest, AWrongMoveIsTakenBackAndTheRightOneFreezesTheBoar
   Drag(answerTo, answerFrom);
   Shot("puzzle_frozen");
   EXPECT_EQ(BoardShown(), solved) << "the board takes no more moves";
-  End(*program);
+  EndFromOutside(*program);
 }
 
 }  // namespace

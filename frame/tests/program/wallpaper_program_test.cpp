@@ -4,7 +4,6 @@
 // dialog opened again in that room shows the gradient chosen. Screenshots
 // go to $QUORVIN_SCREENSHOTS when set.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cstdint>
@@ -15,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "program_session.h"
 #include "running_program.h"
-#include "x_display.h"
 
 namespace {
 
@@ -38,29 +37,12 @@ constexpr int kOkX = 779, kOkY = 461;
 // The top red field's face, its text included.
 constexpr int kFieldLeft = 531, kFieldTop = 303, kFieldWidth = 58, kFieldHeight = 19;
 
-class WallpaperProgramTest : public testing::Test {
+class WallpaperProgramTest : public programtest::ProgramSessionTest {
  protected:
+  // The user logs in by himself at each start.
   void SetUp() override {
-    ASSERT_TRUE(screen_.IsOpen()) << "the test needs an X display";
+    ProgramSessionTest::SetUp();
     programtest::LogInAtStart(home_.Root());
-  }
-  std::unique_ptr<programtest::RunningProgram> Start() {
-    auto program = std::make_unique<programtest::RunningProgram>(home_);
-    EXPECT_TRUE(program->Start(QUORVIN_APP_PROGRAM));
-    EXPECT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheOptionsDialog(); }, 120s));
-    screen_.PressReturnAt(shown_.MiddleX(), shown_.MiddleY());
-    EXPECT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheApplicationWindow(); }, 120s));
-    std::this_thread::sleep_for(2s);
-    return program;
-  }
-  void End(programtest::RunningProgram& program) {
-    kill(program.Process(), SIGTERM);
-    EXPECT_EQ(program.WaitForExit(120s), 0);
-  }
-  void Shot(const std::string& name) {
-    const char* folder = std::getenv("QUORVIN_SCREENSHOTS");
-    if (folder != nullptr)
-      screen_.Display().SavePng((fs::path(folder) / (name + ".png")).string(), 0, 0, screen_.Width(), screen_.Height());
   }
   void Click(int x, int y) {
     screen_.Display().Click(x, y);
@@ -75,16 +57,13 @@ class WallpaperProgramTest : public testing::Test {
   std::vector<std::uint32_t> TopRedField() {
     return screen_.Display().ShownPixels(kFieldLeft, kFieldTop, kFieldWidth, kFieldHeight);
   }
-
-  programtest::Screen screen_;
-  programtest::ProgramScreen shown_{screen_};
-  programtest::ProgramHome home_;
 };
 
 TEST_F(WallpaperProgramTest, TheChosenGradientSurvivesARestart) {
   std::vector<std::uint32_t> fresh, typed;
   {
     auto program = Start();
+    std::this_thread::sleep_for(2s);
     OpenTheWallpaperDialog();
     Shot("wallpaper_dialog_fresh");
     fresh = TopRedField();
@@ -101,15 +80,16 @@ TEST_F(WallpaperProgramTest, TheChosenGradientSurvivesARestart) {
     typed = TopRedField();
     EXPECT_NE(typed, fresh) << "the field shows what was typed";
     Click(kOkX, kOkY);
-    End(*program);
+    EndFromOutside(*program);
   }
   auto program = Start();
+  std::this_thread::sleep_for(2s);
   OpenTheWallpaperDialog();
   Shot("wallpaper_dialog_after_restart");
   EXPECT_EQ(TopRedField(), typed) << "the gradient chosen before the restart";
   screen_.Display().Key("Escape");
   std::this_thread::sleep_for(1s);
-  End(*program);
+  EndFromOutside(*program);
 }
 
 }  // namespace
