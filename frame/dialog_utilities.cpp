@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "WinDeviceContexts.h"
+#include "WinDrawing.h"
+#include "WinGDIObjects.h"
 #include "WinRegions.h"
 #include "WinServices.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
 #include "environment.h"
 #include "list_view.h"
+#include "win_main.h"
 
 namespace {
 
@@ -301,4 +305,16 @@ int AlignColumns(HWND listView, ListColumnRecord* table, int n) {
   }
   RedrawWindow(listView, nullptr, nullptr, RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ALLCHILDREN);
   return 1;
+}
+
+INT_PTR fillDialogFace(HWND dialog, HDC dc) {
+  constexpr COLORREF kDialogFace = 0x00ECECEC;
+  SelectPalette(dc, hPalApp, FALSE);
+  RealizePalette(dc);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  const HBRUSH brush = CreateSolidBrush(kDialogFace);
+  Wyndle::FillRect(dc, &client, brush);
+  DeleteObject(brush);
+  return TRUE;
 }

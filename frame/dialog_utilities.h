@@ -84,6 +84,11 @@ int RectVisibleInClient(HWND window, RECT* rect);
 
 // Move controls horizontally (tops and sizes kept, no repaint): one to the
 // middle, two or three spread with equal gaps. The result of the last move.
+// Fills the dialog's client area with the light grey face of the game's
+// own dialogs (under their controls, which ask their parent for what lies
+// behind them); TRUE, as WM_ERASEBKGND answers when it has erased.
+INT_PTR fillDialogFace(HWND dialog, HDC dc);
+
 BOOL CenterItemHorizontally(HWND dialog, int id);
 BOOL CenterTwoButtons(HWND dialog, int id1, int id2);
 BOOL Center3ItemsHorizontally(HWND dialog, int id1, int id2, int id3);

@@ -383,3 +383,7 @@ void showLoginPuzzleAnswer() {
 }
 
 bool loginPuzzleThreadRunning() { return hThreadAPILoginPuzzle != nullptr; }
+
+void endLoginPuzzleThreads() {
+  if (hThreadAPILoginPuzzle != nullptr) threadAPICancel(hThreadAPILoginPuzzle, kCancelWait);
+}

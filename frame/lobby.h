@@ -83,6 +83,10 @@ void showLoginPuzzleAnswer();
 void setEnableLoginGiveAnswerBtn(int on);
 // True while a puzzle thread runs (tests wait for it).
 bool loginPuzzleThreadRunning();
+// Cancels a puzzle thread still running (the save thread outlives the
+// login dialog) and waits for it to end: nothing of it runs once the lobby
+// is gone. The puzzle it was saving is built again at the next opening.
+void endLoginPuzzleThreads();
 
 // The lobby room: its dialog (null when none), entering and leaving it.
 extern HWND hWndLobby;

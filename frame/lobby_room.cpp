@@ -189,6 +189,7 @@ int unselectLobby(_ROOM*) {
 int destroyLobby(_ROOM* room, int isCurrent) {
   if (room == nullptr) return 0;
   if (hWndLobby != nullptr) DestroyWindow(hWndLobby);
+  endLoginPuzzleThreads();
   room->data = nullptr;
   if (isCurrent == 0 && room->menu != nullptr) {
     destroyRoomMenu(room->menu);

@@ -61,21 +61,6 @@ int nAge = 0;
 
 std::string Text(UINT id) { return getStringResource(id); }
 
-// The dialogs' face: the light grey of the game's dialogs, under the
-// controls and the puzzle board.
-constexpr COLORREF kDialogFace = 0x00ECECEC;
-
-INT_PTR FillDialogFace(HWND dialog, HDC dc) {
-  SelectPalette(dc, hPalApp, FALSE);
-  RealizePalette(dc);
-  RECT client{};
-  GetClientRect(dialog, &client);
-  HBRUSH brush = CreateSolidBrush(kDialogFace);
-  Wyndle::FillRect(dc, &client, brush);
-  DeleteObject(brush);
-  return TRUE;
-}
-
 std::string SelectedName(HWND dialog) {
   const LRESULT index = SendDlgItemMessageA(dialog, logindlg::kUsers, LB_GETCURSEL, 0, 0);
   if (index < 0) return "";
@@ -323,7 +308,7 @@ INT_PTR CALLBACK loginProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       if (CMacGame* game = CMacGame::GetMacGame()) game->SetCanQuit(true);
       return FALSE;
     case kWindowClassQuery: return kMovableModal;
-    case WM_ERASEBKGND: return FillDialogFace(dialog, reinterpret_cast<HDC>(wParam));
+    case WM_ERASEBKGND: return fillDialogFace(dialog, reinterpret_cast<HDC>(wParam));
     case kLoginQuery: return 1;
     // Return logs in the selected user.
     case DM_GETDEFID: return MAKELONG(logindlg::kLogIn, DC_HASDEFID);
@@ -343,7 +328,7 @@ INT_PTR CALLBACK createUserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       centerWindowInParent(dialog, hWndApp);
       return TRUE;
     case WM_DESTROY: g_hCreateWnd = nullptr; return FALSE;
-    case WM_ERASEBKGND: return FillDialogFace(dialog, reinterpret_cast<HDC>(wParam));
+    case WM_ERASEBKGND: return fillDialogFace(dialog, reinterpret_cast<HDC>(wParam));
     case kWindowClassQuery: return kMovableModal;
     case DM_GETDEFID: return MAKELONG(createdlg::kCreate, DC_HASDEFID);
     case WM_COMMAND:
@@ -370,7 +355,7 @@ INT_PTR CALLBACK ratingAdviceProc(HWND dialog, UINT message, WPARAM wParam, LPAR
       CheckRadioButton(dialog, advicedlg::kBeginner, advicedlg::kOwnRating, advicedlg::kClub);
       return TRUE;
     case kWindowClassQuery: return kMovableModal;
-    case WM_ERASEBKGND: return FillDialogFace(dialog, reinterpret_cast<HDC>(wParam));
+    case WM_ERASEBKGND: return fillDialogFace(dialog, reinterpret_cast<HDC>(wParam));
     case WM_WINDOWPOSCHANGING: SendDlgItemMessageA(dialog, advicedlg::kAgeGroups, 0x1C, 0, 0); return FALSE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {

@@ -9,6 +9,7 @@
 #include "dib.h"
 #include "game_flow.h"
 #include "game_list.h"
+#include "room_wallpaper.h"
 #include "game_record.h"
 #include "game_services.h"
 #include "CMacGame.h"
@@ -35,6 +36,9 @@ int Enter(const char* name, _ROOM* room) {
   showStartupMenu();
   if (room != nullptr && room->initialised == 0) {
     standinRecord(WithNumber("setUpRoom", room->id));
+    // As every room does when it is set up: its wallpaper as the user's
+    // layout keeps it (or the room's default).
+    initRoomWallpaper(nullptr, room);
     room->initialised = 1;
   }
   if (!gRoomEntered) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <strings.h>
 
+#include "WinClasses.h"
 #include "WinControls.h"
 #include "WinDialogs.h"
 #include "WinDeviceContexts.h"
@@ -38,6 +39,7 @@ constexpr const char* kDefaultFiles[] = {"Carreau de m\xE9tal.bmp",   "Pions.bmp
                                          "Loupe.bmp",               "Espace.bmp"};
 constexpr const char* kDefaultGradient = "0 0x00ffffff";
 constexpr int kBitmapFileKind = 15;
+
 constexpr int kLowestBitCount = 5;  // 1- and 4-bit pictures are refused
 constexpr UINT kWindowClassQuery = 0x380;
 constexpr LRESULT kMovableModal = 4;
@@ -121,12 +123,25 @@ void DrawPreview(HWND dialog) {
   const WallpaperChoice* choice = Choice(dialog);
   HWND frame = GetDlgItem(dialog, wallpaperdlg::kPreview);
   if (choice == nullptr || frame == nullptr) return;
+  // The frame paints itself first, then the gradient goes over it.
+  UpdateWindow(frame);
   RECT client{};
   GetClientRect(frame, &client);
   InflateRect(&client, -2, -2);
   HDC dc = GetDC(frame);
   gradientFillDCVertical(dc, &client, choice->top, choice->bottom);
   ReleaseDC(frame, dc);
+}
+
+// The preview's frame paints itself, then the gradient goes over it: the
+// gradient shows whenever the frame is painted, first showing included.
+WNDPROC gPreviewBase = nullptr;
+
+LRESULT CALLBACK PreviewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = gPreviewBase != nullptr ? CallWindowProcA(gPreviewBase, window, message, wParam, lParam)
+                                                 : DefWindowProcA(window, message, wParam, lParam);
+  if (message == WM_PAINT) DrawPreview(GetParent(window));
+  return result;
 }
 
 void ColourEdited(HWND dialog, int id) {
@@ -197,7 +212,10 @@ INT_PTR InitDialog(HWND dialog, WallpaperChoice* choice) {
                    isBitmap ? wallpaperdlg::kBitmap : wallpaperdlg::kGradient);
   EnableForKind(dialog, isBitmap);
   centerWindowInParent(dialog, hWndApp);
-  PostMessageA(dialog, wallpaperdlg::kRedrawPreview, 1, 0);
+  if (HWND preview = GetDlgItem(dialog, wallpaperdlg::kPreview)) {
+    gPreviewBase = reinterpret_cast<WNDPROC>(
+        SetWindowLongA(preview, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&PreviewProcedure)));
+  }
   return TRUE;
 }
 
@@ -318,7 +336,7 @@ INT_PTR roomSelectWallpaper(_ROOM* room) {
 INT_PTR CALLBACK wallpaperDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: return InitDialog(dialog, reinterpret_cast<WallpaperChoice*>(lParam));
-    case WM_ERASEBKGND: PostMessageA(dialog, wallpaperdlg::kRedrawPreview, 1, 0); return FALSE;
+    case WM_ERASEBKGND: return fillDialogFace(dialog, reinterpret_cast<HDC>(wParam));
     case wallpaperdlg::kRedrawPreview:
       if ((wParam & 1) != 0) DrawPreview(dialog);
       return TRUE;

@@ -67,13 +67,36 @@ BITMAPINFOHEADER* MakeButtonCaption(HDC dc, const CCDEFAULTDATA& defaults, int s
   return caption;
 }
 
+// A face as high as the button from pieces of another height: the pieces'
+// upper half stands at the top, their lower half at the bottom, and their
+// middle row fills what lies between, so that a tall button keeps its
+// caps, its bevel and no rows the pieces do not cover. A button lower than
+// the pieces shows their upper part.
+BITMAPINFOHEADER* MakeFaceBackground(const tag_BUTTONDATA& button, int state, int width, int height) {
+  const int pieceHeight = Image(button.middles[state])->biHeight;
+  BITMAPINFOHEADER* pieces = dibCreateWithColors(width, pieceHeight, 24);
+  if (pieces == nullptr) return nullptr;
+  guiLinearTileDib(pieces, Image(button.leftCaps[state]), Image(button.middles[state]),
+                   Image(button.rightCaps[state]), FALSE);
+  if (height <= pieceHeight) return pieces;
+  BITMAPINFOHEADER* face = dibCreateWithColors(width, height, 24);
+  if (face != nullptr) {
+    const int upper = pieceHeight / 2;
+    const int lower = pieceHeight - upper;
+    dibCopyDIB(face, pieces, 0, 0, 0, 0, width, upper);
+    for (int row = upper; row < height - lower; ++row) dibCopyDIB(face, pieces, 0, row, 0, upper, width, 1);
+    dibCopyDIB(face, pieces, 0, height - lower, 0, upper, width, lower);
+  }
+  dibDelete(pieces);
+  return face;
+}
+
 BITMAPINFOHEADER* MakePushButtonDib(HDC dc, const CCDEFAULTDATA& defaults, int state, int width, int height,
                                     const char* text) {
-  BITMAPINFOHEADER* face = dibCreateWithColors(width, height, 24);
-  if (face == nullptr) return nullptr;
   const tag_BUTTONDATA& button = defaults.button;
-  guiLinearTileDib(face, Image(button.leftCaps[state]), Image(button.middles[state]), Image(button.rightCaps[state]),
-                   FALSE);
+  BITMAPINFOHEADER* face = MakeFaceBackground(button, state, width, height);
+  if (face == nullptr) return nullptr;
+  height = face->biHeight;
   if (BITMAPINFOHEADER* caption = MakeButtonCaption(dc, defaults, state, width, height, text)) {
     const int x = std::max(0, (width - caption->biWidth) / 2);
     const int y = std::max(0, (height - caption->biHeight) / 2);
@@ -241,10 +264,9 @@ void MakeDefaultBitmaps(HWND window, BUTTONRECORD* record, int width, int height
   const tag_BUTTONDATA& button = defaults->button;
   const LONG type = style & BS_TYPEMASK;
   const bool pushFace = IsPushType(type) || ((IsCheckType(type) || IsRadioType(type)) && (style & BS_PUSHLIKE) != 0);
-  // Every face is as high as the skin's pieces: a taller face would keep
-  // black rows under them and lose its right cap, which is only copied when
-  // it spans the face's height.
-  if (pushFace && Image(button.middles[0]) != nullptr) height = Image(button.middles[0])->biHeight;
+  // A face is never lower than the skin's pieces; a taller button gets a
+  // face as tall as itself.
+  if (pushFace && Image(button.middles[0]) != nullptr) height = std::max(height, Image(button.middles[0])->biHeight);
   const int lastState = (style & kFocusedImageStyle) != 0 ? kBtnImageFocused : kBtnImageDisabled;
   const HDC dc = GetDC(window);
   const HPALETTE oldPalette = defaults->palette != nullptr ? SelectPalette(dc, defaults->palette, FALSE) : nullptr;

@@ -6,6 +6,7 @@
 #include "CByteSwap.h"
 #include "CFile.h"
 #include "CMacFilePath.h"
+#include "CTextUtilities.h"
 #include "bitmap_byte_order.h"
 #include "dib.h"
 #include "dib_file_reader.h"
@@ -191,8 +192,12 @@ void reverseRows(BITMAPINFOHEADER* dib) {
 
 }  // namespace
 
+// The path's bytes are in the game's text encoding, as the game's other
+// file calls take them: a name with an accent names the same file here as
+// there.
 GamePathFile::GamePathFile(const char* path)
-    : file_(CMacFilePath(CString(path, -1, CMacFilePath::GetPathEncoding()), CMacFilePath::kLibraryDefault).GetFile()) {
+    : file_(CMacFilePath(CString(path, -1, CTextUtilities::GetDefaultTextEncoding()), CMacFilePath::kLibraryDefault)
+                .GetFile()) {
   open_ = file_.FileExists() && file_.OpenFork(kDataFork, fsRdPerm, false) != -1;
   if (open_) size_ = static_cast<std::uint64_t>(std::max<long long>(file_.GetForkSize(kDataFork), 0));
 }

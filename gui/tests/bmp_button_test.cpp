@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "WinControls.h"
+#include "WinDeviceContexts.h"
+#include "WinDrawing.h"
 #include "bmp_button.h"
 #include "ccdefaults.h"
 #include "cgui.h"
@@ -168,33 +170,71 @@ TEST_F(ButtonTest, ABitmapButtonWithoutItsResourcesKeepsEmptySlotsAndTheHotOneLe
 }
 
 // Push buttons and push-like check boxes and radio buttons alike: faces as
-// high as the skin's pieces whatever the window's height, and ending in the
-// right cap (its rounded edge, not the middle's face colour).
-TEST_F(ButtonTest, PushFacesAreAsHighAsTheSkinAndEndInTheRightCap) {
+// high as their window (never lower than the skin's pieces), keeping the
+// pieces' top and bottom rows, and ending in the right cap (its rounded
+// edge, not the middle's face colour).
+TEST_F(ButtonTest, PushFacesAreAsHighAsTheirButtonAndEndInTheRightCap) {
   struct Case {
     const char* text;
     LONG style;
   };
+  struct Height {
+    int window;
+    int face;
+  };
   for (const Case& kind : {Case{"OK", BS_PUSHBUTTON}, Case{"+", BS_CHECKBOX | BS_PUSHLIKE},
                            Case{"-", BS_AUTORADIOBUTTON | BS_PUSHLIKE}}) {
-    const HWND button = Make("CGUIBMPButton", kind.text, kind.style, IDOK, 10, 10, 80, 40);
-    const BUTTONRECORD* record = btnRecord(button);
-    for (int state = kBtnImageNormal; state <= kBtnImageDisabled; ++state) {
-      BITMAPINFOHEADER* face = record->images[state];
-      ASSERT_NE(face, nullptr) << kind.text << " " << state;
-      EXPECT_EQ(face->biWidth, 80);
-      EXPECT_EQ(face->biHeight, 22) << kind.text << ": the middle piece's height";
-      EXPECT_EQ(face->biBitCount, 24);
-      const std::uint8_t* edge = dibGetPixelAddress(face, 79, 11);
-      const std::uint8_t* middle = dibGetPixelAddress(face, 12, 11);
-      EXPECT_NE(std::memcmp(edge, middle, 3), 0) << kind.text << " " << state << ": no right cap";
+    const HWND reference = Make("CGUIBMPButton", kind.text, kind.style, IDCANCEL, 10, 60, 80, 22);
+    BITMAPINFOHEADER* pieces = btnRecord(reference)->images[kBtnImageNormal];
+    ASSERT_NE(pieces, nullptr);
+    for (const Height height : {Height{40, 40}, Height{28, 28}, Height{16, 22}}) {
+      const HWND button = Make("CGUIBMPButton", kind.text, kind.style, IDOK, 10, 10, 80, height.window);
+      const BUTTONRECORD* record = btnRecord(button);
+      for (int state = kBtnImageNormal; state <= kBtnImageDisabled; ++state) {
+        BITMAPINFOHEADER* face = record->images[state];
+        ASSERT_NE(face, nullptr) << kind.text << " " << state;
+        EXPECT_EQ(face->biWidth, 80);
+        EXPECT_EQ(face->biHeight, height.face) << kind.text << " in " << height.window << " pixels";
+        EXPECT_EQ(face->biBitCount, 24);
+        const std::uint8_t* edge = dibGetPixelAddress(face, 79, face->biHeight / 2);
+        const std::uint8_t* middle = dibGetPixelAddress(face, 12, face->biHeight / 2);
+        EXPECT_NE(std::memcmp(edge, middle, 3), 0) << kind.text << " " << state << ": no right cap";
+      }
+      BITMAPINFOHEADER* face = record->images[kBtnImageNormal];
+      for (const int x : {0, 12, 79}) {
+        EXPECT_EQ(std::memcmp(dibGetPixelAddress(face, x, face->biHeight - 1), dibGetPixelAddress(pieces, x, 21), 3), 0)
+            << kind.text << " in " << height.window << " pixels: the pieces' bottom row at x " << x;
+        EXPECT_EQ(std::memcmp(dibGetPixelAddress(face, x, 0), dibGetPixelAddress(pieces, x, 0), 3), 0)
+            << kind.text << " in " << height.window << " pixels: the pieces' top row at x " << x;
+      }
+      EXPECT_EQ(record->images[kBtnImageFocused], nullptr) << "only with style 0x80000";
+      EXPECT_EQ(record->ownedImages, 0x7u);
+      SetWindowTextA(button, "Cancel");
+      EXPECT_EQ(btnRecord(button)->ownedImages, 0x7u) << "the faces are made again";
+      EXPECT_EQ(btnRecord(button)->images[kBtnImageNormal]->biHeight, height.face) << "at the window's height again";
+      DestroyWindow(button);
     }
-    EXPECT_EQ(record->images[kBtnImageFocused], nullptr) << "only with style 0x80000";
-    EXPECT_EQ(record->ownedImages, 0x7u);
-    SetWindowTextA(button, "Cancel");
-    EXPECT_EQ(btnRecord(button)->ownedImages, 0x7u) << "the faces are made again";
-    DestroyWindow(button);
+    DestroyWindow(reference);
   }
+}
+
+// A default push button taller than the skin's pieces shows its face down
+// to its frame: no black rows between the face and the frame's bottom line.
+TEST_F(ButtonTest, ATallDefaultPushButtonShowsItsFaceDownToItsFrame) {
+  const HWND button = Make("CGUIBMPButton", "OK", BS_DEFPUSHBUTTON, IDOK, 10, 10, 80, 30);
+  BITMAPINFOHEADER* face = btnRecord(button)->images[kBtnImageNormal];
+  ASSERT_NE(face, nullptr);
+  UpdateWindow(button);
+  const HDC dc = GetDC(button);
+  for (const int y : {23, 25, 28}) {
+    const std::uint8_t* pixel = dibGetPixelAddress(face, 40, y);
+    const COLORREF expected = static_cast<COLORREF>(pixel[2] | pixel[1] << 8 | pixel[0] << 16);
+    EXPECT_NE(Wyndle::GetPixel(dc, 40, y), COLORREF{0}) << "row " << y;
+    EXPECT_EQ(Wyndle::GetPixel(dc, 40, y), expected) << "row " << y << " shows the face";
+  }
+  EXPECT_EQ(Wyndle::GetPixel(dc, 40, 29), COLORREF{0}) << "the default frame's bottom line";
+  ReleaseDC(button, dc);
+  DestroyWindow(button);
 }
 
 TEST_F(ButtonTest, ChecksFollowClicksAndStayInStepWithTheSystemButton) {

@@ -19,6 +19,7 @@
 
 #include "CFile.h"
 #include "CMacFilePath.h"
+#include "CTextUtilities.h"
 #include "dib.h"
 #include "dib_file_reader.h"
 #include "dib_test_support.h"
@@ -546,6 +547,19 @@ TEST(DibReadFilePaths, WindowsPathsAreTranslatedAsFileCallsTranslateThem) {
   ASSERT_TRUE(CMacFilePath::SetCurrentDir(CString(current.c_str(), -1, kCFStringEncodingUTF8), true));
   Dib dib(dibReadFile(".\\small.bmp"));
   CMacFilePath::ResetTables();
+  EXPECT_NE(dib, nullptr);
+}
+
+// The game names files in its own 8-bit text encoding (Windows Latin-1 in
+// the program): an accented name reads the file whose name on disk has that
+// accent, as the game's other file calls find it.
+TEST(DibReadFilePaths, AccentedNamesAreTakenInTheGamesTextEncoding) {
+  TempFolder folder;
+  writeBytes(folder.posix("Carreau de m\xC3\xA9tal.bmp"), smallFile());
+  const unsigned long saved = CTextUtilities::GetDefaultTextEncoding();
+  CTextUtilities::SetDefaultTextEncoding(kCFStringEncodingWindowsLatin1);
+  Dib dib(dibReadFile(folder.hfs("Carreau de m\xE9tal.bmp").c_str()));
+  CTextUtilities::SetDefaultTextEncoding(saved);
   EXPECT_NE(dib, nullptr);
 }
 

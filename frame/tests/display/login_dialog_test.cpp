@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -36,10 +37,15 @@
 #include "win32_helpers.h"
 #include "win_main.h"
 #include "window_manager.h"
+#include "worker_threads.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The message boxes' text control and their first button ("Oui").
+constexpr int kBoxText = 301;
+constexpr int kBoxYes = 300;
 
 struct Step {
   std::function<void()> act;
@@ -61,6 +67,8 @@ class LoginDialogTest : public frametest::OnScreenFrame {
     mwInitWindowManagement();
     room_ = roomGetRoom(0);
     ASSERT_EQ(setupLoginPuzzle(room_), 1);
+    // As the lobby leaves its record: its end ends the puzzle threads.
+    room_->destroyHandler = &destroyLobby;
   }
   void TearDown() override {
     if (!IsSkipped()) {
@@ -88,6 +96,35 @@ class LoginDialogTest : public frametest::OnScreenFrame {
   }
   static std::string String(int id) { return getStringResource(static_cast<UINT>(id)); }
   static std::string PuzzleText() { return Text(g_hLoginWnd, logindlg::kPuzzleText); }
+  // The message box shown over the dialogs: its text, or "" when none is.
+  static HWND ShownBox() {
+    const HWND active = GetActiveWindow();
+    return active != nullptr && active != g_hLoginWnd && active != g_hCreateWnd &&
+                   GetDlgItem(active, kBoxText) != nullptr
+               ? active
+               : nullptr;
+  }
+  static std::string BoxText() { return ShownBox() != nullptr ? Text(ShownBox(), kBoxText) : ""; }
+  static bool ShowsBox(const std::string& text) { return BoxText() == text; }
+  static bool CreateShown() { return g_hCreateWnd != nullptr && Wyndle::IsWindowVisible(g_hCreateWnd) != 0; }
+  static int SelectedIndex() { return static_cast<int>(SendMessageA(Item(logindlg::kUsers), LB_GETCURSEL, 0, 0)); }
+  static int ProfileRating(const char* name) {
+    _USER_PROFILE profile{};
+    getUserProfile(name, &profile);
+    return profile.name[0] != '\0' ? profile.rating : -1;
+  }
+  // Steps of the create-user dialog: the name and rating typed in, Create
+  // clicked, the box that follows shown with its text and answered.
+  std::vector<Step> CreateSteps(const std::string& name, int rating, const std::string& boxText, bool logInAtOnce) {
+    return {{[this, name, rating, logInAtOnce] {
+               SetDlgItemTextA(g_hCreateWnd, createdlg::kName, name.c_str());
+               SetDlgItemInt(g_hCreateWnd, createdlg::kRating, static_cast<UINT>(rating), FALSE);
+               CheckDlgButton(g_hCreateWnd, createdlg::kLogInAtOnce, logInAtOnce ? BST_CHECKED : BST_UNCHECKED);
+               Click(GetDlgItem(g_hCreateWnd, createdlg::kCreate));
+             },
+             [boxText] { return ShowsBox(boxText); }},
+            {[this] { Click(GetDlgItem(ShownBox(), IDOK)); }, [] { return ShownBox() == nullptr; }}};
+  }
   std::vector<std::string> ListedUsers() const {
     std::vector<std::string> names;
     const int count = static_cast<int>(SendMessageA(Item(logindlg::kUsers), LB_GETCOUNT, 0, 0));
@@ -218,6 +255,99 @@ TEST_F(LoginDialogTest, ThePuzzleIsBuiltSavedAndAnswered) {
   EXPECT_EQ(solvedText, String(puzzlestring::kSolved));
   EXPECT_TRUE(frozen);
   EXPECT_EQ(getGameInRoom(0), nullptr) << "the puzzle game goes with the dialog";
+}
+
+// The create-user dialog takes ratings from 300 to 3,000: 299 and 3,001
+// are refused with message 169 and nobody is made; 300 and 3,000 are
+// taken, the user welcomed and, with "log in at once", logged in.
+TEST_F(LoginDialogTest, TheCreateUserDialogTakesRatingsFromThreeHundredToThreeThousand) {
+  pAppEnv->currentRoom = room_;
+  const std::string range = String(169);
+  std::vector<Step> steps{{[this] { Click(Item(logindlg::kNewUser)); }, [] { return CreateShown(); }}};
+  for (const int refused : {299, 3001}) {
+    for (Step& step : CreateSteps("Anne", refused, range, true)) steps.push_back(std::move(step));
+    steps.push_back({[] {}, [] { return CreateShown() && userExists("Anne") == 0; }});
+  }
+  // 300: a welcome, the dialog closes, Anne listed and not logged in.
+  steps.push_back({[this] {
+                     SetDlgItemTextA(g_hCreateWnd, createdlg::kName, "Anne");
+                     SetDlgItemInt(g_hCreateWnd, createdlg::kRating, 300, FALSE);
+                     CheckDlgButton(g_hCreateWnd, createdlg::kLogInAtOnce, BST_UNCHECKED);
+                     Click(GetDlgItem(g_hCreateWnd, createdlg::kCreate));
+                   },
+                   [] { return ShownBox() != nullptr && !BoxText().empty(); }});
+  steps.push_back({[this] { Click(GetDlgItem(ShownBox(), IDOK)); },
+                   [this] { return !CreateShown() && ListedUsers() == std::vector<std::string>{"Anne"}; }});
+  // 3,000: Bob is made and logged in, which ends the login dialog.
+  steps.push_back({[this] { Click(Item(logindlg::kNewUser)); }, [] { return CreateShown(); }});
+  steps.push_back({[this] {
+                     SetDlgItemTextA(g_hCreateWnd, createdlg::kName, "Bob");
+                     SetDlgItemInt(g_hCreateWnd, createdlg::kRating, 3000, FALSE);
+                     Click(GetDlgItem(g_hCreateWnd, createdlg::kCreate));
+                   },
+                   [] { return ShownBox() != nullptr && !BoxText().empty(); }});
+  steps.push_back({[this] { Click(GetDlgItem(ShownBox(), IDOK)); }});
+  EXPECT_EQ(Run(std::move(steps)), 1) << "Bob logged in";
+  EXPECT_STREQ(envGetCurrentUserName(), "Bob");
+  EXPECT_EQ(ProfileRating("Anne"), 300);
+  EXPECT_EQ(ProfileRating("Bob"), 3000);
+}
+
+// Deleting asks first (1084, with the name); deleting the last name
+// selects the new last one; the logged-in user cannot be deleted (1081).
+TEST_F(LoginDialogTest, DeletingAsksSelectsTheNewLastAndSparesTheLoggedInUser) {
+  pAppEnv->currentRoom = room_;
+  for (const char* name : {"Anne", "Bob", "Cleo"}) ASSERT_EQ(createUser(name, "", "", 1500, nullptr), 1) << name;
+  ASSERT_EQ(loginUserFromName("Anne", nullptr), 1);
+  char question[512];
+  std::snprintf(question, sizeof question, String(1084).c_str(), "Cleo");
+  const std::string asked = question;
+  const int answer = Run({
+      {[this] { SendMessageA(Item(logindlg::kUsers), LB_SETCURSEL, 2, 0); Click(Item(logindlg::kDelete)); },
+       [asked] { return ShowsBox(asked); }},
+      {[this] { Click(GetDlgItem(ShownBox(), kBoxYes)); },
+       [this] {
+         return ShownBox() == nullptr && ListedUsers() == std::vector<std::string>{"Anne", "Bob"} && SelectedIndex() == 1;
+       }},
+      {[this] { SendMessageA(Item(logindlg::kUsers), LB_SETCURSEL, 0, 0); Click(Item(logindlg::kDelete)); },
+       [this] { return ShowsBox(String(1081)); }},
+      {[this] { Click(GetDlgItem(ShownBox(), IDOK)); },
+       [this] { return ShownBox() == nullptr && ListedUsers() == std::vector<std::string>{"Anne", "Bob"}; }},
+      {[this] { Click(Item(logindlg::kClose)); }},
+  });
+  EXPECT_EQ(answer, logindlg::kClose);
+  EXPECT_EQ(userExists("Cleo"), 0) << "Cleo's files deleted";
+  EXPECT_NE(userExists("Anne"), 0) << "Anne kept";
+  EXPECT_STREQ(envGetCurrentUserName(), "Anne");
+}
+
+// Closing the login dialog while the puzzle is still being built cancels
+// the build: the dialog's game goes, the thread ends and never touches it,
+// and no puzzle is saved. The build runs while the dialog waits for input,
+// so a close may come too late; the dialog is opened again until one
+// comes while the build runs.
+TEST_F(LoginDialogTest, ClosingTheDialogDuringTheBuildCancelsIt) {
+  pAppEnv->currentRoom = room_;
+  bool caught = false;
+  for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+    fs::remove(PuzzleFile());
+    const int answer = Run({{[&] {
+      caught = loginPuzzleThreadRunning() && room_->board->GetHookData() == 0;
+      Click(Item(logindlg::kQuit));
+    }}});
+    EXPECT_EQ(answer, logindlg::kQuit);
+    EXPECT_EQ(getGameInRoom(0), nullptr) << "the puzzle game goes with the dialog";
+    EXPECT_FALSE(threadAPIExists("PUZZLE_BUILD_THREAD")) << "no build outlives the dialog";
+    // A save thread means the puzzle came before the close did.
+    if (threadAPIExists("PUZZLE_SAVE_THREAD")) caught = false;
+    if (caught) {
+      EXPECT_FALSE(loginPuzzleThreadRunning()) << "the build is cancelled";
+      PumpFor(std::chrono::milliseconds(1500));
+      EXPECT_FALSE(fs::exists(PuzzleFile())) << "a cancelled build saves nothing";
+    }
+    endLoginPuzzleThreads();
+  }
+  EXPECT_TRUE(caught) << "no close came while the puzzle was being built";
 }
 
 }  // namespace

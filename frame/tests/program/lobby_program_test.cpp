@@ -5,21 +5,23 @@
 // start preselects the last user, whom Return logs in. Screenshots go to
 // $QUORVIN_SCREENSHOTS when set.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "program_session.h"
 #include "running_program.h"
-#include "x_display.h"
 
 namespace {
 
@@ -30,11 +32,23 @@ namespace fs = std::filesystem;
 // the 1280 x 1024 screen): its user list and its "new player" button.
 constexpr int kUserListX = 854, kUserListY = 418;
 constexpr int kNewUserX = 854, kNewUserY = 577;
+// The band under the menu bar and the strip at the window's left that the
+// lobby's dialog leaves to the room window on the 1280 x 1024 screen.
+constexpr int kSurroundTop = 26, kSurroundDepth = 36;
 // The create-user dialog's "log in at once" box.
 constexpr int kLogInAtOnceX = 473, kLogInAtOnceY = 345;
 
-bool IsWhite(std::uint32_t colour) {
-  return (colour >> 16 & 0xFF) > 0xF0 && (colour >> 8 & 0xFF) > 0xF0 && (colour & 0xFF) > 0xF0;
+// The mean colour (0xRRGGBB channels) of a 24-bit bitmap file's pixels.
+std::array<double, 3> MeanColourOfBitmapFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::array<double, 3> mean{};
+  if (bytes.size() <= 54) return mean;
+  const std::size_t pixels = (bytes.size() - 54) / 3;
+  for (std::size_t k = 0; k < pixels; ++k)
+    for (int channel = 0; channel < 3; ++channel) mean[2 - channel] += bytes[54 + 3 * k + channel];
+  for (double& value : mean) value /= static_cast<double>(pixels);
+  return mean;
 }
 
 std::string ReadText(const fs::path& path) {
@@ -44,25 +58,9 @@ std::string ReadText(const fs::path& path) {
   return text.str();
 }
 
-class LobbyProgramTest : public testing::Test {
+class LobbyProgramTest : public programtest::ProgramSessionTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(screen_.IsOpen()) << "the test needs an X display"; }
-
-  // Starts the program in the home and answers its options dialog.
-  std::unique_ptr<programtest::RunningProgram> Start() {
-    auto program = std::make_unique<programtest::RunningProgram>(home_);
-    EXPECT_TRUE(program->Start(QUORVIN_APP_PROGRAM));
-    EXPECT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheOptionsDialog(); }, 120s));
-    screen_.PressReturnAt(shown_.MiddleX(), shown_.MiddleY());
-    EXPECT_TRUE(programtest::WaitUntil([&] { return shown_.ShowsTheApplicationWindow(); }, 120s));
-    return program;
-  }
   bool LoginDialogShows() { return IsWhite(screen_.ShownPixel(kUserListX, kUserListY)); }
-  void Shot(const std::string& name) {
-    const char* folder = std::getenv("QUORVIN_SCREENSHOTS");
-    if (folder != nullptr)
-      screen_.Display().SavePng((fs::path(folder) / (name + ".png")).string(), 0, 0, screen_.Width(), screen_.Height());
-  }
   fs::path Users() const { return programtest::UsersFolder(home_.Root()); }
   fs::path Profile(const std::string& name) const { return Users() / name / (name + ".usr"); }
 
@@ -98,14 +96,32 @@ class LobbyProgramTest : public testing::Test {
       EXPECT_TRUE(LoginDialogShows()) << name << " listed, nobody logged in";
     }
   }
-  void EndFromOutside(programtest::RunningProgram& program) {
-    kill(program.Process(), SIGTERM);
-    EXPECT_EQ(program.WaitForExit(120s), 0);
+  // Around the lobby's dialog (the band under the menu bar and the strip
+  // at the window's left) the room window shows the lobby's wallpaper: no
+  // black, and on average the wallpaper tile's colour.
+  void ExpectTheWallpaperAroundTheLobby() {
+    const std::array<double, 3> tile = MeanColourOfBitmapFile(QUORVIN_LOBBY_WALLPAPER);
+    std::array<double, 3> mean{};
+    int samples = 0;
+    int black = 0;
+    const auto look = [&](int x, int y) {
+      const std::uint32_t colour = screen_.ShownPixel(x, y);
+      const int channels[3] = {static_cast<int>(colour >> 16 & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
+                               static_cast<int>(colour & 0xFF)};
+      if (channels[0] + channels[1] + channels[2] < 60) ++black;
+      for (int channel = 0; channel < 3; ++channel) mean[channel] += channels[channel];
+      ++samples;
+    };
+    for (int y = kSurroundTop; y < kSurroundTop + kSurroundDepth; y += 3)
+      for (int x = 0; x < screen_.Width(); x += 5) look(x, y);
+    for (int y = 100; y < 900; y += 5)
+      for (int x = 2; x < 2 + kSurroundDepth; x += 3) look(x, y);
+    EXPECT_LT(black, samples / 20) << black << " of " << samples << " samples black around the lobby";
+    for (int channel = 0; channel < 3; ++channel) {
+      mean[channel] /= samples;
+      EXPECT_NEAR(mean[channel], tile[channel], 30.0) << "channel " << channel << " of the surround";
+    }
   }
-
-  programtest::Screen screen_;
-  programtest::ProgramScreen shown_{screen_};
-  programtest::ProgramHome home_;
 };
 
 TEST_F(LobbyProgramTest, AFreshAccountMakesItsUsersAndTheNextStartPreselectsTheLast) {
@@ -124,6 +140,7 @@ TEST_F(LobbyProgramTest, AFreshAccountMakesItsUsersAndTheNextStartPreselectsTheL
     CreateUserThroughTheDialogs("Bob");
     std::this_thread::sleep_for(1s);
     Shot("lobby_logged_in");
+    ExpectTheWallpaperAroundTheLobby();
     EndFromOutside(*program);
   }
   EXPECT_NE(ReadText(programtest::ApplicationIni(home_.Root())).find("LastUser=Bob"), std::string::npos);
