@@ -107,19 +107,14 @@ void PaintImage(HWND window, HDC dc, const BUTTONRECORD& record, BITMAPINFOHEADE
   }
 }
 
-// Lets the parent paint what lies behind the control into the context; a
-// parent that erases nothing leaves the window's content colour.
+// Lets the windows under the control paint what lies behind it into the
+// context; where none erases, the window's content colour.
 void PaintParentBackground(HWND window, HDC dc, const RECT& client) {
-  const HWND parent = GetParent(window);
-  RECT within{};
-  if (parent == nullptr || !guiControlRectWithinParent(window, &within)) return;
+  if (GetParent(window) == nullptr) return;
   const HDC memory = CreateCompatibleDC(dc);
   const HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
   const HGDIOBJ old = SelectObject(memory, bitmap);
-  SetWindowOrgEx(memory, within.left, within.top, nullptr);
-  const LRESULT erased = SendMessageA(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
-  SetWindowOrgEx(memory, 0, 0, nullptr);
-  if (erased != 0) BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+  if (guiEraseBehind(window, memory, POINT{0, 0}) != 0) BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
   else guiFillRectUsingColorref(dc, &client, kWindowContentColour);
   SelectObject(memory, old);
   DeleteObject(bitmap);
