@@ -235,7 +235,8 @@ TEST_F(TabControlTest, ThePageStartsUnderTheFirstTabAndTheCurrentTabOpensIntoIt)
 
 // A page laid over the tab control erases nothing, so the page background
 // shows through it; a text and a check box on the page take that
-// background behind them too, not the window layer's white.
+// background behind them too (the box's picture only inside its shape),
+// not the window layer's white.
 TEST_F(TabControlTest, ControlsOnAPageStandOnThePageBackground) {
   constexpr COLORREF kPageColour = 0x60B060;
   const HWND tabs = Make({"Un", "Deux"});
@@ -271,6 +272,7 @@ TEST_F(TabControlTest, ControlsOnAPageStandOnThePageBackground) {
       {"the page", page, {200, 100, 220, 110}},
       {"the text", text, {100, 0, 120, 20}},
       {"the check box", box, {140, 0, 160, 20}},
+      {"the corner of the box's picture", box, {0, 3, 1, 4}},
   };
   for (const auto& c : cases) {
     int off = 0;
