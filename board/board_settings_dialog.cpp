@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kDialog = 139;
 constexpr int kTab = 5296;
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr INT_PTR kMovableModal = 4;
 constexpr int kPageCount = 3;
 

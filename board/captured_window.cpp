@@ -29,7 +29,6 @@ namespace {
 
 constexpr UINT kGameChanged = 0x8103;
 constexpr UINT kSysChar = 0x0106;  // WM_SYSCHAR
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr LRESULT kFloatingWindow = 5;
 constexpr WPARAM kDrawCommand = 1;
 constexpr WPARAM kDefaultCommand = 0xF160;

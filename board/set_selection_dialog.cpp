@@ -33,7 +33,6 @@ namespace {
 constexpr int kDialog = 115;
 constexpr int kBoardTree = 1891, kPieceTree = 1892, kPiecePreview = 1893, kBoardPreview = 1894;
 constexpr int k3DSets = 21740, kFixedSets = 21745, k2DSets = 21750, kMatchBox = 5295;
-constexpr UINT kWindowClassQuery = 896;
 constexpr INT_PTR kMovableModal = 4;
 constexpr UINT TVM_SETITEMHEIGHT = TV_FIRST + 27;
 constexpr int kItemHeight = 15;

@@ -29,7 +29,6 @@ using namespace board88;
 
 constexpr int kToolsDialog = 221, kColourDialog = 124;
 constexpr UINT kSetupNotification = 0x8000;
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr INT_PTR kMovableModal = 4, kFloating = 5;
 constexpr int kWhiteToMove = 4068, kBlackToMove = 4069;
 constexpr int kInitialPosition = 2220, kKingsOnly = 2221;

@@ -36,7 +36,6 @@ namespace {
 constexpr int kVisibleLines = 19;
 constexpr UINT kNoPrefix = 0x800;
 constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr INT_PTR kMovableModal = 4;
 constexpr int kLineHeight = 22;
 constexpr int kTextMargin = 6;

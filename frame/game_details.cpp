@@ -58,7 +58,6 @@ struct TCITEMA {
 constexpr int kDialog = 100, kBoardPage = 102, kTimePage = 103, kRulesPage = 104;
 constexpr UINT kTabCaptions[] = {276, 277, 278};
 constexpr UINT kSwapText = 275;
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr INT_PTR kMovableModal = 4;
 constexpr int kKidsRoom = 2;
 constexpr std::uint32_t kNoClockFlag = 0x20000000;

@@ -39,7 +39,6 @@ namespace {
 // GUID).
 constexpr UINT CB_ADDSTRING = 0x0143, CB_GETCURSEL = 0x0147, CB_SETCURSEL = 0x014E;
 constexpr WORD CBN_SELCHANGE = 1;
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr UINT kLoginQuery = 0x382;
 constexpr LRESULT kMovableModal = 4;
 constexpr UINT kDeleteQuestionString = 1084;

@@ -32,7 +32,6 @@ namespace {
 
 constexpr const char* kMessageBoxClassName = "QVOMSGBOX";
 constexpr const char* kMessageBoxTemplate = "IDD_MESSAGEBOX";
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr UINT kFallbackCaptionString = 3;
 // Button captions: Yes, No, Abort, Retry, Ignore.
 constexpr UINT kYesString = 4, kNoString = 5, kAbortString = 6, kRetryString = 7, kIgnoreString = 8;

@@ -39,7 +39,7 @@ inline constexpr int kMsgBoxThirdButton = 2;
 inline constexpr int kMsgBoxCascadeX = 17;
 inline constexpr int kMsgBoxCascadeY = 16;
 
-// The window class a box answers the window-class query (0x380) with: 4,
+// The window class a box answers the window-class query (kWindowClassQuery) with: 4,
 // movable modal. A caller may change it around the creation of a box.
 extern int gMessageBoxClass;
 // The shown modeless box, or null.

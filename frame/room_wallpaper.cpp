@@ -41,7 +41,6 @@ constexpr const char* kDefaultGradient = "0 0x00ffffff";
 constexpr int kBitmapFileKind = 15;
 
 constexpr int kLowestBitCount = 5;  // 1- and 4-bit pictures are refused
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr LRESULT kMovableModal = 4;
 // The colour edits of each column: red, green, blue.
 constexpr int kTopEdits[3] = {wallpaperdlg::kTopRed, wallpaperdlg::kTopRed + 2, wallpaperdlg::kTopRed + 4};

@@ -31,7 +31,6 @@ struct ShortcutState {
   int (*handler)(HWND window, int command);
 };
 
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr LRESULT kFloatingWindow = 5;
 constexpr UINT kSysChar = 0x0106;
 constexpr COLORREF kDialogBackground = 0x00ECECEC;

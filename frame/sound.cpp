@@ -262,7 +262,6 @@ constexpr int kTab = 7100;
 constexpr int kPageCount = 3;
 constexpr WORD kPageTemplates[kPageCount] = {7141, 7142, 7140};
 constexpr UINT kTabCaptions[kPageCount] = {1058, 1060, 1061};
-constexpr UINT kWindowClassQuery = 896;
 constexpr INT_PTR kMovableModal = 4;
 
 // The tab control's messages and item record.

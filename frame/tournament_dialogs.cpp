@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr INT_PTR kMovableModal = 4;
 // The help command the context menu offers, and its text.
 constexpr UINT kHelpCommand = 40;

@@ -1,7 +1,9 @@
 #include "btn_painting.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "WinControls.h"
 #include "WinDrawing.h"
@@ -130,19 +132,14 @@ void PaintImage(HWND window, HDC dc, const BUTTONRECORD& record, BITMAPINFOHEADE
   }
 }
 
-// Lets the parent paint what lies behind the control into the context; a
-// parent that erases nothing leaves the window's content colour.
+// Lets the windows under the control paint what lies behind it into the
+// context; where none erases, the window's content colour.
 void PaintParentBackground(HWND window, HDC dc, const RECT& client) {
-  const HWND parent = GetParent(window);
-  RECT within{};
-  if (parent == nullptr || !guiControlRectWithinParent(window, &within)) return;
+  if (GetParent(window) == nullptr) return;
   const HDC memory = CreateCompatibleDC(dc);
   const HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
   const HGDIOBJ old = SelectObject(memory, bitmap);
-  SetWindowOrgEx(memory, within.left, within.top, nullptr);
-  const LRESULT erased = SendMessageA(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
-  SetWindowOrgEx(memory, 0, 0, nullptr);
-  if (erased != 0) BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+  if (guiEraseBehind(window, memory, POINT{0, 0}) != 0) BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
   else guiFillRectUsingColorref(dc, &client, kWindowContentColour);
   SelectObject(memory, old);
   DeleteObject(bitmap);
@@ -152,6 +149,63 @@ void PaintParentBackground(HWND window, HDC dc, const RECT& client) {
 COLORREF LabelColour(const CCDEFAULTDATA& defaults) {
   return defaults.button.colourBackgrounds != 0 ? ccStateColour(defaults.button.stateColours[0])
                                                 : defaults.checkAndGroupTextColour;
+}
+
+COLORREF ImagePixel(BITMAPINFOHEADER* image, int x, int y) {
+  const std::uint8_t* pixel = dibGetPixelAddress(image, x, y);
+  return static_cast<COLORREF>(pixel[0]) << 16 | static_cast<COLORREF>(pixel[1]) << 8 | pixel[2];
+}
+
+// The pixels of a box or ring picture that lie outside its shape: those of
+// its corner colour (the skin draws the shape on it) reached from the
+// picture's edges without crossing the shape's outline.
+std::vector<bool> OutsideTheShape(BITMAPINFOHEADER* image) {
+  const int width = image->biWidth, height = std::abs(image->biHeight);
+  std::vector<bool> outside(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), false);
+  const COLORREF back = ImagePixel(image, 0, 0);
+  std::vector<POINT> pending;
+  const auto reach = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    if (outside[at] || ImagePixel(image, x, y) != back) return;
+    outside[at] = true;
+    pending.push_back(POINT{x, y});
+  };
+  for (int x = 0; x < width; ++x) {
+    reach(x, 0);
+    reach(x, height - 1);
+  }
+  for (int y = 0; y < height; ++y) {
+    reach(0, y);
+    reach(width - 1, y);
+  }
+  while (!pending.empty()) {
+    const POINT point = pending.back();
+    pending.pop_back();
+    reach(point.x - 1, point.y);
+    reach(point.x + 1, point.y);
+    reach(point.x, point.y - 1);
+    reach(point.x, point.y + 1);
+  }
+  return outside;
+}
+
+// The box or ring over what the context already holds (the background),
+// which shows where the picture lies outside the shape.
+void PaintToggleImage(HDC dc, int left, int top, BITMAPINFOHEADER* image) {
+  if (image->biBitCount != 24) {
+    dibDisplay(dc, left, top, image->biWidth, image->biHeight, 0, 0, image);
+    return;
+  }
+  const std::vector<bool> outside = OutsideTheShape(image);
+  const int width = image->biWidth, height = std::abs(image->biHeight);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (!outside[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]) {
+        SetPixel(dc, left + x, top + y, ImagePixel(image, x, y));
+      }
+    }
+  }
 }
 
 // Paints the check box or radio button; answers where its label stands.
@@ -165,7 +219,7 @@ RECT PaintCheckBox(HWND window, HDC dc, const CCDEFAULTDATA& defaults, BITMAPINF
   if (image != nullptr) {
     const int y = std::max(0, (client.bottom - image->biHeight) / 2);
     const int x = leftText ? client.right - image->biWidth : 0;
-    dibDisplay(dc, x, y, image->biWidth, image->biHeight, 0, 0, image);
+    PaintToggleImage(dc, x, y, image);
     if (!leftText) text.left = image->biWidth + 4;
   }
   char label[257] = {};

@@ -159,6 +159,12 @@ int guiKeydownResponse(HWND window, UINT virtualKey, LPARAM keyData);
 // The window's rectangle in its parent's client coordinates; 1, or 0 for a
 // null window.
 int guiControlRectWithinParent(HWND window, RECT* out);
+// Paints into the context what lies behind the window, the context's
+// (0, 0) standing at `origin` from the window's top-left corner: the
+// parent's erase; a child parent that erases nothing (a page over a tab
+// control) shows its own parent through, so the request climbs to it.
+// 1 when some window erased, 0 when none did.
+int guiEraseBehind(HWND window, HDC dc, POINT origin);
 void guiScreenRectToClient(HWND window, RECT* rect);
 // Calls the window's current procedure at once, without queueing.
 LRESULT SendMessageDirect(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -106,6 +106,26 @@ int guiControlRectWithinParent(HWND window, RECT* out) {
   return 1;
 }
 
+int guiEraseBehind(HWND window, HDC dc, POINT origin) {
+  if (window == nullptr || dc == nullptr) return 0;
+  POINT at = origin;
+  for (HWND child = window, parent = GetParent(window); parent != nullptr;
+       child = parent, parent = GetParent(parent)) {
+    RECT within{};
+    guiControlRectWithinParent(child, &within);
+    at.x += within.left;
+    at.y += within.top;
+    POINT previous{};
+    SetWindowOrgEx(dc, at.x, at.y, &previous);
+    const LRESULT erased = SendMessageDirect(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    SetWindowOrgEx(dc, previous.x, previous.y, nullptr);
+    if (erased != 0) return 1;
+    // Only a child window lets what lies under it show through.
+    if ((GetWindowLongA(parent, GWL_STYLE) & WS_CHILD) == 0) return 0;
+  }
+  return 0;
+}
+
 void guiScreenRectToClient(HWND window, RECT* rect) {
   if (rect == nullptr) return;
   POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};

@@ -116,20 +116,15 @@ void PaintPart(HDC dc, const tag_CCSBBAR& bar, int part, const tag_CCSCROLLDATA&
 // corner is copied into the window.
 void PaintCorner(tag_CCSBINFO* state) {
   const HWND window = state->hwnd;
-  const HWND parent = GetParent(window);
   const RECT corner{state->pVert->rcBar.left, state->pHorz->rcBar.top, state->pVert->rcBar.right,
                     state->pHorz->rcBar.bottom};
   const int width = corner.right - corner.left, height = corner.bottom - corner.top;
-  if (parent == nullptr || width <= 0 || height <= 0) return;
-  RECT inParent{};
-  guiControlRectWithinParent(window, &inParent);
+  if (GetParent(window) == nullptr || width <= 0 || height <= 0) return;
   const HDC dc = GetWindowDC(window);
   const HDC memory = CreateCompatibleDC(dc);
   const HBITMAP picture = CreateCompatibleBitmap(dc, width, height);
   const HGDIOBJ old = SelectObject(memory, picture);
-  SetWindowOrgEx(memory, inParent.left + corner.left, inParent.top + corner.top, nullptr);
-  SendMessageDirect(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
-  SetWindowOrgEx(memory, 0, 0, nullptr);
+  guiEraseBehind(window, memory, POINT{corner.left, corner.top});
   BitBlt(dc, corner.left, corner.top, width, height, memory, 0, 0, SRCCOPY);
   SelectObject(memory, old);
   DeleteObject(picture);

@@ -181,13 +181,7 @@ BackgroundPicture ParentBackground(HWND window, HDC like, int width, int height)
   // A parent that erases nothing shows the window layer's white.
   const RECT all{0, 0, width, height};
   guiFillRectUsingColorref(picture.dc, &all, kUnerasedBackground);
-  RECT inParent{};
-  guiControlRectWithinParent(window, &inParent);
-  SetWindowOrgEx(picture.dc, inParent.left, inParent.top, nullptr);
-  if (const HWND parent = GetParent(window)) {
-    SendMessageDirect(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(picture.dc), 0);
-  }
-  SetWindowOrgEx(picture.dc, 0, 0, nullptr);
+  guiEraseBehind(window, picture.dc, POINT{0, 0});
   return picture;
 }
 

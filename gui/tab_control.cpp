@@ -160,15 +160,31 @@ void PaintTabs(HDC dc, const _TABINFO& info, int* x) {
   }
 }
 
+// The area under the tabs, where the pages lie, tiled with the page
+// background; its rectangle.
+RECT TilePageArea(HWND window, HDC dc, const _TABINFO& info, const CCDEFAULTDATA* defaults) {
+  RECT page{};
+  GetClientRect(window, &page);
+  page.top += info.tabs.front().rect.bottom - info.tabs.front().rect.top;
+  BITMAPINFOHEADER* background = info.pageBackground != nullptr ? info.pageBackground : SkinBackground(defaults);
+  guiTileDCRect(dc, background, &page);
+  return page;
+}
+
+// The pages erase nothing: a control on a page that asks for what lies
+// behind it climbs to here and gets the page background.
+LRESULT OnEraseBackground(HWND window, HDC dc, const _TABINFO& info) {
+  const CCDEFAULTDATA* defaults = ccGetDefaultData();
+  if (dc == nullptr || defaults == nullptr || info.tabs.empty()) return 0;
+  TilePageArea(window, dc, info, defaults);
+  return 1;
+}
+
 void tab_Paint(HWND window, HDC dc, const _TABINFO& info, const CCDEFAULTDATA* defaults) {
   const HPALETTE previousPalette = guiSelRealizeAppPalette(dc, nullptr, defaults->palette);
   SendMessageA(GetParent(window), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
   if (!info.tabs.empty()) {
-    RECT page{};
-    GetClientRect(window, &page);
-    page.top += info.tabs.front().rect.bottom - info.tabs.front().rect.top;
-    BITMAPINFOHEADER* background = info.pageBackground != nullptr ? info.pageBackground : SkinBackground(defaults);
-    guiTileDCRect(dc, background, &page);
+    const RECT page = TilePageArea(window, dc, info, defaults);
     const HPEN upperLeft = CreatePen(PS_SOLID, 1, defaults->outerLineColour);
     const HGDIOBJ previousPen = SelectObject(dc, upperLeft);
     int x = 0;
@@ -299,7 +315,7 @@ LRESULT CALLBACK TabWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   switch (message) {
     case WM_DESTROY: OnDestroy(window, info); break;
     case WM_PAINT: return OnPaint(window, *info);
-    case WM_ERASEBKGND: return 0;
+    case WM_ERASEBKGND: return OnEraseBackground(window, reinterpret_cast<HDC>(wParam), *info);
     case WM_NCCALCSIZE: return wParam != 0 ? kWholeWindowIsClient : 0;
     case WM_NCPAINT: return 0;
     case WM_LBUTTONDOWN: return OnButtonDown(window, *info, lParam);

@@ -25,7 +25,6 @@ namespace {
 
 using namespace challengedlg;
 
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr INT_PTR kMovableModal = 4;
 constexpr COLORREF kSelectedBack = 0x00B5D5FF;  // RGB(255, 213, 181)
 constexpr COLORREF kSelectedText = 0x02010101;  // the palette's RGB(1, 1, 1)

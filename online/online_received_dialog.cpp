@@ -23,7 +23,6 @@ namespace {
 
 using namespace rcvchalldlg;
 
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr INT_PTR kMovableModal = 4;
 constexpr UINT kAnswerMessage = WM_USER + 0x130;  // the answer the dialog posts itself
 constexpr UINT kUnrated = 146;

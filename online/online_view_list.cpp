@@ -22,7 +22,6 @@ namespace {
 
 using namespace viewlistdlg;
 
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr INT_PTR kMovableModal = 4;
 constexpr int kColumnWidth = 100;
 constexpr std::size_t kNickChars = 16;

@@ -17,6 +17,7 @@
 #include "WinWindowCalls.h"
 #include "WindowSystem.h"
 #include "ctt_main.h"
+#include "dib.h"
 #include "mingw_header_values.h"
 #include "skinned_controls_test_support.h"
 #include "tab_control.h"
@@ -230,6 +231,58 @@ TEST_F(TabControlTest, ThePageStartsUnderTheFirstTabAndTheCurrentTabOpensIntoIt)
   ReleaseDC(tabs, dc);
   DestroyWindow(tabs);
   ImageList_Destroy(icons);
+}
+
+// A page laid over the tab control erases nothing, so the page background
+// shows through it; a text and a check box on the page take that
+// background behind them too (the box's picture only inside its shape),
+// not the window layer's white.
+TEST_F(TabControlTest, ControlsOnAPageStandOnThePageBackground) {
+  constexpr COLORREF kPageColour = 0x60B060;
+  const HWND tabs = Make({"Un", "Deux"});
+  BITMAPINFOHEADER* background = dibCreateWithColors(8, 8, 24);
+  ASSERT_NE(background, nullptr);
+  dibFillWithColor(background, kPageColour);
+  SendMessageA(tabs, kTabSetBackground, 0, reinterpret_cast<LPARAM>(background));
+  WNDCLASSA pageClass{};
+  pageClass.lpfnWndProc = DefWindowProcA;
+  pageClass.lpszClassName = "TabTestPage";
+  ASSERT_NE(RegisterClassA(&pageClass), 0);
+  RECT area{0, 0, 300, 200};
+  SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  const HWND page = CreateWindowExA(0, "TabTestPage", "", WS_CHILD | WS_VISIBLE, area.left, area.top,
+                                    area.right - area.left, area.bottom - area.top, tabs, nullptr, instance_, nullptr);
+  ASSERT_NE(page, nullptr);
+  const HWND text = CreateWindowExA(0, "CGUIStatic", "Cadence", WS_CHILD | WS_VISIBLE, 10, 10, 120, 20, page,
+                                    reinterpret_cast<HMENU>(INT_PTR{40}), instance_, nullptr);
+  const HWND box = CreateWindowExA(0, "CGUIBMPButton", "Mort subite", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 40,
+                                   160, 20, page, reinterpret_cast<HMENU>(INT_PTR{41}), instance_, nullptr);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(box, nullptr);
+  Paint(tabs);
+  for (HWND window : {page, text, box}) Paint(window);
+  // The page shows the tab control's page background where nothing is.
+  const COLORREF shown = Pixels(page, RECT{200, 100, 201, 101}).front();
+  EXPECT_NE(shown, COLORREF{0xFFFFFF}) << "the page background shows through the page";
+  const struct {
+    const char* what;
+    HWND window;
+    RECT blank;  // a strip of the control that its text does not reach
+  } cases[] = {
+      {"the page", page, {200, 100, 220, 110}},
+      {"the text", text, {100, 0, 120, 20}},
+      {"the check box", box, {140, 0, 160, 20}},
+      {"the corner of the box's picture", box, {0, 3, 1, 4}},
+  };
+  for (const auto& c : cases) {
+    int off = 0;
+    for (COLORREF pixel : Pixels(c.window, c.blank)) off += pixel != shown ? 1 : 0;
+    EXPECT_EQ(off, 0) << c.what << ": pixels not of the page background";
+  }
+  DestroyWindow(page);
+  DestroyWindow(tabs);
+  UnregisterClassA("TabTestPage", nullptr);
+  dibDelete(background);
 }
 
 TEST_F(TabControlTest, TheThreeStatesShowTheirOwnCaptions) {

@@ -63,6 +63,12 @@ constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_USER = 0x0400;
+// Private messages the window system sends the procedures of a new root
+// window before making it: the window-system class it wants (4 a movable
+// modal, 5 a floating window) and the attributes it replaces the class's
+// with; 0 keeps the default.
+constexpr UINT kWindowClassQuery = 0x0380;
+constexpr UINT kWindowAttributesQuery = 0x0381;
 constexpr UINT WM_MOUSEFIRST = 0x0200;
 // The last mouse message as the game was built (before the horizontal
 // wheel messages of later systems).

@@ -9,11 +9,6 @@
 
 namespace {
 
-// Private messages that ask a procedure for the window-system class and
-// attributes of a new root.
-constexpr UINT WMX_GETWINDOWCLASS = 0x380;
-constexpr UINT WMX_GETWINDOWATTRIBUTES = 0x381;
-
 constexpr LONG kCaptionGivers = WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr PropertyCreator kPropertyCreator = 0x77796E64;  // 'wynd'
 constexpr PropertyTag kWindowHandleTag = 0x77686E64;      // 'whnd'
@@ -62,7 +57,7 @@ RootLook LookOf(LONG style, LONG exStyle, CHWindowClass* windowClass, CWindowPro
   look.contentColour = InitialContentColour();
   if ((style & WS_MINIMIZEBOX) != 0) look.attributes |= kWindowCollapseBoxAttribute;
   if ((style & WS_THICKFRAME) != 0) look.attributes |= kWindowResizableAttribute | kWindowLiveResizeAttribute;
-  if (const LRESULT asked = AskProcedures(dialogProcedure, windowClass, WMX_GETWINDOWCLASS, 0, true); asked != 0) {
+  if (const LRESULT asked = AskProcedures(dialogProcedure, windowClass, kWindowClassQuery, 0, true); asked != 0) {
     look.windowClass = static_cast<WindowClass>(asked);
     if (asked == kFloatingWindowClass || asked == kDocumentWindowClass) look.attributes |= kWindowCloseBoxAttribute;
   } else if ((exStyle & WS_EX_TOPMOST) != 0) {
@@ -80,7 +75,7 @@ RootLook LookOf(LONG style, LONG exStyle, CHWindowClass* windowClass, CWindowPro
     look.attributes |= kWindowFullZoomAttribute;
   }
   look.attributes |= kWindowAsyncDragAttribute;
-  const LRESULT replaced = AskProcedures(dialogProcedure, windowClass, WMX_GETWINDOWATTRIBUTES, look.attributes, false);
+  const LRESULT replaced = AskProcedures(dialogProcedure, windowClass, kWindowAttributesQuery, look.attributes, false);
   if (replaced != 0) look.attributes = static_cast<WindowAttributes>(replaced);
   return look;
 }

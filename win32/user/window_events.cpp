@@ -372,8 +372,10 @@ OSStatus CHWindow::DoEventClassMouse(CCarbonEvent& event) {
 
   switch (event.GetKind()) {
     case kEventMouseDown:
-      if (!CDisplayManager::AppHandlesMouseEvents() &&
-          !(ContentHolds(mWindowRef, global) && (IsWindowActive(mWindowRef) || IsFloating(mWindowRef)))) {
+      // A press on the frame (the title bar, the close box) is the window
+      // system's to track, even where the program takes the mouse itself.
+      if (!ContentHolds(mWindowRef, global)) return eventNotHandledErr;
+      if (!CDisplayManager::AppHandlesMouseEvents() && !IsWindowActive(mWindowRef) && !IsFloating(mWindowRef)) {
         return eventNotHandledErr;
       }
       [[fallthrough]];

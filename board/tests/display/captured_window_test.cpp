@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CWindowManager.h"
+#include "MacWindows.h"
 #include "WinControls.h"
 #include "captured_window.h"
 #include "dib.h"
@@ -162,7 +163,7 @@ TEST_F(CapturedWindowTest, CapturingMovesRepaintAndShowTheTakenPiece) {
 }
 
 TEST_F(CapturedWindowTest, TheCloseBoxHidesAndTheSizeHasAFloor) {
-  EXPECT_EQ(SendMessageA(window_, 0x380, 0, 0), 5) << "a floating window";
+  EXPECT_EQ(SendMessageA(window_, kWindowClassQuery, 0, 0), 5) << "a floating window";
   MINMAXINFO limits{};
   SendMessageA(window_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   EXPECT_EQ(limits.ptMinTrackSize.x, kCapturedMinimumWidth);
@@ -170,6 +171,23 @@ TEST_F(CapturedWindowTest, TheCloseBoxHidesAndTheSizeHasAFloor) {
   ASSERT_TRUE(Wyndle::IsWindowVisible(window_));
   EXPECT_EQ(SendMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0), 1);
   EXPECT_FALSE(Wyndle::IsWindowVisible(window_));
+  EXPECT_TRUE(IsWindow(window_)) << "hidden, not destroyed";
+}
+
+// The close box drawn at the left of the floating window's title bar,
+// pressed and released by the user, hides the window as the menu's close
+// does.
+TEST_F(CapturedWindowTest, AClickOnTheCloseBoxHidesIt) {
+  ASSERT_TRUE(Wyndle::IsWindowVisible(window_));
+  Rect frame{}, content{};
+  ASSERT_EQ(GetWindowBounds(Wyndle::GetWindowRef(window_), kWindowStructureRgn, &frame), noErr);
+  ASSERT_EQ(GetWindowBounds(Wyndle::GetWindowRef(window_), kWindowContentRgn, &content), noErr);
+  const int bar = content.top - frame.top;
+  ASSERT_GE(bar, 16) << "a floating window's title bar";
+  const int box = bar - 8;  // the round box 6 pixels in from the left, 4 down
+  display_.Click(frame.left + 6 + box / 2, frame.top + 4 + box / 2);
+  EXPECT_TRUE(Pump([this] { return !Wyndle::IsWindowVisible(window_); }, std::chrono::seconds(10)))
+      << "the click closed the window";
   EXPECT_TRUE(IsWindow(window_)) << "hidden, not destroyed";
 }
 

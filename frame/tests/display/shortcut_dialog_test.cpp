@@ -157,7 +157,7 @@ TEST_F(ShortcutDialogTest, ADisabledDialogDisablesItsTilesAndTheCloseBoxHidesIt)
   EXPECT_TRUE(gCommands.empty());
   EnableWindow(dialog_, TRUE);
   EXPECT_TRUE(IsWindowEnabled(shortcutDlgTiles()));
-  EXPECT_EQ(SendMessageA(dialog_, 0x380, 0, 0), 5) << "a floating window";
+  EXPECT_EQ(SendMessageA(dialog_, kWindowClassQuery, 0, 0), 5) << "a floating window";
   EXPECT_EQ(SendMessageA(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0), 1);
   EXPECT_FALSE(Wyndle::IsWindowVisible(dialog_));
   EXPECT_EQ(mwGetVisibility(kMwShortcuts), 0);

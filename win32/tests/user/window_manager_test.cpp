@@ -14,8 +14,6 @@
 namespace win32test {
 namespace {
 
-constexpr UINT kAskWindowClass = 0x380;
-constexpr UINT kAskWindowAttributes = 0x381;
 constexpr WPARAM kPlainRootAttributes = kWindowStandardHandlerAttribute | kWindowAsyncDragAttribute;
 
 class WindowManagerTest : public WindowsTest {
@@ -59,7 +57,7 @@ TEST_F(WindowManagerTest, ADefaultRootIsAskedItsLookThenCreated) {
     ASSERT_NE(window, nullptr);
     const HWND made = window->GetHWND();
     std::vector<Received> expected = {
-        {nullptr, kAskWindowClass, 0}, {nullptr, kAskWindowAttributes, kPlainRootAttributes},
+        {nullptr, kWindowClassQuery, 0}, {nullptr, kWindowAttributesQuery, kPlainRootAttributes},
         {made, WM_GETMINMAXINFO, 0},   {made, WM_NCCREATE, 0},
         {made, WM_NCCALCSIZE, FALSE},  {made, WM_CREATE, 0},
     };
