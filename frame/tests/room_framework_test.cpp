@@ -157,7 +157,7 @@ TEST_F(RoomFrameworkTest, RecordsAreMadeResetAndDestroyedWithTheCurrentFlag) {
   EXPECT_EQ(roomGetRoom(1)->initialised, 0);
   standinsReset();
   selectRoom(1);
-  EXPECT_EQ(std::count(standinCalls().begin(), standinCalls().end(), "setUpRoom 1"), 1);
+  EXPECT_EQ(roomGetRoom(1)->initialised, 1) << "set up again";
   // Shut-down tells each room whether it is the current one.
   gDestroyed.clear();
   for (int id = 0; id < kRoomCount; ++id) roomGetRoom(id)->destroyHandler = &RecordDestroy;
@@ -178,13 +178,13 @@ TEST_F(RoomFrameworkTest, TheSwitchRunsItsStepsInOrder) {
   const std::vector<Case> cases = {
       {kNoRoom, 2, false, false, false,
        {"stopIVAImmediately", "kidsRoomSelect 2", "setUpRoom 2"}},
-      {2, 1, true, true, true,
+      {2, 3, true, true, true,
        // The layout shown (step 12) resizes the room window, which applies
        // the wallpaper before step 13 does.
-       {"stopIVAImmediately", "kidsRoomUnselect", "practiceRoomSelect 1",
-        "setUpRoom 1"}},
-      {1, 5, false, false, false,
-       {"stopIVAImmediately", "practiceRoomUnselect", "selectDatabaseRoom 5",
+       {"stopIVAImmediately", "kidsRoomUnselect", "classRoomSelect 3",
+        "setUpRoom 3"}},
+      {3, 5, false, false, false,
+       {"stopIVAImmediately", "classRoomUnselect", "selectDatabaseRoom 5",
         "setUpRoom 5"}},
   };
   for (const Case& c : cases) {

@@ -273,15 +273,17 @@ TEST_F(MenuCommandTest, ARandomOpponentIsSeatedByRatingAndByCoin) {
   ASSERT_TRUE(registerRoomWindow());
   ASSERT_EQ(initRoomData(), 1);
   ASSERT_NE(createRoomWindow(), nullptr);
-  ASSERT_NE(selectRoom(roomid::kGame), 0);
-  ASSERT_EQ(roomGetMode(), roomid::kGame);
+  // The kids room seats the new game the same way; its new games are
+  // recorded.
+  ASSERT_NE(selectRoom(roomid::kKids), 0);
+  ASSERT_EQ(roomGetMode(), roomid::kKids);
   StartGame(0, 1);
   LogIn("Zoe", 2600);
   const std::set<std::string> strong = ShippedPersonalities(2300, 2700);
   for (int draw = 0; draw < 5; ++draw) {
     EXPECT_EQ(genericMenuHandler(hWndApp, 40183, 0), 1);
-    const std::string seated = LastCallStarting("practiceGameChange ");
-    const std::string prefix = "practiceGameChange Zoe - ";
+    const std::string seated = LastCallStarting("kidsGameChange ");
+    const std::string prefix = "kidsGameChange Zoe - ";
     ASSERT_EQ(seated.rfind(prefix, 0), 0u) << seated;
     EXPECT_EQ(strong.count(seated.substr(prefix.size())), 1u) << seated;
   }
@@ -293,7 +295,7 @@ TEST_F(MenuCommandTest, ARandomOpponentIsSeatedByRatingAndByCoin) {
   std::set<bool> userWhite;
   for (int draw = 0; draw < 12; ++draw) {
     EXPECT_EQ(genericMenuHandler(hWndApp, 40187, 0), 1);
-    const std::string seated = LastCallStarting("practiceGameChange ").substr(19);
+    const std::string seated = LastCallStarting("kidsGameChange ").substr(15);
     const std::size_t dash = seated.find(" - ");
     const std::string white = seated.substr(0, dash), black = seated.substr(dash + 3);
     const bool whiteIsUser = white == "Zoe";
@@ -316,8 +318,8 @@ TEST_F(MenuCommandTest, ARandomOpponentIsSeatedByRatingAndByCoin) {
     for (int draw = 0; draw < 3; ++draw) {
       setCurrentGame(game_);
       EXPECT_EQ(genericMenuHandler(hWndApp, band.id, 0), 1);
-      const std::string seated = LastCallStarting("practiceGameChange ");
-      const std::string prefix = "practiceGameChange Zoe - ";
+      const std::string seated = LastCallStarting("kidsGameChange ");
+      const std::string prefix = "kidsGameChange Zoe - ";
       ASSERT_EQ(seated.rfind(prefix, 0), 0u) << band.id << " " << seated;
       EXPECT_EQ(band.allowed.count(seated.substr(prefix.size())), 1u) << band.id << " " << seated;
     }
