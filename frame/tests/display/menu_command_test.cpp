@@ -126,6 +126,13 @@ class MenuCommandTest : public frametest::OnScreenFrame {
       if (it->rfind(prefix, 0) == 0) return *it;
     return "";
   }
+  // The players of the game room's new game, "WHITE - BLACK"; the new game
+  // becomes the test's current one.
+  std::string SeatedInGameRoom() {
+    game_ = getGameInRoom(roomid::kGame);
+    setCurrentGame(game_);
+    return game_ == nullptr ? "" : std::string(game_->white.name) + " - " + game_->black.name;
+  }
   // A game from the position (null: the initial one), made current.
   tag_GAME* StartGame(int whiteType, int blackType, const Board88Type* position = nullptr, std::uint8_t side = 0x10) {
     tag_PLAYER white{}, black{};
@@ -273,17 +280,20 @@ TEST_F(MenuCommandTest, ARandomOpponentIsSeatedByRatingAndByCoin) {
   ASSERT_TRUE(registerRoomWindow());
   ASSERT_EQ(initRoomData(), 1);
   ASSERT_NE(createRoomWindow(), nullptr);
-  // The kids room seats the new game the same way; its new games are
-  // recorded.
-  ASSERT_NE(selectRoom(roomid::kKids), 0);
-  ASSERT_EQ(roomGetMode(), roomid::kKids);
+  ASSERT_NE(selectRoom(roomid::kGame), 0);
+  ASSERT_EQ(roomGetMode(), roomid::kGame);
+  // The test's game in place of the room's own.
+  if (tag_GAME* own = getGameInRoom(roomid::kGame)) {
+    removeGameFromGameList(own);
+    gameDestroy(own);
+  }
   StartGame(0, 1);
   LogIn("Zoe", 2600);
   const std::set<std::string> strong = ShippedPersonalities(2300, 2700);
   for (int draw = 0; draw < 5; ++draw) {
     EXPECT_EQ(genericMenuHandler(hWndApp, 40183, 0), 1);
-    const std::string seated = LastCallStarting("kidsGameChange ");
-    const std::string prefix = "kidsGameChange Zoe - ";
+    const std::string seated = SeatedInGameRoom();
+    const std::string prefix = "Zoe - ";
     ASSERT_EQ(seated.rfind(prefix, 0), 0u) << seated;
     EXPECT_EQ(strong.count(seated.substr(prefix.size())), 1u) << seated;
   }
@@ -294,8 +304,9 @@ TEST_F(MenuCommandTest, ARandomOpponentIsSeatedByRatingAndByCoin) {
   const std::set<std::string> weak = ShippedPersonalities(1100, 1500);
   std::set<bool> userWhite;
   for (int draw = 0; draw < 12; ++draw) {
+    game_->white.type = game_->black.type = 0;
     EXPECT_EQ(genericMenuHandler(hWndApp, 40187, 0), 1);
-    const std::string seated = LastCallStarting("kidsGameChange ").substr(15);
+    const std::string seated = SeatedInGameRoom();
     const std::size_t dash = seated.find(" - ");
     const std::string white = seated.substr(0, dash), black = seated.substr(dash + 3);
     const bool whiteIsUser = white == "Zoe";
@@ -318,8 +329,8 @@ TEST_F(MenuCommandTest, ARandomOpponentIsSeatedByRatingAndByCoin) {
     for (int draw = 0; draw < 3; ++draw) {
       setCurrentGame(game_);
       EXPECT_EQ(genericMenuHandler(hWndApp, band.id, 0), 1);
-      const std::string seated = LastCallStarting("kidsGameChange ");
-      const std::string prefix = "kidsGameChange Zoe - ";
+      const std::string seated = SeatedInGameRoom();
+      const std::string prefix = "Zoe - ";
       ASSERT_EQ(seated.rfind(prefix, 0), 0u) << band.id << " " << seated;
       EXPECT_EQ(band.allowed.count(seated.substr(prefix.size())), 1u) << band.id << " " << seated;
     }
