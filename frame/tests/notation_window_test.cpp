@@ -76,6 +76,16 @@ TEST(NotationWindowTest, NicknamesFindTheirPicturesExactly) {
   EXPECT_STREQ(tiny, "Lil") << "cut to the buffer";
 }
 
+TEST(NotationWindowTest, LongTextsAreCutToTheirFields) {
+  MLPCTRL control{};
+  const std::string name(259, 'N');
+  EXPECT_EQ(mldLoadCtrlText(nullptr, &control, name.c_str(), nullptr), nullptr) << "no window: no record given back";
+  EXPECT_EQ(std::strlen(control.text), notation::kCtrlTextSize - 1);
+  EXPECT_EQ(std::string(control.text), name.substr(0, 67));
+  mldLoadCtrlText(nullptr, &control, "", nullptr);
+  EXPECT_STREQ(control.text, "") << "cleared";
+}
+
 // ---- Layout ----------------------------------------------------------------
 
 MLPCTRL Text(const char* text, int width, int height) {
