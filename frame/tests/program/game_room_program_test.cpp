@@ -240,12 +240,17 @@ class GameRoomProgramTest : public testing::Test {
   programtest::ProgramHome home_;
 };
 
-// The pure-white rectangle of the notation window's move list, right of
-// the board, and the number of text lines it shows.
-int ListLines(xtest::XDisplay& display, int fromX, int width, int height) {
+// The notation window's move list on the screen: the pure-white rectangle
+// right of the board, and the number of text lines it shows.
+struct ShownList {
+  int left = 0, top = -1, right = -1, bottom = -1, lines = -1;
+};
+
+ShownList FindList(xtest::XDisplay& display, int fromX, int width, int height) {
   const std::vector<std::uint32_t> pixels = display.ShownPixels(fromX, 0, width - fromX, height);
   const int w = width - fromX;
-  int top = -1, bottom = -1, left = w, right = -1;
+  ShownList list;
+  list.left = w;
   for (int y = 0; y < height; ++y) {
     int run = 0, best = 0, bestEnd = 0;
     for (int x = 0; x < w; ++x) {
@@ -253,26 +258,28 @@ int ListLines(xtest::XDisplay& display, int fromX, int width, int height) {
       if (run > best) best = run, bestEnd = x;
     }
     if (best >= 150) {
-      if (top < 0) top = y;
-      bottom = y;
-      left = std::min(left, bestEnd - best + 1);
-      right = std::max(right, bestEnd);
+      if (list.top < 0) list.top = y;
+      list.bottom = y;
+      list.left = std::min(list.left, bestEnd - best + 1);
+      list.right = std::max(list.right, bestEnd);
     }
   }
-  if (top < 0) return -1;
-  // Text rows: rows of the list's height with dark pixels, in runs.
-  int lines = 0;
+  if (list.top < 0) return list;
+  // Text rows: rows of the list with dark pixels, in runs.
+  list.lines = 0;
   bool inLine = false;
-  for (int y = top; y <= bottom; ++y) {
+  for (int y = list.top; y <= list.bottom; ++y) {
     bool dark = false;
-    for (int x = left; x <= right; ++x) {
+    for (int x = list.left; x <= list.right; ++x) {
       const std::uint32_t p = pixels[static_cast<std::size_t>(y * w + x)];
       dark = dark || std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) < 110;
     }
-    if (dark && !inLine) ++lines;
+    if (dark && !inLine) ++list.lines;
     inLine = dark;
   }
-  return lines;
+  list.left += fromX;
+  list.right += fromX;
+  return list;
 }
 
 TEST_F(GameRoomProgramTest, WhitePlaysTheEngineAndTheMoveListGrows) {
@@ -325,8 +332,17 @@ TEST_F(GameRoomProgramTest, WhitePlaysTheEngineAndTheMoveListGrows) {
   std::sort(replies.begin(), replies.end());
   if (!replies.empty()) std::printf("engine replies seen after (median) %lld ms\n", replies[replies.size() / 2]);
   const int right = board.Centre("h1").first + 60;
-  EXPECT_EQ(ListLines(screen_.Display(), right, screen_.Width(), screen_.Height()), (plies + 1) / 2)
-      << "the move list shows a line a move pair: " << referee.Ask("pgn");
+  const ShownList list = FindList(screen_.Display(), right, screen_.Width(), screen_.Height());
+  EXPECT_EQ(list.lines, (plies + 1) / 2) << "the move list shows a line a move pair: " << referee.Ask("pgn");
+  // The replay buttons stand right above the list: the first goes to the
+  // start of the game, the last back to its end.
+  const std::string final = referee.Ask("board");
+  const std::string start = "bbbbbbbbbbbbbbbb................................wwwwwwwwwwwwwwww";
+  screen_.Display().Click(list.left + 12, list.top - 14);
+  EXPECT_TRUE(programtest::WaitUntil([&] { return board.Read(screen_.Display()) == start; }, 30s)) << "to the start";
+  Shot("game_room_replayed_to_start");
+  screen_.Display().Click(list.right - 12, list.top - 14);
+  EXPECT_TRUE(programtest::WaitUntil([&] { return board.Read(screen_.Display()) == final; }, 30s)) << "to the end";
   EndFromOutside(*program);
 }
 
