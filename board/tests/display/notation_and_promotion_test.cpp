@@ -143,6 +143,36 @@ TEST_F(NotationWindowTest, TheListFollowsTheGame) {
   Shot("notation_window_format3");
 }
 
+TEST_F(NotationWindowTest, ReplayButtonsStepAndStopAtTheEnds) {
+  ASSERT_TRUE(gametext::play(game_, {"e2e4", "e7e5", "g1f3"}));
+  services_.window = window_;  // the game's changes reach the notation window
+  Changed(gamechange::kResumed);
+  ASSERT_EQ(Data().currentPosition, 3);
+  SendMessageA(window_, WM_COMMAND, notation::kStart, 0);
+  Pump([] { return false; }, std::chrono::milliseconds(100));
+  ASSERT_EQ(gameMoveCurrentIndex(game_), 0);
+  ASSERT_EQ(Data().currentPosition, 0);
+  // Forward replay: a move every two seconds, then it stops by itself.
+  SendMessageA(window_, WM_COMMAND, notation::kPlayForwards, 0);
+  EXPECT_TRUE(Pump([&] { return Data().currentPosition == 3; }, std::chrono::seconds(30)));
+  Pump([] { return false; }, std::chrono::milliseconds(2500));
+  EXPECT_EQ(gameMoveCurrentIndex(game_), 3) << "stopped at the end";
+  // Backward replay, then the stop button.
+  SendMessageA(window_, WM_COMMAND, notation::kPlayBackwards, 0);
+  EXPECT_TRUE(Pump([&] { return Data().currentPosition == 2; }, std::chrono::seconds(30)));
+  SendMessageA(window_, WM_COMMAND, notation::kStop, 0);
+  Pump([] { return false; }, std::chrono::milliseconds(2500));
+  EXPECT_EQ(gameMoveCurrentIndex(game_), 2) << "stopped";
+  // One back and one forward, then the end.
+  SendMessageA(window_, WM_COMMAND, notation::kBack, 0);
+  EXPECT_EQ(Data().currentPosition, 1);
+  SendMessageA(window_, WM_COMMAND, notation::kForward, 0);
+  EXPECT_EQ(Data().currentPosition, 2);
+  SendMessageA(window_, WM_COMMAND, notation::kEnd, 0);
+  EXPECT_EQ(gameMoveCurrentIndex(game_), 3);
+  services_.window = Board().GetBoardWindow();
+}
+
 TEST_F(NotationWindowTest, AGameBlackStartsBeginsWithAnEmptyWhiteCell) {
   game_ = games_.keep(gametext::gameFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 7"));
   setCurrentGame(game_);
