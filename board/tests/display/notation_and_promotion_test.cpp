@@ -15,7 +15,9 @@
 #include "WinModules.h"
 #include "gui_setup.h"
 #include "dib.h"
+#include "game_clock.h"
 #include "game_flow.h"
+#include "game_time.h"
 #include "game_moves.h"
 #include "notation_window.h"
 #include "on_screen_board.h"
@@ -171,6 +173,37 @@ TEST_F(NotationWindowTest, ReplayButtonsStepAndStopAtTheEnds) {
   SendMessageA(window_, WM_COMMAND, notation::kEnd, 0);
   EXPECT_EQ(gameMoveCurrentIndex(game_), 3);
   services_.window = Board().GetBoardWindow();
+}
+
+std::uint32_t gNow = 0;
+std::uint32_t InjectedNow() { return gNow; }
+
+TEST_F(NotationWindowTest, TheRunningClockShowsWholeSecondsUnlessClocksAreOff) {
+  setGameTimeSource(&InjectedNow);
+  gNow = 1000;
+  for (tag_PLAYER* player : {&game_->white, &game_->black}) {
+    player->clockType = 3;
+    player->clockTime = 300000;
+  }
+  GTCstartGameClocks(game_);
+  Changed(gamechange::kResumed);
+  EXPECT_STREQ(Data().white.clock.text, "00:00") << "a whole-game clock shows the time used";
+  // As the room timer does: the clocks, then the notation clock.
+  gNow = 2600;
+  GTCtimerProc(gNow);
+  mldUpdateClock(window_, 0);
+  EXPECT_STREQ(Data().white.clock.text, "00:01");
+  gNow = 62000;
+  GTCtimerProc(gNow);
+  mldUpdateClock(window_, 0);
+  EXPECT_STREQ(Data().white.clock.text, "01:01");
+  EXPECT_STREQ(Data().black.clock.text, "00:00") << "only the side to move runs";
+  game_->flags |= notation::kClocksOffFlag;
+  gNow = 125000;
+  GTCtimerProc(gNow);
+  mldUpdateClock(window_, 1);
+  EXPECT_STREQ(Data().white.clock.text, "01:01") << "clocks off never change";
+  setGameTimeSource(nullptr);
 }
 
 TEST_F(NotationWindowTest, AGameBlackStartsBeginsWithAnEmptyWhiteCell) {
