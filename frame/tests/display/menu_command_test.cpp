@@ -316,6 +316,8 @@ TEST_F(MenuCommandTest, ARandomOpponentIsSeatedByRatingAndByCoin) {
   EXPECT_EQ(userWhite.size(), 2u) << "the coin falls both ways";
   // The other commands of the table: a grandmaster, then four bands of
   // ratings; the user keeps white.
+  game_->white.type = 0;
+  std::snprintf(game_->white.name, sizeof game_->white.name, "Zoe");
   game_->black.type = 1;
   const struct {
     UINT id;
