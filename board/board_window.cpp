@@ -16,6 +16,8 @@
 #include "WinWindows.h"
 #include "board_arrows.h"
 #include "board_window_standins.h"
+#include "game_room.h"
+#include "promotion_dialog.h"
 #include "set_selection_dialog.h"
 #include "chess_board.h"
 #include "chess_move.h"
@@ -81,8 +83,10 @@ void MarkLastMove(ChessBoard* board, tag_GAME* game) {
 std::uint32_t MoveTag(const ChessBoard* board) { return board->GetRoomNum() == kLibraryRoom ? 0xFFFFFFFFu : 0u; }
 
 // Validates a move again with the promotion piece the user chose.
+PromotionChooser gPromotionChooser = nullptr;
+
 void AskPromotion(HWND window, tag_GAME* game, CHESSMOVE& move) {
-  const int kind = DoPromotionDlg(hInstApp, window);
+  const int kind = (gPromotionChooser != nullptr ? gPromotionChooser : &DoPromotionDlg)(hInstApp, window);
   move.flags = static_cast<std::uint16_t>((move.flags & ~moveflags::kPromotionKindMask) | (kind & 7));
   if (kind < 1 || kind > 4) move.flags = static_cast<std::uint16_t>(move.flags & ~moveflags::kPromotionKindMask);
   eValidateMoveFlags(game->board, game->side, &move, 1);
@@ -348,6 +352,8 @@ void PaintOverlay(HWND window) {
 }
 
 }  // namespace
+
+void setPromotionChooser(PromotionChooser chooser) { gPromotionChooser = chooser; }
 
 void boardClassInit() {
   WNDCLASSA windowClass{};

@@ -23,6 +23,11 @@ inline constexpr UINT kDisplayChangedMessage = 0x8113;
 inline constexpr UINT kNotYourTurnText = 139;
 inline constexpr UINT kGameIsOverText = 222;
 
+// Who answers the promotion question: the promotion dialog, unless a test
+// puts a chooser of its own in place (null puts the dialog back).
+using PromotionChooser = int (*)(HINSTANCE module, HWND parent);
+void setPromotionChooser(PromotionChooser chooser);
+
 void boardClassInit();
 void boardClassTerminate();
 HWND boardWndCreate(ChessBoard* board);

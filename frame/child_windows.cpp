@@ -1,6 +1,7 @@
 #include "child_windows.h"
 
 #include "captured_window.h"
+#include "notation_window.h"
 #include "rooms.h"
 #include "shortcut_dialog.h"
 #include "startup_standins.h"

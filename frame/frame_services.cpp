@@ -11,6 +11,7 @@
 #include "game_memory.h"
 #include "game_services.h"
 #include "main_loop.h"
+#include "room_move_queue.h"
 #include "rooms.h"
 #include "message_boxes.h"
 #include "startup_standins.h"
@@ -47,6 +48,13 @@ class FrameServices : public GameServices, public StringResourceService {
   void reportTournamentResult(tag_GAME* game) override { TournGameResult(game); }
   bool tournamentGameInProgress() override { return tournamentRoom().tournament().bGameInProgress != 0; }
   void notifyGameChanged(int code, tag_GAME* game, int windowId) override;
+  // Engine messages wait in the room move queue for the room timer.
+  bool queueEngineMessage(const GUID& game, int seat, CHESSMOVE* move, ENGINE_POST* post, ENGINE_STAT* stat,
+                          char* text) override {
+    return roomMoveQueueAdd(&game, seat, move, post, stat, text) != 0;
+  }
+  void holdEngineQueue(bool hold) override { roomMoveQueueHold(hold ? 1 : 0); }
+  void flushEngineQueue(const GUID* game) override { roomMoveQueueFlush(game); }
   int messageBox(const std::string& text, int style) override;
   void modelessMessageBox(const std::string& text, int style, ModelessBoxCallback callback, tag_GAME* game,
                           int timeout) override;

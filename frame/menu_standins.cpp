@@ -14,7 +14,6 @@ void Record(const char* name, long long number) { standinRecord(std::string(name
 
 }  // namespace
 
-void mldStopPlaying(HWND) { Record("mldStopPlaying"); }
 void gameEngineMonitor(int player) { Record("gameEngineMonitor", player); }
 void PlayerStatsDlgUpdate(const char*) { Record("PlayerStatsDlgUpdate"); }
 void personalityEditorFrame(PModObj&) { Record("personalityEditorFrame"); }
@@ -54,10 +53,6 @@ void kidsRoomForceCloseChildWindows() { Record("kidsRoomForceCloseChildWindows")
 void adviceIVAStop() { Record("adviceIVAStop"); }
 void annotationIVAStop() { Record("annotationIVAStop"); }
 void blunderIVAStop() { Record("blunderIVAStop"); }
-int practiceGameChange(tag_GAME* templateGame) {
-  standinRecord(std::string("practiceGameChange ") + templateGame->white.name + " - " + templateGame->black.name);
-  return 1;
-}
 int kidsGameChange(tag_GAME* templateGame) {
   standinRecord(std::string("kidsGameChange ") + templateGame->white.name + " - " + templateGame->black.name);
   return 1;

@@ -3,13 +3,13 @@
 // standinCalls() (startup_standins.h) as "<name>" or "<name> <number>" and
 // answers as a cancelled dialog does (IDCANCEL, 0 or nothing); each goes
 // when its owner lands. Owners:
-//   move-list window, engine monitors ................ their own windows
+//   engine monitors .................................. their own windows
 //   game information, personality selection and editor frame, xboard import, solve for
 //   mate ............................................. game dialogs
 //   the board picture on the clipboard
 //   advice, analysis, drills, mentor settings, lessons,
 //   curriculum, spoken texts ......................... teaching
-//   the game and kids rooms' new games ............... those rooms
+//   the kids room's new games ........................ that room
 #pragma once
 
 #include "WinTypes.h"
@@ -21,7 +21,6 @@ class ChessBoard;
 class PModObj;
 
 // Tool windows of other owners.
-void mldStopPlaying(HWND moveList);
 void gameEngineMonitor(int player);
 void PlayerStatsDlgUpdate(const char* userName);
 // Dialogs of other owners.
@@ -44,5 +43,4 @@ void adviceIVAStop();
 void annotationIVAStop();
 void blunderIVAStop();
 // The rooms' new games from a template the caller keeps.
-int practiceGameChange(tag_GAME* templateGame);
 int kidsGameChange(tag_GAME* templateGame);

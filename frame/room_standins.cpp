@@ -57,8 +57,6 @@ void roomStandinsReset() {
   gDatabaseFrame = nullptr;
 }
 
-int practiceRoomSelect(_ROOM* room) { return Enter("practiceRoomSelect", room); }
-int practiceRoomUnselect(_ROOM*) { return Leave("practiceRoomUnselect"); }
 int kidsRoomSelect(_ROOM* room) { return Enter("kidsRoomSelect", room); }
 int kidsRoomUnselect(_ROOM*) { return Leave("kidsRoomUnselect"); }
 int classRoomSelect(_ROOM* room) { return Enter("classRoomSelect", room); }
@@ -76,7 +74,6 @@ int unselectInternetRoom(_ROOM*) { return Leave("unselectInternetRoom"); }
 void databaseHandleResize() { standinRecord("databaseHandleResize"); }
 void internetRoomReceiveMsg(WPARAM wParam, LPARAM) { standinRecord(WithNumber("internetRoomReceiveMsg", wParam)); }
 void tournamentScriptHandler() { standinRecord("tournamentScriptHandler"); }
-void mldUpdateClock(HWND, int) {}
 
 HWND databaseFrameWindow() { return gDatabaseFrame; }
 void DB_LoadLayout(const char*) { standinRecord("DB_LoadLayout"); }

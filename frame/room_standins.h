@@ -5,7 +5,7 @@
 //   the rooms' enter and leave functions ............ each room
 //   database room ................................... database
 //   online room ..................................... online play
-//   tournament script, notation clock, kids movie ... their own windows
+//   tournament script, kids movie ................... their own windows
 //
 // A stand-in enter function sets its room up the first time (initialised
 // flag) without a board; the first entry into any room stands for the
@@ -26,8 +26,6 @@
 struct _ROOM;
 
 // The rooms' enter and leave functions: 1 (leave: 0 when refused).
-int practiceRoomSelect(_ROOM* room);
-int practiceRoomUnselect(_ROOM* room);
 int kidsRoomSelect(_ROOM* room);
 int kidsRoomUnselect(_ROOM* room);
 int classRoomSelect(_ROOM* room);
@@ -46,8 +44,6 @@ int unselectInternetRoom(_ROOM* room);
 void databaseHandleResize();
 void internetRoomReceiveMsg(WPARAM wParam, LPARAM lParam);
 void tournamentScriptHandler();
-// Runs every tick of the room timer: records nothing.
-void mldUpdateClock(HWND window, int flag);
 
 // The database room's window for managed id 4 (null until set) and its
 // layout entries.

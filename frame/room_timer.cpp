@@ -4,6 +4,7 @@
 #include "CProcessUtilities.h"
 #include "game_clock.h"
 #include "game_time.h"
+#include "notation_window.h"
 #include "room_move_queue.h"
 #include "room_standins.h"
 #include "startup_standins.h"

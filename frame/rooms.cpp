@@ -18,6 +18,7 @@
 #include "environment.h"
 #include "game_and_player_records.h"
 #include "game_list.h"
+#include "game_room.h"
 #include "game_time.h"
 #include "game_memory.h"
 #include "layout_files.h"

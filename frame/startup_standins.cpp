@@ -77,11 +77,6 @@ int internetRoomIsConnected() {
 // ---------------------------------------------------------------------------
 // Tool windows
 
-int mldCreate(HWND, HINSTANCE) {
-  Record("mldCreate");
-  return 0;
-}
-int mldDestroy(HWND) { return Record("mldDestroy"); }
 int PlayerStatsDlgCreate(const char*) { return Record("PlayerStatsDlgCreate"); }
 int PlayerStatsDlgDestroy() { return Record("PlayerStatsDlgDestroy"); }
 int annotationDlgCreate(void*) { return Record("annotationDlgCreate"); }

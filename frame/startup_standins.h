@@ -49,8 +49,6 @@ int DB_ForwardMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 
 // The tool windows.
-int mldCreate(HWND parent, HINSTANCE module);
-int mldDestroy(HWND window);
 int PlayerStatsDlgCreate(const char* userName);
 int PlayerStatsDlgDestroy();
 int annotationDlgCreate(void* info);

@@ -28,6 +28,14 @@
 
 namespace {
 
+// The promotion question answered with the kind a test chose.
+int gPromotionAnswer = 5;
+int AnswerPromotion(HINSTANCE, HWND) { return gPromotionAnswer; }
+void AnswerPromotionsWith(int kind) {
+  gPromotionAnswer = kind;
+  setPromotionChooser(&AnswerPromotion);
+}
+
 using boardtest::BoardFixture;
 using boardtest::RecordingDisplayBoard;
 using boardtest::Sq;
@@ -167,7 +175,7 @@ TEST_F(BoardWindowTest, APressLiftsOnlyRealPieces) {
 TEST_F(BoardWindowTest, PromotionIsAnsweredPerPiece) {
   for (int kind = 1; kind <= 5; ++kind) {
     Start("k7/4P3/8/8/8/8/8/4K3 w - - 0 1");
-    standinPromotionAnswer(kind);
+    AnswerPromotionsWith(kind);
     Drag("e7", Centre("e8"));
     if (kind < 5) {
       EXPECT_EQ(GamePiece("e8"), 0x10 | kind) << kind;
@@ -178,7 +186,7 @@ TEST_F(BoardWindowTest, PromotionIsAnsweredPerPiece) {
       EXPECT_EQ(services_.panes.count(0), 1u) << "with an explanation";
     }
   }
-  standinPromotionAnswer(5);
+  setPromotionChooser(nullptr);
 }
 
 TEST_F(BoardWindowTest, TwoClickMovesAndALostCapture) {

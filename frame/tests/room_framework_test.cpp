@@ -24,6 +24,10 @@
 #include "environment.h"
 #include "frame_test_support.h"
 #include "game_list.h"
+#include "game_room.h"
+#include "game_text_test_support.h"
+#include "user_profile.h"
+#include "user_profiles.h"
 #include "game_record.h"
 #include "layout_files.h"
 #include "main_loop.h"
@@ -157,7 +161,7 @@ TEST_F(RoomFrameworkTest, RecordsAreMadeResetAndDestroyedWithTheCurrentFlag) {
   EXPECT_EQ(roomGetRoom(1)->initialised, 0);
   standinsReset();
   selectRoom(1);
-  EXPECT_EQ(std::count(standinCalls().begin(), standinCalls().end(), "setUpRoom 1"), 1);
+  EXPECT_EQ(roomGetRoom(1)->initialised, 1) << "set up again";
   // Shut-down tells each room whether it is the current one.
   gDestroyed.clear();
   for (int id = 0; id < kRoomCount; ++id) roomGetRoom(id)->destroyHandler = &RecordDestroy;
@@ -178,13 +182,13 @@ TEST_F(RoomFrameworkTest, TheSwitchRunsItsStepsInOrder) {
   const std::vector<Case> cases = {
       {kNoRoom, 2, false, false, false,
        {"stopIVAImmediately", "kidsRoomSelect 2", "setUpRoom 2"}},
-      {2, 1, true, true, true,
+      {2, 3, true, true, true,
        // The layout shown (step 12) resizes the room window, which applies
        // the wallpaper before step 13 does.
-       {"stopIVAImmediately", "kidsRoomUnselect", "practiceRoomSelect 1",
-        "setUpRoom 1"}},
-      {1, 5, false, false, false,
-       {"stopIVAImmediately", "practiceRoomUnselect", "selectDatabaseRoom 5",
+       {"stopIVAImmediately", "kidsRoomUnselect", "classRoomSelect 3",
+        "setUpRoom 3"}},
+      {3, 5, false, false, false,
+       {"stopIVAImmediately", "classRoomUnselect", "selectDatabaseRoom 5",
         "setUpRoom 5"}},
   };
   for (const Case& c : cases) {
@@ -405,6 +409,47 @@ TEST_F(RoomFrameworkTest, TheBoardIsSetUpFromTheLayout) {
   tag_BOARD expected{};
   ASSERT_EQ(getBoardData(&expected, room->boardSet), 1);
   EXPECT_STREQ(room->board->GetBoardSet()->name, expected.name) << "the layout's sets were loaded";
+}
+
+// The game room's game is replaced by copies of templates: engines and
+// remote players become people, a nameless player takes the user's name,
+// a player without time gets no clock; a position set up with the side to
+// move mated ends the new game at once.
+TEST_F(RoomFrameworkTest, GameRoomTemplatesAndSetUpPositions) {
+  if (envGetCurrentUser() == nullptr) initUserData();
+  _USER_PROFILE user{};
+  std::snprintf(user.name, sizeof user.name, "Zoe");
+  envSetCurrentUser(&user);
+  tag_PLAYER white{}, black{};
+  white.type = kPlayerRemote;
+  black.type = kPlayerHuman;
+  std::snprintf(black.name, sizeof black.name, "Bob");
+  black.clockType = 3;
+  black.clockTime = 60000;
+  tag_GAME* templateGame = gameCreate(0x20, nullptr, &white, &black, nullptr, nullptr, nullptr, 0x10, 1, 0);
+  ASSERT_NE(templateGame, nullptr);
+  tag_GAME* made = practiceGameChange(templateGame);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(getGameInRoom(roomid::kGame), made);
+  EXPECT_EQ(made->white.type, kPlayerHuman);
+  EXPECT_STREQ(made->white.name, "Zoe");
+  EXPECT_EQ(made->white.clockType, 7u) << "no time: no clock";
+  EXPECT_STREQ(made->black.name, "Bob");
+  EXPECT_EQ(made->black.clockType, 3u);
+  EXPECT_EQ(made->flags, 0x100u) << "the room's own flags, not the template's";
+  gameDestroy(templateGame);
+  // Fool's mate set up with white to move: the new game is over at once.
+  made->flags |= 0x800 | 0x1000 | 0x8000 | 0x20000;  // no game-over boxes here
+  tag_GAME* mated = gametext::gameFromFen("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
+  ASSERT_NE(mated, nullptr);
+  Board88Type board = mated->board;
+  practiceGameNewFromBoardCompletion(1, board.cell, 0x10);
+  tag_GAME* setUp = getGameInRoom(roomid::kGame);
+  ASSERT_NE(setUp, nullptr);
+  EXPECT_NE(setUp, made);
+  EXPECT_NE(setUp->result, 0) << "mate ends the game";
+  gameDestroy(mated);
+  envSetCurrentUser(nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "board_window.h"
 #include "board_window_standins.h"
 #include "chessjs_games_support.h"
 #include "forsythe_writer.h"
@@ -20,6 +21,14 @@
 #include "on_screen_board.h"
 
 namespace {
+
+// The promotion question answered with the kind a test chose.
+int gPromotionAnswer = 5;
+int AnswerPromotion(HINSTANCE, HWND) { return gPromotionAnswer; }
+void AnswerPromotionsWith(int kind) {
+  gPromotionAnswer = kind;
+  setPromotionChooser(&AnswerPromotion);
+}
 
 using chessjsgames::FirstFields;
 
@@ -104,7 +113,7 @@ TEST_F(DraggedGamesProgramTest, ChessJsGamesDraggedSquareToSquareArePlayed) {
     for (const DraggedMove& move : game.moves) {
       const std::string where = "game " + std::to_string(index + 1) + " (" + game.start + ") " + move.from + "-" +
                                 move.to;
-      standinPromotionAnswer(PromotionKind(move.promotion));
+      AnswerPromotionsWith(PromotionKind(move.promotion));
       const int before = gameMoveCurrentIndex(game_);
       QuickDrag(Square(move.from), Square(move.to));
       ASSERT_TRUE(Pump([&] { return gameMoveCurrentIndex(game_) == before + 1; })) << where << ": not played";
@@ -115,7 +124,7 @@ TEST_F(DraggedGamesProgramTest, ChessJsGamesDraggedSquareToSquareArePlayed) {
     }
     ExpectShownAsDrawn(("after game " + std::to_string(index + 1)).c_str());
   }
-  standinPromotionAnswer(5);
+  setPromotionChooser(nullptr);
   EXPECT_GT(promotions, 0) << "the games meet promotions";
   EXPECT_GT(castlings, 0) << "the games meet castling";
   EXPECT_GT(enPassants, 0) << "the games meet en passant";

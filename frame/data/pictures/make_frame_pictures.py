@@ -152,6 +152,18 @@ def odds_piece(folder, kind, colour):
     return image
 
 
+MARKER_SIDE = 9
+
+
+def variation_marker(colour):
+    """The move list's sign of a move with alternatives: a small triangle
+    pointing right on the list's white, in the colour of the move's text."""
+    image = Image.new("RGB", (MARKER_SIDE, MARKER_SIDE), (255, 255, 255))
+    draw = ImageDraw.Draw(image)
+    draw.polygon([(1, 1), (MARKER_SIDE - 2, MARKER_SIDE // 2), (1, MARKER_SIDE - 2)], fill=colour)
+    return image
+
+
 def main(argv):
     if len(argv) != 4:
         sys.exit(__doc__)
@@ -164,6 +176,8 @@ def main(argv):
         staff_photo(folder, kind, tone).save(os.path.join(pictures, name), format="BMP")
     divider().save(os.path.join(module, "about_divider.bmp"), format="BMP")
     odds_board().save(os.path.join(module, "bestlineboard.bmp"), format="BMP")
+    variation_marker((36, 78, 140)).save(os.path.join(module, "LBCMBUP.bmp"), format="BMP")
+    variation_marker((114, 118, 120)).save(os.path.join(module, "LBCMBDN.bmp"), format="BMP")
     for letter, kind in PIECE_NAMES.items():
         for prefix, colour in (("w", "white"), ("b", "black")):
             odds_piece(folder, kind, colour).save(os.path.join(module, prefix + letter + ".bmp"), format="BMP")

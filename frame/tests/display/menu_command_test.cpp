@@ -126,6 +126,13 @@ class MenuCommandTest : public frametest::OnScreenFrame {
       if (it->rfind(prefix, 0) == 0) return *it;
     return "";
   }
+  // The players of the game room's new game, "WHITE - BLACK"; the new game
+  // becomes the test's current one.
+  std::string SeatedInGameRoom() {
+    game_ = getGameInRoom(roomid::kGame);
+    setCurrentGame(game_);
+    return game_ == nullptr ? "" : std::string(game_->white.name) + " - " + game_->black.name;
+  }
   // A game from the position (null: the initial one), made current.
   tag_GAME* StartGame(int whiteType, int blackType, const Board88Type* position = nullptr, std::uint8_t side = 0x10) {
     tag_PLAYER white{}, black{};
@@ -275,13 +282,18 @@ TEST_F(MenuCommandTest, ARandomOpponentIsSeatedByRatingAndByCoin) {
   ASSERT_NE(createRoomWindow(), nullptr);
   ASSERT_NE(selectRoom(roomid::kGame), 0);
   ASSERT_EQ(roomGetMode(), roomid::kGame);
+  // The test's game in place of the room's own.
+  if (tag_GAME* own = getGameInRoom(roomid::kGame)) {
+    removeGameFromGameList(own);
+    gameDestroy(own);
+  }
   StartGame(0, 1);
   LogIn("Zoe", 2600);
   const std::set<std::string> strong = ShippedPersonalities(2300, 2700);
   for (int draw = 0; draw < 5; ++draw) {
     EXPECT_EQ(genericMenuHandler(hWndApp, 40183, 0), 1);
-    const std::string seated = LastCallStarting("practiceGameChange ");
-    const std::string prefix = "practiceGameChange Zoe - ";
+    const std::string seated = SeatedInGameRoom();
+    const std::string prefix = "Zoe - ";
     ASSERT_EQ(seated.rfind(prefix, 0), 0u) << seated;
     EXPECT_EQ(strong.count(seated.substr(prefix.size())), 1u) << seated;
   }
@@ -292,8 +304,9 @@ TEST_F(MenuCommandTest, ARandomOpponentIsSeatedByRatingAndByCoin) {
   const std::set<std::string> weak = ShippedPersonalities(1100, 1500);
   std::set<bool> userWhite;
   for (int draw = 0; draw < 12; ++draw) {
+    game_->white.type = game_->black.type = 0;
     EXPECT_EQ(genericMenuHandler(hWndApp, 40187, 0), 1);
-    const std::string seated = LastCallStarting("practiceGameChange ").substr(19);
+    const std::string seated = SeatedInGameRoom();
     const std::size_t dash = seated.find(" - ");
     const std::string white = seated.substr(0, dash), black = seated.substr(dash + 3);
     const bool whiteIsUser = white == "Zoe";
@@ -303,6 +316,8 @@ TEST_F(MenuCommandTest, ARandomOpponentIsSeatedByRatingAndByCoin) {
   EXPECT_EQ(userWhite.size(), 2u) << "the coin falls both ways";
   // The other commands of the table: a grandmaster, then four bands of
   // ratings; the user keeps white.
+  game_->white.type = 0;
+  std::snprintf(game_->white.name, sizeof game_->white.name, "Zoe");
   game_->black.type = 1;
   const struct {
     UINT id;
@@ -316,8 +331,8 @@ TEST_F(MenuCommandTest, ARandomOpponentIsSeatedByRatingAndByCoin) {
     for (int draw = 0; draw < 3; ++draw) {
       setCurrentGame(game_);
       EXPECT_EQ(genericMenuHandler(hWndApp, band.id, 0), 1);
-      const std::string seated = LastCallStarting("practiceGameChange ");
-      const std::string prefix = "practiceGameChange Zoe - ";
+      const std::string seated = SeatedInGameRoom();
+      const std::string prefix = "Zoe - ";
       ASSERT_EQ(seated.rfind(prefix, 0), 0u) << band.id << " " << seated;
       EXPECT_EQ(band.allowed.count(seated.substr(prefix.size())), 1u) << band.id << " " << seated;
     }

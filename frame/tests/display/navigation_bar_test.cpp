@@ -147,14 +147,14 @@ TEST_F(NavigationBarTest, EachButtonStandsAtItsPlaceAndClickingItShowsItsRoom) {
 
 TEST_F(NavigationBarTest, TheButtonOfTheRoomShownSelectsNothingNew) {
   ASSERT_EQ(navWndShow(), 1);
-  selectRoom(roomid::kGame);
+  selectRoom(roomid::kClassroom);
   PumpFor(100ms);
-  const long entered = Count("practiceRoomSelect");
-  Click(GetDlgItem(bar_, 21565));
+  const long entered = Count("classRoomSelect");
+  Click(GetDlgItem(bar_, 21555));
   PumpFor(300ms);
-  EXPECT_EQ(roomGetMode(), roomid::kGame);
-  EXPECT_EQ(Count("practiceRoomSelect"), entered);
-  EXPECT_EQ(Count("practiceRoomUnselect"), 0);
+  EXPECT_EQ(roomGetMode(), roomid::kClassroom);
+  EXPECT_EQ(Count("classRoomSelect"), entered);
+  EXPECT_EQ(Count("classRoomUnselect"), 0);
 }
 
 TEST_F(NavigationBarTest, TheBarLooksLikeAColumnOfRoomButtonsWithTheCheckedOneLit) {
