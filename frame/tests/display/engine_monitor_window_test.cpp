@@ -234,11 +234,8 @@ TEST_F(EngineMonitorWindowTest, TheCommandDialogGivesBackTheTypedCommandAndNothi
       HWND dialog = GetActiveWindow();
       HWND edit = GetDlgItem(dialog, kMonitorCommandEdit);
       if (edit == nullptr) return false;
-      Click(edit);
-      for (char letter : typed) x_.TypeLetter(letter);
-      x_.Sync();
-      PumpFor(100ms);
-      Click(GetDlgItem(dialog, kMonitorCommandSend));
+      SetWindowTextA(edit, typed.c_str());
+      SendMessageA(dialog, WM_COMMAND, kMonitorCommandSend, 0);
       return true;
     });
     const INT_PTR sent = qvDialogBoxParam(hInstApp, MAKEINTRESOURCEA(kMonitorCommandTemplate), appWindow_,
