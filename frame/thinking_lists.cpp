@@ -128,10 +128,12 @@ std::vector<std::string> thinkListRow(HWND list, int row, int columns) {
   for (int column = 0; column < columns; ++column) {
     char text[kCellSize] = {};
     LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
     item.iSubItem = column;
     item.pszText = text;
     item.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
     texts.emplace_back(text);
   }
   return texts;
