@@ -3,6 +3,7 @@
 #include "captured_window.h"
 #include "engine_monitor_window.h"
 #include "mentor_lines_window.h"
+#include "thinking_lines_window.h"
 #include "rooms.h"
 #include "shortcut_dialog.h"
 #include "startup_standins.h"

@@ -9,7 +9,9 @@
 #include "engine_monitor_window.h"
 #include "environment.h"
 #include "mentor_lines_window.h"
+#include "thinking_lines_window.h"
 #include "event_sounds.h"
+#include "game_and_player_records.h"
 #include "game_memory.h"
 #include "game_services.h"
 #include "main_loop.h"
@@ -69,6 +71,8 @@ class FrameServices : public GameServices, public StringResourceService {
   // The mentor lines window.
   void mentorLinesCleared() override { mentorLinesClearWindow(mwGetWindow(kMwMentorLinesWindow)); }
   void mentorLinesShown(tag_GAME* game, bool post) override;
+  // The thinking lines window: a white or black engine's new line or statistics.
+  void engineThinkingShown(tag_GAME* game, int seat, bool post) override;
   void enableAppInterface(bool on) override;
   void postWindowMessage(void* window, unsigned message, std::intptr_t code, std::intptr_t value) override;
   void sendWindowMessage(void* window, unsigned message, std::intptr_t code, const void* record) override;
@@ -187,6 +191,15 @@ void FrameServices::mentorLinesShown(tag_GAME*, bool post) {
     mentorLinesAddBestMovePost(window);
   else
     mentorLinesAddBestMoveStat(window);
+}
+
+void FrameServices::engineThinkingShown(tag_GAME* game, int seat, bool post) {
+  HWND window = mwGetWindow(kMwThinkingLinesWindow);
+  const int role = seat == 0 ? kRoleWhite : kRoleBlack;
+  if (post)
+    thinkLinesDlgAddPost(window, &game->id, role, 0);
+  else
+    thinkLinesDlgAddUpdate(window, &game->id, role);
 }
 
 void FrameServices::engineMonitorAttach(int seat, WB_ENGINE* engine) { dbgwinSetBrain(dbgwinOfSeat(seat), engine); }

@@ -88,11 +88,6 @@ int annotationDlgCreate(void*) { return Record("annotationDlgCreate"); }
 int annotationDlgDestroy() { return Record("annotationDlgDestroy"); }
 int coachDlgCreate(HWND, HINSTANCE) { return Record("coachDlgCreate"); }
 int coachDlgDestroy() { return Record("coachDlgDestroy"); }
-int thinkLinesDlgCreate(HWND, HINSTANCE) {
-  Record("thinkLinesDlgCreate");
-  return 0;
-}
-int thinkLinesDlgDestroy(HWND) { return Record("thinkLinesDlgDestroy"); }
 int visualThinkingDlgCreate(HWND, HINSTANCE) {
   Record("visualThinkingDlgCreate");
   return 0;

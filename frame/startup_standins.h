@@ -57,8 +57,6 @@ int annotationDlgCreate(void* info);
 int annotationDlgDestroy();
 int coachDlgCreate(HWND parent, HINSTANCE module);
 int coachDlgDestroy();
-int thinkLinesDlgCreate(HWND parent, HINSTANCE module);
-int thinkLinesDlgDestroy(HWND window);
 int visualThinkingDlgCreate(HWND parent, HINSTANCE module);
 int visualThinkingDlgDestroy(HWND window);
 int curriculumDlgCreate(HWND parent, HINSTANCE module);
