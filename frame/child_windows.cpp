@@ -1,7 +1,10 @@
 #include "child_windows.h"
 
 #include "captured_window.h"
+#include "engine_monitor_window.h"
+#include "mentor_lines_window.h"
 #include "notation_window.h"
+#include "thinking_lines_window.h"
 #include "rooms.h"
 #include "shortcut_dialog.h"
 #include "startup_standins.h"

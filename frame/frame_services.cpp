@@ -6,8 +6,12 @@
 #include "WinProfile.h"
 #include "WinResources.h"
 #include "app_window.h"
+#include "engine_monitor_window.h"
 #include "environment.h"
+#include "mentor_lines_window.h"
+#include "thinking_lines_window.h"
 #include "event_sounds.h"
+#include "game_and_player_records.h"
 #include "game_memory.h"
 #include "game_services.h"
 #include "main_loop.h"
@@ -67,6 +71,16 @@ class FrameServices : public GameServices, public StringResourceService {
   int profileInt(const std::string& section, const std::string& key, int fallback) override;
   int blunderAlertThreshold() override;
   int mentorMaxBestLines() override;
+  // The engine monitor windows of the white and black seats.
+  bool showEngineMonitors() override;
+  void engineMonitorText(int seat, const std::string& text) override;
+  void showEngineMonitor(int seat) override;
+  void engineMonitorAttach(int seat, WB_ENGINE* engine) override;
+  // The mentor lines window.
+  void mentorLinesCleared() override { mentorLinesClearWindow(mwGetWindow(kMwMentorLinesWindow)); }
+  void mentorLinesShown(tag_GAME* game, bool post) override;
+  // The thinking lines window: a white or black engine's new line or statistics.
+  void engineThinkingShown(tag_GAME* game, int seat, bool post) override;
   void enableAppInterface(bool on) override;
   void postWindowMessage(void* window, unsigned message, std::intptr_t code, std::intptr_t value) override;
   void sendWindowMessage(void* window, unsigned message, std::intptr_t code, const void* record) override;
@@ -166,6 +180,37 @@ int FrameServices::profileInt(const std::string& section, const std::string& key
 int FrameServices::blunderAlertThreshold() { return envGetBlunderAlertThreshhold(); }
 
 int FrameServices::mentorMaxBestLines() { return envGetMentorMaxBestLines(); }
+
+bool FrameServices::showEngineMonitors() {
+  return GetPrivateProfileIntA("debug", "dbgwnd_show", 0, envGetQuorvinProfile()) != 0;
+}
+
+void FrameServices::engineMonitorText(int seat, const std::string& text) {
+  dbgwinODS(dbgwinOfSeat(seat), "%s", text.c_str());
+}
+
+void FrameServices::showEngineMonitor(int seat) {
+  if (HWND window = dbgwinOfSeat(seat)) dbgwinShow(window, seat == 0 ? kMonitorWhiteId : kMonitorBlackId);
+}
+
+void FrameServices::mentorLinesShown(tag_GAME*, bool post) {
+  HWND window = mwGetWindow(kMwMentorLinesWindow);
+  if (post)
+    mentorLinesAddBestMovePost(window);
+  else
+    mentorLinesAddBestMoveStat(window);
+}
+
+void FrameServices::engineThinkingShown(tag_GAME* game, int seat, bool post) {
+  HWND window = mwGetWindow(kMwThinkingLinesWindow);
+  const int role = seat == 0 ? kRoleWhite : kRoleBlack;
+  if (post)
+    thinkLinesDlgAddPost(window, &game->id, role, 0);
+  else
+    thinkLinesDlgAddUpdate(window, &game->id, role);
+}
+
+void FrameServices::engineMonitorAttach(int seat, WB_ENGINE* engine) { dbgwinSetBrain(dbgwinOfSeat(seat), engine); }
 
 void FrameServices::enableAppInterface(bool on) { ::enableAppInterface(on ? 1 : 0); }
 

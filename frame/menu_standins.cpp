@@ -14,7 +14,6 @@ void Record(const char* name, long long number) { standinRecord(std::string(name
 
 }  // namespace
 
-void gameEngineMonitor(int player) { Record("gameEngineMonitor", player); }
 void PlayerStatsDlgUpdate(const char*) { Record("PlayerStatsDlgUpdate"); }
 void personalityEditorFrame(PModObj&) { Record("personalityEditorFrame"); }
 INT_PTR doGameInfoDialog(tag_GAME*, int flag) {
@@ -29,18 +28,10 @@ INT_PTR importXBoardEngine() {
   Record("importXBoardEngine");
   return IDCANCEL;
 }
-INT_PTR solveForMate(tag_GAME*) {
-  Record("solveForMate");
-  return IDCANCEL;
-}
 void clipboardCopyBoardPicture(HWND) { Record("clipboardCopyBoardPicture"); }
 void advice(tag_GAME*, int flag) { Record("advice", flag); }
 INT_PTR analyzeGameDlg() {
   Record("analyzeGameDlg");
-  return IDCANCEL;
-}
-INT_PTR mentorSettingsDialog(HWND) {
-  Record("mentorSettingsDialog");
   return IDCANCEL;
 }
 INT_PTR doDrillResultsDialog(HWND) {

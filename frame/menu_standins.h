@@ -21,7 +21,6 @@ class ChessBoard;
 class PModObj;
 
 // Tool windows of other owners.
-void gameEngineMonitor(int player);
 void PlayerStatsDlgUpdate(const char* userName);
 // Dialogs of other owners.
 void personalityEditorFrame(PModObj& editor);
@@ -29,11 +28,9 @@ INT_PTR doGameInfoDialog(tag_GAME* game, int flag);
 // The personality selection: "DoSelectPersonality KIDS"; 0, the name kept.
 int DoSelectPersonality(HWND owner, char* name, int mode, int kids, int lowest, int highest);
 INT_PTR importXBoardEngine();
-INT_PTR solveForMate(tag_GAME* game);
 void clipboardCopyBoardPicture(HWND boardWindow);
 void advice(tag_GAME* game, int flag);
 INT_PTR analyzeGameDlg();
-INT_PTR mentorSettingsDialog(HWND owner);
 INT_PTR doDrillResultsDialog(HWND owner);
 // Lessons: the open lesson window of the room (null: none), the curriculum.
 HWND currentLessonWindow(int room);

@@ -81,15 +81,8 @@ int PlayerStatsDlgCreate(const char*) { return Record("PlayerStatsDlgCreate"); }
 int PlayerStatsDlgDestroy() { return Record("PlayerStatsDlgDestroy"); }
 int annotationDlgCreate(void*) { return Record("annotationDlgCreate"); }
 int annotationDlgDestroy() { return Record("annotationDlgDestroy"); }
-int dbgwinCreateMonitorWindows() { return Record("dbgwinCreateMonitorWindows"); }
-int dbgwinDestroyMonitorWindows() { return Record("dbgwinDestroyMonitorWindows"); }
 int coachDlgCreate(HWND, HINSTANCE) { return Record("coachDlgCreate"); }
 int coachDlgDestroy() { return Record("coachDlgDestroy"); }
-int thinkLinesDlgCreate(HWND, HINSTANCE) {
-  Record("thinkLinesDlgCreate");
-  return 0;
-}
-int thinkLinesDlgDestroy(HWND) { return Record("thinkLinesDlgDestroy"); }
 int visualThinkingDlgCreate(HWND, HINSTANCE) {
   Record("visualThinkingDlgCreate");
   return 0;
@@ -100,8 +93,6 @@ int curriculumDlgCreate(HWND, HINSTANCE) {
   return 0;
 }
 int curriculumDlgDestroy(HWND) { return Record("curriculumDlgDestroy"); }
-int mentorLinesCreate(HWND, HINSTANCE) { return Record("mentorLinesCreate"); }
-int mentorLinesDestroy(HWND) { return Record("mentorLinesDestroy"); }
 
 // ---------------------------------------------------------------------------
 // Game database

@@ -53,18 +53,12 @@ int PlayerStatsDlgCreate(const char* userName);
 int PlayerStatsDlgDestroy();
 int annotationDlgCreate(void* info);
 int annotationDlgDestroy();
-int dbgwinCreateMonitorWindows();
-int dbgwinDestroyMonitorWindows();
 int coachDlgCreate(HWND parent, HINSTANCE module);
 int coachDlgDestroy();
-int thinkLinesDlgCreate(HWND parent, HINSTANCE module);
-int thinkLinesDlgDestroy(HWND window);
 int visualThinkingDlgCreate(HWND parent, HINSTANCE module);
 int visualThinkingDlgDestroy(HWND window);
 int curriculumDlgCreate(HWND parent, HINSTANCE module);
 int curriculumDlgDestroy(HWND window);
-int mentorLinesCreate(HWND parent, HINSTANCE module);
-int mentorLinesDestroy(HWND window);
 
 // The game database.
 int DB_Init(HWND window, HINSTANCE module);

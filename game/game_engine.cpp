@@ -183,6 +183,7 @@ int gameEngineInit(tag_PLAYER* player, tag_GAME* game) {
   const bool builtIn = isBuiltIn(*player);
   const std::string path = builtIn ? services.applicationFolder() + "\\Montrel.exe" : player->personality->enginePath;
   const bool quiet = builtIn && !showMonitor;
+  if (showMonitor) services.showEngineMonitor(seatOfRole(player->role));
   WB_ENGINEID identity{};
   std::snprintf(identity.enginePath, sizeof identity.enginePath, "%s", path.c_str());
   std::snprintf(identity.engineCommand, sizeof identity.engineCommand, "%s", path.c_str());
@@ -198,6 +199,7 @@ int gameEngineInit(tag_PLAYER* player, tag_GAME* game) {
     return 0;
   }
   wbInit(link);
+  if (!quiet) services.engineMonitorAttach(seatOfRole(player->role), link);
   if (builtIn) {
     // The engine program answers this handshake word as an unknown
     // parameter; its echo is handled as ordinary text.
@@ -212,6 +214,7 @@ void gameEngineQuit(tag_PLAYER* player) {
   WB_ENGINE* link = linkOf(player);
   if (link == nullptr) return;
   const bool builtIn = isBuiltIn(*player);
+  gameServices().engineMonitorAttach(seatOfRole(player->role), nullptr);
   wbDestroy(link);
   player->engine = nullptr;
   if (!builtIn) monitorPrint(*player, false, gamestring::kEngineClosed);

@@ -24,6 +24,7 @@ struct CHESSMOVE;
 struct Board88Type;
 struct ENGINE_POST;
 struct ENGINE_STAT;
+struct WB_ENGINE;
 
 // Answers of message boxes.
 inline constexpr int kAnswerOk = 1;
@@ -176,6 +177,10 @@ class GameServices : public GameAllocator {
   virtual int enginePriority() { return 0; }
   // An engine monitor window (seat 0 white, 1 black, 2 third) prints a text.
   virtual void engineMonitorText(int /*seat*/, const std::string& /*text*/) {}
+  // A seat's monitor window is shown (as its engine starts), and attached
+  // to the engine typed commands go to (null: detached).
+  virtual void showEngineMonitor(int /*seat*/) {}
+  virtual void engineMonitorAttach(int /*seat*/, WB_ENGINE* /*engine*/) {}
   // The thinking windows show a seat's new thinking (post) or status line.
   virtual void engineThinkingShown(tag_GAME* /*game*/, int /*seat*/, bool /*post*/) {}
   // The common file dialog for opening (save false) or saving a game, the

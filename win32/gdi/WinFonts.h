@@ -58,6 +58,28 @@ BOOL RemoveFontResourceA(LPCSTR path);
 // Calls the callback once, with the requested family name and otherwise
 // zero records; there is no enumeration. The callback's result.
 int EnumFontFamiliesA(HDC dc, LPCSTR family, FONTENUMPROCA callback, LPARAM value);
+// The font dialog's record: the owner, a device context, the logical font
+// the dialog starts from and fills in, and the CF_ flags.
+struct tagCHOOSEFONTA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HDC hDC;
+  LOGFONTA* lpLogFont;
+  INT iPointSize;
+  DWORD Flags;
+  COLORREF rgbColors;
+  LPARAM lCustData;
+  void* lpfnHook;
+  LPCSTR lpTemplateName;
+  HINSTANCE hInstance;
+  LPSTR lpszStyle;
+  WORD nFontType;
+  INT nSizeMin;
+  INT nSizeMax;
+};
+constexpr DWORD CF_SCREENFONTS = 0x1;
+constexpr DWORD CF_INITTOLOGFONTSTRUCT = 0x40;
+constexpr DWORD CF_EFFECTS = 0x100;
 // Nothing: the choice is always cancelled (0).
 BOOL ChooseFontA(tagCHOOSEFONTA* choice);
 // The character (a byte of the default text encoding) of the context's
