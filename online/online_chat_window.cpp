@@ -31,12 +31,14 @@ constexpr UINT kWindowClassQuery = 0x380;
 constexpr UINT kWindowKindQuery = 0x382;
 constexpr INT_PTR kFloatingWindow = 5;
 constexpr WPARAM kSizeRestored = 0;
-constexpr COLORREF kSelectedBack = 0x00B5D5FF;  // RGB(255, 213, 181)
-constexpr COLORREF kSelectedText = 0x02010101;  // the palette's RGB(1, 1, 1)
-constexpr COLORREF kIgnoredText = 0x02787672;   // the palette's RGB(114, 118, 120)
-constexpr COLORREF kAllPlayersText = 0x001E1EBE;  // RGB(190, 30, 30)
-constexpr COLORREF kPrivateText = 0x005A32E6;     // RGB(230, 50, 90)
-constexpr COLORREF kAnnouncementText = 0x02FF0000;  // the palette's RGB(0, 0, 255)
+// Colour words of the window system: 0x00RRGGBB, a top byte of 2 for a
+// palette-relative colour.
+constexpr COLORREF kSelectedBack = 0x00FFD5B5;
+constexpr COLORREF kSelectedText = 0x02010101;
+constexpr COLORREF kIgnoredText = 0x02727678;
+constexpr COLORREF kAllPlayersText = 0x00BE1E1E;
+constexpr COLORREF kPrivateText = 0x00E6325A;
+constexpr COLORREF kAnnouncementText = 0x020000FF;
 constexpr COLORREF kWhite = 0x00FFFFFF;
 constexpr COLORREF kBlack = 0x00000000;
 constexpr int kTextIndent = 3;
@@ -45,13 +47,15 @@ constexpr int kTextIndent = 3;
 // box's procedure before it was subclassed, the layout margin.
 struct Block {
   std::string menuNick;
-  WNDPROC oldEditProc = nullptr;
   int margin = 0;
   bool sendFlag = false;  // flipped by a right click on the send button
 };
 
 HWND gWindow = nullptr;
 Block* gBlock = nullptr;
+// The message box's own procedure, kept while any box is subclassed (it
+// still gets its last messages after the window's block is gone).
+WNDPROC gOldEditProc = nullptr;
 
 HWND Item(int id) { return GetDlgItem(gWindow, id); }
 
@@ -178,7 +182,7 @@ void DrawItem(const DRAWITEMSTRUCT& item) {
 // The message box refuses pasting in announcement mode.
 LRESULT CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PASTE && qvlChatState().announcementMode) return 0;
-  return CallWindowProcA(gBlock->oldEditProc, box, message, wParam, lParam);
+  return CallWindowProcA(gOldEditProc, box, message, wParam, lParam);
 }
 
 void FillLists() {
@@ -241,8 +245,9 @@ BOOL OnInitDialog(HWND window) {
   CheckDlgButton(window, kIgnoreShouts, BST_UNCHECKED);
   qvlChatState().ignoreShouts = false;
   SendMessageA(Item(kMessageBox), EM_LIMITTEXT, kMaxMessageChars, 0);
-  gBlock->oldEditProc = reinterpret_cast<WNDPROC>(
+  const auto previous = reinterpret_cast<WNDPROC>(
       SetWindowLongA(Item(kMessageBox), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&MessageBoxProc)));
+  if (previous != &MessageBoxProc) gOldEditProc = previous;
   qvlChatState().measure = [](const std::string& text) { return TextWidth(Item(kMessages), text); };
   qvlChatSetView(&gView);
   FillLists();
@@ -252,9 +257,6 @@ BOOL OnInitDialog(HWND window) {
 }
 
 void OnDestroy(HWND window) {
-  if (gBlock != nullptr && gBlock->oldEditProc != nullptr) {
-    SetWindowLongA(Item(kMessageBox), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(gBlock->oldEditProc));
-  }
   qvlChatSetView(nullptr);
   qvlChatState().measure = nullptr;
   if (mwGetWindow(kManagedId) == window) mwWindowInfo(kMwUnregister, kManagedId, 0);
@@ -344,10 +346,7 @@ void OnContextMenu(HWND window, HWND control, LPARAM lParam) {
     gBlock->sendFlag = !gBlock->sendFlag;
     return;
   }
-  if (control != Item(kPlayers) && control != Item(kMessages)) return;
-  gBlock->menuNick = NickAt(control, at);
-  if (gBlock->menuNick.empty()) return;
-  qvlShowPlayerMenu(window, at, qvlPlayerMenuItems(gBlock->menuNick.c_str(), false));
+  qvlShowPlayerMenu(window, at, qvlChatDlg_MenuItemsAt(window, control, at));
 }
 
 void OnMinMaxInfo(HWND window, MINMAXINFO* info) {
@@ -381,6 +380,14 @@ void qvlChatDlg_ToggleIgnoreShouts(HWND window) {
   chat.ignoreShouts = !chat.ignoreShouts;
   if (window != nullptr) CheckDlgButton(window, kIgnoreShouts, chat.ignoreShouts ? BST_CHECKED : BST_UNCHECKED);
   qvlRoom().CheckMenuItem(kIgnoreShoutsMenuItem, chat.ignoreShouts);
+}
+
+std::vector<PlayerMenuItem> qvlChatDlg_MenuItemsAt(HWND window, HWND list, POINT screen) {
+  if (window != gWindow || gBlock == nullptr) return {};
+  if (list != Item(kPlayers) && list != Item(kMessages)) return {};
+  gBlock->menuNick = NickAt(list, screen);
+  if (gBlock->menuNick.empty()) return {};
+  return qvlPlayerMenuItems(gBlock->menuNick.c_str(), false);
 }
 
 ChatLayout qvlChatDlg_Layout(HWND window, int width, int height) {

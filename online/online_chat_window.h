@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "online_player_menu.h"
 
 #include "WinTypes.h"
 
@@ -42,5 +45,9 @@ struct ChatLayout {
   RECT messages, status, players, label, box, send, ignoreChallenges, ignoreShouts;
 };
 ChatLayout qvlChatDlg_Layout(HWND window, int width, int height);
+// The items of the context menu of a right click at the screen point in
+// the player list or the message list (none for no item and for the
+// all-players entry); the menu's commands then act on that nick.
+std::vector<PlayerMenuItem> qvlChatDlg_MenuItemsAt(HWND window, HWND list, POINT screen);
 // The smallest size the window may be given.
 POINT qvlChatDlg_MinimumSize(HWND window);

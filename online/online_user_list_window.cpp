@@ -630,7 +630,7 @@ std::vector<ShownRow> qvlulDlg_Rows(HWND window, int page) {
       SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
       shown.texts.push_back(item.pszText != nullptr ? item.pszText : "");
     }
-    shown.marked = (SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), kMarked) & kMarked) != 0;
+    shown.marked = SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row - 1), LVNI_DROPHILITED) == row;
     rows.push_back(shown);
   }
   return rows;

@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -251,9 +252,18 @@ int RunFilter(int argc, char** argv) {
     file = argv[3];
     first = 4;
   }
+  // Paths as a shell user gives them: relative ones from the current
+  // folder, which is also where "filter.txt" is looked for without one.
   CMacFilePath::SetLibraryConvertsPaths(true);
-  if (file != nullptr && LoadWordList(file) == 0) std::fprintf(stderr, "online_tool: %s: not read\n", file);
-  if (file == nullptr) LoadWordList();
+  const CString here(std::filesystem::current_path().c_str(), -1, kCFStringEncodingUTF8);
+  CMacFilePath::SetCurrentDir(CFile(here, kCFURLPOSIXPathStyle).GetFullPath(kCFURLHFSPathStyle), true);
+  if (file != nullptr) {
+    const CString posix(std::filesystem::absolute(file).c_str(), -1, kCFStringEncodingUTF8);
+    const std::string path = CFile(posix, kCFURLPOSIXPathStyle).GetFullPath(kCFURLHFSPathStyle).GetNarrow();
+    if (LoadWordList(path.c_str()) == 0) std::fprintf(stderr, "online_tool: %s: not read\n", file);
+  } else {
+    LoadWordList();
+  }
   for (int i = first; i < argc; ++i) {
     std::printf("%s\n", BannedString(argv[i], std::strlen(argv[i])) != 0 ? "banned" : "passed");
   }
