@@ -270,7 +270,6 @@ void AddChallengeRow(_USERDATA& user) {
       RangeText(challenge.lowestRating, challenge.highestRating)};
   InsertRow(kChallengesPage, RowCount(List(kChallengesPage)), reinterpret_cast<LPARAM>(row), texts,
             !qvlRatingInRange(challenge));
-  qvlEvents().RoomCall(std::string("challenge-listed ") + row->nick);
 }
 
 bool RemoveChallengeRow(const _USERDATA& user) {

@@ -28,11 +28,7 @@ class ChatWindowTest : public OnlineWindowsTest {
   void SetUp() override {
     OnlineWindowsTest::SetUp();
     if (IsSkipped()) return;
-    QVLDATA* data = qvlGetData();
-    qvlblFreeList(data->buddyList);
-    qvlilFreeList(data->ignoreList);
-    data->buddyList = qvlblLoadList(profile_.c_str());
-    data->ignoreList = qvlilLoadList(profile_.c_str());
+    UseProfileLists();
     window_ = qvlChatDlg_Create(appWindow_, hInstApp);
     ASSERT_NE(window_, nullptr);
     SetWindowPos(window_, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);

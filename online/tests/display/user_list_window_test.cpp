@@ -28,11 +28,7 @@ class UserListWindowTest : public OnlineWindowsTest {
   void SetUp() override {
     OnlineWindowsTest::SetUp();
     if (IsSkipped()) return;
-    QVLDATA* data = qvlGetData();
-    qvlblFreeList(data->buddyList);
-    qvlilFreeList(data->ignoreList);
-    data->buddyList = qvlblLoadList(profile_.c_str());
-    data->ignoreList = qvlilLoadList(profile_.c_str());
+    UseProfileLists();
     window_ = qvlulDlg_Create(appWindow_, hInstApp);
     ASSERT_NE(window_, nullptr);
     SetWindowPos(window_, nullptr, 80, 80, 560, 360, SWP_NOZORDER);
