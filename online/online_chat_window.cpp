@@ -301,10 +301,7 @@ void SelectSender() {
 void OnCommand(HWND window, int id, WORD code) {
   if (qvlRunPlayerCommand(static_cast<UINT>(id), gBlock->menuNick.c_str())) return;
   switch (id) {
-    case kIgnoreChallenges:
-      qvlcdToggleIgnoreChallenges();
-      CheckDlgButton(window, kIgnoreChallenges, qvlcdState().ignoreAll ? BST_CHECKED : BST_UNCHECKED);
-      return;
+    case kIgnoreChallenges: return qvlcdToggleIgnoreChallenges();  // which checks the box
     case kIgnoreShouts: return qvlChatDlg_ToggleIgnoreShouts(window);
     case kSend: return OnSend();
     case kChannels:

@@ -227,6 +227,17 @@ TEST_F(ChatWindowTest, ADoubleClickOnALineSelectsItsSender) {
   EXPECT_TRUE(qvlChatState().players[static_cast<std::size_t>(bob)].selected);
 }
 
+// The ignore-all box is the challenge window's option: a click sets it,
+// and the option changed elsewhere shows in the box.
+TEST_F(ChatWindowTest, TheIgnoreAllBoxFollowsTheChallengeOption) {
+  Click(Item(kIgnoreChallenges));
+  EXPECT_TRUE(PumpUntil([] { return qvlcdState().ignoreAll; }));
+  EXPECT_EQ(IsDlgButtonChecked(window_, kIgnoreChallenges), BST_CHECKED);
+  EXPECT_EQ(qvlGetData()->own.info.state, kUserNotAccepting);
+  qvlcdToggleIgnoreChallenges();
+  EXPECT_EQ(IsDlgButtonChecked(window_, kIgnoreChallenges), BST_UNCHECKED);
+}
+
 TEST_F(ChatWindowTest, ClosingHidesItAndUnchecksItsMenuItem) {
   SendMessageA(window_, WM_CLOSE, 0, 0);
   PumpFor(std::chrono::milliseconds(100));
