@@ -259,6 +259,9 @@ BOOL OnInitDialog(HWND window) {
 void OnDestroy(HWND window) {
   qvlChatSetView(nullptr);
   qvlChatState().measure = nullptr;
+  // The main loop must not keep a destroyed window as its dialog.
+  const HWND current = clearMainDlg();
+  if (current != window && current != nullptr) setMainDlg(current);
   if (mwGetWindow(kManagedId) == window) mwWindowInfo(kMwUnregister, kManagedId, 0);
   delete gBlock;
   gBlock = nullptr;
