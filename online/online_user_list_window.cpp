@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "CWindowManager.h"
 #include "WinControls.h"
@@ -58,6 +59,7 @@ constexpr Compare kCompares[3] = {&qvlulDlg_PListSort, &qvlulDlg_GListSort, &qvl
 // a context menu was opened on (on the games page white's and black's).
 struct Block {
   HWND pages[3] = {};
+  std::unordered_set<void*> rows;  // every row record of the pages, freed with the window
   int shown = 0;
   std::string nick;
   std::string secondNick;
@@ -128,6 +130,7 @@ void InsertRow(int page, int index, LPARAM data, const std::vector<std::string>&
   item.lParam = data;
   item.state = marked ? kMarked : 0;
   item.stateMask = kMarked;
+  BlockOf(gWindow)->rows.insert(reinterpret_cast<void*>(data));
   const int at = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   for (std::size_t c = 1; c < texts.size(); ++c) {
     std::string text = texts[c];
@@ -160,6 +163,7 @@ void DeleteRow(int page, int row) {
   const HWND list = List(page);
   void* data = reinterpret_cast<void*>(RowData(list, row));
   SendMessageA(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
+  BlockOf(gWindow)->rows.erase(data);
   ::operator delete(data);
   ShowCount(page);
 }
@@ -358,13 +362,9 @@ BOOL OnPageInit(HWND page, int index) {
   return TRUE;
 }
 
+// The rows' records belong to the window (freed with it); the page frees
+// its sort block.
 void OnPageDestroy(HWND page) {
-  const HWND list = GetDlgItem(page, kLists[GetDlgCtrlID(page)]);
-  for (int row = RowCount(list); row-- > 0;) {
-    void* data = reinterpret_cast<void*>(RowData(list, row));
-    SendMessageA(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
-    ::operator delete(data);
-  }
   delete PageBlockOf(page);
   SetWindowLongA(page, GWL_USERDATA, 0);
 }
@@ -520,6 +520,9 @@ void OnDestroy(HWND window) {
     }
   }
   if (mwGetWindow(kManagedId) == window) mwWindowInfo(kMwUnregister, kManagedId, 0);
+  if (block != nullptr) {
+    for (void* row : block->rows) ::operator delete(row);
+  }
   delete block;
   SetWindowLongA(window, GWL_USERDATA, 0);
   if (gWindow == window) gWindow = nullptr;
