@@ -26,7 +26,7 @@ namespace {
 using namespace challengedlg;
 
 constexpr INT_PTR kMovableModal = 4;
-constexpr COLORREF kSelectedBack = 0x00B5D5FF;  // RGB(255, 213, 181)
+constexpr COLORREF kSelectedBack = 0x00FFD5B5;  // the window system's 0x00RRGGBB: a light peach
 constexpr COLORREF kSelectedText = 0x02010101;  // the palette's RGB(1, 1, 1)
 constexpr COLORREF kWhite = 0x00FFFFFF;
 constexpr COLORREF kBlack = 0x00000000;

@@ -9,6 +9,7 @@
 #include "WinProfile.h"
 #include "environment.h"
 #include "event_sounds.h"
+#include "online_chat_window.h"
 #include "online_events.h"
 #include "online_game_board.h"
 #include "online_games.h"
@@ -17,6 +18,7 @@
 #include "online_statistics.h"
 #include "online_user_texts.h"
 #include "online_users.h"
+#include "window_manager.h"
 #include "player_services.h"
 #include "settings.h"
 
@@ -447,6 +449,7 @@ void qvlcdToggleIgnoreChallenges() {
   }
   qvlRoom().CheckMenuItem(kMenuIgnoreChallenges, gState.ignoreAll);
   View().ShowOptions();
+  qvlChatDlg_SetIgnoreChallenges(mwGetWindow(chatdlg::kManagedId), gState.ignoreAll);
 }
 
 void qvlcdRefillPlayers() {

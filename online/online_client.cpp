@@ -1,5 +1,7 @@
 #include "online_client.h"
 
+#include "online_chat.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -179,6 +181,7 @@ int qvlInit(HWND owner, UINT message, uint32_t transportSelection, const char* p
   data->peerChecks = new OnlinePeerChecks;
   data->buddyList = qvlblLoadList(envGetPrivateProfile());
   data->ignoreList = qvlilLoadList(envGetPrivateProfile());
+  qvlChatReset();
   qvlulInit(data);
   return 0;
 }

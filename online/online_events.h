@@ -28,6 +28,9 @@ class OnlineEventSink {
   virtual void UserRemoved(const _USERDATA& /*user*/) {}
   virtual void UserChanged(const _USERDATA& /*user*/, uint32_t /*kind*/) {}
   virtual void Chat(const char* /*nick*/, uint32_t /*kind*/, const char* /*text*/) {}
+  // A chat line was dropped or held back: the sender, the kind and the
+  // reason (1 sender ignored, 2 shouts ignored, 3 banned, 4 my banned text).
+  virtual void ChatDropped(const char* /*nick*/, uint32_t /*kind*/, int /*code*/) {}
   virtual void HostLeft() {}
   virtual void SessionLost() {}
   // After a fatal send error the owner asks for the session to end.

@@ -8,6 +8,7 @@
 #include "game_memory.h"
 #include "online_events.h"
 #include "online_challenges.h"
+#include "online_chat.h"
 #include "online_games.h"
 #include "online_received_challenge.h"
 #include "online_statistics.h"
@@ -318,8 +319,7 @@ void HandleDrawDeclined(QVLDATA* data, const Incoming& message) {
 }
 
 void HandleChat(const Incoming& message) {
-  const _USERDATA* user = qvlulGetUserRecFromID(message.sender);
-  qvlEvents().Chat(user->info.nick.data(), message.chatKind, message.text.c_str());
+  qvlChatDlg_RcvChatMsg(message.text.c_str(), message.sender, message.chatKind);
 }
 
 bool IsGameMessage(uint32_t type) {

@@ -18,6 +18,8 @@ void OnlineRoomService::StatisticsGameList(const _NETGAMELIST& list, const char*
   qvlEvents().RoomCall("game-list " + std::string(nick) + " " + std::to_string(list.count));
 }
 
+void OnlineRoomService::ShowOwnStatistics() { qvlEvents().RoomCall("own-statistics"); }
+
 void OnlineRoomService::RefreshStatistics() { qvlEvents().RoomCall("statistics-refreshed"); }
 
 void OnlineRoomService::SetMenus(Menus menus) {

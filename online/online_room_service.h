@@ -19,6 +19,9 @@ class OnlineRoomService {
   virtual void ShowStatistics(const _USER_PROFILE& profile);
   // The statistics window's live-game list: the stored games of that user.
   virtual void StatisticsGameList(const _NETGAMELIST& list, const char* nick);
+  // The statistics window shows the user's own statistics and live games,
+  // refreshed (his own "information" item).
+  virtual void ShowOwnStatistics();
   // The user's own statistics changed.
   virtual void RefreshStatistics();
   // The menus of the room while idle, playing or watching (draw, resign,

@@ -6,6 +6,7 @@
 
 #include "game_memory.h"
 #include "online_challenges.h"
+#include "online_chat.h"
 #include "online_events.h"
 #include "online_games.h"
 #include "online_lists.h"
@@ -21,6 +22,7 @@ constexpr uint32_t kFatalFlags = 0x30;  // exclamation icon, OK
 // posted: an entry about to be removed is still valid while they look.
 void NotifyWindows(uint32_t kind, const _USERDATA& entry) {
   qvlcdUserListChanged(kind, entry);
+  qvlChatUserListChanged(kind, entry);
   mwNotifyWindows(kQvlUserListMessage, kind, reinterpret_cast<LPARAM>(&entry), 0);
 }
 

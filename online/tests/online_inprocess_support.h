@@ -141,13 +141,18 @@ struct RecordingSink : OnlineEventSink {
   void Chat(const char* nick, uint32_t kind, const char* text) override {
     chats.push_back(std::string(nick) + " " + std::to_string(kind) + " " + text);
   }
+  void ChatDropped(const char* nick, uint32_t kind, int code) override {
+    chatDrops.push_back(std::string(nick) + " " + std::to_string(kind) + " " + std::to_string(code));
+  }
+  void Sound(int number) override { sounds.push_back(number); }
   void FatalError() override { ++fatal; }
   bool Box(UINT stringId, const char* text, bool modal) override {
     boxes.push_back((modal ? "modal " : "modeless ") + std::to_string(stringId) + " " + text);
     return true;
   }
   void RoomCall(const std::string& call) override { rooms.push_back(call); }
-  std::vector<std::string> handlers, refusals, added, chats, boxes, rooms;
+  std::vector<std::string> handlers, refusals, added, chats, chatDrops, boxes, rooms;
+  std::vector<int> sounds;
   std::vector<uint32_t> changes;
   int fatal = 0;
   std::function<void()> onHandler;

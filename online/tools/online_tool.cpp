@@ -31,11 +31,18 @@
 // --user-data the user's stored games and statistics are kept in DIR as the
 // service keeps them (adjourned games can then be resumed).
 //   online_tool --home DIR [--port P] [--discovery P] rawpeer --address A
+//   online_tool filter [--file FILTER] TEXT...
+// "filter" prints "banned" or "passed" for each text through the chat
+// filter: the built-in words and FILTER (else "filter.txt" here).
+// Client commands of the chat window: say NICKS|*|- TEXT (the players
+// selected, then the send button: "said cleared|kept"), ignore-shouts;
+// event chat-dropped NICK KIND REASON.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,6 +57,7 @@
 #include "WinModules.h"
 #include "WinRegistry.h"
 #include "WinWindowCalls.h"
+#include "online_chat_filter.h"
 #include "online_tool_support.h"
 #include "win_main.h"
 
@@ -236,6 +244,32 @@ onlinetool::ClientSettings ClientSettingsOf(const Options& options) {
   return settings;
 }
 
+// The chat filter's verdict on each text.
+int RunFilter(int argc, char** argv) {
+  int first = 2;
+  const char* file = nullptr;
+  if (argc > 3 && std::strcmp(argv[2], "--file") == 0) {
+    file = argv[3];
+    first = 4;
+  }
+  // Paths as a shell user gives them: relative ones from the current
+  // folder, which is also where "filter.txt" is looked for without one.
+  CMacFilePath::SetLibraryConvertsPaths(true);
+  const CString here(std::filesystem::current_path().c_str(), -1, kCFStringEncodingUTF8);
+  CMacFilePath::SetCurrentDir(CFile(here, kCFURLPOSIXPathStyle).GetFullPath(kCFURLHFSPathStyle), true);
+  if (file != nullptr) {
+    const CString posix(std::filesystem::absolute(file).c_str(), -1, kCFStringEncodingUTF8);
+    const std::string path = CFile(posix, kCFURLPOSIXPathStyle).GetFullPath(kCFURLHFSPathStyle).GetNarrow();
+    if (LoadWordList(path.c_str()) == 0) std::fprintf(stderr, "online_tool: %s: not read\n", file);
+  } else {
+    LoadWordList();
+  }
+  for (int i = first; i < argc; ++i) {
+    std::printf("%s\n", BannedString(argv[i], std::strlen(argv[i])) != 0 ? "banned" : "passed");
+  }
+  return 0;
+}
+
 int RunMessageLoop() {
   MSG message{};
   while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
@@ -246,6 +280,7 @@ int RunMessageLoop() {
 
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc > 1 && std::strcmp(argv[1], "filter") == 0) return RunFilter(argc, argv);
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,

@@ -13,6 +13,8 @@
 #include "WinMemory.h"
 #include "WinMessages.h"
 #include "online_challenges.h"
+#include "online_chat.h"
+#include "online_chat_filter.h"
 #include "online_client.h"
 #include "online_events.h"
 #include "online_games.h"
@@ -58,6 +60,9 @@ class PrintingSink : public OnlineEventSink {
   }
   void Chat(const char* nick, uint32_t kind, const char* text) override {
     std::printf("chat %s %u %s\n", nick, kind, text);
+  }
+  void ChatDropped(const char* nick, uint32_t kind, int code) override {
+    std::printf("chat-dropped %s %u %d\n", nick, kind, code);
   }
   void HostLeft() override { std::printf("host-left\n"); }
   void SessionLost() override { std::printf("session-lost\n"); }
@@ -280,6 +285,23 @@ void SendChat(std::istringstream& words) {
   std::printf("sent %d\n", static_cast<int>(result));
 }
 
+// The chat as the chat window sends it: the players named (or "*" all,
+// "-" nobody) selected, then the send button with the text.
+void Say(std::istringstream& words) {
+  std::string to, text;
+  words >> to;
+  std::getline(words >> std::ws, text);
+  ChatState& chat = qvlChatState();
+  for (std::size_t i = 0; i < chat.players.size(); ++i) qvlChatSetSelected(i, false);
+  if (to == "*") qvlChatSetSelected(0, true);
+  std::istringstream nicks(to == "*" || to == "-" ? "" : to);
+  for (std::string nick; std::getline(nicks, nick, ',');) {
+    const long index = qvlChatFindPlayer(nick.c_str());
+    if (index >= 0) qvlChatSetSelected(static_cast<std::size_t>(index), true);
+  }
+  std::printf("said %s\n", qvlChatDlg_OnChatBtnSend(text) ? "cleared" : "kept");
+}
+
 // The tool's user keeps his lists in his own profile, not in the program's
 // shared one.
 void UseProfile(const std::string& profile) {
@@ -409,6 +431,7 @@ bool StartClient(HWND owner, const ClientSettings& settings) {
   std::snprintf(gPlayers.user.name, sizeof gPlayers.user.name, "%s", settings.name.c_str());
   for (TimeClassRecord& record : gPlayers.user.classes) record.rating = record.bestRating = kQvlDefaultRating;
   gPlayers.iniFile = settings.profile;
+  gPlayers.folder = settings.profile.substr(0, settings.profile.rfind('\\'));
   setPlayerServices(&gPlayers);
   const int status = qvlInit(owner, kQvlOwnerMessage, 0, settings.name.c_str(), settings.service ? 1 : 0);
   if (status != 0) {
@@ -416,6 +439,7 @@ bool StartClient(HWND owner, const ClientSettings& settings) {
     return false;
   }
   UseProfile(settings.profile);
+  LoadWordList();
   qvlcdLoadSettings(settings.profile.c_str());
   if (!settings.userData.empty()) {
     gUserData = std::make_unique<FolderUserDataStore>(settings.userData);
@@ -442,6 +466,11 @@ void ClientCommand(const std::string& line) {
     PrintUsers();
   } else if (command == "chat") {
     SendChat(words);
+  } else if (command == "say") {
+    Say(words);
+  } else if (command == "ignore-shouts") {
+    qvlChatState().ignoreShouts = !qvlChatState().ignoreShouts;
+    std::printf("ignore-shouts %d\n", qvlChatState().ignoreShouts ? 1 : 0);
   } else if (command == "send") {
     uint32_t type = 0;
     std::string hex;

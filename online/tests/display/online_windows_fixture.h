@@ -21,6 +21,7 @@
 #include "online_client.h"
 #include "online_events.h"
 #include "online_games.h"
+#include "online_lists.h"
 #include "online_protocol.h"
 #include "online_received_challenge.h"
 #include "online_user_texts.h"
@@ -98,6 +99,14 @@ class OnlineWindowsTest : public frametest::OnScreenFrame {
     OnScreenFrame::TearDown();
   }
 
+  // The buddy and ignore lists of the user's scratch profile.
+  void UseProfileLists() const {
+    QVLDATA* data = qvlGetData();
+    qvlblFreeList(data->buddyList);
+    qvlilFreeList(data->ignoreList);
+    data->buddyList = qvlblLoadList(profile_.c_str());
+    data->ignoreList = qvlilLoadList(profile_.c_str());
+  }
   // Hands a message from the sender to the client's receiving switch.
   static void Deliver(uint32_t sender, const std::vector<uint8_t>& message) {
     MPG_HDR* block = MPG_AllocBlock(kMpgData, 2, sender, static_cast<uint32_t>(message.size()));

@@ -30,11 +30,8 @@ class ViewListDialogTest : public OnlineWindowsTest {
   void SetUp() override {
     OnlineWindowsTest::SetUp();
     if (IsSkipped()) return;
+    UseProfileLists();
     QVLDATA* data = qvlGetData();
-    qvlblFreeList(data->buddyList);
-    qvlilFreeList(data->ignoreList);
-    data->buddyList = qvlblLoadList(profile_.c_str());
-    data->ignoreList = qvlilLoadList(profile_.c_str());
     game_.game[0] = 0x42;
     game_.flags = kTimeMinutesPlusIncrement | kGameRated;
     game_.firstTime = 5;
