@@ -37,7 +37,6 @@ constexpr UINT kSendCommandText = 10150;  // 10150-10156: the context menu's ite
 constexpr UINT kLogOpenedText = 10157;
 constexpr UINT kLogClosedText = 10158;
 constexpr int kHelpCommand = 40;
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr LRESULT kFloatingWindow = 5;
 constexpr UINT kEndMonitor = 0x402;
 constexpr WPARAM kDefaultCommand = 0xF160;  // SC_DEFAULT

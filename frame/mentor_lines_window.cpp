@@ -33,7 +33,6 @@ namespace {
 
 constexpr UINT kGameChanged = 0x8103;
 constexpr UINT kLayoutChanged = 0x8113;
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr LRESULT kFloatingWindow = 5;
 constexpr LRESULT kMovableModal = 4;
 constexpr UINT kMenuCommand = 40181;

@@ -41,7 +41,6 @@ namespace {
 
 constexpr UINT kGameChanged = 0x8103;
 constexpr UINT kLayoutChange = 0x810D;
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr LRESULT kFloatingWindow = 5;
 constexpr int kHiddenNameString = 224;
 constexpr int kFacesSlot = 1;

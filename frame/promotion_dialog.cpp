@@ -27,7 +27,6 @@ HWND hQueenButton = nullptr;
 
 namespace {
 
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr INT_PTR kMovableModal = 4;
 constexpr int kHelpCommand = 40;
 constexpr int kHelpText = 2100;

@@ -35,7 +35,6 @@ constexpr UINT kNoMateText = 609;
 constexpr UINT kWhiteText = 10105;
 constexpr UINT kBlackText = 10106;
 constexpr UINT kGameChanged = 0x8103;
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr LRESULT kMovableModal = 4;
 constexpr POINT kMaximumSize{600, 500};
 constexpr DWORD kFrameStyle = WS_CAPTION | WS_THICKFRAME;

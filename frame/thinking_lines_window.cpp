@@ -31,7 +31,6 @@
 namespace {
 
 constexpr UINT kGameChanged = 0x8103;
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr LRESULT kFloatingWindow = 5;
 constexpr UINT kMenuCommand = 40034;
 constexpr UINT kCopyMessage = WM_USER + 1;

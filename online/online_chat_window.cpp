@@ -27,7 +27,6 @@ namespace {
 
 using namespace chatdlg;
 
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr UINT kWindowKindQuery = 0x382;
 constexpr INT_PTR kFloatingWindow = 5;
 constexpr WPARAM kSizeRestored = 0;

@@ -34,7 +34,6 @@ namespace {
 
 using namespace userlistdlg;
 
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr UINT kWindowKindQuery = 0x382;
 constexpr INT_PTR kFloatingWindow = 5;
 constexpr WPARAM kSizeRestored = 0, kSizeMaximized = 2;
