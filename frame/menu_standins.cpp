@@ -22,10 +22,6 @@ INT_PTR doGameInfoDialog(tag_GAME*, int flag) {
   Record("doGameInfoDialog", flag);
   return IDCANCEL;
 }
-int DoSelectPersonality(HWND, char*, int, int kids, int, int) {
-  Record("DoSelectPersonality", kids);
-  return 0;
-}
 INT_PTR importXBoardEngine() {
   Record("importXBoardEngine");
   return IDCANCEL;

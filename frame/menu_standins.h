@@ -4,7 +4,7 @@
 // answers as a cancelled dialog does (IDCANCEL, 0 or nothing); each goes
 // when its owner lands. Owners:
 //   move-list window, engine monitors ................ their own windows
-//   game information, personality selection and editor frame, xboard import, solve for
+//   game information, personality editor frame, xboard import, solve for
 //   mate ............................................. game dialogs
 //   the board picture on the clipboard
 //   advice, analysis, drills, mentor settings, lessons,
@@ -27,8 +27,6 @@ void PlayerStatsDlgUpdate(const char* userName);
 // Dialogs of other owners.
 void personalityEditorFrame(PModObj& editor);
 INT_PTR doGameInfoDialog(tag_GAME* game, int flag);
-// The personality selection: "DoSelectPersonality KIDS"; 0, the name kept.
-int DoSelectPersonality(HWND owner, char* name, int mode, int kids, int lowest, int highest);
 INT_PTR importXBoardEngine();
 INT_PTR solveForMate(tag_GAME* game);
 void clipboardCopyBoardPicture(HWND boardWindow);
