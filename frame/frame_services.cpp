@@ -1,5 +1,7 @@
 #include "frame_services.h"
 
+#include "frame_player_services.h"
+
 #include <string>
 
 #include "WinMessages.h"
@@ -8,6 +10,7 @@
 #include "app_window.h"
 #include "environment.h"
 #include "event_sounds.h"
+#include "frame_player_services.h"
 #include "game_memory.h"
 #include "game_services.h"
 #include "main_loop.h"
@@ -200,4 +203,6 @@ void installFrameServices() {
   static auto* services = new FrameServices;
   setGameServices(services);
   eInstallStringResourceService(services);
+  static auto* players = new FramePlayerServices;
+  setPlayerServices(players);
 }

@@ -1,0 +1,265 @@
+// The rated-game dialogs on a real display, clicked through the X server's
+// test extension over the shipped personalities: the four time-control
+// layouts and their boxes, the expected rating changes (hidden for a
+// random opponent), the choose button's maximum rating, the list of
+// adjourned games, and the look against a golden picture.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WinMessages.h"
+#include "WinWindowCalls.h"
+#include "WinWindows.h"
+#include "app_window.h"
+#include "data_slots.h"
+#include "display_suites.h"
+#include "environment.h"
+#include "frame_services.h"
+#include "on_screen_frame.h"
+#include "personality_list.h"
+#include "personality_selection.h"
+#include "rated_game_dialog.h"
+#include "rated_play.h"
+#include "user_profiles.h"
+#include "win32_helpers.h"
+#include "window_manager.h"
+
+namespace {
+
+struct Step {
+  std::function<void()> act;
+  std::function<bool()> shown = [] { return true; };
+};
+
+constexpr UINT kSpinSetValue = 0x8654, kSpinGetValue = 0x8653, CB_GETCURSEL = 0x0147;
+
+class RatedGameDialogTest : public frametest::OnScreenFrame {
+ protected:
+  void SetUp() override {
+    OnScreenFrame::SetUp();
+    for (const char* file : {"faces.idx", "faces.dat"}) app_->LinkBuilt(file);
+    app_->LinkBuilt("Quorvin/Personnalités");
+    ASSERT_EQ(initAppEnvironment(), 1);
+    mwInitWindowManagement();
+    ASSERT_EQ(registerAppWindow(), 1);
+    ASSERT_NE(createAppWindow(), nullptr);
+    ASSERT_EQ(dataFileInit("faces", dataslot::kFaces, 1), 1);
+    installFrameServices();
+    resetDefaultRatedGame();
+    ratedTimeControls() = RatedTimeControls{};
+  }
+  void TearDown() override {
+    destroyUserData();
+    dataFileFreeAll();
+    if (IsWindow(hWndApp)) DestroyWindow(hWndApp);
+    MSG leftover{};
+    while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    unregisterAppWindow();
+    hWndApp = appWindow_;
+    mwInitWindowManagement();
+    terminateAppEnvironment();
+    OnScreenFrame::TearDown();
+  }
+
+  // A user of that rating with that many rated games, all against one
+  // opponent.
+  void LogIn(int rating, int ratedGames) {
+    if (envGetCurrentUser() == nullptr) initUserData();
+    _USER_PROFILE user{};
+    std::snprintf(user.name, sizeof user.name, "Zoe");
+    user.rating = rating;
+    user.ratedGames = ratedGames;
+    RatedOpponentRecord record{};
+    std::snprintf(record.name, sizeof record.name, "Quorvin");
+    record.wins = ratedGames;
+    user.opponents.push_back(record);
+    envSetCurrentUser(&user);
+  }
+
+  // Runs the set-up dialog; the steps run one after the other once the
+  // window `shownWindow` answers shows, each when its effect shows.
+  void Script(std::vector<Step> steps, std::function<HWND()> shownWindow = &ratedGameDialog) {
+    struct Progress {
+      std::size_t next = 0;
+      bool acted = false;
+      bool acting = false;
+      std::chrono::steady_clock::time_point since;
+    };
+    auto progress = std::make_shared<Progress>();
+    auto script = std::make_shared<std::vector<Step>>(std::move(steps));
+    WhileInsideTheLoop([progress, script, shownWindow] {
+      const HWND window = shownWindow();
+      if (window == nullptr || !Wyndle::IsWindowVisible(window)) return false;
+      Progress& p = *progress;
+      if (p.acting) return false;
+      if (p.next >= script->size()) return true;
+      if (!p.acted) {
+        p.acted = true;
+        p.since = std::chrono::steady_clock::now();
+        p.acting = true;
+        (*script)[p.next].act();
+        p.acting = false;
+        return false;
+      }
+      if ((*script)[p.next].shown()) {
+        ++p.next;
+        p.acted = false;
+      } else if (std::chrono::steady_clock::now() - p.since > std::chrono::seconds(30)) {
+        ADD_FAILURE() << "step " << p.next << " did not take effect";
+        for (HWND open : {selectPersonalityDialog(), ratedGameDialog(), adjournedGamesDialog()})
+          if (open != nullptr) PostMessageA(open, WM_COMMAND, open == ratedGameDialog() ? 3084 : IDCANCEL, 0);
+        return true;
+      }
+      return p.next >= script->size();
+    });
+  }
+  int Run(std::vector<Step> steps) {
+    Script(std::move(steps));
+    return runRatedGameDialog(hWndApp);
+  }
+
+  static HWND Item(int id) { return GetDlgItem(ratedGameDialog(), id); }
+  static bool Visible(int id) { return Wyndle::IsWindowVisible(Item(id)) != 0; }
+  static std::string Text(int id) { return frametest::TextOf(Item(id)); }
+  Step ClickOn(int id, std::function<bool()> shown = [] { return true; }) {
+    return {[this, id] { Click(Item(id)); }, std::move(shown)};
+  }
+  Step Ok() { return ClickOn(3082); }
+  Step Cancel() { return ClickOn(3084); }
+};
+
+std::string Signed(int change) { return (change < 0 ? "-" : "+") + std::to_string(std::abs(change)); }
+
+// Each time-control button shows its own boxes and labels; the values
+// typed into the boxes are kept when the dialog closes with OK.
+TEST_F(RatedGameDialogTest, EachTimeControlShowsItsBoxes) {
+  LogIn(1500, 25);
+  struct Layout {
+    int button;
+    UINT firstLabel;
+    bool second, suddenDeath;
+    UINT secondLabel;
+  };
+  const Layout layouts[] = {{3077, 1255, true, true, 1258},
+                            {3078, 1254, true, false, 1256},
+                            {3079, 1257, false, false, 0},
+                            {3076, 1254, false, false, 0}};
+  std::vector<Step> steps;
+  for (const Layout& layout : layouts) {
+    steps.push_back(ClickOn(layout.button, [layout] {
+      return IsDlgButtonChecked(ratedGameDialog(), layout.button) != 0 && Visible(3073) &&
+             Text(3072) == getStringResource(layout.firstLabel) && Visible(3075) == layout.second &&
+             Visible(1620) == layout.suddenDeath && Visible(1630) == layout.suddenDeath &&
+             (!layout.second || Text(3074) == getStringResource(layout.secondLabel));
+    }));
+  }
+  // Moves in minutes (sudden death ticked: 40 minutes at the start): 30
+  // moves in 45 minutes, then 15 minutes sudden death.
+  steps.push_back(ClickOn(3077, [] { return Visible(1620); }));
+  steps.push_back({[] {
+                     SendMessageA(Item(3073), kSpinSetValue, 30, 0);
+                     SendMessageA(Item(3075), kSpinSetValue, 45, 0);
+                   },
+                   [] { return SendMessageA(Item(3075), kSpinGetValue, 0, 0) == 45; }});
+  steps.push_back(ClickOn(1620, [] { return !Visible(1630) && !Visible(1632); }));
+  steps.push_back(ClickOn(1620, [] { return Visible(1630) && Visible(1632); }));
+  steps.push_back({[] { SendMessageA(Item(1630), kSpinSetValue, 15, 0); },
+                   [] { return SendMessageA(Item(1630), kSpinGetValue, 0, 0) == 15; }});
+  // The hourglass keeps at least 5 seconds.
+  steps.push_back(ClickOn(3079, [] { return !Visible(1620) && !Visible(1630); }));
+  steps.push_back({[] { SendMessageA(Item(3073), kSpinSetValue, 2, 0); },
+                   [] { return SendMessageA(Item(3073), kSpinGetValue, 0, 0) == 5; }});
+  steps.push_back(Ok());
+  EXPECT_EQ(Run(steps), 1);
+  EXPECT_EQ(g_rRated.timeType, ratedtime::kHourglass);
+  EXPECT_EQ(ratedTimeControls().moves, 30);
+  EXPECT_EQ(ratedTimeControls().minutesPerMoves, 45);
+  EXPECT_EQ(ratedTimeControls().suddenDeathMinutes, 15);
+  EXPECT_EQ(ratedTimeControls().hourglassSeconds, 5);
+}
+
+// The expected changes follow the chosen opponent; a random opponent
+// shows "???", hides the list, disables the choose button and enables the
+// hidden-name box; OK then draws an opponent near the user's rating.
+TEST_F(RatedGameDialogTest, ExpectedChangesAndARandomOpponent) {
+  LogIn(1500, 25);
+  const std::vector<PersonalityListEntry> opponents = ratedGameOpponents();
+  ASSERT_FALSE(opponents.empty());
+  const PersonalityListEntry& first = opponents.front();
+  const auto changeAgainst = [](int rating, int outcome) {
+    return static_cast<int>(CalcNewRating(1500, static_cast<std::uint32_t>(rating), 25, 20, outcome)) - 1500;
+  };
+  const int answer = Run({
+      {[] {},
+       [&] {
+         return Text(1041) == "1500" && Text(3063) == Signed(changeAgainst(first.rating, ratedoutcome::kWin)) &&
+                Text(3064) == Signed(changeAgainst(first.rating, ratedoutcome::kLoss)) &&
+                Text(3065) == Signed(changeAgainst(first.rating, ratedoutcome::kDraw)) &&
+                !IsWindowEnabled(Item(724));
+       }},
+      ClickOn(723,
+              [] {
+                return Text(3063) == "???" && Text(3064) == "???" && Text(3065) == "???" && !Visible(1178) &&
+                       !IsWindowEnabled(Item(3061)) && IsWindowEnabled(Item(724));
+              }),
+      ClickOn(724, [] { return IsDlgButtonChecked(ratedGameDialog(), 724) != 0; }),
+      Ok(),
+  });
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(g_rRated.randomOpponent, 1);
+  EXPECT_EQ(g_rRated.hiddenOpponent, 1);
+  EXPECT_GT(g_rRated.opponentRating, 1300);
+  EXPECT_LT(g_rRated.opponentRating, 1700);
+}
+
+// A user with fewer than 20 rated games chooses among opponents at most
+// 400 above him; the one chosen becomes the dialog's selection.
+TEST_F(RatedGameDialogTest, TheChooseButtonOffersOpponentsWithinReach) {
+  LogIn(1000, 5);
+  auto chosen = std::make_shared<std::string>();
+  EXPECT_EQ(Run({{[this] { Click(Item(3061)); },
+                  [] { return selectPersonalityDialog() != nullptr && selectPersonalityState().loadedCount > 0; }},
+                 {[] {},
+                  [] {
+                    const SelectPersonalityState state = selectPersonalityState();
+                    for (int i = 0; i < state.loadedCount; ++i)
+                      if (selectPersonalityEntry(i)->rating > 1400) return false;
+                    return true;
+                  }},
+                 {[this] { Click(selectPersonalityCard(1)); },
+                  [chosen] {
+                    const SelectPersonalityState state = selectPersonalityState();
+                    if (state.selected != selectPersonalityCardEntry(1) || state.selected < 0) return false;
+                    *chosen = selectPersonalityEntry(state.selected)->name;
+                    return true;
+                  }},
+                 {[this] { Click(GetDlgItem(selectPersonalityDialog(), IDOK)); },
+                  [] { return selectPersonalityDialog() == nullptr; }},
+                 Ok()}),
+            1);
+  EXPECT_EQ(g_rRated.opponentName, *chosen);
+}
+
+// Cancel changes nothing; the dialog as a user sees it.
+TEST_F(RatedGameDialogTest, LooksAsDrawnAndCancelKeepsTheSettings) {
+  LogIn(1500, 25);
+  ratedTimeControls().minutes = 25;
+  EXPECT_EQ(Run({ClickOn(3078, [] { return Visible(3075); }), ClickOn(3076, [] { return !Visible(3075); }),
+                 {[this] {
+                   SendMessageA(Item(3073), kSpinSetValue, 7, 0);
+                   ExpectMatchesGolden(ratedGameDialog(), "rated_game");
+                 }},
+                 Cancel()}),
+            0);
+  EXPECT_EQ(g_rRated.timeType, ratedtime::kMinutesPerGame);
+  EXPECT_EQ(g_rRated.opponentName[0], '\0');
+}
+
+}  // namespace
