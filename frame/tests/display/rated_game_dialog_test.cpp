@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +28,8 @@
 #include "personality_selection.h"
 #include "rated_game_dialog.h"
 #include "rated_play.h"
+#include "game_files.h"
+#include "rooms.h"
 #include "user_profiles.h"
 #include "win32_helpers.h"
 #include "window_manager.h"
@@ -37,7 +41,9 @@ struct Step {
   std::function<bool()> shown = [] { return true; };
 };
 
-constexpr UINT kSpinSetValue = 0x8654, kSpinGetValue = 0x8653, CB_GETCURSEL = 0x0147;
+constexpr UINT kSpinSetValue = 0x8654, kSpinGetValue = 0x8653;
+// The list box messages (the controls header meets the game records' GUID).
+constexpr UINT LB_SETCURSEL = 0x186, LB_GETTEXT = 0x189, LB_GETCOUNT = 0x18B;
 
 class RatedGameDialogTest : public frametest::OnScreenFrame {
  protected:
@@ -260,6 +266,91 @@ TEST_F(RatedGameDialogTest, LooksAsDrawnAndCancelKeepsTheSettings) {
             0);
   EXPECT_EQ(g_rRated.timeType, ratedtime::kMinutesPerGame);
   EXPECT_EQ(g_rRated.opponentName[0], '\0');
+}
+
+// The adjourned-games list, in the tournament room: none shows a message
+// and no list; a file that does not load leaves the room's game and
+// stays on disk.
+class AdjournedGamesTest : public RatedGameDialogTest {
+ protected:
+  void SetUp() override {
+    RatedGameDialogTest::SetUp();
+    LogIn(1500, 25);
+    ASSERT_TRUE(registerRoomWindow());
+    ASSERT_EQ(initRoomData(), 1);
+    ASSERT_NE(createRoomWindow(), nullptr);
+    ASSERT_EQ(selectRoom(roomid::kTournament), roomid::kTournament);
+    // The user's folder with its adjourned games, as a login makes it.
+    std::filesystem::create_directories(std::filesystem::path(gameHostPath(envGetDataPath())) / "Utilisateurs" / "Zoe" /
+                                        "Parties ajournées");
+    folder_ = gameHostPath(envGetUserAdjournPath());
+    ASSERT_FALSE(folder_.empty());
+  }
+  void TearDown() override {
+    destroyAllRoomData();
+    if (IsWindow(roomGetWindow())) DestroyWindow(roomGetWindow());
+    unregisterRoomWindow();
+    RatedGameDialogTest::TearDown();
+  }
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+  }
+  // The text of the next game message box, read once it shows; then it
+  // is closed.
+  void ReadAndCloseTheNextBox(std::string& shown) {
+    WhileInsideTheLoop([this, &shown] {
+      const HWND box = frametest::ModalBox();
+      if (box == nullptr) return false;
+      shown = frametest::TextOf(GetDlgItem(box, 301));
+      Click(GetDlgItem(box, 1));
+      return true;
+    });
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(AdjournedGamesTest, NoneShowsItsMessageAndNoList) {
+  std::string shown;
+  ReadAndCloseTheNextBox(shown);
+  EXPECT_EQ(doLoadAdjournedRatedGame(hWndApp), 0);
+  EXPECT_EQ(shown, getStringResource(176));
+}
+
+TEST_F(AdjournedGamesTest, AGameThatDoesNotLoadStaysWhereItIs) {
+  Put("Zoe - Quorvin 2026.01.02.QVG", "not a game");
+  Put("Ariane - Zoe 2026.01.01.QVG", "not a game either");
+  Put(".hidden.QVG", "");
+  Put("notes.txt", "");
+  // The list shows; the second game is chosen; the message that it does
+  // not load is read and closed.
+  std::vector<std::string> listed;
+  std::string shown;
+  int phase = 0;
+  WhileInsideTheLoop([&] {
+    const HWND list = GetDlgItem(adjournedGamesDialog(), 1100);
+    if (phase == 0 && list != nullptr && Wyndle::IsWindowVisible(list)) {
+      const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < count; ++i) {
+        char text[300] = {};
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        listed.push_back(text);
+      }
+      EXPECT_EQ(frametest::TextOf(adjournedGamesDialog()), getStringResource(420));
+      SendMessageA(list, LB_SETCURSEL, 1, 0);
+      Click(GetDlgItem(adjournedGamesDialog(), IDOK));
+      phase = 1;
+      return false;
+    }
+    const HWND box = frametest::ModalBox();
+    if (phase != 1 || box == nullptr) return false;
+    shown = frametest::TextOf(GetDlgItem(box, 301));
+    Click(GetDlgItem(box, 1));
+    return true;
+  });
+  EXPECT_EQ(doLoadAdjournedRatedGame(hWndApp), 0);
+  EXPECT_EQ(listed, (std::vector<std::string>{"Ariane - Zoe 2026.01.01", "Zoe - Quorvin 2026.01.02"}));
+  EXPECT_NE(shown.find("Zoe - Quorvin 2026.01.02.QVG"), std::string::npos) << shown;
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "Zoe - Quorvin 2026.01.02.QVG"));
 }
 
 }  // namespace
