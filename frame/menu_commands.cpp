@@ -34,6 +34,7 @@
 #include "game_status.h"
 #include "layout_files.h"
 #include "menu_standins.h"
+#include "xboard_import.h"
 #include "navigation_bar.h"
 #include "message_boxes.h"
 #include "move_tree.h"

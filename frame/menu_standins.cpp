@@ -22,10 +22,6 @@ INT_PTR doGameInfoDialog(tag_GAME*, int flag) {
   Record("doGameInfoDialog", flag);
   return IDCANCEL;
 }
-INT_PTR importXBoardEngine() {
-  Record("importXBoardEngine");
-  return IDCANCEL;
-}
 INT_PTR solveForMate(tag_GAME*) {
   Record("solveForMate");
   return IDCANCEL;

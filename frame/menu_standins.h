@@ -4,7 +4,7 @@
 // answers as a cancelled dialog does (IDCANCEL, 0 or nothing); each goes
 // when its owner lands. Owners:
 //   move-list window, engine monitors ................ their own windows
-//   game information, personality editor frame, xboard import, solve for
+//   game information, personality editor frame, solve for
 //   mate ............................................. game dialogs
 //   the board picture on the clipboard
 //   advice, analysis, drills, mentor settings, lessons,
@@ -27,7 +27,6 @@ void PlayerStatsDlgUpdate(const char* userName);
 // Dialogs of other owners.
 void personalityEditorFrame(PModObj& editor);
 INT_PTR doGameInfoDialog(tag_GAME* game, int flag);
-INT_PTR importXBoardEngine();
 INT_PTR solveForMate(tag_GAME* game);
 void clipboardCopyBoardPicture(HWND boardWindow);
 void advice(tag_GAME* game, int flag);
