@@ -109,7 +109,13 @@ class PersonalitySelectionWindowTest : public frametest::OnScreenFrame {
     OnScreenFrame::TearDown();
   }
 
-  void UseShipped() { app_->LinkBuilt("Quorvin/Personnalités"); }
+  // The shipped personalities, each file linked into a folder of the
+  // test's own, so that files written there stay there.
+  void UseShipped() {
+    const std::filesystem::path shipped = std::filesystem::path(QUORVIN_DATA_FOLDER) / "Quorvin" / "Personnalités";
+    for (const auto& file : std::filesystem::directory_iterator(shipped))
+      app_->LinkBuilt(std::filesystem::path("Quorvin") / "Personnalités" / file.path().filename());
+  }
   void WriteOwn(const Own& own) {
     tag_PERSONALITY record;
     initNewPersonality(record);
