@@ -35,10 +35,7 @@
 
 namespace {
 
-struct Step {
-  std::function<void()> act;
-  std::function<bool()> shown = [] { return true; };
-};
+using Step = frametest::UserStep;
 
 // The shipped personalities of a kind (0 any) as the table lists them.
 struct Shipped {
@@ -140,38 +137,8 @@ class PersonalitySelectionWindowTest : public frametest::OnScreenFrame {
   // Runs the window; the steps run one after the other once it shows, each
   // when the previous one's effect shows.
   int Run(std::vector<Step> steps, int factoryOnly = 0, int kidsOnly = 0, int maxRating = 0) {
-    struct Progress {
-      std::size_t next = 0;
-      bool acted = false;
-      bool acting = false;
-      std::chrono::steady_clock::time_point since;
-    };
-    auto progress = std::make_shared<Progress>();
-    auto script = std::make_shared<std::vector<Step>>(std::move(steps));
-    WhileInsideTheLoop([progress, script] {
-      const HWND dialog = selectPersonalityDialog();
-      if (dialog == nullptr || !Wyndle::IsWindowVisible(dialog)) return false;
-      Progress& p = *progress;
-      if (p.acting) return false;
-      if (p.next >= script->size()) return true;
-      if (!p.acted) {
-        p.acted = true;
-        p.since = std::chrono::steady_clock::now();
-        p.acting = true;
-        (*script)[p.next].act();
-        p.acting = false;
-        return false;
-      }
-      if ((*script)[p.next].shown()) {
-        ++p.next;
-        p.acted = false;
-      } else if (std::chrono::steady_clock::now() - p.since > std::chrono::seconds(30)) {
-        ADD_FAILURE() << "step " << p.next << " did not take effect";
-        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        return true;
-      }
-      return p.next >= script->size();
-    });
+    RunSteps(std::move(steps), &selectPersonalityDialog,
+             [] { PostMessageA(selectPersonalityDialog(), WM_COMMAND, IDCANCEL, 0); });
     chosen_[0] = '\0';
     return DoSelectPersonality(hWndApp, chosen_, factoryOnly, kidsOnly, 0, maxRating, sizeof chosen_);
   }

@@ -36,10 +36,7 @@
 
 namespace {
 
-struct Step {
-  std::function<void()> act;
-  std::function<bool()> shown = [] { return true; };
-};
+using Step = frametest::UserStep;
 
 constexpr UINT kSpinSetValue = 0x8654, kSpinGetValue = 0x8653;
 // The list box messages (the controls header meets the game records' GUID).
@@ -92,38 +89,9 @@ class RatedGameDialogTest : public frametest::OnScreenFrame {
   // Runs the set-up dialog; the steps run one after the other once the
   // window `shownWindow` answers shows, each when its effect shows.
   void Script(std::vector<Step> steps, std::function<HWND()> shownWindow = &ratedGameDialog) {
-    struct Progress {
-      std::size_t next = 0;
-      bool acted = false;
-      bool acting = false;
-      std::chrono::steady_clock::time_point since;
-    };
-    auto progress = std::make_shared<Progress>();
-    auto script = std::make_shared<std::vector<Step>>(std::move(steps));
-    WhileInsideTheLoop([progress, script, shownWindow] {
-      const HWND window = shownWindow();
-      if (window == nullptr || !Wyndle::IsWindowVisible(window)) return false;
-      Progress& p = *progress;
-      if (p.acting) return false;
-      if (p.next >= script->size()) return true;
-      if (!p.acted) {
-        p.acted = true;
-        p.since = std::chrono::steady_clock::now();
-        p.acting = true;
-        (*script)[p.next].act();
-        p.acting = false;
-        return false;
-      }
-      if ((*script)[p.next].shown()) {
-        ++p.next;
-        p.acted = false;
-      } else if (std::chrono::steady_clock::now() - p.since > std::chrono::seconds(30)) {
-        ADD_FAILURE() << "step " << p.next << " did not take effect";
-        for (HWND open : {selectPersonalityDialog(), ratedGameDialog(), adjournedGamesDialog()})
-          if (open != nullptr) PostMessageA(open, WM_COMMAND, open == ratedGameDialog() ? 3084 : IDCANCEL, 0);
-        return true;
-      }
-      return p.next >= script->size();
+    RunSteps(std::move(steps), std::move(shownWindow), [] {
+      for (HWND open : {selectPersonalityDialog(), ratedGameDialog(), adjournedGamesDialog()})
+        if (open != nullptr) PostMessageA(open, WM_COMMAND, open == ratedGameDialog() ? 3084 : IDCANCEL, 0);
     });
   }
   int Run(std::vector<Step> steps) {
