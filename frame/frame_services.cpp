@@ -1,5 +1,7 @@
 #include "frame_services.h"
 
+#include "frame_player_services.h"
+
 #include <string>
 
 #include "WinMessages.h"
@@ -253,4 +255,6 @@ void installFrameServices() {
   static auto* services = new FrameServices;
   setGameServices(services);
   eInstallStringResourceService(services);
+  static auto* players = new FramePlayerServices;
+  setPlayerServices(players);
 }

@@ -24,6 +24,7 @@
 #include "gui_setup.h"
 #include "menu_standins.h"
 #include "personality_editor.h"
+#include "personality_selection.h"
 #include "rooms.h"
 #include "settings.h"
 #include "win32_helpers.h"
@@ -230,7 +231,7 @@ void gddOnSelectPersonality(HWND dialog, int place) {
   char name[sizeof player.name];
   CopyName(name, sizeof name, player.name);
   const int kids = roomGetMode() == kKidsRoom ? 1 : 0;
-  if (DoSelectPersonality(dialog, name, 0, kids, 0, 9999) == 0) return;
+  if (DoSelectPersonality(dialog, name, 0, kids, 0, 9999, sizeof name) == 0) return;
   if (std::strcmp(name, player.name) == 0) return;
   CopyName(player.name, sizeof player.name, name);
   gddSetPlayerControls(dialog);

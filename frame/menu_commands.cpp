@@ -38,6 +38,7 @@
 #include "mentor_lines_window.h"
 #include "solve_mate_dialog.h"
 #include "menu_standins.h"
+#include "xboard_import.h"
 #include "navigation_bar.h"
 #include "message_boxes.h"
 #include "move_tree.h"

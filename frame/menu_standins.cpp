@@ -20,14 +20,6 @@ INT_PTR doGameInfoDialog(tag_GAME*, int flag) {
   Record("doGameInfoDialog", flag);
   return IDCANCEL;
 }
-int DoSelectPersonality(HWND, char*, int, int kids, int, int) {
-  Record("DoSelectPersonality", kids);
-  return 0;
-}
-INT_PTR importXBoardEngine() {
-  Record("importXBoardEngine");
-  return IDCANCEL;
-}
 void clipboardCopyBoardPicture(HWND) { Record("clipboardCopyBoardPicture"); }
 void advice(tag_GAME*, int flag) { Record("advice", flag); }
 INT_PTR analyzeGameDlg() {

@@ -3,9 +3,8 @@
 // standinCalls() (startup_standins.h) as "<name>" or "<name> <number>" and
 // answers as a cancelled dialog does (IDCANCEL, 0 or nothing); each goes
 // when its owner lands. Owners:
-//   engine monitors .................................. their own windows
-//   game information, personality selection and editor frame, xboard import, solve for
-//   mate ............................................. game dialogs
+//   the player statistics window ..................... its own window
+//   game information, personality editor frame ....... game dialogs
 //   the board picture on the clipboard
 //   advice, analysis, drills, mentor settings, lessons,
 //   curriculum, spoken texts ......................... teaching
@@ -25,9 +24,6 @@ void PlayerStatsDlgUpdate(const char* userName);
 // Dialogs of other owners.
 void personalityEditorFrame(PModObj& editor);
 INT_PTR doGameInfoDialog(tag_GAME* game, int flag);
-// The personality selection: "DoSelectPersonality KIDS"; 0, the name kept.
-int DoSelectPersonality(HWND owner, char* name, int mode, int kids, int lowest, int highest);
-INT_PTR importXBoardEngine();
 void clipboardCopyBoardPicture(HWND boardWindow);
 void advice(tag_GAME* game, int flag);
 INT_PTR analyzeGameDlg();

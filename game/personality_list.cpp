@@ -137,11 +137,6 @@ const char* const kPersonalityFilterKeys[persfilter::kCount] = {
     "0 to 500", "501 to 1000", "1001 to 1500", "1501 to 2000", "Over 2000",
 };
 
-PersonalityListMode& personalityListMode() {
-  static PersonalityListMode mode;
-  return mode;
-}
-
 std::int32_t personalityDisplayRating(const char* name, const tag_PERSONALITY& record) {
   const bool corrected = (record.type == kPersonalityGrandmaster || record.type == kPersonalityCharacter) &&
                          record.params[kPersonalitySearchDepth] == kFullDepthSearch &&
@@ -231,7 +226,8 @@ void RescanPersonalities(PersonalitySelection& selection, const PersonalityFilte
 }
 
 std::string SelectRandomGMPersonality() {
-  const std::vector<PersonalityListEntry> entries = loadPersonalityList(personalityListMode());
+  // Any grandmaster, whatever mode a selection window last used.
+  const std::vector<PersonalityListEntry> entries = loadPersonalityList(PersonalityListMode{});
   const std::string name =
       drawQualifying(entries, [](const PersonalityListEntry& entry) { return entry.type == kPersonalityGrandmaster; });
   return name.empty() ? kGeneralFallbackPersonality : name;
@@ -240,11 +236,14 @@ std::string SelectRandomGMPersonality() {
 std::string SelectRandomPersonalityByRating(int lowest, int highest) {
   constexpr int kStrongestBound = 2701;
   const bool kidsRoom = gameServices().roomMode() == roommode::kKids;
-  personalityListMode().kidsOnly = kidsRoom;
+  // The room alone decides the mode: nothing a selection window left
+  // (factory-only, a maximum rating, another room's kids mode) carries over.
+  PersonalityListMode mode;
+  mode.kidsOnly = kidsRoom;
   const char* fallback = kidsRoom ? kKidsFallbackPersonality : kGeneralFallbackPersonality;
   if (lowest >= kStrongestBound) return kidsRoom ? kKidsStrongestPersonality : kDefaultPersonalityName;
   if (highest < 0) return fallback;
-  const std::vector<PersonalityListEntry> entries = loadPersonalityList(personalityListMode());
+  const std::vector<PersonalityListEntry> entries = loadPersonalityList(mode);
   const std::string name = drawQualifying(entries, [&](const PersonalityListEntry& entry) {
     return entry.rating >= lowest && entry.rating <= highest;
   });

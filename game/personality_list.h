@@ -34,9 +34,6 @@ struct PersonalityListMode {
   int maxRating = 0;         // 0: no limit; else display ratings above it are left out
 };
 
-// The mode of the last use; random choices build their list with it.
-PersonalityListMode& personalityListMode();
-
 // The display rating of a record read from the file of that name: for
 // grandmasters and fictional characters searching at full depth (and not
 // the teacher's children) the rating corrected for this machine, the
@@ -112,7 +109,7 @@ struct PersonalitySelection {
 void RescanPersonalities(PersonalitySelection& selection, const PersonalityFilters& filters, bool kidsMode,
                          int roomMode);
 
-// Random choices under the last mode: a random grandmaster, and a random
+// Random choices, each under its own mode: a random grandmaster, and a random
 // personality whose display rating lies within the bounds (both
 // inclusive; kids mode exactly in the kids room). Every qualifying entry
 // is equally likely. Without one, the fallback personality of the room

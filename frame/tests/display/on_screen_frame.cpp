@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "CDMModuleCG.h"
 #include "CDisplayManager.h"
@@ -12,6 +14,7 @@
 #include "WinGDIObjects.h"
 #include "WinKernel.h"
 #include "WinWindowCalls.h"
+#include "WinWindows.h"
 #include "WindowSystem.h"
 #include "cc_skin.h"
 #include "cwframe.h"
@@ -131,6 +134,42 @@ void OnScreenFrame::WhileInsideTheLoop(std::function<bool()> step) {
   constexpr UINT kStepMilliseconds = 20;
   gInsideStep = std::move(step);
   if (gInsideTimer == 0) gInsideTimer = SetTimer(nullptr, 0, kStepMilliseconds, &RunInsideStep);
+}
+
+void OnScreenFrame::RunSteps(std::vector<UserStep> steps, std::function<HWND()> shownWindow,
+                             std::function<void()> giveUp) {
+  struct Progress {
+    std::size_t next = 0;
+    bool acted = false;
+    bool acting = false;  // a step that pumps messages itself is not entered again
+    std::chrono::steady_clock::time_point since;
+  };
+  auto progress = std::make_shared<Progress>();
+  auto script = std::make_shared<std::vector<UserStep>>(std::move(steps));
+  WhileInsideTheLoop([progress, script, shownWindow, giveUp] {
+    const HWND window = shownWindow();
+    if (window == nullptr || !Wyndle::IsWindowVisible(window)) return false;
+    Progress& p = *progress;
+    if (p.acting) return false;
+    if (p.next >= script->size()) return true;
+    if (!p.acted) {
+      p.acted = true;
+      p.since = std::chrono::steady_clock::now();
+      p.acting = true;
+      (*script)[p.next].act();
+      p.acting = false;
+      return false;
+    }
+    if ((*script)[p.next].shown()) {
+      ++p.next;
+      p.acted = false;
+    } else if (std::chrono::steady_clock::now() - p.since > std::chrono::seconds(30)) {
+      ADD_FAILURE() << "step " << p.next << " did not take effect";
+      giveUp();
+      return true;
+    }
+    return p.next >= script->size();
+  });
 }
 
 RECT OnScreenFrame::ScreenRect(HWND window) {

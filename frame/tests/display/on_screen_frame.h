@@ -24,6 +24,13 @@
 
 namespace frametest {
 
+// One step of a user: what is done, then what shows once it has taken
+// effect (the next step waits for it).
+struct UserStep {
+  std::function<void()> act;
+  std::function<bool()> shown = [] { return true; };
+};
+
 class OnScreenFrame : public testing::Test {
  protected:
   void SetUp() override;
@@ -38,6 +45,11 @@ class OnScreenFrame : public testing::Test {
   // Runs `step` from inside whatever loop runs (a modal box's), every few
   // milliseconds until it answers true.
   void WhileInsideTheLoop(std::function<bool()> step);
+  // Runs the steps one after the other from inside the loop once the
+  // window `shownWindow` answers is visible, each when the previous one's
+  // effect shows; a step whose effect does not show within a generous half
+  // minute fails and `giveUp` runs.
+  void RunSteps(std::vector<UserStep> steps, std::function<HWND()> shownWindow, std::function<void()> giveUp);
 
   static RECT ScreenRect(HWND window);
   void Click(HWND window);

@@ -125,7 +125,6 @@ class ShippedPersonalitiesTest : public playerstest::PlayersTest {
     PlayersTest::SetUp();
     games.personalities = gameFolderForHostFolder(builtFolder().string());
     games.openingBooks = gameFolderForHostFolder(booksFolder().string());
-    personalityListMode() = {};
     personalityFilters() = defaultPersonalityFilters();
   }
 };

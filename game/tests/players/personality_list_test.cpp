@@ -22,7 +22,6 @@ class PersonalityListTest : public playerstest::PlayersTest {
  protected:
   void SetUp() override {
     PlayersTest::SetUp();
-    personalityListMode() = {};
     personalityFilters() = defaultPersonalityFilters();
   }
 
