@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "CQuorvinGame.h"
 #include "WinDeviceContexts.h"
@@ -930,6 +932,63 @@ void DisplayBoard_3D::UpdateArrows() {
   ++rebuilds_.arrows;
 }
 
+std::vector<DisplayBoard_3D::QuotePiece> DisplayBoard_3D::LayOutQuote(HDC dc, const char* quote, int width,
+                                                                      HFONT upright, HFONT italic) {
+  std::vector<QuotePiece> pieces;
+  if (quote == nullptr) return pieces;
+  SelectObject(dc, upright);
+  const int length = static_cast<int>(std::strlen(quote));
+  auto extent = [dc](const char* text, int count) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, count, &size);
+    return size;
+  };
+  const SIZE whole = extent(quote, length);
+  int restStart = 0;
+  int y = 0;
+  if (whole.cx > width) {
+    // Two lines, split at a space: the first prefix at least half as wide
+    // as the whole, unless it is too wide, when the last one that fits.
+    int fitting = 0;
+    int chosen = 0;
+    for (int i = 0; i < length; ++i) {
+      if (quote[i] != ' ') continue;
+      const SIZE prefix = extent(quote, i + 1);
+      if (prefix.cx * 2 >= whole.cx) {
+        chosen = prefix.cx < width ? i + 1 : fitting;
+        break;
+      }
+      if (prefix.cx < width) fitting = i + 1;
+    }
+    if (chosen == 0) chosen = fitting;
+    if (chosen > 0) {
+      const SIZE shown = extent(quote, chosen);
+      pieces.push_back(QuotePiece{std::string(quote, static_cast<std::size_t>(chosen)),
+                                  width / 2 - static_cast<int>(shown.cx) / 2, 0, false});
+      restStart = chosen;
+      y = static_cast<int>(shown.cy);
+    }
+  }
+  // The rest (or the whole quotation on one line), centred; a quotation
+  // too wide that holds no space starts at the left edge and is cut at
+  // the panel's width.
+  const char* rest = quote + restStart;
+  const SIZE restSize = extent(rest, length - restStart);
+  const int x = std::max(0, width / 2 - static_cast<int>(restSize.cx) / 2);
+  const char* dashes = std::strstr(rest, "--");
+  if (dashes == nullptr) {
+    pieces.push_back(QuotePiece{rest, x, y, false});
+    return pieces;
+  }
+  const std::string before(rest, static_cast<std::size_t>(dashes - rest));
+  pieces.push_back(QuotePiece{before, x, y, false});
+  SelectObject(dc, italic);
+  pieces.push_back(QuotePiece{dashes + 1, x + static_cast<int>(extent(before.c_str(), static_cast<int>(before.size())).cx), y,
+                              true});
+  SelectObject(dc, upright);
+  return pieces;
+}
+
 void DisplayBoard_3D::UpdateQuote() {
   if (!quoteDirty_) return;
   const char* quote = quoteSurface_ != nullptr ? g_TheQuoteStore.getQuote() : nullptr;
@@ -948,55 +1007,10 @@ void DisplayBoard_3D::UpdateQuote() {
       SetTextColor(dc, 0x000000);
       SetTextAlign(dc, TA_UPDATECP);
       SetBkMode(dc, TRANSPARENT);
-      const int length = static_cast<int>(std::strlen(quote));
-      SIZE whole{};
-      GetTextExtentPoint32A(dc, quote, length, &whole);
-      int restStart = 0;
-      int y = 0;
-      if (whole.cx > w) {
-        // Two lines, split at a space: the first prefix at least half as
-        // wide as the whole, or the last one that still fits.
-        int fitting = 0;
-        int chosen = 0;
-        SIZE chosenSize{};
-        for (int i = 0; i < length; ++i) {
-          if (quote[i] != ' ') continue;
-          SIZE prefix{};
-          GetTextExtentPoint32A(dc, quote, i + 1, &prefix);
-          if (prefix.cx < w) {
-            fitting = i + 1;
-            chosenSize = prefix;
-          }
-          if (prefix.cx * 2 >= whole.cx) {
-            chosen = prefix.cx < w ? i + 1 : fitting;
-            if (prefix.cx < w) chosenSize = prefix;
-            break;
-          }
-        }
-        if (chosen == 0) chosen = fitting;
-        if (chosen > 0) {
-          SIZE shown{};
-          GetTextExtentPoint32A(dc, quote, chosen, &shown);
-          MoveToEx(dc, w / 2 - shown.cx / 2, 0, nullptr);
-          TextOutA(dc, 0, 0, quote, chosen);
-          restStart = chosen;
-          y = shown.cy;
-        }
-        // A quotation without spaces is cut at the panel's width by the
-        // surface itself: it starts at the left edge.
-      }
-      const char* rest = quote + restStart;
-      const int restLength = length - restStart;
-      SIZE restSize{};
-      GetTextExtentPoint32A(dc, rest, restLength, &restSize);
-      const char* dashes = std::strstr(rest, "--");
-      MoveToEx(dc, std::max(0, w / 2 - static_cast<int>(restSize.cx) / 2), y, nullptr);
-      if (dashes != nullptr) {
-        TextOutA(dc, 0, 0, rest, static_cast<int>(dashes - rest));
-        SelectObject(dc, italic);
-        TextOutA(dc, 0, 0, dashes + 1, static_cast<int>(std::strlen(dashes + 1)));
-      } else {
-        TextOutA(dc, 0, 0, rest, restLength);
+      for (const QuotePiece& piece : LayOutQuote(dc, quote, w, upright, italic)) {
+        SelectObject(dc, piece.italic ? italic : upright);
+        MoveToEx(dc, piece.x, piece.y, nullptr);
+        TextOutA(dc, 0, 0, piece.text.c_str(), static_cast<int>(piece.text.size()));
       }
       SelectObject(dc, old);
     }

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Display3D.h"
 #include "display_board.h"
@@ -107,6 +109,16 @@ class DisplayBoard_3D : public DisplayBoard {
   // The clock slides run on (timeGetTime unless a test sets another).
   using Clock = unsigned long (*)();
   static void SetClockForTesting(Clock clock);
+  // How a quotation is laid out on the panel of the given width: its
+  // pieces of text, each at its place and upright or italic (the author
+  // after "--" is italic). The device context has the fonts selected in
+  // turn to measure them.
+  struct QuotePiece {
+    std::string text;
+    int x, y;
+    bool italic;
+  };
+  static std::vector<QuotePiece> LayOutQuote(HDC dc, const char* quote, int width, HFONT upright, HFONT italic);
   // The window point of a board point seen through the camera (tests and
   // the pick tool).
   POINT ProjectToWindow(const Display3D::Vector3& boardPoint) const;

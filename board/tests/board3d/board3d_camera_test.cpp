@@ -172,12 +172,18 @@ TEST(Board3DPickTest, AGhostIsNotHitAndADragIsAddedAnew) {
   unsigned char square = 0;
   EXPECT_EQ(renderer->GetPieceFromPoint(e4, &square), 255) << "the ghost is seen through";
   EXPECT_EQ(square, 0x44);
-  // A drag, its end, and a new drag: the piece is shown again.
+  // A drag, its end, and a new drag: the piece is shown again, not moved
+  // as an instance that no longer exists.
+  const std::uint32_t before = Board3DScene::ReadFrame().At(e4.x, e4.y);
   EXPECT_EQ(renderer->DragPiece(e4, 0x14), 1);
   EXPECT_EQ(renderer->DragPiece(e4, 255), 0);
+  EXPECT_EQ(Board3DScene::ReadFrame().At(e4.x, e4.y), before) << "the drag's end removes the piece";
   EXPECT_EQ(renderer->DragPiece(e4, 0x14), 1);
-  const board3dtest::Frame frame = Board3DScene::ReadFrame();
-  EXPECT_NE(frame.At(e4.x, e4.y - 20), Board3DScene::ReadFrame().At(5, 5));
+  EXPECT_NE(Board3DScene::ReadFrame().At(e4.x, e4.y), before) << "the next drag shows it again";
+  // A byte that is no piece is never shown.
+  renderer->DragPiece(e4, 255);
+  EXPECT_EQ(renderer->DragPiece(e4, 0x17), 1);
+  EXPECT_EQ(Board3DScene::ReadFrame().At(e4.x, e4.y), before);
   renderer->DragPiece(e4, 255);
 }
 

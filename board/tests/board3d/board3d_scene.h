@@ -67,6 +67,8 @@ class Board3DScene {
     client_ = client;
     // The application window stands as the room window the board lives in.
     mwWindowInfo(kMwRegister, kMwRoom, reinterpret_cast<LONG_PTR>(window_.Window()));
+    const int place[4] = {0, 0, static_cast<int>(client.right - client.left), static_cast<int>(client.bottom - client.top)};
+    mwWindowInfo(kMwSetRect, kMwRoom, reinterpret_cast<LONG_PTR>(place));
     board_ = std::make_unique<ChessBoard>(1);
     mwWindowInfo(kMwReplace, kMwBoard, reinterpret_cast<LONG_PTR>(board_->GetBoardWindow()));
     board_->GetSettings()->piecesCanReflect3D = 1;
