@@ -90,6 +90,8 @@ class Board3DScene {
   Board3DScene& operator=(const Board3DScene&) = delete;
 
   bool Ready() const { return setsLoaded_ && ready_; }
+  // Writes a file of the user base (such as "QVSets/Lights/Test.Lights").
+  void WriteFile(const std::string& relative, const std::string& text) { folder_.Write(relative, text); }
   ChessBoard& Board() { return *board_; }
   DisplayBoard_3D* Renderer() { return dynamic_cast<DisplayBoard_3D*>(board_->GetRenderer()); }
   const RECT& Client() const { return client_; }
