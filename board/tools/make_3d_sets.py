@@ -504,8 +504,8 @@ color=(0.35, 0.35, 0.42)
 position=(10, 12, -12)
 range=100
 [ShadowCaster]
-position=(-6, -9, -22)
-color=(0, 0, 0, 0.45)
+position=(-10, 2, -18)
+color=(0, 0, 0, 0.35)
 """
 
 

@@ -68,7 +68,7 @@ TEST(Board3DSetTest, LightValueFormsAndLimits) {
   // A name that does not exist: the generic lights.
   renderer->LoadLights("Nowhere.Lights");
   EXPECT_EQ(renderer->Inspect().pointLights, 2);
-  EXPECT_FLOAT_EQ(renderer->Inspect().shadowCaster.z, -22);
+  EXPECT_FLOAT_EQ(renderer->Inspect().shadowCaster.z, -18);
 }
 
 TEST(Board3DSetTest, BoardDescriptionEdgeCases) {
