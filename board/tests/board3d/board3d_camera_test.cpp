@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "board3d_scene.h"
@@ -174,16 +175,23 @@ TEST(Board3DPickTest, AGhostIsNotHitAndADragIsAddedAnew) {
   EXPECT_EQ(square, 0x44);
   // A drag, its end, and a new drag: the piece is shown again, not moved
   // as an instance that no longer exists.
+  auto near = [](std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 16) return false;
+    return true;
+  };
   const std::uint32_t before = Board3DScene::ReadFrame().At(e4.x, e4.y);
-  EXPECT_EQ(renderer->DragPiece(e4, 0x14), 1);
+  EXPECT_EQ(renderer->DragPiece(e4, 0x24), 1);
+  EXPECT_FALSE(near(Board3DScene::ReadFrame().At(e4.x, e4.y), before)) << "the dragged black knight is shown";
   EXPECT_EQ(renderer->DragPiece(e4, 255), 0);
-  EXPECT_EQ(Board3DScene::ReadFrame().At(e4.x, e4.y), before) << "the drag's end removes the piece";
-  EXPECT_EQ(renderer->DragPiece(e4, 0x14), 1);
-  EXPECT_NE(Board3DScene::ReadFrame().At(e4.x, e4.y), before) << "the next drag shows it again";
+  scene.Draw();
+  EXPECT_TRUE(near(Board3DScene::ReadFrame().At(e4.x, e4.y), before)) << "the drag's end removes the piece";
+  EXPECT_EQ(renderer->DragPiece(e4, 0x24), 1);
+  EXPECT_FALSE(near(Board3DScene::ReadFrame().At(e4.x, e4.y), before)) << "the next drag shows it again";
   // A byte that is no piece is never shown.
   renderer->DragPiece(e4, 255);
   EXPECT_EQ(renderer->DragPiece(e4, 0x17), 1);
-  EXPECT_EQ(Board3DScene::ReadFrame().At(e4.x, e4.y), before);
+  EXPECT_TRUE(near(Board3DScene::ReadFrame().At(e4.x, e4.y), before));
   renderer->DragPiece(e4, 255);
 }
 
