@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "CQuorvinGame.h"
 #include "WinDeviceContexts.h"
 #include "WinFonts.h"
 #include "WinGDIObjects.h"
