@@ -43,9 +43,10 @@ class RenderedBoard3D {
   // "square x y answer" for each square: its name, its centre's window
   // pixel, and the name of the square picked there ("254", "255" for none).
   std::string PickSquares();
+  ChessBoard& Board() { return *board_; }
+  DisplayBoard_3D* Renderer();
 
  private:
-  DisplayBoard_3D* Renderer();
 
   std::unique_ptr<SetFolderScope> folder_;
   std::unique_ptr<scene::SceneWindow> window_;
