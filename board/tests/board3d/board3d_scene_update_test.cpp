@@ -8,6 +8,8 @@
 
 #include "CQuorvinGame.h"
 #include "WinDeviceContexts.h"
+#include "WinMessages.h"
+#include "WinWindowCalls.h"
 #include "WinFonts.h"
 #include "WinGDIObjects.h"
 #include "WinText.h"
@@ -293,6 +295,36 @@ TEST_F(Board3DQuoteLayout, ALongQuotationWithoutSpacesStartsAtTheLeftEdge) {
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_EQ(pieces[0].x, 0);
   EXPECT_EQ(pieces[0].y, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The view keys of the board window act on the 3D board: arrows tilt and
+// turn, Page keys zoom, the minus key turns the board through 257 frames
+// (its frame-rate test).
+TEST(Board3DFrameTest, ViewKeysTiltTurnAndZoomTheBoard) {
+  Board3DScene scene;
+  BOARD3D_REQUIRE(scene);
+  ASSERT_TRUE(scene.Load("Marbre", "Staunton", 2600, 500, 1000));
+  scene.Draw();
+  HWND window = scene.Board().GetBoardWindow();
+  DisplayBoard_3D* renderer = scene.Renderer();
+  const int tilt = renderer->GetBoardAngle();
+  const int turn = renderer->GetBoardRotation();
+  const int zoom = renderer->GetBoardSize();
+  SendMessageA(window, WM_KEYDOWN, VK_UP, 0);
+  EXPECT_GT(renderer->GetBoardAngle(), tilt);
+  SendMessageA(window, WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_GT(renderer->GetBoardRotation(), turn);
+  SendMessageA(window, WM_KEYDOWN, VK_NEXT, 0);
+  EXPECT_GT(renderer->GetBoardSize(), zoom);
+  SendMessageA(window, WM_KEYDOWN, VK_PRIOR, 0);
+  EXPECT_EQ(renderer->GetBoardSize(), zoom);
+  const int before = renderer->GetBoardRotation();
+  SendMessageA(window, WM_KEYDOWN, 109, 0);
+  EXPECT_NE(renderer->GetBoardRotation(), before) << "the frame-rate test turned the board";
 }
 
 }  // namespace
