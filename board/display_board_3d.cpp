@@ -1,6 +1,8 @@
 #include "display_board_3d.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -78,10 +80,14 @@ float ReadNumber(const char* text) {
   if (text != nullptr && std::sscanf(text, "%f", &value) != 1) value = 0;
   return std::isfinite(value) ? value : 0.0f;
 }
+// A count: text that does not read as a number gives 0; numbers beyond an
+// int are held at its ends.
 int ReadCount(const char* text) {
-  int value = 0;
-  if (text != nullptr && std::sscanf(text, "%d", &value) != 1) value = 0;
-  return value;
+  if (text == nullptr) return 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text) return 0;
+  return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 bool ReadFlag(const char* text) { return text != nullptr && (text[0] == 'T' || text[0] == 't' || text[0] == '1'); }
 

@@ -144,6 +144,25 @@ TEST(Board3DFrameTest, HighlightsCoordinatesAndSquareNames) {
   }
 }
 
+// A tutorial may highlight every square: 64 highlights and the margin's
+// three decals all show, the last square's too.
+TEST(Board3DFrameTest, EverySquareHighlightedShowsEveryHighlight) {
+  Board3DScene scene;
+  BOARD3D_REQUIRE(scene);
+  ASSERT_TRUE(scene.Load("Marbre", "Staunton", 2000, 0, 0));
+  DisplayBoard_3D* renderer = scene.Renderer();
+  scene.Draw();
+  const Frame plain = Board3DScene::ReadFrame();
+  for (int square = 0; square < 128; ++square)
+    if ((square & 0x88) == 0) scene.Board().SetSquareHighlight(static_cast<unsigned char>(square), 2 | 8);
+  scene.Draw();
+  const Frame lit = Board3DScene::ReadFrame();
+  for (unsigned char square : {0x00, 0x44, 0x77}) {
+    const POINT band = At(renderer, square, 0.44f, 0);
+    EXPECT_GT(Distance(plain.At(band.x, band.y), lit.At(band.x, band.y)), 30) << int(square);
+  }
+}
+
 TEST(Board3DFrameTest, ABlindfoldedPlayerSeesNoPiecesButTheDecals) {
   Board3DScene scene;
   BOARD3D_REQUIRE(scene);
