@@ -618,9 +618,10 @@ unsigned char DisplayBoard_3D::GetPieceFromPoint(POINT point, unsigned char* squ
   const bool ray = ComputePickRay(point, &origin, &farPoint, &direction);
   unsigned char square = kNoSquare;
   if (ray && pieces_ != nullptr) {
+    // Only the placements of squares name a square: the dragged and the
+    // sliding piece (0x800, 0x400) would otherwise read as a8.
     const int hit = pieces_->Pick(origin, direction, 0.0f);
-    if (hit >= 0 && (hit & 0xFF) != 0xFF && OnBoard(static_cast<unsigned char>(hit & 0xFF)))
-      square = static_cast<unsigned char>(hit & 0xFF);
+    if (hit >= 0 && hit <= 0x77 && OnBoard(static_cast<unsigned char>(hit))) square = static_cast<unsigned char>(hit);
   }
   if (square == kNoSquare) square = GetSquareFromPoint(point, true);
   unsigned char piece = kNoPieceCode;

@@ -188,6 +188,10 @@ TEST(Board3DPickTest, AGhostIsNotHitAndADragIsAddedAnew) {
   EXPECT_TRUE(near(Board3DScene::ReadFrame().At(e4.x, e4.y), before)) << "the drag's end removes the piece";
   EXPECT_EQ(renderer->DragPiece(e4, 0x24), 1);
   EXPECT_FALSE(near(Board3DScene::ReadFrame().At(e4.x, e4.y), before)) << "the next drag shows it again";
+  // The dragged piece under the pointer is no piece of a8.
+  unsigned char under = 0;
+  renderer->GetPieceFromPoint(e4, &under);
+  EXPECT_EQ(under, 0x44);
   // A byte that is no piece is never shown.
   renderer->DragPiece(e4, 255);
   EXPECT_EQ(renderer->DragPiece(e4, 0x17), 1);
