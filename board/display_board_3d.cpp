@@ -676,12 +676,14 @@ int DisplayBoard_3D::DragPiece(POINT point, unsigned char piece) {
   return 1;
 }
 
+int DisplayBoard_3D::TakeStart(POINT point, POINT* remembered) {
+  if (Board() != nullptr && Board()->BoardIsMoving()) return 0;
+  *remembered = point;
+  return 1;
+}
+
 int DisplayBoard_3D::DragBoard(POINT point, bool start) {
-  if (start) {
-    if (Board() != nullptr && Board()->BoardIsMoving()) return 0;
-    gDragLast = point;
-    return 1;
-  }
+  if (start) return TakeStart(point, &gDragLast);
   SetBoardPos(POINT{position_.x + point.x - gDragLast.x, position_.y + point.y - gDragLast.y}, false);
   gDragLast = point;
   SettingsChanged(0x8000);
@@ -690,11 +692,7 @@ int DisplayBoard_3D::DragBoard(POINT point, bool start) {
 }
 
 int DisplayBoard_3D::RotateBoard(POINT point, bool start) {
-  if (start) {
-    if (Board() != nullptr && Board()->BoardIsMoving()) return 0;
-    gRotateOld = point;
-    return 1;
-  }
+  if (start) return TakeStart(point, &gRotateOld);
   const LONG dx = gRotateOld.x - point.x;
   const LONG dy = gRotateOld.y - point.y;
   if (dx == 0 && dy == 0) return 0;
@@ -708,11 +706,7 @@ int DisplayBoard_3D::RotateBoard(POINT point, bool start) {
 }
 
 int DisplayBoard_3D::ResizeBoard(POINT point, bool start) {
-  if (start) {
-    if (Board() != nullptr && Board()->BoardIsMoving()) return 0;
-    gResizeOld = point;
-    return 1;
-  }
+  if (start) return TakeStart(point, &gResizeOld);
   const LONG dx = gResizeOld.x - point.x;
   const LONG dy = point.y - gResizeOld.y;
   const LONG d = std::labs(dx) > std::labs(dy) ? dx : dy;

@@ -133,6 +133,9 @@ class DisplayBoard_3D : public DisplayBoard {
   void DrawSurface();
   void DrawFrame();
   void Redraw();
+  // The start of a drag, turn or zoom of the whole board: the point
+  // remembered, 1; 0 while the board is already moving.
+  int TakeStart(POINT point, POINT* remembered);
   bool BlackAtBottom();
   bool Blindfolded();
   int HalfSizeFor(float fieldOfView) const;

@@ -137,13 +137,20 @@ bool RenderedBoard3D::SetPosition(const std::string& fen) {
 
 std::vector<std::uint32_t> RenderedBoard3D::Pixels(int* width, int* height) {
   Renderer()->UpdateScreen(board_->GetBoardWindow(), false);
+  return ReadBackBuffer(width, height);
+}
+
+std::vector<std::uint32_t> RenderedBoard3D::ReadBackBuffer(int* width, int* height) {
   auto* device = static_cast<Vexilon::VxnDirect3DDevice8*>(Display3D::CurrentDevice());
+  *width = *height = 0;
+  if (device == nullptr) return {};
   const int w = static_cast<int>(device->GetDeviceWidth());
   const int h = static_cast<int>(device->GetDeviceHeight());
   std::vector<std::uint32_t> bottomUp(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   COpenGLUtilities::SetCurrentContext(device->GetContext());
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
+  // OpenGL's rows run from the bottom.
   std::vector<std::uint32_t> pixels(bottomUp.size());
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)

@@ -40,6 +40,8 @@ class RenderedBoard3D {
   bool SetPosition(const std::string& fen);
   // The frame, 0x00RRGGBB top row first.
   std::vector<std::uint32_t> Pixels(int* width, int* height);
+  // The 3D device's back buffer as it stands, 0x00RRGGBB top row first.
+  static std::vector<std::uint32_t> ReadBackBuffer(int* width, int* height);
   // "square x y answer" for each square: its name, its centre's window
   // pixel, and the name of the square picked there ("254", "255" for none).
   std::string PickSquares();

@@ -3,9 +3,8 @@
 #include "CImageBuffer.h"
 #include "CQuorvinGame.h"
 #include "COpenGLUtilities.h"
-#include "Display3DInternal.h"
 #include "ScreenshotExport.h"
-#include "VxnDirect3DDevice8.h"
+#include "rendered_board_3d.h"
 
 namespace board3dtest {
 
@@ -20,19 +19,8 @@ Board3DScene::~Board3DScene() {
 }
 
 Frame Board3DScene::ReadFrame() {
-  auto* device = static_cast<Vexilon::VxnDirect3DDevice8*>(Display3D::CurrentDevice());
   Frame frame;
-  frame.width = static_cast<int>(device->GetDeviceWidth());
-  frame.height = static_cast<int>(device->GetDeviceHeight());
-  std::vector<std::uint32_t> bottomUp(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
-  COpenGLUtilities::SetCurrentContext(device->GetContext());
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, frame.width, frame.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
-  // OpenGL's rows run from the bottom.
-  frame.pixels.resize(bottomUp.size());
-  for (int y = 0; y < frame.height; ++y)
-    std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(frame.height - 1 - y) * frame.width, frame.width,
-                frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width);
+  frame.pixels = RenderedBoard3D::ReadBackBuffer(&frame.width, &frame.height);
   return frame;
 }
 

@@ -33,47 +33,11 @@
 
 namespace {
 
+using chessjsgames::DraggedGame;
+using chessjsgames::DraggedMove;
 using chessjsgames::FirstFields;
-
-struct DraggedMove {
-  std::string from, to, promotion, flags, fen;
-};
-
-struct DraggedGame {
-  std::string start;
-  std::vector<DraggedMove> moves;
-};
-
-std::vector<DraggedGame> ChessJsGames() {
-  std::vector<DraggedGame> read;
-  std::istringstream lines(chessjsgames::GamesText("board3d_moves", "4 134 30 squares"));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("game ", 0) == 0) {
-      read.push_back(DraggedGame{line.substr(5), {}});
-    } else if (line.rfind("move ", 0) == 0 && !read.empty()) {
-      std::istringstream fields(line.substr(5));
-      DraggedMove move;
-      fields >> move.from >> move.to >> move.promotion >> move.flags;
-      std::getline(fields >> std::ws, move.fen);
-      read.back().moves.push_back(move);
-    }
-  }
-  return read;
-}
-
-unsigned char Square(const std::string& name) {
-  return static_cast<unsigned char>((8 - (name[1] - '0')) << 4 | (name[0] - 'a'));
-}
-
-int PromotionKind(const std::string& piece) {
-  switch (piece.empty() ? '-' : piece[0]) {
-    case 'q': return 1;
-    case 'r': return 2;
-    case 'b': return 3;
-    case 'n': return 4;
-    default: return 5;
-  }
-}
+using chessjsgames::PromotionKind;
+using chessjsgames::SquareOf;
 
 class WindowServices : public gametext::RoomServices {
  public:
@@ -181,7 +145,7 @@ class Board3DProgramTest : public ::testing::Test {
 };
 
 TEST_F(Board3DProgramTest, ChessJsGamesDraggedOnThe3DBoardArePlayed) {
-  const std::vector<DraggedGame> games = ChessJsGames();
+  const std::vector<DraggedGame> games = chessjsgames::DraggedGames("board3d_moves", "4 134 30 squares");
   ASSERT_EQ(games.size(), 4u);
   for (std::size_t index = 0; index < games.size(); ++index) {
     const DraggedGame& game = games[index];
@@ -191,9 +155,9 @@ TEST_F(Board3DProgramTest, ChessJsGamesDraggedOnThe3DBoardArePlayed) {
       const std::string where = "game " + std::to_string(index + 1) + " " + move.from + "-" + move.to;
       standinPromotionAnswer(PromotionKind(move.promotion));
       const int before = gameMoveCurrentIndex(game_);
-      Drag(Square(move.from), Square(move.to));
+      Drag(SquareOf(move.from), SquareOf(move.to));
       ASSERT_TRUE(Pump([&] { return gameMoveCurrentIndex(game_) == before + 1; }))
-          << where << ": not played; " << Picked(Square(move.from)) << " under the pointer";
+          << where << ": not played; " << Picked(SquareOf(move.from)) << " under the pointer";
       ASSERT_EQ(FirstFields(GameFen()), FirstFields(move.fen)) << where;
     }
   }

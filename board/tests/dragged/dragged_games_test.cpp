@@ -21,50 +21,11 @@
 
 namespace {
 
+using chessjsgames::DraggedGame;
+using chessjsgames::DraggedMove;
 using chessjsgames::FirstFields;
+using chessjsgames::PromotionKind;
 
-struct DraggedMove {
-  std::string from, to, promotion, flags, fen;
-};
-
-struct DraggedGame {
-  std::string start;
-  std::vector<DraggedMove> moves;
-};
-
-// chess.js's games: 10 of at most 30 plies, their moves by squares.
-std::vector<DraggedGame> ChessJsGames() {
-  std::vector<DraggedGame> read;
-  std::istringstream lines(chessjsgames::GamesText("dragged_moves", "10 112 30 squares"));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("game ", 0) == 0) {
-      read.push_back(DraggedGame{line.substr(5), {}});
-    } else if (line.rfind("move ", 0) == 0 && !read.empty()) {
-      std::istringstream fields(line.substr(5));
-      DraggedMove move;
-      fields >> move.from >> move.to >> move.promotion >> move.flags;
-      std::getline(fields >> std::ws, move.fen);
-      read.back().moves.push_back(move);
-    }
-  }
-  return read;
-}
-
-// The board's square of a name such as "e2": rank 8 is row 0.
-unsigned char Square(const std::string& name) {
-  return static_cast<unsigned char>((8 - (name[1] - '0')) << 4 | (name[0] - 'a'));
-}
-
-// The promotion dialog's answer for chess.js's piece letter.
-int PromotionKind(const std::string& piece) {
-  switch (piece.empty() ? '-' : piece[0]) {
-    case 'q': return 1;
-    case 'r': return 2;
-    case 'b': return 3;
-    case 'n': return 4;
-    default: return 5;
-  }
-}
 
 class DraggedGamesProgramTest : public boarddisplay::OnScreenBoard {
  protected:
@@ -94,7 +55,8 @@ class DraggedGamesProgramTest : public boarddisplay::OnScreenBoard {
 };
 
 TEST_F(DraggedGamesProgramTest, ChessJsGamesDraggedSquareToSquareArePlayed) {
-  const std::vector<DraggedGame> games = ChessJsGames();
+  // chess.js's games: 10 of at most 30 plies, their moves by squares.
+  const std::vector<DraggedGame> games = chessjsgames::DraggedGames("dragged_moves", "10 112 30 squares");
   ASSERT_EQ(games.size(), 10u);
   int promotions = 0, castlings = 0, enPassants = 0;
   for (std::size_t index = 0; index < games.size(); ++index) {
@@ -106,7 +68,7 @@ TEST_F(DraggedGamesProgramTest, ChessJsGamesDraggedSquareToSquareArePlayed) {
                                 move.to;
       standinPromotionAnswer(PromotionKind(move.promotion));
       const int before = gameMoveCurrentIndex(game_);
-      QuickDrag(Square(move.from), Square(move.to));
+      QuickDrag(chessjsgames::SquareOf(move.from), chessjsgames::SquareOf(move.to));
       ASSERT_TRUE(Pump([&] { return gameMoveCurrentIndex(game_) == before + 1; })) << where << ": not played";
       ASSERT_EQ(FirstFields(GameFen()), FirstFields(move.fen)) << where;
       promotions += move.flags.find('p') != std::string::npos ? 1 : 0;
