@@ -26,6 +26,7 @@
 #include "WinMessages.h"
 #include "board3d_scene.h"
 #include "board_window.h"
+#include "message_pump.h"
 #include "environment.h"
 #include "room_record.h"
 #include "x_display.h"
@@ -100,18 +101,7 @@ class Board3DProgramTest : public ::testing::Test {
   }
   template <typename Done>
   bool Pump(Done done, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-      display_.Sync();
-      MSG message{};
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-      }
-      if (done()) return true;
-      RunCurrentEventLoop(0.005);
-    }
-    return done();
+    return boarddisplay::PumpMessages(display_, done, deadline);
   }
   // What the board picks at a square's centre: "piece@square".
   std::string Picked(unsigned char square) {
@@ -121,18 +111,9 @@ class Board3DProgramTest : public ::testing::Test {
     const unsigned char piece = scene_->Renderer()->GetPieceFromPoint(point, &found);
     return std::to_string(piece) + "@" + std::to_string(found);
   }
-  void Drag(unsigned char from, unsigned char to) {
-    const POINT a = Screen(from, true), b = Screen(to);
-    const auto handled = [this] { Pump([] { return false; }, std::chrono::milliseconds(1)); };
-    display_.MoveTo(a.x, a.y);
-    handled();
-    display_.Button(true);
-    for (int step = 1; step <= 5; ++step) {
-      display_.MoveTo(a.x + (b.x - a.x) * step / 5, a.y + (b.y - a.y) * step / 5);
-      handled();
-    }
-    display_.Button(false);
-  }
+  // A user takes the piece by its visible top and drops it on the
+  // square's centre.
+  void Drag(unsigned char from, unsigned char to) { boarddisplay::QuickDrag(display_, Screen(from, true), Screen(to)); }
 
   xtest::XDisplay display_;
   std::unique_ptr<sdlhost::ScreenSession> session_;

@@ -38,20 +38,6 @@ class DraggedGamesProgramTest : public boarddisplay::OnScreenBoard {
     Board().UpdateBoard();
   }
   std::string GameFen() { return eBoardToForsythe(game_->board, game_->side, 1); }
-  // A drag as Drag makes it (press, five moves, release), each event
-  // handled before the next is made, without waiting longer.
-  void QuickDrag(unsigned char from, unsigned char to) {
-    const POINT a = Screen(from), b = Screen(to);
-    const auto handled = [this] { Pump([] { return false; }, std::chrono::milliseconds(1)); };
-    display_.MoveTo(a.x, a.y);
-    handled();
-    display_.Button(true);
-    for (int step = 1; step <= 5; ++step) {
-      display_.MoveTo(a.x + (b.x - a.x) * step / 5, a.y + (b.y - a.y) * step / 5);
-      handled();
-    }
-    display_.Button(false);
-  }
 };
 
 TEST_F(DraggedGamesProgramTest, ChessJsGamesDraggedSquareToSquareArePlayed) {
@@ -68,7 +54,7 @@ TEST_F(DraggedGamesProgramTest, ChessJsGamesDraggedSquareToSquareArePlayed) {
                                 move.to;
       standinPromotionAnswer(PromotionKind(move.promotion));
       const int before = gameMoveCurrentIndex(game_);
-      QuickDrag(chessjsgames::SquareOf(move.from), chessjsgames::SquareOf(move.to));
+      boarddisplay::QuickDrag(display_, Screen(chessjsgames::SquareOf(move.from)), Screen(chessjsgames::SquareOf(move.to)));
       ASSERT_TRUE(Pump([&] { return gameMoveCurrentIndex(game_) == before + 1; })) << where << ": not played";
       ASSERT_EQ(FirstFields(GameFen()), FirstFields(move.fen)) << where;
       promotions += move.flags.find('p') != std::string::npos ? 1 : 0;
