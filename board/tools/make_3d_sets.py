@@ -486,6 +486,79 @@ def decal_atlas(stage, name, font_path, ink):
 
 
 # ---------------------------------------------------------------------------
+# Previews (140 x 140, as the chess-set dialog shows them)
+
+PREVIEW = 140
+
+
+def texture_image(rgb):
+    return Image.fromarray(np.clip(rgb, 0, 255).astype(np.uint8), "RGB")
+
+
+def board_preview(light, dark, frame_rgb):
+    """The board seen from above: its frame and its 64 squares."""
+    image = texture_image(frame_rgb).resize((PREVIEW, PREVIEW))
+    margin, square = 10, (PREVIEW - 20) // 8
+    light_tile = texture_image(light).resize((square * 2, square * 2))
+    dark_tile = texture_image(dark).resize((square * 2, square * 2))
+    for row in range(8):
+        for file in range(8):
+            tile = light_tile if (row + file) % 2 == 0 else dark_tile
+            cut = tile.crop(((file % 2) * square, (row % 2) * square, (file % 2 + 1) * square, (row % 2 + 1) * square))
+            image.paste(cut, (margin + file * square, margin + row * square))
+    ImageDraw.Draw(image).rectangle((margin - 1, margin - 1, margin + 8 * square, margin + 8 * square),
+                                    outline=(40, 30, 20))
+    return image
+
+
+def silhouette(outline, colour, size):
+    """A piece's side view filled with its colour, shaded as a turned body
+    (lighter left of its axis, darker right), on transparency."""
+    layer = Image.new("L", (size, size), 0)
+    ImageDraw.Draw(layer).polygon([(size / 2 + x * size * 0.55, size * 0.95 - h * size * 0.6) for x, h in outline],
+                                  fill=255)
+    x = np.linspace(-1, 1, size)[None, :]
+    shade = np.clip(1.15 - 0.55 * (x + 0.3) ** 2 - 0.25 * x, 0.35, 1.2)[..., None]
+    rgb = np.clip(np.array(colour, float)[None, None, :] * shade, 0, 255) * np.ones((size, size, 1))
+    piece = Image.fromarray(rgb.astype(np.uint8), "RGB").convert("RGBA")
+    piece.putalpha(layer)
+    return piece
+
+
+def side_outline(profile):
+    """The lathe profile as a closed side view: right side up, left side down."""
+    right = [(r, h) for r, h in profile]
+    return right + [(-r, h) for r, h in reversed(profile)]
+
+
+def piece_preview(light, dark, white, black):
+    image = Image.new("RGB", (PREVIEW, PREVIEW))
+    half = PREVIEW // 2
+    for i, (x, y) in enumerate(((0, 0), (half, 0), (0, half), (half, half))):
+        tile = texture_image(light if i in (0, 3) else dark).resize((half, half))
+        image.paste(tile, (x, y))
+    king_profile = base_profile(0.35, 0.26) + [(0.16, 0.60), (0.12, 0.84), (0.22, 0.88), (0.21, 1.16), (0.0, 1.22)]
+    cross = [(0.035, 1.2), (0.035, 1.31), (0.11, 1.31), (0.11, 1.38), (0.035, 1.38), (0.035, 1.46),
+             (-0.035, 1.46), (-0.035, 1.38), (-0.11, 1.38), (-0.11, 1.31), (-0.035, 1.31), (-0.035, 1.2)]
+    queen_profile = base_profile(0.34, 0.25) + [(0.15, 0.55), (0.11, 0.78), (0.21, 0.82), (0.13, 0.92),
+                                                (0.22, 1.12), (0.07, 1.15), (0.0, 1.25)]
+    rook_profile = base_profile(0.33, 0.24) + [(0.18, 0.40), (0.16, 0.62), (0.23, 0.70), (0.23, 0.95), (0.0, 0.95)]
+    knight_outline = [(0.33, 0.0), (0.33, 0.05), (0.19, 0.34)] + [(-y, h) for y, h in KNIGHT_HEAD[1:-1]] + \
+                     [(-0.19, 0.34), (-0.33, 0.05), (-0.33, 0.0)]
+    pieces = ((side_outline(king_profile), black), (knight_outline, black), (side_outline(queen_profile), white),
+              (side_outline(rook_profile), white))
+    for (x, y), (outline, colour) in zip(((0, 0), (half, 0), (0, half), (half, half)), pieces):
+        image.paste(silhouette(outline, colour, half), (x, y), silhouette(outline, colour, half))
+    king_cross = silhouette(cross, black, half)
+    image.paste(king_cross, (0, 0), king_cross)
+    return image
+
+
+def save_bmp(stage, name, image):
+    image.convert("RGB").save(os.path.join(stage, name), format="BMP")
+
+
+# ---------------------------------------------------------------------------
 # Descriptions
 
 GENERIC_LIGHTS = """[Ambient]
@@ -581,6 +654,16 @@ def main():
         "smoke_light": flat_colour(size, 14, np.array([196, 210, 222.0]), 0.1),
         "smoke_dark": flat_colour(size, 15, np.array([52, 54, 64.0]), 0.15),
     }
+    previews = {"bp3d_med.bmp": ("stone_light", "stone_dark", "stone_frame"),
+                "bp3d_mar.bmp": ("marble_light", "marble_dark", "marble_frame"),
+                "bp3d_noy.bmp": ("walnut_light", "walnut_dark", "walnut_frame")}
+    for name, (light, dark, frame_name) in previews.items():
+        save_bmp(stage, name, board_preview(textures[light][0], textures[dark][0], textures[frame_name][0]))
+    piece_previews = {"pp3d_sta.bmp": ("walnut_light", "walnut_dark", (240, 230, 205), (62, 48, 40)),
+                      "pp3d_ver.bmp": ("marble_light", "marble_dark", (200, 214, 226), (60, 62, 74)),
+                      "pp3d_bac.bmp": ("stone_light", "stone_dark", (205, 208, 216), (214, 166, 60))}
+    for name, (light, dark, white, black) in piece_previews.items():
+        save_bmp(stage, name, piece_preview(textures[light][0], textures[dark][0], white, black))
     for name, (rgb, height) in textures.items():
         save_dds(stage, name + ".dds", rgb)
         if name.startswith("stone") or name.startswith("walnut"):

@@ -126,6 +126,23 @@ TEST(Board3DSetTest, EveryBuiltSetLoadsWhole) {
     }
     EXPECT_EQ(scene.Renderer()->Inspect().featureCount, std::string(board) == "Medieval" ? 2 : 0);
   }
+  // Their previews for the chess-set dialog, 140 pixels square.
+  tag_BOARD board{};
+  for (int i = 0; getBoardData(&board, i); ++i) {
+    if (((board.flags >> 16) & setclass::k3D) == 0) continue;
+    BITMAPINFOHEADER* preview = nullptr;
+    ASSERT_TRUE(loadBoardBitmap(&board, &preview, setbitmap::kBoardPreview)) << board.name;
+    EXPECT_EQ(preview->biWidth, 140);
+    unloadBoardBitmap(preview);
+  }
+  tag_PIECE_SET pieces{};
+  for (int i = 0; getPieceSetData(&pieces, i); ++i) {
+    if (((pieces.flags >> 16) & setclass::k3D) == 0) continue;
+    BITMAPINFOHEADER* preview = nullptr;
+    ASSERT_TRUE(loadPieceSetBitmap(&pieces, &preview, setbitmap::kPiecesPreview)) << pieces.name;
+    EXPECT_EQ(preview->biWidth, 140);
+    unloadPieceSetBitmap(preview);
+  }
 }
 
 // Each cell of the piece picture: magenta at its corners, a piece inside.
