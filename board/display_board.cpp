@@ -1,15 +1,23 @@
 #include "display_board.h"
 
 #include "chess_sets.h"
+#include "Display3D.h"
 #include "display_board_2d.h"
+#include "display_board_3d.h"
 
 namespace {
 
 DisplayBoard* MakeBoard2D(ChessBoard* board) { return new DisplayBoard_2D(board); }
 
-// The kinds built into the program: the 2D board (the 3D one is not made
-// yet).
-constexpr DisplayBoard::Maker kBuiltInMakers[2] = {&MakeBoard2D, nullptr};
+// The 3D board needs the 3D device: without it (3D disabled or refused by
+// the machine) no renderer is made for a 3D set.
+DisplayBoard* MakeBoard3D(ChessBoard* board) {
+  if (Display3D::GetCaps()[Display3D::kCapsReady] == 0) return nullptr;
+  return new DisplayBoard_3D(board);
+}
+
+// The kinds built into the program: the 2D and the 3D board.
+constexpr DisplayBoard::Maker kBuiltInMakers[2] = {&MakeBoard2D, &MakeBoard3D};
 DisplayBoard::Maker gMakers[2] = {kBuiltInMakers[0], kBuiltInMakers[1]};
 
 }  // namespace

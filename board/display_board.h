@@ -29,9 +29,8 @@ class DisplayBoard {
   // caller owns the answer; null when no renderer of that kind is
   // registered or it could not be made.
   static DisplayBoard* CreateDisplayBoard(ChessBoard* board, tag_BOARD* set);
-  // How a renderer kind is made: the built-in 2D renderer unless another
-  // maker is registered (null restores the built-in one; no 3D renderer is
-  // built in yet).
+  // How a renderer kind is made: the built-in 2D or 3D renderer unless another
+  // maker is registered (null restores the built-in one).
   using Maker = DisplayBoard* (*)(ChessBoard* board);
   static void RegisterMaker(bool threeD, Maker maker);
 

@@ -72,6 +72,8 @@ TEST_F(ChessSetTest, EveryPreferredPartnerExistsWithEqualFlags) {
   tag_BOARD board;
   for (int i = 0; getBoardData(&board, i); ++i) {
     SCOPED_TRACE(board.name);
+    // 3D sets have no pictures, and no partners while there is no 3D device.
+    if (((board.flags >> 16) & setclass::k3D) != 0) continue;
     const int pieces = getPreferredPieceSet(i);
     ASSERT_NE(pieces, -1);
     tag_PIECE_SET partner;
@@ -82,6 +84,7 @@ TEST_F(ChessSetTest, EveryPreferredPartnerExistsWithEqualFlags) {
   tag_PIECE_SET pieces;
   for (int i = 0; getPieceSetData(&pieces, i); ++i) {
     SCOPED_TRACE(pieces.name);
+    if (((pieces.flags >> 16) & setclass::k3D) != 0) continue;
     const int partnerIndex = getPreferredBoard(i);
     ASSERT_NE(partnerIndex, -1);
     ASSERT_EQ(getBoardData(&board, partnerIndex), 1);
@@ -102,6 +105,8 @@ TEST_F(ChessSetTest, EveryBitmapLoadsWithItsRecordsSizes) {
   tag_BOARD board;
   for (int i = 0; getBoardData(&board, i); ++i) {
     SCOPED_TRACE(board.name);
+    // 3D sets have no pictures, and no partners while there is no 3D device.
+    if (((board.flags >> 16) & setclass::k3D) != 0) continue;
     const std::int32_t frame = board.coordinateOffset[0].x;
     const std::int32_t expected[12][2] = {
         {}, {}, {2 * board.centreX, 2 * board.centreY}, {140, 140},
@@ -123,6 +128,7 @@ TEST_F(ChessSetTest, EveryBitmapLoadsWithItsRecordsSizes) {
   tag_PIECE_SET pieces;
   for (int i = 0; getPieceSetData(&pieces, i); ++i) {
     SCOPED_TRACE(pieces.name);
+    if (((pieces.flags >> 16) & setclass::k3D) != 0) continue;
     BITMAPINFOHEADER* bitmap = nullptr;
     ASSERT_TRUE(loadPieceSetBitmap(&pieces, &bitmap, setbitmap::kPieces));
     const auto w = static_cast<std::int32_t>(pieces.cellWidth), h = static_cast<std::int32_t>(pieces.cellHeight);

@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "command_test_support.h"
 
@@ -35,6 +36,50 @@ inline std::string FirstFields(const std::string& fen) {
   std::string placement, side, castling;
   fields >> placement >> side >> castling;
   return placement + " " + side + " " + castling;
+}
+
+// A game of chess.js's moves by squares ("game FEN" then "move FROM TO
+// PROMOTION FLAGS FEN" lines of the typed-games script's "squares" form).
+struct DraggedMove {
+  std::string from, to, promotion, flags, fen;
+};
+
+struct DraggedGame {
+  std::string start;
+  std::vector<DraggedMove> moves;
+};
+
+inline std::vector<DraggedGame> DraggedGames(const std::string& work, const std::string& arguments) {
+  std::vector<DraggedGame> read;
+  std::istringstream lines(GamesText(work, arguments));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("game ", 0) == 0) {
+      read.push_back(DraggedGame{line.substr(5), {}});
+    } else if (line.rfind("move ", 0) == 0 && !read.empty()) {
+      std::istringstream fields(line.substr(5));
+      DraggedMove move;
+      fields >> move.from >> move.to >> move.promotion >> move.flags;
+      std::getline(fields >> std::ws, move.fen);
+      read.back().moves.push_back(move);
+    }
+  }
+  return read;
+}
+
+// The board's square of a name such as "e2": rank 8 is row 0.
+inline unsigned char SquareOf(const std::string& name) {
+  return static_cast<unsigned char>((8 - (name[1] - '0')) << 4 | (name[0] - 'a'));
+}
+
+// The promotion dialog's answer for chess.js's piece letter.
+inline int PromotionKind(const std::string& piece) {
+  switch (piece.empty() ? '-' : piece[0]) {
+    case 'q': return 1;
+    case 'r': return 2;
+    case 'b': return 3;
+    case 'n': return 4;
+    default: return 5;
+  }
 }
 
 }  // namespace chessjsgames

@@ -19,8 +19,9 @@ struct BoardToolSubcommand {
 constexpr BoardToolSubcommand kSubcommands[] = {
     {"commands", RunCommandsSubcommand,
      "commands [--fen FEN] UCI...   the display commands of each move: forward text, a tab, take-back text"},
+    {"pick", runPickSubcommand, "pick --board B --pieces P [--view SIZE,ANGLE,ROTATION] [--flip]   3D boards"},
     {"render", runRenderSubcommand,
-     "render --board B --pieces P [--fen FEN] [--flip] [--set KEY=VALUE]... --png FILE"},
+     "render --board B --pieces P [--fen FEN] [--flip] [--view SIZE,ANGLE,ROTATION] [--set KEY=VALUE]... --png FILE"},
     {"squares", runSquaresSubcommand, "squares --board B [--flip]"},
 };
 

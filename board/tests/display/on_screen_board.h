@@ -26,6 +26,7 @@
 #include "game_flow.h"
 #include "game_list.h"
 #include "game_text_test_support.h"
+#include "message_pump.h"
 #include "rendered_board.h"
 #include "room_record.h"
 #include "x_display.h"
@@ -88,18 +89,7 @@ class OnScreenBoard : public ::testing::Test {
   // Handles the window's messages until done() holds or the deadline passes.
   template <typename Done>
   bool Pump(Done done, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-      display_.Sync();
-      MSG message{};
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-      }
-      if (done()) return true;
-      RunCurrentEventLoop(0.005);
-    }
-    return done();
+    return PumpMessages(display_, done, deadline);
   }
   void Drag(unsigned char from, unsigned char to) {
     const POINT a = Screen(from), b = Screen(to);

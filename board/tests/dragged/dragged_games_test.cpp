@@ -19,61 +19,16 @@
 #include "forsythe_writer.h"
 #include "game_moves.h"
 #include "on_screen_board.h"
+#include "promotion_answers.h"
 
 namespace {
 
-// The promotion question answered with the kind a test chose.
-int gPromotionAnswer = 5;
-int AnswerPromotion(HINSTANCE, HWND) { return gPromotionAnswer; }
-void AnswerPromotionsWith(int kind) {
-  gPromotionAnswer = kind;
-  setPromotionChooser(&AnswerPromotion);
-}
-
+using chessjsgames::DraggedGame;
+using chessjsgames::DraggedMove;
 using chessjsgames::FirstFields;
+using chessjsgames::PromotionKind;
+using promotionanswers::AnswerPromotionsWith;
 
-struct DraggedMove {
-  std::string from, to, promotion, flags, fen;
-};
-
-struct DraggedGame {
-  std::string start;
-  std::vector<DraggedMove> moves;
-};
-
-// chess.js's games: 10 of at most 30 plies, their moves by squares.
-std::vector<DraggedGame> ChessJsGames() {
-  std::vector<DraggedGame> read;
-  std::istringstream lines(chessjsgames::GamesText("dragged_moves", "10 112 30 squares"));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("game ", 0) == 0) {
-      read.push_back(DraggedGame{line.substr(5), {}});
-    } else if (line.rfind("move ", 0) == 0 && !read.empty()) {
-      std::istringstream fields(line.substr(5));
-      DraggedMove move;
-      fields >> move.from >> move.to >> move.promotion >> move.flags;
-      std::getline(fields >> std::ws, move.fen);
-      read.back().moves.push_back(move);
-    }
-  }
-  return read;
-}
-
-// The board's square of a name such as "e2": rank 8 is row 0.
-unsigned char Square(const std::string& name) {
-  return static_cast<unsigned char>((8 - (name[1] - '0')) << 4 | (name[0] - 'a'));
-}
-
-// The promotion dialog's answer for chess.js's piece letter.
-int PromotionKind(const std::string& piece) {
-  switch (piece.empty() ? '-' : piece[0]) {
-    case 'q': return 1;
-    case 'r': return 2;
-    case 'b': return 3;
-    case 'n': return 4;
-    default: return 5;
-  }
-}
 
 class DraggedGamesProgramTest : public boarddisplay::OnScreenBoard {
  protected:
@@ -86,24 +41,11 @@ class DraggedGamesProgramTest : public boarddisplay::OnScreenBoard {
     Board().UpdateBoard();
   }
   std::string GameFen() { return eBoardToForsythe(game_->board, game_->side, 1); }
-  // A drag as Drag makes it (press, five moves, release), each event
-  // handled before the next is made, without waiting longer.
-  void QuickDrag(unsigned char from, unsigned char to) {
-    const POINT a = Screen(from), b = Screen(to);
-    const auto handled = [this] { Pump([] { return false; }, std::chrono::milliseconds(1)); };
-    display_.MoveTo(a.x, a.y);
-    handled();
-    display_.Button(true);
-    for (int step = 1; step <= 5; ++step) {
-      display_.MoveTo(a.x + (b.x - a.x) * step / 5, a.y + (b.y - a.y) * step / 5);
-      handled();
-    }
-    display_.Button(false);
-  }
 };
 
 TEST_F(DraggedGamesProgramTest, ChessJsGamesDraggedSquareToSquareArePlayed) {
-  const std::vector<DraggedGame> games = ChessJsGames();
+  // chess.js's games: 10 of at most 30 plies, their moves by squares.
+  const std::vector<DraggedGame> games = chessjsgames::DraggedGames("dragged_moves", "10 112 30 squares");
   ASSERT_EQ(games.size(), 10u);
   int promotions = 0, castlings = 0, enPassants = 0;
   for (std::size_t index = 0; index < games.size(); ++index) {
@@ -115,7 +57,7 @@ TEST_F(DraggedGamesProgramTest, ChessJsGamesDraggedSquareToSquareArePlayed) {
                                 move.to;
       AnswerPromotionsWith(PromotionKind(move.promotion));
       const int before = gameMoveCurrentIndex(game_);
-      QuickDrag(Square(move.from), Square(move.to));
+      boarddisplay::QuickDrag(display_, Screen(chessjsgames::SquareOf(move.from)), Screen(chessjsgames::SquareOf(move.to)));
       ASSERT_TRUE(Pump([&] { return gameMoveCurrentIndex(game_) == before + 1; })) << where << ": not played";
       ASSERT_EQ(FirstFields(GameFen()), FirstFields(move.fen)) << where;
       promotions += move.flags.find('p') != std::string::npos ? 1 : 0;
@@ -124,7 +66,7 @@ TEST_F(DraggedGamesProgramTest, ChessJsGamesDraggedSquareToSquareArePlayed) {
     }
     ExpectShownAsDrawn(("after game " + std::to_string(index + 1)).c_str());
   }
-  setPromotionChooser(nullptr);
+  promotionanswers::AskThroughTheDialog();
   EXPECT_GT(promotions, 0) << "the games meet promotions";
   EXPECT_GT(castlings, 0) << "the games meet castling";
   EXPECT_GT(enPassants, 0) << "the games meet en passant";
