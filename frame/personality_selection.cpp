@@ -49,7 +49,6 @@ struct TCITEMA {
 };
 // The scroll bar's own position reports (wParam = position).
 constexpr UINT kScrollTrack = 0x8612, kScrollClamped = 0x8614;
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr INT_PTR kMovableModal = 4;
 
 // Resources.

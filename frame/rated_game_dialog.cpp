@@ -31,7 +31,6 @@ constexpr UINT CB_ADDSTRING = 0x0143, CB_GETCURSEL = 0x0147, CB_GETCOUNT = 0x014
                CB_GETLBTEXT = 0x0148;
 constexpr WORD CBN_SELCHANGE = 1;
 constexpr UINT kSpinSetRange = 0x8651, kSpinGetValue = 0x8653, kSpinSetValue = 0x8654;
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr INT_PTR kMovableModal = 4;
 constexpr WPARAM kCloseCommand = 0xF060, kCloseCommandAlt = 0xF160;
 

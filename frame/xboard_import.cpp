@@ -38,7 +38,6 @@ constexpr char kDefaultBook[] = "QVXK.OBK";
 constexpr char kEnginePicture[] = "Winboard.BMP";
 constexpr std::int32_t kBookAlways = 99;
 constexpr int kBookDepthWord = 3;
-constexpr UINT kWindowClassQuery = 0x380;
 constexpr INT_PTR kMovableModal = 4;
 
 HWND gImportDialog = nullptr;
