@@ -45,6 +45,7 @@ enum EditValue : int {
   kHorizontalScroll,
   kVerticalScroll,
   kUndoRecord,
+  kWrapCache,
 };
 
 constexpr int kRectInsetX = 3;
@@ -82,6 +83,7 @@ class EditField {
   bool IsReadOnly() const { return (Style() & ES_READONLY) != 0; }
 
   Lines* LineTable() const { return reinterpret_cast<Lines*>(Get(kLineTable)); }
+  editlayout::WrapCache* Wraps() const { return reinterpret_cast<editlayout::WrapCache*>(Get(kWrapCache)); }
   TabStops* Stops() const { return reinterpret_cast<TabStops*>(Get(kTabStops)); }
   UndoRecord* Undo() const { return reinterpret_cast<UndoRecord*>(Get(kUndoRecord)); }
   int LineCount() const { return LineTable() != nullptr ? static_cast<int>(LineTable()->size()) : 0; }
@@ -150,6 +152,7 @@ void EditField::ReadMetrics() const {
   if (dc != nullptr) ReleaseDC(mWindow, dc);
   Set(kLineHeight, metrics.tmHeight);
   Set(kCharacterWidth, metrics.tmAveCharWidth);
+  if (Wraps() != nullptr) Wraps()->Clear();
 }
 
 void EditField::RebuildLines(int position) const {
@@ -158,7 +161,7 @@ void EditField::RebuildLines(int position) const {
   const std::vector<WCHAR> text = Text();
   const MeasuringDC dc(mWindow);
   editlayout::Rebuild(*lines, {text.data(), static_cast<int>(text.size())}, position, IsMultiLine(), GetInt(kRectWidth),
-                      [&dc](const WCHAR* characters, int count) { return dc.Width(characters, count); });
+                      [&dc](const WCHAR* characters, int count) { return dc.Width(characters, count); }, Wraps());
 }
 
 int EditField::Width(const std::vector<WCHAR>& text, int start, int count) const {
@@ -753,6 +756,7 @@ LRESULT Create(const EditField& field, WPARAM wParam, LPARAM lParam) {
   const LRESULT answer = DefWindowProcW(field.Window(), WM_CREATE, wParam, lParam);
   if (answer != 0) return answer;
   field.Set(kLineTable, reinterpret_cast<LONG_PTR>(new Lines()));
+  field.Set(kWrapCache, reinterpret_cast<LONG_PTR>(new editlayout::WrapCache()));
   field.ReadMetrics();
   field.RebuildLines(0);
   RECT client{};
@@ -768,7 +772,9 @@ LRESULT Destroy(const EditField& field, WPARAM wParam, LPARAM lParam) {
   ForgetUndo(field);
   delete field.LineTable();
   delete field.Stops();
+  delete field.Wraps();
   field.Set(kLineTable, 0);
+  field.Set(kWrapCache, 0);
   field.Set(kTabStops, 0);
   return DefWindowProcW(field.Window(), WM_DESTROY, wParam, lParam);
 }

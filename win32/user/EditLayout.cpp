@@ -38,7 +38,56 @@ int FirstCountReaching(Text text, int from, int most, int width, const Measure& 
   return above;
 }
 
+// Where the line starting at from ends, past its break (CR, LF or CR LF);
+// -1 for a last line without one.
+int LineEnd(Text text, int from) {
+  int breakAt = from;
+  while (breakAt < text.length && !IsBreak(text.characters[breakAt])) ++breakAt;
+  if (breakAt == text.length) return -1;
+  const bool crlf = text.characters[breakAt] == kCR && breakAt + 1 < text.length && text.characters[breakAt + 1] == kLF;
+  return breakAt + (crlf ? 2 : 1);
+}
+
+// Lays out the broken line starting at start from the cache, or measures
+// it and keeps its pieces; false for a last line without a break, which
+// the caller lays out itself (its length counts the position after it).
+bool LayBrokenLine(std::vector<EditLine>& lines, Text text, int& start, int width, const Measure& measure,
+                   WrapCache& cache) {
+  const int end = LineEnd(text, start);
+  if (end < 0) return false;
+  std::string key(reinterpret_cast<const char*>(text.characters + start),
+                  static_cast<std::size_t>(end - start) * sizeof(WCHAR));
+  const std::vector<int>* known = cache.Find(key, width);
+  std::vector<int> lengths;
+  if (known == nullptr) {
+    for (int from = start; from < end; from += lengths.back()) {
+      lengths.push_back(BreakLength(text, from, true, width, measure));
+    }
+    known = &lengths;
+  }
+  for (const int length : *known) {
+    lines.push_back({start, length});
+    start += length;
+  }
+  if (known == &lengths) cache.Store(std::move(key), std::move(lengths));
+  return true;
+}
+
 }  // namespace
+
+const std::vector<int>* WrapCache::Find(const std::string& line, int width) {
+  if (width != width_) {
+    pieces_.clear();
+    width_ = width;
+  }
+  const auto found = pieces_.find(line);
+  return found != pieces_.end() ? &found->second : nullptr;
+}
+
+void WrapCache::Store(std::string line, std::vector<int> lengths) {
+  if (pieces_.size() >= kMostLines) pieces_.clear();
+  pieces_.emplace(std::move(line), std::move(lengths));
+}
 
 int BreakLength(Text text, int from, bool multiline, int width, const Measure& measure) {
   const int rest = text.length - from;
@@ -68,7 +117,8 @@ int LineHolding(const std::vector<EditLine>& lines, int position) {
   return holds ? index : -1;
 }
 
-void Rebuild(std::vector<EditLine>& lines, Text text, int position, bool multiline, int width, const Measure& measure) {
+void Rebuild(std::vector<EditLine>& lines, Text text, int position, bool multiline, int width, const Measure& measure,
+             WrapCache* cache) {
   const int holding = LineHolding(lines, position);
   int start = 0;
   if (holding >= 0) {
@@ -78,6 +128,7 @@ void Rebuild(std::vector<EditLine>& lines, Text text, int position, bool multili
     lines.clear();
   }
   while (lines.empty() || start < text.length) {
+    if (multiline && cache != nullptr && LayBrokenLine(lines, text, start, width, measure, *cache)) continue;
     const int length = BreakLength(text, start, multiline, width, measure);
     lines.push_back({start, length});
     if (length == 0) break;

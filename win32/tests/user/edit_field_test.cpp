@@ -9,6 +9,7 @@
 #include "CWindowManager.h"
 #include "SoundOutput.h"
 #include "WinDeviceContexts.h"
+#include "WinFonts.h"
 #include "WinGDIObjects.h"
 #include "WinText.h"
 #include "controls_test_support.h"
@@ -233,6 +234,50 @@ TEST_F(EditFieldTest, LinesBreakAtLineBreaksAndAtTheWidth) {
   const HWND single = Make("edit", 0, 20, 80, 50, 20, 34);
   SetWindowTextA(single, (word + "\r\n" + word).c_str());
   EXPECT_EQ(SendMessageW(single, EM_GETLINECOUNT, 0, 0), 1) << "one line, however long";
+}
+
+// Where each line starts.
+std::vector<LRESULT> LineStarts(HWND edit) {
+  std::vector<LRESULT> starts;
+  const LRESULT count = SendMessageW(edit, EM_GETLINECOUNT, 0, 0);
+  for (LRESULT line = 0; line < count; ++line) starts.push_back(SendMessageW(edit, EM_LINEINDEX, line, 0));
+  return starts;
+}
+
+// A field given a long text again and again (a log window) reuses the
+// lines it laid out; a new width or font lays them out afresh, as a new
+// field would.
+TEST_F(EditFieldTest, ATextGivenAgainBreaksAsInANewFieldAfterTheWidthOrTheFontChanged) {
+  std::string text;
+  for (int line = 0; line < 4; ++line) text += "engine line " + std::to_string(line) + " e2e4 e7e5 g1f3 b8c6 f1b5 a7a6\r\n";
+  text += "last words without a break";
+  const HWND edit = MakeEdit(ES_MULTILINE, 150, 200);
+  SetWindowTextA(edit, text.c_str());
+  const std::vector<LRESULT> narrow = LineStarts(edit);
+  EXPECT_GT(narrow.size(), 5u) << "the lines wrap at 150 pixels";
+  SetWindowTextA(edit, text.c_str());
+  EXPECT_EQ(LineStarts(edit), narrow);
+
+  Wyndle::MoveWindow(edit, 20, 30, 400, 200, FALSE);
+  SetWindowTextA(edit, text.c_str());
+  const HWND wide = Make("edit", ES_MULTILINE, 20, 240, 400, 200, 35);
+  SetWindowTextA(wide, text.c_str());
+  EXPECT_EQ(LineStarts(edit), LineStarts(wide));
+  EXPECT_LT(LineStarts(edit).size(), narrow.size());
+
+  const HFONT large = CreateFontA(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(large), FALSE);
+  SendMessageW(wide, WM_SETFONT, reinterpret_cast<WPARAM>(large), FALSE);
+  // A new font takes effect from the next text given.
+  SetWindowTextA(edit, "");
+  SetWindowTextA(wide, "");
+  SetWindowTextA(edit, text.c_str());
+  SetWindowTextA(wide, text.c_str());
+  EXPECT_EQ(LineStarts(edit), LineStarts(wide));
+  EXPECT_GT(LineStarts(edit).size(), 5u) << "a larger font wraps the lines again";
+  DestroyWindow(wide);
+  DestroyWindow(edit);
+  DeleteObject(large);
 }
 
 TEST_F(EditFieldTest, TypingInsertsReplacesAndKeepsToTheLimit) {
