@@ -449,8 +449,10 @@ TEST_F(SetDialogUserSetsTest, FixedAnd3DSetsHaveTheirOwnLists) {
   EXPECT_TRUE(enabled3D);
   EXPECT_EQ(fixedBoards, (std::vector<std::string>{"Verre fixe"}));
   EXPECT_EQ(fixedPieces, (std::vector<std::string>{"Classiques", "  Cristal", "Fantaisie", "  Fantaisie fixe"}));
-  EXPECT_EQ(boards3D, (std::vector<std::string>{"Bois 3D"}));
-  EXPECT_EQ(pieces3D, (std::vector<std::string>{"Classiques", "Plats", "  Pions 3D", "Fantaisie"}));
+  // The user's 3D sets beside the built-in ones.
+  EXPECT_EQ(boards3D, (std::vector<std::string>{"Bois 3D", "Marbre", "Medieval", "Noyer 3D"}));
+  EXPECT_EQ(pieces3D, (std::vector<std::string>{"Classiques", "  Staunton", "Plats", "  Pions 3D", "Fantaisie",
+                                                "  Backdoor", "  " + frametest::Latin1("Verre fumé")}));
   EXPECT_EQ(boardSet, room_.boardSet) << "Cancel";
 }
 
