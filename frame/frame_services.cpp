@@ -10,6 +10,7 @@
 #include "environment.h"
 #include "event_sounds.h"
 #include "file_chooser.h"
+#include "game_file_kinds.h"
 #include "game_memory.h"
 #include "game_services.h"
 #include "main_loop.h"
@@ -97,7 +98,10 @@ bool FrameServices::chooseGameFile(bool save, std::string& name, int& kind, int&
   char folder[260] = {};
   std::snprintf(chosenName, sizeof chosenName, "%s", name.c_str());
   const int mode = save ? choosermode::kSave : choosermode::kOpen;
+  const int requested = kind;
   if (DoFileSelectDlg(hInstApp, nullptr, chosenName, folder, mode, kind, 1, &kind, &format, 0) == 0) return false;
+  // A new file's name tells no kind: it is written in the requested one.
+  if (save && kind == filekind::kUnknown) kind = requested;
   name = std::string(folder) + "\\" + chosenName;
   return true;
 }

@@ -40,6 +40,8 @@ namespace fs = std::filesystem;
 constexpr int kWhiteMoves = 6;
 // The lobby's "Salle de jeu" button.
 constexpr int kGameRoomButtonX = 377, kGameRoomButtonY = 543;
+// The menu bar's "Fichier" title and its third item, "Enregistrer la partie".
+constexpr int kMenuBarY = 10, kFileMenuX = 102, kSaveItemY = 73;
 
 // chess.js in a node process of its own (chessjs_player.mjs), asked line by
 // line.
@@ -403,14 +405,20 @@ std::string MovesByPgnExtract(const fs::path& pgn) {
   return moves;
 }
 
-// The files the save made: everything under the folder named as the
-// game's default name ("Testeur ...").
+// The name the user gives the saved game.
+constexpr const char* kSavedName = "partiefinie";
+
+// The files the save made: those under the folder named as the user named
+// the game.
 std::vector<fs::path> SavedGames(const fs::path& root) {
   std::vector<fs::path> found;
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (it->is_regular_file(error) && it->path().filename().string().rfind("Testeur ", 0) == 0) found.push_back(it->path());
+    const std::string name = it->path().filename().string();
+    // The file being written has a temporary name until it is whole.
+    const bool partial = name.size() > 7 && name.substr(name.size() - 7) == ".saving";
+    if (it->is_regular_file(error) && name.rfind(kSavedName, 0) == 0 && !partial) found.push_back(it->path());
   }
   return found;
 }
@@ -434,10 +442,15 @@ TEST_F(GameRoomProgramTest, AWholeGameIsPlayedToItsEndSavedAndReadBack) {
   if (!replies.empty()) std::printf("engine replies seen after (median) %lld ms\n", replies[replies.size() / 2]);
   std::this_thread::sleep_for(3s);
   Shot("whole_game_over");
-  // The save command asks the file in the chooser, which proposes the
-  // game's own name: the user accepts it.
-  screen_.Display().Key("s", {"Control_L"});
+  // The save command asks the file in the chooser, in the user's folder:
+  // the user types a name over the proposed one.
+  screen_.Display().Click(kFileMenuX, kMenuBarY);
+  std::this_thread::sleep_for(1500ms);
+  Shot("whole_game_file_menu");
+  screen_.Display().Click(kFileMenuX + 30, kSaveItemY);
   std::this_thread::sleep_for(4s);
+  for (const char letter : std::string(kSavedName)) screen_.Display().TypeLetter(letter);
+  std::this_thread::sleep_for(500ms);
   Shot("whole_game_save_chooser");
   screen_.Display().Key("Return");
   std::vector<fs::path> saved;
@@ -447,9 +460,11 @@ TEST_F(GameRoomProgramTest, AWholeGameIsPlayedToItsEndSavedAndReadBack) {
   Shot("whole_game_saved");
   EndFromOutside(*program);
   ASSERT_EQ(saved.size(), 1u);
+  // The converter knows a saved game by its extension.
+  const fs::path game = home_.Root() / "whole_game.qvg";
+  fs::copy_file(saved.front(), game, fs::copy_options::overwrite_existing);
   const fs::path pgn = home_.Root() / "whole_game.pgn";
-  const std::string convert =
-      std::string(QUORVIN_GAME_TOOL) + " convert '" + saved.front().string() + "' '" + pgn.string() + "'";
+  const std::string convert = std::string(QUORVIN_GAME_TOOL) + " convert '" + game.string() + "' '" + pgn.string() + "'";
   ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
   EXPECT_EQ(MovesByPgnExtract(pgn), referee.Ask("pgn")) << "the saved game holds the moves played";
 }
