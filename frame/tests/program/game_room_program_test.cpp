@@ -238,6 +238,17 @@ class GameRoomProgramTest : public testing::Test {
     display.Sync();
   }
 
+  // The lobby's game-room button pressed; whether the room's board shows.
+  bool EnterTheGameRoom(ShownBoard& board) {
+    std::this_thread::sleep_for(2s);
+    screen_.Display().Click(kGameRoomButtonX, kGameRoomButtonY);
+    const bool shown = programtest::WaitUntil(
+        [&] { return board.Find(screen_.Display(), screen_.Width(), screen_.Height()); }, 60s);
+    EXPECT_TRUE(shown) << "the board shows";
+    std::this_thread::sleep_for(2s);
+    return shown;
+  }
+
   // Plays up to whiteMoves of White's moves (chess.js's picks, dragged)
   // and reads each engine reply off the board; the plies played.
   int PlayWhite(ChessJs& referee, const ShownBoard& board, int whiteMoves, std::vector<long long>& replies) {
@@ -351,12 +362,8 @@ TEST_F(GameRoomProgramTest, WhitePlaysTheEngineAndTheMoveListGrows) {
   ChessJs referee(115);
   ASSERT_TRUE(referee.Ready()) << "chess.js runs in node";
   auto program = Start();
-  std::this_thread::sleep_for(2s);
-  screen_.Display().Click(kGameRoomButtonX, kGameRoomButtonY);
   ShownBoard board;
-  ASSERT_TRUE(programtest::WaitUntil([&] { return board.Find(screen_.Display(), screen_.Width(), screen_.Height()); }, 60s))
-      << "the board shows";
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(EnterTheGameRoom(board));
   Shot("game_room_start");
   ASSERT_EQ(board.Read(screen_.Display()), referee.Ask("board"));
   std::vector<long long> replies;
@@ -427,12 +434,8 @@ TEST_F(GameRoomProgramTest, AWholeGameIsPlayedToItsEndSavedAndReadBack) {
   ChessJs referee(1151);
   ASSERT_TRUE(referee.Ready()) << "chess.js runs in node";
   auto program = Start();
-  std::this_thread::sleep_for(2s);
-  screen_.Display().Click(kGameRoomButtonX, kGameRoomButtonY);
   ShownBoard board;
-  ASSERT_TRUE(programtest::WaitUntil([&] { return board.Find(screen_.Display(), screen_.Width(), screen_.Height()); }, 60s))
-      << "the board shows";
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(EnterTheGameRoom(board));
   std::vector<long long> replies;
   PlayWhite(referee, board, 500, replies);
   ASSERT_FALSE(HasFailure());
