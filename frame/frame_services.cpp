@@ -2,6 +2,7 @@
 
 #include "frame_player_services.h"
 
+#include <cstdio>
 #include <string>
 
 #include "WinMessages.h"
@@ -14,6 +15,8 @@
 #include "thinking_lines_window.h"
 #include "event_sounds.h"
 #include "game_and_player_records.h"
+#include "file_chooser.h"
+#include "game_file_kinds.h"
 #include "game_memory.h"
 #include "game_services.h"
 #include "main_loop.h"
@@ -95,6 +98,9 @@ class FrameServices : public GameServices, public StringResourceService {
   // The chess library's string resources: the module's (the application
   // module for null).
   void getString(const void* module, unsigned id, char* out, std::size_t capacity) override;
+  // The open and save commands' file: the file chooser, started with the
+  // proposed name; the chosen file as a full path with its kind and format.
+  bool chooseGameFile(bool save, std::string& name, int& kind, int& format) override;
 };
 
 }  // namespace
@@ -102,6 +108,19 @@ class FrameServices : public GameServices, public StringResourceService {
 void* FrameServices::allocate(std::size_t size) { return memAlloc_rel(size, kGameMemoryFlags); }
 
 void FrameServices::release(void* block) { memFree_rel(block); }
+
+bool FrameServices::chooseGameFile(bool save, std::string& name, int& kind, int& format) {
+  char chosenName[260] = {};
+  char folder[260] = {};
+  std::snprintf(chosenName, sizeof chosenName, "%s", name.c_str());
+  const int mode = save ? choosermode::kSave : choosermode::kOpen;
+  const int requested = kind;
+  if (DoFileSelectDlg(hInstApp, nullptr, chosenName, folder, mode, kind, 1, &kind, &format, 0) == 0) return false;
+  // A new file's name tells no kind: it is written in the requested one.
+  if (save && kind == filekind::kUnknown) kind = requested;
+  name = std::string(folder) + "\\" + chosenName;
+  return true;
+}
 
 int FrameServices::notation() { return envGetNotation(); }
 

@@ -4,7 +4,9 @@
 // handler, the same room not rebuilt, the disabled dialog, the close box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -162,6 +164,31 @@ TEST_F(ShortcutDialogTest, ADisabledDialogDisablesItsTilesAndTheCloseBoxHidesIt)
   EXPECT_FALSE(Wyndle::IsWindowVisible(dialog_));
   EXPECT_EQ(mwGetVisibility(kMwShortcuts), 0);
   EXPECT_TRUE(IsWindow(dialog_)) << "hidden, not destroyed";
+}
+
+// The game room's own tiles (the application module's dialog 117): each
+// wears its caption (dark ink in the middle of its face); a tile narrower
+// than its caption would show a bare face.
+TEST_F(ShortcutDialogTest, TheGameRoomsTilesEachWearTheirCaption) {
+  shortcutDlgDestroy();
+  dialog_ = shortcutDlgCreate(appWindow_, hInstApp);
+  ASSERT_NE(dialog_, nullptr);
+  shortcutDlgSetContents(roomid::kGame, 117, "");
+  Show();
+  const HWND tiles = shortcutDlgTiles();
+  ASSERT_NE(tiles, nullptr);
+  SettledPixels(dialog_);
+  for (const int id : {21650, 21655, 21660, 21665, 21800}) {
+    const HWND tile = GetDlgItem(tiles, id);
+    ASSERT_NE(tile, nullptr) << id;
+    const RECT rect = ScreenRect(tile);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    int ink = 0;
+    for (const std::uint32_t p : x_.ShownPixels(rect.left + width / 6, rect.top + height / 4, width * 2 / 3, height / 2))
+      ink += std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) < 90 ? 1 : 0;
+    EXPECT_GT(ink, 10) << "tile " << id << " wears its caption";
+  }
+  SaveShot("shortcut_dialog_game_room");
 }
 
 }  // namespace

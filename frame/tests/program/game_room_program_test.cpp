@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -39,6 +40,8 @@ namespace fs = std::filesystem;
 constexpr int kWhiteMoves = 6;
 // The lobby's "Salle de jeu" button.
 constexpr int kGameRoomButtonX = 377, kGameRoomButtonY = 543;
+// The menu bar's "Fichier" title and its third item, "Enregistrer la partie".
+constexpr int kMenuBarY = 10, kFileMenuX = 102, kSaveItemY = 73;
 
 // chess.js in a node process of its own (chessjs_player.mjs), asked line by
 // line.
@@ -235,6 +238,79 @@ class GameRoomProgramTest : public testing::Test {
     display.Sync();
   }
 
+  // The lobby's game-room button pressed; whether the room's board shows.
+  bool EnterTheGameRoom(ShownBoard& board) {
+    std::this_thread::sleep_for(2s);
+    screen_.Display().Click(kGameRoomButtonX, kGameRoomButtonY);
+    const bool shown = programtest::WaitUntil(
+        [&] { return board.Find(screen_.Display(), screen_.Width(), screen_.Height()); }, 60s);
+    EXPECT_TRUE(shown) << "the board shows";
+    std::this_thread::sleep_for(2s);
+    return shown;
+  }
+
+  // Plays up to whiteMoves of White's moves (chess.js's picks, dragged)
+  // and reads each engine reply off the board; the plies played.
+  int PlayWhite(ChessJs& referee, const ShownBoard& board, int whiteMoves, std::vector<long long>& replies) {
+    int plies = 0;
+    for (int turn = 0; turn < whiteMoves && referee.Ask("state") == "playing"; ++turn) {
+      std::string pick = referee.Ask("pick");
+      // Promotions ask their piece in a dialog: these moves avoid them.
+      for (int again = 0; again < 20 && pick.substr(pick.size() - 1) != "-"; ++again) pick = referee.Ask("pick");
+      std::istringstream words(pick);
+      std::string from, to, promotion;
+      words >> from >> to >> promotion;
+      Drag(board, from, to);
+      EXPECT_EQ(referee.Ask("move " + pick), "ok") << pick;
+      ++plies;
+      const std::string mine = referee.Ask("board");
+      if (!programtest::WaitUntil([&] { return board.Read(screen_.Display()) == mine; }, 30s)) {
+        ADD_FAILURE() << "the board shows " << pick;
+        return plies;
+      }
+      if (referee.Ask("state") != "playing") break;
+      // The engine's answer: the board changes and settles; exactly one
+      // legal move leads to what it shows.
+      const auto asked = std::chrono::steady_clock::now();
+      std::string shown;
+      if (!programtest::WaitUntil([&] { return (shown = board.Read(screen_.Display())) != mine; }, 120s)) {
+        Shot("game_room_no_answer");
+        ADD_FAILURE() << "the engine answers " << pick;
+        return plies;
+      }
+      replies.push_back(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count());
+      // The piece may still be on its way: read until one legal move
+      // matches what the board shows.
+      const auto legal = referee.Moves();
+      std::vector<std::string> matches;
+      const auto readsOneMove = [&] {
+        std::this_thread::sleep_for(300ms);
+        shown = board.Read(screen_.Display());
+        matches.clear();
+        for (const auto& [move, after] : legal)
+          if (after == shown && (matches.empty() || move.back() == 'q')) matches.assign(1, move);
+        return matches.size() == 1u;
+      };
+      bool matched = programtest::WaitUntil(readsOneMove, 15s);
+      if (!matched) {
+        // A move that ends the game brings up the verdict's message box,
+        // which may cover a corner of the board: the user closes it.
+        Shot("game_room_verdict");
+        screen_.PressReturnAt(shown_.MiddleX(), shown_.MiddleY());
+        matched = programtest::WaitUntil(readsOneMove, 30s);
+      }
+      if (!matched) {
+        Shot("game_room_unread_answer");
+        ADD_FAILURE() << "one legal move shows as " << shown << " after " << referee.Ask("pgn");
+        return plies;
+      }
+      EXPECT_EQ(referee.Ask("move " + matches.front()), "ok");
+      ++plies;
+    }
+    return plies;
+  }
+
   programtest::Screen screen_;
   programtest::ProgramScreen shown_{screen_};
   programtest::ProgramHome home_;
@@ -286,47 +362,13 @@ TEST_F(GameRoomProgramTest, WhitePlaysTheEngineAndTheMoveListGrows) {
   ChessJs referee(115);
   ASSERT_TRUE(referee.Ready()) << "chess.js runs in node";
   auto program = Start();
-  std::this_thread::sleep_for(2s);
-  screen_.Display().Click(kGameRoomButtonX, kGameRoomButtonY);
   ShownBoard board;
-  ASSERT_TRUE(programtest::WaitUntil([&] { return board.Find(screen_.Display(), screen_.Width(), screen_.Height()); }, 60s))
-      << "the board shows";
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(EnterTheGameRoom(board));
   Shot("game_room_start");
   ASSERT_EQ(board.Read(screen_.Display()), referee.Ask("board"));
-  int plies = 0;
   std::vector<long long> replies;
-  for (int turn = 0; turn < kWhiteMoves && referee.Ask("state") == "playing"; ++turn) {
-    std::string pick = referee.Ask("pick");
-    // Promotions ask their piece in a dialog: these few moves avoid them.
-    for (int again = 0; again < 20 && pick.substr(pick.size() - 1) != "-"; ++again) pick = referee.Ask("pick");
-    std::istringstream words(pick);
-    std::string from, to, promotion;
-    words >> from >> to >> promotion;
-    Drag(board, from, to);
-    ASSERT_EQ(referee.Ask("move " + pick), "ok") << pick;
-    ++plies;
-    const std::string mine = referee.Ask("board");
-    ASSERT_TRUE(programtest::WaitUntil([&] { return board.Read(screen_.Display()) == mine; }, 30s))
-        << "the board shows " << pick;
-    if (referee.Ask("state") != "playing") break;
-    // The engine's answer: the board changes and settles; exactly one
-    // legal move leads to what it shows.
-    const auto asked = std::chrono::steady_clock::now();
-    std::string shown;
-    const bool answered = programtest::WaitUntil([&] { return (shown = board.Read(screen_.Display())) != mine; }, 120s);
-    if (!answered) Shot("game_room_no_answer");
-    ASSERT_TRUE(answered) << "the engine answers " << pick;
-    replies.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count());
-    std::this_thread::sleep_for(700ms);
-    shown = board.Read(screen_.Display());
-    std::vector<std::string> matches;
-    for (const auto& [move, after] : referee.Moves())
-      if (after == shown && (matches.empty() || move.back() == 'q')) matches.assign(1, move);
-    ASSERT_EQ(matches.size(), 1u) << "one legal move shows as " << shown;
-    ASSERT_EQ(referee.Ask("move " + matches.front()), "ok");
-    ++plies;
-  }
+  const int plies = PlayWhite(referee, board, kWhiteMoves, replies);
+  ASSERT_FALSE(HasFailure());
   std::this_thread::sleep_for(1500ms);
   Shot("game_room_after_moves");
   std::sort(replies.begin(), replies.end());
@@ -346,5 +388,88 @@ TEST_F(GameRoomProgramTest, WhitePlaysTheEngineAndTheMoveListGrows) {
   EndFromOutside(*program);
 }
 
+
+// Runs a command; its standard output.
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+    pclose(pipe);
+  }
+  return text;
+}
+
+// The moves of a PGN file as pgn-extract reads them, in SAN on one line:
+// move numbers and the result left out.
+std::string MovesByPgnExtract(const fs::path& pgn) {
+  std::istringstream words(Output(std::string(PGN_EXTRACT) + " -s --notags -C -N -V -w 100000 '" + pgn.string() + "'"));
+  std::string moves, word;
+  while (words >> word) {
+    if (std::isdigit(static_cast<unsigned char>(word.front())) || word == "*") continue;
+    moves += (moves.empty() ? "" : " ") + word;
+  }
+  return moves;
+}
+
+// The name the user gives the saved game.
+constexpr const char* kSavedName = "partiefinie";
+
+// The files the save made: those under the folder named as the user named
+// the game.
+std::vector<fs::path> SavedGames(const fs::path& root) {
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
+       it != fs::recursive_directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    // The file being written has a temporary name until it is whole.
+    const bool partial = name.size() > 7 && name.substr(name.size() - 7) == ".saving";
+    if (it->is_regular_file(error) && name.rfind(kSavedName, 0) == 0 && !partial) found.push_back(it->path());
+  }
+  return found;
+}
+
+TEST_F(GameRoomProgramTest, AWholeGameIsPlayedToItsEndSavedAndReadBack) {
+  ChessJs referee(1151);
+  ASSERT_TRUE(referee.Ready()) << "chess.js runs in node";
+  auto program = Start();
+  ShownBoard board;
+  ASSERT_TRUE(EnterTheGameRoom(board));
+  std::vector<long long> replies;
+  PlayWhite(referee, board, 500, replies);
+  ASSERT_FALSE(HasFailure());
+  const std::string verdict = referee.Ask("state");
+  EXPECT_EQ(verdict.rfind("over", 0), 0u) << "the game ends: " << referee.Ask("pgn");
+  std::sort(replies.begin(), replies.end());
+  if (!replies.empty()) std::printf("engine replies seen after (median) %lld ms\n", replies[replies.size() / 2]);
+  std::this_thread::sleep_for(3s);
+  Shot("whole_game_over");
+  // The save command asks the file in the chooser, in the user's folder:
+  // the user types a name over the proposed one.
+  screen_.Display().Click(kFileMenuX, kMenuBarY);
+  std::this_thread::sleep_for(1500ms);
+  Shot("whole_game_file_menu");
+  screen_.Display().Click(kFileMenuX + 30, kSaveItemY);
+  std::this_thread::sleep_for(4s);
+  for (const char letter : std::string(kSavedName)) screen_.Display().TypeLetter(letter);
+  std::this_thread::sleep_for(500ms);
+  Shot("whole_game_save_chooser");
+  screen_.Display().Key("Return");
+  std::vector<fs::path> saved;
+  EXPECT_TRUE(programtest::WaitUntil([&] { return !(saved = SavedGames(home_.Root())).empty(); }, 60s))
+      << "the game is saved";
+  std::this_thread::sleep_for(2s);
+  Shot("whole_game_saved");
+  EndFromOutside(*program);
+  ASSERT_EQ(saved.size(), 1u);
+  // The converter knows a saved game by its extension.
+  const fs::path game = home_.Root() / "whole_game.qvg";
+  fs::copy_file(saved.front(), game, fs::copy_options::overwrite_existing);
+  const fs::path pgn = home_.Root() / "whole_game.pgn";
+  const std::string convert = std::string(QUORVIN_GAME_TOOL) + " convert '" + game.string() + "' '" + pgn.string() + "'";
+  ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
+  EXPECT_EQ(MovesByPgnExtract(pgn), referee.Ask("pgn")) << "the saved game holds the moves played";
+}
 
 }  // namespace
