@@ -252,8 +252,9 @@ void resetRoomData(int id) {
 
 void roomInitBoard(_ROOM* room) {
   if (room == nullptr) return;
-  auto* board = new ChessBoard(room->id);
-  room->board = board;
+  // A board the room already owns is set up again rather than dropped.
+  if (room->board == nullptr) room->board = new ChessBoard(room->id);
+  ChessBoard* board = room->board;
   board->SetCursor(0);
   char section[32] = "";
   settingsLoadBoardSettings(board->GetSettings(), settingsGetRoomName(section, room->id));

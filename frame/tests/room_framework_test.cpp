@@ -118,8 +118,11 @@ class RoomFrameworkTest : public testing::Test {
     terminateAppEnvironment();
     UnregisterClassA("RoomFrameworkTest", nullptr);
   }
-  // A room with a board (without sets: no renderer).
-  void GiveBoard(int id) { roomGetRoom(id)->board = new ChessBoard(id); }
+  // A room with a board (without sets: no renderer); a room that made its
+  // own keeps it.
+  void GiveBoard(int id) {
+    if (roomGetRoom(id)->board == nullptr) roomGetRoom(id)->board = new ChessBoard(id);
+  }
   HWND BoardWindowOf(int id) { return roomGetRoom(id)->board->GetBoardWindow(); }
   tag_GAME* NewGameIn(int room) {
     tag_GAME* game = gameCreate(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x10, 1, 0);
@@ -416,7 +419,8 @@ TEST_F(RoomFrameworkTest, TheBoardIsSetUpFromTheLayout) {
 // a player without time gets no clock; a position set up with the side to
 // move mated ends the new game at once.
 TEST_F(RoomFrameworkTest, GameRoomTemplatesAndSetUpPositions) {
-  if (envGetCurrentUser() == nullptr) initUserData();
+  const bool madeUserData = envGetCurrentUser() == nullptr;
+  if (madeUserData) initUserData();
   _USER_PROFILE user{};
   std::snprintf(user.name, sizeof user.name, "Zoe");
   envSetCurrentUser(&user);
@@ -449,7 +453,11 @@ TEST_F(RoomFrameworkTest, GameRoomTemplatesAndSetUpPositions) {
   EXPECT_NE(setUp, made);
   EXPECT_NE(setUp->result, 0) << "mate ends the game";
   gameDestroy(mated);
-  envSetCurrentUser(nullptr);
+  if (madeUserData) {
+    destroyUserData();
+  } else {
+    envSetCurrentUser(nullptr);
+  }
 }
 
 }  // namespace
