@@ -61,6 +61,9 @@ struct MentorWindowState {
   bool frozen;
   bool separator;
   int monitor;  // the mentor's monitor handle, 0 while it does not monitor
+  // The list of lines, kept for the window's destruction: by then the
+  // window's own handle no longer finds its controls.
+  HWND lines;
 };
 
 MentorWindowState* StateOf(HWND window) {
@@ -220,6 +223,7 @@ void OnInit(HWND window) {
     return;
   }
   SetWindowLongA(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  state->lines = Lines(window);
   thinkListInitLines(Lines(window));
   thinkListInitStats(Stats(window));
   Clear(window);
@@ -229,7 +233,7 @@ void OnInit(HWND window) {
 void OnDestroy(HWND window) {
   MentorWindowState* state = StateOf(window);
   if (state != nullptr) {
-    thinkListClear(Lines(window), &ReleaseRecord);
+    thinkListClear(state->lines, &ReleaseRecord);
     delete state;
     SetWindowLongA(window, GWL_USERDATA, 0);
   }
