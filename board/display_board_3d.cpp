@@ -36,6 +36,8 @@ extern QuoteStore g_TheQuoteStore;
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+// The largest half width of the board on the screen, in pixels.
+constexpr float kMostHalfSize = 1.0e6f;
 
 const float kRadius = 6.0f * std::sqrt(2.0f);
 const float kDistance = kRadius / std::sin(kPi / 8);
@@ -450,7 +452,11 @@ int DisplayBoard_3D::HalfSizeFor(float fieldOfView) const {
   projection.PerspectiveFovLH(fieldOfView, static_cast<float>(width_) / static_cast<float>(height_), 1.0f, k_Far);
   Display3D::Vector3 corner{4, 4, k_Distance};
   corner.TransformCoord(projection);
-  return static_cast<int>(static_cast<float>(width_) * corner.x * 0.5f);
+  // A field of view of nothing (no board size given yet) projects to no
+  // finite place: the board then has no size.
+  const float half = static_cast<float>(width_) * corner.x * 0.5f;
+  if (!std::isfinite(half)) return 0;
+  return static_cast<int>(std::clamp(half, -kMostHalfSize, kMostHalfSize));
 }
 
 void DisplayBoard_3D::SettingsChanged(unsigned long mask) {

@@ -44,11 +44,15 @@ struct Setup {
     position[0x74] = 0x10;
     position[0x33] = 0x14;
     board->SetupBoard(position);
+    renderer = std::make_unique<DisplayBoard_3D>(board.get());
   }
   std::filesystem::path folder;
   std::unique_ptr<scene::SceneWindow> window;
   std::unique_ptr<SetFolderScope> scope;
   std::unique_ptr<ChessBoard> board;
+  // One renderer takes every input's sets in turn, as a board does when the
+  // user changes sets: each load lets the earlier set go.
+  std::unique_ptr<DisplayBoard_3D> renderer;
 };
 
 // Made once and kept to the end, as the scene layer's targets do.
@@ -78,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         first == std::string::npos ? std::string() : input.substr(first + 1, second - first - 1));
   Write(setup.folder / "QVSets" / "Lights" / "fuzz.Lights",
         second == std::string::npos ? std::string() : input.substr(second + 1));
-  DisplayBoard_3D renderer(setup.board.get());
+  DisplayBoard_3D& renderer = *setup.renderer;
   tag_BOARD board{};
   board.flags = static_cast<std::uint32_t>(setclass::k3D) << 16;
   std::snprintf(board.mainItem, sizeof board.mainItem, "fuzz.board");
