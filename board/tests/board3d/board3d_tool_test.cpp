@@ -29,9 +29,13 @@ TEST(Board3DToolTest, PickFindsEverySquareInEachView) {
     ASSERT_EQ(status, 0) << out;
     std::istringstream lines(out);
     int count = 0;
-    for (std::string square, answer; lines >> square;) {
+    for (std::string line; std::getline(lines, line);) {
+      // Only the square lines: a sanitized build adds its report after them.
+      if (line.size() < 3 || line[0] < 'a' || line[0] > 'h' || line[1] < '1' || line[1] > '8' || line[2] != ' ') continue;
+      std::istringstream fields(line);
+      std::string square, answer;
       int x = 0, y = 0;
-      lines >> x >> y >> answer;
+      fields >> square >> x >> y >> answer;
       ++count;
       if (x < 0 || y < 0 || x >= 800 || y >= 600) continue;  // outside the window at this zoom
       EXPECT_EQ(answer, square) << options << " at " << x << "," << y;
