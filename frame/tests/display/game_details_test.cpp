@@ -34,10 +34,7 @@ namespace {
 
 // One step of a user: what is done, then what shows once it has taken
 // effect (the next step waits for it).
-struct Step {
-  std::function<void()> act;
-  std::function<bool()> shown = [] { return true; };
-};
+using Step = frametest::UserStep;
 
 // The squares of the odds board as the rules page shows them.
 struct Square {
@@ -104,38 +101,8 @@ class GameDetailsTest : public frametest::OnScreenFrame {
   // once it shows, each when the previous one's effect shows. A step whose
   // effect does not show within a generous deadline fails and cancels.
   int Run(std::vector<Step> steps) {
-    struct Progress {
-      std::size_t next = 0;
-      bool acted = false;
-      bool acting = false;  // a step that pumps messages itself is not entered again
-      std::chrono::steady_clock::time_point since;
-    };
-    auto progress = std::make_shared<Progress>();
-    auto script = std::make_shared<std::vector<Step>>(std::move(steps));
-    WhileInsideTheLoop([progress, script] {
-      const HWND dialog = gameDetailsDialog();
-      if (dialog == nullptr || !Wyndle::IsWindowVisible(dialog)) return false;
-      Progress& p = *progress;
-      if (p.acting) return false;
-      if (p.next >= script->size()) return true;
-      if (!p.acted) {
-        p.acted = true;
-        p.since = std::chrono::steady_clock::now();
-        p.acting = true;
-        (*script)[p.next].act();
-        p.acting = false;
-        return false;
-      }
-      if ((*script)[p.next].shown()) {
-        ++p.next;
-        p.acted = false;
-      } else if (std::chrono::steady_clock::now() - p.since > std::chrono::seconds(30)) {
-        ADD_FAILURE() << "step " << p.next << " did not take effect";
-        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        return true;
-      }
-      return p.next >= script->size();
-    });
+    RunSteps(std::move(steps), &gameDetailsDialog,
+             [] { PostMessageA(gameDetailsDialog(), WM_COMMAND, IDCANCEL, 0); });
     return gameDetails(&template_);
   }
 
