@@ -160,7 +160,13 @@ std::unique_ptr<Fiber> Fiber::Create(size_t stackSize, void (*entry)(void*), voi
 }
 
 Fiber::~Fiber() {
-  if (mapping_ != nullptr) munmap(mapping_, mappingSize_);
+  if (mapping_ == nullptr) return;
+#if TMHOST_ASAN
+  // The frames that ran here left their red zones marked; memory mapped at
+  // this address later (a file, say) must not inherit those marks.
+  ASAN_UNPOISON_MEMORY_REGION(stackLow_, stackSize_);
+#endif
+  munmap(mapping_, mappingSize_);
 }
 
 void Fiber::SwitchTo(Fiber& to, bool finishing) {

@@ -108,8 +108,16 @@ void DispatchWaiting(double seconds) {
 std::function<bool()> gInsideStep;
 UINT_PTR gInsideTimer = 0;
 
+// A step that pumps messages itself (waiting for a settled picture, say)
+// meets its own timer again: that nested turn is skipped, so the step is
+// never run inside itself nor destroyed while it runs.
 void CALLBACK RunInsideStep(HWND, UINT, UINT_PTR, DWORD) {
-  if (!gInsideStep || gInsideStep()) {
+  static bool running = false;
+  if (running) return;
+  running = true;
+  const bool finished = !gInsideStep || gInsideStep();
+  running = false;
+  if (finished) {
     KillTimer(nullptr, gInsideTimer);
     gInsideTimer = 0;
     gInsideStep = nullptr;

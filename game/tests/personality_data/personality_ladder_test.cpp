@@ -35,8 +35,15 @@ TEST_P(PersonalityLadderTest, TheHigherRatedScoresAtLeastFourOfSix) {
     else if ((played.token == "1-0") == strongerWhite) halfPoints += 2;
     record += played.token + " ";
   }
+  // The bands hold for the program as shipped: strength at a clock rests on
+  // the search's speed, and a sanitized build searches several times slower.
+  // There the games are played for their memory checks only.
+#ifndef QUORVIN_SANITIZED
   EXPECT_GE(halfPoints, 8) << pair.stronger << " against " << pair.weaker
                            << " (results, the weaker one white in the first game: " << record << ")";
+#else
+  (void)halfPoints;
+#endif
 }
 
 const Pair kLadder[] = {
