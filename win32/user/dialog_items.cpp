@@ -17,17 +17,16 @@ namespace {
 // Numbers as item texts: at most this many characters.
 constexpr int kNumberTextSize = 256;
 
-CHWindow* LiveDialog(HWND dialog) {
-  CHWindow* object = CHWindow::FromHandle(dialog);
-  return object != nullptr && !object->IsBeingDestroyed() ? object : nullptr;
-}
+// A dialog being destroyed is still one: its items stay until after its
+// WM_DESTROY, so that it can read them and free what they hold.
+CHWindow* DialogOf(HWND dialog) { return CHWindow::FromHandle(dialog); }
 
 CHFont* SystemFont() { return static_cast<CHFont*>(CHObject::FromHandle(GetStockObject(SYSTEM_FONT), kHandleFont)); }
 
 }  // namespace
 
 HWND GetDlgItem(HWND dialog, int id) {
-  const CHWindow* object = LiveDialog(dialog);
+  const CHWindow* object = DialogOf(dialog);
   const CHWindow* item = object != nullptr ? object->GetChildByID(id) : nullptr;
   return item != nullptr ? item->GetHWND() : nullptr;
 }
@@ -90,7 +89,7 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL) {
 // Walks the children rather than the ids, so that a wide range costs
 // nothing; each id's item is its first child with it, sent to in id order.
 BOOL CheckRadioButton(HWND dialog, int first, int last, int checked) {
-  const CHWindow* object = LiveDialog(dialog);
+  const CHWindow* object = DialogOf(dialog);
   if (object == nullptr) return TRUE;
   std::vector<HWND> items;
   for (std::size_t i = 0; i < object->GetNumChildren(); ++i) {
@@ -116,7 +115,7 @@ LONG GetDialogBaseUnits() {
 }
 
 BOOL MapDialogRect(HWND dialog, RECT* rect) {
-  const CHWindow* object = LiveDialog(dialog);
+  const CHWindow* object = DialogOf(dialog);
   if (object == nullptr || rect == nullptr) return FALSE;
   const CHFont* font = object->GetFont() != nullptr ? object->GetFont() : SystemFont();
   if (font == nullptr) return FALSE;

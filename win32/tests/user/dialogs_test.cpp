@@ -46,6 +46,9 @@ std::vector<Heard> gHeard;
 LPARAM gInitParameter = 0;
 LRESULT gKeepPosition = 1;
 bool gDestroyOnInit = false;
+// What the dialog read of its item 3 while it was being destroyed.
+bool gItemFoundOnDestroy = false;
+std::string gItemTextOnDestroy;
 
 // The messages of the creation sequence the dialog procedure hears.
 bool IsSequenceMessage(UINT message) {
@@ -60,6 +63,12 @@ INT_PTR CALLBACK RecordingDialog(HWND dialog, UINT message, WPARAM wParam, LPARA
     gInitParameter = lParam;
     if (gDestroyOnInit) DestroyWindow(dialog);
     return TRUE;
+  }
+  if (message == WM_DESTROY) {
+    gItemFoundOnDestroy = GetDlgItem(dialog, 3) != nullptr;
+    char text[64] = {};
+    GetDlgItemTextA(dialog, 3, text, sizeof text);
+    gItemTextOnDestroy = text;
   }
   return FALSE;
 }
@@ -240,6 +249,21 @@ TEST_F(DialogsTest, AChildDialogStandsInsideItsParent) {
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
   EXPECT_EQ(rect, InPixels(units, 5, 6, 100, 50));
   EXPECT_TRUE(Wyndle::IsWindowVisible(child));
+}
+
+// A dialog frees what its items hold when it is destroyed: its items are
+// still there for it then, and go after.
+TEST_F(DialogsTest, WhileBeingDestroyedTheDialogStillFindsItsItems) {
+  const HWND dialog = Make(100);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(SetDlgItemTextA(dialog, 3, "kept"));
+  gItemFoundOnDestroy = false;
+  gItemTextOnDestroy.clear();
+  DestroyWindow(dialog);
+  EXPECT_TRUE(gItemFoundOnDestroy);
+  EXPECT_EQ(gItemTextOnDestroy, "kept");
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(GetDlgItem(dialog, 3), nullptr) << "after its destruction";
 }
 
 TEST_F(DialogsTest, WhatRefusesADialogLeavesNoWindowBehind) {
