@@ -125,8 +125,9 @@ void CHDeviceContext::DrawStringOnPage(const CHFont& font, const CString& text, 
   const StScratchPort port;
   if (port.IsReady()) {
     const COLORREF colour = Current().textColour;
-    CGContextSetRGBFillColor(page, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                             ((colour >> 16) & 0xFF) / 255.0, 1);
+    // Colour words carry red in bits 16-23, as on the screen.
+    CGContextSetRGBFillColor(page, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                             (colour & 0xFF) / 255.0, 1);
     DrawTextInBox(font, text,
                   QuickDrawBox(CGRect{{rect.origin.x - mWindowOrigin.x, rect.origin.y - mWindowOrigin.y}, rect.size}),
                   format, page, false);

@@ -21,6 +21,7 @@
 #include "CWindowManager.h"
 #include "ProgramRunner.h"
 #include "WinDeviceContexts.h"
+#include "WinFonts.h"
 #include "WinGDIObjects.h"
 #include "WinRegions.h"
 #include "WinText.h"
@@ -482,6 +483,15 @@ TEST_F(DeviceContextsTest, APrinterDCDrawsAtTheExpectedDotsOfThePage) {
   ASSERT_EQ(StartDocA(dc, nullptr), 1);
   ASSERT_EQ(StartPage(dc), 1);
   PaintThrough(dc, RECT{75, 150, 150, 225}, kRed);
+  // Text in the same colour words as everything else: red stays red.
+  const HFONT big = CreateFontA(-60, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  const HGDIOBJ oldFont = SelectObject(dc, big);
+  SetTextColor(dc, kRed);
+  SetBkMode(dc, TRANSPARENT);
+  RECT textBox{20, 260, 420, 340};
+  DrawTextA(dc, "MMMM", -1, &textBox, DT_SINGLELINE);
+  SelectObject(dc, oldFont);
+  DeleteObject(big);
   ASSERT_EQ(EndPage(dc), 1);
   ASSERT_EQ(EndDoc(dc), 1);
   EXPECT_EQ(StartPage(dc), 0);  // no document
@@ -506,6 +516,21 @@ TEST_F(DeviceContextsTest, APrinterDCDrawsAtTheExpectedDotsOfThePage) {
   EXPECT_EQ(at(595, 895), kRed);
   EXPECT_EQ(at(295, 750), 0xFFFFFFu);
   EXPECT_EQ(at(450, 905), 0xFFFFFFu);
+
+  // The text, read at 75 dots per inch: one dot of the raster a pixel.
+  std::string textPpm;
+  ASSERT_TRUE(processhost::RunAndCapture(
+      {"pdftoppm", "-r", "75", "-f", "1", "-l", "1", "-x", "20", "-y", "260", "-W", "400", "-H", "80", pdf.string()},
+      textPpm));
+  ASSERT_EQ(std::sscanf(textPpm.c_str(), "P6 %d %d %d%n", &width, &height, &maximum, &consumed), 3);
+  int reddish = 0, bluish = 0;
+  for (size_t i = static_cast<size_t>(consumed) + 1; i + 2 < textPpm.size(); i += 3) {
+    const int r = static_cast<unsigned char>(textPpm[i]), b = static_cast<unsigned char>(textPpm[i + 2]);
+    if (r > 200 && b < 80) ++reddish;
+    if (b > 200 && r < 80) ++bluish;
+  }
+  EXPECT_GT(reddish, 100) << "the text's strokes";
+  EXPECT_EQ(bluish, 0);
   fs::remove_all(folder);
 }
 
