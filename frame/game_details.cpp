@@ -27,6 +27,7 @@
 #include "personality_selection.h"
 #include "rooms.h"
 #include "settings.h"
+#include "tab_messages.h"
 #include "win32_helpers.h"
 #include "win_main.h"
 
@@ -40,20 +41,7 @@ constexpr UINT CB_ADDSTRING = 0x0143, CB_GETCURSEL = 0x0147, CB_RESETCONTENT = 0
 constexpr WORD CBN_SELCHANGE = 1;
 constexpr UINT kSpinSetRange = 0x8651, kSpinGetValue = 0x8653, kSpinSetValue = 0x8654;
 constexpr WORD kSpinValueChanged = 0x5C;
-constexpr UINT TCM_INSERTITEMA = 0x1307, TCM_GETCURSEL = 0x130B, TCM_SETCURSEL = 0x130C, TCM_ADJUSTRECT = 0x1328;
-constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
-constexpr UINT TCIF_TEXT = 0x1;
-constexpr UINT kTabEnableItem = 0x8691;
 constexpr UINT kBtnSetImageMessage = 0x8600;
-struct TCITEMA {
-  UINT mask;
-  DWORD dwState;
-  DWORD dwStateMask;
-  LPSTR pszText;
-  int cchTextMax;
-  int iImage;
-  LPARAM lParam;
-};
 
 // Resources: the dialog and its pages, the tab captions, the type list.
 constexpr int kDialog = 100, kBoardPage = 102, kTimePage = 103, kRulesPage = 104;

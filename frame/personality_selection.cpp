@@ -28,25 +28,12 @@
 #include "personality.h"
 #include "personality_list.h"
 #include "rooms.h"
+#include "tab_messages.h"
 #include "win32_helpers.h"
 #include "win_main.h"
 
 namespace {
 
-// The skinned toolkit's tab control messages (its own header meets the
-// game records' GUID).
-constexpr UINT TCM_INSERTITEMA = 0x1307, TCM_GETCURSEL = 0x130B, TCM_SETCURSEL = 0x130C, TCM_ADJUSTRECT = 0x1328;
-constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
-constexpr UINT TCIF_TEXT = 0x1;
-struct TCITEMA {
-  UINT mask;
-  DWORD dwState;
-  DWORD dwStateMask;
-  LPSTR pszText;
-  int cchTextMax;
-  int iImage;
-  LPARAM lParam;
-};
 // The scroll bar's own position reports (wParam = position).
 constexpr UINT kScrollTrack = 0x8612, kScrollClamped = 0x8614;
 constexpr INT_PTR kMovableModal = 4;

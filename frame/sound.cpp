@@ -19,6 +19,7 @@
 #include "environment.h"
 #include "game_memory.h"
 #include "stored_numbers.h"
+#include "tab_messages.h"
 #include "wave_files.h"
 #include "win32_helpers.h"
 #include "win_main.h"
@@ -263,20 +264,6 @@ constexpr int kPageCount = 3;
 constexpr WORD kPageTemplates[kPageCount] = {7141, 7142, 7140};
 constexpr UINT kTabCaptions[kPageCount] = {1058, 1060, 1061};
 constexpr INT_PTR kMovableModal = 4;
-
-// The tab control's messages and item record.
-constexpr UINT TCM_INSERTITEMA = 0x1307, TCM_GETCURSEL = 0x130B, TCM_SETCURSEL = 0x130C, TCM_ADJUSTRECT = 0x1328;
-constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
-constexpr UINT TCIF_TEXT = 0x1;
-struct TCITEMA {
-  UINT mask;
-  DWORD dwState;
-  DWORD dwStateMask;
-  LPSTR pszText;
-  int cchTextMax;
-  int iImage;
-  LPARAM lParam;
-};
 
 // The piece-sound radio buttons of page 0 and the type each chooses.
 struct PieceSoundButton {
