@@ -28,11 +28,13 @@
 #include "environment.h"
 #include "frame_services.h"
 #include "game_files.h"
+#include "menu_commands.h"
 #include "on_screen_frame.h"
 #include "personality.h"
 #include "personality_editor.h"
 #include "personality_editor_window.h"
 #include "personality_list.h"
+#include "personality_selection.h"
 #include "skinned_toolkit.h"
 #include "win32_helpers.h"
 #include "window_manager.h"
@@ -391,6 +393,35 @@ TEST_F(PersonalityEditorWindowTest, DeleteAsksThenRemovesTheFile) {
   Run(steps, "Mon Joueur", true);
   EXPECT_EQ(*asked, Caption(280));
   EXPECT_FALSE(std::filesystem::exists(FileOf("Mon Joueur")));
+}
+
+// The menu's command opens the editor on the default personality with the
+// choose button, which loads the personality chosen from the cards.
+TEST_F(PersonalityEditorWindowTest, TheMenuOpensItAndAnotherPersonalityCanBeChosen) {
+  UseShipped();
+  auto picked = std::make_shared<std::string>();
+  std::vector<Step> steps{
+      {[] {}, [] { return Text(-1, kName) == "Quorvin" && Enabled(-1, 2311) && Clean() && !Enabled(-1, kDelete); }},
+      ClickOn(-1, 2311, [] { return selectPersonalityDialog() != nullptr && Wyndle::IsWindowVisible(selectPersonalityDialog()); }),
+      {[this] { Click(selectPersonalityCard(1)); },
+       [picked] {
+         const int selected = selectPersonalityState().selected;
+         if (selected < 0 || selected != selectPersonalityCardEntry(1)) return false;
+         *picked = selectPersonalityEntry(selected)->name;
+         return true;
+       }},
+      {[this] { Click(GetDlgItem(selectPersonalityDialog(), IDOK)); },
+       [picked] { return selectPersonalityDialog() == nullptr && Text(-1, kName) == *picked && Clean(); }},
+      ClickOn(-1, IDCANCEL, [] { return personalityEditorDialog() == nullptr; }),
+  };
+  RunSteps(std::move(steps), &personalityEditorDialog, [] {
+    if (HWND box = frametest::ModalBox()) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    if (HWND cards = selectPersonalityDialog()) PostMessageA(cards, WM_COMMAND, IDCANCEL, 0);
+    PostMessageA(personalityEditorDialog(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(genericMenuHandler(hWndApp, 21, 0), 1);
+  EXPECT_FALSE(picked->empty());
+  EXPECT_NE(*picked, "Quorvin");
 }
 
 // Each page as a user sees it.
