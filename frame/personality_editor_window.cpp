@@ -264,6 +264,7 @@ bool StyleBoxRow(int id, int& row) {
 }
 
 INT_PTR CALLBACK PModStyleDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (gFrame == nullptr) return FALSE;
   switch (message) {
     case WM_INITDIALOG: PostMessageA(page, kRefreshPage, 0, 0); return TRUE;
     case kRefreshPage: FillStylePage(page); return TRUE;
@@ -296,6 +297,7 @@ void FillPositionalPage(HWND page) {
 }
 
 INT_PTR CALLBACK PModPositionalDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (gFrame == nullptr) return FALSE;
   switch (message) {
     case WM_INITDIALOG: PostMessageA(page, kRefreshPage, 0, 0); return TRUE;
     case kRefreshPage: FillPositionalPage(page); return TRUE;
@@ -349,6 +351,7 @@ int MaterialWordOf(int trackBar) {
 }
 
 INT_PTR CALLBACK PModMaterialDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (gFrame == nullptr) return FALSE;
   switch (message) {
     case WM_INITDIALOG: PostMessageA(page, kRefreshPage, 0, 0); return TRUE;
     case kRefreshPage: FillMaterialPage(page); return TRUE;
@@ -406,6 +409,7 @@ void OnInfoTyped(HWND page, int id) {
 }
 
 INT_PTR CALLBACK PModInfoDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
+  if (gFrame == nullptr) return FALSE;
   switch (message) {
     case WM_INITDIALOG:
       SendDlgItemMessageA(page, kTagline, EM_LIMITTEXT, sizeof(tag_PERSONALITY::tagline) - 1, 0);
@@ -485,6 +489,7 @@ void OnEngineCommand(HWND page, int id, int code) {
 }
 
 INT_PTR CALLBACK PModXBoardDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
+  if (gFrame == nullptr) return FALSE;
   switch (message) {
     case WM_INITDIALOG:
       for (int id : {kEnginePath, kEngineAux}) SendDlgItemMessageA(page, id, EM_LIMITTEXT, kEngineTextLimit, 0);
