@@ -27,6 +27,7 @@
 #include "personality.h"
 #include "personality_editor.h"
 #include "personality_selection.h"
+#include "tab_control.h"
 #include "player_services.h"
 #include "text_field.h"
 #include "win32_helpers.h"
@@ -34,21 +35,6 @@
 
 namespace {
 
-// The skinned toolkit's tab control messages (its own header meets the
-// game records' GUID).
-constexpr UINT TCM_INSERTITEMA = 0x1307, TCM_GETCURSEL = 0x130B, TCM_SETCURSEL = 0x130C, TCM_ADJUSTRECT = 0x1328;
-constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
-constexpr UINT TCIF_TEXT = 0x1;
-constexpr UINT kTabEnableItem = 0x8691;
-struct TCITEMA {
-  UINT mask;
-  DWORD dwState;
-  DWORD dwStateMask;
-  LPSTR pszText;
-  int cchTextMax;
-  int iImage;
-  LPARAM lParam;
-};
 constexpr WORD kEndTracking = 8;  // TB_ENDTRACK
 constexpr INT_PTR kMovableModal = 4;
 
