@@ -3,32 +3,32 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "WinControls.h"
+#include "WinDeviceContexts.h"
 #include "WinDialogs.h"
+#include "WinDrawing.h"
+#include "WinGDIObjects.h"
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
-#include "WinDeviceContexts.h"
-#include "WinDrawing.h"
-#include "WinGDIObjects.h"
 #include "app_window.h"
 #include "cgui.h"
 #include "control_backgrounds.h"
-#include "dib.h"
 #include "dialog_utilities.h"
+#include "dib.h"
 #include "environment.h"
 #include "file_chooser.h"
 #include "gui_setup.h"
 #include "personality.h"
 #include "personality_editor.h"
 #include "personality_selection.h"
-#include "tab_control.h"
 #include "player_services.h"
+#include "tab_control.h"
 #include "text_field.h"
 #include "win32_helpers.h"
 #include "win_main.h"
@@ -61,7 +61,7 @@ constexpr int kFirstPositionalRow = 8, kLastPositionalRow = 17;
 int PositionalTrackBar(int row) { return 2810 + 10 * (row - kFirstPositionalRow); }
 // The material page: parameter words 18 to 27, in pawns with one decimal.
 constexpr int kFirstMaterialWord = 18, kLastMaterialWord = 27;
-constexpr int kMaterialMaximum = 150, kMaterialScale = 10, kMaterialRow = 18;
+constexpr int kMaterialMaximum = 150, kMaterialScale = 10;
 int MaterialTrackBar(int word) { return 2510 + 10 * (word - kFirstMaterialWord); }
 // The texts page.
 constexpr int kTagline = 1796, kBiography = 1797, kStyleText = 1798;
