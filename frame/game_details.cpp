@@ -24,6 +24,7 @@
 #include "gui_setup.h"
 #include "menu_standins.h"
 #include "personality_editor.h"
+#include "personality_editor_window.h"
 #include "personality_selection.h"
 #include "rooms.h"
 #include "settings.h"

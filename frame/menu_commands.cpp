@@ -44,6 +44,7 @@
 #include "move_tree.h"
 #include "notation_window.h"
 #include "personality_editor.h"
+#include "personality_editor_window.h"
 #include "personality_list.h"
 #include "print_client.h"
 #include "room_record.h"
@@ -471,11 +472,7 @@ bool OtherCommand(HWND window, UINT command, tag_GAME* game) {
   switch (command) {
     case 11: mwNotifyWindows(kFlipBoard, 1, 0, 1); return true;
     case 12: soundDlg(mwGetWindow(kMwApplication)); return true;
-    case 21: {
-      std::string name;
-      editPersonality(nullptr, &name, false, true, &personalityEditorFrame);
-      return true;
-    }
+    case 21: editPersonality(nullptr, nullptr, false, true, &personalityEditorFrame); return true;
     case 40: OpenManual(kManualString); return true;
     case 41: ShowAboutBox(); return true;
     case 40009: clipboardCopyBoardPicture(mwGetWindow(kMwBoard)); return true;

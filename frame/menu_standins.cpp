@@ -15,7 +15,6 @@ void Record(const char* name, long long number) { standinRecord(std::string(name
 }  // namespace
 
 void PlayerStatsDlgUpdate(const char*) { Record("PlayerStatsDlgUpdate"); }
-void personalityEditorFrame(PModObj&) { Record("personalityEditorFrame"); }
 INT_PTR doGameInfoDialog(tag_GAME*, int flag) {
   Record("doGameInfoDialog", flag);
   return IDCANCEL;

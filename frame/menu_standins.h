@@ -4,7 +4,7 @@
 // answers as a cancelled dialog does (IDCANCEL, 0 or nothing); each goes
 // when its owner lands. Owners:
 //   the player statistics window ..................... its own window
-//   game information, personality editor frame ....... game dialogs
+//   game information ................................. game dialogs
 //   the board picture on the clipboard
 //   advice, analysis, drills, mentor settings, lessons,
 //   curriculum, spoken texts ......................... teaching
@@ -17,12 +17,10 @@ struct tag_GAME;
 struct CHESSMOVE;
 struct _ROOM;
 class ChessBoard;
-class PModObj;
 
 // Tool windows of other owners.
 void PlayerStatsDlgUpdate(const char* userName);
 // Dialogs of other owners.
-void personalityEditorFrame(PModObj& editor);
 INT_PTR doGameInfoDialog(tag_GAME* game, int flag);
 void clipboardCopyBoardPicture(HWND boardWindow);
 void advice(tag_GAME* game, int flag);

@@ -264,6 +264,9 @@ bool PModObj::nameRefused(const std::string& name) {
   if (isValidPersonalityFileName(name)) return false;
   playerServices().beep();
   disableSaveAndDelete();
+  // Nothing can be saved under this name: the editor is clean as its
+  // buttons say, so that the next change or name enables Save again.
+  dirty_ = false;
   if (name.empty()) tell(playerText(editorstring::kNoName));
   else tell(playerTextFormatted(editorstring::kInvalidName, name.substr(0, 1024)));
   return true;
@@ -359,10 +362,11 @@ int PModObj::DeletePersonality() {
 std::string PModObj::typeStyleValue(int row, const std::string& text) {
   const PersonalityParamRange& range = PModValues[row];
   const std::string read = text.substr(0, 3);
-  int value = !read.empty() && std::isalpha(static_cast<unsigned char>(read[0])) ? range.maximum
-                                                                                 : AdjustedValueFromText(row, read);
+  const bool letter = !read.empty() && std::isalpha(static_cast<unsigned char>(read[0]));
+  int value = letter ? range.maximum : AdjustedValueFromText(row, read);
   const int clamped = std::clamp(value, range.minimum, range.maximum);
-  std::string shown = clamped != value ? std::to_string(clamped) : text;
+  // A letter stands for the maximum, and the box says so.
+  std::string shown = clamped != value || letter ? std::to_string(clamped) : text;
   value = clamped;
   if (row == kStyleRowCfd) {
     shown = SetTextFraction(value, PModValues[row].textScale);
@@ -375,8 +379,12 @@ std::string PModObj::typeStyleValue(int row, const std::string& text) {
 }
 
 std::string PModObj::typeMaterialValue(int word, const std::string& text) {
-  const double tenths = std::trunc(numberIn(text) * kMaterialScale);
-  if (tenths < 0 || tenths > kMaterialMaximum) return SetTextFraction(working.params[word], kMaterialScale);
+  // A text that holds no number is no value: it does not become 0.
+  char* end = nullptr;
+  const double number = std::strtod(text.c_str(), &end);
+  const double tenths = std::trunc(number * kMaterialScale);
+  if (end == text.c_str() || tenths < 0 || tenths > kMaterialMaximum)
+    return SetTextFraction(working.params[word], kMaterialScale);
   working.params[word] = static_cast<int>(tenths);
   Dirty(false);
   return text;
@@ -428,7 +436,9 @@ int editPersonality(const tag_PERSONALITY* record, std::string* name, bool xboar
     const std::string wanted = name != nullptr && !name->empty() ? *name : kDefaultPersonalityName;
     editor.GetPersonalityFromName(wanted.c_str(), nullptr);
   }
-  editor.xboard = xboardMode;
+  // An outside engine stays one whoever opens it, so that its program is
+  // saved with it.
+  editor.xboard = xboardMode || editor.loaded.type == kPersonalityXboardEngine;
   editor.mayChoose = mayChoose;
   editor.openFrame();
   if (runFrame != nullptr) runFrame(editor);

@@ -24,6 +24,7 @@
 #include "game_record.h"
 #include "gui_setup.h"
 #include "on_screen_frame.h"
+#include "personality_editor_window.h"
 #include "rooms.h"
 #include "skinned_toolkit.h"
 #include "startup_standins.h"
@@ -282,6 +283,27 @@ TEST_F(GameDetailsTest, EachPageLooksAsDrawn) {
   }
   steps.push_back(ClickOn(-1, IDCANCEL));
   EXPECT_EQ(Run(steps), details::kCancelled);
+}
+
+// The edit button beside the computer opens the personality editor on the
+// computer's personality.
+TEST_F(GameDetailsTest, TheComputersPersonalityOpensInTheEditor) {
+  auto shown = std::make_shared<std::string>();
+  std::vector<Step> steps{
+      ClickOn(-1, 1640,
+              [shown] {
+                const HWND editor = personalityEditorDialog();
+                if (editor == nullptr || Wyndle::IsWindowVisible(editor) == 0) return false;
+                *shown = Text(-1, 1621);
+                char name[64] = {};
+                GetWindowTextA(GetDlgItem(editor, 2310), name, sizeof name);
+                return name == *shown;
+              }),
+      {[] { PostMessageA(personalityEditorDialog(), WM_COMMAND, IDCANCEL, 0); },
+       [] { return personalityEditorDialog() == nullptr; }},
+      ClickOn(-1, IDCANCEL)};
+  EXPECT_EQ(Run(steps), details::kCancelled);
+  EXPECT_EQ(*shown, computer_);
 }
 
 }  // namespace

@@ -142,6 +142,9 @@ TEST_F(PersonalityEditorTest, RefusedNamesWriteNothing) {
       EXPECT_FALSE(editor.saveEnabled);
       EXPECT_FALSE(editor.deleteEnabled);
       EXPECT_EQ(editor.closeCaption, kEditorCloseCaption);
+      EXPECT_FALSE(editor.dirty()) << c.name << ": clean as the buttons show";
+      editor.typeName("Valid Name");
+      EXPECT_TRUE(editor.saveEnabled) << c.name << ": a name typed after a refused one may be saved";
     }
   }
   EXPECT_EQ(fileCount(), before);
@@ -205,6 +208,21 @@ TEST_F(PersonalityEditorTest, SavedRecordsCarryTheirOwnPictureAndNoPersonalField
   EXPECT_STREQ(engine.pictureName, "Winboard.BMP");
   EXPECT_STREQ(engine.enginePath, "C:\\Engines\\crafty.exe");
   EXPECT_STREQ(engine.engineAux, "xboard");
+
+  // Opened by name, as the game details open a player's personality, an
+  // outside engine is still edited as one: a change keeps its type and
+  // its program.
+  name = "Winboard Engine";
+  games.boxAnswers = {kAnswerOk};  // replace the file
+  editPersonality(nullptr, &name, false, false, [](PModObj& editor) {
+    EXPECT_TRUE(editor.xboard);
+    editor.typeRating("1850");
+    EXPECT_EQ(editor.SavePersonality(), 1);
+  });
+  const tag_PERSONALITY reopened = recordOf("Winboard Engine");
+  EXPECT_EQ(reopened.type, kPersonalityXboardEngine);
+  EXPECT_EQ(reopened.rating, 1850);
+  EXPECT_STREQ(reopened.enginePath, "C:\\Engines\\crafty.exe");
 }
 
 TEST_F(PersonalityEditorTest, AFailedWriteKeepsTheOldFileAndSays305) {
@@ -287,6 +305,8 @@ TEST_F(PersonalityEditorTest, NumberBoxesConvertBetweenTextAndRecord) {
     EXPECT_EQ(AdjustRawValue(editor.working, kCfd), c.raw / 10) << c.text;
   }
   EXPECT_EQ(editor.typeStyleValue(5, "123456"), "16") << "three characters read, then clamped";
+  EXPECT_EQ(editor.typeStyleValue(0, "x"), "100") << "a letter shows the maximum it stands for";
+  EXPECT_EQ(editor.working.params[0], 100);
   EXPECT_EQ(editor.working.params[5], 16);
 
   constexpr int kMyQueen = 18;
@@ -296,6 +316,10 @@ TEST_F(PersonalityEditorTest, NumberBoxesConvertBetweenTextAndRecord) {
   EXPECT_EQ(editor.typeMaterialValue(kMyQueen, "15.1"), "15.0") << "the box is restored";
   EXPECT_EQ(editor.working.params[kMyQueen], 150);
   EXPECT_EQ(editor.typeMaterialValue(kMyQueen, "-0.1"), "15.0");
+  for (const char* notANumber : {"x", "", "."}) {
+    EXPECT_EQ(editor.typeMaterialValue(kMyQueen, notANumber), "15.0") << notANumber;
+    EXPECT_EQ(editor.working.params[kMyQueen], 150) << notANumber << " is no value, not 0";
+  }
 
   constexpr int kMyCentre = 8;  // 0 to 200
   EXPECT_EQ(editor.typePositionalValue(kMyCentre, "150"), "150");
