@@ -57,16 +57,9 @@ class XboardImportTest : public frametest::OnScreenFrame {
   INT_PTR Run(std::vector<std::function<bool()>> phases) {
     auto index = std::make_shared<std::size_t>(0);
     auto since = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-    // A phase that pumps messages itself (a golden picture settling) is
-    // not entered again meanwhile, nor ended under its own feet.
-    auto busy = std::make_shared<bool>(false);
-    WhileInsideTheLoop([phases, index, since, busy] {
-      if (*busy) return false;
+    WhileInsideTheLoop([phases, index, since] {
       if (*index >= phases.size()) return true;
-      *busy = true;
-      const bool done = phases[*index]();
-      *busy = false;
-      if (done) {
+      if (phases[*index]()) {
         ++*index;
         *since = std::chrono::steady_clock::now();
       } else if (std::chrono::steady_clock::now() - *since > std::chrono::seconds(30)) {
