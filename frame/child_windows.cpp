@@ -7,6 +7,7 @@
 #include "thinking_lines_window.h"
 #include "rooms.h"
 #include "shortcut_dialog.h"
+#include "player_stats.h"
 #include "startup_standins.h"
 #include "win_main.h"
 #include "window_manager.h"

@@ -24,6 +24,7 @@
 #include "room_record.h"
 #include "settings.h"
 #include "sound.h"
+#include "player_stats.h"
 #include "startup_standins.h"
 #include "status_panes.h"
 #include "user_profiles.h"

@@ -38,6 +38,7 @@
 #include "mentor_lines_window.h"
 #include "solve_mate_dialog.h"
 #include "menu_standins.h"
+#include "player_stats.h"
 #include "xboard_import.h"
 #include "navigation_bar.h"
 #include "message_boxes.h"
@@ -349,7 +350,7 @@ void SayLastMoveAgain(tag_GAME* game) {
 
 void PlayerStatistics() {
   if (mwGetWindow(kMwPlayerStats) != nullptr && mwGetVisibility(kMwPlayerStats) == 0)
-    PlayerStatsDlgUpdate(envGetCurrentUserName());
+    PlayerStatsDlgUpdate(envGetCurrentUser());
   ToggleToolWindow(40038, kMwPlayerStats);
 }
 

@@ -14,7 +14,6 @@ void Record(const char* name, long long number) { standinRecord(std::string(name
 
 }  // namespace
 
-void PlayerStatsDlgUpdate(const char*) { Record("PlayerStatsDlgUpdate"); }
 INT_PTR doGameInfoDialog(tag_GAME*, int flag) {
   Record("doGameInfoDialog", flag);
   return IDCANCEL;

@@ -18,8 +18,6 @@ struct CHESSMOVE;
 struct _ROOM;
 class ChessBoard;
 
-// Tool windows of other owners.
-void PlayerStatsDlgUpdate(const char* userName);
 // Dialogs of other owners.
 INT_PTR doGameInfoDialog(tag_GAME* game, int flag);
 void clipboardCopyBoardPicture(HWND boardWindow);

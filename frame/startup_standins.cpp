@@ -77,8 +77,6 @@ int internetRoomIsConnected() {
 // ---------------------------------------------------------------------------
 // Tool windows
 
-int PlayerStatsDlgCreate(const char*) { return Record("PlayerStatsDlgCreate"); }
-int PlayerStatsDlgDestroy() { return Record("PlayerStatsDlgDestroy"); }
 int annotationDlgCreate(void*) { return Record("annotationDlgCreate"); }
 int annotationDlgDestroy() { return Record("annotationDlgDestroy"); }
 int coachDlgCreate(HWND, HINSTANCE) { return Record("coachDlgCreate"); }

@@ -49,8 +49,6 @@ int DB_ForwardMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 
 // The tool windows.
-int PlayerStatsDlgCreate(const char* userName);
-int PlayerStatsDlgDestroy();
 int annotationDlgCreate(void* info);
 int annotationDlgDestroy();
 int coachDlgCreate(HWND parent, HINSTANCE module);

@@ -19,6 +19,7 @@
 #include "rated_play.h"
 #include "rooms.h"
 #include "settings.h"
+#include "player_stats.h"
 #include "startup_standins.h"
 #include "win32_helpers.h"
 #include "win_main.h"
@@ -413,7 +414,7 @@ int loginUserFromName(const char* name, HWND owner) {
   layoutApplyFile(Joined(userFolder(user), user + ".lay").c_str());
   SetCommonFileDlgPath(userFolder(user));
   resetDefaultRatedGame();
-  PlayerStatsDlgUpdate(profile.name);
+  PlayerStatsDlgUpdate(&profile);
   ShowCursor(kArrowCursor);
   return 1;
 }

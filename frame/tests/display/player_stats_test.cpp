@@ -1,0 +1,244 @@
+// The player statistics window on a real display: another user's
+// statistics shown modally (his description read-only, his rated games
+// and opponents, the provisional rating "rating/20" up to 20 games), the
+// current user's window kept by the window manager with his description
+// editable, and the stored online games it keeps for the online room.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WinMessages.h"
+#include "WinWindowCalls.h"
+#include "WinWindows.h"
+#include "app_window.h"
+#include "display_suites.h"
+#include "environment.h"
+#include "frame_services.h"
+#include "game_files.h"
+#include "menu_commands.h"
+#include "on_screen_frame.h"
+#include "player_stats.h"
+#include "skinned_toolkit.h"
+#include "user_profiles.h"
+#include "window_manager.h"
+
+namespace {
+
+constexpr UINT LB_GETTEXT = 0x189, LB_GETCOUNT = 0x18B;
+
+class PlayerStatisticsWindowTest : public frametest::OnScreenFrame {
+ protected:
+  void SetUp() override {
+    OnScreenFrame::SetUp();
+    ASSERT_EQ(initAppEnvironment(), 1);
+    mwInitWindowManagement();
+    ASSERT_EQ(registerAppWindow(), 1);
+    ASSERT_NE(createAppWindow(), nullptr);
+    installFrameServices();
+    initUserData();
+    _USER_PROFILE zoe = Profile("Zoe", 1500, 30);
+    envSetCurrentUser(&zoe);
+  }
+  void TearDown() override {
+    PlayerStatsDlgDestroy();
+    destroyUserData();
+    if (IsWindow(hWndApp)) DestroyWindow(hWndApp);
+    MSG leftover{};
+    while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    unregisterAppWindow();
+    hWndApp = appWindow_;
+    mwInitWindowManagement();
+    terminateAppEnvironment();
+    OnScreenFrame::TearDown();
+  }
+
+  // A user's folder, as making the user makes it.
+  static void MakeUserFolder(const char* name) {
+    std::filesystem::create_directories(std::filesystem::path(gameHostPath(envGetDataPath())) / "Utilisateurs" / name);
+  }
+  static _USER_PROFILE Profile(const char* name, int rating, int games) {
+    _USER_PROFILE profile{};
+    std::snprintf(profile.name, sizeof profile.name, "%s", name);
+    std::snprintf(profile.description, sizeof profile.description, "Joue le dimanche au club.");
+    profile.rating = rating;
+    profile.ratedGames = games;
+    for (int c = 0; c < kTimeClassCount; ++c) {
+      profile.classes[c].rating = rating + 10 * c;
+      profile.classes[c].bestRating = rating + 50 + c;
+      std::snprintf(profile.classes[c].bestDate, sizeof profile.classes[c].bestDate, "0%d/15/26 10:20:30", c + 1);
+      for (int k = 0; k < classcount::kCount; ++k) profile.classes[c].counters[k] = c * 10 + k;
+    }
+    RatedOpponentRecord quorvin{};
+    std::snprintf(quorvin.name, sizeof quorvin.name, "Quorvin");
+    quorvin.wins = 3;
+    quorvin.losses = 1;
+    quorvin.draws = 2;
+    profile.opponents.push_back(quorvin);
+    return profile;
+  }
+
+  // Runs phases inside whatever loop runs, each until it answers true.
+  void Phases(std::vector<std::function<bool()>> phases) {
+    auto index = std::make_shared<std::size_t>(0);
+    auto since = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    WhileInsideTheLoop([phases, index, since] {
+      if (*index >= phases.size()) return true;
+      if (phases[*index]()) {
+        ++*index;
+        *since = std::chrono::steady_clock::now();
+      } else if (std::chrono::steady_clock::now() - *since > std::chrono::seconds(30)) {
+        ADD_FAILURE() << "phase " << *index << " did not happen";
+        if (playerStatsOpponentsDialog() != nullptr) PostMessageA(playerStatsOpponentsDialog(), WM_COMMAND, IDOK, 0);
+        if (playerStatsWindow() != nullptr) PostMessageA(playerStatsWindow(), WM_COMMAND, IDOK, 0);
+        return true;
+      }
+      return *index >= phases.size();
+    });
+  }
+  static bool Shown(HWND window) { return window != nullptr && Wyndle::IsWindowVisible(window) != 0; }
+  std::function<bool()> Tab(int index) {
+    return [this, index] {
+      if (!Shown(playerStatsWindow())) return false;
+      const RECT tab = frametest::TabScreenRect(GetDlgItem(playerStatsWindow(), 2201), index);
+      x_.Click((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+      return true;
+    };
+  }
+  static std::function<bool()> PageShown(int index) {
+    return [index] { return Shown(playerStatsPage(index)); };
+  }
+  std::function<bool()> ClickOn(std::function<HWND()> window, int id) {
+    return [this, window, id] {
+      if (!Shown(window())) return false;
+      Click(GetDlgItem(window(), id));
+      return true;
+    };
+  }
+  // Another user's statistics, modally: what the opponents list shows.
+  struct Seen {
+    std::string title, description, table, rating;
+    std::vector<std::string> opponents;
+  };
+  Seen ShowOther(int games, bool golden = false) {
+    MakeUserFolder("Ariane");
+    _USER_PROFILE ariane = Profile("Ariane", 1450, games);
+    EXPECT_EQ(saveUserProfile(&ariane), 1);
+    Seen seen;
+    auto turns = std::make_shared<int>(0);
+    Phases({[turns] { return Shown(playerStatsWindow()) && ++*turns > 10; },
+            [&] {
+              if (!Shown(playerStatsWindow())) return false;
+              seen.title = frametest::TextOf(playerStatsWindow());
+              seen.description = frametest::TextOf(GetDlgItem(playerStatsPage(0), 585));
+              if (golden) ExpectMatchesGolden(playerStatsWindow(), "player_statistics_info");
+              return true;
+            },
+            Tab(1), PageShown(1),
+            [&] {
+              seen.table = frametest::TextOf(GetDlgItem(playerStatsPage(1), 586));
+              if (golden) ExpectMatchesGolden(playerStatsWindow(), "player_statistics_rated_games");
+              return true;
+            },
+            ClickOn([] { return playerStatsPage(1); }, 2202),
+            [&] {
+              const HWND list = playerStatsOpponentsDialog();
+              if (!Shown(list)) return false;
+              seen.rating = frametest::TextOf(GetDlgItem(list, 2199));
+              const HWND lines = GetDlgItem(list, 2200);
+              for (LRESULT i = 0; i < SendMessageA(lines, LB_GETCOUNT, 0, 0); ++i) {
+                char line[200] = {};
+                SendMessageA(lines, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+                seen.opponents.push_back(line);
+              }
+              return true;
+            },
+            ClickOn(&playerStatsOpponentsDialog, IDOK), [] { return playerStatsOpponentsDialog() == nullptr; },
+            ClickOn(&playerStatsWindow, IDOK)});
+    EXPECT_EQ(PlayerStatsDlgCreate("Ariane"), 0);
+    return seen;
+  }
+};
+
+TEST_F(PlayerStatisticsWindowTest, AnotherUsersStatisticsAreShownReadOnly) {
+  const Seen seen = ShowOther(20, true);
+  EXPECT_NE(seen.title.find("Ariane"), std::string::npos) << seen.title;
+  EXPECT_EQ(seen.description, "Joue le dimanche au club.");
+  EXPECT_NE(seen.table.find("1450\t1460\t1470"), std::string::npos) << seen.table;
+  EXPECT_NE(seen.table.find("1500\t1501\t1502"), std::string::npos) << seen.table;
+  EXPECT_NE(seen.table.find("01/15/26\t02/15/26\t03/15/26"), std::string::npos) << seen.table;
+  EXPECT_NE(seen.table.find("0 / 3\t10 / 13\t20 / 23"), std::string::npos) << seen.table;
+  EXPECT_EQ(seen.rating, "1450/20");
+  EXPECT_EQ(seen.opponents, std::vector<std::string>{"Quorvin (+3 -1 =2)"});
+}
+
+TEST_F(PlayerStatisticsWindowTest, TwentyOneGamesShowTheRatingAlone) {
+  EXPECT_EQ(ShowOther(21).rating, "1450");
+}
+
+TEST_F(PlayerStatisticsWindowTest, AnotherUsersDescriptionCannotBeEdited) {
+  MakeUserFolder("Ariane");
+  _USER_PROFILE ariane = Profile("Ariane", 1450, 5);
+  ASSERT_EQ(saveUserProfile(&ariane), 1);
+  std::string after;
+  Phases({[this] {
+            if (!Shown(playerStatsWindow())) return false;
+            Click(GetDlgItem(playerStatsPage(0), 585));
+            return true;
+          },
+          [this] {
+            if (GetFocus() != GetDlgItem(playerStatsPage(0), 585)) return false;
+            for (char c : std::string("xyz")) x_.TypeLetter(c);
+            return true;
+          },
+          [&after] {
+            after = frametest::TextOf(GetDlgItem(playerStatsPage(0), 585));
+            return true;
+          },
+          ClickOn(&playerStatsWindow, IDOK)});
+  EXPECT_EQ(PlayerStatsDlgCreate("Ariane"), 0);
+  EXPECT_EQ(after.find("xyz"), std::string::npos) << after;
+}
+
+// The current user's window: shown by the window manager, his typed
+// description copied into his profile; the stored online games kept for
+// him, one deleted from the middle leaving its slot empty.
+TEST_F(PlayerStatisticsWindowTest, TheCurrentUsersWindowEditsAndKeepsLiveGames) {
+  ASSERT_EQ(PlayerStatsDlgCreate(nullptr), 0);
+  ASSERT_NE(mwGetWindow(toolwindow::kMwPlayerStats), nullptr);
+  PlayerStatsDlgUpdate(envGetCurrentUser());
+  PlayerStatsDlgShow(1, -1);
+  const HWND edit = GetDlgItem(playerStatsPage(0), 585);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(edit); }));
+  Click(edit);
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
+  x_.Key("End", {"Control_L"});
+  for (char c : std::string("abc")) x_.TypeLetter(c);
+  EXPECT_TRUE(PumpUntil([] { return std::strstr(envGetCurrentUser()->description, "abc") != nullptr; }))
+      << envGetCurrentUser()->description;
+
+  PlayerLiveGames games{};
+  games.count = 3;
+  for (int slot = 0; slot < 3; ++slot) {
+    std::snprintf(reinterpret_cast<char*>(games.slots[slot] + 48), 28, "game-%d", slot);
+    std::snprintf(reinterpret_cast<char*>(games.slots[slot] + 76), 16, "Zoe");
+  }
+  PlayerStatsDlgUpdateLiveGames(&games, "Someone else");
+  EXPECT_EQ(playerStatsLiveGames()->count, 0) << "another player's games are not kept";
+  PlayerStatsDlgUpdateLiveGames(&games, "Zoe");
+  PlayerStatsDlgDeleteLiveGame("game-1");
+  const PlayerLiveGames* kept = playerStatsLiveGames();
+  EXPECT_EQ(kept->count, 2);
+  EXPECT_STREQ(reinterpret_cast<const char*>(kept->slots[0] + 48), "game-0");
+  EXPECT_EQ(kept->slots[1][48], 0) << "the middle slot is left empty";
+  EXPECT_STREQ(reinterpret_cast<const char*>(kept->slots[2] + 48), "game-2");
+}
+
+}  // namespace
