@@ -41,7 +41,7 @@ void ForEachToolWindow(int operation, int value) {
 
 int createChildWindows() {
   mldCreate(hWndApp, hInstApp);
-  PlayerStatsDlgCreate(nullptr);
+  PlayerStatsDlgCreate(hWndApp, hInstApp, nullptr);
   capturedCreate(hWndApp, hInstApp);
   annotationDlgCreate(nullptr);
   dbgwinCreateMonitorWindows();

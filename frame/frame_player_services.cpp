@@ -5,6 +5,7 @@
 
 #include "WinSound.h"
 #include "environment.h"
+#include "player_stats.h"
 #include "user_profiles.h"
 
 namespace {
@@ -34,4 +35,5 @@ bool FramePlayerServices::saveUserProfile(const _USER_PROFILE& profile) { return
 std::string FramePlayerServices::userFolder() { return WhenLoggedIn(envGetCurrentUserPath()); }
 std::string FramePlayerServices::adjournedGamesFolder() { return WhenLoggedIn(envGetUserAdjournPath()); }
 std::string FramePlayerServices::userIniFile() { return WhenLoggedIn(envGetPrivateProfile()); }
+void FramePlayerServices::refreshStatistics() { PlayerStatsDlgUpdate(currentUserProfile()); }
 void FramePlayerServices::beep() { MessageBeep(0); }

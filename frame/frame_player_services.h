@@ -1,6 +1,7 @@
 // What personality selection, the personality editor and rated play ask
 // of the program, answered by the frame: the logged-in user's profile,
-// folders and ini file, other users' profiles, the machine's beep.
+// folders and ini file, other users' profiles, the statistics window, the
+// machine's beep.
 #pragma once
 
 #include "player_services.h"
@@ -13,5 +14,6 @@ class FramePlayerServices : public PlayerServices {
   std::string userFolder() override;
   std::string adjournedGamesFolder() override;
   std::string userIniFile() override;
+  void refreshStatistics() override;
   void beep() override;
 };

@@ -189,7 +189,7 @@ INT_PTR LoginCommand(HWND dialog, int id, int code) {
     case logindlg::kLogIn: LogIn(dialog); return TRUE;
     case logindlg::kStatistics: {
       const std::string name = SelectedName(dialog);
-      if (!name.empty()) PlayerStatsDlgCreate(name.c_str());
+      if (!name.empty()) PlayerStatsDlgCreate(dialog, hInstApp, name.c_str());
       return TRUE;
     }
     case logindlg::kNewUser: NewUser(dialog); return TRUE;

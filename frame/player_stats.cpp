@@ -12,6 +12,7 @@
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
+#include "MacWindows.h"
 #include "app_window.h"
 #include "dialog_utilities.h"
 #include "environment.h"
@@ -36,7 +37,9 @@ struct TCITEMA {
   LPARAM lParam;
 };
 constexpr UINT kWindowClassQuery = 0x380;
-constexpr INT_PTR kMovableModal = 4;
+constexpr INT_PTR kMovableModal = 4, kFloating = 5;
+// A window that is not movable-modal has no close button row.
+constexpr int kNoCloseRowHeight = 35;
 constexpr WPARAM kCloseCommand = 0xF060, kCloseCommandAlt = 0xF160;
 
 // The window's messages.
@@ -66,6 +69,7 @@ std::map<HWND, std::unique_ptr<StatsWindow>> gWindows;
 HWND gModeless = nullptr;
 HWND gModal = nullptr;
 HWND gOpponents = nullptr;
+bool gMakingModal = false;
 
 StatsWindow* DataOf(HWND dialog) {
   const auto found = gWindows.find(dialog);
@@ -197,6 +201,12 @@ INT_PTR CALLBACK RatedGamesProc(HWND page, UINT message, WPARAM wParam, LPARAM) 
 
 // ---- The window ----
 
+bool IsMovableModal(WindowRef window) {
+  WindowClass kind = 0;
+  return window != nullptr && GetWindowClass(window, &kind) == noErr && kind == kMovableModal;
+}
+bool FrontIsMovableModal() { return IsMovableModal(FrontNonFloatingWindow()); }
+
 HWND CreateTab(HWND dialog, int index, int page, int tabControl, UINT title, DLGPROC procedure) {
   const HWND tab = GetDlgItem(dialog, tabControl);
   const HWND made = CreateDialogParamA(hInstApp, MAKEINTRESOURCEA(page), tab, procedure, 0);
@@ -224,6 +234,7 @@ void ShowPage(StatsWindow& data, int index) {
 }
 
 void OnInitDialog(HWND dialog, const _USER_PROFILE* profile) {
+  gMakingModal = false;
   auto data = std::make_unique<StatsWindow>();
   if (profile != nullptr) {
     data->profile = *profile;
@@ -251,6 +262,12 @@ void OnInitDialog(HWND dialog, const _USER_PROFILE* profile) {
   window.currentPage = 0;
   Wyndle::ShowWindow(window.pages[0], SW_SHOW);
   ShowProfile(dialog, window);
+  if (!IsMovableModal(Wyndle::GetWindowRef(dialog))) {
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - kNoCloseRowHeight,
+                 SWP_NOMOVE | SWP_NOZORDER);
+  }
   centerWindowInParent(dialog, GetParent(dialog));
 }
 
@@ -280,6 +297,10 @@ INT_PTR CALLBACK playerStatsProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     OnInitDialog(dialog, reinterpret_cast<const _USER_PROFILE*>(lParam));
     return TRUE;
   }
+  // Asked while the window is being made, before it has data: the named
+  // user's window is movable-modal, as is the current user's over a modal
+  // window; otherwise it floats.
+  if (message == kWindowClassQuery) return gMakingModal || FrontIsMovableModal() ? kMovableModal : kFloating;
   StatsWindow* data = DataOf(dialog);
   if (data == nullptr) return FALSE;
   switch (message) {
@@ -312,7 +333,6 @@ INT_PTR CALLBACK playerStatsProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_WINDOWPOSCHANGED:
       if (!data->modal) mwWindowInfo(kMwStorePosition, toolwindow::kMwPlayerStats, lParam);
       return FALSE;
-    case kWindowClassQuery: return kMovableModal;
     case WM_DESTROY:
       if (!data->modal) mwWindowInfo(kMwUnregister, toolwindow::kMwPlayerStats, 0);
       if (dialog == gModeless) gModeless = nullptr;
@@ -325,17 +345,18 @@ INT_PTR CALLBACK playerStatsProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-int PlayerStatsDlgCreate(const char* userName) {
+int PlayerStatsDlgCreate(HWND parent, HINSTANCE instance, const char* userName) {
   if (userName != nullptr) {
     _USER_PROFILE profile{};
     getUserProfile(userName, &profile);
     if (profile.name[0] == '\0') return 1;
-    qvDialogBoxParam(hInstApp, MAKEINTRESOURCEA(kDialog), hWndApp, &playerStatsProc, reinterpret_cast<LPARAM>(&profile),
-                     0);
+    gMakingModal = true;
+    qvDialogBoxParam(instance, MAKEINTRESOURCEA(kDialog), parent, &playerStatsProc, reinterpret_cast<LPARAM>(&profile), 0);
+    gMakingModal = false;
     return 0;
   }
   if (gModeless != nullptr) return 0;
-  const HWND made = CreateDialogParamA(hInstApp, MAKEINTRESOURCEA(kDialog), hWndApp, &playerStatsProc, 0);
+  const HWND made = CreateDialogParamA(instance, MAKEINTRESOURCEA(kDialog), parent, &playerStatsProc, 0);
   return made != nullptr ? 0 : static_cast<int>(GetLastError());
 }
 
@@ -355,6 +376,11 @@ void PlayerStatsDlgUpdate(const _USER_PROFILE* profile) {
   StatsWindow* data = DataOf(gModeless);
   if (data != nullptr) EnableWindow(GetDlgItem(data->pages[1], kOpponentsButton), TRUE);
   SendMessageA(gModeless, kShowProfile, 0, reinterpret_cast<LPARAM>(profile));
+}
+
+void PlayerStatsDlgShowOtherUser(const _USER_PROFILE& profile) {
+  PlayerStatsDlgUpdate(&profile);
+  if (StatsWindow* data = DataOf(gModeless)) EnableWindow(GetDlgItem(data->pages[1], kOpponentsButton), FALSE);
 }
 
 void PlayerStatsDlgUpdateLiveGames(const PlayerLiveGames* games, const char* userName) {

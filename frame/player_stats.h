@@ -19,15 +19,18 @@ struct PlayerLiveGames {
 };
 static_assert(sizeof(PlayerLiveGames) == 1244, "the online room hands over 1,244 bytes");
 
-// With a name: that user's profile shown modally (1 when there is no such
-// user); without: the modeless window made and registered (hidden). 0, or
-// the system's error when the window cannot be made.
-int PlayerStatsDlgCreate(const char* userName);
+// With a name: that user's profile shown modally over the parent (1 when
+// there is no such user); without: the modeless window made and registered
+// (hidden). 0, or the system's error when the window cannot be made.
+int PlayerStatsDlgCreate(HWND parent, HINSTANCE instance, const char* userName);
 int PlayerStatsDlgDestroy();
 // Selects the tab header (-1: none) and shows or hides the modeless window.
 void PlayerStatsDlgShow(int show, int tab);
 // The modeless window shows the profile (the opponents button enabled).
 void PlayerStatsDlgUpdate(const _USER_PROFILE* profile);
+// The modeless window shows another user's profile, without the opponents
+// button (an online user's opponents are not known here).
+void PlayerStatsDlgShowOtherUser(const _USER_PROFILE& profile);
 void PlayerStatsDlgUpdateLiveGames(const PlayerLiveGames* games, const char* userName);
 void PlayerStatsDlgDeleteLiveGame(const char* gameId);
 

@@ -289,6 +289,14 @@ int inetroomRcvNetUserDataReq(uint32_t sender) {
   return qvlmpSendMsgToNick(qvlmpBuildMessage(kMsgStatistics, body), user->info.nick.data());
 }
 
+_USER_PROFILE NetUserProfile(const _NETUSERINFO& info) {
+  _USER_PROFILE profile{};
+  CopyText(profile.name, info.name);
+  CopyText(profile.description, info.profileText);
+  MapNetUserDataToUserProfile(&profile, qvlGetData()->service != 0 ? &info.online : &info.offline, true);
+  return profile;
+}
+
 int inetroomRcvNetUserData(const _NETUSERINFO& info, uint32_t sender) {
   const _USERDATA* user = qvlulGetUserRecFromID(sender);
   if (user == nullptr) return -1;
@@ -298,11 +306,7 @@ int inetroomRcvNetUserData(const _NETUSERINFO& info, uint32_t sender) {
     qvlEvents().Refused(kMsgStatistics, sender, "forged-name");
     return -1;
   }
-  _USER_PROFILE profile{};
-  CopyText(profile.name, info.name);
-  CopyText(profile.description, info.profileText);
-  MapNetUserDataToUserProfile(&profile, qvlGetData()->service != 0 ? &info.online : &info.offline, true);
-  qvlRoom().ShowStatistics(profile);
+  qvlRoom().ShowStatistics(NetUserProfile(info));
   qvlGetData()->peerChecks->awaited.insert({sender, kMsgGameList});
   return qvlmpSendMsgToNick(qvlmpBuildMessage(kMsgGameListRequest, {}), user->info.nick.data());
 }

@@ -55,6 +55,10 @@ int qvludUpdateGameRecord(uint32_t ratingClass, uint32_t newRating, int result, 
 // user record announces them; nothing without a profile.
 void qvludAnnounceProfileRatings(_USERINFO& info);
 
+// Another user's statistics as a profile: his name and description, and
+// the ratings of the service in use (online or offline play).
+_USER_PROFILE NetUserProfile(const _NETUSERINFO& info);
+
 // Answers of other users' requests and what they answer to us.
 int inetroomRcvNetUserDataReq(uint32_t sender);
 int inetroomRcvNetUserData(const _NETUSERINFO& info, uint32_t sender);

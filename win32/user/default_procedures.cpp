@@ -142,7 +142,10 @@ LRESULT CALLBACK DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM
   if (object == nullptr) return 0;
   switch (message) {
     case WM_ACTIVATE:
-      if (object->IsRoot()) SetFocus(window);
+      // Only a window being activated takes the focus: taking it on
+      // deactivation would make the window active again and bring it back
+      // over the window just activated (a modal dialog it owns).
+      if (object->IsRoot() && LOWORD(wParam) != WA_INACTIVE) SetFocus(window);
       return 0;
     case WM_SETREDRAW:
       object->SetRedrawAllowed(wParam != 0);

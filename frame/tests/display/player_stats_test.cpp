@@ -24,6 +24,7 @@
 #include "game_files.h"
 #include "menu_commands.h"
 #include "on_screen_frame.h"
+#include "online_statistics_window.h"
 #include "player_stats.h"
 #include "skinned_toolkit.h"
 #include "user_profiles.h"
@@ -31,7 +32,10 @@
 
 namespace {
 
+using Step = frametest::UserStep;
+
 constexpr UINT LB_GETTEXT = 0x189, LB_GETCOUNT = 0x18B;
+constexpr LONG kReadOnlyStyle = 0x800;  // an edit control's read-only style
 
 class PlayerStatisticsWindowTest : public frametest::OnScreenFrame {
  protected:
@@ -85,44 +89,33 @@ class PlayerStatisticsWindowTest : public frametest::OnScreenFrame {
     return profile;
   }
 
-  // Runs phases inside whatever loop runs, each until it answers true.
-  void Phases(std::vector<std::function<bool()>> phases) {
-    auto index = std::make_shared<std::size_t>(0);
-    auto since = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-    WhileInsideTheLoop([phases, index, since] {
-      if (*index >= phases.size()) return true;
-      if (phases[*index]()) {
-        ++*index;
-        *since = std::chrono::steady_clock::now();
-      } else if (std::chrono::steady_clock::now() - *since > std::chrono::seconds(30)) {
-        ADD_FAILURE() << "phase " << *index << " did not happen";
-        if (playerStatsOpponentsDialog() != nullptr) PostMessageA(playerStatsOpponentsDialog(), WM_COMMAND, IDOK, 0);
-        if (playerStatsWindow() != nullptr) PostMessageA(playerStatsWindow(), WM_COMMAND, IDOK, 0);
-        return true;
-      }
-      return *index >= phases.size();
-    });
-  }
   static bool Shown(HWND window) { return window != nullptr && Wyndle::IsWindowVisible(window) != 0; }
-  std::function<bool()> Tab(int index) {
-    return [this, index] {
-      if (!Shown(playerStatsWindow())) return false;
-      const RECT tab = frametest::TabScreenRect(GetDlgItem(playerStatsWindow(), 2201), index);
-      x_.Click((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
-      return true;
-    };
+  static HWND Page(int index) { return playerStatsPage(index); }
+
+  // Runs the named user's window; the steps run once it shows, each when
+  // its effect shows.
+  int ShowModally(const char* name, std::vector<Step> steps) {
+    RunSteps(std::move(steps), &playerStatsWindow, [] {
+      if (playerStatsOpponentsDialog() != nullptr) PostMessageA(playerStatsOpponentsDialog(), WM_COMMAND, IDOK, 0);
+      if (playerStatsWindow() != nullptr) PostMessageA(playerStatsWindow(), WM_COMMAND, IDOK, 0);
+    });
+    return PlayerStatsDlgCreate(hWndApp, hInstApp, name);
   }
-  static std::function<bool()> PageShown(int index) {
-    return [index] { return Shown(playerStatsPage(index)); };
+  Step ClickTab(int index) {
+    return {[this, index] {
+              const RECT tab = frametest::TabScreenRect(GetDlgItem(playerStatsWindow(), 2201), index);
+              x_.Click((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+            },
+            [index] { return Shown(Page(index)) && !Shown(Page(1 - index)); }};
   }
-  std::function<bool()> ClickOn(std::function<HWND()> window, int id) {
-    return [this, window, id] {
-      if (!Shown(window())) return false;
-      Click(GetDlgItem(window(), id));
-      return true;
-    };
+  Step ClickOn(std::function<HWND()> window, int id, std::function<bool()> shown) {
+    return {[this, window, id] { Click(GetDlgItem(window(), id)); }, std::move(shown)};
   }
-  // Another user's statistics, modally: what the opponents list shows.
+  Step Close() {
+    return ClickOn(&playerStatsWindow, IDOK, [] { return true; });
+  }
+  // Another user's statistics, modally: what the window and the opponents
+  // list show.
   struct Seen {
     std::string title, description, table, rating;
     std::vector<std::string> opponents;
@@ -132,39 +125,36 @@ class PlayerStatisticsWindowTest : public frametest::OnScreenFrame {
     _USER_PROFILE ariane = Profile("Ariane", 1450, games);
     EXPECT_EQ(saveUserProfile(&ariane), 1);
     Seen seen;
-    auto turns = std::make_shared<int>(0);
-    Phases({[turns] { return Shown(playerStatsWindow()) && ++*turns > 10; },
-            [&] {
-              if (!Shown(playerStatsWindow())) return false;
-              seen.title = frametest::TextOf(playerStatsWindow());
-              seen.description = frametest::TextOf(GetDlgItem(playerStatsPage(0), 585));
-              if (golden) ExpectMatchesGolden(playerStatsWindow(), "player_statistics_info");
-              return true;
-            },
-            Tab(1), PageShown(1),
-            [&] {
-              seen.table = frametest::TextOf(GetDlgItem(playerStatsPage(1), 586));
-              if (golden) ExpectMatchesGolden(playerStatsWindow(), "player_statistics_rated_games");
-              return true;
-            },
-            ClickOn([] { return playerStatsPage(1); }, 2202),
-            [&] {
-              const HWND list = playerStatsOpponentsDialog();
-              if (!Shown(list)) return false;
-              seen.rating = frametest::TextOf(GetDlgItem(list, 2199));
-              const HWND lines = GetDlgItem(list, 2200);
-              for (LRESULT i = 0; i < SendMessageA(lines, LB_GETCOUNT, 0, 0); ++i) {
-                char line[200] = {};
-                SendMessageA(lines, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
-                seen.opponents.push_back(line);
-              }
-              return true;
-            },
-            ClickOn(&playerStatsOpponentsDialog, IDOK), [] { return playerStatsOpponentsDialog() == nullptr; },
-            ClickOn(&playerStatsWindow, IDOK)});
-    EXPECT_EQ(PlayerStatsDlgCreate("Ariane"), 0);
+    const int answer = ShowModally(
+        "Ariane",
+        {{[&] {
+            seen.title = frametest::TextOf(playerStatsWindow());
+            seen.description = frametest::TextOf(GetDlgItem(Page(0), 585));
+            if (golden) ExpectMatchesGolden(playerStatsWindow(), "player_statistics_info");
+          }},
+         ClickTab(1),
+         {[&] {
+            seen.table = frametest::TextOf(GetDlgItem(Page(1), 586));
+            if (golden) ExpectMatchesGolden(playerStatsWindow(), "player_statistics_rated_games");
+          }},
+         ClickOn(&Page1, 2202, [] { return Shown(playerStatsOpponentsDialog()); }),
+         {[&] {
+            const HWND list = playerStatsOpponentsDialog();
+            seen.rating = frametest::TextOf(GetDlgItem(list, 2199));
+            const HWND lines = GetDlgItem(list, 2200);
+            for (LRESULT i = 0; i < SendMessageA(lines, LB_GETCOUNT, 0, 0); ++i) {
+              char line[200] = {};
+              SendMessageA(lines, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+              seen.opponents.push_back(line);
+            }
+            if (golden) ExpectMatchesGolden(list, "player_statistics_opponents");
+          }},
+         ClickOn(&playerStatsOpponentsDialog, IDOK, [] { return playerStatsOpponentsDialog() == nullptr; }),
+         Close()});
+    EXPECT_EQ(answer, 0);
     return seen;
   }
+  static HWND Page1() { return Page(1); }
 };
 
 TEST_F(PlayerStatisticsWindowTest, AnotherUsersStatisticsAreShownReadOnly) {
@@ -188,30 +178,27 @@ TEST_F(PlayerStatisticsWindowTest, AnotherUsersDescriptionCannotBeEdited) {
   _USER_PROFILE ariane = Profile("Ariane", 1450, 5);
   ASSERT_EQ(saveUserProfile(&ariane), 1);
   std::string after;
-  Phases({[this] {
-            if (!Shown(playerStatsWindow())) return false;
-            Click(GetDlgItem(playerStatsPage(0), 585));
-            return true;
-          },
-          [this] {
-            if (GetFocus() != GetDlgItem(playerStatsPage(0), 585)) return false;
-            for (char c : std::string("xyz")) x_.TypeLetter(c);
-            return true;
-          },
-          [&after] {
-            after = frametest::TextOf(GetDlgItem(playerStatsPage(0), 585));
-            return true;
-          },
-          ClickOn(&playerStatsWindow, IDOK)});
-  EXPECT_EQ(PlayerStatsDlgCreate("Ariane"), 0);
-  EXPECT_EQ(after.find("xyz"), std::string::npos) << after;
+  auto typed = std::make_shared<std::chrono::steady_clock::time_point>();
+  EXPECT_EQ(ShowModally("Ariane", {ClickOn([] { return Page(0); }, 585,
+                                           [] { return GetFocus() == GetDlgItem(Page(0), 585); }),
+                                   // Typed letters would show within a moment.
+                                   {[this, typed] {
+                                      for (char c : std::string("xyz")) x_.TypeLetter(c);
+                                      *typed = std::chrono::steady_clock::now();
+                                    },
+                                    [typed] { return std::chrono::steady_clock::now() - *typed > std::chrono::milliseconds(500); }},
+                                   {[&after] { after = frametest::TextOf(GetDlgItem(Page(0), 585)); }},
+                                   Close()}),
+            0);
+  EXPECT_EQ(after, "Joue le dimanche au club.");
+  EXPECT_STREQ(envGetCurrentUser()->description, "Joue le dimanche au club.") << "the current user's text stays";
 }
 
 // The current user's window: shown by the window manager, his typed
 // description copied into his profile; the stored online games kept for
 // him, one deleted from the middle leaving its slot empty.
 TEST_F(PlayerStatisticsWindowTest, TheCurrentUsersWindowEditsAndKeepsLiveGames) {
-  ASSERT_EQ(PlayerStatsDlgCreate(nullptr), 0);
+  ASSERT_EQ(PlayerStatsDlgCreate(hWndApp, hInstApp, nullptr), 0);
   ASSERT_NE(mwGetWindow(toolwindow::kMwPlayerStats), nullptr);
   PlayerStatsDlgUpdate(envGetCurrentUser());
   PlayerStatsDlgShow(1, -1);
@@ -239,6 +226,40 @@ TEST_F(PlayerStatisticsWindowTest, TheCurrentUsersWindowEditsAndKeepsLiveGames) 
   EXPECT_STREQ(reinterpret_cast<const char*>(kept->slots[0] + 48), "game-0");
   EXPECT_EQ(kept->slots[1][48], 0) << "the middle slot is left empty";
   EXPECT_STREQ(reinterpret_cast<const char*>(kept->slots[2] + 48), "game-2");
+}
+
+// Another online user's statistics, from what he sent: his name,
+// description (not editable here) and the ratings of offline play; his
+// opponents are not sent, so their button is disabled.
+TEST_F(PlayerStatisticsWindowTest, AnOnlineUsersStatisticsAreShownFromWhatHeSent) {
+  ASSERT_EQ(PlayerStatsDlgCreate(hWndApp, hInstApp, nullptr), 0);
+  PlayerStatsDlgShow(1, 1);
+  _NETUSERINFO info{};
+  std::snprintf(info.name.data(), info.name.size(), "Bruno");
+  std::snprintf(info.profileText.data(), info.profileText.size(), "Blitz le soir.");
+  for (std::size_t k = 0; k < info.offline.classes.size(); ++k) {
+    info.offline.classes[k].rating = 1700 + static_cast<uint32_t>(k);
+    info.offline.classes[k].highestRating = 1800 + static_cast<uint32_t>(k);
+    std::snprintf(info.offline.classes[k].highestDate.data(), 32, "0%zu/02/26 08:00:00", k + 4);
+  }
+  info.offline.classes[1].counters[0] = 7;  // wins as white
+  PlayerStatsDlgRecvNetUserData(info);
+  const HWND description = GetDlgItem(Page(0), 585);
+  const HWND table = GetDlgItem(Page(1), 586);
+  ASSERT_TRUE(PumpUntil([&] { return frametest::TextOf(playerStatsWindow()).find("Bruno") != std::string::npos; }));
+  EXPECT_EQ(frametest::TextOf(description), "Blitz le soir.");
+  EXPECT_NE(GetWindowLongA(description, GWL_STYLE) & kReadOnlyStyle, 0);
+  const std::string rated = frametest::TextOf(table);
+  EXPECT_NE(rated.find("1700\t1701\t1702"), std::string::npos) << rated;
+  EXPECT_NE(rated.find("1800\t1801\t1802"), std::string::npos) << rated;
+  EXPECT_NE(rated.find("04/02/26\t05/02/26\t06/02/26"), std::string::npos) << rated;
+  EXPECT_NE(rated.find("7 / 0"), std::string::npos) << rated;
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Page(1), 2202)));
+  // The user's own statistics bring the button back.
+  PlayerStatsDlgUpdate(envGetCurrentUser());
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Page(1), 2202)));
+  EXPECT_EQ(frametest::TextOf(description), "Joue le dimanche au club.");
+  EXPECT_EQ(GetWindowLongA(description, GWL_STYLE) & kReadOnlyStyle, 0);
 }
 
 }  // namespace

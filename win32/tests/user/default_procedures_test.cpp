@@ -131,6 +131,24 @@ TEST_F(DefaultProceduresTest, FixedAnswers) {
   EXPECT_EQ(GetFocus(), rootHandle());
 }
 
+// A window that is deactivated leaves the focus and its place to the
+// window that was activated over it (a dialog of the same kind it owns).
+TEST_F(DefaultProceduresTest, DeactivationLeavesTheFocusAndTheFrontToTheOtherWindow) {
+  const Rect content{120, 80, 300, 300};
+  WindowRef carbonDialog = nullptr;
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &content, &carbonDialog), 0);
+  auto* dialog = new CHWindow(carbonDialog, windowClass_, false);
+  GiveProcedure(dialog);
+  Wyndle::ShowWindow(rootHandle(), SW_SHOW);
+  Wyndle::ShowWindow(dialog->GetHWND(), SW_SHOW);
+  EXPECT_EQ(DefWindowProcW(dialog->GetHWND(), WM_ACTIVATE, WA_ACTIVE, 0), 0);
+  ASSERT_EQ(GetFocus(), dialog->GetHWND());
+  EXPECT_EQ(DefWindowProcW(rootHandle(), WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(dialog->GetHWND())), 0);
+  EXPECT_EQ(GetFocus(), dialog->GetHWND());
+  EXPECT_EQ(FrontWindow(), carbonDialog);
+  dialog->Release();
+}
+
 // A 6 x 5 memory DC over a white 32-bit top-down DIB section.
 struct ErasedSurface {
   ErasedSurface() {
