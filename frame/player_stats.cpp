@@ -1,5 +1,6 @@
 #include "player_stats.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -55,6 +56,7 @@ constexpr UINT kHeader = 1039, kWins = 1040, kLosses = 1041, kDraws = 1042, kRat
 constexpr int kTabStops[] = {85, 200, 337};
 constexpr int kDescriptionLimit = 511;
 constexpr int kProvisionalUntil = 21;
+// A live game's identifier: 16 bytes (a GUID, zero bytes included) at byte 48.
 constexpr std::size_t kGameIdAt = 48;
 
 struct StatsWindow {
@@ -280,12 +282,11 @@ void Close(HWND dialog, StatsWindow& data) {
   toggleMenuItemCheck(hWndApp, kStatisticsCommand);
 }
 
-void RemoveLiveGame(StatsWindow& data, const char* id) {
+void RemoveLiveGame(StatsWindow& data, const std::uint8_t* id) {
   if (id == nullptr) return;
-  const int count = std::min(data.live.count, 10);
+  const int count = std::min(data.live.count, kLiveGameSlots);
   for (int slot = 0; slot < count; ++slot) {
-    const auto* stored = reinterpret_cast<const char*>(data.live.slots[slot] + kGameIdAt);
-    if (std::strncmp(stored, id, sizeof data.live.slots[slot] - kGameIdAt) != 0) continue;
+    if (std::memcmp(data.live.slots[slot] + kGameIdAt, id, kLiveGameIdSize) != 0) continue;
     std::memset(data.live.slots[slot], 0, sizeof data.live.slots[slot]);
     --data.live.count;
     return;
@@ -314,7 +315,7 @@ INT_PTR CALLBACK playerStatsProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         std::memcpy(&data->live, reinterpret_cast<const void*>(lParam), sizeof data->live);
       return TRUE;
     }
-    case kRemoveLiveGame: RemoveLiveGame(*data, reinterpret_cast<const char*>(lParam)); return TRUE;
+    case kRemoveLiveGame: RemoveLiveGame(*data, reinterpret_cast<const std::uint8_t*>(lParam)); return TRUE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header == nullptr || header->idFrom != kTab || header->code != TCN_SELCHANGE) return FALSE;
@@ -388,7 +389,7 @@ void PlayerStatsDlgUpdateLiveGames(const PlayerLiveGames* games, const char* use
     SendMessageA(gModeless, kStoreLiveGames, reinterpret_cast<WPARAM>(userName), reinterpret_cast<LPARAM>(games));
 }
 
-void PlayerStatsDlgDeleteLiveGame(const char* gameId) {
+void PlayerStatsDlgDeleteLiveGame(const std::uint8_t* gameId) {
   if (gModeless != nullptr) SendMessageA(gModeless, kRemoveLiveGame, 0, reinterpret_cast<LPARAM>(gameId));
 }
 

@@ -5,6 +5,7 @@
 // games for the online room's commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "WinTypes.h"
@@ -13,9 +14,11 @@
 // The stored online games of a player: a count and ten slots of 124 bytes,
 // each with the game's identifier at byte 48 and the players' names at
 // bytes 76 and 92.
+inline constexpr int kLiveGameSlots = 10;
+inline constexpr std::size_t kLiveGameIdSize = 16;
 struct PlayerLiveGames {
   std::int32_t count;
-  std::uint8_t slots[10][124];
+  std::uint8_t slots[kLiveGameSlots][124];
 };
 static_assert(sizeof(PlayerLiveGames) == 1244, "the online room hands over 1,244 bytes");
 
@@ -32,7 +35,8 @@ void PlayerStatsDlgUpdate(const _USER_PROFILE* profile);
 // button (an online user's opponents are not known here).
 void PlayerStatsDlgShowOtherUser(const _USER_PROFILE& profile);
 void PlayerStatsDlgUpdateLiveGames(const PlayerLiveGames* games, const char* userName);
-void PlayerStatsDlgDeleteLiveGame(const char* gameId);
+// Clears the slot of the live game with that 16-byte identifier.
+void PlayerStatsDlgDeleteLiveGame(const std::uint8_t* gameId);
 
 // For tests: the window shown now (modal or modeless), its pages (0 info,
 // 1 rated games), the opponents list when open, the stored live games.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -212,20 +213,24 @@ TEST_F(PlayerStatisticsWindowTest, TheCurrentUsersWindowEditsAndKeepsLiveGames) 
       << envGetCurrentUser()->description;
 
   PlayerLiveGames games{};
+  // Identifiers are GUIDs: these three differ only after a zero byte.
   games.count = 3;
   for (int slot = 0; slot < 3; ++slot) {
-    std::snprintf(reinterpret_cast<char*>(games.slots[slot] + 48), 28, "game-%d", slot);
+    games.slots[slot][48 + 1] = static_cast<std::uint8_t>(slot + 1);
     std::snprintf(reinterpret_cast<char*>(games.slots[slot] + 76), 16, "Zoe");
   }
   PlayerStatsDlgUpdateLiveGames(&games, "Someone else");
   EXPECT_EQ(playerStatsLiveGames()->count, 0) << "another player's games are not kept";
   PlayerStatsDlgUpdateLiveGames(&games, "Zoe");
-  PlayerStatsDlgDeleteLiveGame("game-1");
+  const std::uint8_t second[kLiveGameIdSize] = {0, 2};
+  PlayerStatsDlgDeleteLiveGame(second);
   const PlayerLiveGames* kept = playerStatsLiveGames();
   EXPECT_EQ(kept->count, 2);
-  EXPECT_STREQ(reinterpret_cast<const char*>(kept->slots[0] + 48), "game-0");
-  EXPECT_EQ(kept->slots[1][48], 0) << "the middle slot is left empty";
-  EXPECT_STREQ(reinterpret_cast<const char*>(kept->slots[2] + 48), "game-2");
+  EXPECT_EQ(kept->slots[0][49], 1);
+  EXPECT_EQ(kept->slots[1][49], 0) << "the middle slot is left empty";
+  EXPECT_EQ(kept->slots[1][76], 0);
+  EXPECT_EQ(kept->slots[2][49], 3);
+  ExpectMatchesGolden(playerStatsWindow(), "player_statistics_floating");
 }
 
 // Another online user's statistics, from what he sent: his name,
