@@ -209,7 +209,7 @@ bool IsMovableModal(WindowRef window) {
 }
 bool FrontIsMovableModal() { return IsMovableModal(FrontNonFloatingWindow()); }
 
-HWND CreateTab(HWND dialog, int index, int page, int tabControl, UINT title, DLGPROC procedure) {
+HWND psdCreateTab(HWND dialog, int index, int page, int tabControl, UINT title, DLGPROC procedure) {
   const HWND tab = GetDlgItem(dialog, tabControl);
   const HWND made = CreateDialogParamA(hInstApp, MAKEINTRESOURCEA(page), tab, procedure, 0);
   char caption[kStringResourceBufferSize];
@@ -249,8 +249,8 @@ void OnInitDialog(HWND dialog, const _USER_PROFILE* profile) {
   }
   StatsWindow& window = *data;
   gWindows[dialog] = std::move(data);
-  window.pages[0] = CreateTab(dialog, 0, kInfoPage, kTab, kInfoTitle, &PlayerInfoProc);
-  window.pages[1] = CreateTab(dialog, 1, kRatedPage, kTab, kRatedTitle, &RatedGamesProc);
+  window.pages[0] = psdCreateTab(dialog, 0, kInfoPage, kTab, kInfoTitle, &PlayerInfoProc);
+  window.pages[1] = psdCreateTab(dialog, 1, kRatedPage, kTab, kRatedTitle, &RatedGamesProc);
   const HWND tab = GetDlgItem(dialog, kTab);
   RECT display{};
   GetClientRect(tab, &display);
