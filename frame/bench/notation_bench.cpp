@@ -14,17 +14,18 @@
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
-#include "environment.h"
 #include "game_and_player_records.h"
 #include "game_flow.h"
+#include "game_list.h"
 #include "game_moves.h"
 #include "game_text_test_support.h"
+#include "gui_setup.h"
 #include "notation_measures.h"
 #include "notation_window.h"
-#include "offscreen_screen.h"
-#include "skinned_toolkit.h"
-#include "win32_helpers.h"
+#include "skinned_screen.h"
 #include "window_manager.h"
+#include "win32_helpers.h"
+#include "win_main.h"
 
 namespace {
 
@@ -47,11 +48,7 @@ const char* const kShuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
 class NotationScreen {
  public:
   NotationScreen() {
-    framebench::UseOffscreenScreenAndDataFolder();
-    skin_ = LoadLibraryA(kGUIResourceModuleName);
-    ready_ = hInstApp != nullptr && skin_ != nullptr && toolkit_.Up(skin_) && initAppEnvironment() == 1;
-    if (!ready_) return;
-    mwInitWindowManagement();
+    if (!screen_.Ready()) return;
     if (hChessFont == nullptr) hChessFont = createSimpleFont("Quorvin", 10, 800, 0);
     if (hChessHugeFont == nullptr) hChessHugeFont = createSimpleFont("Quorvin", 22, 800, 0);
     WNDCLASSA record{};
@@ -73,10 +70,6 @@ class NotationScreen {
     if (game_ != nullptr) gameDestroy(game_);
     if (parent_ != nullptr) DestroyWindow(parent_);
     UnregisterClassA(kParentClass, nullptr);
-    if (ready_) terminateAppEnvironment();
-    toolkit_.Down();
-    FreeLibrary(skin_);
-    framebench::LeaveOffscreenScreen();
   }
   HWND Window() const { return window_; }
   tag_GAME* Game() const { return game_; }
@@ -95,9 +88,7 @@ class NotationScreen {
   static void Settle() { RunCurrentEventLoop(kEventDurationNoWait); }
 
  private:
-  frametest::SkinnedToolkit toolkit_;
-  HMODULE skin_ = nullptr;
-  bool ready_ = false;
+  framebench::SkinnedScreen screen_;
   HWND parent_ = nullptr;
   HWND window_ = nullptr;
   tag_GAME* game_ = nullptr;

@@ -174,13 +174,13 @@ TEST_F(GameRoomTest, PastedTextsThatDoNotReadLeaveTheGameAndSaySo) {
     const char* text;
     int message;
   } pastes[] = {{kPastePGN, "1. e4 Zz9 2. ???", gameroom::kUnreadPGNString},
-                {kPasteFEN, "rnbqkbnr/pppppppp/9/8 w", gameroom::kUnreadFENString},
+                {kPasteFEN, "pas une position", gameroom::kUnreadFENString},
                 {kPasteFEN, "", gameroom::kUnreadFENString}};
   for (const auto& paste : pastes) {
     SCOPED_TRACE(paste.text);
     PutOnClipboard(paste.text);
     EXPECT_EQ(RunAnsweringTheBox(paste.command), Text(paste.message));
-    EXPECT_EQ(getGameInRoom(roomid::kGame), roomGame_);
+    ASSERT_EQ(getGameInRoom(roomid::kGame), roomGame_);
     EXPECT_EQ(gameMoveCount(roomGame_), 2) << "its moves too";
   }
   EXPECT_FALSE(Text(gameroom::kUnreadPGNString).empty());

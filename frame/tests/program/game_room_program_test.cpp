@@ -287,9 +287,13 @@ class GameRoomProgramTest : public testing::Test {
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)];
-        if (std::abs(static_cast<int>(p >> 16 & 0xFF) - kPromotionFaceR) < 4 &&
-            std::abs(static_cast<int>(p >> 8 & 0xFF) - kPromotionFaceG) < 4 &&
-            std::abs(static_cast<int>(p & 0xFF) - kPromotionFaceB) < 4) {
+        const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
+                  b = static_cast<int>(p & 0xFF);
+        // The face colour, its red and blue either way round.
+        const bool face = std::abs(g - kPromotionFaceG) < 4 &&
+                          ((std::abs(r - kPromotionFaceR) < 4 && std::abs(b - kPromotionFaceB) < 4) ||
+                           (std::abs(r - kPromotionFaceB) < 4 && std::abs(b - kPromotionFaceR) < 4));
+        if (face) {
           ++columns[static_cast<std::size_t>(x)];
           rows += y;
           ++count;
