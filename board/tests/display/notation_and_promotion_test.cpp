@@ -23,6 +23,7 @@
 #include "game_time.h"
 #include "game_moves.h"
 #include "game_test_support.h"
+#include "data_slots.h"
 #include "notation_window.h"
 #include "on_screen_board.h"
 #include "promotion_dialog.h"
@@ -68,6 +69,11 @@ class NotationWindowTest : public SkinnedBoard {
   void SetUp() override {
     SkinnedBoard::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    // The 256-colour library holds the variation markers.
+    if (resLibraryHandle(dataslot::k256ColourLibrary) == nullptr) {
+      ASSERT_EQ(resLibraryInit("QV256FR.dll", dataslot::k256ColourLibrary), 1);
+      ownsLibrary_ = true;
+    }
     ASSERT_EQ(mldCreate(nullptr, hInstApp), -1);
     ASSERT_EQ(mldCreate(rendered_->RoomWindow(), hInstApp), 0);
     window_ = mwGetWindow(notation::kWindowId);
@@ -79,6 +85,7 @@ class NotationWindowTest : public SkinnedBoard {
   void TearDown() override {
     if (window_ != nullptr && IsWindow(window_)) mldDestroy(window_);
     EXPECT_EQ(mwGetWindow(notation::kWindowId), nullptr) << "unregistered";
+    if (ownsLibrary_) dataFileFreeAll();
     SkinnedBoard::TearDown();
   }
   void Changed(int code) {
@@ -106,6 +113,7 @@ class NotationWindowTest : public SkinnedBoard {
   }
 
   HWND window_ = nullptr;
+  bool ownsLibrary_ = false;
 };
 
 TEST_F(NotationWindowTest, TheListFollowsTheGame) {
@@ -283,10 +291,17 @@ POINT RowPoint(HWND window, const tagMLDLGDATA& data, int row, bool marker) {
 // (chosen by the keys: the first, which becomes the main line); a click on
 // the move's text only selects it.
 TEST_F(NotationWindowTest, AClickOnAMarkerOpensTheVariationMenuAndOnTheTextSelectsOnly) {
-  Play({"e2e4", "e7e5"});
+  ASSERT_TRUE(gametext::play(game_, {"d2d4", "d7d5", "c2c4"}));
+  // e4 beside d4: an alternative of the first move.
   ASSERT_TRUE(gameMoveNth(game_, 0));
-  Play({"d2d4", "d7d5", "c2c4"});  // d4 becomes the main line, e4 its alternative
+  CHESSMOVE e4{};
+  for (const CHESSMOVE& move : gametest::legalMoves(game_->board, game_->side))
+    if (move.from == 0x64 && move.to == 0x44) e4 = move;
+  ASSERT_EQ(gameMoveAddAppended(game_, &e4), 1);
+  gameMoveBack(game_);
+  ASSERT_TRUE(gameMoveNth(game_, 3));
   services_.window = window_;
+  Changed(gamechange::kResumed);
   ASSERT_EQ(Rows(), 2);
   ASSERT_EQ(Data().rows[0]->whiteHasAlternatives, 1);
   Shot("notation_window_variation_marker");
