@@ -194,6 +194,9 @@ int CMacFileDialog::DoDialog(HINSTANCE, HWND, char* name, char* folder, int mode
     if (mode == choosermode::kSaveDatabase) defaultName = std::string(envGetCurrentUserName()) + ".dbg";
     CStringList formats;
     GetGameSaveFormatList(formats);
+    // The format the menu shows first is the one written until the user
+    // picks another: its extension lets the open chooser list the file.
+    if (!formatValues_.empty()) currentFormat_ = formatValues_.front();
     dialog.ChooseSave(message, CString(), &formats, CString(defaultName.c_str()), kTypeText, kCreatorAny, &result);
   } else {
     dialog.ChooseFile(message, CString(), nullptr, result);

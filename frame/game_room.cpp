@@ -141,8 +141,13 @@ void LoadGame() {
   gameDestroy(loaded);
 }
 
-void PasteGame(tag_GAME* pasted) {
-  if (pasted == nullptr) return;
+// A pasted game that does not read leaves the room's game as it is and
+// says so.
+void PasteGame(tag_GAME* pasted, int unreadString) {
+  if (pasted == nullptr) {
+    ShowBox(unreadString);
+    return;
+  }
   practiceGameChange(pasted);
   gameDestroy(pasted);
 }
@@ -421,8 +426,8 @@ int practiceRoomMenuHandler(HWND, WPARAM command, LPARAM) {
     case 40007: practiceGameNew(); return 1;
     case 40014: LoadGame(); return 1;
     case 40017: EnterSetupMode(); return 1;
-    case 40068: PasteGame(ClipBPastePGN()); return 1;
-    case 40069: PasteGame(ClipBPasteForsythe()); return 1;
+    case 40068: PasteGame(ClipBPastePGN(), gameroom::kUnreadPGNString); return 1;
+    case 40069: PasteGame(ClipBPasteForsythe(), gameroom::kUnreadFENString); return 1;
     case 40086: EditDetails(); return 1;
     default: return 0;
   }

@@ -21,6 +21,9 @@ inline constexpr const char* kWallpaper = "Pions.bmp";
 // running rated game cannot be taken over.
 inline constexpr int kRatedUnfinishedString = 179;
 inline constexpr int kTournamentRatedString = 223;
+// Message boxes: the clipboard's text reads as no PGN game, no FEN position.
+inline constexpr int kUnreadPGNString = 225;
+inline constexpr int kUnreadFENString = 226;
 // Game flags.
 inline constexpr unsigned kRoomGameFlags = 0x100;
 inline constexpr unsigned kCheatFlag = 0x40000000;

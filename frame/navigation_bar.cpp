@@ -203,7 +203,10 @@ HWND createNavigationWindow() {
     GetClientRect(hWndApp, &client);
     rect = {0, 0, kNavigationWidth, BarHeight(client.bottom - client.top)};
   }
-  HWND window = cwCreateWindowEx(0, kNavigationClass, "Navigation", WS_CHILD | WS_CLIPSIBLINGS, rect.left, rect.top,
+  // The bar stands over the room window, which gives way to it (the room
+  // window clips its siblings). The bar clips none: two siblings that both
+  // did would each cut the other out, and neither would paint the strip.
+  HWND window = cwCreateWindowEx(0, kNavigationClass, "Navigation", WS_CHILD, rect.left, rect.top,
                                  rect.right - rect.left, rect.bottom - rect.top, hWndApp,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kNavigationChildId)), hInstApp, nullptr);
   if (window != nullptr) StoreRect(rect);

@@ -112,6 +112,8 @@ INT_PTR CALLBACK PromotionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
       return TRUE;
     }
     case WM_CONTEXTMENU: ShowHelpMenu(lParam); return TRUE;
+    // The dialog's face around the buttons, as the game's other dialogs.
+    case WM_ERASEBKGND: return fillDialogFace(dialog, reinterpret_cast<HDC>(wParam));
     case WM_DESTROY:
       for (const PieceButton& button : kButtons) {
         if (HWND handle = GetDlgItem(dialog, button.id)) {

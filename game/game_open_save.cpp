@@ -1,6 +1,7 @@
 // The open and save commands.
 #include "game_open_save.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "CDateTime.h"
@@ -112,7 +113,8 @@ int writeByKind(const std::string& file, int kind, bool append, tag_GAME* game) 
   }
   if (kind == filekind::kSavedGame) return xSaveGame(file.c_str(), nullptr, game);
   if (kind == filekind::kASCIIBoard || kind == filekind::kFEN) return ExportGame(file.c_str(), game, &game->board, kind);
-  return 0;
+  // Nothing is written in any other kind: the save failed.
+  return gamestring::kCannotWriteFile;
 }
 
 std::string cut(const char* text, std::size_t length) { return std::string(text).substr(0, length); }
@@ -163,5 +165,8 @@ std::string gameDefaultSaveName(tag_GAME* game) {
     date.SetTime(year, month, day, 0, 0, 0);
     name += date.GetTimeAsString(true, false, 0, false).GetNarrow();
   }
+  // The name is a file's: a date written "12/17/26" or a player named
+  // with a separator must not make it a path into other folders.
+  std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == ':'; }, '-');
   return name.substr(0, 259);
 }

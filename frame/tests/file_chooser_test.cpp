@@ -113,6 +113,14 @@ TEST_F(FileChooserTest, SavingWithThePgnFormatAppendsItsExtensionOnceInLowerCase
   }
 }
 
+TEST_F(FileChooserTest, SavingAGameInTheFormatShownFirstAppendsItsExtension) {
+  std::strcpy(name_, "partie");
+  Script script({[] { ClickControl(navhost::kActionButtonID); }});
+  ASSERT_EQ(Choose(choosermode::kSave, 2), 1);
+  EXPECT_STREQ(name_, "partie.qvg") << "a saved game the open chooser lists";
+  EXPECT_EQ(outKind_, 2);
+}
+
 TEST_F(FileChooserTest, ASaveOfAnyKindOffersOneFormatThatLeavesTheNameAsTyped) {
   CMacFileDialog chooser;
   CStringList names;

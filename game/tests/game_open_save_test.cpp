@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -191,6 +192,11 @@ TEST_F(OpenSave, SaveAsSavedGameAndPositionTexts) {
   EXPECT_EQ(gameSave(nullptr, game), 0);  // a PGN export error is reported
   ASSERT_FALSE(services_.errors.empty());
   EXPECT_EQ(services_.errors.back().substr(0, 4), "303 ");
+  // A kind the save does not write in is a failure, not a success.
+  services_.chosenName = name("moves.txt");
+  services_.chosenKind = 3;
+  EXPECT_EQ(gameSave(nullptr, game), 0);
+  EXPECT_EQ(services_.errors.back().substr(0, 4), "305 ");
 }
 
 TEST_F(OpenSave, DefaultSaveName) {
@@ -200,6 +206,15 @@ TEST_F(OpenSave, DefaultSaveName) {
   const std::string expected = std::string(31, 'W') + " vs. Black , Paris";
   EXPECT_EQ(gameDefaultSaveName(game).substr(0, expected.size()), expected);
   EXPECT_GT(gameDefaultSaveName(game).size(), expected.size());  // and the date
+  // The name proposed for the file holds no folder separator, whatever
+  // the date's form or the players' names, and a game saved under it lands
+  // in the chosen folder.
+  gametext::setTags(game, {"Event", "", "12-17-2026", "1", "Ana/Bea", "C:\\D"});
+  const std::string proposed = gameDefaultSaveName(game);
+  EXPECT_EQ(proposed.find_first_of("/\\:"), std::string::npos) << proposed;
+  services_.chosenName = name(proposed);
+  EXPECT_EQ(gameSave(nullptr, game), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() / proposed)) << proposed;
 }
 
 TEST_F(OpenSave, ClipboardCopiesAndPastes) {

@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "CarbonEvents.h"
+#include "MacWindows.h"
 #include "WinControls.h"
 #include "WinDialogs.h"
 #include "WinModules.h"
@@ -19,6 +22,8 @@
 #include "game_flow.h"
 #include "game_time.h"
 #include "game_moves.h"
+#include "game_test_support.h"
+#include "data_slots.h"
 #include "notation_window.h"
 #include "on_screen_board.h"
 #include "promotion_dialog.h"
@@ -64,6 +69,11 @@ class NotationWindowTest : public SkinnedBoard {
   void SetUp() override {
     SkinnedBoard::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    // The 256-colour library holds the variation markers.
+    if (resLibraryHandle(dataslot::k256ColourLibrary) == nullptr) {
+      ASSERT_EQ(resLibraryInit("QV256FR.dll", dataslot::k256ColourLibrary), 1);
+      ownsLibrary_ = true;
+    }
     ASSERT_EQ(mldCreate(nullptr, hInstApp), -1);
     ASSERT_EQ(mldCreate(rendered_->RoomWindow(), hInstApp), 0);
     window_ = mwGetWindow(notation::kWindowId);
@@ -75,6 +85,7 @@ class NotationWindowTest : public SkinnedBoard {
   void TearDown() override {
     if (window_ != nullptr && IsWindow(window_)) mldDestroy(window_);
     EXPECT_EQ(mwGetWindow(notation::kWindowId), nullptr) << "unregistered";
+    if (ownsLibrary_) dataFileFreeAll();
     SkinnedBoard::TearDown();
   }
   void Changed(int code) {
@@ -102,6 +113,7 @@ class NotationWindowTest : public SkinnedBoard {
   }
 
   HWND window_ = nullptr;
+  bool ownsLibrary_ = false;
 };
 
 TEST_F(NotationWindowTest, TheListFollowsTheGame) {
@@ -236,6 +248,132 @@ TEST_F(NotationWindowTest, EachFormatByItsSize) {
     EXPECT_EQ(Data().white.name.visible, 1) << size.name;
     Shot(size.name);
   }
+}
+
+// Answers the next popup menu from inside its tracking loop: once the
+// menu shows, the keys are pressed through the X server.
+class MenuAnswer {
+ public:
+  MenuAnswer(xtest::XDisplay& display, std::vector<std::string> keys) : display_(display), keys_(std::move(keys)) {
+    InstallEventLoopTimer(GetCurrentEventLoop(), 0.1, 0.1, &MenuAnswer::Fire, this, &timer_);
+  }
+  ~MenuAnswer() {
+    if (timer_ != nullptr) RemoveEventLoopTimer(timer_);
+  }
+  MenuAnswer(const MenuAnswer&) = delete;
+  MenuAnswer& operator=(const MenuAnswer&) = delete;
+  bool Shown() const { return shown_; }
+
+ private:
+  static void Fire(EventLoopTimerRef, void* data) {
+    auto* answer = static_cast<MenuAnswer*>(data);
+    if (answer->shown_ || GetFrontWindowOfClass(kHelpWindowClass, true) == nullptr) return;
+    answer->shown_ = true;
+    for (const std::string& key : answer->keys_) answer->display_.Key(key);
+    answer->display_.Sync();
+  }
+  xtest::XDisplay& display_;
+  std::vector<std::string> keys_;
+  bool shown_ = false;
+  EventLoopTimerRef timer_ = nullptr;
+};
+
+// The screen point of a row's marker (white's column) or move text.
+POINT RowPoint(HWND window, const tagMLDLGDATA& data, int row, bool marker) {
+  const HWND list = GetDlgItem(window, notation::kList);
+  const int x = marker ? data.whiteX + data.markerWidth / 2 : data.whiteX + data.markerWidth + 8;
+  POINT point{x, row * data.itemHeight + data.itemHeight / 2};
+  ClientToScreen(list, &point);
+  return point;
+}
+
+// A click on a variation marker opens the menu of the move's alternatives
+// (chosen by the keys: the first, which becomes the main line); a click on
+// the move's text only selects it.
+TEST_F(NotationWindowTest, AClickOnAMarkerOpensTheVariationMenuAndOnTheTextSelectsOnly) {
+  ASSERT_TRUE(gametext::play(game_, {"d2d4", "d7d5", "c2c4"}));
+  // e4 beside d4: an alternative of the first move.
+  ASSERT_TRUE(gameMoveNth(game_, 0));
+  CHESSMOVE e4{};
+  for (const CHESSMOVE& move : gametest::legalMoves(game_->board, game_->side))
+    if (move.from == 0x64 && move.to == 0x44) e4 = move;
+  ASSERT_EQ(gameMoveAddAppended(game_, &e4), 1);
+  gameMoveBack(game_);
+  ASSERT_TRUE(gameMoveNth(game_, 3));
+  services_.window = window_;
+  Changed(gamechange::kResumed);
+  ASSERT_EQ(Rows(), 2);
+  ASSERT_EQ(Data().rows[0]->whiteHasAlternatives, 1);
+  Shot("notation_window_variation_marker");
+  // On the text of the first move: the game goes there, no menu.
+  {
+    MenuAnswer answer(display_, {"Escape"});
+    const POINT text = RowPoint(window_, Data(), 0, false);
+    display_.Click(text.x, text.y);
+    EXPECT_TRUE(Pump([&] { return gameMoveCurrentIndex(game_) == 1; }, std::chrono::seconds(20)));
+    Pump([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_FALSE(answer.Shown()) << "no menu over the text";
+    EXPECT_EQ(Data().variationEntries, 0);
+  }
+  // On its marker: the menu lists e4; the keys choose it.
+  MenuAnswer answer(display_, {"Down", "Return"});
+  const POINT marker = RowPoint(window_, Data(), 0, true);
+  display_.Click(marker.x, marker.y);
+  EXPECT_TRUE(Pump([&] { return answer.Shown(); }, std::chrono::seconds(20))) << "the variation menu shows";
+  EXPECT_TRUE(Pump([&] { return Rows() == 1 && std::strcmp(Data().rows[0]->whiteText, "e4") == 0; },
+                   std::chrono::seconds(20)))
+      << "the alternative became the line";
+  EXPECT_EQ(Data().variationEntries, 0);
+  services_.window = Board().GetBoardWindow();
+}
+
+// A long game (1,000 half-moves) whose first move has 50 alternatives: the
+// list holds every row, marks the alternatives and its variation menu
+// lists all 50; choosing one rebuilds the list on that line.
+TEST_F(NotationWindowTest, AThousandHalfMovesWithFiftyAlternativesAtAMove) {
+  game_ = games_.keep(gametext::gameFromFen("7k/R7/2B1Q3/8/8/8/3N4/4K3 w - - 0 1"));
+  setCurrentGame(game_);
+  std::vector<std::string> line;
+  for (int cycle = 0; cycle < 250; ++cycle)
+    for (const char* move : {"a7a8", "h8h7", "a8a7", "h7h8"}) line.push_back(move);
+  ASSERT_TRUE(gametext::play(game_, line));
+  ASSERT_TRUE(gameMoveNth(game_, 0));
+  int added = 0;
+  for (CHESSMOVE move : gametest::legalMoves(game_->board, game_->side)) {
+    if (added == 50 || (move.from == 0x10 && move.to == 0x00)) continue;
+    ASSERT_EQ(gameMoveAddAppended(game_, &move), 1);
+    gameMoveBack(game_);
+    ++added;
+  }
+  ASSERT_EQ(added, 50);
+  ASSERT_TRUE(gameMoveNth(game_, 1000));
+  services_.window = window_;
+  Changed(gamechange::kResumed);
+  EXPECT_EQ(Rows(), 500);
+  EXPECT_EQ(Data().moveCount, 1000);
+  EXPECT_EQ(Selected(), 499);
+  EXPECT_EQ(Data().rows[0]->whiteHasAlternatives, 1);
+  EXPECT_EQ(Data().rows[1]->whiteHasAlternatives, 0);
+  EXPECT_STREQ(Data().rows[499]->blackText, "Kh8");
+  SendMessageA(GetDlgItem(window_, notation::kList), LB_SETTOPINDEX, 0, 0);
+  Pump([] { return false; }, std::chrono::milliseconds(200));
+  int entries = 0;
+  {
+    MenuAnswer answer(display_, {"Escape"});
+    const POINT marker = RowPoint(window_, Data(), 0, true);
+    display_.Click(marker.x, marker.y);
+    EXPECT_TRUE(Pump([&] { return answer.Shown(); }, std::chrono::seconds(20))) << "the variation menu shows";
+    Pump([] { return false; }, std::chrono::milliseconds(300));
+    entries = Data().variationEntries;
+  }
+  EXPECT_EQ(entries, 50) << "every alternative is an entry";
+  EXPECT_EQ(gameMoveCurrentIndex(game_), 1) << "the game went to the marked move";
+  // The last entry's alternative becomes the line: one move long.
+  SendMessageA(window_, WM_COMMAND, notation::kFirstVariationCommand + 49, 0);
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_EQ(Data().moveCount, 1);
+  EXPECT_STRNE(Data().rows[0]->whiteText, "Ra8+");
+  services_.window = Board().GetBoardWindow();
 }
 
 // ---- The promotion dialog ------------------------------------------------------

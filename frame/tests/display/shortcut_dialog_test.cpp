@@ -166,14 +166,15 @@ TEST_F(ShortcutDialogTest, ADisabledDialogDisablesItsTilesAndTheCloseBoxHidesIt)
   EXPECT_TRUE(IsWindow(dialog_)) << "hidden, not destroyed";
 }
 
-// The game room's own tiles (the application module's dialog 117): each
-// wears its caption (dark ink in the middle of its face); a tile narrower
-// than its caption would show a bare face.
-TEST_F(ShortcutDialogTest, TheGameRoomsTilesEachWearTheirCaption) {
+// The game room's own tiles (the application module's dialog 117) on the
+// room's tile picture: each wears its caption (dark ink in the middle of
+// its face; a tile narrower than its caption would show a bare face), and
+// the strip below them shows the picture's pale parchment.
+TEST_F(ShortcutDialogTest, TheGameRoomsTilesEachWearTheirCaptionOnTheTilePicture) {
   shortcutDlgDestroy();
   dialog_ = shortcutDlgCreate(appWindow_, hInstApp);
   ASSERT_NE(dialog_, nullptr);
-  shortcutDlgSetContents(roomid::kGame, 117, "");
+  shortcutDlgSetContents(roomid::kGame, 117, "SHORTCUT_TILE");
   Show();
   const HWND tiles = shortcutDlgTiles();
   ASSERT_NE(tiles, nullptr);
@@ -188,6 +189,15 @@ TEST_F(ShortcutDialogTest, TheGameRoomsTilesEachWearTheirCaption) {
       ink += std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) < 90 ? 1 : 0;
     EXPECT_GT(ink, 10) << "tile " << id << " wears its caption";
   }
+  // Under the tiles: only the picture's two parchment tones.
+  const RECT strip = ScreenRect(tiles);
+  int parchment = 0, total = 0;
+  for (const std::uint32_t p : x_.ShownPixels(strip.left + 2, strip.bottom - 4, strip.right - strip.left - 4, 3)) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    parchment += (r >= 224 && r <= 240 && g >= 214 && g <= 232 && b >= 190 && b <= 212 && r > g && g > b) ? 1 : 0;
+    ++total;
+  }
+  EXPECT_EQ(parchment, total) << "the tile picture fills the strip";
   SaveShot("shortcut_dialog_game_room");
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -38,10 +39,15 @@ namespace fs = std::filesystem;
 
 // White's moves the game plays.
 constexpr int kWhiteMoves = 6;
+// The start position as ShownBoard reads it.
+constexpr const char* kStartBoard = "bbbbbbbbbbbbbbbb................................wwwwwwwwwwwwwwww";
 // The lobby's "Salle de jeu" button.
 constexpr int kGameRoomButtonX = 377, kGameRoomButtonY = 543;
-// The menu bar's "Fichier" title and its third item, "Enregistrer la partie".
-constexpr int kMenuBarY = 10, kFileMenuX = 102, kSaveItemY = 73;
+// The menu bar's "Fichier" title, its second item "Ouvrir une partie..."
+// and its third, "Enregistrer la partie".
+constexpr int kMenuBarY = 10, kFileMenuX = 102, kOpenItemY = 55, kSaveItemY = 73;
+// The promotion dialog's buttons wear this face colour around their piece.
+constexpr int kPromotionFaceR = 107, kPromotionFaceG = 162, kPromotionFaceB = 189;
 
 // chess.js in a node process of its own (chessjs_player.mjs), asked line by
 // line.
@@ -146,6 +152,8 @@ class ShownBoard {
     const int rank = name[1] - '1';
     return {left_ + file * square_ + square_ / 2, top_ + (7 - rank) * square_ + square_ / 2};
   }
+  int Left() const { return left_; }
+  int Top() const { return top_; }
   std::string Read(xtest::XDisplay& display) const {
     const std::vector<std::uint32_t> pixels = display.ShownPixels(left_, top_, 8 * square_, 8 * square_);
     std::string board;
@@ -177,11 +185,29 @@ class ShownBoard {
   int left_ = 0, top_ = 0, square_ = 0;
 };
 
+// The board's place in the game room as a new user's layout holds it
+// (the default layout of an 800 x 600 desktop), as layout lines.
+std::string DefaultBoardPlace() {
+  const fs::path file = fs::path(QUORVIN_LAYOUTS_FOLDER) / "Default(800x600).LAY";
+  std::ifstream layout(file);
+  std::string line, lines;
+  bool inRoom = false;
+  while (std::getline(layout, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') inRoom = line == "[gameroom]";
+    if (inRoom && line.rfind("board_offset_", 0) == 0) lines += line + "\n";
+  }
+  EXPECT_FALSE(lines.empty()) << file;
+  return lines;
+}
+
 class GameRoomProgramTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(screen_.IsOpen()) << "the test needs an X display"; }
 
-  std::unique_ptr<programtest::RunningProgram> Start() {
+  // `prepare` runs once the user exists, before the program starts.
+  std::unique_ptr<programtest::RunningProgram> Start(const std::function<void()>& prepare = {},
+                                                     bool navigationShown = false) {
     // A user made as the program makes one, then logged in at the start.
     fs::create_directories(programtest::UsersFolder(home_.Root()));
     const std::string make = std::string(QUORVIN_FRAME_TOOL) + " user new Testeur --base '" +
@@ -199,11 +225,13 @@ class GameRoomProgramTest : public testing::Test {
       if (at != std::string::npos) settings.replace(at, from.size(), to);
     }
     std::ofstream(ini) << settings;
+    if (prepare) prepare();
     programtest::LogInAtStart(home_.Root());
     // The game room in a large window: the board on the left, the move list
     // and the captured pieces on the right, the shortcut tiles below.
     std::ofstream(programtest::UsersFolder(home_.Root()) / "Testeur" / "Testeur.lay", std::ios::app)
-        << "\n[gameroom]\nApplication=240 234 1040 834 1\nNavigation=0 0 0 0 0\nNotation=1045 120 1275 700 1\n"
+        << "\n[gameroom]\nApplication=240 234 1040 834 1\nNavigation=0 0 0 0 " << (navigationShown ? 1 : 0)
+        << "\nNotation=1045 120 1275 700 1\n" << (navigationShown ? DefaultBoardPlace() : "")
         << "PiecesPrises=1045 710 1275 830 1\nRaccourcis=240 850 1040 930 1\n";
     auto program = std::make_unique<programtest::RunningProgram>(home_);
     EXPECT_TRUE(program->Start(QUORVIN_APP_PROGRAM));
@@ -249,18 +277,115 @@ class GameRoomProgramTest : public testing::Test {
     return shown;
   }
 
+  // The promotion dialog's buttons on the screen, left to right (knight,
+  // bishop, rook, queen): the runs of columns that hold their face colour.
+  std::vector<std::pair<int, int>> PromotionButtons(int& middleY) {
+    const int width = screen_.Width(), height = screen_.Height();
+    const std::vector<std::uint32_t> pixels = screen_.Display().ShownPixels(0, 0, width, height);
+    std::vector<int> columns(static_cast<std::size_t>(width), 0);
+    long long rows = 0, count = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)];
+        const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
+                  b = static_cast<int>(p & 0xFF);
+        // The face colour, its red and blue either way round.
+        const bool face = std::abs(g - kPromotionFaceG) < 4 &&
+                          ((std::abs(r - kPromotionFaceR) < 4 && std::abs(b - kPromotionFaceB) < 4) ||
+                           (std::abs(r - kPromotionFaceB) < 4 && std::abs(b - kPromotionFaceR) < 4));
+        if (face) {
+          ++columns[static_cast<std::size_t>(x)];
+          rows += y;
+          ++count;
+        }
+      }
+    }
+    std::vector<std::pair<int, int>> buttons;
+    for (int x = 0; x < width; ++x) {
+      if (columns[static_cast<std::size_t>(x)] < 10) continue;
+      if (!buttons.empty() && buttons.back().second >= x - 3)
+        buttons.back().second = x;
+      else
+        buttons.emplace_back(x, x);
+    }
+    std::erase_if(buttons, [](const auto& run) { return run.second - run.first < 30; });
+    middleY = count > 0 ? static_cast<int>(rows / count) : 0;
+    return buttons;
+  }
+  // Answers the promotion dialog as a user does: a click on the piece's
+  // button ("n", "b", "r" or "q").
+  bool AnswerPromotion(const std::string& piece) {
+    const std::size_t index = std::string("nbrq").find(piece);
+    if (index == std::string::npos) return false;
+    std::vector<std::pair<int, int>> buttons;
+    int middleY = 0;
+    if (!programtest::WaitUntil([&] { return (buttons = PromotionButtons(middleY)).size() == 4u; }, 30s)) {
+      Shot("game_room_no_promotion_dialog");
+      return false;
+    }
+    std::this_thread::sleep_for(500ms);
+    Shot("game_room_promotion_dialog");
+    screen_.Display().Click((buttons[index].first + buttons[index].second) / 2, middleY);
+    return programtest::WaitUntil([&] { return PromotionButtons(middleY).empty(); }, 30s);
+  }
+  // An item of the "Fichier" menu, chosen with the mouse.
+  void ChooseFileMenuItem(int itemY) {
+    screen_.Display().Click(kFileMenuX, kMenuBarY);
+    std::this_thread::sleep_for(1500ms);
+    screen_.Display().Click(kFileMenuX + 30, itemY);
+    std::this_thread::sleep_for(4s);
+  }
+  // Saves the game under the name typed in the save chooser; the files
+  // that then hold it.
+  std::vector<fs::path> SaveAs(const std::string& name) {
+    ChooseFileMenuItem(kSaveItemY);
+    for (const char letter : name) screen_.Display().TypeLetter(letter);
+    std::this_thread::sleep_for(500ms);
+    Shot("game_room_save_chooser_" + name);
+    screen_.Display().Key("Return");
+    std::vector<fs::path> saved;
+    EXPECT_TRUE(programtest::WaitUntil([&] { return !(saved = SavedGames(home_.Root(), name)).empty(); }, 60s))
+        << "the game is saved";
+    return saved;
+  }
+  // Opens the first file the open chooser lists in the user's folder.
+  void OpenFirstListed() {
+    ChooseFileMenuItem(kOpenItemY);
+    Shot("game_room_open_chooser");
+    screen_.Display().Key("Down");
+    std::this_thread::sleep_for(500ms);
+    Shot("game_room_open_chooser_selected");
+    screen_.Display().Key("Return");
+  }
+  // The files under the root whose name starts with the one given.
+  static std::vector<fs::path> SavedGames(const fs::path& root, const std::string& start) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      // The file being written has a temporary name until it is whole.
+      const bool partial = name.size() > 7 && name.substr(name.size() - 7) == ".saving";
+      if (it->is_regular_file(error) && name.rfind(start, 0) == 0 && !partial) found.push_back(it->path());
+    }
+    return found;
+  }
+
   // Plays up to whiteMoves of White's moves (chess.js's picks, dragged)
   // and reads each engine reply off the board; the plies played.
   int PlayWhite(ChessJs& referee, const ShownBoard& board, int whiteMoves, std::vector<long long>& replies) {
     int plies = 0;
     for (int turn = 0; turn < whiteMoves && referee.Ask("state") == "playing"; ++turn) {
-      std::string pick = referee.Ask("pick");
-      // Promotions ask their piece in a dialog: these moves avoid them.
-      for (int again = 0; again < 20 && pick.substr(pick.size() - 1) != "-"; ++again) pick = referee.Ask("pick");
+      const std::string pick = referee.Ask("pick");
       std::istringstream words(pick);
       std::string from, to, promotion;
       words >> from >> to >> promotion;
       Drag(board, from, to);
+      // A promotion asks its piece in a dialog.
+      if (promotion != "-" && !AnswerPromotion(promotion)) {
+        ADD_FAILURE() << "the promotion dialog answers " << pick;
+        return plies;
+      }
       EXPECT_EQ(referee.Ask("move " + pick), "ok") << pick;
       ++plies;
       const std::string mine = referee.Ask("board");
@@ -379,9 +504,9 @@ TEST_F(GameRoomProgramTest, WhitePlaysTheEngineAndTheMoveListGrows) {
   // The replay buttons stand right above the list: the first goes to the
   // start of the game, the last back to its end.
   const std::string final = referee.Ask("board");
-  const std::string start = "bbbbbbbbbbbbbbbb................................wwwwwwwwwwwwwwww";
   screen_.Display().Click(list.left + 12, list.top - 14);
-  EXPECT_TRUE(programtest::WaitUntil([&] { return board.Read(screen_.Display()) == start; }, 30s)) << "to the start";
+  EXPECT_TRUE(programtest::WaitUntil([&] { return board.Read(screen_.Display()) == kStartBoard; }, 30s))
+      << "to the start";
   Shot("game_room_replayed_to_start");
   screen_.Display().Click(list.right - 12, list.top - 14);
   EXPECT_TRUE(programtest::WaitUntil([&] { return board.Read(screen_.Display()) == final; }, 30s)) << "to the end";
@@ -412,22 +537,20 @@ std::string MovesByPgnExtract(const fs::path& pgn) {
   return moves;
 }
 
-// The name the user gives the saved game.
+// The name the user gives the saved game: it comes before every other
+// entry of the user's folder in the open chooser.
 constexpr const char* kSavedName = "partiefinie";
 
-// The files the save made: those under the folder named as the user named
-// the game.
-std::vector<fs::path> SavedGames(const fs::path& root) {
-  std::vector<fs::path> found;
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
-       it != fs::recursive_directory_iterator(); it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    // The file being written has a temporary name until it is whole.
-    const bool partial = name.size() > 7 && name.substr(name.size() - 7) == ".saving";
-    if (it->is_regular_file(error) && name.rfind(kSavedName, 0) == 0 && !partial) found.push_back(it->path());
-  }
-  return found;
+// The saved game in PGN as `game_tool convert` writes it; its moves as
+// pgn-extract reads them.
+std::string SavedMovesByPgnExtract(const fs::path& root, const fs::path& saved, const std::string& leaf) {
+  // The converter knows a saved game by its extension.
+  const fs::path game = root / (leaf + ".qvg");
+  fs::copy_file(saved, game, fs::copy_options::overwrite_existing);
+  const fs::path pgn = root / (leaf + ".pgn");
+  const std::string convert = std::string(QUORVIN_GAME_TOOL) + " convert '" + game.string() + "' '" + pgn.string() + "'";
+  EXPECT_EQ(std::system(convert.c_str()), 0) << convert;
+  return MovesByPgnExtract(pgn);
 }
 
 TEST_F(GameRoomProgramTest, AWholeGameIsPlayedToItsEndSavedAndReadBack) {
@@ -447,29 +570,85 @@ TEST_F(GameRoomProgramTest, AWholeGameIsPlayedToItsEndSavedAndReadBack) {
   Shot("whole_game_over");
   // The save command asks the file in the chooser, in the user's folder:
   // the user types a name over the proposed one.
-  screen_.Display().Click(kFileMenuX, kMenuBarY);
-  std::this_thread::sleep_for(1500ms);
-  Shot("whole_game_file_menu");
-  screen_.Display().Click(kFileMenuX + 30, kSaveItemY);
-  std::this_thread::sleep_for(4s);
-  for (const char letter : std::string(kSavedName)) screen_.Display().TypeLetter(letter);
-  std::this_thread::sleep_for(500ms);
-  Shot("whole_game_save_chooser");
-  screen_.Display().Key("Return");
-  std::vector<fs::path> saved;
-  EXPECT_TRUE(programtest::WaitUntil([&] { return !(saved = SavedGames(home_.Root())).empty(); }, 60s))
-      << "the game is saved";
+  const std::vector<fs::path> saved = SaveAs(kSavedName);
   std::this_thread::sleep_for(2s);
   Shot("whole_game_saved");
+  ASSERT_EQ(saved.size(), 1u);
+  // Back at the start of the game, then the saved game opened through the
+  // menu: the board and the move list show it whole again.
+  const std::string final = referee.Ask("board");
+  const int right = board.Centre("h1").first + 60;
+  const ShownList list = FindList(screen_.Display(), right, screen_.Width(), screen_.Height());
+  screen_.Display().Click(list.left + 12, list.top - 14);
+  ASSERT_TRUE(programtest::WaitUntil([&] { return board.Read(screen_.Display()) == kStartBoard; }, 30s))
+      << "to the start";
+  OpenFirstListed();
+  EXPECT_TRUE(programtest::WaitUntil([&] { return board.Read(screen_.Display()) == final; }, 60s))
+      << "the opened game shows its last position";
+  std::this_thread::sleep_for(2s);
+  Shot("whole_game_opened");
+  const ShownList opened = FindList(screen_.Display(), right, screen_.Width(), screen_.Height());
+  EXPECT_EQ(opened.lines, list.lines) << "the move list shows the opened game";
+  EndFromOutside(*program);
+  EXPECT_EQ(SavedMovesByPgnExtract(home_.Root(), saved.front(), "whole_game"), referee.Ask("pgn"))
+      << "the saved game holds the moves played";
+}
+
+// A position with a pawn on its seventh rank, opened from a saved game:
+// the pawn dragged to the last rank asks its piece in the promotion
+// dialog, and the knight chosen there is the piece of the saved game.
+TEST_F(GameRoomProgramTest, APromotionAsksItsPieceInTheDialog) {
+  auto program = Start([this] {
+    const fs::path folder = programtest::UsersFolder(home_.Root()) / "Testeur";
+    const fs::path pgn = home_.Root() / "promotion.pgn";
+    std::ofstream(pgn) << "[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"Testeur\"]\n"
+                       << "[Black \"Ami\"]\n[Result \"*\"]\n[SetUp \"1\"]\n[FEN \"7k/P7/8/8/8/8/8/1N1QK3 w - - 0 1\"]\n\n*\n";
+    // "a..." comes first in the open chooser's list of the user's folder.
+    const std::string convert = std::string(QUORVIN_GAME_TOOL) + " convert '" + pgn.string() + "' '" +
+                                (folder / "a_promotion.qvg").string() + "'";
+    EXPECT_EQ(std::system(convert.c_str()), 0) << convert;
+  });
+  ShownBoard board;
+  ASSERT_TRUE(EnterTheGameRoom(board));
+  OpenFirstListed();
+  const std::string position = std::string(".......b") + "w......." + std::string(40, '.') + ".w.ww...";
+  ASSERT_TRUE(programtest::WaitUntil([&] { return board.Read(screen_.Display()) == position; }, 60s))
+      << "the saved position shows";
+  Drag(board, "a7", "a8");
+  ASSERT_TRUE(AnswerPromotion("n"));
+  const std::string promoted = std::string("w......b") + std::string(48, '.') + ".w.ww...";
+  EXPECT_TRUE(programtest::WaitUntil([&] { return board.Read(screen_.Display()) == promoted; }, 30s))
+      << "the pawn became a piece";
+  std::this_thread::sleep_for(1s);
+  Shot("game_room_promoted");
+  const std::vector<fs::path> saved = SaveAs("promue");
   EndFromOutside(*program);
   ASSERT_EQ(saved.size(), 1u);
-  // The converter knows a saved game by its extension.
-  const fs::path game = home_.Root() / "whole_game.qvg";
-  fs::copy_file(saved.front(), game, fs::copy_options::overwrite_existing);
-  const fs::path pgn = home_.Root() / "whole_game.pgn";
-  const std::string convert = std::string(QUORVIN_GAME_TOOL) + " convert '" + game.string() + "' '" + pgn.string() + "'";
-  ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
-  EXPECT_EQ(MovesByPgnExtract(pgn), referee.Ask("pgn")) << "the saved game holds the moves played";
+  EXPECT_EQ(SavedMovesByPgnExtract(home_.Root(), saved.front(), "promotion_game"), "a8=N")
+      << "the knight chosen in the dialog";
+}
+
+// With the navigation bar shown at the application window's left edge and
+// the board where a new user's layout places it, the bar shows its room
+// buttons and the game room's board stands beside it, all eight files in
+// sight.
+TEST_F(GameRoomProgramTest, TheNavigationBarStandsBesideTheBoard) {
+  auto program = Start({}, true);
+  ShownBoard board;
+  ASSERT_TRUE(EnterTheGameRoom(board));
+  Shot("game_room_with_navigation_bar");
+  // The application window's client area starts at x = 240 on the screen;
+  // the bar is 72 pixels wide.
+  constexpr int kBarLeft = 240, kBarWidth = 72;
+  EXPECT_GE(board.Left(), kBarLeft + kBarWidth) << "the board's left edge is clear of the bar";
+  EXPECT_EQ(board.Read(screen_.Display()), kStartBoard);
+  // The bar shows its room buttons (pieces and names in light colours),
+  // not a black strip.
+  int light = 0;
+  for (const std::uint32_t p : screen_.Display().ShownPixels(kBarLeft + 4, board.Top(), kBarWidth - 8, 400))
+    light += std::min({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 150 ? 1 : 0;
+  EXPECT_GT(light, 500) << "the bar's buttons show";
+  EndFromOutside(*program);
 }
 
 }  // namespace
