@@ -2,8 +2,9 @@
 // board at the end of the chosen engine's line as posts come, frozen and
 // stepped through the line with the navigation buttons (nothing beyond its
 // ends), a mentor post of the same depth with a worse score ignored, a line
-// that yields no move leaving the picture, the switch to the mentor when the
-// chosen side stops being an engine, and the window's look.
+// that yields no move leaving the picture, the board and its turn light
+// turned with the room's board, the switch to the mentor when the chosen
+// side stops being an engine, and the window's look.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "WinMessages.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
+#include "chess_board.h"
 #include "chess_rules.h"
 #include "data_slots.h"
 #include "display_suites.h"
@@ -24,6 +26,8 @@
 #include "game_mentor.h"
 #include "game_record.h"
 #include "on_screen_frame.h"
+#include "room_record.h"
+#include "rooms.h"
 #include "visual_thinking_window.h"
 #include "win_main.h"
 #include "window_manager.h"
@@ -192,6 +196,45 @@ TEST_F(VisualThinkingWindowTest, WhenTheChosenSideStopsBeingAnEngineTheWindowSwi
   EXPECT_TRUE(Checked(kVtdMentor));
   EXPECT_FALSE(Enabled(kVtdBlack));
   EXPECT_TRUE(Enabled(kVtdWhite));
+}
+
+// Brightness of a shown pixel (0xRRGGBB): lit lamps are bright, dark ones not.
+int Brightness(std::uint32_t pixel) { return (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF); }
+
+TEST_F(VisualThinkingWindowTest, TurnedWithTheRoomsBoardItShowsWhiteAtTheTopAndLightsTheTopLamp) {
+  ChessBoard board(roomid::kGame);
+  _ROOM room{};
+  room.id = roomid::kGame;
+  room.board = &board;
+  pAppEnv->currentRoom = &room;
+  const auto lamps = [&] {
+    POINT top{ptTurnlights.x + 7, ptTurnlights.y + 12}, bottom{ptTurnlights.x + 7, ptTurnlights.y + 69};
+    ClientToScreen(window_, &top);
+    ClientToScreen(window_, &bottom);
+    x_.Sync();
+    return std::pair<int, int>{Brightness(x_.ShownPixel(top.x, top.y)), Brightness(x_.ShownPixel(bottom.x, bottom.y))};
+  };
+  // The square at the top left of the shown board: a8's rook unturned,
+  // h1's turned; black and white pieces differ most in their brightness.
+  const auto topLeftPiece = [&] {
+    POINT at{kVtdBoardLeft + 3 + 8, kVtdBoardTop + 3 + 12};
+    ClientToScreen(window_, &at);
+    return Brightness(x_.ShownPixel(at.x, at.y));
+  };
+  InvalidateRect(window_, nullptr, TRUE);
+  PumpFor(100ms);
+  const auto [topUnturned, bottomUnturned] = lamps();
+  EXPECT_GT(bottomUnturned, topUnturned) << "white to move, white at the bottom";
+  const int blackRook = topLeftPiece();
+
+  board.GetSettings()->blackOnBottom = 1;
+  SendMessageA(window_, 0x810D, 1, 0);
+  PumpFor(100ms);
+  const auto [topTurned, bottomTurned] = lamps();
+  EXPECT_GT(topTurned, bottomTurned) << "white to move, white at the top";
+  EXPECT_GT(topLeftPiece(), blackRook + 60) << "a white rook at the top left";
+  pAppEnv->currentRoom = nullptr;
+  SendMessageA(window_, 0x810D, 1, 0);
 }
 
 }  // namespace
