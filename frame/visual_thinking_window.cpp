@@ -55,32 +55,8 @@ tagSIZE SizeOf(const BITMAPINFOHEADER* dib) {
   return dib != nullptr ? tagSIZE{dib->biWidth, HeightOf(dib)} : tagSIZE{0, 0};
 }
 
-// The pixel (x, y) of a 24-bit bottom-up or top-down DIB.
-const std::uint8_t* PixelOf(const BITMAPINFOHEADER* dib, int x, int y) {
-  const int row = dib->biHeight > 0 ? HeightOf(dib) - 1 - y : y;
-  return reinterpret_cast<const std::uint8_t*>(dib) + dib->biSize + row * StrideOf(dib) + x * 3;
-}
-std::uint8_t* PixelOf(BITMAPINFOHEADER* dib, int x, int y) {
-  return const_cast<std::uint8_t*>(PixelOf(static_cast<const BITMAPINFOHEADER*>(dib), x, y));
-}
-
 BITMAPINFOHEADER* WorkOf(VTDLGDATA* data) {
   return data->work.empty() ? nullptr : reinterpret_cast<BITMAPINFOHEADER*>(data->work.data());
-}
-
-// Copies the piece into the work picture at (left, top), leaving out the
-// key colour (magenta) around it.
-void ComposePiece(BITMAPINFOHEADER* work, const BITMAPINFOHEADER* piece, int left, int top) {
-  if (!IsTrueColour(piece)) return;
-  const int height = std::min(HeightOf(piece), HeightOf(work) - top);
-  const int width = std::min<int>(piece->biWidth, work->biWidth - left);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t* source = PixelOf(piece, x, y);
-      if (source[0] == 0xFF && source[1] == 0x00 && source[2] == 0xFF) continue;
-      std::memcpy(PixelOf(work, left + x, top + y), source, 3);
-    }
-  }
 }
 
 // The picture of a piece on the 0x88 board: white king .. pawn, then black.
@@ -424,7 +400,7 @@ void vtdDrawBoard(VTDLGDATA* data) {
       if (cell == 0) continue;
       const int column = turned ? 7 - file : file;
       const int row = turned ? 7 - rank : rank;
-      ComposePiece(work, PictureOfPiece(*data, cell), kFirstSquare + kSquare * column, kFirstSquare + kSquare * row);
+      composeKeyedDIB(work, PictureOfPiece(*data, cell), kFirstSquare + kSquare * column, kFirstSquare + kSquare * row);
     }
   }
   data->redraw = false;
