@@ -5,6 +5,7 @@
 #include "mentor_lines_window.h"
 #include "notation_window.h"
 #include "thinking_lines_window.h"
+#include "visual_thinking_window.h"
 #include "rooms.h"
 #include "shortcut_dialog.h"
 #include "player_stats.h"

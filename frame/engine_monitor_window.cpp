@@ -38,6 +38,7 @@ constexpr UINT kLogOpenedText = 10157;
 constexpr UINT kLogClosedText = 10158;
 constexpr int kHelpCommand = 40;
 constexpr LRESULT kFloatingWindow = 5;
+constexpr LRESULT kMovableModal = 4;
 constexpr UINT kEndMonitor = 0x402;
 constexpr WPARAM kDefaultCommand = 0xF160;  // SC_DEFAULT
 constexpr std::size_t kCommandSize = 4096;
@@ -474,6 +475,9 @@ INT_PTR CALLBACK dbgwinCommandDlgProc(HWND window, UINT message, WPARAM wParam, 
         EndDialog(window, command[0] != '\0' ? 1 : 0);
       }
       return TRUE;
+    // A movable modal window: it stands above the floating monitor that
+    // opens it, where the user clicks and types into it.
+    case kWindowClassQuery: return kMovableModal;
     default: return FALSE;
   }
 }

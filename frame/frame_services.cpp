@@ -13,6 +13,7 @@
 #include "environment.h"
 #include "mentor_lines_window.h"
 #include "thinking_lines_window.h"
+#include "visual_thinking_window.h"
 #include "event_sounds.h"
 #include "game_and_player_records.h"
 #include "file_chooser.h"
@@ -86,6 +87,7 @@ class FrameServices : public GameServices, public StringResourceService {
   void mentorLinesShown(tag_GAME* game, bool post) override;
   // The thinking lines window: a white or black engine's new line or statistics.
   void engineThinkingShown(tag_GAME* game, int seat, bool post) override;
+  void bestLinePosted(tag_GAME* game) override;
   void enableAppInterface(bool on) override;
   void postWindowMessage(void* window, unsigned message, std::intptr_t code, std::intptr_t value) override;
   void sendWindowMessage(void* window, unsigned message, std::intptr_t code, const void* record) override;
@@ -229,6 +231,10 @@ void FrameServices::engineThinkingShown(tag_GAME* game, int seat, bool post) {
     thinkLinesDlgAddPost(window, &game->id, role, 0);
   else
     thinkLinesDlgAddUpdate(window, &game->id, role);
+}
+
+void FrameServices::bestLinePosted(tag_GAME* game) {
+  visualThinkingDlgUpdateBestLine(mwGetWindow(kMwVisualThinkingWindow), &game->id);
 }
 
 void FrameServices::engineMonitorAttach(int seat, WB_ENGINE* engine) { dbgwinSetBrain(dbgwinOfSeat(seat), engine); }

@@ -439,29 +439,7 @@ void LoadOddsPictures() {
 // The pictures live in the resource module: only their addresses go.
 void FreeOddsPictures() { gDetails.pictures = OddsPictures{}; }
 
-// The pixel (x, y) of a 24-bit bottom-up or top-down DIB.
-std::uint8_t* Pixel(BITMAPINFOHEADER* dib, int x, int y) {
-  const int height = std::abs(static_cast<int>(dib->biHeight));
-  const int row = dib->biHeight > 0 ? height - 1 - y : y;
-  const int stride = (dib->biWidth * 3 + 3) & ~3;
-  return reinterpret_cast<std::uint8_t*>(dib) + dib->biSize + row * stride + x * 3;
-}
 bool IsTrueColour(const BITMAPINFOHEADER* dib) { return dib != nullptr && dib->biBitCount == 24; }
-
-// Copies the piece into the board picture at (left, top), leaving out the
-// key colour (magenta) around it.
-void ComposePiece(BITMAPINFOHEADER* board, BITMAPINFOHEADER* piece, int left, int top) {
-  if (!IsTrueColour(piece)) return;
-  const int height = std::abs(static_cast<int>(piece->biHeight));
-  const int boardHeight = std::abs(static_cast<int>(board->biHeight));
-  for (int y = 0; y < height && top + y < boardHeight; ++y) {
-    for (int x = 0; x < piece->biWidth && left + x < board->biWidth; ++x) {
-      const std::uint8_t* source = Pixel(piece, x, y);
-      if (source[0] == 0xFF && source[1] == 0x00 && source[2] == 0xFF) continue;
-      std::memcpy(Pixel(board, left + x, top + y), source, 3);
-    }
-  }
-}
 
 void PaintOddsBoard(HWND page, HDC dc) {
   const BITMAPINFOHEADER* background = gDetails.pictures.board;
@@ -479,7 +457,7 @@ void PaintOddsBoard(HWND page, HDC dc) {
       const int colour = (cell & 0x30) == 0x20 ? 1 : 0;
       const int kind = cell & 0x07;
       if (kind > 5) continue;
-      ComposePiece(composed, gDetails.pictures.pieces[colour][kind], kOddsInset + kOddsSquare * file,
+      composeKeyedDIB(composed, gDetails.pictures.pieces[colour][kind], kOddsInset + kOddsSquare * file,
                    kOddsInset + kOddsSquare * row);
     }
   }

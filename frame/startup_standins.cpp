@@ -81,11 +81,6 @@ int annotationDlgCreate(void*) { return Record("annotationDlgCreate"); }
 int annotationDlgDestroy() { return Record("annotationDlgDestroy"); }
 int coachDlgCreate(HWND, HINSTANCE) { return Record("coachDlgCreate"); }
 int coachDlgDestroy() { return Record("coachDlgDestroy"); }
-int visualThinkingDlgCreate(HWND, HINSTANCE) {
-  Record("visualThinkingDlgCreate");
-  return 0;
-}
-int visualThinkingDlgDestroy(HWND) { return Record("visualThinkingDlgDestroy"); }
 int curriculumDlgCreate(HWND, HINSTANCE) {
   Record("curriculumDlgCreate");
   return 0;

@@ -53,8 +53,6 @@ int annotationDlgCreate(void* info);
 int annotationDlgDestroy();
 int coachDlgCreate(HWND parent, HINSTANCE module);
 int coachDlgDestroy();
-int visualThinkingDlgCreate(HWND parent, HINSTANCE module);
-int visualThinkingDlgDestroy(HWND window);
 int curriculumDlgCreate(HWND parent, HINSTANCE module);
 int curriculumDlgDestroy(HWND window);
 

@@ -116,13 +116,11 @@ void Layout(HWND window, int width, int height) {
     count += shown[section] ? 1 : 0;
   }
   const int labelHeight = LabelHeight(LabelOf(window, 0));
-  const int statsHeight = [&] {
-    RECT rect{};
-    GetWindowRect(StatsOf(window, 0), &rect);
-    return static_cast<int>(rect.bottom - rect.top);
-  }();
-  const int linesHeight = count == 0 ? 0 : std::max(20, (height - 7 - 2 * labelHeight - count * (21 + labelHeight) -
-                                                          count * (statsHeight - 21)) / count);
+  const int statsHeight = thinkListOneRowHeight(StatsOf(window, 0));
+  // Above and below: the margins, both labels and the divider; each shown
+  // section: its lines, its statistics and the gaps between them.
+  const int fixed = 3 + 2 * (labelHeight + 1) + 7 + 3;
+  const int linesHeight = count == 0 ? 0 : std::max(20, (height - fixed - count * (statsHeight + 4)) / count - 1);
   int y = 3;
   const auto place = [&](int section) {
     Wyndle::MoveWindow(LabelOf(window, section), 5, y, width - 10, labelHeight, TRUE);

@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "CWindowManager.h"
+#include "WinDeviceContexts.h"
+#include "WinGDIObjects.h"
 #include "WinMemory.h"
 #include "WinMessages.h"
+#include "WinText.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
 #include "cmenu.h"
@@ -47,6 +50,29 @@ void InsertColumns(HWND list, const UINT* titles, const int* widths, int count) 
   thinkListAlign(list);
 }
 
+// The list's font (the chess font, its header's too) measuring a text.
+tagSIZE TextSize(HWND list, const char* text) {
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, hChessFont);
+  tagSIZE size{};
+  GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  return size;
+}
+
+// The width a column needs for its whole title: the title and the
+// header's margins on both sides.
+int TitleWidth(HWND list, int column) {
+  char title[256] = {};
+  LVCOLUMNA record{};
+  record.mask = LVCF_TEXT;
+  record.pszText = title;
+  record.cchTextMax = sizeof title - 1;
+  if (SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&record)) == 0) return 0;
+  return TextSize(list, title).cx + TextSize(list, "nn").cx + 6;
+}
+
 int ColumnCount(HWND list) {
   int count = 0;
   LVCOLUMNA record{};
@@ -76,11 +102,21 @@ void thinkListAlign(HWND list) {
   GetClientRect(list, &client);
   int used = 0;
   for (int column = 0; column + 1 < count; ++column) {
-    SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), widths[column]);
-    used += widths[column];
+    const int width = std::max(widths[column], TitleWidth(list, column));
+    SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), width);
+    used += width;
   }
   SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(count - 1),
                std::max<LONG>(kNarrowestLastColumn, client.right - used));
+}
+
+int thinkListOneRowHeight(HWND list) {
+  RECT outer{}, client{}, header{};
+  GetWindowRect(list, &outer);
+  GetClientRect(list, &client);
+  GetWindowRect(reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0)), &header);
+  const int frame = (outer.bottom - outer.top) - client.bottom;
+  return frame + (header.bottom - header.top) + TextSize(list, "Ag").cy + 2;
 }
 
 int thinkListAppend(HWND list, const std::vector<std::string>& columns, LPARAM record) {

@@ -21,6 +21,8 @@ void thinkListInitLines(HWND list);
 void thinkListInitStats(HWND list);
 // Gives the last column the client width the others leave.
 void thinkListAlign(HWND list);
+// The height of a list that shows its header and one row whole.
+int thinkListOneRowHeight(HWND list);
 // Appends a row (item data: record) and answers its index.
 int thinkListAppend(HWND list, const std::vector<std::string>& columns, LPARAM record = 0);
 // Row 0 of a statistics list, inserted or replaced.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -118,6 +119,32 @@ BITMAPINFOHEADER* loadDIBResource(HMODULE module, LPCSTR name) {
   }
   FreeResource(found);
   return dib;
+}
+
+namespace {
+
+int DibHeight(const BITMAPINFOHEADER* dib) { return std::abs(static_cast<int>(dib->biHeight)); }
+
+// The pixel (x, y) of a 24-bit bottom-up or top-down DIB.
+const std::uint8_t* DibPixel(const BITMAPINFOHEADER* dib, int x, int y) {
+  const int row = dib->biHeight > 0 ? DibHeight(dib) - 1 - y : y;
+  const std::size_t stride = (static_cast<std::size_t>(dib->biWidth) * 3 + 3) & ~std::size_t{3};
+  return reinterpret_cast<const std::uint8_t*>(dib) + dib->biSize + row * stride + x * 3;
+}
+
+}  // namespace
+
+void composeKeyedDIB(BITMAPINFOHEADER* target, const BITMAPINFOHEADER* piece, int left, int top) {
+  if (target == nullptr || piece == nullptr || target->biBitCount != 24 || piece->biBitCount != 24) return;
+  for (int y = 0; y < DibHeight(piece); ++y) {
+    if (top + y < 0 || top + y >= DibHeight(target)) continue;
+    for (int x = 0; x < piece->biWidth; ++x) {
+      if (left + x < 0 || left + x >= target->biWidth) continue;
+      const std::uint8_t* source = DibPixel(piece, x, y);
+      if (source[0] == 0xFF && source[1] == 0x00 && source[2] == 0xFF) continue;
+      std::memcpy(const_cast<std::uint8_t*>(DibPixel(target, left + x, top + y)), source, 3);
+    }
+  }
 }
 
 void centerWindowInParent(HWND window, HWND parent) {

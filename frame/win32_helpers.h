@@ -40,6 +40,10 @@ HGLOBAL loadDataResource(HMODULE module, LPCSTR name);
 // The bitmap resource of that name as a writable packed DIB; null when
 // missing.
 BITMAPINFOHEADER* loadDIBResource(HMODULE module, LPCSTR name);
+// Copies a 24-bit packed DIB into another at (left, top), leaving out the
+// key colour (magenta) around a piece; nothing for another depth. Rows of
+// either order, cut at the target's edges.
+void composeKeyedDIB(BITMAPINFOHEADER* target, const BITMAPINFOHEADER* piece, int left, int top);
 
 // Moves the window, its size kept, to the middle of its parent (the one
 // given, or its own, or the desktop); a window centred on the desktop of

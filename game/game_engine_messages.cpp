@@ -230,6 +230,7 @@ void gameEngineHandlePost(const GUID* gameId, int seat, const ENGINE_POST* post)
   if (game == nullptr || post == nullptr) return;
   playerOfSeat(*game, seat)->lastPost = *post;
   GameServices& services = gameServices();
+  services.bestLinePosted(game);
   if (seat != kEngineSeatThird) {
     services.engineThinkingShown(game, seat, true);
     return;

@@ -183,6 +183,8 @@ class GameServices : public GameAllocator {
   virtual void engineMonitorAttach(int /*seat*/, WB_ENGINE* /*engine*/) {}
   // The thinking windows show a seat's new thinking (post) or status line.
   virtual void engineThinkingShown(tag_GAME* /*game*/, int /*seat*/, bool /*post*/) {}
+  // Any engine of the game, the mentor included, posted a thinking line.
+  virtual void bestLinePosted(tag_GAME* /*game*/) {}
   // The common file dialog for opening (save false) or saving a game, the
   // file kind kind chosen at first: the name, kind and format chosen
   // (file kind codes of the open and save commands); false when cancelled,

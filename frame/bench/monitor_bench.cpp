@@ -1,8 +1,12 @@
-// An engine monitor window's refresh with its text full (aim: 5 ms): one
-// more line of engine traffic written, the oldest lines dropped, and the
-// edit control given the whole 30,000-byte text again and redrawn, as the
-// window does for every line an engine sends. The screen is the window
-// system's off-screen buffer, the controls the skinned toolkit's.
+// The engine windows under an engine posting at full speed. An engine
+// monitor window's refresh with its text full (aim: 5 ms): one more line of
+// engine traffic written, the oldest lines dropped, and the edit control
+// given the whole 30,000-byte text again and redrawn, as the window does
+// for every line an engine sends. A thinking line added to the thinking
+// lines window and to the mentor lines window (aim: 1 ms each): the row
+// made from the engine's line, the oldest row dropped from a full page,
+// and the list drawn. The screen is the window system's off-screen buffer,
+// the controls the skinned toolkit's.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,6 +17,7 @@
 #include "WinWindows.h"
 #include "dbgwin_text.h"
 #include "engine_monitor_window.h"
+#include "monitor_bench_game.h"
 #include "environment.h"
 #include "cc_skin.h"
 #include "offscreen_screen.h"
@@ -83,6 +88,40 @@ void BM_MonitorRefreshOfAFullText(benchmark::State& state) {
   state.counters["text_bytes"] = static_cast<double>(dbgwinGetText(data).size());
 }
 BENCHMARK(BM_MonitorRefreshOfAFullText)->Unit(benchmark::kMillisecond);
+
+// A row added to a full page of the thinking window's lines and drawn.
+void BM_ThinkingRowAddedAndDrawn(benchmark::State& state) {
+  MonitorScreen screen;
+  framebench::ThinkingWindows windows(screen.Window());
+  if (screen.Window() == nullptr || !windows.Ready()) {
+    state.SkipWithError("the application module or the windows cannot be made");
+    return;
+  }
+  windows.FillThinkingPage();
+  RunCurrentEventLoop(kEventDurationNoWait);
+  for (auto _ : state) {
+    windows.PostThinkingLine();
+    RunCurrentEventLoop(kEventDurationNoWait);
+  }
+  state.counters["rows"] = windows.ThinkingRows();
+}
+BENCHMARK(BM_ThinkingRowAddedAndDrawn)->Unit(benchmark::kMillisecond);
+
+// A line ranked into the mentor window's best lines and drawn.
+void BM_MentorRowRankedAndDrawn(benchmark::State& state) {
+  MonitorScreen screen;
+  framebench::ThinkingWindows windows(screen.Window());
+  if (screen.Window() == nullptr || !windows.Ready()) {
+    state.SkipWithError("the application module or the windows cannot be made");
+    return;
+  }
+  for (auto _ : state) {
+    windows.PostMentorLine();
+    RunCurrentEventLoop(kEventDurationNoWait);
+  }
+  state.counters["rows"] = windows.MentorRows();
+}
+BENCHMARK(BM_MentorRowRankedAndDrawn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

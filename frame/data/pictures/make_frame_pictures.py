@@ -9,10 +9,16 @@ sky, each scene its own colours; and the five staff photos of the hidden
 mode ("STAFF1.BMP" ... "STAFF5.BMP"), a piece framed as a portrait.
 
 Module pictures (OUT_MODULE): the divider (8 x 410, "about_divider.bmp"),
-the gilded bar drawn at both edges of the about box's text panel; the odds
-board ("bestlineboard.bmp", 158 x 158: eight squares of 19 pixels inside a
-3-pixel frame) and its twelve pieces ("wk.bmp" ... "bp.bmp", 19 x 19, keyed
-with magenta around, their edges blended with the squares' mid-tone).
+the gilded bar drawn at both edges of the about box's text panel; the small
+board of the game-details dialog and the visual thinking window
+("bestlineboard.bmp", 155 x 155: eight squares of 19 pixels from (2, 2)
+inside a bevelled frame, so that a piece placed at (3, 3) and every 19
+pixels stands in the middle of its square) and its twelve pieces ("wk.bmp"
+... "bp.bmp", 17 x 17, keyed with magenta around, their edges blended with
+the squares' mid-tone); and the visual thinking window's turn lights
+("vt_turnlight_white.bmp", "vt_turnlight_black.bmp" and their "vt_flip_"
+forms for a turned board, 14 x 82): a rail beside the board with a lamp at
+each end, lit on the side of the player to move.
 
 usage: make_frame_pictures.py OUT_ABOUT_PICTURES OUT_MODULE PIECE_SVG_FOLDER
 """
@@ -118,16 +124,21 @@ def divider():
     return image
 
 
-ODDS_SQUARE, ODDS_FRAME = 19, 3
+ODDS_SQUARE, ODDS_FRAME, ODDS_SIDE, ODDS_PIECE = 19, 2, 155, 17
 ODDS_LIGHT, ODDS_DARK, ODDS_EDGE = (236, 220, 186), (176, 130, 88), (92, 60, 34)
+ODDS_BEVEL = (150, 108, 66)
 KEY = (255, 0, 255)
 PIECE_NAMES = {"k": "king", "q": "queen", "r": "rook", "b": "bishop", "n": "knight", "p": "pawn"}
 
 
 def odds_board():
-    side = 8 * ODDS_SQUARE + 2 * ODDS_FRAME
+    """The squares from (2, 2) to (153, 153): a dark outline all round and a
+    lighter bevel inside it on the top and left."""
+    side = ODDS_SIDE
     image = Image.new("RGB", (side, side), ODDS_EDGE)
     draw = ImageDraw.Draw(image)
+    draw.line([(1, 1), (side - 2, 1)], fill=ODDS_BEVEL)
+    draw.line([(1, 1), (1, side - 2)], fill=ODDS_BEVEL)
     for row in range(8):
         for file in range(8):
             left, top = ODDS_FRAME + file * ODDS_SQUARE, ODDS_FRAME + row * ODDS_SQUARE
@@ -139,7 +150,7 @@ def odds_board():
 def odds_piece(folder, kind, colour):
     """The piece at the square's size: the key where it covers under 1/8,
     else its colour over the mid-tone of the two squares."""
-    piece = render_piece(folder, kind, colour, ODDS_SQUARE)
+    piece = render_piece(folder, kind, colour, ODDS_PIECE)
     mid = tuple((a + b) // 2 for a, b in zip(ODDS_LIGHT, ODDS_DARK))
     image = Image.new("RGB", piece.size, KEY)
     for y in range(piece.height):
@@ -151,6 +162,39 @@ def odds_piece(folder, kind, colour):
             image.putpixel((x, y), tuple(int(c * t + m * (1 - t)) for c, m in zip((r, g, b), mid)))
     return image
 
+
+LIGHT_SIZE = (14, 82)
+LAMP_CENTRES = (12, 69)  # the top lamp, the bottom lamp
+LAMP_RADIUS = 5
+LAMP_LIT, LAMP_GLOW, LAMP_OFF = (255, 214, 92), (255, 246, 200), (58, 38, 22)
+
+
+def turn_light(lit_top):
+    """The rail beside the board's right edge: the board's frame colour with
+    a bevel, a lamp at each end; the lamp on the side to move glows."""
+    width, height = LIGHT_SIZE
+    image = Image.new("RGB", LIGHT_SIZE, ODDS_EDGE)
+    draw = ImageDraw.Draw(image)
+    draw.rectangle([0, 0, width - 1, height - 1], outline=(60, 38, 20))
+    draw.line([(1, 1), (width - 2, 1)], fill=ODDS_BEVEL)
+    draw.line([(1, 1), (1, height - 2)], fill=ODDS_BEVEL)
+    draw.line([(width // 2, LAMP_CENTRES[0] + LAMP_RADIUS + 3), (width // 2, LAMP_CENTRES[1] - LAMP_RADIUS - 3)],
+              fill=(70, 46, 26), width=2)
+    cx = width / 2 - 0.5
+    for index, cy in enumerate(LAMP_CENTRES):
+        lit = (index == 0) == lit_top
+        box = [cx - LAMP_RADIUS, cy - LAMP_RADIUS, cx + LAMP_RADIUS, cy + LAMP_RADIUS]
+        draw.ellipse([box[0] - 1, box[1] - 1, box[2] + 1, box[3] + 1], fill=(40, 26, 14))
+        draw.ellipse(box, fill=LAMP_LIT if lit else LAMP_OFF)
+        if lit:
+            draw.ellipse([cx - 2.5, cy - 3.5, cx + 0.5, cy - 0.5], fill=LAMP_GLOW)
+    return image
+
+
+# name: whether the top lamp is lit. On an unturned board white plays up
+# from the bottom; on a turned board from the top.
+TURN_LIGHTS = {"vt_turnlight_white": False, "vt_turnlight_black": True,
+               "vt_flip_turnlight_white": True, "vt_flip_turnlight_black": False}
 
 MARKER_SIDE = 9
 
@@ -178,6 +222,8 @@ def main(argv):
     odds_board().save(os.path.join(module, "bestlineboard.bmp"), format="BMP")
     variation_marker((36, 78, 140)).save(os.path.join(module, "LBCMBUP.bmp"), format="BMP")
     variation_marker((114, 118, 120)).save(os.path.join(module, "LBCMBDN.bmp"), format="BMP")
+    for name, lit_top in TURN_LIGHTS.items():
+        turn_light(lit_top).save(os.path.join(module, name + ".bmp"), format="BMP")
     for letter, kind in PIECE_NAMES.items():
         for prefix, colour in (("w", "white"), ("b", "black")):
             odds_piece(folder, kind, colour).save(os.path.join(module, prefix + letter + ".bmp"), format="BMP")

@@ -30,6 +30,9 @@
 #include "win_main.h"
 #include "window_manager.h"
 #include "worker_threads.h"
+#include "pipe.h"
+#include "runtime_dir.h"
+#include "xboard.h"
 
 namespace {
 
@@ -243,6 +246,55 @@ TEST_F(EngineMonitorWindowTest, TheCommandDialogGivesBackTheTypedCommandAndNothi
     EXPECT_EQ(sent, typed.empty() ? 0 : 1);
     EXPECT_EQ(std::string(command.data()), typed);
   }
+}
+
+// The engine's lines and the driver's log lines, shown in the white
+// seat's monitor as the game model shows them.
+void ShowInWhiteMonitor(const WB_ENGINEID*, const WB_MOVE*, const WB_THINKING*, const WB_STAT*, const char* text,
+                        int logFlag) {
+  if (text != nullptr) dbgwinODS(mwGetWindow(kMonitorWhiteId), logFlag != 0 ? "%s" : "-> %s\n", text);
+}
+
+TEST_F(EngineMonitorWindowTest, ACommandTypedInTheCommandDialogReachesTheEngineAndItsAnswerShows) {
+  RuntimeDir ports;
+  ASSERT_TRUE(ports.ok());
+  pipeSetEngineProgram(QUORVIN_MT_PATH);
+  pipeSetStartWait(10000);
+  HWND window = ShownWindow(kMonitorWhiteId);
+  WB_ENGINEID identity{};
+  identity.side = kWbSideWhite;
+  WB_ENGINE* engine = wbCreate(&identity, &ShowInWhiteMonitor, nullptr, 0);
+  ASSERT_NE(engine, nullptr);
+  wbInit(engine);
+  dbgwinSetBrain(window, engine);
+  // The user opens the command dialog from the monitor's context menu,
+  // clicks into its box, types the command and presses Return.
+  const auto dialog = [] {
+    HWND active = GetActiveWindow();
+    return GetDlgItem(active, kMonitorCommandEdit) != nullptr ? active : nullptr;
+  };
+  PostMessageA(window, WM_COMMAND, kMonitorSendCommand, 0);
+  bool typed = false;
+  RunSteps({{[&] { Click(GetDlgItem(dialog(), kMonitorCommandEdit)); },
+             [&] { return GetFocus() == GetDlgItem(dialog(), kMonitorCommandEdit); }},
+            {[&] {
+               for (char c : std::string("bk")) x_.TypeLetter(c);
+             },
+             [&] { return frametest::TextOf(GetDlgItem(dialog(), kMonitorCommandEdit)) == "bk"; }},
+            {[&] {
+               typed = true;
+               x_.Key("Return");
+             },
+             [&] { return dialog() == nullptr; }}},
+           dialog, [&] { PostMessageA(dialog(), WM_COMMAND, IDCANCEL, 0); });
+  // The engine's answer to "bk" (its book, of which it has none).
+  EXPECT_TRUE(PumpUntil([&] { return Shown(window).find("does not have a book") != std::string::npos; }))
+      << Shown(window);
+  EXPECT_TRUE(typed);
+  EXPECT_NE(Shown(window).find("<- bk"), std::string::npos) << Shown(window);
+  dbgwinSetBrain(window, nullptr);
+  wbDestroy(engine);
+  pipeSetEngineProgram(nullptr);
 }
 
 }  // namespace

@@ -114,7 +114,9 @@ TEST_F(SolveMateDialogTest, TheFirstVerdictFixesTheSolutionWhichTheMovePagePlays
   ASSERT_NE(board, nullptr);
   EXPECT_EQ(board->CallHook(WM_LBUTTONDOWN, 0, 0), 1);
   EXPECT_EQ(board->CallHook(0x8103, 9, 0), 0);
-  if (!stoppedBefore) EXPECT_TRUE(GTCAreClocksStopped(game_)) << "the clocks pause";
+  if (!stoppedBefore) {
+    EXPECT_TRUE(GTCAreClocksStopped(game_)) << "the clocks pause";
+  }
   ExpectMatchesGolden(dialog, "solve_mate_dialog");
   // Search: the move page shows with its button disabled.
   Click(GetDlgItem(solveDepthPage(), IDOK));

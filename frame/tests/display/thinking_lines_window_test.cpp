@@ -1,10 +1,21 @@
 // The thinking lines window on a real display over a listed game: a
 // section per engine player (human-engine, two engines, two humans with
 // the timer off), the book depth text, an outside engine's large score in
-// pawns, one separator after each move, and the window's look.
+// pawns, one separator after each move, the tournament room's rule, a real
+// engine thinking behind the window with "." sent to it every third tick
+// and its statistics shown, and the window's look.
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "WinProfile.h"
+#include "engine_monitor_window.h"
+#include "game_engine.h"
+#include "pipe.h"
+#include "rooms.h"
+#include "runtime_dir.h"
+#include "win32_helpers.h"
+#include "xboard.h"
 #include <vector>
 
 #include "WinMessages.h"
@@ -130,6 +141,91 @@ TEST_F(ThinkingLinesWindowTest, LinesShowTheBookDepthPawnsForOutsideEnginesAndOn
   // A takeback empties the lists.
   SendMessageA(window_, kGameChanged, gamechange::kTakeback, reinterpret_cast<LPARAM>(game_));
   EXPECT_TRUE(Lines(kThinkWhiteLines).empty());
+}
+
+TEST_F(ThinkingLinesWindowTest, InTheTournamentRoomOnlyAGameBetweenTwoEnginesShowsItsSections) {
+  ASSERT_TRUE(registerRoomWindow());
+  HWND room = createRoomWindow();
+  ASSERT_NE(room, nullptr);
+  constexpr int kTournamentRoom = 6;
+  constexpr int kShownRoomWord = 1;
+  setWindowLong(room, kShownRoomWord, kTournamentRoom);
+  const struct {
+    int white, black;
+    bool shown;
+  } cases[] = {{0, 1, false}, {1, 0, false}, {1, 1, true}};
+  for (const auto& kind : cases) {
+    SCOPED_TRACE(std::to_string(kind.white) + "-" + std::to_string(kind.black));
+    Open(kind.white, kind.black);
+    EXPECT_EQ(thinkLinesDlgSectionShown(window_, kRoleWhite), kind.shown);
+    EXPECT_EQ(thinkLinesDlgSectionShown(window_, kRoleBlack), kind.shown);
+    thinkLinesDlgDestroy(window_);
+    clearGameList();
+    game_ = nullptr;
+  }
+  DestroyWindow(room);
+  unregisterRoomWindow();
+}
+
+// The real engine thinks as White behind the window: its lines come
+// through the room's move queue, each third tick of the window's timer
+// sends it "." (seen in its monitor), and its statistics answer fills the
+// statistics row.
+TEST_F(ThinkingLinesWindowTest, ARealEngineIsAskedForStatisticsEveryThirdTickAndTheyShow) {
+  RuntimeDir ports;
+  ASSERT_TRUE(ports.ok());
+  pipeSetEngineProgram(QUORVIN_MT_PATH);
+  pipeSetStartWait(10000);
+  WritePrivateProfileStringA("debug", "dbgwnd_show", "1", envGetQuorvinProfile());
+  dbgwinCreateMonitorWindows();
+  ASSERT_TRUE(registerRoomWindow());
+  HWND room = createRoomWindow();
+  ASSERT_NE(room, nullptr);
+  Open(1, 0);
+  initNewPersonality(own_);
+  own_.type = kPersonalityUserMade;
+  game_->white.personality = &own_;
+  ASSERT_EQ(gameEngineInit(&game_->white, game_), 0);
+  auto* link = static_cast<WB_ENGINE*>(game_->white.engine);
+  ASSERT_NE(link, nullptr);
+  wbNewGame(link);
+  wbChangeLevel(link, 40, 300, 0, 0);
+  wbAcceptMoves(link);
+  wbWakeUp(link, 30000, 30000, 0, 1);
+  HWND lines = GetDlgItem(window_, kThinkWhiteLines), stats = GetDlgItem(window_, kThinkWhiteStats);
+  EXPECT_TRUE(PumpUntil([&] { return thinkListCount(lines) > 0; })) << "the engine's lines show";
+
+  // The window's ticks, given by hand: "." goes out on every third.
+  KillTimer(window_, kThinkTimer);
+  HWND monitor = mwGetWindow(kMonitorWhiteId);
+  const auto periodicUpdates = [&] {
+    const std::string shown = frametest::TextOf(GetDlgItem(monitor, kMonitorEdit));
+    int count = 0;
+    for (std::size_t at = shown.find("<- .\r\n"); at != std::string::npos; at = shown.find("<- .\r\n", at + 1)) ++count;
+    return count;
+  };
+  // The counter runs on from the window's earlier ticks: any three
+  // ticks in a row send exactly one ".".
+  std::vector<int> sent{periodicUpdates()};
+  for (int tick = 1; tick <= 9; ++tick) {
+    SendMessageA(window_, WM_TIMER, kThinkTimer, 0);
+    PumpFor(20ms);
+    sent.push_back(periodicUpdates());
+  }
+  for (std::size_t tick = 3; tick < sent.size(); ++tick)
+    EXPECT_EQ(sent[tick] - sent[tick - 3], 1) << "ticks " << tick - 2 << " to " << tick;
+  EXPECT_TRUE(PumpUntil([&] {
+    SendMessageA(window_, WM_TIMER, kThinkTimer, 0);
+    return thinkListCount(stats) > 0;
+  })) << "the engine's statistics show";
+  const std::vector<std::string> row = thinkListRow(stats, 0, kStatColumns);
+  EXPECT_NE(row[4], "0") << "the root moves in all";
+  wbMoveNow(link);
+  gameEngineQuit(&game_->white);
+  DestroyWindow(room);
+  unregisterRoomWindow();
+  dbgwinDestroyMonitorWindows();
+  pipeSetEngineProgram(nullptr);
 }
 
 }  // namespace

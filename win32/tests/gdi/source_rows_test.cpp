@@ -167,5 +167,23 @@ TEST(SourceRowsTest, ABandMatchesTheSameRowsOfAWholeDrawing) {
   }
 }
 
+// A 24-bit pixel holds blue, green and red in that order, and a 32-bit one
+// the same bytes in a little-endian word: both draw as that colour, in any
+// row order and whether copied as they are or scaled.
+TEST(SourceColourTest, A24BitPixelsBytesAreBlueGreenRed) {
+  const uint8_t bytes24[8] = {0x10, 0x20, 0x30, 0x11, 0x21, 0x31, 0, 0};  // two pixels and the row's padding
+  const uint32_t words32[2] = {0x00302010, 0x00312111};
+  for (WORD bitCount : {WORD{24}, WORD{32}}) {
+    for (int width : {2, 4}) {
+      BitmapInfo info(2, 1, bitCount);
+      Canvas canvas(4, 1);
+      StretchDIBits(canvas.dc(), 0, 0, width, 1, 0, 0, 2, 1, bitCount == 24 ? static_cast<const void*>(bytes24) : words32,
+                    info.Get(), DIB_RGB_COLORS, SRCCOPY);
+      EXPECT_EQ(canvas.At(0, 0), COLORREF{0x302010}) << bitCount << " bits, " << width << " wide";
+      EXPECT_EQ(canvas.At(width - 1, 0), COLORREF{0x312111}) << bitCount << " bits, " << width << " wide";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gditest
