@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "AGL.h"
 #include "CQuorvinGame.h"
+#include "MacWindows.h"
 #include "WinDeviceContexts.h"
 #include "WinDrawing.h"
 #include "WinFonts.h"
@@ -29,6 +31,7 @@
 #include "dib_copy.h"
 #include "quote_store.h"
 #include "rooms.h"
+#include "win_main.h"
 #include "window_manager.h"
 
 extern QuoteStore g_TheQuoteStore;
@@ -568,11 +571,11 @@ int DisplayBoard_3D::GetHandCursor() {
 }
 
 RECT DisplayBoard_3D::BoardDisplayRect() const {
-  const RECT recorded = CQuorvinGame::GetBoardDisplayRect();
-  // Before any frame (or in a program without a layout) the board's own
-  // client area stands for it.
-  if (recorded.right <= recorded.left || recorded.bottom <= recorded.top) return client_;
-  return recorded;
+  // The frame is drawn into the viewport, the board window's client area,
+  // from its top-left corner (the window system has no buffer rectangle
+  // that would place it at the recorded display rectangle's bottom), so a
+  // point is picked in that same area.
+  return client_;
 }
 
 bool DisplayBoard_3D::ComputePickRay(POINT point, Display3D::Vector3* origin, Display3D::Vector3* farPoint,
@@ -1051,6 +1054,23 @@ void DisplayBoard_3D::DrawFrame() {
   frameMesh_->Render(frameAlpha_ ? 1.0f : 0.0f);
 }
 
+namespace {
+
+// The current OpenGL context draws into the application window again: a
+// room whose board is not 3D leaves it without a drawable, and the frame
+// would go nowhere.
+void DrawIntoApplicationWindow(HWND boardWindow) {
+  const AGLContext context = aglGetCurrentContext();
+  if (context == nullptr) return;
+  HWND application = hWndApp != nullptr ? hWndApp : GetAncestor(boardWindow, GA_ROOT);
+  WindowRef windowRef = Wyndle::GetWindowRef(application != nullptr ? application : boardWindow);
+  if (windowRef == nullptr) return;
+  CGrafPtr port = GetWindowPort(windowRef);
+  if (aglGetDrawable(context) != port) aglSetDrawable(context, port);
+}
+
+}  // namespace
+
 void DisplayBoard_3D::UpdateScreen(HWND window, bool) {
   if (window == nullptr || Board() == nullptr) return;
   UpdateShadows();
@@ -1060,6 +1080,7 @@ void DisplayBoard_3D::UpdateScreen(HWND window, bool) {
   UpdateArrows();
   UpdateQuote();
   if (!Display3D::BeginScene(window, nullptr)) return;
+  DrawIntoApplicationWindow(window);
   // The board's part of the application window: the room window's place in
   // the layout, right of a shown navigation bar, above the status bar.
   RECT rect{};

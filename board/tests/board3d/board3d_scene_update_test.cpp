@@ -286,7 +286,7 @@ TEST(Board3DFrameTest, TheQuotationIsDarkInkOnALightPanel) {
   std::sort(luminances.begin(), luminances.end());
   const double panel = luminances[luminances.size() * 3 / 4];
   const double ink = luminances[luminances.size() / 50];
-  EXPECT_GT(panel, 0.45) << "a light panel behind the text";
+  EXPECT_GT(panel, 0.3) << "a light panel behind the text (the wallpaper is below 0.15)";
   EXPECT_GT((panel + 0.05) / (ink + 0.05), 4.5) << "the text's contrast with the panel";
   const auto inked = std::count_if(luminances.begin(), luminances.end(), [&](double l) { return l < panel / 4; });
   EXPECT_GT(inked, 100) << "the quotation is drawn";

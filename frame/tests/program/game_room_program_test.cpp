@@ -245,6 +245,7 @@ class GameRoomProgramTest : public testing::Test {
     screen_.Display().Click(kGameRoomButtonX, kGameRoomButtonY);
     const bool shown = programtest::WaitUntil(
         [&] { return board.Find(screen_.Display(), screen_.Width(), screen_.Height()); }, 60s);
+    if (!shown) Shot("game_room_no_board");
     EXPECT_TRUE(shown) << "the board shows";
     std::this_thread::sleep_for(2s);
     return shown;
@@ -470,12 +471,13 @@ class ShownBoard3D {
   }
 
  private:
-  // The middles of the runs of lines holding a few gold pixels or more.
+  // The middles of the runs of lines crossing pieces (the small turn light
+  // holds fewer gold pixels a line).
   static std::vector<int> Runs(const std::vector<int>& counts) {
     std::vector<int> middles;
     int start = -1;
     for (int i = 0; i <= static_cast<int>(counts.size()); ++i) {
-      const bool in = i < static_cast<int>(counts.size()) && counts[static_cast<std::size_t>(i)] >= 3;
+      const bool in = i < static_cast<int>(counts.size()) && counts[static_cast<std::size_t>(i)] >= 14;
       if (in && start < 0) start = i;
       if (!in && start >= 0) {
         if (i - start >= 4) middles.push_back((start + i - 1) / 2);
@@ -511,7 +513,7 @@ TEST_F(GameRoomProgramTest, TheGothicCodeShowsThe3DBoardAndAMoveIsDraggedOnIt) {
   xtest::XDisplay& display = screen_.Display();
   const int width = screen_.Width(), height = screen_.Height();
   // The board window takes the keys once clicked (an empty square); the
-  // user types the code.
+  // user types the code and Return.
   const auto [emptyX, emptyY] = board.Centre("d4");
   display.Click(emptyX, emptyY);
   std::this_thread::sleep_for(500ms);
@@ -519,6 +521,7 @@ TEST_F(GameRoomProgramTest, TheGothicCodeShowsThe3DBoardAndAMoveIsDraggedOnIt) {
     display.TypeLetter(letter);
     std::this_thread::sleep_for(150ms);
   }
+  display.Key("Return");
   display.Sync();
   const bool shown3D =
       programtest::WaitUntil([&] { return ShownBoard3D::GoldPixels(display, width, height) > 2000; }, 60s);
@@ -560,21 +563,31 @@ TEST_F(GameRoomProgramTest, TheGothicCodeShowsThe3DBoardAndAMoveIsDraggedOnIt) {
       30s);
   Shot("game_room_3d_e4");
   EXPECT_TRUE(moved) << "e2-e4 shows on the 3D board";
-  const std::vector<std::uint32_t> moveShown = display.ShownPixels(0, 0, width, height);
-  int goldBefore = 0;
-  for (std::uint32_t p : moveShown) goldBefore += ShownBoard3D::IsGold(p) ? 1 : 0;
+  // The engine's answer (it may come at once) takes a gold piece off the
+  // two black ranks: their gold pixels change from the screen before the
+  // move.
+  const auto [left8, rank8] = board3D.Centre("a8");
+  const auto [right7, rank7] = board3D.Centre("h7");
+  const int half = board3D.Square() / 2;
+  const auto goldInBlackRanks = [&](const std::vector<std::uint32_t>& screen) {
+    std::vector<bool> gold;
+    for (int y = rank8 - half; y <= rank7 + half; ++y)
+      for (int x = left8 - half; x <= right7 + half; ++x)
+        gold.push_back(ShownBoard3D::IsGold(screen[static_cast<std::size_t>(y * width + x)]));
+    return gold;
+  };
+  const std::vector<bool> goldBefore = goldInBlackRanks(before);
   const bool answered = programtest::WaitUntil(
       [&] {
-        const std::vector<std::uint32_t> now = display.ShownPixels(0, 0, width, height);
-        int changedGold = 0;
-        for (std::size_t i = 0; i < now.size() && i < moveShown.size(); ++i)
-          changedGold += ShownBoard3D::IsGold(now[i]) != ShownBoard3D::IsGold(moveShown[i]) ? 1 : 0;
-        return changedGold > radius * radius;
+        const std::vector<bool> now = goldInBlackRanks(display.ShownPixels(0, 0, width, height));
+        int changed = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) changed += now[i] != goldBefore[i] ? 1 : 0;
+        return changed > 4 * half;  // a pawn seen from above is some 12 pixels across
       },
-      120s);
-  std::this_thread::sleep_for(2s);
+      60s);
+  std::this_thread::sleep_for(1s);
   Shot("game_room_3d_answer");
-  EXPECT_TRUE(answered) << "the engine's answer moves a gold piece (" << goldBefore << " gold pixels)";
+  EXPECT_TRUE(answered) << "the engine's answer moves a gold piece";
   EndFromOutside(*program);
 }
 
