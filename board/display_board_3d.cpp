@@ -571,11 +571,11 @@ int DisplayBoard_3D::GetHandCursor() {
 }
 
 RECT DisplayBoard_3D::BoardDisplayRect() const {
-  // The frame is drawn into the viewport, the board window's client area,
-  // from its top-left corner (the window system has no buffer rectangle
-  // that would place it at the recorded display rectangle's bottom), so a
-  // point is picked in that same area.
-  return client_;
+  const RECT recorded = CQuorvinGame::GetBoardDisplayRect();
+  // Before any frame (or in a program without a layout) the board's own
+  // client area stands for it.
+  if (recorded.right <= recorded.left || recorded.bottom <= recorded.top) return client_;
+  return recorded;
 }
 
 bool DisplayBoard_3D::ComputePickRay(POINT point, Display3D::Vector3* origin, Display3D::Vector3* farPoint,
@@ -1056,17 +1056,26 @@ void DisplayBoard_3D::DrawFrame() {
 
 namespace {
 
-// The current OpenGL context draws into the application window again: a
-// room whose board is not 3D leaves it without a drawable, and the frame
-// would go nowhere.
-void DrawIntoApplicationWindow(HWND boardWindow) {
+// The current OpenGL context draws into the application window, in the
+// board's part of it only: a room whose board is not 3D leaves the context
+// without a drawable (the frame would go nowhere), and the frame must leave
+// the status bar and the navigation bar alone.
+void DrawIntoApplicationWindow(HWND boardWindow, const RECT& boardPart) {
   const AGLContext context = aglGetCurrentContext();
   if (context == nullptr) return;
   HWND application = hWndApp != nullptr ? hWndApp : GetAncestor(boardWindow, GA_ROOT);
-  WindowRef windowRef = Wyndle::GetWindowRef(application != nullptr ? application : boardWindow);
+  if (application == nullptr) application = boardWindow;
+  WindowRef windowRef = Wyndle::GetWindowRef(application);
   if (windowRef == nullptr) return;
   CGrafPtr port = GetWindowPort(windowRef);
   if (aglGetDrawable(context) != port) aglSetDrawable(context, port);
+  RECT client{};
+  GetClientRect(application, &client);
+  const GLint bufferRect[4] = {static_cast<GLint>(boardPart.left), static_cast<GLint>(client.bottom - boardPart.bottom),
+                               static_cast<GLint>(boardPart.right - boardPart.left),
+                               static_cast<GLint>(boardPart.bottom - boardPart.top)};
+  aglSetInteger(context, AGL_BUFFER_RECT, bufferRect);
+  aglEnable(context, AGL_BUFFER_RECT);
 }
 
 }  // namespace
@@ -1080,7 +1089,6 @@ void DisplayBoard_3D::UpdateScreen(HWND window, bool) {
   UpdateArrows();
   UpdateQuote();
   if (!Display3D::BeginScene(window, nullptr)) return;
-  DrawIntoApplicationWindow(window);
   // The board's part of the application window: the room window's place in
   // the layout, right of a shown navigation bar, above the status bar.
   RECT rect{};
@@ -1097,6 +1105,7 @@ void DisplayBoard_3D::UpdateScreen(HWND window, bool) {
     rect.bottom -= roomStatusBarHeight();
   }
   CQuorvinGame::SetBoardDisplayRect(rect);
+  DrawIntoApplicationWindow(window, rect);
   const bool hadFrame = gPrevBoardRect.right > gPrevBoardRect.left && gPrevBoardRect.bottom > gPrevBoardRect.top;
   if (hadFrame && std::memcmp(&gPrevBoardRect, &rect, sizeof rect) != 0) {
     SetBoardPos(POINT{gPrevBoardRect.left + position_.x - rect.left, gPrevBoardRect.top + position_.y - rect.top},
