@@ -31,8 +31,7 @@ AMBIENT = 0.38
 # The board's integer perspective model (fixed point, scale 32767)
 
 def _table(function):
-    values = [int(math.floor(function(math.radians(d)) * 32767 + 0.5)) for d in range(360)]
-    return values
+    return [int(math.floor(function(math.radians(d)) * 32767 + 0.5)) for d in range(360)]
 
 
 SINTBL = _table(math.sin)
@@ -321,7 +320,7 @@ def lamp_picture(row, camera, picture, box, point, lit_colour):
     left, top, right, bottom = box
     frame = np.asarray(picture.crop(box), dtype=float)
     s = SUPERSAMPLE
-    ring, face = Image.new("L", ((right - left) * s, (bottom - top) * s), 0), None
+    ring = Image.new("L", ((right - left) * s, (bottom - top) * s), 0)
     face = Image.new("L", ring.size, 0)
     # The lamp's rim and face: circles on the frame, drawn through the camera.
     for radius, layer in ((0.27, ring), (0.21, face)):
