@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "AGL.h"
 #include "CQuorvinGame.h"
+#include "MacWindows.h"
 #include "WinDeviceContexts.h"
 #include "WinDrawing.h"
 #include "WinFonts.h"
@@ -29,6 +31,7 @@
 #include "dib_copy.h"
 #include "quote_store.h"
 #include "rooms.h"
+#include "win_main.h"
 #include "window_manager.h"
 
 extern QuoteStore g_TheQuoteStore;
@@ -1051,6 +1054,32 @@ void DisplayBoard_3D::DrawFrame() {
   frameMesh_->Render(frameAlpha_ ? 1.0f : 0.0f);
 }
 
+namespace {
+
+// The current OpenGL context draws into the application window, in the
+// board's part of it only: a room whose board is not 3D leaves the context
+// without a drawable (the frame would go nowhere), and the frame must leave
+// the status bar and the navigation bar alone.
+void DrawIntoApplicationWindow(HWND boardWindow, const RECT& boardPart) {
+  const AGLContext context = aglGetCurrentContext();
+  if (context == nullptr) return;
+  HWND application = hWndApp != nullptr ? hWndApp : GetAncestor(boardWindow, GA_ROOT);
+  if (application == nullptr) application = boardWindow;
+  WindowRef windowRef = Wyndle::GetWindowRef(application);
+  if (windowRef == nullptr) return;
+  CGrafPtr port = GetWindowPort(windowRef);
+  if (aglGetDrawable(context) != port) aglSetDrawable(context, port);
+  RECT client{};
+  GetClientRect(application, &client);
+  const GLint bufferRect[4] = {static_cast<GLint>(boardPart.left), static_cast<GLint>(client.bottom - boardPart.bottom),
+                               static_cast<GLint>(boardPart.right - boardPart.left),
+                               static_cast<GLint>(boardPart.bottom - boardPart.top)};
+  aglSetInteger(context, AGL_BUFFER_RECT, bufferRect);
+  aglEnable(context, AGL_BUFFER_RECT);
+}
+
+}  // namespace
+
 void DisplayBoard_3D::UpdateScreen(HWND window, bool) {
   if (window == nullptr || Board() == nullptr) return;
   UpdateShadows();
@@ -1076,6 +1105,7 @@ void DisplayBoard_3D::UpdateScreen(HWND window, bool) {
     rect.bottom -= roomStatusBarHeight();
   }
   CQuorvinGame::SetBoardDisplayRect(rect);
+  DrawIntoApplicationWindow(window, rect);
   const bool hadFrame = gPrevBoardRect.right > gPrevBoardRect.left && gPrevBoardRect.bottom > gPrevBoardRect.top;
   if (hadFrame && std::memcmp(&gPrevBoardRect, &rect, sizeof rect) != 0) {
     SetBoardPos(POINT{gPrevBoardRect.left + position_.x - rect.left, gPrevBoardRect.top + position_.y - rect.top},

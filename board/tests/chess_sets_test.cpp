@@ -112,12 +112,16 @@ TEST_F(ChessSetTest, EveryBitmapLoadsWithItsRecordsSizes) {
         {}, {}, {2 * board.centreX, 2 * board.centreY}, {140, 140},
         {board.boardSize, frame}, {board.boardSize, frame}, {frame, board.boardSize}, {frame, board.boardSize},
         {frame, board.boardSize}, {frame, board.boardSize}, {frame, board.boardSize}, {frame, board.boardSize}};
+    // A "fixed" set's pictures follow its perspective (FixedSetTest).
+    const bool flat = ((board.flags >> 16) & setclass::k2D) != 0;
     for (int which = setbitmap::kBoard; which <= setbitmap::kLastTurnLight; ++which) {
       SCOPED_TRACE(which);
       BITMAPINFOHEADER* bitmap = nullptr;
       ASSERT_TRUE(loadBoardBitmap(&board, &bitmap, which));
-      EXPECT_EQ(SizeOf(bitmap).width, expected[which][0]);
-      EXPECT_EQ(SizeOf(bitmap).height, expected[which][1]);
+      if (flat || which == setbitmap::kBoardPreview) {
+        EXPECT_EQ(SizeOf(bitmap).width, expected[which][0]);
+        EXPECT_EQ(SizeOf(bitmap).height, expected[which][1]);
+      }
       EXPECT_EQ(bitmap->biBitCount, 24);
       unloadBoardBitmap(bitmap);
     }
@@ -132,8 +136,13 @@ TEST_F(ChessSetTest, EveryBitmapLoadsWithItsRecordsSizes) {
     BITMAPINFOHEADER* bitmap = nullptr;
     ASSERT_TRUE(loadPieceSetBitmap(&pieces, &bitmap, setbitmap::kPieces));
     const auto w = static_cast<std::int32_t>(pieces.cellWidth), h = static_cast<std::int32_t>(pieces.cellHeight);
-    EXPECT_EQ(SizeOf(bitmap).width, 6 * w + 7);
-    EXPECT_EQ(SizeOf(bitmap).height, 2 * h + 3);
+    if (pieces.pictureKind == 1) {  // seventeen views a piece, a band of six rows a side
+      EXPECT_EQ(SizeOf(bitmap).width, 17 * (w + 1) + 1);
+      EXPECT_EQ(SizeOf(bitmap).height, 2 * (6 * h + 12) + 1);
+    } else {
+      EXPECT_EQ(SizeOf(bitmap).width, 6 * w + 7);
+      EXPECT_EQ(SizeOf(bitmap).height, 2 * h + 3);
+    }
     EXPECT_EQ(bitmap->biBitCount, 24);
     unloadPieceSetBitmap(bitmap);
     ASSERT_TRUE(loadPieceSetBitmap(&pieces, &bitmap, setbitmap::kPiecesPreview));

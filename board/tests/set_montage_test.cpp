@@ -86,8 +86,9 @@ TEST(ChessSetMontageTest, EverySetsInitialPositionForReview) {
   tag_BOARD board;
   for (int i = 0; getBoardData(&board, i); ++i) {
     SCOPED_TRACE(board.name);
-    // 3D sets have no pictures, and no partners while there is no 3D device.
-    if (((board.flags >> 16) & setclass::k3D) != 0) continue;
+    // Flat sets only: 3D sets have no pictures, and the "fixed" sets' pieces
+    // stand in perspective (the 2D board's tests draw them).
+    if (((board.flags >> 16) & setclass::k2D) == 0) continue;
     Picture picture = Loaded(board, setbitmap::kBoard);
     picture.Paste(Loaded(board, setbitmap::kFirstCoordinates), board.coordinateOffset[0].x, board.coordinateOffset[0].y);
     picture.Paste(Loaded(board, setbitmap::kFirstCoordinates + 2), board.coordinateOffset[1].x,

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Authors the 3D chess sets into a stage folder of the chess-set archive.
 
-    make_3d_sets.py STAGE FONT
+    make_3d_sets.py STAGE FONT SETS
 
 writes, straight into STAGE (the archive's items are plain names):
   * DirectX .x text meshes: the six pieces (pawn, rook, bishop, queen and
@@ -12,7 +12,9 @@ writes, straight into STAGE (the archive's items are plain names):
   * textures as DDS through ImageMagick (marble, walnut, stone, ivory,
     ebony, their "Normal_" maps from height fields, and the decal atlases
     "Black Decals.dds" and "White Decals.dds" labelled in FONT);
-  * the board, piece and light descriptions read by the 3D board.
+  * the board, piece and light descriptions read by the 3D board;
+  * the "fixed" perspective sets of SETS (sets.txt) drawn from the same
+    meshes and textures (fixed_sets.py).
 
 Board coordinates: one unit a square, the squares from -4 to 4 in x and y,
 up is -z. Faces wind clockwise seen from outside.
@@ -25,6 +27,8 @@ import tempfile
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
+
+import fixed_sets
 
 SEGMENTS = 32  # around a lathed piece
 CREASE = math.radians(40)  # sharper profile corners keep two normals
@@ -366,6 +370,15 @@ def frame(material, width=0.9, height=0.35, top=0.02):
     return model
 
 
+def quote_panel(front=5.0, back=6.25, half_width=4.8, top=0.02, bottom=-0.3):
+    """The marble plaque beyond the board's far edge that the quotation lies
+    on: a slab as high as the frame's top, its texture mapped as the
+    frame's."""
+    model = box(-half_width, front, bottom, half_width, back, top)
+    model.uvs = [((x + 5) / 10, (y + 5) / 10) for x, y, _ in model.positions]
+    return model
+
+
 def tower():
     """A round tower with a conical roof, beside the "Medieval" board."""
     profile = [(0.7, 0.0), (0.7, 0.1), (0.58, 0.18), (0.55, 1.7), (0.66, 1.78), (0.66, 1.98), (0.74, 2.02),
@@ -593,8 +606,9 @@ def board_description(surface, frame_mesh, decals, features=(), quotes=False, do
         lines += ["feature_%d=%s" % (i, mesh), "feature_%d_pos=%s" % (i, pos)]
     if quotes:
         # The panel shows the surface's whole texture; the quotation's one or
-        # two lines take its top, just beyond the frame, the rest is clear.
-        lines += ["quotes=true", "quotes_rect=(-4.8, 5.95, 4.8, -7.55)", "quotes_z=-0.03"]
+        # two lines take its top, on the marble plaque beyond the frame
+        # (quote_panel), the rest is clear.
+        lines += ["quotes=true", "quotes_rect=(-4.8, 6.1, 4.8, -7.4)", "quotes_z=-0.03"]
     return "\n".join(lines) + "\n"
 
 
@@ -616,8 +630,43 @@ def write(stage, name, text):
         out.write(text)
 
 
+# The "fixed" sets by their main item: a board's textures (light, dark,
+# frame) and the ink of its coordinates; a piece set's two looks (texture,
+# shininess) and the board whose mid-tone their edges blend with.
+FIXED_BOARDS = {"bf_noy.bmp": ("walnut_light", "walnut_dark", "walnut_frame", (240, 222, 190))}
+FIXED_PIECES = {"pf_sta.bmp": (("ivory", 0.5), ("ebony", 0.6), "bf_noy.bmp")}
+
+
+def write_fixed_sets(stage, sets_path, font_path, textures, models):
+    rows = fixed_sets.read_rows(sets_path)
+    boards = {}
+    for row in rows["board"].values():
+        light, dark, frame_name, ink = FIXED_BOARDS[row["main"]]
+        frame_model = frame(dict(diffuse=(1, 1, 1, 1), power=40, specular=(0.5,) * 3, texture=frame_name))
+        picture, camera = fixed_sets.board_picture(row, frame_model, textures[light][0], textures[dark][0],
+                                                   textures[frame_name][0])
+        save_bmp(stage, row["main"], picture)
+        save_bmp(stage, row["preview"], fixed_sets.preview_of(picture))
+        margins = fixed_sets.margin_pictures(row, camera, picture, font_path, ink)
+        for name, key in zip(row["coordinates"].split(","), "fgrs"):
+            save_bmp(stage, name, margins[key])
+        for index, name in enumerate(row["lights"].split(",")):
+            save_bmp(stage, name, margins[index])
+        boards[row["main"]] = row
+    for row in rows["pieces"].values():
+        (white, white_shine), (black, black_shine), board_main = FIXED_PIECES[row["main"]]
+        board_row = boards[board_main]
+        light, dark = textures[FIXED_BOARDS[board_main][0]][0], textures[FIXED_BOARDS[board_main][1]][0]
+        mid_tone = (light.mean(axis=(0, 1)) + dark.mean(axis=(0, 1))) / 2
+        picture = fixed_sets.piece_picture(row, board_row, models,
+                                           dict(texture=textures[white][0], shininess=white_shine),
+                                           dict(texture=textures[black][0], shininess=black_shine), mid_tone)
+        save_bmp(stage, row["main"], picture)
+        save_bmp(stage, row["preview"], fixed_sets.piece_preview(picture, row, light, dark))
+
+
 def main():
-    stage, font_path = sys.argv[1], sys.argv[2]
+    stage, font_path, sets_path = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(stage, exist_ok=True)
     makers = {"king": king, "queen": queen, "bishop": bishop, "knight": knight, "rook": rook, "pawn": pawn}
     for kind, make in makers.items():
@@ -633,7 +682,11 @@ def main():
     }
     for name, (light, dark, frame_texture, decals) in boards.items():
         write(stage, "q3d_%s_surface.x" % name, board_surface(look(light), look(dark)).x_text())
-        write(stage, "q3d_%s_frame.x" % name, frame(look(frame_texture)).x_text())
+        board_frame = frame(look(frame_texture))
+        if name == "Marbre":
+            # Drawn with the frame, before the quotation, which lies on it.
+            board_frame.add(quote_panel())
+        write(stage, "q3d_%s_frame.x" % name, board_frame.x_text())
     write(stage, "q3d_tower.x", tower().x_text())
 
     size = 256
@@ -698,6 +751,7 @@ def main():
         {"texture": "gold.dds", "diffuse": "(1, 1, 1, 1)", "ambient": "(0.8, 0.7, 0.5)", "specular": "(1, 0.9, 0.6)",
          "power": "60"}, "Backdoor.Lights"))
     write(stage, "Backdoor.Lights", GENERIC_LIGHTS.replace("(0.30, 0.30, 0.32)", "(0.38, 0.34, 0.30)"))
+    write_fixed_sets(stage, sets_path, font_path, textures, {kind: make() for kind, make in makers.items()})
 
 
 if __name__ == "__main__":

@@ -56,15 +56,20 @@ RenderedBoard::RenderedBoard(const std::filesystem::path& dataFolder, const std:
   Wyndle::SetAppModule(module_);
   hPalApp = palCreateGamePaletteFromModule(module_);
   fontAdded_ = AddFontResourceA("qvxk.ttf") != 0;
-  const int boardIndex = getBoardIndex(boardName.c_str(), setclass::k2D);
+  // The 2D board draws the flat sets and the "fixed" perspective ones.
+  int boardIndex = getBoardIndex(boardName.c_str(), setclass::k2D);
+  if (boardIndex < 0) boardIndex = getBoardIndex(boardName.c_str(), setclass::kFixed);
   if (boardIndex < 0) {
-    error_ = "no 2D board set \"" + boardName + "\"";
+    error_ = "no 2D or fixed board set \"" + boardName + "\"";
     return;
   }
-  const int piecesIndex = piecesName.empty() ? getPreferredPieceSet(boardIndex)
-                                             : getPieceIndex(piecesName.c_str(), setclass::k2D);
+  int piecesIndex = getPreferredPieceSet(boardIndex);
+  if (!piecesName.empty()) {
+    piecesIndex = getPieceIndex(piecesName.c_str(), setclass::k2D);
+    if (piecesIndex < 0) piecesIndex = getPieceIndex(piecesName.c_str(), setclass::kFixed);
+  }
   if (piecesIndex < 0) {
-    error_ = "no 2D piece set \"" + piecesName + "\"";
+    error_ = "no 2D or fixed piece set \"" + piecesName + "\"";
     return;
   }
   WNDCLASSA windowClass{};

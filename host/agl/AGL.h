@@ -57,6 +57,10 @@ enum : GLint {
 
 // Options of a context (aglEnable, aglDisable).
 enum : GLenum {
+  // Only this rectangle of the drawable (x, y from its bottom, width,
+  // height; set with aglSetInteger) shows the frame: the frame's bottom-left
+  // corner stands at the rectangle's, what lies outside it is not shown.
+  AGL_BUFFER_RECT = 202,
   AGL_FS_CAPTURE_SINGLE = 255,  // capture only the full-screen context's display; on by default
 };
 
@@ -121,7 +125,8 @@ void aglSurfaceTexture(AGLContext context, GLenum target, GLenum internalFormat,
 GLboolean aglEnable(AGLContext context, GLenum option);
 GLboolean aglDisable(AGLContext context, GLenum option);
 GLboolean aglIsEnabled(AGLContext context, GLenum option);
-// Vendor parameters of the renderer: it offers none (AGL_BAD_ENUM).
+// Parameters of a context: AGL_BUFFER_RECT (four values); any other is
+// AGL_BAD_ENUM.
 GLboolean aglSetInteger(AGLContext context, GLenum parameter, const GLint* value);
 GLboolean aglGetInteger(AGLContext context, GLenum parameter, GLint* value);
 
@@ -157,7 +162,10 @@ void SimulateNoOpenGL(bool simulate);
 
 // Gives a finished frame to the port: width x height 0xAARRGGBB words,
 // top row first, placed at the port's top-left and cut to its pixels (only
-// 32-bit ports take frames). Drawn opaque.
-void PresentFrame(CGrafPtr port, const std::uint32_t* pixels, int width, int height);
+// 32-bit ports take frames). Drawn opaque. With a buffer rectangle (x, y
+// from the port's bottom, width, height) only that rectangle is drawn, the
+// frame's bottom-left corner at the rectangle's, as a drawable of the
+// rectangle's size shows it.
+void PresentFrame(CGrafPtr port, const std::uint32_t* pixels, int width, int height, const int* bufferRect = nullptr);
 
 }  // namespace aglhost

@@ -18,6 +18,8 @@ struct AGLContextRecord {
   EGLSurface buffer = EGL_NO_SURFACE;
   int width = 0, height = 0;  // of the buffer
   bool captureSingle = true;
+  bool bufferRectOn = false;
+  int bufferRect[4] = {};  // x, y from the drawable's bottom, width, height
   // Contexts of one group share their texture names.
   int shareGroup = 0;
   // Textures of the group that show this context's drawable

@@ -257,7 +257,8 @@ void aglSwapBuffers(AGLContext context) {
   if (toPort || !record->surfaceTextures.empty()) frame = ReadFrame(record->width, record->height);
   FillSurfaceTextures(*record, frame);
   if (toPort) {
-    aglhost::PresentFrame(record->port, frame.data(), record->width, record->height);
+    aglhost::PresentFrame(record->port, frame.data(), record->width, record->height,
+                          record->bufferRectOn ? record->bufferRect : nullptr);
     QDFlushPortBuffer(record->port, nullptr);  // a window's port shows the frame on the screen now
   } else {
     glFinish();
@@ -300,10 +301,12 @@ void aglSurfaceTexture(AGLContext context, GLenum target, GLenum internalFormat,
 
 namespace {
 
-// The live context whose option that is; null (with the error) otherwise.
-AGLContextRecord* ContextWithOption(AGLContext context, GLenum option) {
+// The live context's flag of that option; null (with the error) otherwise.
+bool* OptionFlag(AGLContext context, GLenum option) {
   AGLContextRecord* record = aglhost::LiveContext(context);
-  if (record == nullptr || option == AGL_FS_CAPTURE_SINGLE) return record;
+  if (record == nullptr) return nullptr;
+  if (option == AGL_FS_CAPTURE_SINGLE) return &record->captureSingle;
+  if (option == AGL_BUFFER_RECT) return &record->bufferRectOn;
   aglhost::SetError(AGL_BAD_ENUM);
   return nullptr;
 }
@@ -311,25 +314,31 @@ AGLContextRecord* ContextWithOption(AGLContext context, GLenum option) {
 }  // namespace
 
 GLboolean aglEnable(AGLContext context, GLenum option) {
-  AGLContextRecord* record = ContextWithOption(context, option);
-  if (record != nullptr) record->captureSingle = true;
-  return record != nullptr ? GL_TRUE : GL_FALSE;
+  bool* flag = OptionFlag(context, option);
+  if (flag != nullptr) *flag = true;
+  return flag != nullptr ? GL_TRUE : GL_FALSE;
 }
 
 GLboolean aglDisable(AGLContext context, GLenum option) {
-  AGLContextRecord* record = ContextWithOption(context, option);
-  if (record != nullptr) record->captureSingle = false;
-  return record != nullptr ? GL_TRUE : GL_FALSE;
+  bool* flag = OptionFlag(context, option);
+  if (flag != nullptr) *flag = false;
+  return flag != nullptr ? GL_TRUE : GL_FALSE;
 }
 
 GLboolean aglIsEnabled(AGLContext context, GLenum option) {
-  AGLContextRecord* record = ContextWithOption(context, option);
-  return record != nullptr && record->captureSingle ? GL_TRUE : GL_FALSE;
+  bool* flag = OptionFlag(context, option);
+  return flag != nullptr && *flag ? GL_TRUE : GL_FALSE;
 }
 
-GLboolean aglSetInteger(AGLContext context, GLenum, const GLint*) {
-  if (aglhost::LiveContext(context) != nullptr) aglhost::SetError(AGL_BAD_ENUM);
-  return GL_FALSE;
+GLboolean aglSetInteger(AGLContext context, GLenum parameter, const GLint* value) {
+  AGLContextRecord* record = aglhost::LiveContext(context);
+  if (record == nullptr) return GL_FALSE;
+  if (parameter != AGL_BUFFER_RECT || value == nullptr || value[2] < 0 || value[3] < 0) {
+    aglhost::SetError(parameter != AGL_BUFFER_RECT ? AGL_BAD_ENUM : AGL_BAD_VALUE);
+    return GL_FALSE;
+  }
+  std::copy(value, value + 4, record->bufferRect);
+  return GL_TRUE;
 }
 
 GLboolean aglGetInteger(AGLContext context, GLenum, GLint*) {

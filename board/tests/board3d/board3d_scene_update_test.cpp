@@ -4,7 +4,10 @@
 // timed on an injected clock, and the quotation's layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "CQuorvinGame.h"
 #include "WinDeviceContexts.h"
@@ -249,6 +252,44 @@ TEST(Board3DFrameTest, SlidesLastByTheirSettingAndDistance) {
     EXPECT_LE(gNow, c.highest) << c.setting << " " << int(c.from);
   }
   DisplayBoard_3D::SetClockForTesting(nullptr);
+}
+
+// The sRGB relative luminance of a colour (0 to 1).
+double RelativeLuminance(std::uint32_t rgb) {
+  const auto channel = [](std::uint32_t value) {
+    const double c = static_cast<double>(value & 0xFF) / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
+}
+
+// The quotation lies on the marble plaque beyond the board's far edge: the
+// text's band is light marble with dark ink, as readable as print, not
+// dark text over the blue wallpaper.
+TEST(Board3DFrameTest, TheQuotationIsDarkInkOnALightPanel) {
+  Board3DScene scene;
+  BOARD3D_REQUIRE(scene);
+  ASSERT_TRUE(scene.Load("Marbre", "Staunton", 1900, 750, 0));
+  scene.SetUpInitialPosition();
+  scene.Draw();
+  const Frame frame = Board3DScene::ReadFrame();
+  DisplayBoard_3D* renderer = scene.Renderer();
+  // The band of the quotation's lines, at the top of its rectangle.
+  const POINT topLeft = renderer->ProjectToWindow(Display3D::Vector3{-4.0f, 6.05f, -0.03f});
+  const POINT bottomRight = renderer->ProjectToWindow(Display3D::Vector3{4.0f, 5.3f, -0.03f});
+  ASSERT_LT(topLeft.x, bottomRight.x);
+  ASSERT_LT(topLeft.y, bottomRight.y);
+  ASSERT_GE(topLeft.y, 0);
+  std::vector<double> luminances;
+  for (int y = topLeft.y; y <= bottomRight.y; ++y)
+    for (int x = topLeft.x; x <= bottomRight.x; ++x) luminances.push_back(RelativeLuminance(frame.At(x, y)));
+  std::sort(luminances.begin(), luminances.end());
+  const double panel = luminances[luminances.size() * 3 / 4];
+  const double ink = luminances[luminances.size() / 50];
+  EXPECT_GT(panel, 0.3) << "a light panel behind the text (the wallpaper is below 0.15)";
+  EXPECT_GT((panel + 0.05) / (ink + 0.05), 4.5) << "the text's contrast with the panel";
+  const auto inked = std::count_if(luminances.begin(), luminances.end(), [&](double l) { return l < panel / 4; });
+  EXPECT_GT(inked, 100) << "the quotation is drawn";
 }
 
 class Board3DQuoteLayout : public ::testing::Test {

@@ -350,8 +350,9 @@ TEST_F(SetDialogTest, TheContextMenuHandsItsItemToTheApplication) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-// A kind without sets leaves both trees empty; OK keeps the sets.
-TEST_F(SetDialogTest, AKindWithoutSetsKeepsTheSetsOnOk) {
+// The "fixed" kind lists the built perspective board and its pieces (in
+// their category, the empty group beside it); OK takes the chosen pair.
+TEST_F(SetDialogTest, TheFixedKindOffersThePerspectiveSetAndOkTakesIt) {
   int boardSet = room_.boardSet, pieceSet = room_.pieceSet;
   std::vector<std::string> boards{"?"}, pieces{"?"};
   EXPECT_EQ(Run(&boardSet, &pieceSet,
@@ -362,10 +363,10 @@ TEST_F(SetDialogTest, AKindWithoutSetsKeepsTheSetsOnOk) {
                   return IDOK;
                 }),
             1);
-  EXPECT_TRUE(boards.empty());
-  EXPECT_EQ(pieces, (std::vector<std::string>{"Classiques", "Fantaisie"})) << "the groups, without sets";
-  EXPECT_EQ(boardSet, room_.boardSet);
-  EXPECT_EQ(pieceSet, room_.pieceSet);
+  EXPECT_EQ(boards, (std::vector<std::string>{"Noyer en perspective"}));
+  EXPECT_EQ(pieces, (std::vector<std::string>{"Classiques", "  Staunton en perspective", "Fantaisie"}));
+  EXPECT_EQ(boardSet, getBoardIndex("Noyer en perspective", setclass::kFixed));
+  EXPECT_EQ(pieceSet, getPieceIndex("Staunton en perspective", setclass::kFixed));
 }
 
 // ---- User sets ----
@@ -447,8 +448,10 @@ TEST_F(SetDialogUserSetsTest, FixedAnd3DSetsHaveTheirOwnLists) {
     return IDCANCEL;
   });
   EXPECT_TRUE(enabled3D);
-  EXPECT_EQ(fixedBoards, (std::vector<std::string>{"Verre fixe"}));
-  EXPECT_EQ(fixedPieces, (std::vector<std::string>{"Classiques", "  Cristal", "Fantaisie", "  Fantaisie fixe"}));
+  // The user's "fixed" sets beside the built-in perspective set.
+  EXPECT_EQ(fixedBoards, (std::vector<std::string>{"Noyer en perspective", "Verre fixe"}));
+  EXPECT_EQ(fixedPieces, (std::vector<std::string>{"Classiques", "  Cristal", "  Staunton en perspective", "Fantaisie",
+                                                   "  Fantaisie fixe"}));
   // The user's 3D sets beside the built-in ones.
   EXPECT_EQ(boards3D, (std::vector<std::string>{"Bois 3D", "Marbre", "Medieval", "Noyer 3D"}));
   EXPECT_EQ(pieces3D, (std::vector<std::string>{"Classiques", "  Staunton", "Plats", "  Pions 3D", "Fantaisie",

@@ -2,8 +2,9 @@
 // user drives it: the room shows the board, the notation window and its
 // tiles; the user plays White against "Quorvin" by dragging pieces (each
 // move chosen by chess.js among the legal ones), the engine answers, and
-// the notation window's list grows. Screenshots go to
-// $QUORVIN_SCREENSHOTS when set.
+// the notation window's list grows; the typed code "gothic" turns the
+// room's board into the 3D board, on which a move is dragged. Screenshots
+// go to $QUORVIN_SCREENSHOTS when set.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -272,6 +273,7 @@ class GameRoomProgramTest : public testing::Test {
     screen_.Display().Click(kGameRoomButtonX, kGameRoomButtonY);
     const bool shown = programtest::WaitUntil(
         [&] { return board.Find(screen_.Display(), screen_.Width(), screen_.Height()); }, 60s);
+    if (!shown) Shot("game_room_no_board");
     EXPECT_TRUE(shown) << "the board shows";
     std::this_thread::sleep_for(2s);
     return shown;
@@ -551,6 +553,165 @@ std::string SavedMovesByPgnExtract(const fs::path& root, const fs::path& saved, 
   const std::string convert = std::string(QUORVIN_GAME_TOOL) + " convert '" + game.string() + "' '" + pgn.string() + "'";
   EXPECT_EQ(std::system(convert.c_str()), 0) << convert;
   return MovesByPgnExtract(pgn);
+}
+
+// The 3D "Backdoor" pieces seen from straight above: the black army is
+// gold. Its eight files and two ranks, found as runs of gold columns and
+// rows, give the squares' centres and size.
+class ShownBoard3D {
+ public:
+  static bool IsGold(std::uint32_t p) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return r > 140 && r - b > 70 && g > 80 && g < r;
+  }
+  static int GoldPixels(xtest::XDisplay& display, int width, int height) {
+    const std::vector<std::uint32_t> pixels = display.ShownPixels(0, 0, width, height);
+    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), IsGold));
+  }
+  bool Find(xtest::XDisplay& display, int width, int height) {
+    const std::vector<std::uint32_t> pixels = display.ShownPixels(0, 0, width, height);
+    if (pixels.empty()) return false;
+    std::vector<int> columns(static_cast<std::size_t>(width)), rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (IsGold(pixels[static_cast<std::size_t>(y * width + x)])) ++columns[static_cast<std::size_t>(x)], ++rows[static_cast<std::size_t>(y)];
+    files_ = Runs(columns);
+    ranks_ = Runs(rows);
+    if (files_.size() != 8 || ranks_.size() != 2) return false;
+    square_ = ranks_[1] - ranks_[0];
+    return square_ > 10;
+  }
+  // The centre of a square named as "e2" (black's pieces at the top).
+  std::pair<int, int> Centre(const std::string& name) const {
+    return {files_[static_cast<std::size_t>(name[0] - 'a')], ranks_[0] + ('8' - name[1]) * square_};
+  }
+  int Square() const { return square_; }
+  std::string Describe() const {
+    std::string text = std::to_string(files_.size()) + " files, " + std::to_string(ranks_.size()) + " ranks:";
+    for (int x : files_) text += " x" + std::to_string(x);
+    for (int y : ranks_) text += " y" + std::to_string(y);
+    return text;
+  }
+
+ private:
+  // The middles of the runs of lines crossing pieces (the small turn light
+  // holds fewer gold pixels a line).
+  static std::vector<int> Runs(const std::vector<int>& counts) {
+    std::vector<int> middles;
+    int start = -1;
+    for (int i = 0; i <= static_cast<int>(counts.size()); ++i) {
+      const bool in = i < static_cast<int>(counts.size()) && counts[static_cast<std::size_t>(i)] >= 14;
+      if (in && start < 0) start = i;
+      if (!in && start >= 0) {
+        if (i - start >= 4) middles.push_back((start + i - 1) / 2);
+        start = -1;
+      }
+    }
+    return middles;
+  }
+  std::vector<int> files_, ranks_;
+  int square_ = 0;
+};
+
+// Pixels of a square's middle that changed between two screens.
+int ChangedAround(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after, int width,
+                  std::pair<int, int> centre, int radius) {
+  int changed = 0;
+  for (int y = centre.second - radius; y <= centre.second + radius; ++y) {
+    for (int x = centre.first - radius; x <= centre.first + radius; ++x) {
+      const std::uint32_t a = before[static_cast<std::size_t>(y * width + x)], b = after[static_cast<std::size_t>(y * width + x)];
+      int most = 0;
+      for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(most, std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)));
+      changed += most > 40 ? 1 : 0;
+    }
+  }
+  return changed;
+}
+
+TEST_F(GameRoomProgramTest, TheGothicCodeShowsThe3DBoardAndAMoveIsDraggedOnIt) {
+  auto program = Start();
+  ShownBoard board;
+  ASSERT_TRUE(EnterTheGameRoom(board));
+  xtest::XDisplay& display = screen_.Display();
+  const int width = screen_.Width(), height = screen_.Height();
+  // The board window takes the keys once clicked (an empty square); the
+  // user types the code and Return.
+  const auto [emptyX, emptyY] = board.Centre("d4");
+  display.Click(emptyX, emptyY);
+  std::this_thread::sleep_for(500ms);
+  for (const char letter : std::string("gothic")) {
+    display.TypeLetter(letter);
+    std::this_thread::sleep_for(150ms);
+  }
+  display.Key("Return");
+  display.Sync();
+  const bool shown3D =
+      programtest::WaitUntil([&] { return ShownBoard3D::GoldPixels(display, width, height) > 2000; }, 60s);
+  std::this_thread::sleep_for(2s);
+  Shot("game_room_3d_gothic");
+  ASSERT_TRUE(shown3D) << "the 3D board shows the gold army";
+  // The down arrow tilts the board towards the user's view from above.
+  for (int press = 0; press < 30; ++press) {
+    display.Key("Down");
+    std::this_thread::sleep_for(60ms);
+  }
+  ShownBoard3D board3D;
+  const bool found = programtest::WaitUntil([&] { return board3D.Find(display, width, height); }, 30s);
+  std::this_thread::sleep_for(1s);
+  Shot("game_room_3d_from_above");
+  ASSERT_TRUE(found) << board3D.Describe();
+  const std::vector<std::uint32_t> before = display.ShownPixels(0, 0, width, height);
+  const auto from = board3D.Centre("e2"), to = board3D.Centre("e4");
+  display.MoveTo(from.first, from.second);
+  std::this_thread::sleep_for(100ms);
+  display.Button(true);
+  for (int step = 1; step <= 8; ++step) {
+    display.MoveTo(from.first + (to.first - from.first) * step / 8, from.second + (to.second - from.second) * step / 8);
+    std::this_thread::sleep_for(60ms);
+  }
+  display.Button(false);
+  display.MoveTo(to.first + 4 * board3D.Square(), to.second);
+  display.Sync();
+  // The pawn leaves e2 and stands on e4; the engine answers with a black
+  // (gold) move.
+  const int radius = board3D.Square() / 5;
+  std::vector<std::uint32_t> after;
+  const bool moved = programtest::WaitUntil(
+      [&] {
+        after = display.ShownPixels(0, 0, width, height);
+        return ChangedAround(before, after, width, from, radius) > radius * radius &&
+               ChangedAround(before, after, width, to, radius) > radius * radius;
+      },
+      30s);
+  Shot("game_room_3d_e4");
+  EXPECT_TRUE(moved) << "e2-e4 shows on the 3D board";
+  // The engine's answer (it may come at once) takes a gold piece off the
+  // two black ranks: their gold pixels change from the screen before the
+  // move.
+  const auto [left8, rank8] = board3D.Centre("a8");
+  const auto [right7, rank7] = board3D.Centre("h7");
+  const int half = board3D.Square() / 2;
+  const auto goldInBlackRanks = [&](const std::vector<std::uint32_t>& screen) {
+    std::vector<bool> gold;
+    for (int y = rank8 - half; y <= rank7 + half; ++y)
+      for (int x = left8 - half; x <= right7 + half; ++x)
+        gold.push_back(ShownBoard3D::IsGold(screen[static_cast<std::size_t>(y * width + x)]));
+    return gold;
+  };
+  const std::vector<bool> goldBefore = goldInBlackRanks(before);
+  const bool answered = programtest::WaitUntil(
+      [&] {
+        const std::vector<bool> now = goldInBlackRanks(display.ShownPixels(0, 0, width, height));
+        int changed = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) changed += now[i] != goldBefore[i] ? 1 : 0;
+        return changed > 4 * half;  // a pawn seen from above is some 12 pixels across
+      },
+      60s);
+  std::this_thread::sleep_for(1s);
+  Shot("game_room_3d_answer");
+  EXPECT_TRUE(answered) << "the engine's answer moves a gold piece";
+  EndFromOutside(*program);
 }
 
 TEST_F(GameRoomProgramTest, AWholeGameIsPlayedToItsEndSavedAndReadBack) {

@@ -254,6 +254,19 @@ TEST_F(AGLTest, AFrameIsCutToThePort) {
   aglhost::PresentFrame(shallow, frame, 3, 3);  // takes no frames
 }
 
+// A buffer rectangle (x, y from the bottom, width, height) shows the
+// frame's bottom-left part in it, and nothing of the frame outside it.
+TEST_F(AGLTest, ABufferRectangleShowsTheFramesBottomLeftInIt) {
+  GWorldPtr world = NewWorld(6, 5);
+  std::uint32_t frame[6 * 5];
+  for (std::uint32_t i = 0; i < 30; ++i) frame[i] = i + 1;
+  const int rectangle[4] = {1, 1, 3, 2};
+  aglhost::PresentFrame(world, frame, 6, 5, rectangle);
+  EXPECT_EQ(Pixel(world, 1, 3), 0xFF000000u | 25u) << "the frame's bottom-left corner at the rectangle's";
+  EXPECT_EQ(Pixel(world, 3, 2), 0xFF000000u | 21u);
+  for (const auto& [x, y] : {std::pair{0, 3}, {4, 3}, {1, 1}, {1, 4}, {5, 0}}) EXPECT_EQ(Pixel(world, x, y), 0u) << x << "," << y;
+}
+
 TEST_F(AGLTest, DestroyingTheCurrentContextLeavesNone) {
   REQUIRE_OPENGL();
   AGLContext context = NewContext();
@@ -292,6 +305,17 @@ TEST_F(AGLTest, OptionsAndParameters) {
   EXPECT_FALSE(aglSetInteger(context, 510, &value));
   EXPECT_FALSE(aglGetInteger(context, 510, &value));
   EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_ENUM));
+  // The buffer rectangle: off at first, four values, no negative size.
+  EXPECT_FALSE(aglIsEnabled(context, AGL_BUFFER_RECT));
+  const GLint rectangle[4] = {0, 16, 800, 584};
+  EXPECT_TRUE(aglSetInteger(context, AGL_BUFFER_RECT, rectangle));
+  EXPECT_TRUE(aglEnable(context, AGL_BUFFER_RECT));
+  EXPECT_TRUE(aglIsEnabled(context, AGL_BUFFER_RECT));
+  const GLint negative[4] = {0, 0, -1, 10};
+  EXPECT_FALSE(aglSetInteger(context, AGL_BUFFER_RECT, negative));
+  EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_BAD_VALUE));
+  EXPECT_TRUE(aglDisable(context, AGL_BUFFER_RECT));
+  EXPECT_FALSE(aglIsEnabled(context, AGL_BUFFER_RECT));
 }
 
 struct FontValueCase {
