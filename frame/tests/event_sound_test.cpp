@@ -124,7 +124,7 @@ TEST_F(EventSoundTest, TheMoveSoundTypesAndAnInactiveApplication) {
     standinsReset();
     char text[536] = "";
     EXPECT_EQ(moveSound(c.move, board, 0x10, text), c.result);
-    EXPECT_EQ(!LastSpoken().empty(), c.speaks) << LastSpoken();
+    EXPECT_EQ(getCurrentIVA() != nullptr, c.speaks) << LastSpoken();
   }
   envSetAppActive(0);
   SetSoundType(3);
@@ -134,7 +134,7 @@ TEST_F(EventSoundTest, TheMoveSoundTypesAndAnInactiveApplication) {
   stopIVAImmediately();
   dataFileFreeAll();
   EXPECT_EQ(lastmoveSoundPlayVoice(move, board, 0x10), 1);
-  EXPECT_EQ(LastSpoken(), "") << "nothing without the spoken moves";
+  EXPECT_EQ(getCurrentIVA(), nullptr) << "nothing without the spoken moves";
 }
 
 // The sound device's output through SDL's disk driver.

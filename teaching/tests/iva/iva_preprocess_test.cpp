@@ -126,6 +126,31 @@ TEST_F(IvaPreprocessTest, OneGroupPerStepAndTheLimitsOfNamesAndCommands) {
   EXPECT_EQ(std::string(iva->preprocess->first->text).size(), kIvaLongestCommand);
 }
 
+// What teach_tool prints of a script, with relative paths.
+std::string TeachTool(const std::filesystem::path& folder, const std::string& options) {
+  const std::string command = "cd '" + folder.string() + "' && '" TEACH_TOOL "' iva --data '" QUORVIN_DATA_FOLDER
+                              "' --type 5 " + options + " script.txt stream.wav 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string output;
+  char line[512];
+  while (pipe != nullptr && fgets(line, sizeof line, pipe.get()) != nullptr) output += line;
+  return output;
+}
+
+TEST_F(IvaPreprocessTest, TeachToolPrintsTheCommandsAndWritesTheStream) {
+  const std::uint32_t a = ClipBytes("takes");
+  const std::filesystem::path work = folder_.Root() / "tool";
+  std::filesystem::create_directories(work);
+  folder_.Write("tool/script.txt", "Say it: {W:takes}{H:e4}{D:250}{K:done}");
+  const std::string la = std::to_string(Milliseconds(a));
+  EXPECT_EQ(TeachTool(work, ""), "command " + la + " H:e4\ncommand " + la + " D:250\ncommand " +
+                                     std::to_string(Milliseconds(a) + 250) + " K:done\nstream " + la + "\n");
+  EXPECT_EQ(SoxiSamples(work / "stream.wav"), static_cast<long>(a / 2));
+  std::filesystem::remove(work / "stream.wav");
+  EXPECT_EQ(TeachTool(work, "--no-audio"), "command 0 H:e4\ncommand 0 D:250\ncommand 250 K:done\nstream 0\n");
+  EXPECT_FALSE(std::filesystem::exists(work / "stream.wav"));
+}
+
 TEST_F(IvaPreprocessTest, TheFirstVoiceNameOfAScript) {
   char name[1024] = "x";
   EXPECT_EQ(preprocessIVAGetWaveFileName("{S:e2e4}{Z:zed}{w:first:2}{W:second}", name), 1);
