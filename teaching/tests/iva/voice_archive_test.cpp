@@ -76,7 +76,7 @@ TEST_F(VoiceArchiveTest, EveryListedClipIsAnAdpcmItemAndTheBuzzLastsAFifthOfASec
 TEST_F(VoiceArchiveTest, SpeakingTheTableAgainGivesTheSameBytes) {
   const std::string clips = (scratch_ / "clips").string();
   const ShellRun spoken = Shell("cd '" + scratch_.string() + "' && python3 '" MAKE_VOICES "' --lang en --out clips --clips '" ENGMESS_DATA
-                           "/voice_clips.txt' '" VOICE_TABLE "' && '" DAT_TOOL "' pack --adpcm again clips");
+                           "/voice_clips.txt' '" VOICE_TABLE "' '" WHY_NOT_TABLE "' && '" DAT_TOOL "' pack --adpcm again clips");
   ASSERT_EQ(spoken.status, 0) << spoken.output;
   EXPECT_TRUE(Bytes(scratch_ / "again.dat") == Bytes(QUORVIN_DATA_FOLDER "/fr_moves.dat"));
   EXPECT_TRUE(Bytes(scratch_ / "again.idx") == Bytes(QUORVIN_DATA_FOLDER "/fr_moves.idx"));

@@ -2,7 +2,8 @@
 // user drags three moves in the game room of a two-player game, and each is
 // heard in the user's notation (a new user's is the coordinate one: "e2 e4"). SDL's disk driver records what the program plays; sox splits the
 // recording at its pauses, and each part lasts as long as the move's clips
-// (made into the same sound and split the same way), within 50 ms.
+// (made into the same sound and split the same way), within 50 ms. A
+// refused move is explained aloud.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -182,6 +183,18 @@ TEST_F(SpokenMoveProgramTest, EachDraggedMoveIsSpokenForAsLongAsItsClips) {
     const double expected = ClipsLength(move.clips, home_.Root() / ("clips" + std::to_string(i)));
     EXPECT_NEAR(parts[0], expected, 0.05) << move.from << move.to;
   }
+  // A refused move is explained aloud: the king tried two squares at once.
+  std::error_code ignored;
+  fs::remove(recording_, ignored);
+  const std::string before = board_.Read(screen_.Display());
+  Drag("e8", "e6");
+  ASSERT_TRUE(RecordingSettled()) << "the refusal was not heard";
+  const fs::path heard = home_.Root() / "refused.raw";
+  fs::copy_file(recording_, heard, fs::copy_options::overwrite_existing);
+  const std::vector<double> parts = PartLengths(heard, home_.Root() / "heard_refused");
+  ASSERT_FALSE(parts.empty());
+  EXPECT_GT(parts[0], 1.0) << "a sentence, not a sound";
+  EXPECT_EQ(board_.Read(screen_.Display()), before) << "the king went back";
   kill(program->Process(), SIGTERM);
   EXPECT_EQ(program->WaitForExit(120s), 0);
 }
