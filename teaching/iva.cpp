@@ -270,7 +270,6 @@ int resumeIVA(_IVA* iva) {
 int forceFinishIVA(_IVA* iva) {
   if (!ivaIsLive(iva) || !Playing(iva)) return 0;
   iva->status = ivastatus::kFinishing;
-  if (_SOUND* stream = StreamOf(iva)) PauseStream(stream);
   return 1;
 }
 
@@ -302,6 +301,13 @@ int doIVATaskInit(_IVA* iva, ChessBoard* board, tag_GAME* game) {
   play->cursor = state.count > 0 ? state.first : nullptr;
   const _TASK task{kIvaPlayTaskId, kIvaTaskClass, 0, doIVATaskOnExecute, doIVATaskOnTerminate, iva};
   play->task = taskAdd(1, &task);
+  if (play->task == nullptr) {
+    // No room in the task list: the IVA ends without playing.
+    if (state.hook != 0) setIVABoardHook(board, 0);
+    iva->play = nullptr;
+    delete play;
+    return 0;
+  }
   enableTaskExecution(1);
   ivaNotify(iva, ivaevent::kStarted);
   if ((iva->status & ivastatus::kPaused) != 0) pauseIVA(iva);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "WinMessages.h"
+#include "WinFiles.h"
 #include "WinProfile.h"
 #include "game_memory.h"
 #include "iva_test_support.h"
@@ -104,6 +105,21 @@ TEST_F(IvaPlayTest, FinishingFiresTheRestOnePerTurnAndSkipsWaits) {
   EXPECT_TRUE(Marked(kD5));
   IdleTurn();
   EXPECT_FALSE(ivaIsLive(iva)) << "ends without waiting for the voice";
+}
+
+TEST_F(IvaPlayTest, WithoutAUsersFolderTheScriptPlaysOnTheClock) {
+  RemoveDirectoryA(envGetUsersPath());
+  _IVA* iva = Play(ivatype::kSpokenMoves, "{W:takes}{H:e4}");
+  ASSERT_NE(iva, nullptr);
+  EXPECT_TRUE(stream_.calls.empty()) << "no stream could be written";
+  const std::uint32_t due = iva->preprocess->first->due;
+  EXPECT_GT(due, 0u) << "the voice still counts";
+  ivatest::gTicks += due - 1;
+  IdleTurn();
+  EXPECT_FALSE(Marked(kE4));
+  ivatest::gTicks += 1;
+  IdleTurn();
+  EXPECT_TRUE(Marked(kE4));
 }
 
 TEST_F(IvaPlayTest, EventsStartsAndStaleHandles) {
