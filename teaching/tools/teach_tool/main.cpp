@@ -12,6 +12,7 @@
 //       with the [debug] switch "DoIVAAudio" off.
 //
 // Paths are taken as the shell gives them, relative ones included.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,12 +58,20 @@ const char* ArchiveOf(int type) {
   }
 }
 
+// The game writes its settings (".ini") files.
+bool IsSettingsFile(const fs::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".ini";
+}
+
 CString HfsPath(const fs::path& path) {
   return CFile(CString(path.c_str(), -1, kCFStringEncodingUTF8), kCFURLPOSIXPathStyle).GetFullPath(kCFURLHFSPathStyle);
 }
 
 // A scratch application folder whose data folder holds links to the files
-// of the given one, so that nothing is written there.
+// of the given one and copies of its settings files, so that nothing is
+// written there.
 class ScratchApplication {
  public:
   explicit ScratchApplication(const fs::path& data) {
@@ -72,7 +81,13 @@ class ScratchApplication {
     fs::create_directories(root_ / "Quorvin.app");
     fs::create_directories(root_ / "Data");
     for (const auto& entry : fs::directory_iterator(data)) {
-      if (entry.is_regular_file()) fs::create_symlink(fs::absolute(entry.path()), root_ / "Data" / entry.path().filename());
+      if (!entry.is_regular_file()) continue;
+      const fs::path target = root_ / "Data" / entry.path().filename();
+      if (IsSettingsFile(entry.path())) {
+        fs::copy_file(entry.path(), target);
+      } else {
+        fs::create_symlink(fs::absolute(entry.path()), target);
+      }
     }
     CTextUtilities::SetDefaultTextEncoding(kCFStringEncodingWindowsLatin1);
     CFileUtilities::GetApplicationFile() =
