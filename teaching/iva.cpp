@@ -310,7 +310,8 @@ int doIVATaskInit(_IVA* iva, ChessBoard* board, tag_GAME* game) {
   }
   enableTaskExecution(1);
   ivaNotify(iva, ivaevent::kStarted);
-  if ((iva->status & ivastatus::kPaused) != 0) pauseIVA(iva);
+  // The callback may have ended the IVA at once, or paused it.
+  if (ivaIsLive(iva) && (iva->status & ivastatus::kPaused) != 0) pauseIVA(iva);
   return 1;
 }
 

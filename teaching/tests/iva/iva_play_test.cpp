@@ -153,6 +153,24 @@ TEST_F(IvaPlayTest, EventsStartsAndStaleHandles) {
   EXPECT_TRUE(StreamFiles().empty());
 }
 
+TEST_F(IvaPlayTest, ACallbackMayPauseOrEndTheIvaWhenItStarts) {
+  const auto pausing = [](int event, void* context) {
+    if (event == ivaevent::kStarted) pauseIVA(*static_cast<_IVA**>(context));
+  };
+  _IVA* paused = nullptr;
+  paused = startIVAWithCallback(ivatype::kNoArchive, "{H:e4}", pausing, &paused);
+  ASSERT_EQ(Prepare(paused), paused);
+  EXPECT_NE(getIVAStatus(paused) & ivastatus::kPaused, 0u) << "paused by its callback";
+  stopIVAImmediately();
+  RunTasks();
+  const auto ending = [](int event, void*) {
+    if (event == ivaevent::kStarted) stopIVAImmediately();
+  };
+  _IVA* ended = startIVAWithCallback(ivatype::kNoArchive, "{H:e4}", ending, nullptr);
+  EXPECT_EQ(Prepare(ended), nullptr) << "ended by its callback";
+  EXPECT_EQ(getCurrentIVA(), nullptr);
+}
+
 int gOwnHookCalls = 0;
 int OwnHook(HWND, unsigned int, WPARAM, long, unsigned long) {
   ++gOwnHookCalls;
