@@ -594,7 +594,7 @@ LRESULT CALLBACK BoardWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case kLayoutChangedMessage: return HandleLayoutChange(board, wParam);
     case kActivationMessage:
       if (wParam == 0) {
-        if (void* instruction = getCurrentIVA()) forceFinishIVA(instruction);
+        if (_IVA* instruction = getCurrentIVA()) forceFinishIVA(instruction);
       }
       break;
     case kDisplayChangedMessage: return HandleDisplayChange(board);

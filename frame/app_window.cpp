@@ -111,7 +111,7 @@ void RetakeSound(HWND window) {
 
 LRESULT OnActivateApp(HWND window, WPARAM active) {
   if (active == 0) {
-    if (void* instruction = getCurrentIVA()) forceFinishIVA(instruction);
+    if (_IVA* instruction = getCurrentIVA()) forceFinishIVA(instruction);
     soundReleaseControl();
     envSetAppActive(0);
   } else {

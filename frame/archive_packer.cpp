@@ -235,7 +235,9 @@ bool WaveSamples(const Bytes& wave, Bytes& samples) {
 PackedItem PackFile(const std::string& name, const Bytes& contents, bool implode, bool adpcm) {
   PackedItem item{name, {0, 0, 0, 0}, static_cast<std::uint32_t>(contents.size()), contents};
   Bytes samples;
-  if (adpcm && EndsWith(name, ".wav") && WaveSamples(contents, samples)) {
+  const bool rawSamples = EndsWith(name, ".raw") && contents.size() % 2 == 0;
+  if (adpcm && rawSamples) samples = contents;
+  if (adpcm && (rawSamples || (EndsWith(name, ".wav") && WaveSamples(contents, samples)))) {
     SetTag(item, "ADPC");
     item.stored = EncodeAdpcm(samples);
     item.unpackedSize = static_cast<std::uint32_t>(4 * (item.stored.size() - kAdpcmTrailingBytes));

@@ -33,8 +33,8 @@ struct PackedItem {
 };
 
 // The item of a file: imploded or ADPCM-coded when asked for and the file
-// suits (a ".wav" of 16-bit mono samples for ADPCM), "MP3 " for an ".mp3",
-// raw otherwise.
+// suits (a ".wav" of 16-bit mono samples, or a ".raw" file of such samples
+// without a header, for ADPCM), "MP3 " for an ".mp3", raw otherwise.
 PackedItem PackFile(const std::string& name, const Bytes& contents, bool implode, bool adpcm);
 
 // The index and data bytes of the items, sorted as the reader searches

@@ -99,7 +99,7 @@ void StopMoveListReplay() {
 void ShowStringBox(UINT id, UINT flags) { QVMessageBox(getStringResource(id), flags); }
 
 void TakebackOrReplay(tag_GAME* game, bool takeback) {
-  if (void* instruction = getCurrentIVA(); instruction != nullptr) stopIVAImmediately();
+  if (_IVA* instruction = getCurrentIVA(); instruction != nullptr) stopIVAImmediately();
   const int result = takeback ? gameHandleTakeback(game, -1) : gameHandleReplayMove(game, 1, 0);
   if (result == -1) statSetPaneText(0, getStringResource(takeback ? kTakebackRefused : kReplayRefused));
 }

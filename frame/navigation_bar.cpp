@@ -244,7 +244,7 @@ int navCheckRoomButton(int room) {
 int navSelectRoom(int room) {
   HWND bar = Bar();
   curSetCursor(bar, kBusyCursor);
-  void* voice = getCurrentIVA();
+  _IVA* voice = getCurrentIVA();
   if (voice != nullptr && roomCurrentGameHasFlag(kWaitsForVoiceFlag) && bar != nullptr) {
     const int shown = roomGetMode();
     forceFinishIVA(voice);

@@ -56,15 +56,8 @@ void standinsReset() {
 // ---------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------
-// Logout, voiced instructions, online room
-// and database room as the application window calls them
-
-namespace {
-void* gRunningVoice = nullptr;
-}  // namespace
-void* getCurrentIVA() { return gRunningVoice; }
-void standinSetCurrentIVA(void* voice) { gRunningVoice = voice; }
-int forceFinishIVA(void*) { return Record("forceFinishIVA"); }
+// Logout, online room and database room as the application window calls
+// them
 
 int internetRoomDisconnect(int quiet) { return Record(Named("internetRoomDisconnect", quiet)); }
 int DB_ForwardMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
@@ -92,20 +85,6 @@ int curriculumDlgDestroy(HWND) { return Record("curriculumDlgDestroy"); }
 
 int DB_Init(HWND, HINSTANCE) { return Record("DB_Init"); }
 int DB_Destroy() { return Record("DB_Destroy"); }
-
-// ---------------------------------------------------------------------------
-// Voiced instructions
-
-void* startIVAWithoutHook(int kind, const char* text) {
-  Record("startIVAWithoutHook " + std::to_string(kind) + " " + (text != nullptr ? text : ""));
-  static int instruction = 0;
-  return &instruction;
-}
-
-int stopIVAImmediately() {
-  Record("stopIVAImmediately");
-  return 0;
-}
 
 // ---------------------------------------------------------------------------
 // Online play

@@ -6,7 +6,6 @@
 //   piece-set sounds, the 3D device ............... board display
 //   game database .................................. database
 //   online play .................................... online play
-//   voiced instructions ............................ teaching
 //
 #pragma once
 
@@ -16,6 +15,7 @@
 #include "WinMessages.h"
 #include "WinResources.h"
 #include "WinTypes.h"
+#include "iva.h"
 
 
 // The calls the stand-ins recorded, oldest first.
@@ -32,15 +32,9 @@ void standinsReset();
 int standinRecord(const std::string& call);
 
 
-// What the application window calls of later owners: the voiced instruction
-// running ("getCurrentIVA": none unless a test set one), the online room's disconnection
-// ("internetRoomDisconnect N") and the database room's message hook
-// ("DB_ForwardMessage": 0, not taken).
-void* getCurrentIVA();
-int forceFinishIVA(void* instruction);
-// Tests play a voiced instruction: getCurrentIVA answers `voice` until it
-// is set back to null.
-void standinSetCurrentIVA(void* voice);
+// What the application window calls of later owners: the online room's
+// disconnection ("internetRoomDisconnect N") and the database room's
+// message hook ("DB_ForwardMessage": 0, not taken).
 int internetRoomDisconnect(int quiet);
 // The login dialog asks whether the online room is connected
 // ("internetRoomIsConnected": 0).
@@ -59,12 +53,6 @@ int curriculumDlgDestroy(HWND window);
 // The game database.
 int DB_Init(HWND window, HINSTANCE module);
 int DB_Destroy();
-
-// The voiced-instruction player: records what it would speak.
-// "startIVAWithoutHook <kind> <text>"; a handle that is not null.
-void* startIVAWithoutHook(int kind, const char* text);
-// "stopIVAImmediately"; 0 (none was running).
-int stopIVAImmediately();
 
 // Online play.
 int qvoLaunchGSA();

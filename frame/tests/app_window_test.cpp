@@ -26,7 +26,9 @@
 #include "main_loop.h"
 #include "menu_bar.h"
 #include "sound.h"
+#include "iva.h"
 #include "startup_standins.h"
+#include "task_lists.h"
 #include "window_manager.h"
 
 namespace {
@@ -247,12 +249,15 @@ TEST_F(AppWindowTest, ActivationBothWaysTellsTheManagedWindowsAndRetakesTheSound
 TEST_F(AppWindowTest, AnEndAskedByTheGameClosesWithoutAQuestionAndQuits) {
   ASSERT_NE(createAppWindow(), nullptr);
   DrainQueue();
+  for (int list : {0, 1}) ASSERT_EQ(taskListCreate(list, 0), 1);
+  ASSERT_NE(startIVAWithoutHook(ivatype::kNoArchive, "{D:600000}"), nullptr);
   EXPECT_EQ(SendMessageA(hWndApp, WM_CLOSE, 0, 1), 0);
   EXPECT_EQ(hWndApp, nullptr) << "destroyed";
   EXPECT_EQ(gShutdown, 1);
   EXPECT_EQ(nGameExecState, -1) << "the game loop stopped";
   EXPECT_FALSE(Called("enableAppInterface 0")) << "no question";
-  EXPECT_TRUE(Called("stopIVAImmediately"));
+  EXPECT_EQ(getCurrentIVA(), nullptr) << "the voice was stopped";
+  for (int list : {0, 1}) taskListDestroy(list);
   EXPECT_TRUE(Called("internetRoomDisconnect 1"));
   const std::vector<UINT> queued = DrainQueue();
   EXPECT_NE(std::find(queued.begin(), queued.end(), WM_QUIT), queued.end()) << "WM_DESTROY posted WM_QUIT";

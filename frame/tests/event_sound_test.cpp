@@ -18,7 +18,9 @@
 #include "event_sounds.h"
 #include "frame_test_support.h"
 #include "sox_statistics.h"
+#include "iva.h"
 #include "startup_standins.h"
+#include "task_lists.h"
 
 namespace {
 
@@ -27,8 +29,11 @@ class EventSoundTest : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(initAppEnvironment(), 1);
     envSetAppActive(1);
+    for (int list : {0, 1}) ASSERT_EQ(taskListCreate(list, 0), 1);
   }
   void TearDown() override {
+    stopIVAImmediately();
+    for (int list : {0, 1}) taskListDestroy(list);
     dataFileFreeAll();
     terminateAppEnvironment();
   }
@@ -41,11 +46,11 @@ class EventSoundTest : public testing::Test {
     folder_.Write("Data/fr_moves.dat", std::string(archive.data.begin(), archive.data.end()));
     ASSERT_EQ(dataFileInit("fr_moves", dataslot::kSpokenMoves, 0), 1);
   }
+  // The script of the voiced instruction being prepared; "" for none.
   static std::string LastSpoken() {
-    for (auto call = standinCalls().rbegin(); call != standinCalls().rend(); ++call) {
-      if (call->rfind("startIVAWithoutHook", 0) == 0) return *call;
-    }
-    return "";
+    const _IVA* voice = getCurrentIVA();
+    if (voice == nullptr || voice->preprocess == nullptr || voice->preprocess->script == nullptr) return "";
+    return voice->preprocess->script;
   }
 
   frametest::AppFolder folder_;
@@ -111,6 +116,7 @@ TEST_F(EventSoundTest, TheMoveSoundTypesAndAnInactiveApplication) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    stopIVAImmediately();
     dataFileFreeAll();
     if (c.spokenMoves) OpenSpokenMoves();
     SetSoundType(c.type);
@@ -118,17 +124,17 @@ TEST_F(EventSoundTest, TheMoveSoundTypesAndAnInactiveApplication) {
     standinsReset();
     char text[536] = "";
     EXPECT_EQ(moveSound(c.move, board, 0x10, text), c.result);
-    EXPECT_EQ(!LastSpoken().empty(), c.speaks) << LastSpoken();
+    EXPECT_EQ(getCurrentIVA() != nullptr, c.speaks) << LastSpoken();
   }
   envSetAppActive(0);
   SetSoundType(3);
   EXPECT_EQ(moveSound(move, board, 0x10, nullptr), 0);
   EXPECT_EQ(lastmoveSoundPlayVoice(move, board, 0x10), 0);
   envSetAppActive(1);
+  stopIVAImmediately();
   dataFileFreeAll();
-  standinsReset();
   EXPECT_EQ(lastmoveSoundPlayVoice(move, board, 0x10), 1);
-  EXPECT_EQ(LastSpoken(), "") << "nothing without the spoken moves";
+  EXPECT_EQ(getCurrentIVA(), nullptr) << "nothing without the spoken moves";
 }
 
 // The sound device's output through SDL's disk driver.

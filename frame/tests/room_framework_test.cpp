@@ -65,7 +65,7 @@ int RecordDestroy(_ROOM* room, int isCurrent) {
 // The stand-in calls of the switch itself: the calls of other parts that
 // only look on (window-manager records, message boxes) are left out.
 std::vector<std::string> SwitchCalls() {
-  static const char* kSteps[] = {"stopIVAImmediately", "unselect", "Unselect",
+  static const char* kSteps[] = {"unselect", "Unselect",
                                  "select", "Select", "setUpRoom", "setRoomSpecificMenu",
                                  "curSetCursor",
                                  "selectSetChange"};
@@ -184,14 +184,14 @@ TEST_F(RoomFrameworkTest, TheSwitchRunsItsStepsInOrder) {
   };
   const std::vector<Case> cases = {
       {kNoRoom, 2, false, false, false,
-       {"stopIVAImmediately", "kidsRoomSelect 2", "setUpRoom 2"}},
+       {"kidsRoomSelect 2", "setUpRoom 2"}},
       {2, 3, true, true, true,
        // The layout shown (step 12) resizes the room window, which applies
        // the wallpaper before step 13 does.
-       {"stopIVAImmediately", "kidsRoomUnselect", "classRoomSelect 3",
+       {"kidsRoomUnselect", "classRoomSelect 3",
         "setUpRoom 3"}},
       {3, 5, false, false, false,
-       {"stopIVAImmediately", "classRoomUnselect", "selectDatabaseRoom 5",
+       {"classRoomUnselect", "selectDatabaseRoom 5",
         "setUpRoom 5"}},
   };
   for (const Case& c : cases) {
@@ -227,7 +227,7 @@ TEST_F(RoomFrameworkTest, TheSameRoomAndARefusingLeaveChangeNothing) {
   standinRefuse("kidsRoomUnselect");
   roomGetRoom(1)->accelerators = reinterpret_cast<HACCEL>(0x72);
   EXPECT_EQ(selectRoom(1), 2);
-  EXPECT_EQ(SwitchCalls(), (std::vector<std::string>{"stopIVAImmediately", "kidsRoomUnselect"}));
+  EXPECT_EQ(SwitchCalls(), (std::vector<std::string>{"kidsRoomUnselect"}));
   EXPECT_EQ(roomGetMode(), 2);
   EXPECT_EQ(envGetCurrentRoom(), roomGetRoom(2));
   EXPECT_EQ(mwGetCurrentLayout(), 2);

@@ -23,7 +23,9 @@
 #include "on_screen_frame.h"
 #include "room_move_queue.h"
 #include "rooms.h"
+#include "iva.h"
 #include "startup_standins.h"
+#include "task_lists.h"
 #include "win_main.h"
 #include "user_profiles.h"
 #include "window_manager.h"
@@ -83,7 +85,8 @@ class NavigationBarTest : public frametest::OnScreenFrame {
   }
   void TearDown() override {
     if (pAppEnv != nullptr) {
-      standinSetCurrentIVA(nullptr);
+      stopIVAImmediately();
+      for (int list : {0, 1}) taskListDestroy(list);
       if (bar_ != nullptr) DestroyWindow(bar_);
       UnregisterClassA(kNavigationClass, hInstApp);
       destroyAllRoomData();
@@ -200,20 +203,20 @@ TEST_F(NavigationBarTest, DuringAVoiceOfAGameThatWaitsForItTheSwitchWaitsForItsE
   ASSERT_NE(game, nullptr);
   addGameToGameList(game, roomid::kGame);
   setCurrentGame(game);
-  int voice = 0;
-  standinSetCurrentIVA(&voice);
+  // A voice that waits ten minutes between its commands.
+  for (int list : {0, 1}) ASSERT_EQ(taskListCreate(list, 0), 1);
+  ASSERT_NE(startIVAWithoutHook(ivatype::kNoArchive, "{D:600000}{K:}"), nullptr);
   Click(GetDlgItem(bar_, 21570));
-  ASSERT_TRUE(PumpUntil([&] { return Count("forceFinishIVA") == 1; }));
   PumpFor(700ms);
   EXPECT_EQ(roomGetMode(), roomid::kGame) << "the voice still runs";
-  standinSetCurrentIVA(nullptr);
+  ASSERT_NE(getCurrentIVA(), nullptr);
+  stopIVAImmediately();
   EXPECT_TRUE(PumpUntil([&] { return roomGetMode() == roomid::kLibrary; }));
   // Without the flag the switch happens at once.
   game->flags = 0;
-  standinSetCurrentIVA(&voice);
+  ASSERT_NE(startIVAWithoutHook(ivatype::kNoArchive, "{D:600000}{K:}"), nullptr);
   navSelectRoom(roomid::kKids);
   EXPECT_EQ(roomGetMode(), roomid::kKids);
-  EXPECT_EQ(Count("forceFinishIVA"), 1);
 }
 
 TEST_F(NavigationBarTest, TheApplicationsResizeGivesTheBarItsHeightAndTypedKeysGoToTheApplication) {

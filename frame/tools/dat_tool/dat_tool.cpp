@@ -4,7 +4,7 @@
 //   dat_tool pack [--implode] [--adpcm] ARCHIVE FOLDER
 //       packs every file of FOLDER (names beginning with "." left out) into
 //       ARCHIVE.idx and ARCHIVE.dat: imploded with --implode, 16-bit mono
-//       ".wav" files as IMA ADPCM with --adpcm, ".mp3" files as they are
+//       ".wav" files and ".raw" sample files as IMA ADPCM with --adpcm, ".mp3" files as they are
 //       (tag "MP3 "), everything else raw.
 //   dat_tool list ARCHIVE
 //       prints name, tag, unpacked and stored size of every item, in index
