@@ -56,8 +56,10 @@ Point PenSizeOfCurrentPort() {
 // frame, with a pen, the oval less the oval inset by the pen), cut to what
 // drawing can reach, so that huge ovals cost no more than the port.
 template <typename Paint>
-void ForEachOvalPiece(const Rect& rect, const Point* pen, Paint paint) {
-  const Rect reach = ReachableRect();
+void ForEachOvalPiece(const Rect& rect, const Point* pen, Paint paint, const Rect& limit = qd::kWideOpenRect) {
+  Rect reach = ReachableRect();
+  reach = Rect{std::max(reach.top, limit.top), std::max(reach.left, limit.left), std::min(reach.bottom, limit.bottom),
+               std::min(reach.right, limit.right)};
   Rect inner{};
   if (pen != nullptr && rect.top + pen->v < rect.bottom - pen->v && rect.left + pen->h < rect.right - pen->h) {
     inner = Rect{static_cast<int16_t>(rect.top + pen->v), static_cast<int16_t>(rect.left + pen->h),
@@ -95,6 +97,68 @@ bool OnArc(double angle, int start, int arc) {
   const double into = std::fmod(std::fmod(angle - from, 360.0) + 360.0, 360.0);
   return into <= std::abs(arc);
 }
+
+// The arc's sector, answering for a direction (right, up) whether its angle
+// lies on the arc as OnArc does. The sides of the two bounding rays are
+// told by cross products, a few multiplications a pixel; only a direction
+// within a hair of a bounding ray (or none, at the centre) asks the angle
+// itself, so the answer is OnArc's everywhere.
+class ArcSector {
+ public:
+  ArcSector(int start, int arc) : start_(start), arc_(arc) {
+    whole_ = arc >= 360 || arc <= -360;
+    const double from = (arc >= 0 ? start : start + arc) * kPi / 180.0;
+    const double to = from + std::abs(arc) * kPi / 180.0;
+    fromRight_ = std::sin(from), fromUp_ = std::cos(from);
+    toRight_ = std::sin(to), toUp_ = std::cos(to);
+    convex_ = std::abs(arc) <= 180;
+  }
+
+  // The pixels (with centre cx, cy) whose direction may lie on the arc: a
+  // side of the centre (all pixels whose centre lies strictly on that
+  // side) is left out when no angle on the arc points there. Pixel centres
+  // lie half a pixel apart, so those left out are far from the arc's ends.
+  Rect Quarters(double cx, double cy) const {
+    Rect quarters = qd::kWideOpenRect;
+    if (whole_) return quarters;
+    const auto clamp = [](double v) { return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0)); };
+    if (!Reaches(180, 360)) quarters.left = clamp(std::ceil(cx - 0.5));
+    if (!Reaches(0, 180)) quarters.right = clamp(std::floor(cx - 0.5) + 1);
+    if (!Reaches(-90, 90)) quarters.top = clamp(std::ceil(cy - 0.5));
+    if (!Reaches(90, 270)) quarters.bottom = clamp(std::floor(cy - 0.5) + 1);
+    return quarters;
+  }
+
+  bool Holds(double right, double up) const {
+    if (whole_) return true;
+    // Positive when the direction lies clockwise of the ray.
+    const double pastFrom = fromUp_ * right - fromRight_ * up;
+    const double beforeTo = up * toRight_ - right * toUp_;
+    const double hair = kHair * (std::abs(right) + std::abs(up));
+    if (std::abs(pastFrom) <= hair || std::abs(beforeTo) <= hair) {
+      return OnArc(std::atan2(right, up) * 180.0 / kPi, start_, arc_);
+    }
+    return convex_ ? pastFrom > 0 && beforeTo > 0 : pastFrom > 0 || beforeTo > 0;
+  }
+
+ private:
+  // Whether an angle of the arc lies strictly between a and b (degrees
+  // clockwise from twelve, a < b, b - a <= 180).
+  bool Reaches(int a, int b) const {
+    const int length = std::abs(arc_);
+    const int from = (((arc_ >= 0 ? start_ : start_ + arc_) % 360) + 360) % 360;
+    for (int turn : {-360, 0, 360}) {
+      if (from < b + turn && a + turn < from + length) return true;
+    }
+    return false;
+  }
+
+  // Far above the rounding of the angle's own computation.
+  static constexpr double kHair = 1e-9;
+  int start_, arc_;
+  bool whole_, convex_;
+  double fromRight_, fromUp_, toRight_, toUp_;
+};
 
 // The area less the area shrunk by the pen (the pixels within the pen's
 // width or height of its edge).
@@ -158,17 +222,19 @@ void FrameArc(const Rect* rect, int16_t startAngle, int16_t arcAngle) {
   const Point pen = PenSizeOfCurrentPort();
   const double width = rect->right - rect->left, height = rect->bottom - rect->top;
   const double cx = (rect->left + rect->right) / 2.0, cy = (rect->top + rect->bottom) / 2.0;
-  // Each piece of the frame painted in runs of pixels whose angle is on the arc.
+  const ArcSector sector(startAngle, arcAngle);
+  // Each piece of the frame painted in runs of pixels whose angle is on the
+  // arc, in the quarters of the oval that the arc reaches.
+  const Rect quarters = sector.Quarters(cx, cy);
   ForEachOvalPiece(*rect, &pen, [&](int left, int y, int right) {
+    const double up = (cy - y - 0.5) / height;
     int runStart = left;
     for (int x = left; x <= right; ++x) {
-      const bool on = x < right && OnArc(std::atan2((x + 0.5 - cx) / width, (cy - y - 0.5) / height) * 180.0 / kPi,
-                                         startAngle, arcAngle);
-      if (on) continue;
+      if (x < right && sector.Holds((x + 0.5 - cx) / width, up)) continue;
       if (runStart < x) PaintSpan(runStart, y, x);
       runStart = x + 1;
     }
-  });
+  }, quarters);
 }
 
 void PaintRgn(RgnHandle region) {

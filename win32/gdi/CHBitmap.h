@@ -122,7 +122,7 @@ class CHBitmap : public CHObject {
   uint32_t mLockBottom = UINT32_MAX;
   GWorldPtr mPort = nullptr;
   CImageBuffer mConversionImage;
-  CMemBuffer mConversionStore;
+  CMemBuffer mConversionStore;  // kept between locks, grown as needed
   // Opaque copies of colours written into an indexed row.
   std::vector<uint32_t> mOpaqueColours;
 };
