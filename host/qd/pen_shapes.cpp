@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "QDHost.h"
 #include "QDShapes.h"
 #include "qd_pixels.h"
 #include "qd_port.h"
@@ -90,6 +91,18 @@ void PaintSpan(int left, int y, int right) {
   PaintRect(&span);
 }
 
+// Whether an angle of the arc lies strictly between a and b (degrees
+// clockwise from twelve, a < b).
+bool ArcReachesBetween(int start, int arc, int a, int b) {
+  if (arc >= 360 || arc <= -360) return true;
+  const int length = std::abs(arc);
+  const int from = (((arc >= 0 ? start : start + arc) % 360) + 360) % 360;
+  for (int turn : {-360, 0, 360}) {
+    if (from < b + turn && a + turn < from + length) return true;
+  }
+  return false;
+}
+
 // Whether the angle (degrees clockwise from twelve) lies on the arc.
 bool OnArc(double angle, int start, int arc) {
   if (arc >= 360 || arc <= -360) return true;
@@ -120,12 +133,12 @@ class ArcSector {
   // lie half a pixel apart, so those left out are far from the arc's ends.
   Rect Quarters(double cx, double cy) const {
     Rect quarters = qd::kWideOpenRect;
-    if (whole_) return quarters;
-    const auto clamp = [](double v) { return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0)); };
-    if (!Reaches(180, 360)) quarters.left = clamp(std::ceil(cx - 0.5));
-    if (!Reaches(0, 180)) quarters.right = clamp(std::floor(cx - 0.5) + 1);
-    if (!Reaches(-90, 90)) quarters.top = clamp(std::ceil(cy - 0.5));
-    if (!Reaches(90, 270)) quarters.bottom = clamp(std::floor(cy - 0.5) + 1);
+    const qdhost::ArcSides sides = qdhost::ArcReach(static_cast<int16_t>(start_), static_cast<int16_t>(arc_));
+    const auto clamp = [](double v) { return static_cast<int16_t>(std::clamp(v, -32767.0, 32767.0)); };
+    if (!sides.left) quarters.left = clamp(std::ceil(cx - 0.5));
+    if (!sides.right) quarters.right = clamp(std::floor(cx - 0.5) + 1);
+    if (!sides.top) quarters.top = clamp(std::ceil(cy - 0.5));
+    if (!sides.bottom) quarters.bottom = clamp(std::floor(cy - 0.5) + 1);
     return quarters;
   }
 
@@ -142,17 +155,6 @@ class ArcSector {
   }
 
  private:
-  // Whether an angle of the arc lies strictly between a and b (degrees
-  // clockwise from twelve, a < b, b - a <= 180).
-  bool Reaches(int a, int b) const {
-    const int length = std::abs(arc_);
-    const int from = (((arc_ >= 0 ? start_ : start_ + arc_) % 360) + 360) % 360;
-    for (int turn : {-360, 0, 360}) {
-      if (from < b + turn && a + turn < from + length) return true;
-    }
-    return false;
-  }
-
   // Far above the rounding of the angle's own computation.
   static constexpr double kHair = 1e-9;
   int start_, arc_;
@@ -186,6 +188,11 @@ void OutlineArea(RgnHandle region, const Point& pen, OpaqueRgnHandle& outline) {
 }
 
 }  // namespace
+
+qdhost::ArcSides qdhost::ArcReach(int16_t startAngle, int16_t arcAngle) {
+  return ArcSides{ArcReachesBetween(startAngle, arcAngle, 180, 360), ArcReachesBetween(startAngle, arcAngle, 0, 180),
+                  ArcReachesBetween(startAngle, arcAngle, -90, 90), ArcReachesBetween(startAngle, arcAngle, 90, 270)};
+}
 
 void PenMode(int16_t mode) {
   if (OpaqueGrafPtr* port = qd::CurrentPort()) port->penMode = mode;

@@ -9,6 +9,7 @@
 #include "CHDeviceContext.h"
 #include "CHGdiObjects.h"
 #include "CHRegion.h"
+#include "QDHost.h"
 #include "QDShapes.h"
 #include "QuickDrawGeometry.h"
 #include "StRegion.h"
@@ -51,6 +52,21 @@ CGRect Widened(const CGRect& rect, CGFloat margin) {
   const CGFloat top = std::min(rect.origin.y, rect.origin.y + rect.size.height);
   return CGRect{{left - margin, top - margin},
                 {std::fabs(rect.size.width) + 2 * margin, std::fabs(rect.size.height) + 2 * margin}};
+}
+
+// The part of the oval's box where the arc lies: the halves of the box on
+// sides of its centre the arc does not reach are left out.
+CGRect ArcPart(const CGRect& box, int16_t startAngle, int16_t arcAngle) {
+  CGFloat left = std::min(box.origin.x, box.origin.x + box.size.width);
+  CGFloat top = std::min(box.origin.y, box.origin.y + box.size.height);
+  CGFloat right = left + std::fabs(box.size.width), bottom = top + std::fabs(box.size.height);
+  const CGFloat middleX = (left + right) / 2, middleY = (top + bottom) / 2;
+  const qdhost::ArcSides sides = qdhost::ArcReach(startAngle, arcAngle);
+  if (!sides.left) left = middleX;
+  if (!sides.right) right = middleX;
+  if (!sides.top) top = middleY;
+  if (!sides.bottom) bottom = middleY;
+  return CGRect{{left, top}, {right - left, bottom - top}};
 }
 
 CGRect BoundsOf(const CHRegion& region) {
@@ -158,7 +174,8 @@ void CHDeviceContext::DrawArc(const CGRect& rect, float startAngle, float arcAng
   if (!CanDraw() || IsNullPen()) return;
   const FramePen pen = SelectedFramePen();
   CGPoint offset{};
-  const CGRect touched = Widened(rect, static_cast<CGFloat>(pen.width + 1));
+  const CGRect touched =
+      Widened(ArcPart(rect, Coordinate(startAngle), Coordinate(arcAngle)), static_cast<CGFloat>(pen.width + 1));
   BeginDrawing(offset, pen.colour, GetBackgroundColour(), true, &touched);
   const Rect box = QuickDrawRect(rect, offset);
   if (rop == static_cast<long>(PATINVERT)) PenMode(patXor);
