@@ -165,6 +165,16 @@ class ArcSector {
 // The area less the area shrunk by the pen (the pixels within the pen's
 // width or height of its edge).
 void OutlineArea(RgnHandle region, const Point& pen, OpaqueRgnHandle& outline) {
+  if (IsRegionRectangular(region) && pen.h >= 0 && pen.v >= 0) {
+    // A rectangle shrunk by the pen is the rectangle inset by it.
+    const Rect& r = region->rects.front();
+    OpaqueRgnHandle inner;
+    const Rect inset{static_cast<int16_t>(r.top + pen.v), static_cast<int16_t>(r.left + pen.h),
+                     static_cast<int16_t>(r.bottom - pen.v), static_cast<int16_t>(r.right - pen.h)};
+    RectRgn(&inner, &inset);
+    DiffRgn(region, &inner, &outline);
+    return;
+  }
   OpaqueRgnHandle inner;
   CopyRgn(region, &inner);
   OpaqueRgnHandle shifted;
