@@ -63,13 +63,17 @@ void ReadyPicture::CopyBlock(int sourceX, int sourceY, int width, int height, st
                              std::ptrdiff_t stride) const {
   const int right = sourceX + width;
   const std::size_t rowBytes = 3 * static_cast<std::size_t>(width_);
-  for (int y = sourceY; y < sourceY + height; ++y, topRow += stride) {
+  for (int i = 0; i < height; ++i) {
+    const int y = sourceY + i;
+    std::uint8_t* destination = topRow + stride * i;
     const std::uint8_t* row = pixels_.data() + rowBytes * static_cast<std::size_t>(y);
     const Run* last = runs_.data() + rowRuns_[y + 1];
     for (const Run* run = runs_.data() + rowRuns_[y]; run != last && run->left < right; ++run) {
       const int from = std::max(run->left, sourceX);
       const int to = std::min(run->right, right);
-      if (from < to) std::memcpy(topRow + 3 * (from - sourceX), row + 3 * from, 3 * static_cast<std::size_t>(to - from));
+      if (from < to) {
+        std::memcpy(destination + 3 * (from - sourceX), row + 3 * from, 3 * static_cast<std::size_t>(to - from));
+      }
     }
   }
 }
