@@ -142,5 +142,47 @@ TEST_P(PixelWordsTest, ColoursDrawnLandInWindowsLayoutAndReadBackUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Depths, PixelWordsTest, testing::ValuesIn(kSurfaces),
                          [](const testing::TestParamInfo<Surface>& info) { return std::string(info.param.name); });
 
+// Drawing on a 24-bit section goes through a 32-bit copy of the area it
+// touches, four pixels at a time where rows are long enough: a line across
+// the top row converts all three rows there and back, and every pixel off
+// the line keeps its bytes exactly, for rows of every length around the
+// four-pixel steps.
+TEST(PixelWords24, DrawingKeepsTheBytesOfPixelsItDoesNotPaint) {
+  constexpr int kRows = 3;
+  for (int width = 1; width <= 21; ++width) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    BitmapInfo info(width, kRows, 24, 0);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    auto* bytes = static_cast<uint8_t*>(bits);
+    for (size_t i = 0; i < rowBytes * kRows; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    const std::vector<uint8_t> before(bytes, bytes + rowBytes * kRows);
+    HGDIOBJ previous = SelectObject(dc, section);
+    HPEN pen = CreatePen(PS_SOLID, 1, 0x030201);  // a colour word: blue 1, green 2, red 3 in memory
+    HGDIOBJ previousPen = SelectObject(dc, pen);
+    MoveToEx(dc, 0, 0, nullptr);
+    Wyndle::LineTo(dc, width, 0);
+    GdiFlush();
+    for (int y = 0; y < kRows; ++y) {
+      const size_t row = static_cast<size_t>(kRows - 1 - y) * rowBytes;  // bottom-up
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* pixel = bytes + row + 3 * static_cast<size_t>(x);
+        const std::vector<uint8_t> got(pixel, pixel + 3);
+        const std::vector<uint8_t> expected =
+            y == 0 ? std::vector<uint8_t>{1, 2, 3} : std::vector<uint8_t>(before.begin() + (pixel - bytes),
+                                                                          before.begin() + (pixel - bytes) + 3);
+        ASSERT_EQ(got, expected) << "width " << width << " pixel " << x << "," << y;
+      }
+    }
+    SelectObject(dc, previousPen);
+    SelectObject(dc, previous);
+    DeleteObject(pen);
+    DeleteObject(section);
+    DeleteDC(dc);
+  }
+}
+
 }  // namespace
 }  // namespace gditest
