@@ -345,8 +345,10 @@ GWorldPtr CHBitmap::PortOverConversion() {
   }
   mConversionImage.SetImage(columns, rows, kIBFormatARGB8888, columns * 4, mConversionStore.GetBufferData());
   for (uint32_t y = 0; y < rows; ++y) {
-    ReadPixels(mImage.GetPixelPtr(left, ConvertedRow(top + y)), columns,
-               reinterpret_cast<uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
+    ForEachConvertedRun(top + y, [&](uint32_t x, uint32_t count) {
+      ReadPixels(mImage.GetPixelPtr(x, ConvertedRow(top + y)), count,
+                 reinterpret_cast<uint32_t*>(mConversionImage.GetPixelPtr(x - left, y)));
+    });
   }
   const Rect bounds{static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(top + rows),
                     static_cast<int16_t>(left + columns)};
@@ -359,8 +361,10 @@ GWorldPtr CHBitmap::PortOverConversion() {
 void CHBitmap::UnlockBitmap() {
   if (!mLockReadOnly && mConversionImage.GetData() != nullptr) {
     for (uint32_t y = 0; y < mConversionImage.GetHeight(); ++y) {
-      WriteColours(ConvertedRow(mLockTop + y), mLockLeft, mConversionImage.GetWidth(),
-                   reinterpret_cast<const uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
+      ForEachConvertedRun(mLockTop + y, [&](uint32_t x, uint32_t count) {
+        WriteColours(ConvertedRow(mLockTop + y), x, count,
+                     reinterpret_cast<const uint32_t*>(mConversionImage.GetPixelPtr(x - mLockLeft, y)));
+      });
     }
   }
   if (mFlippedInPlace) FlipRows(mLockTop, mLockBottom);
@@ -370,6 +374,7 @@ void CHBitmap::UnlockBitmap() {
   mLockReadOnly = false;
   mLockLeft = mLockTop = 0;
   mLockRight = mLockBottom = UINT32_MAX;
+  mSkipLeft = mSkipTop = mSkipRight = mSkipBottom = 0;
   ReleaseConversion();
 }
 
@@ -379,6 +384,26 @@ void CHBitmap::LimitNextLockTo(int64_t left, int64_t top, int64_t right, int64_t
   mLockRight = static_cast<uint32_t>(std::clamp<int64_t>(right, mLockLeft, width));
   mLockTop = static_cast<uint32_t>(std::clamp<int64_t>(top, 0, height));
   mLockBottom = static_cast<uint32_t>(std::clamp<int64_t>(bottom, mLockTop, height));
+}
+
+void CHBitmap::SkipInNextLock(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  if (right <= left || bottom <= top) return;
+  const int64_t width = GetWidth(), height = GetHeight();
+  mSkipLeft = static_cast<uint32_t>(std::clamp<int64_t>(left, 0, width));
+  mSkipRight = static_cast<uint32_t>(std::clamp<int64_t>(right, mSkipLeft, width));
+  mSkipTop = static_cast<uint32_t>(std::clamp<int64_t>(top, 0, height));
+  mSkipBottom = static_cast<uint32_t>(std::clamp<int64_t>(bottom, mSkipTop, height));
+}
+
+template <typename Convert>
+void CHBitmap::ForEachConvertedRun(uint32_t y, Convert convert) const {
+  const uint32_t left = mLockLeft, right = std::min(mLockRight, GetWidth());
+  if (y < mSkipTop || y >= mSkipBottom || mSkipRight <= left || mSkipLeft >= right) {
+    if (right > left) convert(left, right - left);
+    return;
+  }
+  if (mSkipLeft > left) convert(left, mSkipLeft - left);
+  if (right > mSkipRight) convert(mSkipRight, right - mSkipRight);
 }
 
 uint32_t CHBitmap::ConvertedRow(uint32_t y) const {

@@ -69,6 +69,14 @@ CGRect ArcPart(const CGRect& box, int16_t startAngle, int16_t arcAngle) {
   return CGRect{{left, top}, {right - left, bottom - top}};
 }
 
+// The rectangle (of positive size) shrunk by `margin` on every side; empty
+// when nothing is left.
+CGRect Inset(const CGRect& rect, int margin) {
+  const CGFloat width = rect.size.width - 2 * margin, height = rect.size.height - 2 * margin;
+  if (width <= 0 || height <= 0) return CGRect{};
+  return CGRect{{rect.origin.x + margin, rect.origin.y + margin}, {width, height}};
+}
+
 CGRect BoundsOf(const CHRegion& region) {
   RECT bounds{};
   region.GetBounds(bounds);
@@ -220,7 +228,11 @@ void CHDeviceContext::DrawRegionWith(const CHRegion* region, const int* frameWid
   if (region == nullptr || !CanDraw()) return;
   CGPoint offset{};
   const CGRect touched = Widened(BoundsOf(*region), static_cast<CGFloat>((frameWidth != nullptr ? *frameWidth : 0) + 1));
-  BeginDrawing(offset, BrushColour(), GetBackgroundColour(), true, &touched);
+  // A frame of a rectangle paints nothing further inside it than its width.
+  const CGRect inside = frameWidth != nullptr ? Inset(BoundsOf(*region), *frameWidth + 1) : CGRect{};
+  const bool hollow = !fill && frameWidth != nullptr && *frameWidth >= 0 && inside.size.width > 0 &&
+                      inside.size.height > 0 && IsRegionRectangular(region->GetRegionRef());
+  BeginDrawing(offset, BrushColour(), GetBackgroundColour(), true, &touched, hollow ? &inside : nullptr);
   StRegion moved;
   CopyRgn(region->GetRegionRef(), moved);
   OffsetRgn(moved, Coordinate(offset.x), Coordinate(offset.y));

@@ -15,6 +15,7 @@
 #include "WinDeviceContexts.h"
 #include "WinDrawing.h"
 #include "WinGDIObjects.h"
+#include "WinRegions.h"
 #include "gdi_test_support.h"
 
 namespace gditest {
@@ -179,6 +180,55 @@ TEST(PixelWords24, DrawingKeepsTheBytesOfPixelsItDoesNotPaint) {
     SelectObject(dc, previousPen);
     SelectObject(dc, previous);
     DeleteObject(pen);
+    DeleteObject(section);
+    DeleteDC(dc);
+  }
+}
+
+// A frame drawn on a 24-bit section converts only its ring, not the inside
+// it leaves alone: the ring takes the brush's colour and every other pixel,
+// inside included, keeps its bytes, for frames of several widths, one too
+// wide for any inside, one cut by the section's edge, in both row orders.
+TEST(PixelWords24, AFrameOfARectanglePaintsItsRingAndKeepsEveryOtherByte) {
+  constexpr int kWidth = 23, kHeight = 19;
+  const struct {
+    RECT frame;
+    int width;
+    bool bottomUp;
+  } cases[] = {{{3, 2, 17, 15}, 1, true},  {{3, 2, 17, 15}, 4, true},  {{3, 2, 17, 15}, 4, false},
+               {{5, 5, 12, 11}, 3, true},  {{-4, 6, 9, 25}, 2, false}, {{1, 1, 22, 18}, 6, true}};
+  for (const auto& c : cases) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    BitmapInfo info(kWidth, c.bottomUp ? kHeight : -kHeight, 24, 0);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    const size_t rowBytes = (size_t{kWidth} * 3 + 3) & ~size_t{3};
+    auto* bytes = static_cast<uint8_t*>(bits);
+    for (size_t i = 0; i < rowBytes * kHeight; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    const std::vector<uint8_t> before(bytes, bytes + rowBytes * kHeight);
+    HGDIOBJ previous = SelectObject(dc, section);
+    HBRUSH brush = CreateSolidBrush(0x030201);  // blue 1, green 2, red 3 in memory
+    HRGN region = CreateRectRgn(c.frame.left, c.frame.top, c.frame.right, c.frame.bottom);
+    Wyndle::FrameRgn(dc, region, brush, c.width, c.width);
+    GdiFlush();
+    const auto inside = [](const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+    const RECT hole{c.frame.left + c.width, c.frame.top + c.width, c.frame.right - c.width, c.frame.bottom - c.width};
+    for (int y = 0; y < kHeight; ++y) {
+      const size_t row = static_cast<size_t>(c.bottomUp ? kHeight - 1 - y : y) * rowBytes;
+      for (int x = 0; x < kWidth; ++x) {
+        const size_t at = row + 3 * static_cast<size_t>(x);
+        const std::vector<uint8_t> got(bytes + at, bytes + at + 3);
+        const std::vector<uint8_t> expected = inside(c.frame, x, y) && !inside(hole, x, y)
+                                                  ? std::vector<uint8_t>{1, 2, 3}
+                                                  : std::vector<uint8_t>(before.begin() + at, before.begin() + at + 3);
+        ASSERT_EQ(got, expected) << "frame width " << c.width << " bottom-up " << c.bottomUp << " pixel " << x << ","
+                                 << y;
+      }
+    }
+    SelectObject(dc, previous);
+    DeleteObject(region);
+    DeleteObject(brush);
     DeleteObject(section);
     DeleteDC(dc);
   }
