@@ -69,6 +69,18 @@ CGRect ArcPart(const CGRect& box, int16_t startAngle, int16_t arcAngle) {
   return CGRect{{left, top}, {right - left, bottom - top}};
 }
 
+// A rectangle inside the hole of an oval's frame drawn with a pen of that
+// width: its corners lie on an oval 0.7 the size of the hole (1/sqrt 2
+// would touch it), less a pixel and a half for the rounding of the hole's
+// rows. Empty when the hole is too small.
+CGRect InsideOvalFrame(const CGRect& box, int penWidth) {
+  const CGFloat holeX = std::fabs(box.size.width) / 2 - penWidth, holeY = std::fabs(box.size.height) / 2 - penWidth;
+  const CGFloat halfX = 0.7 * holeX - 1.5, halfY = 0.7 * holeY - 1.5;
+  if (penWidth < 0 || halfX <= 0 || halfY <= 0) return CGRect{};
+  const CGFloat centreX = box.origin.x + box.size.width / 2, centreY = box.origin.y + box.size.height / 2;
+  return CGRect{{centreX - halfX, centreY - halfY}, {2 * halfX, 2 * halfY}};
+}
+
 // The rectangle (of positive size) shrunk by `margin` on every side; empty
 // when nothing is left.
 CGRect Inset(const CGRect& rect, int margin) {
@@ -184,7 +196,9 @@ void CHDeviceContext::DrawArc(const CGRect& rect, float startAngle, float arcAng
   CGPoint offset{};
   const CGRect touched =
       Widened(ArcPart(rect, Coordinate(startAngle), Coordinate(arcAngle)), static_cast<CGFloat>(pen.width + 1));
-  BeginDrawing(offset, pen.colour, GetBackgroundColour(), true, &touched);
+  const CGRect inside = InsideOvalFrame(rect, pen.width);
+  const bool hollow = inside.size.width > 0 && inside.size.height > 0;
+  BeginDrawing(offset, pen.colour, GetBackgroundColour(), true, &touched, hollow ? &inside : nullptr);
   const Rect box = QuickDrawRect(rect, offset);
   if (rop == static_cast<long>(PATINVERT)) PenMode(patXor);
   FramePenOn(pen.width, pen.colour, pen.dotted);

@@ -234,5 +234,52 @@ TEST(PixelWords24, AFrameOfARectanglePaintsItsRingAndKeepsEveryOtherByte) {
   }
 }
 
+// An arc drawn on a 24-bit section leaves the middle of its oval out of the
+// conversion: every pixel equals the same arc drawn on a 32-bit section (no
+// conversion), for thin and thick pens, round and flat ovals, quarter, half
+// and nearly whole arcs, and one partly off the section.
+TEST(PixelWords24, AnArcPaintsAsOnA32BitSection) {
+  constexpr int kWidth = 61, kHeight = 53;
+  const struct {
+    RECT box;
+    POINT start, end;
+    int pen;
+  } cases[] = {{{4, 4, 56, 48}, {56, 26}, {30, 4}, 1},   {{4, 4, 56, 48}, {30, 48}, {30, 4}, 5},
+               {{10, 2, 40, 51}, {40, 26}, {39, 30}, 3}, {{-20, 10, 40, 90}, {40, 50}, {10, 10}, 5},
+               {{20, 20, 31, 29}, {31, 24}, {20, 24}, 2}};
+  const auto draw = [&](WORD bitCount, const auto& c, std::vector<COLORREF>& colours) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    BitmapInfo info(kWidth, kHeight, bitCount, 0);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    HGDIOBJ previous = SelectObject(dc, section);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) SetPixel(dc, x, y, static_cast<COLORREF>((x * 7 + y * 13) * 0x010305 & 0xFFFFFF));
+    HPEN pen = CreatePen(PS_SOLID, c.pen, 0x030201);
+    HGDIOBJ previousPen = SelectObject(dc, pen);
+    Arc(dc, c.box.left, c.box.top, c.box.right, c.box.bottom, c.start.x, c.start.y, c.end.x, c.end.y);
+    GdiFlush();
+    colours.clear();
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) colours.push_back(Wyndle::GetPixel(dc, x, y));
+    SelectObject(dc, previousPen);
+    SelectObject(dc, previous);
+    DeleteObject(pen);
+    DeleteObject(section);
+    DeleteDC(dc);
+  };
+  for (const auto& c : cases) {
+    std::vector<COLORREF> deep, packed;
+    draw(32, c, deep);
+    draw(24, c, packed);
+    ASSERT_EQ(packed.size(), deep.size());
+    for (size_t i = 0; i < deep.size(); ++i) {
+      ASSERT_EQ(packed[i], deep[i]) << "arc in " << c.box.left << "," << c.box.top << " pen " << c.pen << " pixel "
+                                    << i % kWidth << "," << i / kWidth;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gditest
