@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "dib.h"
+#include "dib_copy.h"
+#include "ready_picture.h"
 
 namespace {
 
@@ -36,11 +38,31 @@ bool CellFitsBitmap(const tagSPRITEDIB& picture) {
          picture.cellX + picture.width <= bitmap->biWidth && picture.cellY + picture.height <= bitmap->biHeight;
 }
 
+void ForgetReadyPicture(tagSPRITEDIB& picture) {
+  delete picture.ready;
+  picture.ready = nullptr;
+}
+
+// The picture kept in the canvas's order, made on its first plain copy
+// onto a 24-bit canvas; null where the copy goes pixel by pixel (other
+// depths, effects, blended copies, or no memory for it).
+const ReadyPicture* ReadyPictureFor(tagSPRITEDIB& picture, const tagCANVAS& canvas, const tagSPRITE& sprite) {
+  if (canvas.info.header.biBitCount != 24 || picture.bitmap->biBitCount != 24 || sprite.effectKind != 0 ||
+      gBlendBlit != 0) {
+    return nullptr;
+  }
+  if (picture.ready == nullptr) {
+    picture.ready =
+        ReadyPicture::FromCell(picture.bitmap, picture.cellX, picture.cellY, picture.width, picture.height).release();
+  }
+  return picture.ready;
+}
+
 // Copies the sprite's clipped block onto the canvas at the dirty
 // rectangle's place.
 void CopySpriteBlock(tagSCENE* scene, tagCANVAS* canvas, const tagSPRITE& sprite, const RECT& moved, int dx,
                      int dy) {
-  const tagSPRITEDIB* picture = PictureOf(scene, sprite);
+  tagSPRITEDIB* picture = SpriteDibInUse(scene, sprite.dib) ? &scene->spriteDibs[sprite.dib] : nullptr;
   if (picture == nullptr || !CellFitsBitmap(*picture)) return;
   const BITMAPINFOHEADER* bitmap = picture->bitmap;
   const int bytes = BytesPerPixel(bitmap);
@@ -49,6 +71,12 @@ void CopySpriteBlock(tagSCENE* scene, tagCANVAS* canvas, const tagSPRITE& sprite
   const int width = std::min(sprite.copyWidth, picture->width - sprite.sourceX);
   const int height = std::min(sprite.copyHeight, picture->height - sprite.sourceY);
   if (width <= 0 || height <= 0) return;
+  const int x = moved.left - dx + sprite.destinationX;
+  const int y = moved.top - dy + sprite.destinationY + height - 1;
+  if (const ReadyPicture* ready = ReadyPictureFor(*picture, *canvas, sprite)) {
+    CopyReadyPictureToCanvas(canvas, *ready, sprite.sourceX, sprite.sourceY, width, height, x, y);
+    return;
+  }
   const int sourceX = picture->cellX + sprite.sourceX;
   const int sourceY = picture->cellY + sprite.sourceY + height - 1;
   // The pixels follow the header and the colour-table region of the
@@ -57,8 +85,6 @@ void CopySpriteBlock(tagSCENE* scene, tagCANVAS* canvas, const tagSPRITE& sprite
       dibPixelBase(bitmap) + dibGetPixelOffsetTopDownWide(sourceX, sourceY, bitmap->biWidth, bitmap->biHeight, 0,
                                                           std::max(bytes, 1));
   const int stride = static_cast<int>(dibRowStride(bitmap->biBitCount, bitmap->biWidth));
-  const int x = moved.left - dx + sprite.destinationX;
-  const int y = moved.top - dy + sprite.destinationY + height - 1;
   if (sprite.effectKind != 0) {
     FXCopyDIBBitsToCanvasWide(canvas, bits, width, height, stride, x, y, sprite.effectKind, sprite.effectLevel,
                               bitmap->biBitCount);
@@ -130,6 +156,7 @@ void TerminateAnimate(tagSCENE* scene) {
   if (scene == nullptr) return;
   FreeCanvasDoublingBuffer(&scene->canvas);
   DisposeCanvas(&scene->canvas);
+  for (int i = 0; i < kMostSpriteDibs; ++i) ForgetReadyPicture(scene->spriteDibs[i]);
   FREE(scene->spriteDibs);
   FREE(scene->sprites);
   FREE(scene);
@@ -197,6 +224,7 @@ int AddSpriteDibFromTemplate(tagSCENE* scene, int templateIndex, int x, int y, i
 int DeleteSpriteDib(tagSCENE* scene, int id) {
   if (scene == nullptr || id < 0 || id >= kMostSpriteDibs || scene->spriteDibCount == 0) return -2;
   if (scene->spriteDibs[id].inUse == 0) return -1;
+  ForgetReadyPicture(scene->spriteDibs[id]);
   scene->spriteDibs[id] = tagSPRITEDIB{};
   --scene->spriteDibCount;
   return 0;

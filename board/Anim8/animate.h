@@ -4,7 +4,10 @@
 // marks rectangles dirty; nearby ones are merged by an area rule, and
 // PaintScene recomposes each dirty rectangle on the canvas and copies it to
 // the window. Pictures are packed DIBs, whole or cut as cells from a larger
-// bitmap (a template); the engine never frees a bitmap.
+// bitmap (a template); the engine never frees a bitmap. A 24-bit picture
+// drawn on a 24-bit canvas is read from its bitmap once and kept ready in
+// the canvas's order while its record lives, so its pixels must not change
+// in that time (a changed picture is a new record).
 //
 // Rectangles here are inclusive (right and bottom are the last pixels).
 // Ids are indices into the tables; a negative id is ignored everywhere.
@@ -13,6 +16,8 @@
 #include <cstdint>
 
 #include "canvas.h"
+
+class ReadyPicture;
 
 inline constexpr int kMostSprites = 512;
 inline constexpr int kMostSpriteDibs = 256;
@@ -55,6 +60,8 @@ struct tagSPRITEDIB {
   std::int32_t width;
   std::int32_t height;
   const BITMAPINFOHEADER* bitmap;
+  // The picture in the canvas's order, made when it is first drawn; owned.
+  ReadyPicture* ready;
 };
 
 struct tagSCENE {

@@ -15,6 +15,7 @@
 #include "animate.h"
 #include "dib.h"
 #include "dib_copy.h"
+#include "ready_picture.h"
 
 namespace {
 
@@ -338,6 +339,22 @@ int TransCopyDIBBitsToCanvasWide(tagSCENE* scene, tagCANVAS* canvas, const std::
                            canvas->info.colors, kCanvasOrder) != 0) {
     return CANVAS_ERROR(canvas, canvaserror::kBitDepth);
   }
+  return 0;
+}
+
+int CopyReadyPictureToCanvas(tagCANVAS* canvas, const ReadyPicture& picture, int sourceX, int sourceY, int width,
+                             int height, int x, int y) {
+  if (canvas == nullptr) return CANVAS_ERROR(canvas, canvaserror::kNullArgument);
+  if (canvas->info.header.biBitCount != 24) return CANVAS_ERROR(canvas, canvaserror::kBitDepth);
+  if (sourceX < 0 || sourceY < 0 || sourceX + width > picture.Width() || sourceY + height > picture.Height() ||
+      !FitsCanvas(canvas, x, y, width, height)) {
+    return 0;
+  }
+  // The canvas is bottom-up: the block's top row lies highest in memory.
+  int offset = 0;
+  std::uint8_t* bits = CanvasAddress(canvas, x, y - height + 1, &offset);
+  GdiFlush();
+  picture.CopyBlock(sourceX, sourceY, width, height, bits + offset, -static_cast<std::ptrdiff_t>(CanvasStride(canvas)));
   return 0;
 }
 

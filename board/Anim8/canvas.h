@@ -23,6 +23,7 @@
 #include "WinTypes.h"
 
 struct tagSCENE;
+class ReadyPicture;
 
 namespace canvaserror {
 inline constexpr int kScreen = 1;        // no screen DC, unsupported depth, nothing to BitBlt from
@@ -102,6 +103,11 @@ int TransCopyDIBBitsToCanvas(tagSCENE* scene, tagCANVAS* canvas, const std::uint
                              int sourceStride, int x, int y);
 int TransCopyDIBBitsToCanvasWide(tagSCENE* scene, tagCANVAS* canvas, const std::uint8_t* bits, int width,
                                  int height, int sourceStride, int x, int y, int sourceBitCount);
+// The opaque pixels of the picture's block (sourceX, sourceY, width x height)
+// with its bottom row at (x, y) of a 24-bit canvas; 0 (also when the block
+// leaves the canvas) or kBitDepth for another canvas depth.
+int CopyReadyPictureToCanvas(tagCANVAS* canvas, const ReadyPicture& picture, int sourceX, int sourceY, int width,
+                             int height, int x, int y);
 int FXCopyDIBBitsToCanvas(tagCANVAS* canvas, const std::uint8_t* bits, int width, int height, int sourceStride,
                           int x, int y, int kind, int level);
 int FXCopyDIBBitsToCanvasWide(tagCANVAS* canvas, const std::uint8_t* bits, int width, int height,

@@ -8,6 +8,7 @@
 
 #include "WinDeviceContexts.h"
 #include "animate.h"
+#include "dib.h"
 #include "sprite_test_support.h"
 
 namespace {
@@ -179,6 +180,60 @@ TEST(SpriteEngineTest, TransparentPixelsAreNotHit) {
   EXPECT_EQ(GetSpriteFromPoint(scene.Get(), 5, 5, &id), 1);
   EXPECT_EQ(id, opaque);
   EXPECT_EQ(GetSpriteFromPoint(scene.Get(), 10, 5, &id), 0) << "the right edge is outside";
+}
+
+// A 24-bit picture cut from a template is drawn from a copy kept in the
+// canvas's order: wherever the sprite stands and whatever part of the scene
+// is composed, its opaque pixels land with their colours and its keys
+// (magenta, alone, in runs, at the ends of rows and whole rows) leave the
+// canvas as it was. Drawn twice, the second time from the kept copy.
+TEST(SpriteEngineTest, AKeyedPictureDrawsItsOpaquePixelsWhereverItIsCut) {
+  constexpr std::uint32_t kKey = 0xFF00FF, kGround = 0x123456;
+  constexpr int kCellX = 3, kCellY = 2, kWidth = 13, kHeight = 7;
+  Scene scene(24, 16);
+  BITMAPINFOHEADER* bitmap = scene.Solid(20, 12, 0x0A0B0C);
+  const auto colourAt = [](int x, int y) -> std::uint32_t {
+    if (y == 3 || (y == 1 && x < 4) || (y == 5 && x >= 9) || (x + 2 * y) % 7 == 0) return kKey;
+    return 0x010000u * (20 + x) + 0x000100u * (40 + y) + 0x000001u * (x * y + 1);
+  };
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      std::uint8_t* pixel = dibGetPixelAddress(bitmap, kCellX + x, kCellY + y);
+      const std::uint32_t colour = colourAt(x, y);
+      pixel[0] = colour >> 16 & 0xFF;  // the game's DIBs hold red, green, blue
+      pixel[1] = colour >> 8 & 0xFF;
+      pixel[2] = colour & 0xFF;
+    }
+  }
+  const int picture = AddSpriteDibFromTemplate(scene.Get(), AddSpriteTemplate(scene.Get(), bitmap), kCellX, kCellY,
+                                               kWidth, kHeight);
+  const int sprite = AddSprite(scene.Get());
+  SetSpriteSpriteDib(scene.Get(), sprite, picture);
+  struct Case {
+    POINT at;
+    RECT composed;
+  };
+  const Case cases[] = {{{2, 3}, {0, 0, 23, 15}},   {{-5, -2}, {0, 0, 23, 15}}, {{15, 12}, {0, 0, 23, 15}},
+                        {{4, 4}, {7, 5, 12, 8}},    {{4, 4}, {0, 0, 4, 15}},    {{6, 1}, {10, 0, 23, 4}}};
+  for (const Case& c : cases) {
+    for (int round = 0; round < 2; ++round) {
+      ShowSprite(scene.Get(), sprite, c.at.x, c.at.y, 10, anchor::kTopLeft);
+      scene.Fill(kGround);
+      const RECT& r = c.composed;
+      FixupBackground(scene.Get(), r.left, r.top, r.right, r.bottom, &scene->canvas, 0, kDeepestPaintedDepth, 0, 0);
+      ClearInvalidRects(scene.Get());
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 24; ++x) {
+          const int px = x - c.at.x, py = y - c.at.y;
+          const bool inside = x >= r.left && x <= r.right && y >= r.top && y <= r.bottom && px >= 0 &&
+                              px < kWidth && py >= 0 && py < kHeight;
+          const std::uint32_t expected = inside && colourAt(px, py) != kKey ? colourAt(px, py) : kGround;
+          ASSERT_EQ(scene.At(x, y), expected) << "at " << x << "," << y << " sprite at " << c.at.x << ","
+                                              << c.at.y << " round " << round;
+        }
+      }
+    }
+  }
 }
 
 TEST(SpriteEngineTest, TablesAndIdsHaveLimits) {

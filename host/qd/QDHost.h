@@ -46,4 +46,12 @@ using RowReader = std::function<void(int16_t v, int16_t h, int32_t count, uint32
 bool CopyConvertedRows(const RowReader& read, const Rect& sourceBounds, const PixMap* destination,
                        const Rect* sourceRect, const Rect* destinationRect);
 
+// The sides of its oval's centre that FrameArc's arc reaches: on a side it
+// lacks (the pixels whose centres lie strictly left of, right of, above or
+// below the oval's centre) the arc draws nothing.
+struct ArcSides {
+  bool left, right, top, bottom;
+};
+ArcSides ArcReach(int16_t startAngle, int16_t arcAngle);
+
 }  // namespace qdhost

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "QDHost.h"
 #include "QDShapes.h"
 #include "qd_pixels.h"
 #include "qd_port.h"
@@ -56,8 +57,10 @@ Point PenSizeOfCurrentPort() {
 // frame, with a pen, the oval less the oval inset by the pen), cut to what
 // drawing can reach, so that huge ovals cost no more than the port.
 template <typename Paint>
-void ForEachOvalPiece(const Rect& rect, const Point* pen, Paint paint) {
-  const Rect reach = ReachableRect();
+void ForEachOvalPiece(const Rect& rect, const Point* pen, Paint paint, const Rect& limit = qd::kWideOpenRect) {
+  Rect reach = ReachableRect();
+  reach = Rect{std::max(reach.top, limit.top), std::max(reach.left, limit.left), std::min(reach.bottom, limit.bottom),
+               std::min(reach.right, limit.right)};
   Rect inner{};
   if (pen != nullptr && rect.top + pen->v < rect.bottom - pen->v && rect.left + pen->h < rect.right - pen->h) {
     inner = Rect{static_cast<int16_t>(rect.top + pen->v), static_cast<int16_t>(rect.left + pen->h),
@@ -88,6 +91,18 @@ void PaintSpan(int left, int y, int right) {
   PaintRect(&span);
 }
 
+// Whether an angle of the arc lies strictly between a and b (degrees
+// clockwise from twelve, a < b).
+bool ArcReachesBetween(int start, int arc, int a, int b) {
+  if (arc >= 360 || arc <= -360) return true;
+  const int length = std::abs(arc);
+  const int from = (((arc >= 0 ? start : start + arc) % 360) + 360) % 360;
+  for (int turn : {-360, 0, 360}) {
+    if (from < b + turn && a + turn < from + length) return true;
+  }
+  return false;
+}
+
 // Whether the angle (degrees clockwise from twelve) lies on the arc.
 bool OnArc(double angle, int start, int arc) {
   if (arc >= 360 || arc <= -360) return true;
@@ -96,9 +111,70 @@ bool OnArc(double angle, int start, int arc) {
   return into <= std::abs(arc);
 }
 
+// The arc's sector, answering for a direction (right, up) whether its angle
+// lies on the arc as OnArc does. The sides of the two bounding rays are
+// told by cross products, a few multiplications a pixel; only a direction
+// within a hair of a bounding ray (or none, at the centre) asks the angle
+// itself, so the answer is OnArc's everywhere.
+class ArcSector {
+ public:
+  ArcSector(int start, int arc) : start_(start), arc_(arc) {
+    whole_ = arc >= 360 || arc <= -360;
+    const double from = (arc >= 0 ? start : start + arc) * kPi / 180.0;
+    const double to = from + std::abs(arc) * kPi / 180.0;
+    fromRight_ = std::sin(from), fromUp_ = std::cos(from);
+    toRight_ = std::sin(to), toUp_ = std::cos(to);
+    convex_ = std::abs(arc) <= 180;
+  }
+
+  // The pixels (with centre cx, cy) whose direction may lie on the arc: a
+  // side of the centre (all pixels whose centre lies strictly on that
+  // side) is left out when no angle on the arc points there. Pixel centres
+  // lie half a pixel apart, so those left out are far from the arc's ends.
+  Rect Quarters(double cx, double cy) const {
+    Rect quarters = qd::kWideOpenRect;
+    const qdhost::ArcSides sides = qdhost::ArcReach(static_cast<int16_t>(start_), static_cast<int16_t>(arc_));
+    const auto clamp = [](double v) { return static_cast<int16_t>(std::clamp(v, -32767.0, 32767.0)); };
+    if (!sides.left) quarters.left = clamp(std::ceil(cx - 0.5));
+    if (!sides.right) quarters.right = clamp(std::floor(cx - 0.5) + 1);
+    if (!sides.top) quarters.top = clamp(std::ceil(cy - 0.5));
+    if (!sides.bottom) quarters.bottom = clamp(std::floor(cy - 0.5) + 1);
+    return quarters;
+  }
+
+  bool Holds(double right, double up) const {
+    if (whole_) return true;
+    // Positive when the direction lies clockwise of the ray.
+    const double pastFrom = fromUp_ * right - fromRight_ * up;
+    const double beforeTo = up * toRight_ - right * toUp_;
+    const double hair = kHair * (std::abs(right) + std::abs(up));
+    if (std::abs(pastFrom) <= hair || std::abs(beforeTo) <= hair) {
+      return OnArc(std::atan2(right, up) * 180.0 / kPi, start_, arc_);
+    }
+    return convex_ ? pastFrom > 0 && beforeTo > 0 : pastFrom > 0 || beforeTo > 0;
+  }
+
+ private:
+  // Far above the rounding of the angle's own computation.
+  static constexpr double kHair = 1e-9;
+  int start_, arc_;
+  bool whole_, convex_;
+  double fromRight_, fromUp_, toRight_, toUp_;
+};
+
 // The area less the area shrunk by the pen (the pixels within the pen's
 // width or height of its edge).
 void OutlineArea(RgnHandle region, const Point& pen, OpaqueRgnHandle& outline) {
+  if (IsRegionRectangular(region) && pen.h >= 0 && pen.v >= 0) {
+    // A rectangle shrunk by the pen is the rectangle inset by it.
+    const Rect& r = region->rects.front();
+    OpaqueRgnHandle inner;
+    const Rect inset{static_cast<int16_t>(r.top + pen.v), static_cast<int16_t>(r.left + pen.h),
+                     static_cast<int16_t>(r.bottom - pen.v), static_cast<int16_t>(r.right - pen.h)};
+    RectRgn(&inner, &inset);
+    DiffRgn(region, &inner, &outline);
+    return;
+  }
   OpaqueRgnHandle inner;
   CopyRgn(region, &inner);
   OpaqueRgnHandle shifted;
@@ -122,6 +198,11 @@ void OutlineArea(RgnHandle region, const Point& pen, OpaqueRgnHandle& outline) {
 }
 
 }  // namespace
+
+qdhost::ArcSides qdhost::ArcReach(int16_t startAngle, int16_t arcAngle) {
+  return ArcSides{ArcReachesBetween(startAngle, arcAngle, 180, 360), ArcReachesBetween(startAngle, arcAngle, 0, 180),
+                  ArcReachesBetween(startAngle, arcAngle, -90, 90), ArcReachesBetween(startAngle, arcAngle, 90, 270)};
+}
 
 void PenMode(int16_t mode) {
   if (OpaqueGrafPtr* port = qd::CurrentPort()) port->penMode = mode;
@@ -158,17 +239,19 @@ void FrameArc(const Rect* rect, int16_t startAngle, int16_t arcAngle) {
   const Point pen = PenSizeOfCurrentPort();
   const double width = rect->right - rect->left, height = rect->bottom - rect->top;
   const double cx = (rect->left + rect->right) / 2.0, cy = (rect->top + rect->bottom) / 2.0;
-  // Each piece of the frame painted in runs of pixels whose angle is on the arc.
+  const ArcSector sector(startAngle, arcAngle);
+  // Each piece of the frame painted in runs of pixels whose angle is on the
+  // arc, in the quarters of the oval that the arc reaches.
+  const Rect quarters = sector.Quarters(cx, cy);
   ForEachOvalPiece(*rect, &pen, [&](int left, int y, int right) {
+    const double up = (cy - y - 0.5) / height;
     int runStart = left;
     for (int x = left; x <= right; ++x) {
-      const bool on = x < right && OnArc(std::atan2((x + 0.5 - cx) / width, (cy - y - 0.5) / height) * 180.0 / kPi,
-                                         startAngle, arcAngle);
-      if (on) continue;
+      if (x < right && sector.Holds((x + 0.5 - cx) / width, up)) continue;
       if (runStart < x) PaintSpan(runStart, y, x);
       runStart = x + 1;
     }
-  });
+  }, quarters);
 }
 
 void PaintRgn(RgnHandle region) {

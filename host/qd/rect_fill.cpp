@@ -61,15 +61,37 @@ void PatternSpan(const OpaqueGrafPtr& port, int16_t y, int16_t left, int16_t rig
   qd::WriteRun(port.pixMap, left, y, count, run.data());
 }
 
+// The rectangle cut to the port rectangle, the pixels and the clip: one
+// rectangle when the clip is one, the common case, which needs no region.
+Rect DrawableLimit(const OpaqueGrafPtr& port, const Rect& rect) {
+  const PixMap& pixMap = port.pixMap;
+  return Rect{std::max({rect.top, port.portRect.top, pixMap.bounds.top}),
+              std::max({rect.left, port.portRect.left, pixMap.bounds.left}),
+              std::min({rect.bottom, port.portRect.bottom, pixMap.bounds.bottom}),
+              std::min({rect.right, port.portRect.right, pixMap.bounds.right})};
+}
+
 }  // namespace
 
 void qd::FillRect(const Rect* rect, const RGBColor& colour) {
   OpaqueGrafPtr* port = qd::CurrentPort();
   if (rect == nullptr || port == nullptr || port->pixMap.baseAddr == nullptr) return;
   const PixMap& pixMap = port->pixMap;
+  const bool solid = port->penMode != patXor && IsSolid(port->penPattern);
+  if (solid && IsRegionRectangular(&port->clip)) {
+    const Rect& clip = port->clip.rects.front();
+    const Rect limit = DrawableLimit(*port, *rect);
+    const Rect band{std::max(limit.top, clip.top), std::max(limit.left, clip.left),
+                    std::min(limit.bottom, clip.bottom), std::min(limit.right, clip.right)};
+    const uint32_t pixel = PixelOf(colour, pixMap.pixelFormat);
+    for (int16_t y = band.top; y < band.bottom && band.left < band.right; ++y) {
+      FillSpan(pixMap, y, band.left, band.right, pixel);
+    }
+    return;
+  }
   OpaqueRgnHandle area;
   if (!qd::DrawableArea(*port, *rect, area)) return;
-  if (port->penMode != patXor && IsSolid(port->penPattern)) {
+  if (solid) {
     const uint32_t pixel = PixelOf(colour, pixMap.pixelFormat);
     for (const Rect& band : area.rects) {
       for (int16_t y = band.top; y < band.bottom; ++y) FillSpan(pixMap, y, band.left, band.right, pixel);
@@ -83,11 +105,7 @@ void qd::FillRect(const Rect* rect, const RGBColor& colour) {
 }
 
 bool qd::DrawableArea(const OpaqueGrafPtr& port, const Rect& rect, OpaqueRgnHandle& area) {
-  const PixMap& pixMap = port.pixMap;
-  const Rect limit{std::max({rect.top, port.portRect.top, pixMap.bounds.top}),
-                   std::max({rect.left, port.portRect.left, pixMap.bounds.left}),
-                   std::min({rect.bottom, port.portRect.bottom, pixMap.bounds.bottom}),
-                   std::min({rect.right, port.portRect.right, pixMap.bounds.right})};
+  const Rect limit = DrawableLimit(port, rect);
   if (EmptyRect(&limit)) return false;
   RectRgn(&area, &limit);
   SectRgn(&area, const_cast<RgnHandle>(&port.clip), &area);

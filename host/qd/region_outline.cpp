@@ -3,6 +3,8 @@
 // between pairs of crossings (even-odd rule) become the region's bands.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "QDShapes.h"
 #include "qd_port.h"
@@ -19,14 +21,17 @@ bool Crossing(const qd::OutlineLine& line, double y, double& x) {
   return true;
 }
 
-// The pixel columns [left, right) whose centres lie inside, row by row.
-std::vector<std::pair<int, int>> RowSpans(const std::vector<qd::OutlineLine>& outline, int row) {
-  std::vector<double> crossings;
+// The pixel columns [left, right) whose centres lie inside, row by row,
+// into spans; crossings is scratch (kept by the caller, so that rows cost
+// no allocation).
+void RowSpans(const std::vector<qd::OutlineLine>& outline, int row, std::vector<double>& crossings,
+              std::vector<std::pair<int, int>>& spans) {
+  crossings.clear();
+  spans.clear();
   for (const qd::OutlineLine& line : outline) {
     if (double x; Crossing(line, row + 0.5, x)) crossings.push_back(x);
   }
   std::sort(crossings.begin(), crossings.end());
-  std::vector<std::pair<int, int>> spans;
   for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
     const int left = static_cast<int>(std::ceil(crossings[i] - 0.5));
     const int right = static_cast<int>(std::ceil(crossings[i + 1] - 0.5));
@@ -37,7 +42,6 @@ std::vector<std::pair<int, int>> RowSpans(const std::vector<qd::OutlineLine>& ou
       spans.emplace_back(left, right);
     }
   }
-  return spans;
 }
 
 void StoreOutline(const std::vector<qd::OutlineLine>& outline, RgnHandle region) {
@@ -48,7 +52,8 @@ void StoreOutline(const std::vector<qd::OutlineLine>& outline, RgnHandle region)
     top = std::min({top, line.v0, line.v1});
     bottom = std::max({bottom, line.v0, line.v1});
   }
-  std::vector<std::pair<int, int>> bandSpans;
+  std::vector<std::pair<int, int>> bandSpans, spans;
+  std::vector<double> crossings;
   int bandTop = top;
   auto closeBand = [&](int bandBottom) {
     for (const auto& [left, right] : bandSpans) {
@@ -57,10 +62,14 @@ void StoreOutline(const std::vector<qd::OutlineLine>& outline, RgnHandle region)
     }
   };
   for (int row = top; row <= bottom; ++row) {
-    std::vector<std::pair<int, int>> spans = row < bottom ? RowSpans(outline, row) : decltype(spans){};
+    if (row < bottom) {
+      RowSpans(outline, row, crossings, spans);
+    } else {
+      spans.clear();
+    }
     if (spans == bandSpans) continue;
     closeBand(row);
-    bandSpans = std::move(spans);
+    std::swap(bandSpans, spans);
     bandTop = row;
   }
   if (region->rects.empty()) return;

@@ -137,8 +137,28 @@ std::vector<Band> Combine(const std::vector<Band>& a, const std::vector<Band>& b
   return result;
 }
 
+// The intersection of two rectangles or empty regions, the common case of
+// drawing clipped to a rectangle, without the sweep (same result).
+bool IntersectSimple(RgnHandle a, RgnHandle b, RgnHandle result) {
+  if (a->rects.size() > 1 || b->rects.size() > 1) return false;
+  Rect common{};
+  if (!a->rects.empty() && !b->rects.empty()) {
+    const Rect& ra = a->rects.front();
+    const Rect& rb = b->rects.front();
+    common = Rect{std::max(ra.top, rb.top), std::max(ra.left, rb.left), std::min(ra.bottom, rb.bottom),
+                  std::min(ra.right, rb.right)};
+  }
+  result->rects.clear();
+  result->bounds = Rect{};
+  if (common.top >= common.bottom || common.left >= common.right) return true;
+  result->rects.push_back(common);
+  result->bounds = common;
+  return true;
+}
+
 void Operate(RgnHandle a, RgnHandle b, RgnHandle result, SetOp op) {
   if (!a || !b || !result) return;
+  if (op == SetOp::Intersection && IntersectSimple(a, b, result)) return;
   StoreBands(Combine(BandsOf(a->rects), BandsOf(b->rects), op), result);
 }
 

@@ -75,9 +75,24 @@ __attribute__((target("ssse3"))) uint32_t ReadWin32OrderRowVector(const uint8_t*
   }
   return i;
 }
+
+// The reverse: four colours narrowed to 12 bytes of pixels. Each step
+// stores 16 bytes, the last 4 over the next pixels, which the next step
+// (or the scalar tail) writes again: it runs while two more pixels follow.
+__attribute__((target("ssse3"))) uint32_t WriteWin32OrderRowVector(const uint32_t* argb, uint32_t count,
+                                                                     uint8_t* pixels) {
+  const __m128i narrow = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  uint32_t i = 0;
+  for (; i + 6 <= count; i += 4, pixels += 12) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_shuffle_epi8(four, narrow));
+  }
+  return i;
+}
 #else
 bool VectorRowsServe() { return false; }
 uint32_t ReadWin32OrderRowVector(const uint8_t*, uint32_t, uint32_t*) { return 0; }
+uint32_t WriteWin32OrderRowVector(const uint32_t*, uint32_t, uint8_t*) { return 0; }
 #endif
 
 // The colours of a row of 24-bit pixels in the Win32 order (blue, green,
@@ -107,7 +122,9 @@ void ReadWin32OrderRow(const uint8_t* pixels, uint32_t count, uint32_t* argb) {
 
 // Stores colours as 24-bit pixels in the Win32 order (blue, green, red).
 void WriteWin32OrderRow(const uint32_t* argb, uint32_t count, uint8_t* pixels) {
-  for (uint32_t i = 0; i < count; ++i, pixels += 3) {
+  uint32_t i = VectorRowsServe() ? WriteWin32OrderRowVector(argb, count, pixels) : 0;
+  pixels += 3 * i;
+  for (; i < count; ++i, pixels += 3) {
     const uint32_t c = argb[i];
     pixels[0] = static_cast<uint8_t>(c);
     pixels[1] = static_cast<uint8_t>(c >> 8);
@@ -320,14 +337,18 @@ GWorldPtr CHBitmap::PortOverConversion() {
   // drawing elsewhere is cut off.
   const uint32_t left = mLockLeft, top = mLockTop;
   const uint32_t columns = std::min(mLockRight, GetWidth()) - left, rows = std::min(mLockBottom, GetHeight()) - top;
+  // The store only grows: a bitmap drawn again and again (a canvas) gets no
+  // new block to fill for every call.
   if (rows == 0 || columns == 0 ||
-      !mConversionStore.SetBufferSize(static_cast<unsigned long>(columns) * 4 * rows, false)) {
+      !mConversionStore.GrowBufferToSize(static_cast<unsigned long>(columns) * 4 * rows, false)) {
     return nullptr;
   }
   mConversionImage.SetImage(columns, rows, kIBFormatARGB8888, columns * 4, mConversionStore.GetBufferData());
   for (uint32_t y = 0; y < rows; ++y) {
-    ReadPixels(mImage.GetPixelPtr(left, ConvertedRow(top + y)), columns,
-               reinterpret_cast<uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
+    ForEachConvertedRun(top + y, [&](uint32_t x, uint32_t count) {
+      ReadPixels(mImage.GetPixelPtr(x, ConvertedRow(top + y)), count,
+                 reinterpret_cast<uint32_t*>(mConversionImage.GetPixelPtr(x - left, y)));
+    });
   }
   const Rect bounds{static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(top + rows),
                     static_cast<int16_t>(left + columns)};
@@ -340,8 +361,10 @@ GWorldPtr CHBitmap::PortOverConversion() {
 void CHBitmap::UnlockBitmap() {
   if (!mLockReadOnly && mConversionImage.GetData() != nullptr) {
     for (uint32_t y = 0; y < mConversionImage.GetHeight(); ++y) {
-      WriteColours(ConvertedRow(mLockTop + y), mLockLeft, mConversionImage.GetWidth(),
-                   reinterpret_cast<const uint32_t*>(mConversionImage.GetPixelPtr(0, y)));
+      ForEachConvertedRun(mLockTop + y, [&](uint32_t x, uint32_t count) {
+        WriteColours(ConvertedRow(mLockTop + y), x, count,
+                     reinterpret_cast<const uint32_t*>(mConversionImage.GetPixelPtr(x - mLockLeft, y)));
+      });
     }
   }
   if (mFlippedInPlace) FlipRows(mLockTop, mLockBottom);
@@ -351,6 +374,7 @@ void CHBitmap::UnlockBitmap() {
   mLockReadOnly = false;
   mLockLeft = mLockTop = 0;
   mLockRight = mLockBottom = UINT32_MAX;
+  mSkipLeft = mSkipTop = mSkipRight = mSkipBottom = 0;
   ReleaseConversion();
 }
 
@@ -362,13 +386,32 @@ void CHBitmap::LimitNextLockTo(int64_t left, int64_t top, int64_t right, int64_t
   mLockBottom = static_cast<uint32_t>(std::clamp<int64_t>(bottom, mLockTop, height));
 }
 
+void CHBitmap::SkipInNextLock(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  if (right <= left || bottom <= top) return;
+  const int64_t width = GetWidth(), height = GetHeight();
+  mSkipLeft = static_cast<uint32_t>(std::clamp<int64_t>(left, 0, width));
+  mSkipRight = static_cast<uint32_t>(std::clamp<int64_t>(right, mSkipLeft, width));
+  mSkipTop = static_cast<uint32_t>(std::clamp<int64_t>(top, 0, height));
+  mSkipBottom = static_cast<uint32_t>(std::clamp<int64_t>(bottom, mSkipTop, height));
+}
+
+template <typename Convert>
+void CHBitmap::ForEachConvertedRun(uint32_t y, Convert convert) const {
+  const uint32_t left = mLockLeft, right = std::min(mLockRight, GetWidth());
+  if (y < mSkipTop || y >= mSkipBottom || mSkipRight <= left || mSkipLeft >= right) {
+    if (right > left) convert(left, right - left);
+    return;
+  }
+  if (mSkipLeft > left) convert(left, mSkipLeft - left);
+  if (right > mSkipRight) convert(mSkipRight, right - mSkipRight);
+}
+
 uint32_t CHBitmap::ConvertedRow(uint32_t y) const {
   return mLockFlip && IsBottomUp() ? GetHeight() - 1 - y : y;
 }
 
 void CHBitmap::ReleaseConversion() {
   mConversionImage.SetImage(0, 0, kIBFormatNone, 0, static_cast<void*>(nullptr));
-  mConversionStore.SetBufferSize(0, false);
 }
 
 void CHBitmap::DumpImage(bool show, bool save) const { mImage.DumpImage(show, save, IsBottomUp()); }

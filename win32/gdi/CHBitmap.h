@@ -88,6 +88,10 @@ class CHBitmap : public CHObject {
   // only the area to and from a 32-bit copy whose port shows nothing else.
   // Every unlock widens the area to the whole bitmap again.
   void LimitNextLockTo(int64_t left, int64_t top, int64_t right, int64_t bottom);
+  // A rectangle, in the next lock's coordinates, that drawing leaves alone
+  // (the inside of a frame): a bitmap drawn through a 32-bit copy neither
+  // converts its pixels nor writes them back. Every unlock forgets it.
+  void SkipInNextLock(int64_t left, int64_t top, int64_t right, int64_t bottom);
   // Reverses the row order of a bottom-up bitmap's pixels.
   void FlipImage();
   void DumpImage(bool show, bool save) const;
@@ -105,6 +109,10 @@ class CHBitmap : public CHObject {
   void FlipRows(uint32_t top, uint32_t bottom);
   // The row in memory that row y of the conversion copy stands for.
   uint32_t ConvertedRow(uint32_t y) const;
+  // Calls convert(column, count) for the runs of the locked area's row y
+  // (lock coordinates) that lie outside the skipped rectangle.
+  template <typename Convert>
+  void ForEachConvertedRun(uint32_t y, Convert convert) const;
 
   DIBSECTION mSection{};
   uint32_t mColourCount = 0;
@@ -120,9 +128,10 @@ class CHBitmap : public CHObject {
   uint32_t mLockTop = 0;
   uint32_t mLockRight = UINT32_MAX;
   uint32_t mLockBottom = UINT32_MAX;
+  uint32_t mSkipLeft = 0, mSkipTop = 0, mSkipRight = 0, mSkipBottom = 0;
   GWorldPtr mPort = nullptr;
   CImageBuffer mConversionImage;
-  CMemBuffer mConversionStore;
+  CMemBuffer mConversionStore;  // kept between locks, grown as needed
   // Opaque copies of colours written into an indexed row.
   std::vector<uint32_t> mOpaqueColours;
 };

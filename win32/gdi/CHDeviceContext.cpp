@@ -314,7 +314,7 @@ void CHDeviceContext::CutToParentsClientArea() {
 }
 
 CHBitmap* CHDeviceContext::BeginDrawing(CGPoint& offset, COLORREF foreground, COLORREF background, bool flip,
-                                        const CGRect* touched) {
+                                        const CGRect* touched, const CGRect* untouched) {
   mDrawing = true;
   offset = CGPoint{0, 0};
   bool clip = true;
@@ -324,7 +324,7 @@ CHBitmap* CHDeviceContext::BeginDrawing(CGPoint& offset, COLORREF foreground, CO
     clip = BeginWindowDrawing(offset);
   } else {
     CHBitmap* bitmap = Current().bitmap;
-    LimitLockToDrawing(*bitmap, flip, touched);
+    LimitLockToDrawing(*bitmap, flip, touched, untouched);
     const GWorldPtr port = bitmap->LockBitmap(false, flip);
     mOffscreenGuard.emplace(nullptr);
     if (port != nullptr) {
@@ -345,32 +345,47 @@ CHBitmap* CHDeviceContext::BeginDrawing(CGPoint& offset, COLORREF foreground, CO
   return mLockedBitmap;
 }
 
+namespace {
+
+// The device pixels of a rectangle in DC coordinates: all it covers when
+// outward, only those it covers whole otherwise. A rectangle of negative
+// width or height spans from its far edge.
+RECT DevicePixels(const CGRect& rect, const POINT& origin, bool outward) {
+  const auto device = [](double value, double from, bool up) {
+    const double placed = up ? std::ceil(value - from) : std::floor(value - from);
+    return static_cast<LONG>(std::clamp(placed, -65536.0, 65536.0));
+  };
+  const double x0 = rect.origin.x, x1 = x0 + rect.size.width;
+  const double y0 = rect.origin.y, y1 = y0 + rect.size.height;
+  return RECT{device(std::min(x0, x1), origin.x, !outward), device(std::min(y0, y1), origin.y, !outward),
+              device(std::max(x0, x1), origin.x, outward), device(std::max(y0, y1), origin.y, outward)};
+}
+
+}  // namespace
+
 // Nothing is drawn outside the clip region, nor outside the drawing's own
 // box when it is known: only that area of the bitmap is presented, so a
-// bitmap drawn through a 32-bit copy converts only it for drawing and back.
-void CHDeviceContext::LimitLockToDrawing(CHBitmap& bitmap, bool flip, const CGRect* touched) const {
+// bitmap drawn through a 32-bit copy converts only it for drawing and back,
+// less the rectangle the drawing leaves alone.
+void CHDeviceContext::LimitLockToDrawing(CHBitmap& bitmap, bool flip, const CGRect* touched,
+                                         const CGRect* untouched) const {
   RECT area{};
   Current().clip->GetBounds(area);
   if (area.right <= area.left || area.bottom <= area.top) return;
   if (touched != nullptr) {
-    const auto device = [](double value, double origin, bool up) {
-      const double placed = up ? std::ceil(value - origin) : std::floor(value - origin);
-      return static_cast<LONG>(std::clamp(placed, -65536.0, 65536.0));
-    };
-    // A rectangle of negative width or height spans from its far edge.
-    const double x0 = touched->origin.x, x1 = x0 + touched->size.width;
-    const double y0 = touched->origin.y, y1 = y0 + touched->size.height;
-    area.left = std::max(area.left, device(std::min(x0, x1), mWindowOrigin.x, false));
-    area.top = std::max(area.top, device(std::min(y0, y1), mWindowOrigin.y, false));
-    area.right = std::min(area.right, device(std::max(x0, x1), mWindowOrigin.x, true));
-    area.bottom = std::min(area.bottom, device(std::max(y0, y1), mWindowOrigin.y, true));
+    const RECT box = DevicePixels(*touched, mWindowOrigin, true);
+    area = RECT{std::max(area.left, box.left), std::max(area.top, box.top), std::min(area.right, box.right),
+                std::min(area.bottom, box.bottom)};
   }
+  RECT skipped = untouched != nullptr ? DevicePixels(*untouched, mWindowOrigin, false) : RECT{0, 0, 0, 0};
   if (!flip && bitmap.IsBottomUp()) {
     // The lock presents the rows in memory order: the bottom row first.
     const LONG height = static_cast<LONG>(bitmap.GetHeight());
     area = RECT{area.left, height - area.bottom, area.right, height - area.top};
+    skipped = RECT{skipped.left, height - skipped.bottom, skipped.right, height - skipped.top};
   }
   bitmap.LimitNextLockTo(area.left, area.top, area.right, area.bottom);
+  bitmap.SkipInNextLock(skipped.left, skipped.top, skipped.right, skipped.bottom);
 }
 
 bool CHDeviceContext::BeginWindowDrawing(CGPoint& offset) {

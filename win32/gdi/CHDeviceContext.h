@@ -118,9 +118,11 @@ class CHDeviceContext : public CHObject, public CMsgListener {
   // window has gone, or that is locked from update, draws nowhere. Always
   // paired with EndDrawing; never nested. With touched (DC coordinates),
   // only that area will be drawn: a bitmap of 8 or 24 bits then converts
-  // only the part of it inside the clip region.
+  // only the part of it inside the clip region. With untouched (DC
+  // coordinates, inside touched), drawing leaves that rectangle alone (the
+  // inside of a frame): such a bitmap neither converts nor writes it back.
   CHBitmap* BeginDrawing(CGPoint& offset, COLORREF foreground, COLORREF background, bool flip,
-                         const CGRect* touched = nullptr);
+                         const CGRect* touched = nullptr, const CGRect* untouched = nullptr);
   void EndDrawing();
 
   // Complements every pixel of the region (device coordinates, moved by
@@ -248,7 +250,7 @@ class CHDeviceContext : public CHObject, public CMsgListener {
     return old;
   }
   // Limits the next lock of the selected bitmap to what drawing can touch.
-  void LimitLockToDrawing(CHBitmap& bitmap, bool flip, const CGRect* touched) const;
+  void LimitLockToDrawing(CHBitmap& bitmap, bool flip, const CGRect* touched, const CGRect* untouched) const;
   // Begins drawing into a window's root port; false when it reaches nothing.
   bool BeginWindowDrawing(CGPoint& offset);
   bool BeginPrinterDrawing();

@@ -9,6 +9,7 @@
 #include "CHDeviceContext.h"
 #include "CHGdiObjects.h"
 #include "CHRegion.h"
+#include "QDHost.h"
 #include "QDShapes.h"
 #include "QuickDrawGeometry.h"
 #include "StRegion.h"
@@ -51,6 +52,41 @@ CGRect Widened(const CGRect& rect, CGFloat margin) {
   const CGFloat top = std::min(rect.origin.y, rect.origin.y + rect.size.height);
   return CGRect{{left - margin, top - margin},
                 {std::fabs(rect.size.width) + 2 * margin, std::fabs(rect.size.height) + 2 * margin}};
+}
+
+// The part of the oval's box where the arc lies: the halves of the box on
+// sides of its centre the arc does not reach are left out.
+CGRect ArcPart(const CGRect& box, int16_t startAngle, int16_t arcAngle) {
+  CGFloat left = std::min(box.origin.x, box.origin.x + box.size.width);
+  CGFloat top = std::min(box.origin.y, box.origin.y + box.size.height);
+  CGFloat right = left + std::fabs(box.size.width), bottom = top + std::fabs(box.size.height);
+  const CGFloat middleX = (left + right) / 2, middleY = (top + bottom) / 2;
+  const qdhost::ArcSides sides = qdhost::ArcReach(startAngle, arcAngle);
+  if (!sides.left) left = middleX;
+  if (!sides.right) right = middleX;
+  if (!sides.top) top = middleY;
+  if (!sides.bottom) bottom = middleY;
+  return CGRect{{left, top}, {right - left, bottom - top}};
+}
+
+// A rectangle inside the hole of an oval's frame drawn with a pen of that
+// width: its corners lie on an oval 0.7 the size of the hole (1/sqrt 2
+// would touch it), less a pixel and a half for the rounding of the hole's
+// rows. Empty when the hole is too small.
+CGRect InsideOvalFrame(const CGRect& box, int penWidth) {
+  const CGFloat holeX = std::fabs(box.size.width) / 2 - penWidth, holeY = std::fabs(box.size.height) / 2 - penWidth;
+  const CGFloat halfX = 0.7 * holeX - 1.5, halfY = 0.7 * holeY - 1.5;
+  if (penWidth < 0 || halfX <= 0 || halfY <= 0) return CGRect{};
+  const CGFloat centreX = box.origin.x + box.size.width / 2, centreY = box.origin.y + box.size.height / 2;
+  return CGRect{{centreX - halfX, centreY - halfY}, {2 * halfX, 2 * halfY}};
+}
+
+// The rectangle (of positive size) shrunk by `margin` on every side; empty
+// when nothing is left.
+CGRect Inset(const CGRect& rect, int margin) {
+  const CGFloat width = rect.size.width - 2 * margin, height = rect.size.height - 2 * margin;
+  if (width <= 0 || height <= 0) return CGRect{};
+  return CGRect{{rect.origin.x + margin, rect.origin.y + margin}, {width, height}};
 }
 
 CGRect BoundsOf(const CHRegion& region) {
@@ -158,8 +194,11 @@ void CHDeviceContext::DrawArc(const CGRect& rect, float startAngle, float arcAng
   if (!CanDraw() || IsNullPen()) return;
   const FramePen pen = SelectedFramePen();
   CGPoint offset{};
-  const CGRect touched = Widened(rect, static_cast<CGFloat>(pen.width + 1));
-  BeginDrawing(offset, pen.colour, GetBackgroundColour(), true, &touched);
+  const CGRect touched =
+      Widened(ArcPart(rect, Coordinate(startAngle), Coordinate(arcAngle)), static_cast<CGFloat>(pen.width + 1));
+  const CGRect inside = InsideOvalFrame(rect, pen.width);
+  const bool hollow = inside.size.width > 0 && inside.size.height > 0;
+  BeginDrawing(offset, pen.colour, GetBackgroundColour(), true, &touched, hollow ? &inside : nullptr);
   const Rect box = QuickDrawRect(rect, offset);
   if (rop == static_cast<long>(PATINVERT)) PenMode(patXor);
   FramePenOn(pen.width, pen.colour, pen.dotted);
@@ -203,7 +242,11 @@ void CHDeviceContext::DrawRegionWith(const CHRegion* region, const int* frameWid
   if (region == nullptr || !CanDraw()) return;
   CGPoint offset{};
   const CGRect touched = Widened(BoundsOf(*region), static_cast<CGFloat>((frameWidth != nullptr ? *frameWidth : 0) + 1));
-  BeginDrawing(offset, BrushColour(), GetBackgroundColour(), true, &touched);
+  // A frame of a rectangle paints nothing further inside it than its width.
+  const CGRect inside = frameWidth != nullptr ? Inset(BoundsOf(*region), *frameWidth + 1) : CGRect{};
+  const bool hollow = !fill && frameWidth != nullptr && *frameWidth >= 0 && inside.size.width > 0 &&
+                      inside.size.height > 0 && IsRegionRectangular(region->GetRegionRef());
+  BeginDrawing(offset, BrushColour(), GetBackgroundColour(), true, &touched, hollow ? &inside : nullptr);
   StRegion moved;
   CopyRgn(region->GetRegionRef(), moved);
   OffsetRgn(moved, Coordinate(offset.x), Coordinate(offset.y));

@@ -2,6 +2,8 @@
 // GetCPixel and the pixel-combining copies, drawn into a small 32-bit world.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,49 @@ TEST_F(PenShapes, ArcsKeepToTheirAnglesClockwiseFromTwelve) {
   EraseRect(&rect);
   FrameArc(&rect, 0, 0);
   EXPECT_EQ(CountBlack(0, 40, 0, 40), 0);
+}
+
+// The arc is the oval's frame cut to the pixels whose centre's angle, taken
+// on the oval squeezed to a circle, lies from the start through the arc
+// (ends included): checked pixel by pixel against that rule for arcs of
+// every kind, round and flat, even and odd boxes, thin and wide pens.
+TEST_F(PenShapes, ArcsAreTheFramePixelsWhoseAngleLiesOnTheArc) {
+  struct Case {
+    Rect rect;
+    int16_t start, arc, pen;
+  };
+  const Case cases[] = {
+      {{0, 0, 40, 40}, 0, 90, 1},     {{0, 0, 40, 40}, 45, 45, 3},    {{1, 2, 38, 31}, 90, 180, 2},
+      {{0, 0, 40, 48}, 270, 90, 3},   {{3, 5, 36, 44}, 350, 20, 1},   {{0, 0, 39, 47}, 10, 200, 3},
+      {{0, 0, 40, 40}, 0, 359, 1},    {{0, 0, 40, 40}, -45, 90, 2},   {{2, 1, 37, 46}, 135, -181, 3},
+      {{0, 0, 20, 48}, 180, 1, 3},    {{0, 0, 40, 40}, 0, 360, 1},    {{0, 0, 33, 33}, 45, 270, 4},
+      {{5, 5, 35, 35}, -90, -90, 3},  {{0, 0, 40, 24}, 30, 300, 2},   {{0, 0, 40, 40}, 720, 45, 1},
+  };
+  constexpr double kPi = 3.14159265358979323846;
+  for (const Case& c : cases) {
+    PenSize(c.pen, c.pen);
+    const Rect all{0, 0, kHeight, kWidth};
+    EraseRect(&all);
+    FrameOval(&c.rect);
+    const std::vector<std::string> frame = Rows(0, kHeight, 0, kWidth);
+    const double width = c.rect.right - c.rect.left, height = c.rect.bottom - c.rect.top;
+    const double cx = (c.rect.left + c.rect.right) / 2.0, cy = (c.rect.top + c.rect.bottom) / 2.0;
+    std::vector<std::string> expected = frame;
+    for (int v = 0; v < kHeight; ++v) {
+      for (int h = 0; h < kWidth; ++h) {
+        if (frame[v][h] != '#') continue;
+        const double angle = std::atan2((h + 0.5 - cx) / width, (cy - v - 0.5) / height) * 180.0 / kPi;
+        const double from = c.arc >= 0 ? c.start : c.start + c.arc;
+        const double into = std::fmod(std::fmod(angle - from, 360.0) + 360.0, 360.0);
+        const bool on = c.arc >= 360 || c.arc <= -360 || into <= std::abs(c.arc);
+        if (!on) expected[v][h] = '.';
+      }
+    }
+    EraseRect(&all);
+    FrameArc(&c.rect, c.start, c.arc);
+    EXPECT_EQ(Rows(0, kHeight, 0, kWidth), expected) << "start " << c.start << " arc " << c.arc << " pen " << c.pen;
+  }
+  PenSize(1, 1);
 }
 
 TEST_F(PenShapes, GetCPixelReadsThePortAndWhiteOutside) {

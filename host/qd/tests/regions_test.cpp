@@ -66,6 +66,32 @@ TEST(Regions, IntersectionDifferenceAndXor) {
   EXPECT_EQ(result->rects, (std::vector<Rect>{{0, 0, 5, 10}, {5, 0, 10, 5}, {5, 10, 10, 15}, {10, 5, 15, 15}}));
 }
 
+// Clipping to a rectangle, the common case, in place and to nothing, and a
+// rectangle against a region of several bands.
+TEST(Regions, RectanglesIntersectInPlaceToNothingAndAcrossBands) {
+  Region a = MakeRect(0, 0, 10, 10);
+  Region b = MakeRect(5, 5, 15, 15);
+  SectRgn(a.get(), b.get(), a.get());
+  EXPECT_EQ(a->rects, (std::vector<Rect>{{5, 5, 10, 10}}));
+  EXPECT_EQ(a->bounds, (Rect{5, 5, 10, 10}));
+
+  Region touching = MakeRect(10, 5, 20, 10);
+  Region result = MakeRect(1, 1, 2, 2);
+  SectRgn(a.get(), touching.get(), result.get());
+  EXPECT_TRUE(EmptyRgn(result.get()));
+  EXPECT_EQ(result->bounds, (Rect{}));
+
+  Region empty(NewRgn());
+  SectRgn(empty.get(), b.get(), b.get());
+  EXPECT_TRUE(EmptyRgn(b.get()));
+
+  Region shape = UnionOf({Rect{0, 0, 10, 20}, Rect{10, 0, 20, 10}});
+  Region window = MakeRect(5, 5, 15, 15);
+  SectRgn(shape.get(), window.get(), result.get());
+  EXPECT_EQ(result->rects, (std::vector<Rect>{{5, 5, 10, 15}, {10, 5, 15, 10}}));
+  EXPECT_EQ(result->bounds, (Rect{5, 5, 15, 15}));
+}
+
 TEST(Regions, HoleInTheMiddle) {
   Region frame = MakeRect(0, 0, 30, 30);
   Region hole = MakeRect(10, 10, 20, 20);

@@ -15,6 +15,7 @@
 #include "WinDeviceContexts.h"
 #include "WinDrawing.h"
 #include "WinGDIObjects.h"
+#include "WinRegions.h"
 #include "gdi_test_support.h"
 
 namespace gditest {
@@ -141,6 +142,144 @@ TEST_P(PixelWordsTest, ColoursDrawnLandInWindowsLayoutAndReadBackUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, PixelWordsTest, testing::ValuesIn(kSurfaces),
                          [](const testing::TestParamInfo<Surface>& info) { return std::string(info.param.name); });
+
+// Drawing on a 24-bit section goes through a 32-bit copy of the area it
+// touches, four pixels at a time where rows are long enough: a line across
+// the top row converts all three rows there and back, and every pixel off
+// the line keeps its bytes exactly, for rows of every length around the
+// four-pixel steps.
+TEST(PixelWords24, DrawingKeepsTheBytesOfPixelsItDoesNotPaint) {
+  constexpr int kRows = 3;
+  for (int width = 1; width <= 21; ++width) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    BitmapInfo info(width, kRows, 24, 0);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    auto* bytes = static_cast<uint8_t*>(bits);
+    for (size_t i = 0; i < rowBytes * kRows; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    const std::vector<uint8_t> before(bytes, bytes + rowBytes * kRows);
+    HGDIOBJ previous = SelectObject(dc, section);
+    HPEN pen = CreatePen(PS_SOLID, 1, 0x030201);  // a colour word: blue 1, green 2, red 3 in memory
+    HGDIOBJ previousPen = SelectObject(dc, pen);
+    MoveToEx(dc, 0, 0, nullptr);
+    Wyndle::LineTo(dc, width, 0);
+    GdiFlush();
+    for (int y = 0; y < kRows; ++y) {
+      const size_t row = static_cast<size_t>(kRows - 1 - y) * rowBytes;  // bottom-up
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* pixel = bytes + row + 3 * static_cast<size_t>(x);
+        const std::vector<uint8_t> got(pixel, pixel + 3);
+        const std::vector<uint8_t> expected =
+            y == 0 ? std::vector<uint8_t>{1, 2, 3} : std::vector<uint8_t>(before.begin() + (pixel - bytes),
+                                                                          before.begin() + (pixel - bytes) + 3);
+        ASSERT_EQ(got, expected) << "width " << width << " pixel " << x << "," << y;
+      }
+    }
+    SelectObject(dc, previousPen);
+    SelectObject(dc, previous);
+    DeleteObject(pen);
+    DeleteObject(section);
+    DeleteDC(dc);
+  }
+}
+
+// A frame drawn on a 24-bit section converts only its ring, not the inside
+// it leaves alone: the ring takes the brush's colour and every other pixel,
+// inside included, keeps its bytes, for frames of several widths, one too
+// wide for any inside, one cut by the section's edge, in both row orders.
+TEST(PixelWords24, AFrameOfARectanglePaintsItsRingAndKeepsEveryOtherByte) {
+  constexpr int kWidth = 23, kHeight = 19;
+  const struct {
+    RECT frame;
+    int width;
+    bool bottomUp;
+  } cases[] = {{{3, 2, 17, 15}, 1, true},  {{3, 2, 17, 15}, 4, true},  {{3, 2, 17, 15}, 4, false},
+               {{5, 5, 12, 11}, 3, true},  {{-4, 6, 9, 25}, 2, false}, {{1, 1, 22, 18}, 6, true}};
+  for (const auto& c : cases) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    BitmapInfo info(kWidth, c.bottomUp ? kHeight : -kHeight, 24, 0);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    const size_t rowBytes = (size_t{kWidth} * 3 + 3) & ~size_t{3};
+    auto* bytes = static_cast<uint8_t*>(bits);
+    for (size_t i = 0; i < rowBytes * kHeight; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    const std::vector<uint8_t> before(bytes, bytes + rowBytes * kHeight);
+    HGDIOBJ previous = SelectObject(dc, section);
+    HBRUSH brush = CreateSolidBrush(0x030201);  // blue 1, green 2, red 3 in memory
+    HRGN region = CreateRectRgn(c.frame.left, c.frame.top, c.frame.right, c.frame.bottom);
+    Wyndle::FrameRgn(dc, region, brush, c.width, c.width);
+    GdiFlush();
+    const auto inside = [](const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+    const RECT hole{c.frame.left + c.width, c.frame.top + c.width, c.frame.right - c.width, c.frame.bottom - c.width};
+    for (int y = 0; y < kHeight; ++y) {
+      const size_t row = static_cast<size_t>(c.bottomUp ? kHeight - 1 - y : y) * rowBytes;
+      for (int x = 0; x < kWidth; ++x) {
+        const size_t at = row + 3 * static_cast<size_t>(x);
+        const std::vector<uint8_t> got(bytes + at, bytes + at + 3);
+        const std::vector<uint8_t> expected = inside(c.frame, x, y) && !inside(hole, x, y)
+                                                  ? std::vector<uint8_t>{1, 2, 3}
+                                                  : std::vector<uint8_t>(before.begin() + at, before.begin() + at + 3);
+        ASSERT_EQ(got, expected) << "frame width " << c.width << " bottom-up " << c.bottomUp << " pixel " << x << ","
+                                 << y;
+      }
+    }
+    SelectObject(dc, previous);
+    DeleteObject(region);
+    DeleteObject(brush);
+    DeleteObject(section);
+    DeleteDC(dc);
+  }
+}
+
+// An arc drawn on a 24-bit section leaves the middle of its oval out of the
+// conversion: every pixel equals the same arc drawn on a 32-bit section (no
+// conversion), for thin and thick pens, round and flat ovals, quarter, half
+// and nearly whole arcs, and one partly off the section.
+TEST(PixelWords24, AnArcPaintsAsOnA32BitSection) {
+  constexpr int kWidth = 61, kHeight = 53;
+  const struct {
+    RECT box;
+    POINT start, end;
+    int pen;
+  } cases[] = {{{4, 4, 56, 48}, {56, 26}, {30, 4}, 1},   {{4, 4, 56, 48}, {30, 48}, {30, 4}, 5},
+               {{10, 2, 40, 51}, {40, 26}, {39, 30}, 3}, {{-20, 10, 40, 90}, {40, 50}, {10, 10}, 5},
+               {{20, 20, 31, 29}, {31, 24}, {20, 24}, 2}};
+  const auto draw = [&](WORD bitCount, const auto& c, std::vector<COLORREF>& colours) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    BitmapInfo info(kWidth, kHeight, bitCount, 0);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    HGDIOBJ previous = SelectObject(dc, section);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) SetPixel(dc, x, y, static_cast<COLORREF>((x * 7 + y * 13) * 0x010305 & 0xFFFFFF));
+    HPEN pen = CreatePen(PS_SOLID, c.pen, 0x030201);
+    HGDIOBJ previousPen = SelectObject(dc, pen);
+    Arc(dc, c.box.left, c.box.top, c.box.right, c.box.bottom, c.start.x, c.start.y, c.end.x, c.end.y);
+    GdiFlush();
+    colours.clear();
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) colours.push_back(Wyndle::GetPixel(dc, x, y));
+    SelectObject(dc, previousPen);
+    SelectObject(dc, previous);
+    DeleteObject(pen);
+    DeleteObject(section);
+    DeleteDC(dc);
+  };
+  for (const auto& c : cases) {
+    std::vector<COLORREF> deep, packed;
+    draw(32, c, deep);
+    draw(24, c, packed);
+    ASSERT_EQ(packed.size(), deep.size());
+    for (size_t i = 0; i < deep.size(); ++i) {
+      ASSERT_EQ(packed[i], deep[i]) << "arc in " << c.box.left << "," << c.box.top << " pen " << c.pen << " pixel "
+                                    << i % kWidth << "," << i / kWidth;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace gditest
