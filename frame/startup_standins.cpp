@@ -10,6 +10,7 @@
 #include "WinGDIObjects.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
+#include "internet_room_entries.h"
 #include "environment.h"
 #include "main_loop.h"
 #include "room_record.h"
@@ -66,9 +67,13 @@ void* getCurrentIVA() { return gRunningVoice; }
 void standinSetCurrentIVA(void* voice) { gRunningVoice = voice; }
 int forceFinishIVA(void*) { return Record("forceFinishIVA"); }
 
-int internetRoomDisconnect(int quiet) { return Record(Named("internetRoomDisconnect", quiet)); }
+int internetRoomDisconnect(int quiet) {
+  if (const InternetRoomEntries* entries = installedInternetRoom()) return entries->disconnect(quiet);
+  return Record(Named("internetRoomDisconnect", quiet));
+}
 int DB_ForwardMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
 int internetRoomIsConnected() {
+  if (const InternetRoomEntries* entries = installedInternetRoom()) return entries->isConnected();
   Record("internetRoomIsConnected");
   return 0;
 }
@@ -117,7 +122,10 @@ int stopIVAImmediately() {
 // ---------------------------------------------------------------------------
 // Online play
 
-int qvoLaunchGSA() { return Record("qvoLaunchGSA"); }
+int qvoLaunchGSA() {
+  if (const InternetRoomEntries* entries = installedInternetRoom()) return entries->launchService();
+  return Record("qvoLaunchGSA");
+}
 
 const char* inetroom_GetBrevaneLoginNameFromCommandLine(const char* commandLine) {
   Record("inetroom_GetBrevaneLoginNameFromCommandLine");
