@@ -111,9 +111,8 @@ void InitRoom(_ROOM* room) {
   room->accelerators = LoadAcceleratorsA(hInstApp, MAKEINTRESOURCEA(kAccelerators));
   room->shortcutTile = kShortcutTile;
   roomBoardSetUp(room, kWallpaper);
-  CreateSessionDialog(0);
+  inetroomOpenSession(0);
   room->initialised = 1;
-  gInitialised = true;
 }
 
 void ShowStatistics(_ROOM*) {
@@ -213,7 +212,7 @@ RoomWindows gRoomWindows;
 
 const InternetRoomEntries kEntries = {&selectInternetRoomOnline, &unselectInternetRoomOnline,
                                       &internetRoomReceiveMsgOnline, &internetRoomDisconnectOnline,
-                                      &internetRoomIsConnectedOnline, &qvoLaunchGSA};
+                                      &internetRoomIsConnectedOnline, &qvlsdLaunchServiceClient};
 
 // ---- Context menu
 
@@ -380,6 +379,11 @@ void inetroomShowHostName() {
 }
 
 HWND internetRoomSessionDialog() { return gSessionDialog; }
+
+void inetroomOpenSession(LPARAM parameter) {
+  gInitialised = true;
+  CreateSessionDialog(parameter);
+}
 
 int InternetRoomMenuHandler(HWND, WPARAM command, LPARAM) {
   constexpr struct {

@@ -52,6 +52,9 @@ void inetroomRcvError(const char* text, bool fatal);
 void MacHandleHostDisconnected(uint32_t id);
 void inetroomShowHostName();
 HWND internetRoomSessionDialog();
+// The room is set up and shows the session dialog (the room's first entry;
+// tests start here without the frame's room).
+void inetroomOpenSession(LPARAM parameter);
 
 int InternetRoomMenuHandler(HWND window, WPARAM command, LPARAM lParam);
 int inetRoom_ContextMenuHandler(HWND window, WPARAM keys, LPARAM point);

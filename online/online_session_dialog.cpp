@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,18 +66,21 @@ struct DialogState {
 
 DialogState gState;
 BITMAPINFOHEADER* gBackground = nullptr;
-std::size_t gSessionCopies = 0;
+// The list's items hold a number (the list keeps 32 bits of item data);
+// the number names the item's own allocated copy of its session GUID.
+std::map<LPARAM, GUID*> gSessionCopies;
+LPARAM gLastCopyNumber = 0;
 
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 void Show(HWND dialog, int id, bool show) { Wyndle::ShowWindow(Item(dialog, id), show ? SW_SHOW : SW_HIDE); }
 void Enable(HWND dialog, int id, bool on) { EnableWindow(Item(dialog, id), on ? TRUE : FALSE); }
-bool HasText(HWND dialog, int id) { return GetWindowTextLengthA(Item(dialog, id)) > 0; }
-
 std::string ItemText(HWND dialog, int id) {
   char text[256] = {};
   GetDlgItemTextA(dialog, id, text, sizeof text);
   return text;
 }
+
+bool HasText(HWND dialog, int id) { return !ItemText(dialog, id).empty(); }
 
 const char* UserName() {
   const char* name = envGetCurrentUserName();
@@ -105,18 +109,20 @@ void EmptySessionList(HWND dialog) {
   if (list == nullptr) return;
   const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
   for (LRESULT index = 0; index < count; ++index) {
-    auto* copy = reinterpret_cast<GUID*>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-    if (copy == nullptr || reinterpret_cast<LRESULT>(copy) == LB_ERR) continue;
-    GlobalFree(copy);
-    --gSessionCopies;
+    const LRESULT number = SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    const auto copy = gSessionCopies.find(number);
+    if (copy == gSessionCopies.end()) continue;
+    GlobalFree(copy->second);
+    gSessionCopies.erase(copy);
     SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(index), 0);
   }
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
 }
 
 const GUID* SessionOfItem(HWND dialog, LRESULT index) {
-  const LRESULT data = SendMessageA(Item(dialog, kSessions), LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
-  return data == LB_ERR || data == 0 ? nullptr : reinterpret_cast<const GUID*>(data);
+  const LRESULT number = SendMessageA(Item(dialog, kSessions), LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+  const auto copy = gSessionCopies.find(number);
+  return copy == gSessionCopies.end() ? nullptr : copy->second;
 }
 
 void ResetControls(HWND dialog) {
@@ -228,7 +234,7 @@ void Join(HWND dialog) {
   std::string name, password;
   if (gState.kind == Kind::kService) {
     if (!CommandLineLogin()) {
-      qvoLaunchGSA();
+      qvlsdLaunchServiceClient();
       return;
     }
     char buffer[256];
@@ -267,13 +273,14 @@ void AddSession(HWND dialog, const MPG_HDR* block) {
   char name[kMpgSessionNameBytes + 1] = {};
   std::memcpy(name, MPG_Data(block) + sizeof(GUID), kMpgSessionNameBytes);
   const LRESULT index = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  const LPARAM number = ++gLastCopyNumber;
   if (index == LB_ERR || index == LB_ERRSPACE ||
-      SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(copy)) == LB_ERR) {
+      SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(index), number) == LB_ERR) {
     if (index >= 0) SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
     GlobalFree(copy);
     return;
   }
-  ++gSessionCopies;
+  gSessionCopies[number] = copy;
   if (!gState.joinNamed.empty()) {
     if (Lowered(name) != gState.joinNamed) return;
     gState.joinNamed.clear();
@@ -473,20 +480,16 @@ std::string RegistryText(HKEY key, const char* name) {
   return std::string(text, strnlen(text, sizeof text - 1));
 }
 
-// The service's installer from the product disc; true when it started.
+// The service's installer from the product disc (the program's drive map
+// asks for the disc); true when it started.
 bool RunInstallerFromDisc() {
-  CDDriveMap* map = cdCreateDriveMap();
-  if (map == nullptr) return false;
-  bool started = false;
-  if (cdRequestVolume(map, 1) != 0) {
-    DiscFileEntry entry{};
-    std::snprintf(entry.name, sizeof entry.name, "DidiDivodire.exe");
-    std::snprintf(entry.folder, sizeof entry.folder, "Redist\\Brevnet");
-    entry.discMask = 1;
-    if (const char* path = cdFindFile(map, entry, 0)) started = Spawn(path, {});
-  }
-  cdDestroyDriveMap(map);
-  return started;
+  if (cdRequestVolume(nullptr, 1) == 0) return false;
+  DiscFileEntry entry{};
+  std::snprintf(entry.name, sizeof entry.name, "DidiDivodire.exe");
+  std::snprintf(entry.folder, sizeof entry.folder, "Redist\\Brevnet");
+  entry.discMask = 1;
+  const char* path = cdFindFile(nullptr, entry, 0);
+  return path != nullptr && Spawn(path, {});
 }
 
 }  // namespace
@@ -526,7 +529,7 @@ INT_PTR CALLBACK qvlsdDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   }
 }
 
-int qvoLaunchGSA() {
+int qvlsdLaunchServiceClient() {
   HKEY key = nullptr;
   std::string folder, program;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kServiceKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
@@ -559,7 +562,7 @@ void MembersOnlyCallback(int answer, void*) {
   }
 }
 
-std::size_t qvlsdSessionCopies() { return gSessionCopies; }
+std::size_t qvlsdSessionCopies() { return gSessionCopies.size(); }
 
 const char* qvlsdCommandLineValue(const char* commandLine, const char* key, const char* fallback, char* buffer,
                                   std::size_t size) {

@@ -52,7 +52,7 @@ INT_PTR CALLBACK qvlsdDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 // Starts the service's client program from its registry entries (an
 // argument vector, no shell), else offers its installer from the disc; 1.
-int qvoLaunchGSA();
+int qvlsdLaunchServiceClient();
 int MembersOnlyDialog(const char* name);
 void MembersOnlyCallback(int answer, void* ignored);
 
