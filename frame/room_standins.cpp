@@ -12,6 +12,7 @@
 #include "room_wallpaper.h"
 #include "game_record.h"
 #include "game_services.h"
+#include "internet_room_entries.h"
 #include "CMacGame.h"
 #include "app_window.h"
 #include "room_record.h"
@@ -67,12 +68,24 @@ int selectDatabaseRoom(_ROOM* room) { return Enter("selectDatabaseRoom", room); 
 int unselectDatabaseRoom(_ROOM*) { return Leave("unselectDatabaseRoom"); }
 int tournRoomSelect(_ROOM* room) { return Enter("tournRoomSelect", room); }
 int tournRoomUnselect(_ROOM*) { return Leave("tournRoomUnselect"); }
-int selectInternetRoom(_ROOM* room) { return Enter("selectInternetRoom", room); }
-int unselectInternetRoom(_ROOM*) { return Leave("unselectInternetRoom"); }
+int selectInternetRoom(_ROOM* room) {
+  if (const InternetRoomEntries* entries = installedInternetRoom()) return entries->select(room);
+  return Enter("selectInternetRoom", room);
+}
+int unselectInternetRoom(_ROOM* room) {
+  if (const InternetRoomEntries* entries = installedInternetRoom()) return entries->unselect(room);
+  return Leave("unselectInternetRoom");
+}
 
 
 void databaseHandleResize() { standinRecord("databaseHandleResize"); }
-void internetRoomReceiveMsg(WPARAM wParam, LPARAM) { standinRecord(WithNumber("internetRoomReceiveMsg", wParam)); }
+void internetRoomReceiveMsg(WPARAM wParam, LPARAM block) {
+  if (const InternetRoomEntries* entries = installedInternetRoom()) {
+    entries->receive(wParam, block);
+    return;
+  }
+  standinRecord(WithNumber("internetRoomReceiveMsg", wParam));
+}
 void tournamentScriptHandler() { standinRecord("tournamentScriptHandler"); }
 
 HWND databaseFrameWindow() { return gDatabaseFrame; }
@@ -213,3 +226,10 @@ void HeadlessTournamentRoom::showRatedResult(tag_GAME* /*game*/, bool white) {
 bool HeadlessTournamentRoom::hasCall(const std::string& line) const {
   return std::find(calls.begin(), calls.end(), line) != calls.end();
 }
+
+namespace {
+const InternetRoomEntries* gInternetRoom = nullptr;
+}  // namespace
+
+void installInternetRoom(const InternetRoomEntries* entries) { gInternetRoom = entries; }
+const InternetRoomEntries* installedInternetRoom() { return gInternetRoom; }

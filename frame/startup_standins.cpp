@@ -10,6 +10,7 @@
 #include "WinGDIObjects.h"
 #include "WinWindowCalls.h"
 #include "WinWindows.h"
+#include "internet_room_entries.h"
 #include "environment.h"
 #include "main_loop.h"
 #include "room_record.h"
@@ -59,9 +60,13 @@ void standinsReset() {
 // Logout, online room and database room as the application window calls
 // them
 
-int internetRoomDisconnect(int quiet) { return Record(Named("internetRoomDisconnect", quiet)); }
+int internetRoomDisconnect(int quiet) {
+  if (const InternetRoomEntries* entries = installedInternetRoom()) return entries->disconnect(quiet);
+  return Record(Named("internetRoomDisconnect", quiet));
+}
 int DB_ForwardMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
 int internetRoomIsConnected() {
+  if (const InternetRoomEntries* entries = installedInternetRoom()) return entries->isConnected();
   Record("internetRoomIsConnected");
   return 0;
 }
@@ -89,7 +94,10 @@ int DB_Destroy() { return Record("DB_Destroy"); }
 // ---------------------------------------------------------------------------
 // Online play
 
-int qvoLaunchGSA() { return Record("qvoLaunchGSA"); }
+int qvoLaunchGSA() {
+  if (const InternetRoomEntries* entries = installedInternetRoom()) return entries->launchService();
+  return Record("qvoLaunchGSA");
+}
 
 const char* inetroom_GetBrevaneLoginNameFromCommandLine(const char* commandLine) {
   Record("inetroom_GetBrevaneLoginNameFromCommandLine");

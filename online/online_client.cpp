@@ -232,7 +232,9 @@ HRESULT qvlReleaseData(MPG_HDR* block) { return MPG_ReleaseData(qvlGetData()->tr
 int qvlClose() {
   QVLDATA* data = qvlGetData();
   if (data->transport != nullptr) {
-    qvlmpSendLogoffMsg();
+    // Only a logged-in user has anybody to tell: without a session the send
+    // fails and would be reported as a lost connection.
+    if (data->own.id != 0) qvlmpSendLogoffMsg();
     MPG_Disconnect(data->transport);
     GlobalFree(data->transport);
     data->transport = nullptr;

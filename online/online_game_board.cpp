@@ -29,6 +29,7 @@ constexpr uint32_t kMovesInMinutes = 4;
 constexpr uint32_t kMillisecondsPerMinute = 60000;
 
 tag_GAME* gRoomGame = nullptr;
+int gGameRoom = roommode::kGame;
 std::string gLocalPersonality;
 
 // The user's own seat played by his personality: installed under its name
@@ -172,6 +173,8 @@ CHESSMOVE boardChessMove(const _NETMOVE& net) {
 
 tag_GAME* boardRoomGame() { return gRoomGame; }
 
+void boardSetGameRoom(int room) { gGameRoom = room; }
+
 void boardReplaceRoomGame(tag_GAME* game) {
   if (gRoomGame != nullptr) {
     gameDeActivate(gRoomGame);
@@ -180,7 +183,7 @@ void boardReplaceRoomGame(tag_GAME* game) {
   }
   gRoomGame = game;
   if (game == nullptr) return;
-  addGameToGameList(game, roommode::kGame);
+  addGameToGameList(game, static_cast<std::uint32_t>(gGameRoom));
   setCurrentGame(game);
 }
 

@@ -42,6 +42,9 @@ CHESSMOVE boardChessMove(const _NETMOVE& move);
 // The room's game: replaced (the old one removed and destroyed) and made
 // current; null when none.
 tag_GAME* boardRoomGame();
+// The room whose game list holds the room's game (the game room until the
+// internet room says otherwise).
+void boardSetGameRoom(int room);
 void boardReplaceRoomGame(tag_GAME* game);
 // Whether the received move is legal for the side to move.
 bool boardMoveIsLegal(tag_GAME* game, const _NETMOVE& move);

@@ -9,6 +9,7 @@
 #include "CTextUtilities.h"
 #include "EngineCleanup.h"
 #include "GameEntries.h"
+#include "online_internet_room.h"
 #include "ProgramRunner.h"
 #include "ShellSettings.h"
 #include "Sound.h"
@@ -72,7 +73,11 @@ void SetConfigFlag(const char* key, const char* name, bool value) {
 
 }  // namespace
 
-CQuorvinGame::CQuorvinGame() { SetCanQuit(false); }
+CQuorvinGame::CQuorvinGame() {
+  SetCanQuit(false);
+  // Room 7 is the online library's internet room.
+  installInternetRoomEntries();
+}
 
 void* CQuorvinGame::GetPropertyData(unsigned long code) {
   if (code == ShellCode("main")) return reinterpret_cast<void*>(&WinMain);
