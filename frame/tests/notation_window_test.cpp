@@ -160,7 +160,9 @@ TEST(NotationLayoutTest, PanelsWithListPicturesAndButtonRow) {
   int previous = -1;
   for (int i = 0; i < 6; ++i) {
     const int gap = layout.buttons[i + 1].left - layout.buttons[i].right;
-    if (previous >= 0) EXPECT_TRUE(gap == previous || gap == previous + 1) << i;
+    if (previous >= 0) {
+      EXPECT_TRUE(gap == previous || gap == previous + 1) << i;
+    }
     previous = gap;
   }
   // Narrower than seven buttons and 16: panels only.

@@ -103,7 +103,9 @@ class GameRoomTest : public frametest::OnScreenFrame {
     std::snprintf(w.name, sizeof w.name, "%s", white);
     std::snprintf(b.name, sizeof b.name, "%s", black);
     tag_GAME* game = gameCreate(flags, nullptr, &w, &b, nullptr, nullptr, nullptr, 0x10, 1, 0);
-    if (game != nullptr) EXPECT_TRUE(gametext::play(game, moves));
+    if (game != nullptr) {
+      EXPECT_TRUE(gametext::play(game, moves));
+    }
     return game;
   }
   static tag_GAME* Listed(tag_GAME* game, int room) {
