@@ -219,7 +219,9 @@ int EndAfterThePump() {
   DisposePort(port);
   traced("taskListDestroy", [] { return taskListDestroy(0); });
   traced("taskListDestroy", [] { return taskListDestroy(1); });
-  return static_cast<int>(msg.wParam);
+  // The result is the process's exit status: a quit's code, never the
+  // word of whatever else was waiting (a timer's number, say).
+  return msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : 0;
 }
 
 // The active window is shown and painted: what the palette waits for.

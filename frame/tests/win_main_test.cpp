@@ -41,10 +41,13 @@ namespace {
 // Whether the splash window was still there when the application window
 // showed.
 bool gSplashWithTheWindow = false;
+// A thread timer that keeps firing through the end of the run.
+bool gTimerThroughTheEnd = false;
 
 void CloseWhenShown(EventLoopTimerRef timer, void*) {
   if (hWndApp != nullptr && Wyndle::IsWindowVisible(hWndApp)) {
     gSplashWithTheWindow = splashWindow() != nullptr;
+    if (gTimerThroughTheEnd) SetTimer(nullptr, 0, 1, nullptr);
     PostMessageA(hWndApp, WM_CLOSE, 0, 1);
     return;
   }
@@ -157,6 +160,19 @@ TEST_F(WinMainTest, AWholeRunTakesTheStepsInOrderAndEndsWithTheTaskLists) {
     EXPECT_GE(milliseconds, previous) << line;
     previous = milliseconds;
   }
+}
+
+// The run's answer is the process's exit status: a timer's message
+// waiting when the pump has ended does not make a normal end a failure.
+TEST_F(WinMainTest, ANormalEndAnswersZeroWhateverMessageWaitsAfterThePump) {
+  gTimerThroughTheEnd = true;
+  const int answer = Run();
+  gTimerThroughTheEnd = false;
+  MSG leftover{};
+  while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(Trace().back(), "taskListDestroy") << "a whole run";
 }
 
 TEST_F(WinMainTest, FailedStartsShowWhyTearDownWhatStartedAndAnswerAFailure) {
