@@ -322,7 +322,8 @@ TEST_F(PersonalityEditorWindowTest, RefusedNamesSayWhy) {
   auto device = std::make_shared<std::string>();
   auto path = std::make_shared<std::string>();
   std::vector<Step> steps;
-  Append(steps, TypeOver(-1, kName, "quorvin", [] { return Dirty(); }));
+  // The whole name typed, not only its first letter, before Save is pressed.
+  Append(steps, TypeOver(-1, kName, "quorvin", [] { return Text(-1, kName) == "quorvin" && Dirty(); }));
   steps.push_back(ClickOn(-1, kSave));
   steps.push_back(Answer(defaultName, IDOK));
   Append(steps, TypeOver(-1, kName, "con", [] { return Text(-1, kName) == "con"; }));
