@@ -6,6 +6,8 @@
 // keeping its program, and each page against its golden picture.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -323,7 +325,19 @@ TEST_F(PersonalityEditorWindowTest, RefusedNamesSayWhy) {
   auto path = std::make_shared<std::string>();
   std::vector<Step> steps;
   // The whole name typed, not only its first letter, before Save is pressed.
-  Append(steps, TypeOver(-1, kName, "quorvin", [] { return Text(-1, kName) == "quorvin" && Dirty(); }));
+  // Keys typed the moment the editor first shows may reach the screen's
+  // previous focus in a slow (sanitized) build: the name is typed again
+  // after a few seconds, as a user would.
+  Append(steps, TypeOver(-1, kName, "quorvin", [this, typed = std::chrono::steady_clock::time_point{}]() mutable {
+           if (Text(-1, kName) == "quorvin" && Dirty()) return true;
+           if (typed == std::chrono::steady_clock::time_point{}) typed = std::chrono::steady_clock::now();
+           if (std::chrono::steady_clock::now() - typed > std::chrono::seconds(5)) {
+             SendMessageA(Item(-1, kName), EM_SETSEL, 0, -1);
+             for (char c : std::string("quorvin")) TypeKey(c);
+             typed = std::chrono::steady_clock::now();
+           }
+           return false;
+         }));
   steps.push_back(ClickOn(-1, kSave));
   steps.push_back(Answer(defaultName, IDOK));
   Append(steps, TypeOver(-1, kName, "con", [] { return Text(-1, kName) == "con"; }));
