@@ -87,12 +87,7 @@ class GameDetailsTest : public frametest::OnScreenFrame {
     if (hInst256Res != nullptr) FreeLibrary(hInst256Res);
     hInst256Res = nullptr;
     hCGUIRes = nullptr;
-    if (IsWindow(hWndApp)) DestroyWindow(hWndApp);
-    MSG leftover{};
-    while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    unregisterAppWindow();
-    hWndApp = appWindow_;
+    EndTheProgramsAppWindow();
     mwInitWindowManagement();
     terminateAppEnvironment();
     OnScreenFrame::TearDown();

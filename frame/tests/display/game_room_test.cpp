@@ -85,12 +85,7 @@ class GameRoomTest : public frametest::OnScreenFrame {
     showStartupMenu();
     destroyRoomMenu(menu_);
     destroyUserData();
-    if (IsWindow(hWndApp)) DestroyWindow(hWndApp);
-    MSG leftover{};
-    while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    unregisterAppWindow();
-    hWndApp = appWindow_;
+    EndTheProgramsAppWindow();
     nGameExecState = 0;
     mwInitWindowManagement();
     terminateAppEnvironment();

@@ -20,6 +20,7 @@
 #include "cwframe.h"
 #include "skinned_toolkit.h"
 #include "status_bar.h"
+#include "app_window.h"
 #include "golden_frames.h"
 #include "gui_setup.h"
 #include "message_boxes.h"
@@ -71,6 +72,15 @@ void OnScreenFrame::SetUp() {
   cwSetAppMainWindow(nullptr, appWindow_);
   SelectWindow(Wyndle::GetWindowRef(appWindow_));
   PumpFor(std::chrono::milliseconds(100));
+}
+
+void OnScreenFrame::EndTheProgramsAppWindow() {
+  if (IsWindow(hWndApp)) DestroyWindow(hWndApp);
+  MSG leftover{};
+  while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  unregisterAppWindow();
+  hWndApp = appWindow_;
 }
 
 void OnScreenFrame::TearDown() {

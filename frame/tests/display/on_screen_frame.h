@@ -64,6 +64,10 @@ class OnScreenFrame : public testing::Test {
   void ExpectMatchesGolden(HWND window, const std::string& name);
   // The text of a pane of the window's status bar.
   static std::string StatusPaneText(HWND window, int pane);
+  // Destroys the program's application window a test made, drops the
+  // messages it left, unregisters its class and gives the frame's own
+  // window back the application window's place.
+  void EndTheProgramsAppWindow();
 
   std::unique_ptr<AppFolder> app_;
   xtest::XDisplay x_;

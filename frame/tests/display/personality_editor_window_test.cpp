@@ -101,12 +101,7 @@ class PersonalityEditorWindowTest : public frametest::OnScreenFrame {
   }
   void TearDown() override {
     dataFileFreeAll();
-    if (IsWindow(hWndApp)) DestroyWindow(hWndApp);
-    MSG leftover{};
-    while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    unregisterAppWindow();
-    hWndApp = appWindow_;
+    EndTheProgramsAppWindow();
     mwInitWindowManagement();
     terminateAppEnvironment();
     OnScreenFrame::TearDown();

@@ -94,12 +94,7 @@ class PersonalitySelectionWindowTest : public frametest::OnScreenFrame {
   }
   void TearDown() override {
     dataFileFreeAll();
-    if (IsWindow(hWndApp)) DestroyWindow(hWndApp);
-    MSG leftover{};
-    while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    unregisterAppWindow();
-    hWndApp = appWindow_;
+    EndTheProgramsAppWindow();
     mwInitWindowManagement();
     terminateAppEnvironment();
     personalityFilters() = defaultPersonalityFilters();

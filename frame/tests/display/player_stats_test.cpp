@@ -54,12 +54,7 @@ class PlayerStatisticsWindowTest : public frametest::OnScreenFrame {
   void TearDown() override {
     PlayerStatsDlgDestroy();
     destroyUserData();
-    if (IsWindow(hWndApp)) DestroyWindow(hWndApp);
-    MSG leftover{};
-    while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    unregisterAppWindow();
-    hWndApp = appWindow_;
+    EndTheProgramsAppWindow();
     mwInitWindowManagement();
     terminateAppEnvironment();
     OnScreenFrame::TearDown();

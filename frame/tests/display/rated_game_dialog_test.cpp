@@ -60,12 +60,7 @@ class RatedGameDialogTest : public frametest::OnScreenFrame {
   void TearDown() override {
     destroyUserData();
     dataFileFreeAll();
-    if (IsWindow(hWndApp)) DestroyWindow(hWndApp);
-    MSG leftover{};
-    while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    unregisterAppWindow();
-    hWndApp = appWindow_;
+    EndTheProgramsAppWindow();
     mwInitWindowManagement();
     terminateAppEnvironment();
     OnScreenFrame::TearDown();

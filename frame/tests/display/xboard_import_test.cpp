@@ -41,12 +41,7 @@ class XboardImportTest : public frametest::OnScreenFrame {
     installFrameServices();
   }
   void TearDown() override {
-    if (IsWindow(hWndApp)) DestroyWindow(hWndApp);
-    MSG leftover{};
-    while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    unregisterAppWindow();
-    hWndApp = appWindow_;
+    EndTheProgramsAppWindow();
     mwInitWindowManagement();
     terminateAppEnvironment();
     OnScreenFrame::TearDown();
